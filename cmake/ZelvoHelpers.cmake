@@ -1,0 +1,17 @@
+# Collects the sources of a list of folders below src/ (recursively, new files picked up on build).
+function(zelvo_collect_sources out)
+  set(result "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp"
+      "${PROJECT_SOURCE_DIR}/src/${dir}/*.h")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(zelvo_pch target)
+  if(ZELVO_PCH)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/pch.h")
+  endif()
+endfunction()

@@ -1,0 +1,118 @@
+#include "core/app_config.h"
+
+#include "core/app_paths.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+// Everything here is safe to ship: hosts point at the reserved ".invalid" domain, so an
+// installation without its configuration file reaches nothing.
+const char* kDefaults = R"JSON({
+  "api": {
+    "host_cn": "https://api-cn.zelvo.invalid",
+    "host_global": "https://api.zelvo.invalid"
+  },
+  "resource_host": "https://res.zelvo.invalid",
+  "hopsa": {
+    "urls": ["https://hopsa.zelvo.invalid/config.json"]
+  },
+  "pellora": {
+    "host": "https://pellora.zelvo.invalid"
+  },
+  "appcenter": {
+    "host": "https://in.appcenter.invalid"
+  },
+  "upload": {
+    "host": "https://upload.zelvo.invalid"
+  }
+})JSON";
+
+struct State {
+    AppConfig::Json defaults = AppConfig::Json::parse(kDefaults);
+    AppConfig::Json doc;
+    bool loaded = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void load() {
+    State& s = state();
+    s.doc = s.defaults;
+    const QString path = AppConfig::overrideFilePath();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.readAll();
+            AppConfig::Json patch = AppConfig::Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            if (patch.is_object()) {
+                s.doc.merge_patch(patch);
+            } else {
+                qWarning() << "configuration file is not a JSON object, ignored:" << path;
+            }
+        } else {
+            qWarning() << "configuration file cannot be read:" << path;
+        }
+    }
+    s.loaded = true;
+}
+
+} // namespace
+
+const AppConfig::Json& AppConfig::builtInDefaults() { return state().defaults; }
+
+QString AppConfig::overrideFilePath() {
+    const QString env = qEnvironmentVariable("ZELVO_CONFIG");
+    if (!env.isEmpty()) return env;
+    return AppPaths::dataFile("zelvo_config.json");
+}
+
+const AppConfig::Json& AppConfig::doc() {
+    if (!state().loaded) load();
+    return state().doc;
+}
+
+void AppConfig::reload() { load(); }
+
+void AppConfig::overlayForTest(const Json& patch) {
+    if (!state().loaded) load();
+    state().doc.merge_patch(patch);
+}
+
+const AppConfig::Json* AppConfig::find(const char* path) {
+    const Json* node = &doc();
+    QByteArray p(path);
+    for (const QByteArray& part : p.split('.')) {
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(part.toStdString());
+        if (it == node->end()) return nullptr;
+        node = &*it;
+    }
+    return node;
+}
+
+QString AppConfig::string(const char* path, const QString& def) {
+    const Json* j = find(path);
+    if (!j || !j->is_string()) return def;
+    return QString::fromStdString(j->get<std::string>());
+}
+
+qint64 AppConfig::integer(const char* path, qint64 def) {
+    const Json* j = find(path);
+    if (!j || !j->is_number()) return def;
+    return j->get<qint64>();
+}
+
+QStringList AppConfig::stringList(const char* path) {
+    QStringList out;
+    const Json* j = find(path);
+    if (!j || !j->is_array()) return out;
+    for (const auto& v : *j) {
+        if (v.is_string()) out << QString::fromStdString(v.get<std::string>());
+    }
+    return out;
+}
