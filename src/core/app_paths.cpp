@@ -8,6 +8,7 @@ QString& overridden() {
     static QString dir;
     return dir;
 }
+int g_generation = 0;
 } // namespace
 
 QString AppPaths::dataDir() {
@@ -27,4 +28,9 @@ QString AppPaths::documentsDir() {
 
 QString AppPaths::tempDir() { return QDir::tempPath(); }
 
-void AppPaths::overrideDataDir(const QString& dir) { overridden() = dir; }
+void AppPaths::overrideDataDir(const QString& dir) {
+    overridden() = dir;
+    ++g_generation;
+}
+
+int AppPaths::generation() { return g_generation; }

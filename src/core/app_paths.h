@@ -13,4 +13,6 @@ public:
 
     // Tests point the data folder somewhere else; an empty text restores the default.
     static void overrideDataDir(const QString& dir);
+    // Goes up by one whenever the data folder is moved; stores that keep files there reopen.
+    static int generation();
 };

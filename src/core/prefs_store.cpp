@@ -1,0 +1,132 @@
+#include "core/prefs_store.h"
+
+#include "core/clock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+PrefsStore::PrefsStore(QString path) : _path(std::move(path)) { load(); }
+
+std::optional<QString> PrefsStore::string(const QString& key) const {
+    auto it = _values.constFind(key);
+    if (it == _values.constEnd()) return std::nullopt;
+    if (const auto* s = std::get_if<QString>(&*it)) return *s;
+    qWarning() << "settings: key" << key << "holds no text";
+    return std::nullopt;
+}
+
+std::optional<qint64> PrefsStore::integer(const QString& key) const {
+    auto it = _values.constFind(key);
+    if (it == _values.constEnd()) return std::nullopt;
+    if (const auto* i = std::get_if<qint64>(&*it)) return *i;
+    qWarning() << "settings: key" << key << "holds no integer";
+    return std::nullopt;
+}
+
+std::optional<double> PrefsStore::real(const QString& key) const {
+    auto it = _values.constFind(key);
+    if (it == _values.constEnd()) return std::nullopt;
+    if (const auto* d = std::get_if<double>(&*it)) return *d;
+    if (const auto* i = std::get_if<qint64>(&*it)) return double(*i);
+    qWarning() << "settings: key" << key << "holds no number";
+    return std::nullopt;
+}
+
+bool PrefsStore::setString(const QString& key, const QString& value) {
+    _values.insert(key, value);
+    return save();
+}
+
+bool PrefsStore::setInteger(const QString& key, qint64 value) {
+    _values.insert(key, value);
+    return save();
+}
+
+bool PrefsStore::setReal(const QString& key, double value) {
+    if (!std::isfinite(value)) {
+        qWarning() << "settings: refused a non-finite number for" << key;
+        return false;
+    }
+    _values.insert(key, value);
+    return save();
+}
+
+bool PrefsStore::remove(const QString& key) {
+    if (!_values.remove(key)) return true;
+    return save();
+}
+
+void PrefsStore::load() {
+    _values.clear();
+    QFile file(_path);
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << "settings: cannot read" << _path << file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    Json doc = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        const QString aside = _path + ".bad-" + QString::number(Clock::nowMs());
+        qCritical() << "settings: file does not parse, moved to" << aside;
+        QFile::rename(_path, aside);
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        const Json& v = it.value();
+        if (v.is_string()) {
+            _values.insert(key, QString::fromStdString(v.get<std::string>()));
+        } else if (v.is_number_integer()) {
+            if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
+                qWarning() << "settings: integer out of range for" << key;
+                continue;
+            }
+            _values.insert(key, v.get<qint64>());
+        } else if (v.is_number_float()) {
+            _values.insert(key, v.get<double>());
+        } else {
+            qWarning() << "settings: skipped key of unsupported type" << key;
+        }
+    }
+}
+
+bool PrefsStore::save() const {
+    QList<QString> keys = _values.keys();
+    std::sort(keys.begin(), keys.end());
+    Json doc = Json::object();
+    for (const QString& key : keys) {
+        const Value& v = _values[key];
+        const std::string k = key.toStdString();
+        if (const auto* s = std::get_if<QString>(&v)) {
+            doc[k] = s->toStdString();
+        } else if (const auto* i = std::get_if<qint64>(&v)) {
+            doc[k] = *i;
+        } else {
+            doc[k] = std::get<double>(v);
+        }
+    }
+    const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
+
+    QDir().mkpath(QFileInfo(_path).absolutePath());
+    QSaveFile file(_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical() << "settings: cannot write" << _path << file.errorString();
+        return false;
+    }
+    file.write(text.data(), qint64(text.size()));
+    if (!file.commit()) {
+        qCritical() << "settings: cannot save" << _path << file.errorString();
+        return false;
+    }
+    return true;
+}

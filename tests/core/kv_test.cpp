@@ -1,0 +1,282 @@
+#include "core/app_paths.h"
+#include "core/encrypt.h"
+#include "core/kv.h"
+#include "core/prefs_store.h"
+#include "core/session.h"
+#include "support/test_env.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/stat.h>
+#include <limits>
+
+namespace {
+
+class KVTest : public ::testing::Test {
+protected:
+    void SetUp() override { Session::setUserIdForTest({}); }
+    void TearDown() override { Session::setUserIdForTest({}); }
+    testenv::ScopedDataDir dir;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(KVTest, BooleansFollowTheStoredIntegerAndTheDefault) {
+    struct Case {
+        const char* name;
+        std::optional<qint64> stored;
+        std::optional<bool> defV;
+        bool expected;
+    } cases[] = {
+        {"absent, no default", std::nullopt, std::nullopt, false},
+        {"absent, default false", std::nullopt, false, false},
+        {"absent, default true", std::nullopt, true, true},
+        {"one", 1, std::nullopt, true},
+        {"zero, default true", 0, true, false},
+        {"two", 2, std::nullopt, false},
+        {"two, default true", 2, true, false},
+        {"minus one", -1, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KV::removeSys("b");
+        if (c.stored) KV::saveSysInt("b", *c.stored);
+        EXPECT_EQ(KV::getSysBool("b", {.defV = c.defV}), c.expected);
+        EXPECT_EQ(KV::getUserBool("b", {.def = c.defV.value_or(false)}), c.expected);
+    }
+
+    EXPECT_TRUE(KV::getUserBool("quick", {.def = true}));
+    KV::saveUserBool("quick", false);
+    EXPECT_FALSE(KV::getUserBool("quick", {.def = true}));
+    EXPECT_EQ(KV::getSysInt("quick"), 0);
+    KV::saveSysBool("quick", true);
+    EXPECT_EQ(KV::getSysInt("quick"), 1);
+}
+
+TEST_F(KVTest, UserKeysCarryTheSignedInUser) {
+    Session::setUserIdForTest("u1");
+    KV::saveUserInt("k", 5);
+    KV::saveUserString("name", QString("one"));
+    EXPECT_TRUE(KV::containsKey("u1_k"));
+    EXPECT_FALSE(KV::containsKey("k"));
+    EXPECT_EQ(KV::getSysInt("u1_k"), 5);
+    EXPECT_EQ(KV::getUserInt("k"), 5);
+    EXPECT_EQ(KV::_getUserKey("isQuickOpen"), "u1_isQuickOpen");
+
+    Session::setUserIdForTest("u2");
+    EXPECT_FALSE(KV::containsUserKey("k"));
+    EXPECT_EQ(KV::getUserString("name", {.def = QString("none")}), "none");
+
+    Session::setUserIdForTest({});
+    EXPECT_EQ(KV::_getUserKey("k"), "k");
+    EXPECT_EQ(KV::getUserInt("k"), std::nullopt);
+    EXPECT_EQ(KV::getUserInt("k", {.def = 9}), 9);
+    // Signed out, a per-user key is the system key of the same name.
+    KV::saveSysInt("k", 7);
+    EXPECT_EQ(KV::getUserInt("k"), 7);
+    KV::removeUser("k");
+    EXPECT_FALSE(KV::containsKey("k"));
+    EXPECT_TRUE(KV::containsKey("u1_k"));
+
+    // The provider is asked at every call.
+    QString current = "u3";
+    Session::setUserIdProvider([&current] { return current; });
+    KV::saveUserInt("n", 1);
+    current = "u4";
+    KV::saveUserInt("n", 2);
+    EXPECT_EQ(KV::getSysInt("u3_n"), 1);
+    EXPECT_EQ(KV::getSysInt("u4_n"), 2);
+}
+
+TEST_F(KVTest, MissingTextRemovesTheKey) {
+    const std::optional<QString> missing[] = {std::nullopt, QString()};
+    for (const auto& text : missing) {
+        KV::saveSysString("s", QString("v"));
+        ASSERT_TRUE(KV::containsKey("s"));
+        KV::saveSysString("s", text);
+        EXPECT_FALSE(KV::containsKey("s"));
+        EXPECT_EQ(KV::getSysString("s", {.def = QString("d")}), "d");
+
+        KV::saveUserString("us", QString("v"));
+        KV::saveUserString("us", text);
+        EXPECT_FALSE(KV::containsUserKey("us"));
+    }
+    // An empty text is a text.
+    KV::saveSysString("s", QString(""));
+    EXPECT_EQ(KV::getSysString("s"), QString(""));
+}
+
+TEST_F(KVTest, ValuesKeepTheirTypeAcrossARestart) {
+    const QString text = QString::fromUtf8("记账 \"quoted\" \\ line\nbreak");
+    KV::saveSysString("text", text);
+    KV::saveSysInt("big", std::numeric_limits<qint64>::max());
+    KV::saveSysInt("neg", std::numeric_limits<qint64>::min());
+    KV::saveSysDouble("w", 1200.0);
+    KV::saveSysDouble("tenth", 0.1);
+    KV::saveSysString("secret", QString("token-1"), {.encrypt = true});
+    KV::saveSysInt("gone", 1);
+    KV::removeSys("gone");
+
+    KV::closeForTest();
+    EXPECT_EQ(KV::getSysString("text"), text);
+    EXPECT_EQ(KV::getSysInt("big"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(KV::getSysInt("neg"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(KV::getSysDouble("w"), 1200.0);
+    EXPECT_EQ(KV::getSysDouble("tenth"), 0.1);
+    EXPECT_EQ(KV::getSysString("secret", {.decrypt = true}), "token-1");
+    EXPECT_FALSE(KV::containsKey("gone"));
+
+    // A double stays a double, an integer an integer.
+    PrefsStore again(KV::filePath());
+    EXPECT_EQ(again.integer("w"), std::nullopt);
+    EXPECT_EQ(again.real("big"), double(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(again.string("big"), std::nullopt);
+    EXPECT_EQ(again.size(), 6);
+}
+
+TEST_F(KVTest, AFileThatDoesNotParseIsKeptAsideAndTheStoreStartsEmpty) {
+    KV::closeForTest();
+    {
+        QFile f(KV::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"a\": 1, broken");
+    }
+    EXPECT_FALSE(KV::containsKey("a"));
+    EXPECT_TRUE(KV::saveSysInt("b", 2));
+    const QStringList aside = QDir(dir.path()).entryList({"settings.json.bad-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(dir.path() + "/" + aside[0]), "{\"a\": 1, broken");
+
+    // Entries of other types are skipped; the rest is read.
+    KV::closeForTest();
+    {
+        QFile f(KV::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"a": true, "b": null, "c": [1], "d": 3, "e": "x", "f": 18446744073709551615})");
+    }
+    EXPECT_FALSE(KV::containsKey("a"));
+    EXPECT_FALSE(KV::containsKey("b"));
+    EXPECT_FALSE(KV::containsKey("c"));
+    EXPECT_FALSE(KV::containsKey("f"));
+    EXPECT_EQ(KV::getSysInt("d"), 3);
+    EXPECT_EQ(KV::getSysString("e"), "x");
+}
+
+TEST_F(KVTest, AMovedDataFolderGetsItsOwnStore) {
+    KV::saveSysInt("here", 1);
+    {
+        testenv::ScopedDataDir other;
+        EXPECT_FALSE(KV::containsKey("here"));
+        KV::saveSysInt("there", 2);
+    }
+    AppPaths::overrideDataDir(dir.path());
+    EXPECT_EQ(KV::getSysInt("here"), 1);
+    EXPECT_FALSE(KV::containsKey("there"));
+}
+
+// Run by KVProcess below in a child process: saves, then dies without any clean-up.
+TEST(KVChildProcess, SaveThenKill) {
+    const QString dataDir = qEnvironmentVariable("ZELVO_KV_CHILD_DIR");
+    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as a child of KVProcess";
+    AppPaths::overrideDataDir(dataDir);
+    KV::saveSysInt("n", 41);
+    KV::saveSysInt("n", 42);
+    KV::saveSysString("t", QString("kept"));
+    std::raise(SIGKILL);
+}
+
+TEST(KVProcess, AProcessKilledRightAfterASaveKeepsTheValue) {
+    testenv::ScopedDataDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZELVO_KV_CHILD_DIR", dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KVChildProcess.SaveThenKill"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    KV::closeForTest();
+    EXPECT_EQ(KV::getSysInt("n"), 42);
+    EXPECT_EQ(KV::getSysString("t"), "kept");
+}
+
+TEST_F(KVTest, EncryptedValuesRoundTripAsWholeBlocksOfBase64) {
+    const QString texts[] = {"", "a", "exactly16bytes!!", QString::fromUtf8("{\"uid\":\"u1\",\"name\":\"小明\"}")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        KV::saveSysString("token", text, {.encrypt = true});
+        const QString stored = *KV::getSysString("token");
+        EXPECT_NE(stored, text);
+        auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded.decoded.size() % 16, 0);
+        EXPECT_GT(decoded.decoded.size(), text.toUtf8().size());
+        EXPECT_EQ(KV::getSysString("token", {.decrypt = true}), text);
+
+        KV::saveSysString("again", text, {.encrypt = true});
+        EXPECT_EQ(KV::getSysString("again"), stored);
+    }
+    EXPECT_EQ(KV::getSysString("absent", {.decrypt = true, .def = QString("d")}), "d");
+}
+
+TEST_F(KVTest, ValuesThatDoNotDecryptRaise) {
+    const QString good = Encrypt::aesEncrypt("abc");
+    QByteArray tampered = QByteArray::fromBase64(good.toLatin1());
+    tampered[tampered.size() - 1] = char(tampered.back() ^ 0x80); // the padding byte
+    const QString bad[] = {
+        "not base64!",
+        "YWJj",                                     // valid Base64, 3 bytes
+        "YWJjZA",                                   // padding left out
+        QString::fromLatin1(QByteArray(15, 'x').toBase64()),
+        QString::fromLatin1(tampered.toBase64()),
+        "",
+    };
+    for (const QString& b : bad) {
+        SCOPED_TRACE(b.toStdString());
+        EXPECT_THROW(Encrypt::aesDecrypt(b), EncryptError);
+        KV::saveSysString("v", b);
+        EXPECT_THROW(KV::getSysString("v", {.decrypt = true}), EncryptError);
+        EXPECT_EQ(KV::getSysString("v"), b);
+    }
+}
+
+TEST_F(KVTest, CounterModeMatchesTheAesReferenceVector) {
+    // NIST SP 800-38A, CTR-AES256, first two blocks.
+    const QByteArray key = QByteArray::fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const QByteArray iv = QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+    const QByteArray plain = QByteArray::fromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    const QByteArray cipher = Encrypt::encryptBytes(plain, key, iv);
+    ASSERT_EQ(cipher.size(), 48); // a whole block of padding follows
+    EXPECT_EQ(cipher.left(32).toHex(), "601ec313775789a5b7a7f504bbf3d228f443e3ca4d62b59aca84e990cacaf5c5");
+    EXPECT_EQ(Encrypt::decryptBytes(cipher, key, iv), plain);
+}
+
+TEST_F(KVTest, TheKeyIsMadeOnceAndKeptInAPrivateFile) {
+    const QString stored = Encrypt::aesEncrypt("hello");
+    QFile keyFile(Encrypt::keyFilePath());
+    ASSERT_TRUE(keyFile.exists());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile.fileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const auto doc = nlohmann::json::parse(fileBytes(Encrypt::keyFilePath()).toStdString());
+    const QByteArray key = QByteArray::fromBase64(QByteArray::fromStdString(doc["key"].get<std::string>()));
+    const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(doc["iv"].get<std::string>()));
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(Encrypt::_generateIV(), QString::fromLatin1(iv.toBase64()));
+    EXPECT_EQ(QString::fromLatin1(Encrypt::encryptBytes("hello", key, iv).toBase64()), stored);
+
+    // Another installation has its own pair.
+    testenv::ScopedDataDir other;
+    EXPECT_NE(Encrypt::aesEncrypt("hello"), stored);
+    EXPECT_THROW(Encrypt::aesDecrypt(stored), EncryptError);
+}
