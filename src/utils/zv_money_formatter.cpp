@@ -1,0 +1,232 @@
+#include "utils/zv_money_formatter.h"
+
+#include "utils/currency_helper.h"
+#include "utils/decimal.h"
+#include "utils/money_display_config.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QLocale>
+
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/ures.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Separators {
+    bool set = false;
+    QString decimal = QStringLiteral(".");
+    QString grouping = QStringLiteral(",");
+};
+
+Separators& separators() {
+    static Separators s;
+    return s;
+}
+
+QString fromIcu(const icu::UnicodeString& s) {
+    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+
+bool icuHasLocaleData(const QString& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UResourceBundle* rb = ures_open(nullptr, name.toUtf8().constData(), &status);
+    const bool exact = rb && status == U_ZERO_ERROR;
+    if (rb) ures_close(rb);
+    return exact;
+}
+
+} // namespace
+
+void ZVMoneyFormatter::setSeparators(const QString& decimalSep, const QString& groupingSep) {
+    Separators& s = separators();
+    s.decimal = decimalSep.isEmpty() ? QStringLiteral(".") : decimalSep;
+    s.grouping = groupingSep;
+    s.set = true;
+}
+
+void ZVMoneyFormatter::resetSeparators() { separators() = Separators{}; }
+
+QString ZVMoneyFormatter::decimalSeparator() { return separators().decimal; }
+QString ZVMoneyFormatter::groupingSeparator() { return separators().grouping; }
+
+void ZVMoneyFormatter::initFromLocale(const QString& icuLocale) {
+    if (separators().set) return;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DecimalFormatSymbols symbols(icu::Locale(icuLocale.toUtf8().constData()), status);
+    QString dec, group;
+    if (U_SUCCESS(status)) {
+        dec = fromIcu(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+        group = fromIcu(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    }
+    if (dec.isEmpty() || group.isEmpty()) {
+        qWarning() << "number symbols unavailable for" << icuLocale << ", using '.' and ','";
+        dec = QStringLiteral(".");
+        group = QStringLiteral(",");
+    }
+    setSeparators(dec, group);
+}
+
+void ZVMoneyFormatter::initFromNative() {
+    if (separators().set) return;
+    const std::optional<QString> code = getLocalCode();
+    initFromLocale(code.value_or(QLocale::system().name()));
+}
+
+QString ZVMoneyFormatter::format(double value, bool keepInt, bool withThousands, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
+    if (keepInt && value == std::trunc(value)) decimals = 0;
+
+    // Digits without sign: integer digits, then `decimals` fraction digits.
+    char digitBuf[48];
+    const char* digits;
+    int len;
+    bool negative;
+    bool zero;
+    std::string slow;
+    std::uint64_t n;
+    if (Decimal::scaledRound(value, decimals, n, negative)) {
+        zero = n == 0;
+        char* end = digitBuf + sizeof digitBuf;
+        char* p = end;
+        int produced = 0;
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+            ++produced;
+        } while (n || produced <= decimals);
+        digits = p;
+        len = static_cast<int>(end - p);
+    } else {
+        slow = Decimal::toFixed(value, decimals);
+        negative = slow[0] == '-';
+        if (negative) slow.erase(0, 1);
+        if (decimals > 0) slow.erase(slow.size() - decimals - 1, 1);
+        zero = false;
+        digits = slow.data();
+        len = static_cast<int>(slow.size());
+    }
+    const int intLen = len - decimals;
+
+    const Separators& sep = separators();
+    const QString& group = sep.grouping;
+    const QString& dec = sep.decimal;
+    QString out;
+    out.reserve(len + 2 + (withThousands ? (intLen / 3) * group.size() : 0) + dec.size());
+    if (negative && !zero) out.append(QLatin1Char('-'));
+    for (int i = 0; i < intLen; ++i) {
+        if (withThousands && i > 0 && (intLen - i) % 3 == 0) out.append(group);
+        out.append(QLatin1Char(digits[i]));
+    }
+    if (decimals > 0) {
+        out.append(dec);
+        out.append(QLatin1String(digits + intLen, decimals));
+    }
+    return out;
+}
+
+double ZVMoneyFormatter::string2Double(const QString& text, double defValue) {
+    if (text.isEmpty()) return 0.0;
+    return _parseCompat(text, defValue);
+}
+
+double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
+    const Separators& sep = separators();
+    QString t = text;
+    if (!sep.grouping.isEmpty()) t.remove(sep.grouping);
+    if (sep.decimal != QLatin1String(".")) t.replace(sep.decimal, QStringLiteral("."));
+    t = t.trimmed();
+    const QByteArray bytes = t.toLatin1();
+    const char* b = bytes.constData();
+    const char* e = b + bytes.size();
+    if (b != e && *b == '+' && e - b > 1 && b[1] != '-') ++b;
+    double v = 0.0;
+    const auto res = std::from_chars(b, e, v);
+    // Only plain finite numbers: the whole text must be used, and letters (inf, nan) refused.
+    if (b == e || res.ec != std::errc() || res.ptr != e || !std::isfinite(v)) {
+        qWarning() << "not a number:" << text;
+        return defValue;
+    }
+    return v;
+}
+
+QString ZVMoneyFormatter::getEmptyMoneyHint() {
+    return QStringLiteral("0") + separators().decimal + QStringLiteral("00");
+}
+
+std::optional<QString> ZVMoneyFormatter::localCodeFor(const QString& language, const QString& country) {
+    if (language.isEmpty()) return std::nullopt;
+    if (!country.isEmpty()) {
+        const QString full = language + QLatin1Char('_') + country;
+        if (icuHasLocaleData(full)) return full;
+    }
+    if (icuHasLocaleData(language)) return language;
+    return std::nullopt;
+}
+
+namespace {
+QString platformLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
+QString platformCountry() { return QLocale::territoryToCode(QLocale::system().territory()); }
+} // namespace
+
+std::optional<QString> ZVMoneyFormatter::getLocalCode() {
+    return localCodeFor(platformLanguage(), platformCountry());
+}
+
+QString ZVMoneyFormatter::debugInfo() {
+    return QStringLiteral("DECIMAL_SEP=") + decimalSeparator() + QStringLiteral(" GROUP_SEP=") +
+           groupingSeparator() + QStringLiteral(" code=") + getLocalCode().value_or(QStringLiteral("null")) +
+           QStringLiteral(" lang=") + platformLanguage() + QStringLiteral(" country=") + platformCountry();
+}
+
+namespace date_utils {
+
+QString formatMoney(std::optional<double> value, const FormatMoneyOptions& o) {
+    const double v = value.value_or(0.0);
+    const bool thousands = o.withThousands.has_value() ? *o.withThousands : MoneyDisplayConfig::thousandsEnabled();
+    const QString number = ZVMoneyFormatter::format(std::fabs(v), o.keepInt, thousands, o.decimals);
+    bool allZero = true;
+    for (QChar c : number) {
+        if (c.isDigit() && c != QLatin1Char('0')) {
+            allZero = false;
+            break;
+        }
+    }
+    QString prefix;
+    if (!allZero) {
+        if (v < 0) prefix = QStringLiteral("-");
+        else if (o.billType == 0 || o.billType == 10) prefix = QStringLiteral("-");
+        else if (o.billType == 1 || o.billType == 11) prefix = QStringLiteral("+");
+    }
+    return prefix + o.currencySign + number;
+}
+
+QString formatChartValue(double value, const FormatChartValueOptions& o) {
+    const QString sign = o.withSign ? CurrencyHelper::getCommonCurrencySign() : QString();
+    const double a = std::fabs(value);
+    const FormatMoneyOptions fm{.currencySign = sign, .decimals = o.decimals, .keepInt = false};
+    if (!(a < 1e6)) return formatMoney(value / 1e6, fm) + QLatin1Char('M');
+    if (a >= 1e3) return formatMoney(value / 1e3, fm) + QLatin1Char('K');
+    return formatMoney(value, fm);
+}
+
+// On the exact stored value: 12.345 is held just below the half and gives 12.34.
+double formatDouble(double value) { return Decimal::round(value, 2); }
+
+} // namespace date_utils
+
+QString beautyValue(double value) {
+    if (value == 0.0) return QStringLiteral("0.00");
+    const double a = std::fabs(value);
+    const date_utils::FormatMoneyOptions fm{.decimals = 2, .keepInt = true};
+    if (a >= 1e6) return date_utils::formatMoney(value / 1e6, fm) + QLatin1Char('M');
+    if (a >= 1e3) return date_utils::formatMoney(value / 1e3, fm) + QLatin1Char('K');
+    return date_utils::formatMoney(value, fm);
+}
