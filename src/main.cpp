@@ -1,15 +1,18 @@
+#include "core/kv.h"
+#include "ui/home_window.h"
+
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Zelvo");
     QApplication::setApplicationName("Zelvo");
+    QApplication::setApplicationDisplayName("Zelvo");
     QApplication::setApplicationVersion(ZELVO_VERSION);
 
-    QLabel placeholder("Zelvo");
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.resize(1200, 700);
-    placeholder.show();
+    KV::init();
+
+    HomeWindow window;
+    window.initWindow();
     return app.exec();
 }
