@@ -1,0 +1,119 @@
+#include "database/db_provider.h"
+
+#include "core/app_paths.h"
+#include "core/database/sqlite_db.h"
+#include "database/db_schema.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+std::function<QString()>& userIdSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+} // namespace
+
+DBProvider& DBProvider::db()
+{
+    static DBProvider instance;
+    return instance;
+}
+
+DBProvider::DBProvider() = default;
+DBProvider::~DBProvider() = default;
+
+QString DBProvider::loginUserId()
+{
+    const auto& source = userIdSource();
+    return source ? source() : QString();
+}
+
+void DBProvider::setLoginUserIdSource(std::function<QString()> source)
+{
+    userIdSource() = std::move(source);
+}
+
+bool DBProvider::isOpen() const
+{
+    return _db && _db->isOpen();
+}
+
+void DBProvider::close()
+{
+    if (_db)
+        _db->close();
+    _db.reset();
+}
+
+zdb::Database& DBProvider::database()
+{
+    if (!_db)
+        _db = openFile(getDataBaseFile());
+    return *_db;
+}
+
+QString DBProvider::getDataBaseFile()
+{
+    const QString path = AppPaths::dataFile(QString::fromLatin1(kFileName));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString docs = AppPaths::documentsDir();
+    if (docs.isEmpty())
+        return path;
+    const QString old = QDir(docs).filePath(QString::fromLatin1(kFileName));
+    if (!QFileInfo::exists(old))
+        return path;
+    // Copy first and remove the old file only once the copy is complete.
+    const QString partial = path + QStringLiteral(".moving");
+    QFile::remove(partial);
+    if (!QFile::copy(old, partial) || !QFile::rename(partial, path)) {
+        qWarning() << "database: could not move the file from" << old;
+        QFile::remove(partial);
+        return path;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) { // a file left open in WAL mode keeps its tail here
+        const QString side = old + QLatin1String(suffix);
+        if (QFileInfo::exists(side) && !QFile::copy(side, path + QLatin1String(suffix)))
+            qWarning() << "database: could not move" << side;
+    }
+    if (!QFile::remove(old))
+        qWarning() << "database: could not remove the old file" << old;
+    QFile::remove(old + QStringLiteral("-wal"));
+    QFile::remove(old + QStringLiteral("-shm"));
+    return path;
+}
+
+std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto db = std::make_unique<zdb::Database>();
+    db->open(path);
+    try {
+        db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        zdb::Transaction tx(*db, zdb::Transaction::Kind::Exclusive);
+        const int version = db->userVersion();
+        if (version == 0) {
+            DbSchema::createAll(*db);
+        } else if (version < DbSchema::kVersion) {
+            DbSchema::upgrade(*db, version, DbSchema::kVersion, loginUserId());
+        }
+        // A file written by a newer version keeps its version and everything in it.
+        if (version < DbSchema::kVersion)
+            db->setUserVersion(DbSchema::kVersion);
+        tx.commit();
+    } catch (...) {
+        db->close();
+        throw;
+    }
+    DbSchema::ensureIndexes(*db);
+    qInfo() << "database: opened in" << timer.elapsed() << "ms";
+    return db;
+}
