@@ -12,7 +12,15 @@ namespace {
 const char* kDefaults = R"JSON({
   "api": {
     "host_cn": "https://api-cn.zelvo.invalid",
-    "host_global": "https://api.zelvo.invalid"
+    "host_global": "https://api.zelvo.invalid",
+    "host_cn_alt": "https://api-cn2.zelvo.invalid"
+  },
+  "links": {
+    "pub_image_host": "https://img.zelvo.invalid/",
+    "sharebook_url": "https://help.zelvo.invalid/sharebook.html",
+    "repeattask_url": "https://help.zelvo.invalid/repeattask.html",
+    "instalment_url": "https://help.zelvo.invalid/instalment.html",
+    "xhs_profile": "https://social.zelvo.invalid/profile"
   },
   "resource_host": "https://res.zelvo.invalid",
   "hopsa": {

@@ -1,0 +1,37 @@
+#include "core/global/configs.h"
+
+#include "core/clock.h"
+#include "core/kv.h"
+
+namespace {
+
+QDateTime& launch() {
+    static QDateTime t;
+    return t;
+}
+
+int& vibrate() {
+    static int v = -1;
+    return v;
+}
+
+} // namespace
+
+void Configs::init() {
+    if (!launch().isValid()) launch() = Clock::now().toLocalTime();
+}
+
+QDateTime Configs::launchTime() { return launch(); }
+
+QDateTime Configs::minChooseDate() { return QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime); }
+
+bool LocalConfigs::isVibrateOn() {
+    if (vibrate() == -1) vibrate() = KV::getUserBool(QStringLiteral("isVibrateOpen")) ? 1 : 0;
+    return vibrate() == 1;
+}
+
+void LocalConfigs::resetForTest() { vibrate() = -1; }
+
+QString KVKeys::getCategoryRefreshTime(qint64 bookId, int type) {
+    return QStringLiteral("refresh_cate_%1_%2").arg(bookId).arg(type);
+}

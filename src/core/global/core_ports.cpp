@@ -1,0 +1,84 @@
+#include "core/global/core_ports.h"
+
+#include <QtCore/QDebug>
+#include <qcoro/qcorotask.h>
+
+namespace ports {
+namespace {
+
+struct Slots {
+    SharedHttpClient* http = nullptr;
+    Syncer* syncer = nullptr;
+    Shortcuts* shortcuts = nullptr;
+    Feedback* feedback = nullptr;
+    Toaster* toaster = nullptr;
+    CurrencySigns* currency = nullptr;
+    UserLogWriter* userLog = nullptr;
+};
+
+Slots& portSlots() {
+    static Slots s;
+    return s;
+}
+
+} // namespace
+
+void install(SharedHttpClient* impl) { portSlots().http = impl; }
+void install(Syncer* impl) { portSlots().syncer = impl; }
+void install(Shortcuts* impl) { portSlots().shortcuts = impl; }
+void install(Feedback* impl) { portSlots().feedback = impl; }
+void install(Toaster* impl) { portSlots().toaster = impl; }
+void install(CurrencySigns* impl) { portSlots().currency = impl; }
+void install(UserLogWriter* impl) { portSlots().userLog = impl; }
+
+SharedHttpClient* sharedHttpClient() { return portSlots().http; }
+Syncer* syncer() { return portSlots().syncer; }
+Shortcuts* shortcuts() { return portSlots().shortcuts; }
+Feedback* feedback() { return portSlots().feedback; }
+Toaster* toaster() { return portSlots().toaster; }
+CurrencySigns* currencySigns() { return portSlots().currency; }
+UserLogWriter* userLogWriter() { return portSlots().userLog; }
+
+void dropSharedHttpClient() {
+    if (auto* p = portSlots().http) p->drop();
+}
+
+void interruptSync() {
+    if (auto* p = portSlots().syncer) p->interrupt();
+}
+
+void syncDeleteBook(qint64 bookId) {
+    if (auto* p = portSlots().syncer) p->deleteBook(bookId);
+}
+
+void updateAllShortcuts() {
+    if (auto* p = portSlots().shortcuts) p->updateAllConfig();
+}
+
+void shortcutsBookSwitched() {
+    if (auto* p = portSlots().shortcuts) p->onBookSwitched();
+}
+
+QCoro::Task<void> initFeedback(const User* user) {
+    auto* p = portSlots().feedback;
+    if (!p) co_return;
+    try {
+        co_await p->init(user);
+    } catch (const std::exception& e) {
+        qWarning() << "feedback client init failed:" << e.what();
+    }
+}
+
+void toast(const QString& text, const ToastPlacement& placement) {
+    if (auto* p = portSlots().toaster) p->toast(text, placement);
+}
+
+void resetBaseCurrency() {
+    if (auto* p = portSlots().currency) p->resetBaseCurrency();
+}
+
+void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) {
+    if (auto* p = portSlots().userLog) p->logSwitchLocation(oldMark, newMark);
+}
+
+} // namespace ports

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <optional>
+
+namespace QCoro { template <typename T> class Task; }
+class User;
+
+// Narrow doors from the application core to services that live elsewhere (the request layer,
+// the synchroniser, the shortcut data of the native host, the feedback client, toasts, the
+// currency signs, the user log). Each service installs its implementation at start-up; until it
+// does, the core's calls do nothing. Installing nullptr removes an implementation again.
+namespace ports {
+
+// The request layer's one shared HTTP client.
+class SharedHttpClient {
+public:
+    virtual ~SharedHttpClient() = default;
+    // Forgets the shared client, so that the next server call builds one with the current host
+    // and proxy.
+    virtual void drop() = 0;
+};
+
+// The synchroniser.
+class Syncer {
+public:
+    virtual ~Syncer() = default;
+    virtual void interrupt() = 0;
+    // Forgets the last pull time of one book.
+    virtual void deleteBook(qint64 bookId) = 0;
+};
+
+// The shortcut data handed to the native host.
+class Shortcuts {
+public:
+    virtual ~Shortcuts() = default;
+    virtual void updateAllConfig() = 0; // started, never awaited
+    virtual void onBookSwitched() = 0;  // started, never awaited
+};
+
+// The feedback-service client.
+class Feedback {
+public:
+    virtual ~Feedback() = default;
+    // (Re)initialises the client with this user, or an anonymous one for nullptr.
+    virtual QCoro::Task<void> init(const User* user) = 0;
+};
+
+// Where a toast shows: centred in the window by default, or at the top or bottom centre moved
+// `offset` logical pixels towards the middle.
+struct ToastPlacement {
+    enum class Edge { Centre, Top, Bottom };
+    Edge edge = Edge::Centre;
+    int offset = 0;
+};
+
+// Short messages shown over the window.
+class Toaster {
+public:
+    virtual ~Toaster() = default;
+    virtual void toast(const QString& text, const ToastPlacement& placement) = 0;
+};
+
+// The currency signs' base-currency state.
+class CurrencySigns {
+public:
+    virtual ~CurrencySigns() = default;
+    virtual void resetBaseCurrency() = 0;
+};
+
+// The local user log.
+class UserLogWriter {
+public:
+    virtual ~UserLogWriter() = default;
+    // A region switch: the mark before (empty for mainland China) and after (none for mainland).
+    virtual void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) = 0;
+};
+
+void install(SharedHttpClient* impl);
+void install(Syncer* impl);
+void install(Shortcuts* impl);
+void install(Feedback* impl);
+void install(Toaster* impl);
+void install(CurrencySigns* impl);
+void install(UserLogWriter* impl);
+
+SharedHttpClient* sharedHttpClient();
+Syncer* syncer();
+Shortcuts* shortcuts();
+Feedback* feedback();
+Toaster* toaster();
+CurrencySigns* currencySigns();
+UserLogWriter* userLogWriter();
+
+// The calls the core makes; each does nothing while no implementation is installed.
+void dropSharedHttpClient();
+void interruptSync();
+void syncDeleteBook(qint64 bookId);
+void updateAllShortcuts();
+void shortcutsBookSwitched();
+QCoro::Task<void> initFeedback(const User* user);
+void toast(const QString& text, const ToastPlacement& placement = {});
+void resetBaseCurrency();
+void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
+
+} // namespace ports

@@ -1,0 +1,49 @@
+#include "core/image_host_config.h"
+
+#include "core/global/core_ports.h"
+#include "core/global/core_texts.h"
+#include "core/kv.h"
+
+#include <QtCore/QLocale>
+#include <optional>
+
+namespace {
+
+std::optional<QString>& keptMark() {
+    static std::optional<QString> mark;
+    return mark;
+}
+
+} // namespace
+
+QString ImageHostConfig::getLocationConfig() {
+    auto& mark = keptMark();
+    if (!mark) mark = KV::getSysString(kLocationKey, {.def = QString()}).value_or(QString());
+    return *mark;
+}
+
+bool ImageHostConfig::isOverseas() { return !getLocationConfig().isEmpty(); }
+
+bool ImageHostConfig::updateLocation(bool overseas) {
+    const QString oldMark = getLocationConfig();
+    const std::optional<QString> newMark =
+        overseas ? std::optional<QString>(QString::fromLatin1(kOverseasMark)) : std::nullopt;
+    const bool stored = KV::saveSysString(kLocationKey, newMark);
+    // For mainland China nothing is kept, so the next read takes the stored (absent) mark.
+    keptMark() = newMark;
+    ports::dropSharedHttpClient();
+    ports::logSwitchLocation(oldMark, newMark);
+    return stored;
+}
+
+QString ImageHostConfig::getLocationName() {
+    return isOverseas() ? core_texts::location_option_overseas() : core_texts::location_option_china();
+}
+
+bool ImageHostConfig::maybeOverseas(const QString& localeName) {
+    return QLocale(localeName).territory() != QLocale::China;
+}
+
+bool ImageHostConfig::maybeOverseas() { return QLocale::system().territory() != QLocale::China; }
+
+void ImageHostConfig::resetForTest() { keptMark().reset(); }

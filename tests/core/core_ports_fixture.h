@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/api_configs.h"
+#include "core/app_config.h"
+#include "core/global/core_ports.h"
+#include "core/image_host_config.h"
+#include "core/local_auth.h"
+#include "core/server_host_config.h"
+#include "core/session.h"
+#include "support/test_env.h"
+
+#include <QtCore/QStringList>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+// Stand-ins of the services outside the core that write down what they were asked, in order.
+class RecordingPorts : public ports::SharedHttpClient,
+                       public ports::Syncer,
+                       public ports::Shortcuts,
+                       public ports::Feedback,
+                       public ports::Toaster,
+                       public ports::CurrencySigns,
+                       public ports::UserLogWriter {
+public:
+    QStringList calls;
+    QStringList toasts;
+    int drops = 0;
+    int currencyResets = 0;
+    QList<QPair<QString, std::optional<QString>>> locationLogs;
+
+    RecordingPorts() {
+        ports::install(static_cast<ports::SharedHttpClient*>(this));
+        ports::install(static_cast<ports::Syncer*>(this));
+        ports::install(static_cast<ports::Shortcuts*>(this));
+        ports::install(static_cast<ports::Feedback*>(this));
+        ports::install(static_cast<ports::Toaster*>(this));
+        ports::install(static_cast<ports::CurrencySigns*>(this));
+        ports::install(static_cast<ports::UserLogWriter*>(this));
+    }
+    ~RecordingPorts() override {
+        ports::install(static_cast<ports::SharedHttpClient*>(nullptr));
+        ports::install(static_cast<ports::Syncer*>(nullptr));
+        ports::install(static_cast<ports::Shortcuts*>(nullptr));
+        ports::install(static_cast<ports::Feedback*>(nullptr));
+        ports::install(static_cast<ports::Toaster*>(nullptr));
+        ports::install(static_cast<ports::CurrencySigns*>(nullptr));
+        ports::install(static_cast<ports::UserLogWriter*>(nullptr));
+    }
+
+    void drop() override {
+        ++drops;
+        calls << "http.drop";
+    }
+    void interrupt() override { calls << "sync.interrupt"; }
+    void deleteBook(qint64 bookId) override { calls << QStringLiteral("sync.deleteBook:%1").arg(bookId); }
+    void updateAllConfig() override { calls << "shortcuts.updateAll"; }
+    void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
+    QCoro::Task<void> init(const User* user) override {
+        calls << (user ? QStringLiteral("feedback.init:user") : QStringLiteral("feedback.init:anonymous"));
+        co_return;
+    }
+    void toast(const QString& text, const ports::ToastPlacement&) override {
+        toasts << text;
+        calls << QStringLiteral("toast:") + text;
+    }
+    void resetBaseCurrency() override {
+        ++currencyResets;
+        calls << "currency.reset";
+    }
+    void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) override {
+        locationLogs.append({oldMark, newMark});
+        calls << "userlog.switchLocation";
+    }
+};
+
+// A fresh settings store, nobody signed in, nothing kept in memory, the built-in configuration.
+class CoreStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetAll(); }
+    void TearDown() override {
+        resetAll();
+        AppConfig::reload();
+    }
+    static void resetAll() {
+        Session::setUserIdForTest({});
+        ServerHostConfig::resetForTest();
+        ApiConfigs::resetForTest();
+        UserApiConfigs::resetCaches();
+        LocalAuthKit::resetForTest();
+    }
+
+    testenv::ScopedDataDir dir;
+    RecordingPorts ports;
+};

@@ -1,0 +1,147 @@
+#include "core_ports_fixture.h"
+
+#include "core/clock.h"
+#include "core/encrypt.h"
+#include "core/kv.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+class LocalAuthTest : public CoreStateTest {
+protected:
+    void TearDown() override {
+        Clock::reset();
+        CoreStateTest::TearDown();
+    }
+    // The PIN record as it lies in the store, decrypted.
+    static QString storedRecord(const QString& key) { return Encrypt::aesDecrypt(*KV::getSysString(key)); }
+};
+
+} // namespace
+
+TEST_F(LocalAuthTest, NothingStoredMeansNoLock) {
+    EXPECT_EQ(LocalAuthKit::init(), -1);
+    EXPECT_TRUE(LocalAuthKit::isNotSet());
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), "");
+    EXPECT_FALSE(LocalAuthKit::checkSecurityCode(""));
+}
+
+TEST_F(LocalAuthTest, TypeIsReadPerUserWithTheLegacyBiometricFlag) {
+    struct Case {
+        std::optional<int> stored;
+        bool bioFlag;
+        int expected;
+    } cases[] = {
+        {std::nullopt, false, -1}, {std::nullopt, true, 1}, {-1, true, 1}, {2, true, 2}, {3, false, 3},
+    };
+    Session::setUserIdForTest("u1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.value_or(0) << " " << c.bioFlag);
+        KV::removeUser("securityProtect");
+        KV::removeUser("isBioAuthOpen");
+        if (c.stored) KV::saveUserInt("securityProtect", *c.stored);
+        if (c.bioFlag) KV::saveUserBool("isBioAuthOpen", true);
+        EXPECT_EQ(LocalAuthKit::init(), c.expected);
+        EXPECT_EQ(LocalAuthKit::isNotSet(), c.expected == -1);
+    }
+    // Another user has a lock of their own.
+    Session::setUserIdForTest("u2");
+    EXPECT_EQ(LocalAuthKit::init(), -1);
+}
+
+TEST_F(LocalAuthTest, SavingTypesAndThePinRecord) {
+    Session::setUserIdForTest("u1");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+    EXPECT_EQ(LocalAuthKit::securityType(), 2);
+    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
+
+    // The stored value is an encrypted record of salt and digest, never the digits.
+    const QString raw = *KV::getSysString("u1_securityPinCode");
+    EXPECT_FALSE(raw.contains("2580"));
+    const QString record = storedRecord("u1_securityPinCode");
+    EXPECT_TRUE(record.startsWith("pbkdf2-sha256$"));
+    EXPECT_FALSE(record.contains("2580"));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), record);
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("2580"));
+    for (const char* wrong : {"2581", "0258", "", "25800"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_FALSE(LocalAuthKit::checkSecurityCode(wrong));
+    }
+
+    // The same PIN set again gets a new salt.
+    EXPECT_NE(LocalAuthKit::makeSecurityRecord("2580"), record);
+
+    // Biometrics are unavailable: type 1 and unknown types change nothing.
+    EXPECT_FALSE(LocalAuthKit::saveSecurityType(1));
+    EXPECT_FALSE(LocalAuthKit::saveSecurityType(7));
+    EXPECT_EQ(LocalAuthKit::securityType(), 2);
+    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
+
+    // Type 3 without a code keeps the PIN.
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(3));
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("2580"));
+
+    KV::saveUserBool("isBioAuthOpen", true);
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(-1));
+    EXPECT_TRUE(LocalAuthKit::isNotSet());
+    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), -1);
+    EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
+    EXPECT_FALSE(KV::containsKey("u1_isBioAuthOpen"));
+    EXPECT_EQ(LocalAuthKit::getSecurityCode(), "");
+}
+
+TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
+    struct Case {
+        const char* name;
+        QString stored;
+    } cases[] = {
+        {"readable", QStringLiteral("1357")},
+        {"encrypted", Encrypt::aesEncrypt("1357")},
+    };
+    Session::setUserIdForTest("u1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KV::saveUserInt("securityProtect", 2);
+        KV::_setString("u1_securityPinCode", c.stored);
+        EXPECT_EQ(LocalAuthKit::init(), 2);
+        const QString record = storedRecord("u1_securityPinCode");
+        EXPECT_TRUE(record.startsWith("pbkdf2-sha256$"));
+        EXPECT_FALSE(record.contains("1357"));
+        EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1357"));
+        EXPECT_FALSE(LocalAuthKit::checkSecurityCode("7531"));
+    }
+}
+
+TEST_F(LocalAuthTest, DamagedRecordsMatchNothing) {
+    const QString good = LocalAuthKit::makeSecurityRecord("1111");
+    const QStringList parts = good.split('$');
+    for (const QString& bad : {QString("pbkdf2-sha256$x$%1$%2").arg(parts[2], parts[3]),
+                               QString("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
+                               QString("pbkdf2-sha256$1000$$%1").arg(parts[3]),
+                               QString("pbkdf2-sha256$1000$%1$AAAA").arg(parts[2]),
+                               QString("pbkdf2-sha256$1000$%1").arg(parts[2]), QString("1111"), QString()}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(LocalAuthKit::matchesSecurityCode(bad, "1111"));
+    }
+    EXPECT_TRUE(LocalAuthKit::matchesSecurityCode(good, "1111"));
+}
+
+TEST_F(LocalAuthTest, LockComesBackAfterMoreThanAMinute) {
+    Clock::setFixedMs(1'800'000'000'000);
+    const qint64 now = Clock::nowMs();
+    struct Case {
+        qint64 lastTime;
+        bool expected;
+    } cases[] = {{now, false}, {now - 60'000, false}, {now - 60'001, true}, {-1, true}, {now + 5'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastTime);
+        EXPECT_EQ(LocalAuthKit::needAuth(c.lastTime), c.expected);
+    }
+}
+
+TEST_F(LocalAuthTest, BiometricCheckIsUnavailable) {
+    EXPECT_FALSE(LocalAuthKit::isSecurityBioSupported());
+    EXPECT_EQ(QCoro::waitFor(LocalAuthKit::showBioAuth()), 0);
+    EXPECT_EQ(ports.toasts, QStringList{"Fingerprint/Face recognition not supported on this device"});
+}
