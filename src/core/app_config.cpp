@@ -34,6 +34,15 @@ const char* kDefaults = R"JSON({
   },
   "upload": {
     "host": "https://upload.zelvo.invalid"
+  },
+  "webua": {
+    "uid_prefix": "zv0u",
+    "uid_suffix": "u0",
+    "sign_text": "zvsg",
+    "sign_number": "1000"
+  },
+  "debug": {
+    "user_ids": []
   }
 })JSON";
 

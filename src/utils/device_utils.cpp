@@ -1,0 +1,32 @@
+#include "utils/device_utils.h"
+
+#include "core/clock.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+
+namespace {
+std::function<QString()>& languageSource() {
+    static std::function<QString()> f;
+    return f;
+}
+} // namespace
+
+int DeviceUtils::getTimeZoneOffsetInSec(const OffsetOptions& o) {
+    if (o.year < 1) return Clock::now().offsetFromUtc();
+    const int month = o.month < 1 || o.month > 12 ? 1 : o.month;
+    return QDate(o.year, month, 1).startOfDay().offsetFromUtc();
+}
+
+bool DeviceUtils::languageIsChinese() {
+    const auto& f = languageSource();
+    QString code = f ? f() : QLocale::languageToCode(QLocale::system().language());
+    code = code.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    return code == QLatin1String("zh");
+}
+
+bool DeviceUtils::locationIsChineseMainland() {
+    return QLocale::territoryToCode(QLocale::system().territory()).toUpper() == QLatin1String("CN");
+}
+
+void DeviceUtils::setLanguageCodeSource(std::function<QString()> source) { languageSource() = std::move(source); }

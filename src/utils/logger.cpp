@@ -1,0 +1,20 @@
+#include "utils/logger.h"
+
+#include "core/app_config.h"
+#include "core/session.h"
+
+#include <QtCore/QDebug>
+
+namespace logger {
+
+void loge(const QString& message) { qCritical().noquote() << message; }
+
+void logw(const QString& message) { qWarning().noquote() << message; }
+
+bool showDebugInfo() {
+    const QString uid = Session::userId();
+    if (uid.isEmpty()) return false;
+    return AppConfig::stringList("debug.user_ids").contains(uid);
+}
+
+} // namespace logger

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtCore/QString>
+
+// The console logger: error and warning lines, nothing written to a file.
+namespace logger {
+void loge(const QString& message);
+void logw(const QString& message);
+// True while a user is signed in whose id is one of the configured debug user ids.
+bool showDebugInfo();
+} // namespace logger
