@@ -1,6 +1,7 @@
 #include "utils/date_utils.h"
 
 #include "core/clock.h"
+#include "generated/s.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
@@ -19,13 +20,6 @@ namespace date_utils {
 namespace {
 
 QDate localDate(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(timeInSec).date(); }
-
-QStringList defaultWeekNames() {
-    return {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
-            QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
-}
-
-QStringList (*g_weekSource)() = nullptr;
 
 QString g_formatLocale;
 
@@ -130,12 +124,11 @@ QString date2Short(const QDateTime& date) {
 
 QString time2ShortDate(qint64 timeInSec) { return date2Short(fromSeconds(timeInSec)); }
 
-void setWeekNamesSource(QStringList (*source)()) { g_weekSource = source; }
-
 QStringList getWeeks() {
     static const QStringList names = [] {
-        QStringList l = g_weekSource ? g_weekSource() : QStringList();
-        return l.size() == 7 ? l : defaultWeekNames();
+        const S& s = S::of();
+        return QStringList{s.week_monday(), s.week_tuesday(), s.week_wednesday(), s.week_thursday(),
+                           s.week_friday(), s.week_saturday(), s.week_sunday()};
     }();
     return names;
 }
@@ -177,9 +170,9 @@ std::shared_ptr<icu::SimpleDateFormat> makeFormat(const icu::Locale& locale, con
 } // namespace
 
 QString formatSkeleton(const QDateTime& date, const char* skeleton) {
-    const QString localeName = date_utils::formatLocale();
-    const icu::Locale locale =
-        localeName.isEmpty() ? icu::Locale::getDefault() : icu::Locale(localeName.toUtf8().constData());
+    QString localeName = date_utils::formatLocale();
+    if (localeName.isEmpty()) localeName = S::localeName();
+    const icu::Locale locale(localeName.toUtf8().constData());
     const QString key = QString::fromLatin1(locale.getName()) + QLatin1Char('|') + QLatin1String(skeleton);
 
     SkeletonFormats& s = skeletonFormats();

@@ -47,11 +47,9 @@ QString format2Time(const QDateTime& date);      // HH:mm
 
 // The seven weekday names, Monday first; fixed at the first call for the rest of the run.
 QStringList getWeeks();
-// Supplies the names before the first getWeeks() call (the message tables plug in here).
-void setWeekNamesSource(QStringList (*source)());
 
 // The locale (ICU name such as "zh_CN" or "de") used by the locale-dependent forms; empty
-// means the platform default.
+// means the program's current language.
 void setFormatLocale(const QString& icuLocale);
 QString formatLocale();
 

@@ -1,6 +1,7 @@
 #include "utils/device_utils.h"
 
 #include "core/clock.h"
+#include "generated/s.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -20,7 +21,7 @@ int DeviceUtils::getTimeZoneOffsetInSec(const OffsetOptions& o) {
 
 bool DeviceUtils::languageIsChinese() {
     const auto& f = languageSource();
-    QString code = f ? f() : QLocale::languageToCode(QLocale::system().language());
+    QString code = f ? f() : S::localeName();
     code = code.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
     return code == QLatin1String("zh");
 }

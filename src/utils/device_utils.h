@@ -19,7 +19,6 @@ public:
     // Whether the platform locale's country is "CN".
     static bool locationIsChineseMainland();
 
-    // The language manager supplies the program's language code here; until then the
-    // platform locale's language is used.
+    // Replaces the program's current locale (S) as the source of the language code (tests).
     static void setLanguageCodeSource(std::function<QString()> source);
 };

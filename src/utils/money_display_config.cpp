@@ -1,5 +1,7 @@
 #include "utils/money_display_config.h"
 
+#include "core/api_configs.h"
+
 namespace {
 MoneyDisplayConfig::Source& moneySource() {
     static MoneyDisplayConfig::Source s;
@@ -11,16 +13,16 @@ void MoneyDisplayConfig::setSource(Source source) { moneySource() = std::move(so
 
 bool MoneyDisplayConfig::thousandsEnabled() {
     const auto& f = moneySource().thousandsEnabled;
-    return f ? f() : false;
+    return f ? f() : UserApiConfigs::isThousandsEnabled();
 }
 
 bool MoneyDisplayConfig::multiCurrencyOpen() {
     const auto& f = moneySource().multiCurrencyOpen;
-    return f ? f() : false;
+    return f ? f() : UserApiConfigs::isMultiCurrencyOpen();
 }
 
 QString MoneyDisplayConfig::baseCurrency() {
     const auto& f = moneySource().baseCurrency;
-    QString code = f ? f() : QString();
+    QString code = f ? f() : UserApiConfigs::getBaseCurrency();
     return code.isEmpty() ? QStringLiteral("CNY") : code;
 }

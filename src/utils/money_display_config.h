@@ -3,8 +3,8 @@
 #include <QtCore/QString>
 #include <functional>
 
-// The user's display switches for amounts, read from the server-sent user settings. Their
-// owner installs the readers at start-up; until then: thousands off, multi-currency off, "CNY".
+// The user's display switches for amounts: the server-sent user settings (UserApiConfigs),
+// unless a source is installed (tests, previews).
 class MoneyDisplayConfig {
 public:
     struct Source {

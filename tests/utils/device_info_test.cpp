@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/kv.h"
 #include "core/session.h"
+#include "generated/s.h"
 #include "support/test_env.h"
 #include "tz_fixture.h"
 
@@ -91,6 +92,8 @@ TEST(DeviceUtils, LanguageFromTheLanguageManager) {
     DeviceUtils::setLanguageCodeSource([] { return QString("en"); });
     EXPECT_FALSE(DeviceUtils::languageIsChinese());
     DeviceUtils::setLanguageCodeSource({});
+    // By default: the program's current locale.
+    EXPECT_EQ(DeviceUtils::languageIsChinese(), S::localeName().startsWith("zh"));
 }
 
 TEST(StorageService, TempFilesAreNewAndEmpty) {

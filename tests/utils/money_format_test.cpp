@@ -1,4 +1,8 @@
 #include "utils/currency_helper.h"
+
+#include "core/api_configs.h"
+#include "core/session.h"
+#include "support/test_env.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
 
@@ -167,4 +171,19 @@ TEST_F(MoneyFormat, CurrencySignsFollowTheSwitch) {
     EXPECT_EQ(CurrencyHelper::getBillCurrencySymbol(QString("HKD")), "HKD");
     EXPECT_EQ(CurrencyHelper::getBillCurrencySign(std::nullopt), "¥");
     EXPECT_EQ(CurrencyHelper::getBillCurrencySign(QString("GBP")), "£");
+}
+
+// Without an installed source the switches come from the user's server-sent settings.
+TEST_F(MoneyFormat, SwitchesFollowTheUserSettings) {
+    testenv::ScopedDataDir dir;
+    Session::setUserIdForTest("u1");
+    UserApiConfigs::updateUserSwitch("thousands", 1);
+    UserApiConfigs::updateUserSwitch("mcurrency", 1);
+    UserApiConfigs::updateBaseCurrency("EUR");
+    EXPECT_EQ(formatMoney(-1234.5, {.currencySign = CurrencyHelper::getCommonCurrencySign()}), "-€1,234.50");
+    UserApiConfigs::updateUserSwitch("mcurrency", 0);
+    EXPECT_EQ(CurrencyHelper::getCurrencySign(QString("USD")), "");
+    UserApiConfigs::updateUserSwitch("thousands", 0);
+    UserApiConfigs::updateBaseCurrency("CNY");
+    Session::setUserIdForTest({});
 }
