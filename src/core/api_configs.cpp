@@ -1,9 +1,12 @@
 #include "core/api_configs.h"
 
+#include "bean/bean_env.h"
+#include "utils/money_display_config.h"
+
 #include "core/app_config.h"
-#include "core/global/core_ports.h"
 #include "core/global/host_rules.h"
 #include "core/kv.h"
+#include "utils/currency_helper.h"
 
 #include <QtCore/QDebug>
 #include <nlohmann/json.hpp>
@@ -127,10 +130,10 @@ bool UserApiConfigs::_save(const QString& name, const Json& value) {
     } else if (name == QLatin1String("basecur")) {
         c.baseCurrency = value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
                                            : std::nullopt;
-        ports::resetBaseCurrency();
+        CurrencyHelper::resetBaseCurrency();
     } else if (name == QLatin1String("mcurrency")) {
         c.multiCurrency = cacheValue(value);
-        ports::resetBaseCurrency();
+        CurrencyHelper::resetBaseCurrency();
     } else if (name == QLatin1String("weekstart")) {
         KV::removeUser(_getRealKey(QStringLiteral("week")));
     }
@@ -225,3 +228,10 @@ QString UserApiConfigs::getDefaultBookCover(const QString& builtInCover) {
 }
 
 void UserApiConfigs::resetCaches() { userCaches() = UserCaches{}; }
+
+void UserApiConfigs::installProviders() {
+    MoneyDisplayConfig::setSource({.thousandsEnabled = &UserApiConfigs::isThousandsEnabled,
+                                   .multiCurrencyOpen = &UserApiConfigs::isMultiCurrencyOpen,
+                                   .baseCurrency = &UserApiConfigs::getBaseCurrency});
+    BeanEnv::setBaseCurrencyProvider(&UserApiConfigs::getBaseCurrency);
+}

@@ -78,6 +78,9 @@ public:
     // The cover of a new default book: "headerimg", or the given built-in cover.
     static QString getDefaultBookCover(const QString& builtInCover);
 
+    // Makes the amount display and the records read the base currency and display switches here.
+    static void installProviders();
+
     // Sign-out: the four cached values become unset.
     static void resetCaches();
 

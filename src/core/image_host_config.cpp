@@ -1,7 +1,7 @@
 #include "core/image_host_config.h"
 
 #include "core/global/core_ports.h"
-#include "core/global/core_texts.h"
+#include "generated/s.h"
 #include "core/kv.h"
 
 #include <QtCore/QLocale>
@@ -37,7 +37,7 @@ bool ImageHostConfig::updateLocation(bool overseas) {
 }
 
 QString ImageHostConfig::getLocationName() {
-    return isOverseas() ? core_texts::location_option_overseas() : core_texts::location_option_china();
+    return isOverseas() ? S::of().location_option_overseas() : S::of().location_option_china();
 }
 
 bool ImageHostConfig::maybeOverseas(const QString& localeName) {

@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/encrypt.h"
-#include "core/global/core_ports.h"
-#include "core/global/core_texts.h"
+#include "generated/s.h"
+#include "utils/functions.h"
 #include "core/kv.h"
 
 #include <QtCore/QByteArray>
@@ -128,8 +128,8 @@ QString LocalAuthKit::getSecurityCode() {
     return record;
 }
 
-QCoro::Task<int> LocalAuthKit::showBioAuth(int toastOffsetFromTop) {
-    ports::toast(core_texts::bio_disabled(), {.edge = ports::ToastPlacement::Edge::Top, .offset = toastOffsetFromTop});
+QCoro::Task<int> LocalAuthKit::showBioAuth(Qt::Alignment gravity) {
+    functions::toast(S::of().bio_disabled(), {.gravity = gravity});
     co_return 0;
 }
 

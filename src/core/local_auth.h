@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/Qt>
 #include <optional>
 
 namespace QCoro { template <typename T> class Task; }
@@ -42,7 +43,7 @@ public:
 
     static bool isSecurityBioSupported() { return false; }
     // 1 verified, -1 failed, 0 unavailable. On this platform: a toast, then 0.
-    static QCoro::Task<int> showBioAuth(int toastOffsetFromTop = 75);
+    static QCoro::Task<int> showBioAuth(Qt::Alignment gravity = Qt::AlignTop | Qt::AlignHCenter);
 
     static void resetForTest();
 };

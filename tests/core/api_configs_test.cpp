@@ -2,6 +2,7 @@
 
 #include "core/global/configs.h"
 #include "core/kv.h"
+#include "utils/money_display_config.h"
 
 #include <nlohmann/json.hpp>
 
@@ -119,9 +120,9 @@ TEST_F(ApiConfigsTest, CachedSwitchesFollowSavesAtOnceAndResetAtSignOut) {
     EXPECT_TRUE(UserApiConfigs::isThousandsEnabled());
     EXPECT_TRUE(UserApiConfigs::isMultiCurrencyOpen());
     EXPECT_EQ(UserApiConfigs::getBaseCurrency(), "USD");
-    EXPECT_EQ(ports.currencyResets, 2);
-    UserApiConfigs::updateBaseCurrency("USD"); // unchanged: nothing happens
-    EXPECT_EQ(ports.currencyResets, 2);
+    // The amount display reads the same values.
+    EXPECT_TRUE(MoneyDisplayConfig::thousandsEnabled());
+    EXPECT_EQ(MoneyDisplayConfig::baseCurrency(), "USD");
 
     // A value written behind the caches' back is seen only once they are reset.
     KV::saveUserInt("confu_thousands", 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/bean_env.h"
 #include "core/api_configs.h"
 #include "core/app_config.h"
 #include "core/global/core_ports.h"
@@ -8,6 +9,8 @@
 #include "core/server_host_config.h"
 #include "core/session.h"
 #include "support/test_env.h"
+#include "utils/money_display_config.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
@@ -18,14 +21,12 @@ class RecordingPorts : public ports::SharedHttpClient,
                        public ports::Syncer,
                        public ports::Shortcuts,
                        public ports::Feedback,
-                       public ports::Toaster,
-                       public ports::CurrencySigns,
-                       public ports::UserLogWriter {
+                       public ports::UserLogWriter,
+                       public IUiHost {
 public:
     QStringList calls;
     QStringList toasts;
     int drops = 0;
-    int currencyResets = 0;
     QList<QPair<QString, std::optional<QString>>> locationLogs;
 
     RecordingPorts() {
@@ -33,18 +34,16 @@ public:
         ports::install(static_cast<ports::Syncer*>(this));
         ports::install(static_cast<ports::Shortcuts*>(this));
         ports::install(static_cast<ports::Feedback*>(this));
-        ports::install(static_cast<ports::Toaster*>(this));
-        ports::install(static_cast<ports::CurrencySigns*>(this));
         ports::install(static_cast<ports::UserLogWriter*>(this));
+        UiHooks::setHost(this);
     }
     ~RecordingPorts() override {
         ports::install(static_cast<ports::SharedHttpClient*>(nullptr));
         ports::install(static_cast<ports::Syncer*>(nullptr));
         ports::install(static_cast<ports::Shortcuts*>(nullptr));
         ports::install(static_cast<ports::Feedback*>(nullptr));
-        ports::install(static_cast<ports::Toaster*>(nullptr));
-        ports::install(static_cast<ports::CurrencySigns*>(nullptr));
         ports::install(static_cast<ports::UserLogWriter*>(nullptr));
+        UiHooks::setHost(nullptr);
     }
 
     void drop() override {
@@ -59,14 +58,13 @@ public:
         calls << (user ? QStringLiteral("feedback.init:user") : QStringLiteral("feedback.init:anonymous"));
         co_return;
     }
-    void toast(const QString& text, const ports::ToastPlacement&) override {
-        toasts << text;
-        calls << QStringLiteral("toast:") + text;
+    void showToast(const ToastRequest& request) override {
+        toasts << request.message;
+        calls << QStringLiteral("toast:") + request.message;
     }
-    void resetBaseCurrency() override {
-        ++currencyResets;
-        calls << "currency.reset";
-    }
+    void setClipboardText(const QString&) override {}
+    bool canOpenUrl(const QUrl&) override { return false; }
+    bool openUrl(const QUrl&) override { return false; }
     void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) override {
         locationLogs.append({oldMark, newMark});
         calls << "userlog.switchLocation";
@@ -76,9 +74,14 @@ public:
 // A fresh settings store, nobody signed in, nothing kept in memory, the built-in configuration.
 class CoreStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetAll(); }
+    void SetUp() override {
+        resetAll();
+        UserApiConfigs::installProviders();
+    }
     void TearDown() override {
         resetAll();
+        MoneyDisplayConfig::resetSource();
+        BeanEnv::setBaseCurrencyProvider({});
         AppConfig::reload();
     }
     static void resetAll() {

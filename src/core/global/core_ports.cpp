@@ -11,8 +11,6 @@ struct Slots {
     Syncer* syncer = nullptr;
     Shortcuts* shortcuts = nullptr;
     Feedback* feedback = nullptr;
-    Toaster* toaster = nullptr;
-    CurrencySigns* currency = nullptr;
     UserLogWriter* userLog = nullptr;
 };
 
@@ -27,16 +25,12 @@ void install(SharedHttpClient* impl) { portSlots().http = impl; }
 void install(Syncer* impl) { portSlots().syncer = impl; }
 void install(Shortcuts* impl) { portSlots().shortcuts = impl; }
 void install(Feedback* impl) { portSlots().feedback = impl; }
-void install(Toaster* impl) { portSlots().toaster = impl; }
-void install(CurrencySigns* impl) { portSlots().currency = impl; }
 void install(UserLogWriter* impl) { portSlots().userLog = impl; }
 
 SharedHttpClient* sharedHttpClient() { return portSlots().http; }
 Syncer* syncer() { return portSlots().syncer; }
 Shortcuts* shortcuts() { return portSlots().shortcuts; }
 Feedback* feedback() { return portSlots().feedback; }
-Toaster* toaster() { return portSlots().toaster; }
-CurrencySigns* currencySigns() { return portSlots().currency; }
 UserLogWriter* userLogWriter() { return portSlots().userLog; }
 
 void dropSharedHttpClient() {
@@ -67,14 +61,6 @@ QCoro::Task<void> initFeedback(const User* user) {
     } catch (const std::exception& e) {
         qWarning() << "feedback client init failed:" << e.what();
     }
-}
-
-void toast(const QString& text, const ToastPlacement& placement) {
-    if (auto* p = portSlots().toaster) p->toast(text, placement);
-}
-
-void resetBaseCurrency() {
-    if (auto* p = portSlots().currency) p->resetBaseCurrency();
 }
 
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) {

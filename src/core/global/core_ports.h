@@ -7,8 +7,7 @@ namespace QCoro { template <typename T> class Task; }
 class User;
 
 // Narrow doors from the application core to services that live elsewhere (the request layer,
-// the synchroniser, the shortcut data of the native host, the feedback client, toasts, the
-// currency signs, the user log). Each service installs its implementation at start-up; until it
+// the synchroniser, the shortcut data of the native host, the feedback client, the user log). Each service installs its implementation at start-up; until it
 // does, the core's calls do nothing. Installing nullptr removes an implementation again.
 namespace ports {
 
@@ -46,28 +45,6 @@ public:
     virtual QCoro::Task<void> init(const User* user) = 0;
 };
 
-// Where a toast shows: centred in the window by default, or at the top or bottom centre moved
-// `offset` logical pixels towards the middle.
-struct ToastPlacement {
-    enum class Edge { Centre, Top, Bottom };
-    Edge edge = Edge::Centre;
-    int offset = 0;
-};
-
-// Short messages shown over the window.
-class Toaster {
-public:
-    virtual ~Toaster() = default;
-    virtual void toast(const QString& text, const ToastPlacement& placement) = 0;
-};
-
-// The currency signs' base-currency state.
-class CurrencySigns {
-public:
-    virtual ~CurrencySigns() = default;
-    virtual void resetBaseCurrency() = 0;
-};
-
 // The local user log.
 class UserLogWriter {
 public:
@@ -80,16 +57,12 @@ void install(SharedHttpClient* impl);
 void install(Syncer* impl);
 void install(Shortcuts* impl);
 void install(Feedback* impl);
-void install(Toaster* impl);
-void install(CurrencySigns* impl);
 void install(UserLogWriter* impl);
 
 SharedHttpClient* sharedHttpClient();
 Syncer* syncer();
 Shortcuts* shortcuts();
 Feedback* feedback();
-Toaster* toaster();
-CurrencySigns* currencySigns();
 UserLogWriter* userLogWriter();
 
 // The calls the core makes; each does nothing while no implementation is installed.
@@ -99,8 +72,6 @@ void syncDeleteBook(qint64 bookId);
 void updateAllShortcuts();
 void shortcutsBookSwitched();
 QCoro::Task<void> initFeedback(const User* user);
-void toast(const QString& text, const ToastPlacement& placement = {});
-void resetBaseCurrency();
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
 
 } // namespace ports
