@@ -44,7 +44,12 @@ std::string exactRoundedText(double value, int places) {
 
 } // namespace
 
+namespace {
+int clampPlaces(int places) { return places < 0 ? 0 : (places > 15 ? 15 : places); }
+} // namespace
+
 bool Decimal::scaledRound(double value, int places, std::uint64_t& scaled, bool& negative) {
+    places = clampPlaces(places);
     negative = std::signbit(value);
     const double a = std::fabs(value);
     if (!(a < kTwo52)) return false; // also NaN and infinities
@@ -66,6 +71,7 @@ bool Decimal::scaledRound(double value, int places, std::uint64_t& scaled, bool&
 }
 
 double Decimal::round(double value, int places) {
+    places = clampPlaces(places);
     std::uint64_t n;
     bool neg;
     if (scaledRound(value, places, n, neg)) {
@@ -92,6 +98,7 @@ double Decimal::addM(std::initializer_list<double> values) {
 }
 
 std::string Decimal::toFixed(double value, int places) {
+    places = clampPlaces(places);
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     std::uint64_t n;
