@@ -103,7 +103,6 @@ QString canonicalizedLocale(const QString& name) {
 }
 
 QString shortLocale(const QString& name) {
-  if (name.size() < 2) return name;
   const qsizetype sep = separatorIndex(name);
   if (sep < 0) return name.size() < 4 ? name.toLower() : name;
   return name.left(sep).toLower();
