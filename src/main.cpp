@@ -1,4 +1,7 @@
 #include "core/kv.h"
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_provider.h"
+#include "generated/s.h"
 #include "ui/home_window.h"
 
 #include <QtWidgets/QApplication>
@@ -11,6 +14,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
 
     KV::init();
+    // Texts exist before any screen; then the chosen language replaces them.
+    S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
+    languageProvider().value();
 
     HomeWindow window;
     window.initWindow();
