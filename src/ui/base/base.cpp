@@ -1,0 +1,174 @@
+#include "ui/base/base.h"
+
+#include "responsive/responsive.h"
+#include "ui/base/decorations.h"
+#include "ui/base/kit_texts.h"
+#include "ui/base/toast.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/zelvo_dialog.h"
+
+#include <QtCore/QEasingCurve>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QRandomGenerator>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+void gotoPage(const QWidget* context, QWidget* page, const QString& routeName) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        qWarning("gotoPage: no navigator for the page");
+        delete page;
+        return;
+    }
+    nav->push(page, routeName);
+}
+
+void gotoPageWithRouteName(const QWidget* context, QWidget* page) {
+    gotoPage(context, page, QString::fromLatin1(kBatchModifyRouteName));
+}
+
+QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QWidget* page, QString routeName) {
+    QPointer<Navigator> nav = Navigator::of(context);
+    if (!nav) {
+        delete page;
+        co_return std::nullopt;
+    }
+    const int id = nav->push(page, routeName);
+    co_return co_await nav->closed(id);
+}
+
+namespace {
+
+// The bottom form of a sheet: top corners rounded 12, content clipped to them.
+class BottomSheet : public QWidget {
+public:
+    BottomSheet(QWidget* content, std::optional<QColor> bg) : _bg(bg) {
+        setObjectName(QStringLiteral("bottomSheet"));
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 6, 0, 0);
+        l->addWidget(content);
+        AppTheme::watch(this, [this] { update(); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : -1;
+        return h >= 0 ? h : sizeHint().height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        BoxDecoration{_bg.value_or(AppTheme::current().cardColor), std::nullopt, {12, 12, 0, 0}}.paint(p, rect());
+    }
+
+private:
+    std::optional<QColor> _bg;
+};
+
+} // namespace
+
+int openSheet(const QWidget* context, const std::function<QWidget*()>& builder, const SheetOptions& o) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav || !builder) return 0;
+    QWidget* view = builder();
+    if (!view) return 0;
+    if (!o.showAsDialog && !Responsive::isDesktop(nav)) {
+        PopupOptions po;
+        po.placement = PopupOptions::Placement::Bottom;
+        if (o.isFullHeight) {
+            po.minHeightFactor = 0.4;
+            po.maxHeightFactor = 0.9;
+        }
+        return nav->pushPopup(new BottomSheet(view, o.backgroundColor), po);
+    }
+    ZVDialogReact::Options d;
+    d.content = view;
+    d.contentPadding = QMargins();
+    return showZVDialog(nav, new ZVDialogReact(std::move(d)));
+}
+
+QCoro::Task<void> showSheet(const QWidget* context, std::function<QWidget*()> builder, SheetOptions o) {
+    QPointer<Navigator> nav = Navigator::of(context);
+    const int id = openSheet(context, builder, o);
+    if (!nav || !id) co_return;
+    co_await nav->closed(id);
+}
+
+void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfirmed, const ConfirmCodeOptions& o) {
+    const QString code = QString::number(1000 + QRandomGenerator::global()->bounded(9000));
+    const QString message = o.msgPrefix.value_or(QString()) + kit_text::clear_book_confirm_msg() + code;
+    auto controller = std::make_shared<TextEditingController>();
+    auto handle = std::make_shared<RouteHandle>();
+    QPointer<const QWidget> ctx(context);
+    TextFieldDialogOptions to;
+    to.message = message;
+    to.keyboardType = KeyboardType::Number;
+    to.confirmColor = AppTheme::current().scheme.error;
+    to.keepDialogIfConfirm = true;
+    to.textController = controller;
+    to.barrierDismissible = false;
+    std::weak_ptr<TextEditingController> weakController = controller;
+    *handle = openTextFieldAlertDialog(
+        context, o.title.value_or(kit_text::common_warning()), std::nullopt, std::nullopt,
+        [code, handle, weakController, ctx, onConfirmed](const QString& typed) {
+            if (typed == code) {
+                handle->close();
+                if (onConfirmed) onConfirmed();
+                return;
+            }
+            Toast::show(ctx, kit_text::error_confirm_code_wrong());
+            if (auto c = weakController.lock()) c->clear();
+        },
+        to);
+}
+
+namespace {
+std::function<bool()>& moneyColorSource() {
+    static std::function<bool()> f;
+    return f;
+}
+} // namespace
+
+void setMoneyColorFlagSource(std::function<bool()> source) { moneyColorSource() = std::move(source); }
+
+QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
+    const bool on = moneyColorSource() ? moneyColorSource()() : true;
+    const QColor red = o.isDark ? QColor(0xFF99393D) : QColor(0xFFEB595E);
+    const QColor green = o.isDark ? QColor(0xFF1A8256) : QColor(0xFF25B87A);
+    switch (type) {
+    case 0:
+    case 7:
+    case 10:
+        return on ? red : green;
+    case 1:
+    case 6:
+    case 11:
+        return on ? green : red;
+    case 4:
+    case 9:
+        return QColor(0xFF757575);
+    case 5:
+    case 21:
+    case 22:
+        return o.isDark ? QColor(0xFF2B71C2) : QColor(0xFF3792FA);
+    case 20:
+        return o.isDark ? QColor(0xFF757575) : QColor(0xFF9E9E9E);
+    default:
+        return AppTheme::current().bodyLarge.color;
+    }
+}
+
+void commonScrollToTop(QAbstractScrollArea* area) {
+    if (!area || !area->verticalScrollBar()) return;
+    QScrollBar* bar = area->verticalScrollBar();
+    if (bar->maximum() <= bar->minimum() && bar->value() == 0) return;
+    auto* anim = new QPropertyAnimation(bar, "value", bar);
+    anim->setDuration(1000);
+    anim->setStartValue(bar->value());
+    anim->setEndValue(0);
+    anim->setEasingCurve(QEasingCurve::OutCirc);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/base/navigator.h"
+
+#include <QCoroTask>
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+
+// Opening pages, sheets and dialogs; amount colours; scrolling to the top.
+
+// Pushes a full-size page on the context's navigator; does not wait.
+void gotoPage(const QWidget* context, QWidget* page, const QString& routeName = {});
+// Pushes the batch-modify page under the route name "batch_modify_page".
+void gotoPageWithRouteName(const QWidget* context, QWidget* batchModifyPage);
+inline constexpr auto kBatchModifyRouteName = "batch_modify_page";
+
+// Completes with what the page passed when it was popped; nothing when it closed without one.
+QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QWidget* page,
+                                                      QString routeName = {});
+
+template <class T>
+QCoro::Task<std::optional<T>> gotoPage4Result(const QWidget* context, QWidget* page, QString routeName = {}) {
+    std::optional<QVariant> v = co_await gotoPage4Variant(context, page, std::move(routeName));
+    if (!v || !v->isValid() || !v->template canConvert<T>()) co_return std::nullopt;
+    co_return v->template value<T>();
+}
+
+struct SheetOptions {
+    std::optional<QColor> backgroundColor;
+    bool isFullHeight = false;
+    bool showAsDialog = false;
+};
+
+// A bottom sheet inside the window, or a dialog on desktop widths or when asked.
+// Completes after it has closed; the builder's view reports a choice through its own callback.
+QCoro::Task<void> showSheet(const QWidget* context, std::function<QWidget*()> builder, SheetOptions o = {});
+// The same without waiting: the route's id (0 when there is no window).
+int openSheet(const QWidget* context, const std::function<QWidget*()>& builder, const SheetOptions& o = {});
+
+struct ConfirmCodeOptions {
+    std::optional<QString> msgPrefix;
+    std::optional<QString> title;
+};
+// Guards a destructive operation with a four-digit code the user types back.
+void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfirmed,
+                           const ConfirmCodeOptions& o = {});
+
+struct BillColorOptions {
+    bool isDark = false;
+};
+QColor getBillColor(const QWidget* context, int billType, const BillColorOptions& o = {});
+// Where the per-user "moneycolor" switch is read from (default: on).
+void setMoneyColorFlagSource(std::function<bool()> source);
+
+// Animates the list back to offset 0; does nothing for a list that is not built.
+void commonScrollToTop(QAbstractScrollArea* area);

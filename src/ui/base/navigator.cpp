@@ -1,0 +1,309 @@
+#include "ui/base/navigator.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLayout>
+
+// A popup route: the barrier over the whole navigator and the content on it.
+class PopupRouteWidget : public QWidget {
+public:
+    PopupRouteWidget(Navigator* nav, int id, QWidget* content, PopupOptions o)
+        : QWidget(nav), _nav(nav), _id(id), _content(content), _o(std::move(o)) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        content->setParent(this);
+        content->installEventFilter(this);
+        content->show();
+    }
+
+    QWidget* content() const { return _content; }
+    const PopupOptions& options() const { return _o; }
+
+    void place() {
+        if (!_content) return;
+        const QRect r = rect();
+        if (_o.placement == PopupOptions::Placement::Bottom) {
+            const int w = r.width();
+            int h = _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
+            const int lo = int(r.height() * _o.minHeightFactor);
+            const int hi = int(r.height() * _o.maxHeightFactor);
+            h = std::clamp(h, lo, std::max(lo, hi));
+            _content->setGeometry(0, r.height() - h, w, h);
+            return;
+        }
+        const QRect area = r.marginsRemoved(_o.insets);
+        const QSize maxS = _content->maximumSize().boundedTo(area.size());
+        const int maxW = std::max(0, maxS.width());
+        int w = std::clamp(_content->sizeHint().width(), std::min(_content->minimumWidth(), maxW), maxW);
+        int h = _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
+        const int maxH = std::max(0, maxS.height());
+        h = std::clamp(h, std::min(_content->minimumHeight(), maxH), maxH);
+        _content->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == _content && e->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { place(); });
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), _o.barrierColor);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (_content && !_content->geometry().contains(e->position().toPoint()) && _o.barrierDismissible)
+            _nav->dismissRoute(_id);
+        e->accept();
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    Navigator* _nav;
+    int _id;
+    QPointer<QWidget> _content;
+    PopupOptions _o;
+};
+
+struct Navigator::Route {
+    RouteInfo info;
+    QPointer<QWidget> widget; // the page, or the popup route widget
+    QPointer<QWidget> content;
+    std::shared_ptr<nav_detail::WaitState> wait = std::make_shared<nav_detail::WaitState>();
+    bool escapeCloses = true;
+    std::function<void()> onDismissed;
+};
+
+struct Navigator::ObserverEntry {
+    QPointer<QObject> ctx;
+    Observer fn;
+};
+
+namespace {
+
+void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVariant> result) {
+    if (w->done) return;
+    w->done = true;
+    w->result = std::move(result);
+    auto waiters = std::move(w->waiters);
+    w->waiters.clear();
+    for (auto h : waiters) h.resume();
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget* rootPage, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+    setFocusPolicy(Qt::StrongFocus);
+    AppTheme::install();
+    if (rootPage) setRootPage(rootPage);
+}
+
+Navigator::~Navigator() {
+    // Whoever still waits hears that its route closed without a value, once the window is gone.
+    std::vector<std::shared_ptr<nav_detail::WaitState>> pending;
+    for (auto& r : _routes) pending.push_back(r->wait);
+    _routes.clear();
+    if (!pending.empty()) {
+        QTimer::singleShot(0, qApp, [pending] {
+            for (const auto& w : pending) finish(w, std::nullopt);
+        });
+    }
+}
+
+Navigator* Navigator::of(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* n = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) return n;
+    }
+    if (!context) return nullptr;
+    return context->window()->findChild<Navigator*>();
+}
+
+void Navigator::setRootPage(QWidget* page) {
+    if (_root == page) return;
+    if (_root) _root->deleteLater();
+    _root = page;
+    if (page) {
+        page->setParent(this);
+        page->setAutoFillBackground(true);
+        page->setBackgroundRole(QPalette::Window);
+        page->lower();
+        page->show();
+    }
+    layoutRoutes();
+    updateVisibility();
+}
+
+QWidget* Navigator::rootPage() const { return _root; }
+
+int Navigator::add(std::unique_ptr<Route> r) {
+    const RouteInfo info = r->info;
+    _routes.push_back(std::move(r));
+    QWidget* w = _routes.back()->widget;
+    w->show();
+    w->raise();
+    layoutRoutes();
+    updateVisibility();
+    w->setFocus();
+    notify(RouteChange::Push, info);
+    return info.id;
+}
+
+int Navigator::push(QWidget* page, const QString& name) {
+    if (!page) return 0;
+    auto r = std::make_unique<Route>();
+    r->info = {_nextId++, name, false};
+    page->setParent(this);
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Window);
+    r->widget = page;
+    r->content = page;
+    return add(std::move(r));
+}
+
+int Navigator::pushPopup(QWidget* content, const PopupOptions& o) {
+    if (!content) return 0;
+    auto r = std::make_unique<Route>();
+    r->info = {_nextId++, o.name, true};
+    r->escapeCloses = o.escapeCloses;
+    r->onDismissed = o.onDismissed;
+    auto* w = new PopupRouteWidget(this, r->info.id, content, o);
+    r->widget = w;
+    r->content = content;
+    return add(std::move(r));
+}
+
+bool Navigator::pop(std::optional<QVariant> result) {
+    if (_routes.empty()) return false;
+    return closeRoute(_routes.back()->info.id, std::move(result));
+}
+
+bool Navigator::closeRoute(int id, std::optional<QVariant> result) {
+    auto it = std::find_if(_routes.begin(), _routes.end(), [id](const auto& r) { return r->info.id == id; });
+    if (it == _routes.end()) return false;
+    std::unique_ptr<Route> r = std::move(*it);
+    _routes.erase(it);
+    if (r->widget) {
+        r->widget->hide();
+        r->widget->deleteLater();
+    }
+    updateVisibility();
+    if (!_routes.empty() && _routes.back()->widget) _routes.back()->widget->setFocus();
+    else if (_root) _root->setFocus();
+    else setFocus();
+    notify(RouteChange::Pop, r->info);
+    finish(r->wait, std::move(result));
+    return true;
+}
+
+bool Navigator::closeRouteOf(const QWidget* w, std::optional<QVariant> result) {
+    const int id = routeOf(w);
+    return id ? closeRoute(id, std::move(result)) : false;
+}
+
+bool Navigator::dismissRoute(int id) {
+    std::function<void()> after;
+    for (const auto& r : _routes)
+        if (r->info.id == id) after = r->onDismissed;
+    if (!closeRoute(id)) return false;
+    if (after) after();
+    return true;
+}
+
+void Navigator::popToRoot() {
+    while (!_routes.empty()) pop();
+}
+
+RouteClosedAwaiter Navigator::closed(int id) const {
+    for (const auto& r : _routes)
+        if (r->info.id == id) return RouteClosedAwaiter(r->wait);
+    auto done = std::make_shared<nav_detail::WaitState>();
+    done->done = true;
+    return RouteClosedAwaiter(done);
+}
+
+bool Navigator::isOpen(int id) const {
+    return std::any_of(_routes.begin(), _routes.end(), [id](const auto& r) { return r->info.id == id; });
+}
+
+int Navigator::routeOf(const QWidget* w) const {
+    for (; w && w != this; w = w->parentWidget()) {
+        for (const auto& r : _routes)
+            if (r->widget == w) return r->info.id;
+    }
+    return 0;
+}
+
+QWidget* Navigator::topContent() const {
+    if (_routes.empty()) return _root;
+    return _routes.back()->content;
+}
+
+std::optional<RouteInfo> Navigator::topRoute() const {
+    if (_routes.empty()) return std::nullopt;
+    return _routes.back()->info;
+}
+
+QList<RouteInfo> Navigator::routes() const {
+    QList<RouteInfo> l;
+    for (const auto& r : _routes) l << r->info;
+    return l;
+}
+
+void Navigator::addObserver(QObject* ctx, Observer o) {
+    if (!o) return;
+    _observers.push_back(std::make_unique<ObserverEntry>(ObserverEntry{ctx, std::move(o)}));
+}
+
+void Navigator::notify(RouteChange c, const RouteInfo& r) {
+    std::optional<RouteInfo> below = topRoute();
+    if (c == RouteChange::Push && _routes.size() >= 2) below = _routes[_routes.size() - 2]->info;
+    if (c == RouteChange::Push && _routes.size() < 2) below.reset();
+    std::erase_if(_observers, [](const auto& e) { return !e->ctx; });
+    const auto snapshot = _observers.size();
+    for (size_t i = 0; i < snapshot && i < _observers.size(); ++i) {
+        if (_observers[i]->ctx) _observers[i]->fn(c, r, below ? &*below : nullptr);
+    }
+}
+
+void Navigator::layoutRoutes() {
+    const QRect r = rect();
+    if (_root) _root->setGeometry(r);
+    for (auto& route : _routes)
+        if (route->widget) route->widget->setGeometry(r);
+}
+
+void Navigator::updateVisibility() {
+    // Everything under the topmost page is covered by it: hide it.
+    int topPage = -1;
+    for (int i = int(_routes.size()) - 1; i >= 0; --i) {
+        if (!_routes[i]->info.isPopup) {
+            topPage = i;
+            break;
+        }
+    }
+    if (_root) _root->setVisible(topPage < 0);
+    for (int i = 0; i < int(_routes.size()); ++i)
+        if (_routes[i]->widget) _routes[i]->widget->setVisible(i >= topPage);
+}
+
+void Navigator::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutRoutes();
+}
+
+void Navigator::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && !_routes.empty()) {
+        if (_routes.back()->escapeCloses) dismissRoute(_routes.back()->info.id);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,98 @@
+#include "ui/base/textformatter/text_input_formatter.h"
+
+#include "utils/zv_money_formatter.h"
+
+#include <QtWidgets/QLineEdit>
+
+PrecisionLimitFormatter::PrecisionLimitFormatter(int decimal, std::optional<QString> separator)
+    : _decimal(decimal), _separator(separator.value_or(ZVMoneyFormatter::decimalSeparator())) {
+    if (_separator.isEmpty()) _separator = QStringLiteral(".");
+}
+
+TextEditingValue PrecisionLimitFormatter::formatEditUpdate(const TextEditingValue& oldValue,
+                                                           const TextEditingValue& newValue) const {
+    const QString& t = newValue.text;
+    if (t == QLatin1String("-")) return newValue;
+    if (t == _separator) return TextEditingValue::atEnd(QStringLiteral("0") + _separator);
+    QString rest = t.startsWith(QLatin1Char('-')) ? t.mid(1) : t;
+    if (rest.isEmpty()) return TextEditingValue{};
+    const int at = int(rest.indexOf(_separator));
+    if (at >= 0) {
+        if (rest.count(_separator) > 1) return oldValue;
+        if (rest.size() - at - _separator.size() > _decimal) return oldValue;
+    }
+    if (rest.startsWith(_separator) || rest.startsWith(QLatin1String("00"))) return oldValue;
+    return newValue;
+}
+
+DomainIPTextInputFormatter::DomainIPTextInputFormatter()
+    : _host(QStringLiteral("^([a-zA-Z0-9-]+\\.)+[a-zA-Z]{2,}$")),
+      _ipv4(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$")) {}
+
+bool DomainIPTextInputFormatter::checkValue(const QString& text) const {
+    if (text.isEmpty()) return false;
+    return _host.match(text).hasMatch() || _ipv4.match(text).hasMatch();
+}
+
+TextEditingValue DomainIPTextInputFormatter::formatEditUpdate(const TextEditingValue& oldValue,
+                                                              const TextEditingValue& newValue) const {
+    if (newValue.text.isEmpty() || checkValue(newValue.text)) return newValue;
+    return oldValue;
+}
+
+namespace {
+
+class FormatterBinding : public QObject {
+public:
+    FormatterBinding(QLineEdit* e, QList<std::shared_ptr<TextInputFormatter>> f)
+        : QObject(e), _edit(e), _formatters(std::move(f)) {
+        remember();
+        _prev = _old;
+        QObject::connect(e, &QLineEdit::textEdited, this, [this] { onEdited(); });
+        // textChanged comes before textEdited: keep the value from before the change.
+        QObject::connect(e, &QLineEdit::textChanged, this, [this] {
+            if (_busy) return;
+            _prev = _old;
+            remember();
+        });
+        QObject::connect(e, &QLineEdit::cursorPositionChanged, this, [this] {
+            if (!_busy && _old.text == _edit->text()) remember();
+        });
+    }
+
+private:
+    TextEditingValue current() const {
+        if (_edit->hasSelectedText()) {
+            const int s = _edit->selectionStart();
+            return {_edit->text(), s, s + int(_edit->selectedText().size())};
+        }
+        const int c = _edit->cursorPosition();
+        return {_edit->text(), c, c};
+    }
+    void remember() { _old = current(); }
+    void onEdited() {
+        TextEditingValue v = current();
+        for (const auto& f : _formatters) v = f->formatEditUpdate(_prev, v);
+        _busy = true;
+        if (v.text != _edit->text()) _edit->setText(v.text);
+        if (v.selectionBase >= 0) {
+            if (v.selectionBase == v.selectionExtent) _edit->setCursorPosition(v.selectionBase);
+            else _edit->setSelection(v.selectionBase, v.selectionExtent - v.selectionBase);
+        }
+        _busy = false;
+        remember();
+        _prev = _old;
+    }
+    QLineEdit* _edit;
+    QList<std::shared_ptr<TextInputFormatter>> _formatters;
+    TextEditingValue _old;
+    TextEditingValue _prev;
+    bool _busy = false;
+};
+
+} // namespace
+
+void installInputFormatters(QLineEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters) {
+    if (!edit || formatters.isEmpty()) return;
+    new FormatterBinding(edit, std::move(formatters));
+}

@@ -1,0 +1,62 @@
+#include "ui/base/toast.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+namespace {
+
+Toast::Record gLast;
+int gCount = 0;
+
+QWidget* pickWindow(const QWidget* context) {
+    if (context) return context->window();
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+} // namespace
+
+void Toast::show(const QWidget* context, const QString& text, const ToastOptions& o) {
+    gLast = {text, o.kind, o.durationMs, ++gCount};
+    QWidget* win = pickWindow(context);
+    if (!win || text.isEmpty()) return;
+    // One toast at a time: a new one replaces the one on screen.
+    if (auto* old = win->findChild<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto* l = new QLabel(text, win);
+    l->setObjectName(QStringLiteral("toast"));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMaximumWidth(std::max(120, win->width() * 4 / 5));
+    const QString bg = o.kind == ToastOptions::Kind::Error ? QStringLiteral("#E53935") : QStringLiteral("#CC323232");
+    l->setStyleSheet(QStringLiteral("QLabel#toast{background:%1;color:white;border-radius:8px;padding:10px 16px;font-size:14px;}").arg(bg));
+    l->adjustSize();
+    const int x = (win->width() - l->width()) / 2;
+    int y = (win->height() - l->height()) / 2;
+    if (o.edge == ToastOptions::Edge::Top) y = o.offset;
+    if (o.edge == ToastOptions::Edge::Bottom) y = win->height() - l->height() - o.offset;
+    l->move(x, y);
+    l->raise();
+    l->show();
+    QPointer<QLabel> guard(l);
+    QTimer::singleShot(std::max(0, o.durationMs), l, [guard] {
+        if (guard) guard->deleteLater();
+    });
+}
+
+Toast::Record Toast::last() { return gLast; }
+int Toast::shownCount() { return gCount; }
+
+QWidget* Toast::visibleIn(const QWidget* window) {
+    if (!window) return nullptr;
+    auto* l = window->findChild<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly);
+    return l && l->isVisible() ? l : nullptr;
+}

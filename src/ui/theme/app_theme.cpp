@@ -1,0 +1,232 @@
+#include "ui/theme/app_theme.h"
+
+#include "core/kv.h"
+
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+constexpr auto kThemeIdKey = "theme_id";
+
+QFont::Weight toQtWeight(int w) {
+    // CSS weights map one to one onto QFont::Weight in Qt 6.
+    return static_cast<QFont::Weight>(std::clamp(w, 100, 900));
+}
+
+std::optional<bool> gPlatformDark;
+bool gInstalled = false;
+bool gCurrentDark = false;
+bool gHaveCurrent = false;
+
+StateNode& themeChanged() {
+    static StateNode* n = new StateNode;
+    return *n;
+}
+
+bool darkForId(const QString& id) {
+    if (id == QLatin1String("white")) return false;
+    if (id == QLatin1String("dblack")) return true;
+    return ThemeHelper::platformIsDark();
+}
+
+void applyToApplication(const ThemeData& t) {
+    QPalette p;
+    const QColor text = t.bodyMedium.color;
+    p.setColor(QPalette::Window, t.canvasColor);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, t.cardColor);
+    p.setColor(QPalette::AlternateBase, t.canvasColor);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, t.cardColor);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, t.scheme.error);
+    p.setColor(QPalette::PlaceholderText, t.hintColor);
+    p.setColor(QPalette::Highlight, t.selectionColor);
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::Link, t.scheme.secondary);
+    p.setColor(QPalette::ToolTipBase, t.dialogColor);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Mid, t.dividerColor);
+    p.setColor(QPalette::Dark, t.dividerColor);
+    p.setColor(QPalette::Light, t.cardColor);
+    p.setColor(QPalette::Disabled, QPalette::Text, t.disabledColor);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, t.disabledColor);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, t.disabledColor);
+    QGuiApplication::setPalette(p);
+    QFont f = QGuiApplication::font();
+    f.setFamilies(appFontFamilies());
+    QGuiApplication::setFont(f);
+}
+
+const ThemeData& themeFor(bool dark) {
+    static const ThemeData light = ThemeBuilder::getThemeData(0);
+    static const ThemeData darkT = ThemeBuilder::getThemeData(-1);
+    return dark ? darkT : light;
+}
+
+void refresh() {
+    const QString id = themeProvider().value();
+    const bool dark = darkForId(id);
+    const bool changed = !gHaveCurrent || dark != gCurrentDark;
+    gCurrentDark = dark;
+    gHaveCurrent = true;
+    if (changed) {
+        applyToApplication(themeFor(dark));
+        emit themeChanged().changed();
+    }
+}
+
+} // namespace
+
+QFont TextStyle::font() const {
+    QFont f = QGuiApplication::font();
+    f.setFamilies(appFontFamilies());
+    if (size) f.setPixelSize(qRound(*size));
+    if (weight) f.setWeight(toQtWeight(*weight));
+    return f;
+}
+
+TextStyle TextStyle::with(std::optional<QColor> c, std::optional<double> s, std::optional<int> w) const {
+    TextStyle r = *this;
+    if (c) r.color = *c;
+    if (s) r.size = s;
+    if (w) r.weight = w;
+    return r;
+}
+
+QStringList appFontFamilies() {
+    static const QStringList families = [] {
+        QStringList l;
+        const QStringList known = QFontDatabase::families();
+        if (known.contains(QStringLiteral("MiSans"))) l << QStringLiteral("MiSans");
+        l << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Sans");
+        return l;
+    }();
+    return families;
+}
+
+ColorScheme ThemeBuilder::lightScheme() {
+    return {false,       QColor(0xFFFFFFFF), QColor(0xDD000000), QColor(0xFF3792FA), QColor(0xFFFFFFFF),
+            QColor(0xFFFF5252), QColor(0xFFFFFFFF), QColor(0xFFFFFFFF), QColor(0xDD000000), QColor(0xFFF5F5F5),
+            QColor(0xDD000000)};
+}
+
+ColorScheme ThemeBuilder::darkScheme() {
+    return {true,        QColor(0xFF3792FA), QColor(0xFFFFFFFF), QColor(0xFF3792FA), QColor(0xFFFFFFFF),
+            QColor(0xFFFF5252), QColor(0xFF000000), QColor(0xFF121212), QColor(0xFFFFFFFF), QColor(0xFF000000),
+            QColor(0xFFFFFFFF)};
+}
+
+ThemeData ThemeBuilder::getThemeData(int mode) {
+    ThemeData t;
+    t.mode = mode;
+    t.scheme = mode == -1 ? darkScheme() : lightScheme();
+    const bool dark = t.scheme.dark;
+    const QColor main = FontConfigs::getTextColorMain(dark);
+    const QColor sub = FontConfigs::getTextColorSubtitle(dark);
+    const QColor caption = FontConfigs::getTextColorCaption(dark);
+    t.titleLarge = {main, 16, std::nullopt};
+    t.titleMedium = {main, 15, std::nullopt};
+    t.titleSmall = {sub, 15, 400};
+    t.bodyLarge = {main, std::nullopt, std::nullopt};
+    t.bodyMedium = {main, std::nullopt, std::nullopt};
+    t.bodySmall = {caption, 12, std::nullopt};
+    t.hintColor = caption;
+    t.disabledColor = caption;
+    t.disabledColor.setAlphaF(0.6f);
+    t.cardColor = t.scheme.surface;
+    t.canvasColor = t.scheme.background;
+    t.dialogColor = dark ? QColor(0xFF212121) : t.scheme.surface;
+    t.dividerColor = dark ? QColor(0xFF222222) : QColor(0xFFEDF2F5);
+    t.dividerThickness = 0.5;
+    t.appBarBackground = t.scheme.primary;
+    t.appBarForeground = t.scheme.onPrimary;
+    t.appBarTitle = {t.scheme.onPrimary, 16, 700};
+    t.inputUnderline = QColor(0x1F000000);
+    t.inputErrorUnderline = QColor(0xFFFF5252);
+    t.chipBackground = t.scheme.surface;
+    t.chipSelected = t.scheme.primary;
+    if (mode == 0) {
+        t.raisedButtonFill = t.scheme.secondary;
+        t.raisedButtonText = t.scheme.onSecondary;
+    }
+    t.textButtonColor = mode == 0 ? t.scheme.secondary : t.scheme.primary;
+    t.outlinedButtonColor = mode == 0 ? t.scheme.onPrimary : t.scheme.onSurface;
+    if (dark) {
+        QColor b = t.scheme.primary;
+        b.setAlphaF(0.54f);
+        t.outlinedButtonBorder = b;
+    }
+    t.cursorColor = t.scheme.secondary;
+    t.selectionColor = t.scheme.secondary;
+    t.selectionColor.setAlphaF(0.5f);
+    return t;
+}
+
+const ThemeData& AppTheme::current() {
+    return themeFor(darkForId(themeProvider().value()));
+}
+
+void AppTheme::install() {
+    if (gInstalled) return;
+    gInstalled = true;
+    gHaveCurrent = false;
+    QObject::connect(&themeProvider(), &StateNode::changed, &themeChanged(), [] { refresh(); });
+    refresh();
+}
+
+void AppTheme::watch(QWidget* w, std::function<void()> restyle) {
+    if (!w || !restyle) return;
+    restyle();
+    QObject::connect(&themeChanged(), &StateNode::changed, w, [f = std::move(restyle)] { f(); });
+}
+
+StateNode* AppTheme::notifier() { return &themeChanged(); }
+
+std::optional<int> FontConfigs::getFontWeightForSpan(const QWidget*) { return std::nullopt; }
+
+TextStyle FontConfigs::getTextStyleCaptionForSpan(const QWidget* context) {
+    TextStyle s = AppTheme::current().bodySmall;
+    if (auto w = getFontWeightForSpan(context)) s.weight = w;
+    return s;
+}
+
+QColor FontConfigs::getImageOverlay(const QWidget*) {
+    return AppTheme::current().isDark() ? QColor(0x30000000) : QColor(0xFFCCCCCC);
+}
+
+QString ThemeHelper::getThemeId() { return KV::getSysString(QString::fromLatin1(kThemeIdKey)).value_or(QString()); }
+
+void ThemeHelper::setTheme(const QString& id) { KV::saveSysString(QString::fromLatin1(kThemeIdKey), id); }
+
+std::pair<ThemeData, ThemeData> ThemeHelper::getTheme(const QString& id) {
+    if (id == QLatin1String("white")) return {AppTheme::build(false), AppTheme::build(false)};
+    if (id == QLatin1String("dblack")) return {AppTheme::build(true), AppTheme::build(true)};
+    return {AppTheme::build(platformIsDark()), AppTheme::build(true)};
+}
+
+bool ThemeHelper::platformIsDark() {
+    if (!gPlatformDark) {
+        // Read before our own palette replaces the platform's.
+        const QPalette p = QGuiApplication::palette();
+        gPlatformDark = p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
+    }
+    return *gPlatformDark;
+}
+
+void ThemeHelper::setPlatformDarkForTest(std::optional<bool> dark) {
+    gPlatformDark = dark;
+    if (gInstalled) refresh();
+}
+
+StateProvider<QString>& themeProvider() {
+    static auto* p = [] {
+        (void)ThemeHelper::platformIsDark();
+        return new StateProvider<QString>(ThemeHelper::getThemeId());
+    }();
+    return *p;
+}

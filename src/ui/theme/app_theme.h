@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/state/state.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// A text style: colour, size and weight; an absent size or weight is the default.
+struct TextStyle {
+    QColor color;
+    std::optional<double> size;
+    std::optional<int> weight; // CSS-like 100..900
+    QFont font() const;
+    // This style with some values replaced.
+    TextStyle with(std::optional<QColor> c, std::optional<double> s = std::nullopt,
+                   std::optional<int> w = std::nullopt) const;
+    bool operator==(const TextStyle&) const = default;
+};
+
+struct ColorScheme {
+    bool dark = false;
+    QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
+};
+
+// The full look of one theme.
+struct ThemeData {
+    int mode = 0; // 0 light, -1 dark
+    ColorScheme scheme;
+    TextStyle titleLarge, titleMedium, titleSmall, bodyLarge, bodyMedium, bodySmall;
+    QColor hintColor;       // caption colour
+    QColor disabledColor;   // caption colour at 60 %
+    QColor cardColor;       // cards and bottom sheets
+    QColor canvasColor;     // page backgrounds
+    QColor dialogColor;
+    QColor dividerColor;
+    double dividerThickness = 0.5;
+    QColor appBarBackground, appBarForeground;
+    TextStyle appBarTitle;
+    QColor inputUnderline, inputErrorUnderline;
+    QColor chipBackground, chipSelected;
+    // Raised buttons: filled with the secondary colour in light mode; toolkit defaults in dark.
+    std::optional<QColor> raisedButtonFill, raisedButtonText;
+    QColor textButtonColor, outlinedButtonColor;
+    std::optional<QColor> outlinedButtonBorder;
+    QColor selectionColor, cursorColor;
+    double pickerTextSize = 20;
+
+    bool isDark() const { return scheme.dark; }
+};
+
+// The font families of every text: MiSans where installed, else Noto Sans CJK.
+QStringList appFontFamilies();
+
+class ThemeBuilder {
+public:
+    // 0 the light theme, -1 the dark theme; anything else the light colour scheme.
+    static ThemeData getThemeData(int mode);
+    static ColorScheme lightScheme();
+    static ColorScheme darkScheme();
+};
+
+class AppTheme {
+public:
+    static ThemeData build(bool darkMode = false) { return ThemeBuilder::getThemeData(darkMode ? -1 : 0); }
+
+    // The theme shown now, from the theme id and the platform's brightness.
+    static const ThemeData& current();
+    // Follows the theme id from now on: applies palette and font to the application and tells
+    // every watcher on each change. Safe to call more than once.
+    static void install();
+    // Calls restyle now and after every theme change while w lives.
+    static void watch(QWidget* w, std::function<void()> restyle);
+    // The signal source of theme changes.
+    static StateNode* notifier();
+};
+
+class FontConfigs {
+public:
+    static QColor getTextColorMain(bool dark) { return dark ? QColor(0xFFE0E0E0) : QColor(0xFF101214); }
+    static QColor getTextColorSubtitle(bool dark) { return dark ? QColor(0xFF9E9E9E) : QColor(0xFF494F57); }
+    static QColor getTextColorCaption(bool dark) { return dark ? QColor(0xFF616161) : QColor(0xFF879099); }
+    // Bold when the platform asks for bold text (never on this desktop).
+    static std::optional<int> getFontWeightForSpan(const QWidget* context);
+    static TextStyle getTextStyleCaptionForSpan(const QWidget* context);
+    static QColor getImageOverlay(const QWidget* context);
+};
+
+// "theme_id" of the settings store: "" follows the system, "white" light, "dblack" dark.
+class ThemeHelper {
+public:
+    static QString getThemeId();
+    static void setTheme(const QString& id);
+    // (light slot, dark slot)
+    static std::pair<ThemeData, ThemeData> getTheme(const QString& id);
+    // Brightness of the platform, read once at first use; tests may set it.
+    static bool platformIsDark();
+    static void setPlatformDarkForTest(std::optional<bool> dark);
+};
+
+// The theme id that the frame follows; its first value is ThemeHelper::getThemeId().
+StateProvider<QString>& themeProvider();

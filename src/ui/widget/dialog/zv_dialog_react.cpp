@@ -1,0 +1,272 @@
+#include "ui/widget/dialog/zv_dialog_react.h"
+
+#include "responsive/responsive.h"
+#include "ui/base/decorations.h"
+#include "ui/base/kit_texts.h"
+#include "ui/base/navigator.h"
+#include "ui/theme/app_theme.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+void styleButton(QPushButton* b, const QColor& bg, const QColor& fg, int padH) {
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px %3px;}"
+                                    "QPushButton:pressed{background:%4;}")
+                         .arg(rgba(bg), rgba(fg))
+                         .arg(padH)
+                         .arg(rgba(bg.darker(115))));
+}
+
+constexpr int kMinDialogWidth = 280;
+
+} // namespace
+
+QPushButton* ZVDialogReact::buildActionButton(const QString& text, const QColor& bg, const QColor& fg,
+                                              std::function<void()> onTap, int padH) {
+    auto* b = new QPushButton(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    styleButton(b, bg, fg, padH);
+    if (onTap) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] { f(); });
+    return b;
+}
+
+QPushButton* ZVDialogReact::buildCancelButton(const QWidget*, const std::optional<QString>& text,
+                                              std::function<void()> onTap) {
+    QColor hint = AppTheme::current().hintColor;
+    QColor bg = hint;
+    bg.setAlphaF(0.1f);
+    auto* b = buildActionButton(text.value_or(kit_text::common_cancel()), bg, hint, {});
+    b->setObjectName(QStringLiteral("dialogCancel"));
+    QPointer<QPushButton> self(b);
+    QObject::connect(b, &QPushButton::clicked, b, [self, f = std::move(onTap)] {
+        if (auto* nav = Navigator::of(self)) nav->closeRouteOf(self);
+        if (f) f();
+    });
+    return b;
+}
+
+ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
+    setObjectName(QStringLiteral("zvDialog"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(_o.contentPadding.value_or(QMargins(24, 20, 24, 20)));
+    outer->setSpacing(0);
+    if (_o.content) {
+        _body = _o.content;
+        outer->addWidget(_body);
+    } else {
+        _body = new QWidget(this);
+        auto* col = new QVBoxLayout(_body);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        if (_o.titleWidget) {
+            col->addWidget(_o.titleWidget);
+        } else {
+            _titleLabel = new QLabel(_o.title.value_or(kit_text::common_tips()));
+            _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+            _titleLabel->setWordWrap(true);
+            _titleLabel->setContentsMargins(0, 0, 0, 12);
+            col->addWidget(_titleLabel);
+        }
+        if (_o.messageWidget) {
+            col->addWidget(_o.messageWidget);
+        } else if (_o.message) {
+            _messageLabel = new QLabel(*_o.message);
+            _messageLabel->setObjectName(QStringLiteral("dialogMessage"));
+            _messageLabel->setWordWrap(true);
+            col->addWidget(_messageLabel);
+        }
+        if (_o.withConfirm || _o.withCancel) col->addSpacing(24);
+        _buttonRow = new QWidget(_body);
+        _buttonRow->setObjectName(QStringLiteral("dialogButtons"));
+        auto* row = new QHBoxLayout(_buttonRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        if (_o.withCancel) {
+            _cancel = buildCancelButton(this, _o.cancelText, _o.onCancel);
+            row->addWidget(_cancel, 1);
+        }
+        if (_o.withCancel && _o.withConfirm) row->addSpacing(12);
+        if (_o.withConfirm) {
+            const QColor c = _o.confirmColor.value_or(AppTheme::current().scheme.secondary);
+            _confirm = buildActionButton(_o.confirmText.value_or(kit_text::common_confirm()), c, Qt::white, {});
+            _confirm->setObjectName(QStringLiteral("dialogConfirm"));
+            QPointer<ZVDialogReact> self(this);
+            connect(_confirm, &QPushButton::clicked, this, [self] {
+                if (!self) return;
+                auto f = self->_o.onConfirm;
+                if (auto* nav = Navigator::of(self)) nav->closeRouteOf(self);
+                if (f) f();
+            });
+            row->addWidget(_confirm, 1);
+        }
+        col->addWidget(_buttonRow);
+    }
+    AppTheme::watch(this, [this] {
+        const ThemeData& t = AppTheme::current();
+        if (_titleLabel) applyTextStyle(_titleLabel, t.bodyMedium.with(std::nullopt, 16, 700));
+        if (_messageLabel) applyTextStyle(_messageLabel, t.bodyMedium.with(std::nullopt, 14));
+        update();
+    });
+}
+
+QMargins ZVDialogReact::defaultInsetPadding(const QWidget* context) {
+    return Responsive::isSmallPhone(context) ? QMargins(24, 24, 24, 24) : QMargins(40, 24, 40, 24);
+}
+
+QMargins ZVDialogReact::effectiveInsetPadding(const QWidget* context) const {
+    return _o.insetPadding.value_or(defaultInsetPadding(context));
+}
+
+void ZVDialogReact::applyLimits() {
+    const QSize win = Responsive::windowSize(this);
+    if (win.isEmpty()) return;
+    const QMargins m = layout()->contentsMargins();
+    setMaximumSize(int(win.width() * 0.4) + m.left() + m.right(), int(win.height() * 0.75) + m.top() + m.bottom());
+}
+
+QSize ZVDialogReact::sizeHint() const {
+    QSize s = QWidget::sizeHint();
+    if (!_o.content) s.setWidth(std::max(s.width(), kMinDialogWidth));
+    return s.boundedTo(maximumSize());
+}
+
+int ZVDialogReact::heightForWidth(int w) const {
+    const int h = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : -1;
+    return h >= 0 ? h : sizeHint().height();
+}
+
+void ZVDialogReact::showEvent(QShowEvent* e) {
+    applyLimits();
+    QWidget::showEvent(e);
+}
+
+void ZVDialogReact::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    BoxDecoration d{AppTheme::current().dialogColor, std::nullopt, {12, 12, 12, 12}};
+    d.paint(p, rect());
+}
+
+int showZVDialog(const QWidget* context, QWidget* dialog, const DialogRouteOptions& o) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav || !dialog) {
+        delete dialog;
+        return 0;
+    }
+    PopupOptions po;
+    po.name = o.name;
+    po.barrierDismissible = o.barrierDismissible;
+    po.escapeCloses = o.escapeCloses;
+    po.onDismissed = o.onDismissed;
+    if (auto* d = qobject_cast<ZVDialogReact*>(dialog)) po.insets = d->effectiveInsetPadding(nav);
+    else po.insets = ZVDialogReact::defaultInsetPadding(nav);
+    return nav->pushPopup(dialog, po);
+}
+
+ZVSimpleDialogTitle::ZVSimpleDialogTitle(const QString& title, const std::optional<QString>& subTitle, QWidget* parent)
+    : QWidget(parent) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(2);
+    auto* t = new QLabel(title);
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    col->addWidget(t);
+    if (subTitle && !subTitle->isEmpty()) {
+        _sub = new QLabel(*subTitle);
+        _sub->setAlignment(Qt::AlignCenter);
+        _sub->setWordWrap(true);
+        col->addWidget(_sub);
+    }
+    AppTheme::watch(this, [this, t] {
+        const ThemeData& th = AppTheme::current();
+        applyTextStyle(t, th.bodyMedium.with(std::nullopt, std::nullopt, 700));
+        if (_sub) applyTextStyle(_sub, th.bodySmall);
+        update();
+    });
+}
+
+void ZVSimpleDialogTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(AppTheme::current().dividerColor, 0.5));
+    p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+}
+
+ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 12, 4, 12);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto* l = new QLabel(_o.text);
+    l->setObjectName(QStringLiteral("optionText"));
+    row->addWidget(l);
+    QLabel* check = nullptr;
+    if (_o.selected) {
+        check = new QLabel(QStringLiteral("\u2713"));
+        check->setObjectName(QStringLiteral("optionCheck"));
+        row->addWidget(check);
+    }
+    row->addStretch(1);
+    AppTheme::watch(this, [this, l, check] {
+        const QColor c = _o.textColor.value_or(AppTheme::current().scheme.secondary);
+        applyTextStyle(l, TextStyle{c, 15, std::nullopt});
+        if (check) applyTextStyle(check, TextStyle{c, 15, std::nullopt});
+        update();
+    });
+}
+
+void ZVSimpleDialogOption::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()) && _o.onTap) _o.onTap();
+}
+
+void ZVSimpleDialogOption::paintEvent(QPaintEvent*) {
+    if (!_o.withDivider) return;
+    QPainter p(this);
+    p.setPen(QPen(AppTheme::current().dividerColor, 0.5));
+    p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+}
+
+ZVSimpleDialogOptionCancel::ZVSimpleDialogOptionCancel(const std::optional<QString>& text, QWidget* parent)
+    : ZVSimpleDialogOption({text.value_or(kit_text::common_cancel()), AppTheme::current().bodySmall.color,
+                            [this] {
+                                if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
+                            },
+                            false, false},
+                           parent) {}
+
+int showSimpleOptionsDialog(const QWidget* context, const QString& title, const std::optional<QString>& subTitle,
+                            const QList<SimpleDialogChoice>& choices) {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new ZVSimpleDialogTitle(title, subTitle));
+    QPointer<QWidget> boxRef(box);
+    for (const auto& c : choices) {
+        // Each choice closes the dialog first, then acts.
+        auto tap = c.onTap;
+        col->addWidget(new ZVSimpleDialogOption({c.text, std::nullopt,
+                                                 [boxRef, tap] {
+                                                     if (auto* nav = Navigator::of(boxRef)) nav->closeRouteOf(boxRef);
+                                                     if (tap) tap();
+                                                 },
+                                                 true, c.selected}));
+    }
+    col->addWidget(new ZVSimpleDialogOptionCancel);
+    ZVDialogReact::Options o;
+    o.content = box;
+    o.contentPadding = QMargins();
+    return showZVDialog(context, new ZVDialogReact(std::move(o)));
+}

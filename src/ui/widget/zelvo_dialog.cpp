@@ -1,0 +1,181 @@
+#include "ui/widget/zelvo_dialog.h"
+
+#include "ui/base/decorations.h"
+#include "ui/base/kit_texts.h"
+#include "ui/base/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+
+#include <QCoroTask>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+RouteHandle::RouteHandle(Navigator* nav, int id) : _nav(nav), _id(id) {}
+
+bool RouteHandle::close() const { return _nav && _id && _nav->closeRoute(_id); }
+
+bool RouteHandle::isOpen() const { return _nav && _id && _nav->isOpen(_id); }
+
+RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional<QString>& title,
+                                     const std::optional<QString>& initialText, const std::optional<QString>& hint,
+                                     std::function<void(const QString&)> onConfirm, const TextFieldDialogOptions& o) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) return {};
+    const ThemeData& t = AppTheme::current();
+
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("textFieldDialog"));
+    box->setMinimumWidth(240);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (title) {
+        auto* tl = new QLabel(*title);
+        tl->setObjectName(QStringLiteral("dialogTitle"));
+        tl->setAlignment(Qt::AlignCenter);
+        tl->setWordWrap(true);
+        tl->setContentsMargins(0, 0, 0, 12);
+        applyTextStyle(tl, t.bodyMedium.with(std::nullopt, 16, 700));
+        col->addWidget(tl);
+    }
+    if (o.message) {
+        auto* ml = new QLabel(*o.message);
+        ml->setObjectName(QStringLiteral("dialogMessage"));
+        ml->setWordWrap(true);
+        ml->setContentsMargins(0, 0, 0, 12);
+        col->addWidget(ml);
+    }
+    QLineEdit* field = o.textField;
+    std::shared_ptr<TextEditingController> controller;
+    if (!field) {
+        controller = o.textController ? o.textController
+                                      : std::make_shared<TextEditingController>(initialText.value_or(QString()));
+        field = new QLineEdit(controller->text());
+        field->setObjectName(QStringLiteral("dialogField"));
+        field->setAlignment(Qt::AlignCenter);
+        if (hint) field->setPlaceholderText(*hint);
+        if (o.maxLength) field->setMaxLength(*o.maxLength);
+        if (o.keyboardType == KeyboardType::Number) field->setInputMethodHints(Qt::ImhDigitsOnly);
+        installInputFormatters(field, o.inputFormatters);
+        QPointer<QLineEdit> fieldRef(field);
+        QObject::connect(field, &QLineEdit::textChanged, field,
+                         [c = controller.get()](const QString& s) { c->setText(s); });
+        QObject::connect(controller.get(), &TextEditingController::textChanged, field, [fieldRef](const QString& s) {
+            if (fieldRef && fieldRef->text() != s) fieldRef->setText(s);
+        });
+    }
+    col->addWidget(field);
+    col->addSpacing(24);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    QColor hintBg = t.hintColor;
+    hintBg.setAlphaF(0.15f);
+    auto* cancel = ZVDialogReact::buildActionButton(kit_text::common_cancel(), hintBg, t.hintColor, {}, 12);
+    cancel->setObjectName(QStringLiteral("dialogCancel"));
+    auto* confirm = ZVDialogReact::buildActionButton(kit_text::common_confirm(),
+                                                     o.confirmColor.value_or(t.scheme.secondary),
+                                                     t.scheme.onSecondary, {}, 12);
+    confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    row->addWidget(cancel, 1);
+    row->addWidget(confirm, 1);
+    col->addLayout(row);
+
+    ZVDialogReact::Options d;
+    d.content = box;
+    auto* dialog = new ZVDialogReact(std::move(d));
+    // Keeps the controller alive with the dialog.
+    if (controller) QObject::connect(dialog, &QObject::destroyed, [controller] {});
+    const int id = showZVDialog(context, dialog, {.barrierDismissible = o.barrierDismissible});
+    RouteHandle handle(nav, id);
+
+    QPointer<QLineEdit> fieldRef(field);
+    const bool keep = o.keepDialogIfConfirm;
+    auto doConfirm = [handle, fieldRef, keep, onConfirm] {
+        if (!fieldRef) return;
+        const QString text = fieldRef->text();
+        if (!keep) handle.close();
+        if (onConfirm) onConfirm(text);
+    };
+    QObject::connect(confirm, &QPushButton::clicked, confirm, doConfirm);
+    QObject::connect(field, &QLineEdit::returnPressed, confirm, doConfirm);
+    QObject::connect(cancel, &QPushButton::clicked, cancel, [handle] { handle.close(); });
+    QTimer::singleShot(0, field, [fieldRef] {
+        if (fieldRef) fieldRef->setFocus();
+    });
+    return handle;
+}
+
+QCoro::Task<void> showTextFieldAlertDialog(const QWidget* context, std::optional<QString> title,
+                                           std::optional<QString> initialText, std::optional<QString> hint,
+                                           std::function<void(const QString&)> onConfirm, TextFieldDialogOptions o) {
+    QPointer<Navigator> nav = Navigator::of(context);
+    RouteHandle h = openTextFieldAlertDialog(context, title, initialText, hint, std::move(onConfirm), o);
+    if (!nav || !h.id()) co_return;
+    co_await nav->closed(h.id());
+}
+
+namespace {
+
+// A spinner box on a surface that fills the route.
+class LoadingDialog : public QWidget {
+public:
+    LoadingDialog(bool cancelOnTouchOutSide, std::function<void()> onTap)
+        : _cancel(cancelOnTouchOutSide), _onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("loadingDialog"));
+        setFixedSize(100, 100);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 30) % 360;
+            update();
+        });
+        timer->start(80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        BoxDecoration{AppTheme::current().cardColor, std::nullopt, {8, 8, 8, 8}}.paint(p, rect());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(_angle);
+        for (int i = 0; i < 12; ++i) {
+            QColor c = AppTheme::current().hintColor;
+            c.setAlphaF(0.15f + 0.85f * float(i) / 12.0f);
+            p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(0, -5), QPointF(0, -10));
+            p.rotate(30);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        if (_cancel && _onTap) _onTap();
+    }
+
+private:
+    bool _cancel;
+    std::function<void()> _onTap;
+    int _angle = 0;
+};
+
+} // namespace
+
+RouteHandle showLoadingDialog(const QWidget* context, std::function<void()> onCancel, const LoadingDialogOptions& o) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) return {};
+    auto idHolder = std::make_shared<int>(0);
+    QPointer<Navigator> navRef(nav);
+    auto* w = new LoadingDialog(o.cancelOnTouchOutSide, [navRef, idHolder, onCancel] {
+        if (navRef && navRef->closeRoute(*idHolder) && onCancel) onCancel();
+    });
+    PopupOptions po;
+    po.barrierDismissible = o.cancelOnTouchOutSide;
+    po.escapeCloses = o.cancelOnTouchOutSide;
+    po.onDismissed = onCancel;
+    *idHolder = nav->pushPopup(w, po);
+    return RouteHandle(nav, *idHolder);
+}

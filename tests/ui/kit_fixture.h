@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/test_env.h"
+#include "ui/base/navigator.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A shown top-level window holding one navigator with an empty root page.
+struct KitWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator* nav = nullptr;
+    QWidget* root = nullptr;
+
+    explicit KitWindow(int w = 1200, int h = 700) {
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        root = new QWidget;
+        nav = new Navigator(root);
+        l->addWidget(nav);
+        window->resize(w, h);
+        window->show();
+        settle();
+    }
+    void resize(int w, int h) {
+        window->resize(w, h);
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+};
