@@ -23,6 +23,12 @@ const char* kDefaults = R"JSON({
     "xhs_profile": "https://social.zelvo.invalid/profile"
   },
   "resource_host": "https://res.zelvo.invalid",
+  "signing": {
+    "reqid_salt": "k3Vd8QmZr2Lx7Tb9Np4W",
+    "reqid_const": 31415926,
+    "tok_const": "2718281",
+    "encreqid_salt": "hB5wE0yU3iO6aJ"
+  },
   "hopsa": {
     "urls": ["https://hopsa.zelvo.invalid/config.json"]
   },

@@ -1,0 +1,183 @@
+#include "core/network/abs_request.h"
+
+#include "core/clock.h"
+#include "core/network/api_response.h"
+#include "core/network/http_client.h"
+#include "core/network/parser/abs_parser.h"
+#include "core/network/request_environment.h"
+#include "core/network/security.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+
+// encodeURIComponent: everything but the unreserved characters and !*'() is escaped.
+QString uriComponent(const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s, "!*'()")); }
+
+bool hasKey(const AbsRequest::Params& list, const QString& key) {
+    for (const auto& kv : list) {
+        if (kv.first == key) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AbsRequest::AbsRequest() : parser(std::make_shared<EmptyParser>()) {}
+AbsRequest::~AbsRequest() = default;
+AbsRequest::AbsRequest(const AbsRequest&) = default;
+AbsRequest& AbsRequest::operator=(const AbsRequest&) = default;
+
+AbsRequest& AbsRequest::path(const QString& module, const QString& action) {
+    _ctrl = module;
+    _act = action;
+    _path = module + "/" + action;
+    return *this;
+}
+
+AbsRequest& AbsRequest::param(const QString& key, const ParamValue& value) {
+    if (key.isEmpty() || value.isNone() || hasKey(_params, key)) return *this;
+    _params.append({key, value.text()});
+    return *this;
+}
+
+AbsRequest& AbsRequest::header(const QString& key, const QString& value) {
+    if (key.isEmpty() || hasKey(_headers, key)) return *this;
+    _headers.append({key, value});
+    return *this;
+}
+
+bool AbsRequest::hasParam(const QString& key) const { return hasKey(_params, key); }
+
+void AbsRequest::_beforeRequest() {
+    const auto& env = RequestEnvironment::instance();
+    const QString token = env.token ? env.token() : QString();
+    const QString uid = env.userId ? env.userId() : QString();
+    if (!uid.isEmpty() && !token.isEmpty()) param("fr", uid);
+}
+
+std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
+    const auto& env = RequestEnvironment::instance();
+    const DeviceValues dev = env.device ? env.device() : DeviceValues{};
+    const std::optional<QString> reqId = security::buildRequestId(dev.buildNumber, dev.packageName, _ctrl, _act, nowMs);
+    if (!reqId) return std::nullopt;
+
+    const QString country = env.countryCode ? env.countryCode() : QString();
+    const QString token = env.token ? env.token() : QString();
+    const int offset = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
+
+    Params h;
+    h.append({"Accept", "application/json"});
+    h.append({"VS", dev.buildNumber});
+    h.append({"VSN", uriComponent(dev.versionName)});
+    h.append({"devid", dev.deviceId});
+    h.append({"os", "7"});
+    h.append({"osvs", uriComponent(dev.osVersion)});
+    h.append({"Pkg", dev.packageName});
+    h.append({"Devbrand", uriComponent(dev.brand)});
+    h.append({"Devname", uriComponent(dev.model)});
+    h.append({"Mk", "vedave"});
+    h.append({"Ctrl", _ctrl});
+    h.append({"Act", _act});
+    h.append({"Reqidv2", *reqId});
+    h.append({"Tok", security::buildRequestToken(*reqId, _ctrl, _act)});
+    h.append({"Clang", env.languageCode ? env.languageCode() : QString()});
+    if (!country.isEmpty()) h.append({"CRegion", country});
+    if (!token.isEmpty()) h.append({"utoken", token});
+    h.append({"timezoneoffset", QString::number(offset)});
+
+    for (const auto& extra : _headers) {
+        bool replaced = false;
+        for (auto& d : h) {
+            if (d.first.compare(extra.first, Qt::CaseInsensitive) == 0) {
+                d.second = extra.second;
+                replaced = true;
+            }
+        }
+        if (!replaced) h.append(extra);
+    }
+    Params sent;
+    for (const auto& kv : h) {
+        if (!kv.second.isEmpty()) sent.append(kv);
+    }
+    return sent;
+}
+
+QByteArray AbsRequest::encodedBody() const {
+    QByteArray body;
+    for (const auto& kv : _params) {
+        if (!body.isEmpty()) body += '&';
+        body += QUrl::toPercentEncoding(kv.first);
+        body += '=';
+        body += QUrl::toPercentEncoding(kv.second);
+    }
+    return body;
+}
+
+namespace {
+
+QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
+    if (req->_pathText().isEmpty()) throw std::logic_error("a request needs a path before it is posted");
+
+    std::shared_ptr<HttpClient> client =
+        options.timeOutInSec > 0 ? HttpClient::build(options.timeOutInSec) : SharedHttpClient::get();
+    if (!client->hostAllowed) {
+        qWarning() << "request" << req->_pathText() << "not sent:" << client->refusal;
+        _onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
+        co_return APIResult({}, -1);
+    }
+
+    const std::optional<AbsRequest::Params> headers = req->_buildHeader(Clock::nowMs());
+    if (!headers) {
+        _onRequestError(RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the build number is not an integer")},
+                        *req);
+        co_return APIResult({}, -1);
+    }
+
+    QNetworkRequest nr(QUrl(client->baseUrl + req->_pathText()));
+    nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    for (const auto& kv : *headers) nr.setRawHeader(kv.first.toUtf8(), kv.second.toUtf8());
+    nr.setTransferTimeout(client->timeoutSec * 1000);
+
+    std::shared_ptr<QNetworkAccessManager> nam = client->nam;
+    QNetworkReply* reply = nam->post(nr, req->encodedBody());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await qCoro(reply).waitForFinished();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError err = reply->error();
+    if (status != 0 && (status < 200 || status > 299)) {
+        _onRequestError(RequestFailure{RequestFailure::BadResponse, {}, status,
+                                       err == QNetworkReply::NoError ? QString() : reply->errorString()},
+                        *req);
+        co_return APIResult({}, -1);
+    }
+    if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
+        _onRequestError(RequestFailure{RequestFailure::Timeout,
+                                       status == 0 ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"),
+                                       status, reply->errorString()},
+                        *req);
+        co_return APIResult({}, -1);
+    }
+    if (err != QNetworkReply::NoError) {
+        _onRequestError(RequestFailure{RequestFailure::Other, {}, status, reply->errorString()}, *req);
+        co_return APIResult({}, -1);
+    }
+    const QByteArray body = reply->readAll();
+    co_return _parseAPIResponse(body, *req);
+}
+
+} // namespace
+
+QCoro::Task<APIResult> AbsRequest::post(PostOptions options) const {
+    auto copy = std::make_shared<AbsRequest>(*this);
+    copy->_beforeRequest();
+    return doPost(std::move(copy), options);
+}
+
+CommonRequest::CommonRequest(const QString& module, const QString& action) { path(module, action); }

@@ -1,0 +1,113 @@
+#include "core/network/api_response.h"
+
+#include "core/network/abs_request.h"
+#include "core/network/parser/abs_parser.h"
+#include "core/network/request_environment.h"
+#include "generated/s.h"
+
+#include <QtCore/QVariantMap>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void toast(const QString& text, bool isError) {
+    const auto& t = RequestEnvironment::instance().toast;
+    if (t && !text.isEmpty()) t(text, isError);
+}
+
+APIResult formatFailure(const AbsRequest& request, const QString& message) {
+    _onRequestError(RequestFailure{RequestFailure::Format, {}, 200, message}, request);
+    return APIResult({}, -1);
+}
+
+std::optional<QString> textOf(const Json& j) {
+    if (j.is_string()) return QString::fromStdString(j.get<std::string>());
+    return std::nullopt;
+}
+
+} // namespace
+
+APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
+    Json env = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (env.is_discarded()) return formatFailure(request, QStringLiteral("the answer is not JSON"));
+    if (!env.is_object()) return formatFailure(request, QStringLiteral("the answer is not a JSON object"));
+
+    auto ecIt = env.find("ec");
+    if (ecIt == env.end() || !ecIt->is_number()) return formatFailure(request, QStringLiteral("the answer has no code"));
+    const int ec = ecIt->is_number_integer() ? int(ecIt->get<qint64>()) : int(ecIt->get<double>());
+    const std::optional<QString> em = env.contains("em") ? textOf(env["em"]) : std::nullopt;
+
+    if (ec == 200) {
+        if (em && !em->isEmpty() && !request.silent) toast(*em, false);
+        const Json* data = nullptr;
+        auto dataIt = env.find("data");
+        if (dataIt != env.end() && !dataIt->is_null()) data = &*dataIt;
+        const Json* handed = data;
+        if (request.parser && request.parser->dataKey && !request.parser->dataKey->isEmpty() && data &&
+            data->is_object()) {
+            auto keyIt = data->find(request.parser->dataKey->toStdString());
+            if (keyIt != data->end()) handed = &*keyIt;
+        }
+        QVariant parsed;
+        try {
+            if (request.parser) parsed = request.parser->parseFromJson(handed);
+        } catch (const ParseError& e) {
+            return formatFailure(request, QString::fromUtf8(e.what()));
+        } catch (const std::exception& e) {
+            return formatFailure(request, QString::fromUtf8(e.what()));
+        }
+        std::optional<Json> json;
+        if (data && data->is_object()) json = *data;
+        return APIResult(parsed, 200, json);
+    }
+
+    if (request.onRequestError && request.onRequestError(ec, em)) return APIResult(QVariantMap(), ec);
+
+    if (ec == 8888) {
+        const QByteArray msgBytes = em ? em->toUtf8() : QByteArray();
+        Json nested = Json::parse(msgBytes.constBegin(), msgBytes.constEnd(), nullptr, false);
+        if (em && nested.is_discarded()) return formatFailure(request, QStringLiteral("code 8888 without a readable message"));
+        if (nested.is_object()) {
+            auto code = nested.find("code");
+            if (code != nested.end() && code->is_number_integer() && code->get<qint64>() == 40005) {
+                qWarning() << "the server ended the sign-in; signing out";
+                const auto& out = RequestEnvironment::instance().forceSignOut;
+                if (out) out();
+            }
+            auto msg = nested.find("msg");
+            if (msg != nested.end() && msg->is_string()) toast(QString::fromStdString(msg->get<std::string>()), true);
+        }
+        return APIResult(QVariantMap(), ec);
+    }
+
+    if (!request.silent) toast(em && !em->isEmpty() ? *em : S::of().network_error_retry(), true);
+    return APIResult(QVariantMap(), ec);
+}
+
+void _onRequestError(const RequestFailure& f, const AbsRequest& request) {
+    const S& s = S::of();
+    const QString status = f.httpStatus > 0 ? QString::number(f.httpStatus) : QStringLiteral("null");
+    switch (f.kind) {
+    case RequestFailure::Timeout: {
+        const auto& peak = RequestEnvironment::instance().inPeakPeriod;
+        if (!(peak && peak())) {
+            toast(s.network_error_timeout() + "(type=" + f.timeoutKind + ") HTTP=" + status, true);
+        }
+        break;
+    }
+    case RequestFailure::BadResponse:
+        toast(s.network_error_common() + ": (type=" + (f.message.isEmpty() ? QStringLiteral("null") : f.message) +
+                  ") HTTP=" + status,
+              true);
+        break;
+    case RequestFailure::Format:
+        toast(s.network_error_common() + ": " + f.message, true);
+        break;
+    case RequestFailure::Other:
+        if (!request.silent) toast(s.network_error_connection(), true);
+        break;
+    }
+    // Path and kind only: header values, bodies and tokens never reach the log.
+    qWarning().noquote() << "request" << request._pathText() << "failed:" << int(f.kind) << "HTTP" << status << f.message;
+}

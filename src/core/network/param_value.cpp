@@ -1,0 +1,35 @@
+#include "core/network/param_value.h"
+
+#include <charconv>
+#include <cmath>
+
+QString ParamValue::formatDouble(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("0.0");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, res.ptr);
+    // to_chars picks exponent form for very large or small values; the server reads plain decimals.
+    if (s.find('e') != std::string::npos) {
+        res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        s.assign(buf, res.ptr);
+    }
+    if (s.find('.') == std::string::npos) s += ".0";
+    return QString::fromStdString(s);
+}
+
+QString ParamValue::formatJson(const nlohmann::ordered_json& j) {
+    // Compact, and characters outside ASCII as they are.
+    return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+ParamValue::ParamValue(const QStringList& list) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (const QString& s : list) j.push_back(s.toStdString());
+    _text = formatJson(j);
+}
+
+ParamValue::ParamValue(const QList<qint64>& list) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (qint64 v : list) j.push_back(v);
+    _text = formatJson(j);
+}

@@ -1,0 +1,29 @@
+#include "core/network/security.h"
+
+#include "core/app_config.h"
+
+#include <QtCore/QCryptographicHash>
+
+namespace security {
+
+QString md5Hex(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+std::optional<QString> buildRequestId(const QString& versionCode, const QString& packageName, const QString& module,
+                                      const QString& action, qint64 nowMs) {
+    bool ok = false;
+    const qint64 code = versionCode.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    const qint64 constant = AppConfig::integer("signing.reqid_const");
+    const QString salt = AppConfig::string("signing.reqid_salt");
+    return md5Hex(packageName + QString::number(nowMs + code + constant) + module + action + salt);
+}
+
+QString _encreqid(const QString& requestId) { return md5Hex(requestId + AppConfig::string("signing.encreqid_salt")); }
+
+QString buildRequestToken(const QString& requestId, const QString& module, const QString& action) {
+    return md5Hex(requestId + AppConfig::string("signing.tok_const") + module + _encreqid(requestId) + action);
+}
+
+} // namespace security

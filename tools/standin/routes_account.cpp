@@ -1,0 +1,87 @@
+#include "standin_routes.h"
+#include "standin_signing.h"
+#include "standin_store.h"
+
+#include <chrono>
+
+namespace standin {
+
+namespace {
+
+void ensureSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
+           "salt TEXT NOT NULL, pwhash TEXT NOT NULL, name TEXT, avatar TEXT, time INTEGER, platform INTEGER)");
+    s.exec("CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
+}
+
+// The server keeps only a salted digest of what the client sends (itself an MD5 of the password).
+std::string storedHash(const std::string& salt, const std::string& passwordMd5) { return md5Hex(salt + ":" + passwordMd5); }
+
+long long nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name) {
+    ensureSchema(store);
+    const std::string uid = "u" + std::to_string(store.nextId("user"));
+    const std::string salt = Store::randomHex(8);
+    const int platform = account.find('@') != std::string::npos ? 6 : 2;
+    store.run("INSERT INTO users(uid, account, salt, pwhash, name, time, platform) VALUES(?,?,?,?,?,?,?)",
+              {uid, account, salt, storedHash(salt, passwordMd5), name.empty() ? account : name, nowSeconds(), platform});
+    return uid;
+}
+
+std::string createToken(Store& store, const std::string& userId) {
+    ensureSchema(store);
+    const std::string token = Store::randomHex(24);
+    store.run("INSERT INTO tokens(token, uid) VALUES(?,?)", {token, userId});
+    return token;
+}
+
+std::string userForToken(Store& store, const std::string& token) {
+    ensureSchema(store);
+    auto row = store.queryOne("SELECT uid FROM tokens WHERE token=?", {token});
+    return row ? (*row)["uid"].get<std::string>() : std::string();
+}
+
+Json userJson(Store& store, const std::string& userId) {
+    auto row = store.queryOne("SELECT * FROM users WHERE uid=?", {userId});
+    if (!row) return nullptr;
+    Json& r = *row;
+    const std::string account = r["account"].get<std::string>();
+    const bool email = account.find('@') != std::string::npos;
+    return Json{{"id", userId},
+                {"name", r["name"]},
+                {"avatar", r["avatar"]},
+                {"phone", email ? Json(nullptr) : Json(account)},
+                {"email", email ? Json(account) : Json(nullptr)},
+                {"headerimg", nullptr},
+                {"time", r["time"]},
+                {"platform", r["platform"]},
+                {"weixinid", nullptr},
+                {"appleid", nullptr}};
+}
+
+void registerAccountRoutes(StandinServer& server) {
+    ensureSchema(server.store());
+
+    // account/login: v = account, pwd = MD5 of the password.
+    server.addRoute("account/login", false, [](Call& c, Store& s) {
+        const std::string account = c.str("v");
+        const std::string pwd = c.str("pwd");
+        auto row = s.queryOne("SELECT uid, salt, pwhash FROM users WHERE account=?", {account});
+        if (account.empty() || pwd.empty() || !row ||
+            storedHash((*row)["salt"].get<std::string>(), pwd) != (*row)["pwhash"].get<std::string>()) {
+            return Reply::error(10001, "Wrong account or password");
+        }
+        const std::string uid = (*row)["uid"].get<std::string>();
+        Json data = Json::object();
+        data["user"] = userJson(s, uid);
+        data["token"] = createToken(s, uid);
+        return Reply::ok(std::move(data));
+    });
+}
+
+} // namespace standin

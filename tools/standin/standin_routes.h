@@ -1,0 +1,21 @@
+#pragma once
+
+#include "standin_server.h"
+
+#include <string>
+
+namespace standin {
+
+class Store;
+
+// Accounts: users, password digests, tokens.
+void registerAccountRoutes(StandinServer& server);
+std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name);
+std::string createToken(Store& store, const std::string& userId);
+std::string userForToken(Store& store, const std::string& token); // "" when unknown
+Json userJson(Store& store, const std::string& userId);
+
+// Books, members, invitation codes, book types and covers, book-wide data calls.
+void registerBookRoutes(StandinServer& server);
+
+} // namespace standin

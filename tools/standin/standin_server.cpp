@@ -1,0 +1,363 @@
+#include "standin_server.h"
+
+#include "standin_routes.h"
+#include "standin_signing.h"
+#include "standin_store.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace standin {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Form decoding: "+" is a space, %XX a byte.
+std::string formDecode(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < s.size()) {
+            const int hi = hexValue(s[i + 1]);
+            const int lo = hexValue(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string part = body.substr(start, end - start);
+        if (!part.empty()) {
+            const size_t eq = part.find('=');
+            if (eq == std::string::npos) out.emplace_back(formDecode(part), std::string());
+            else out.emplace_back(formDecode(part.substr(0, eq)), formDecode(part.substr(eq + 1)));
+        }
+        if (end == body.size()) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+const std::string* findField(const std::vector<std::pair<std::string, std::string>>& form, const std::string& key) {
+    for (const auto& kv : form) {
+        if (kv.first == key) return &kv.second;
+    }
+    return nullptr;
+}
+
+std::string envelope(const Reply& r) {
+    Json j = Json::object();
+    j["ec"] = r.ec;
+    j["em"] = r.em;
+    j["data"] = r.data;
+    return j.dump();
+}
+
+struct RouteEntry {
+    bool needsSignIn = true;
+    Route fn;
+};
+
+} // namespace
+
+// ---- RecordedRequest / Call ----
+
+const std::string* RecordedRequest::field(const std::string& key) const { return findField(form, key); }
+
+std::string RecordedRequest::header(const std::string& name) const {
+    auto it = headers.find(lower(name));
+    return it == headers.end() ? std::string() : it->second;
+}
+
+bool RecordedRequest::hasHeader(const std::string& name) const { return headers.count(lower(name)) > 0; }
+
+const std::string* Call::field(const std::string& key) const { return findField(form, key); }
+
+std::string Call::str(const std::string& key, const std::string& def) const {
+    const std::string* v = field(key);
+    return v ? *v : def;
+}
+
+long long Call::integer(const std::string& key, long long def) const {
+    const std::string* v = field(key);
+    if (!v || v->empty()) return def;
+    try {
+        size_t used = 0;
+        const long long n = std::stoll(*v, &used);
+        return used == v->size() ? n : def;
+    } catch (...) {
+        return def;
+    }
+}
+
+std::optional<Json> Call::json(const std::string& key) const {
+    const std::string* v = field(key);
+    if (!v) return std::nullopt;
+    Json j = Json::parse(*v, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+// ---- server ----
+
+struct StandinServer::Impl {
+    Options options;
+    std::filesystem::path tempDir;
+    std::unique_ptr<Store> store;
+    httplib::Server http;
+    std::thread thread;
+    std::atomic<int> port{-1};
+
+    mutable std::mutex recordMutex;
+    std::vector<RecordedRequest> recorded;
+
+    std::mutex failMutex;
+    std::deque<Failure> failures;
+
+    std::mutex routeMutex;
+    std::map<std::string, RouteEntry> routes;
+
+    std::optional<Failure> takeFailure(const std::string& path) {
+        std::lock_guard lock(failMutex);
+        for (auto it = failures.begin(); it != failures.end(); ++it) {
+            if (it->path.empty() || it->path == path) {
+                Failure f = *it;
+                if (--it->times <= 0) failures.erase(it);
+                return f;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res);
+};
+
+StandinServer::StandinServer() : StandinServer(Options{}) {}
+
+StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) {
+    _impl->options = std::move(options);
+    std::string dbPath = _impl->options.dbPath;
+    if (dbPath.empty()) {
+        char tmpl[] = "/tmp/zelvo-standin-XXXXXX";
+        if (char* d = mkdtemp(tmpl)) {
+            _impl->tempDir = d;
+            dbPath = (_impl->tempDir / "standin.db").string();
+        } else {
+            dbPath = ":memory:";
+        }
+    }
+    _impl->store = std::make_unique<Store>(dbPath);
+    registerAccountRoutes(*this);
+    registerBookRoutes(*this);
+
+    _impl->http.set_keep_alive_max_count(1);
+    _impl->http.set_payload_max_length(64 * 1024 * 1024);
+    _impl->http.Post(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+    _impl->http.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+}
+
+StandinServer::~StandinServer() {
+    stop();
+    _impl->store.reset();
+    if (!_impl->tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(_impl->tempDir, ec);
+    }
+}
+
+int StandinServer::start() {
+    if (_impl->port > 0) return _impl->port;
+    int p = _impl->options.port > 0
+                ? (_impl->http.bind_to_port(_impl->options.host, _impl->options.port) ? _impl->options.port : -1)
+                : _impl->http.bind_to_any_port(_impl->options.host);
+    if (p <= 0) return -1;
+    _impl->port = p;
+    _impl->thread = std::thread([this] { _impl->http.listen_after_bind(); });
+    return p;
+}
+
+void StandinServer::stop() {
+    if (_impl->thread.joinable()) {
+        _impl->http.stop();
+        _impl->thread.join();
+    }
+    _impl->port = -1;
+}
+
+int StandinServer::port() const { return _impl->port; }
+
+std::string StandinServer::baseUrl() const {
+    return "http://" + _impl->options.host + ":" + std::to_string(_impl->port.load()) + "/";
+}
+
+std::vector<RecordedRequest> StandinServer::requests() const {
+    std::lock_guard lock(_impl->recordMutex);
+    return _impl->recorded;
+}
+
+std::optional<RecordedRequest> StandinServer::lastRequest(const std::string& path) const {
+    std::lock_guard lock(_impl->recordMutex);
+    for (auto it = _impl->recorded.rbegin(); it != _impl->recorded.rend(); ++it) {
+        if (path.empty() || it->path == path) return *it;
+    }
+    return std::nullopt;
+}
+
+void StandinServer::clearRequests() {
+    std::lock_guard lock(_impl->recordMutex);
+    _impl->recorded.clear();
+}
+
+void StandinServer::failNext(Failure failure) {
+    std::lock_guard lock(_impl->failMutex);
+    _impl->failures.push_back(std::move(failure));
+}
+
+void StandinServer::clearFailures() {
+    std::lock_guard lock(_impl->failMutex);
+    _impl->failures.clear();
+}
+
+void StandinServer::addRoute(const std::string& path, bool needsSignIn, Route route) {
+    std::lock_guard lock(_impl->routeMutex);
+    _impl->routes[path] = RouteEntry{needsSignIn, std::move(route)};
+}
+
+Store& StandinServer::store() { return *_impl->store; }
+
+std::string StandinServer::addUser(const std::string& account, const std::string& password, const std::string& name) {
+    return createUser(*_impl->store, account, md5Hex(password), name);
+}
+
+std::string StandinServer::issueToken(const std::string& userId) { return createToken(*_impl->store, userId); }
+
+void StandinServer::revokeTokens(const std::string& userId) {
+    _impl->store->run("DELETE FROM tokens WHERE uid=?", {userId});
+}
+
+void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = req.method;
+    rec.path = req.path.size() > 1 ? req.path.substr(1) : std::string();
+    for (const auto& h : req.headers) rec.headers[lower(h.first)] = h.second;
+    rec.body = req.body;
+    rec.form = parseForm(req.body);
+
+    auto finish = [&](int status, const std::string& body, const char* type) {
+        res.status = status;
+        res.set_content(body, type);
+        rec.status = status;
+        rec.response = body;
+        std::lock_guard lock(recordMutex);
+        recorded.push_back(rec);
+    };
+
+    std::optional<Failure> failure = takeFailure(rec.path);
+    if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
+    if (failure && (failure->status < 200 || failure->status > 299)) {
+        finish(failure->status, "stand-in failure", "text/plain");
+        return;
+    }
+    if (failure && failure->rawBody) {
+        finish(200, *failure->rawBody, "application/json");
+        return;
+    }
+
+    const size_t slash = rec.path.rfind('/');
+    Call call;
+    call.ctrl = slash == std::string::npos ? rec.path : rec.path.substr(0, slash);
+    call.act = slash == std::string::npos ? std::string() : rec.path.substr(slash + 1);
+    call.form = rec.form;
+    call.headers = rec.headers;
+
+    if (req.method != "POST") {
+        finish(405, "only POST", "text/plain");
+        return;
+    }
+
+    // Identity and signature: what every client request must carry.
+    const std::string problem = checkRequestHeaders(rec.headers, call.ctrl, call.act);
+    if (!problem.empty()) {
+        finish(403, envelope(Reply::error(403, "refused: " + problem)), "application/json");
+        return;
+    }
+
+    RouteEntry entry;
+    {
+        std::lock_guard lock(routeMutex);
+        auto it = routes.find(rec.path);
+        if (it == routes.end()) {
+            finish(404, envelope(Reply::error(404, "no such call: " + rec.path)), "application/json");
+            return;
+        }
+        entry = it->second;
+    }
+
+    Reply reply;
+    std::lock_guard storeLock(store->mutex());
+    // Signed-in calls: a valid token whose user is the one named by "uid" and "fr".
+    const std::string token = rec.header("utoken");
+    if (!token.empty()) call.userId = userForToken(*store, token);
+    const std::string* fr = call.field("fr");
+    const std::string* uid = call.field("uid");
+    const bool tokenBad = !token.empty() && call.userId.empty();
+    const bool frBad = fr && (call.userId.empty() || *fr != call.userId);
+    const bool uidBad = entry.needsSignIn && (call.userId.empty() || (uid && !uid->empty() && *uid != call.userId));
+    if (tokenBad || frBad || uidBad) {
+        Json nested = {{"code", 40005}, {"msg", "Your sign-in has expired, please sign in again"}};
+        reply = Reply::error(8888, nested.dump());
+    } else {
+        try {
+            reply = entry.fn(call, *store);
+        } catch (const std::exception& e) {
+            reply = Reply::error(500, std::string("stand-in error: ") + e.what());
+        }
+    }
+
+    if (failure && failure->ec) {
+        reply.ec = *failure->ec;
+        reply.em = failure->em;
+        if (failure->nestedCode) {
+            reply.em = Json{{"code", *failure->nestedCode}, {"msg", failure->nestedMsg}}.dump();
+        }
+        if (reply.ec != 200) reply.data = Json::object();
+    }
+    finish(200, envelope(reply), "application/json");
+}
+
+} // namespace standin

@@ -1,0 +1,122 @@
+#pragma once
+
+// A stand-in of the Zelvo API server on loopback. It speaks the client's protocol (form posts
+// to "<module>/<action>", identifying and signing headers, the {ec, em, data} envelope), checks
+// signatures and tokens, keeps its state in its own SQLite file and records every request so
+// that tests can look at what the client sent.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+using Json = nlohmann::ordered_json;
+
+struct RecordedRequest {
+    std::string path;   // "book/list"
+    std::string method; // "POST"
+    std::map<std::string, std::string> headers; // names in lower case
+    std::vector<std::pair<std::string, std::string>> form; // in the order sent
+    std::string body;
+    int status = 0;       // HTTP status answered
+    std::string response; // body answered
+
+    const std::string* field(const std::string& key) const;
+    bool has(const std::string& key) const { return field(key) != nullptr; }
+    std::string header(const std::string& name) const; // "" when absent; name in any case
+    bool hasHeader(const std::string& name) const;
+};
+
+// What the next matching request gets instead of its normal answer.
+struct Failure {
+    std::string path;                // "" matches any path
+    int status = 200;                // HTTP status; outside 200..299 the body is a short text
+    std::optional<int> ec;           // envelope code; none keeps the route's answer
+    std::string em;                  // envelope message
+    std::optional<int> nestedCode;   // with ec 8888: em becomes {"code":..,"msg":..}
+    std::string nestedMsg;
+    std::optional<std::string> rawBody; // answer with exactly this body (e.g. not JSON)
+    int delayMs = 0;                 // wait before answering
+    int times = 1;                   // how many requests it applies to
+};
+
+class Store;
+struct Call;
+
+// A route's answer: the envelope's code, message and data object.
+struct Reply {
+    int ec = 200;
+    std::string em;
+    Json data = Json::object();
+
+    static Reply ok(Json data = Json::object()) { return Reply{200, {}, std::move(data)}; }
+    static Reply error(int ec, std::string em) { return Reply{ec, std::move(em), Json::object()}; }
+};
+
+using Route = std::function<Reply(Call&, Store&)>;
+
+class StandinServer {
+public:
+    struct Options {
+        std::string dbPath;            // empty: a file in a fresh temporary folder
+        std::string host = "127.0.0.1";
+        int port = 0;                  // 0: any free port
+    };
+
+    StandinServer();
+    explicit StandinServer(Options options);
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    // Binds and starts serving on a thread of its own; returns the port, or -1.
+    int start();
+    void stop();
+    int port() const;
+    std::string baseUrl() const; // "http://127.0.0.1:<port>/"
+
+    // Requests seen so far, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
+    void clearRequests();
+
+    void failNext(Failure failure);
+    void clearFailures();
+
+    // Accounts, for tests and for a local trial: returns the new user's id.
+    std::string addUser(const std::string& account, const std::string& password, const std::string& name = {});
+    std::string issueToken(const std::string& userId);
+    void revokeTokens(const std::string& userId);
+
+    // Extension point: more routes as the client grows.
+    void addRoute(const std::string& path, bool needsSignIn, Route route);
+
+    Store& store();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+// One incoming call as a route sees it.
+struct Call {
+    std::string ctrl;
+    std::string act;
+    std::vector<std::pair<std::string, std::string>> form;
+    std::map<std::string, std::string> headers; // lower-case names
+    std::string userId;                         // from a valid "utoken"; "" when signed out
+
+    const std::string* field(const std::string& key) const;
+    std::string str(const std::string& key, const std::string& def = {}) const;
+    long long integer(const std::string& key, long long def = 0) const;
+    std::optional<Json> json(const std::string& key) const; // a field holding JSON text
+};
+
+} // namespace standin

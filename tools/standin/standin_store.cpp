@@ -1,0 +1,124 @@
+#include "standin_store.h"
+
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace standin {
+
+namespace {
+
+void bindAll(sqlite3_stmt* st, const std::vector<Json>& params) {
+    int i = 1;
+    for (const Json& p : params) {
+        if (p.is_null()) sqlite3_bind_null(st, i);
+        else if (p.is_boolean()) sqlite3_bind_int(st, i, p.get<bool>() ? 1 : 0);
+        else if (p.is_number_integer()) sqlite3_bind_int64(st, i, p.get<long long>());
+        else if (p.is_number()) sqlite3_bind_double(st, i, p.get<double>());
+        else if (p.is_string()) {
+            const std::string& s = p.get_ref<const std::string&>();
+            sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        } else {
+            const std::string s = p.dump();
+            sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+Store::Store(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &_db) != SQLITE_OK) {
+        throw std::runtime_error("stand-in store cannot open " + path);
+    }
+    exec("PRAGMA journal_mode=WAL");
+    exec("CREATE TABLE IF NOT EXISTS ids (kind TEXT PRIMARY KEY, next INTEGER NOT NULL)");
+}
+
+Store::~Store() { sqlite3_close(_db); }
+
+void Store::exec(const std::string& sql) {
+    std::lock_guard lock(_mutex);
+    char* err = nullptr;
+    if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown";
+        sqlite3_free(err);
+        throw std::runtime_error("stand-in store: " + msg);
+    }
+}
+
+Json Store::query(const std::string& sql, const std::vector<Json>& params) {
+    std::lock_guard lock(_mutex);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
+    }
+    bindAll(st, params);
+    Json rows = Json::array();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Json row = Json::object();
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            const char* name = sqlite3_column_name(st, c);
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[name] = (long long)sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: row[name] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: row[name] = nullptr; break;
+            default:
+                row[name] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                        size_t(sqlite3_column_bytes(st, c)));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+std::optional<Json> Store::queryOne(const std::string& sql, const std::vector<Json>& params) {
+    Json rows = query(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return rows[0];
+}
+
+long long Store::run(const std::string& sql, const std::vector<Json>& params) {
+    std::lock_guard lock(_mutex);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
+    }
+    bindAll(st, params);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
+    }
+    return sqlite3_changes(_db);
+}
+
+long long Store::lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
+
+long long Store::nextId(const std::string& kind) {
+    std::lock_guard lock(_mutex);
+    run("INSERT OR IGNORE INTO ids(kind, next) VALUES(?, 1001)", {kind});
+    auto row = queryOne("SELECT next FROM ids WHERE kind=?", {kind});
+    const long long id = row ? (*row)["next"].get<long long>() : 1001;
+    run("UPDATE ids SET next=? WHERE kind=?", {id + 1, kind});
+    return id;
+}
+
+std::string Store::randomHex(int bytes) {
+    std::vector<unsigned char> buf(static_cast<size_t>(bytes));
+    RAND_bytes(buf.data(), bytes);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : buf) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+} // namespace standin

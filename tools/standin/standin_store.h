@@ -1,0 +1,40 @@
+#pragma once
+
+#include "standin_server.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace standin {
+
+// The stand-in's own SQLite file. Values always travel as bound parameters.
+class Store {
+public:
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void exec(const std::string& sql);
+    // Rows as JSON objects keyed by column name (integers, doubles, texts, nulls).
+    Json query(const std::string& sql, const std::vector<Json>& params = {});
+    std::optional<Json> queryOne(const std::string& sql, const std::vector<Json>& params = {});
+    // Returns the number of changed rows.
+    long long run(const std::string& sql, const std::vector<Json>& params = {});
+    long long lastInsertId() const;
+
+    // Ids for new records: increasing, never reused.
+    long long nextId(const std::string& kind);
+    static std::string randomHex(int bytes);
+
+    std::recursive_mutex& mutex() { return _mutex; }
+
+private:
+    sqlite3* _db = nullptr;
+    std::recursive_mutex _mutex;
+};
+
+} // namespace standin
