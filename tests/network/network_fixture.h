@@ -34,6 +34,17 @@ protected:
         env.languageCode = [this] { return language; };
         env.countryCode = [this] { return country; };
         env.storedProxy = [this] { return proxy; };
+        env.device = [] {
+            DeviceValues d;
+            d.packageName = "com.ravodudiza.zelvo";
+            d.versionName = "1.0.0";
+            d.buildNumber = "100";
+            d.deviceId = "dev-1";
+            d.osVersion = "Debian 12";
+            d.brand = "PC";
+            d.model = "desktop";
+            return d;
+        };
         SharedHttpClient::drop();
     }
 

@@ -99,7 +99,7 @@ TEST_F(NetworkTest, DefaultHeadersComeInOrderAndOptionalOnesOnlyWhenSet) {
     ASSERT_TRUE(h);
     QStringList names;
     for (const auto& kv : *h) names << kv.first;
-    EXPECT_EQ(names.join(','), "Accept,VS,VSN,devid,os,osvs,Pkg,Devbrand,Devname,Mk,Ctrl,Act,Reqidv2,Tok,Clang,"
+    EXPECT_EQ(names.join(',').toStdString(), "Accept,VS,VSN,devid,os,osvs,Pkg,Devbrand,Devname,Mk,Ctrl,Act,Reqidv2,Tok,Clang,"
                                "timezoneoffset");
     country = "CN";
     token = "t0k";
@@ -121,14 +121,20 @@ TEST_F(NetworkTest, VersionNameAndDeviceTextsArePercentEncoded) {
         d.model = "M'1";
         return d;
     };
+    auto headers = CommonRequest("book", "typeList")._buildHeader(1'700'000'000'000);
+    ASSERT_TRUE(headers);
+    QMap<QString, QString> h;
+    for (const auto& kv : *headers) h[kv.first] = kv.second;
+    EXPECT_EQ(h["VSN"].toStdString(), "2.1%20beta%2F%E4%B8%AD");
+    EXPECT_EQ(h["osvs"].toStdString(), "Debian%2012%20(x)");
+    EXPECT_EQ(h["Devbrand"].toStdString(), "A%26B");
+    EXPECT_EQ(h["Devname"].toStdString(), "M'1");
+    EXPECT_EQ(h["VS"].toStdString(), "210");
+    // The stand-in accepts the signed request.
     run(CommonRequest("book", "typeList").post());
     auto req = server->lastRequest();
     ASSERT_TRUE(req);
     EXPECT_EQ(req->status, 200);
-    EXPECT_EQ(req->header("VSN"), "2.1%20beta%2F%E4%B8%AD");
-    EXPECT_EQ(req->header("osvs"), "Debian%2012%20(x)");
-    EXPECT_EQ(req->header("Devbrand"), "A%26B");
-    EXPECT_EQ(req->header("Devname"), "M'1");
 }
 
 TEST_F(NetworkTest, SignaturesAreTheSameWithinOneMillisecondAndAWrongTokIsRefused) {

@@ -208,6 +208,8 @@ int StandinServer::start() {
     if (p <= 0) return -1;
     _impl->port = p;
     _impl->thread = std::thread([this] { _impl->http.listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    while (!_impl->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return p;
 }
 

@@ -72,24 +72,24 @@ std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
     const int offset = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
 
     Params h;
-    h.append({"Accept", "application/json"});
-    h.append({"VS", dev.buildNumber});
-    h.append({"VSN", uriComponent(dev.versionName)});
-    h.append({"devid", dev.deviceId});
-    h.append({"os", "7"});
-    h.append({"osvs", uriComponent(dev.osVersion)});
-    h.append({"Pkg", dev.packageName});
-    h.append({"Devbrand", uriComponent(dev.brand)});
-    h.append({"Devname", uriComponent(dev.model)});
-    h.append({"Mk", "vedave"});
-    h.append({"Ctrl", _ctrl});
-    h.append({"Act", _act});
-    h.append({"Reqidv2", *reqId});
-    h.append({"Tok", security::buildRequestToken(*reqId, _ctrl, _act)});
-    h.append({"Clang", env.languageCode ? env.languageCode() : QString()});
-    if (!country.isEmpty()) h.append({"CRegion", country});
-    if (!token.isEmpty()) h.append({"utoken", token});
-    h.append({"timezoneoffset", QString::number(offset)});
+    h.append(qMakePair(QStringLiteral("Accept"), QString("application/json")));
+    h.append(qMakePair(QStringLiteral("VS"), QString(dev.buildNumber)));
+    h.append(qMakePair(QStringLiteral("VSN"), QString(uriComponent(dev.versionName))));
+    h.append(qMakePair(QStringLiteral("devid"), QString(dev.deviceId)));
+    h.append(qMakePair(QStringLiteral("os"), QString("7")));
+    h.append(qMakePair(QStringLiteral("osvs"), QString(uriComponent(dev.osVersion))));
+    h.append(qMakePair(QStringLiteral("Pkg"), QString(dev.packageName)));
+    h.append(qMakePair(QStringLiteral("Devbrand"), QString(uriComponent(dev.brand))));
+    h.append(qMakePair(QStringLiteral("Devname"), QString(uriComponent(dev.model))));
+    h.append(qMakePair(QStringLiteral("Mk"), QString("vedave")));
+    h.append(qMakePair(QStringLiteral("Ctrl"), QString(_ctrl)));
+    h.append(qMakePair(QStringLiteral("Act"), QString(_act)));
+    h.append(qMakePair(QStringLiteral("Reqidv2"), QString(*reqId)));
+    h.append(qMakePair(QStringLiteral("Tok"), QString(security::buildRequestToken(*reqId, _ctrl, _act))));
+    h.append(qMakePair(QStringLiteral("Clang"), QString(env.languageCode ? env.languageCode() : QString())));
+    if (!country.isEmpty()) h.append(qMakePair(QStringLiteral("CRegion"), QString(country)));
+    if (!token.isEmpty()) h.append(qMakePair(QStringLiteral("utoken"), QString(token)));
+    h.append(qMakePair(QStringLiteral("timezoneoffset"), QString(QString::number(offset))));
 
     for (const auto& extra : _headers) {
         bool replaced = false;
