@@ -1,8 +1,11 @@
 #include "core/kv.h"
+#include "core/network/request_environment.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "ui/home_window.h"
+#include "utils/device_info_compat.h"
+#include "utils/zv_money_formatter.h"
 
 #include <QtWidgets/QApplication>
 
@@ -14,6 +17,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
 
     KV::init();
+    ZVMoneyFormatter::initFromNative();
+    DeviceInfoCompat::instance().init();
+    installRequestLayer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     languageProvider().value();

@@ -5,6 +5,7 @@
 #include "core/network/param_value.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/security.h"
+#include "core/server_host_config.h"
 
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -268,4 +269,17 @@ TEST_F(NetworkTest, AHostThatIsNotHttpsIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(isAllowedApiHost("https://api.example.com/"));
     EXPECT_TRUE(isAllowedApiHost("http://localhost:8080/"));
     EXPECT_TRUE(isAllowedApiHost("http://[::1]:8080/"));
+}
+
+TEST_F(NetworkTest, ProxyOrHostChangesInTheCoreDropTheSharedClient) {
+    installRequestLayer();
+    testenv::ScopedDataDir dir;
+    ServerHostConfig::resetForTest();
+    SharedHttpClient::get();
+    const int before = SharedHttpClient::buildCount();
+    ServerHostConfig::setServerProxy(QString("127.0.0.1:9"));
+    SharedHttpClient::get();
+    EXPECT_EQ(SharedHttpClient::buildCount(), before + 1);
+    ServerHostConfig::setServerProxy(std::nullopt);
+    ServerHostConfig::resetForTest();
 }

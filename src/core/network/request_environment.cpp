@@ -1,37 +1,43 @@
 #include "core/network/request_environment.h"
 
-#include "core/app_config.h"
-#include "core/kv.h"
+#include "core/global/core_ports.h"
+#include "core/l10n/app_locale.h"
+#include "core/network/http_client.h"
+#include "core/server_host_config.h"
 #include "core/session.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QLocale>
-#include <QtCore/QSysInfo>
+#include "generated/s.h"
+#include "utils/app_helper.h"
+#include "utils/device_info_compat.h"
+#include "utils/functions.h"
 
 namespace {
 
 RequestEnvironment programWiring() {
     RequestEnvironment e;
-    e.apiHost = [] { return AppConfig::string("api.host_global"); };
-    e.token = [] { return QString(); };
+    e.apiHost = [] { return ServerHostConfig::getCurrentHost(); };
+    e.token = [] { return QString(); }; // the account manager installs its token here
     e.userId = [] { return Session::userId(); };
-    e.forceSignOut = [] {};
-    e.languageCode = [] { return QLocale().name().section('_', 0, 0); };
-    e.countryCode = [] { return QLocale().name().section('_', 1, 1); };
-    e.inPeakPeriod = [] { return false; };
-    e.toast = [](const QString& text, bool isError) { qInfo().noquote() << (isError ? "toast(error):" : "toast:") << text; };
+    e.forceSignOut = [] {};             // and its sign-out here
+    e.languageCode = [] { return l10n::AppLocale::fromName(S::localeName()).language; };
+    e.countryCode = [] { return l10n::AppLocale::fromName(S::localeName()).country.value_or(QString()); };
+    e.inPeakPeriod = [] { return app_helper::isNetworkPeakPeriod(); };
+    e.toast = [](const QString& text, bool isError) {
+        if (isError) functions::toastError(text);
+        else functions::toast(text);
+    };
     e.device = [] {
+        const DeviceInfoCompat& info = DeviceInfoCompat::instance();
         DeviceValues d;
-        d.packageName = QStringLiteral("com.ravodudiza.zelvo");
-        d.versionName = QCoreApplication::applicationVersion();
-        d.buildNumber = QStringLiteral("1");
-        d.deviceId = QString::fromLatin1(QSysInfo::machineUniqueId());
-        d.osVersion = QSysInfo::prettyProductName();
-        d.brand = QStringLiteral("PC");
-        d.model = QSysInfo::productType();
+        d.packageName = info.packageInfo.packageName;
+        d.versionName = info.packageInfo.version;
+        d.buildNumber = info.packageInfo.buildNumber;
+        d.deviceId = info.deviceId;
+        d.osVersion = info.osVersion;
+        d.brand = info.deviceBrand;
+        d.model = info.deviceModel;
         return d;
     };
-    e.storedProxy = [] { return KV::getSysString("server_proxy").value_or(QString()); };
+    e.storedProxy = [] { return ServerHostConfig::getServerProxy(); };
     return e;
 }
 
@@ -43,3 +49,16 @@ RequestEnvironment& RequestEnvironment::instance() {
 }
 
 void RequestEnvironment::reset() { instance() = programWiring(); }
+
+namespace {
+// Region, host and proxy changes reach the shared client through the core's port.
+class SharedClientPort : public ports::SharedHttpClient {
+public:
+    void drop() override { ::SharedHttpClient::drop(); }
+};
+} // namespace
+
+void installRequestLayer() {
+    static SharedClientPort port;
+    ports::install(&port);
+}

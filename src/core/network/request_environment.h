@@ -31,3 +31,7 @@ struct RequestEnvironment {
     // Back to the program's own wiring (tests call this between cases).
     static void reset();
 };
+
+// Start-up: connects the request layer to the core (the shared client is dropped when the
+// region, the host or the proxy change).
+void installRequestLayer();
