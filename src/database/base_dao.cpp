@@ -50,8 +50,8 @@ QList<zdb::Row> TableAccess::listAllRaw(const QStringList& wheres, const QVarian
         sql += QLatin1Char('*');
     } else {
         QStringList cols;
-        for (const QString& c : options.columns)
-            cols << zdb::quoteName(c);
+        for (const QString& c : options.columns) // plain names are quoted; our own expressions stay
+            cols << (c.contains(QLatin1Char('(')) ? c : zdb::quoteName(c));
         sql += cols.join(QStringLiteral(", "));
     }
     sql += QStringLiteral(" FROM ") + zdb::quoteName(_table);

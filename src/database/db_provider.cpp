@@ -1,6 +1,7 @@
 #include "database/db_provider.h"
 
 #include "core/app_paths.h"
+#include "core/session.h"
 #include "core/database/sqlite_db.h"
 #include "database/db_schema.h"
 
@@ -32,7 +33,7 @@ DBProvider::~DBProvider() = default;
 QString DBProvider::loginUserId()
 {
     const auto& source = userIdSource();
-    return source ? source() : QString();
+    return source ? source() : Session::userId();
 }
 
 void DBProvider::setLoginUserIdSource(std::function<QString()> source)
@@ -98,6 +99,8 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path)
     db->open(path);
     try {
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Lists over many bills read the same pages again and again: keep them in memory.
+        db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY"));
         zdb::Transaction tx(*db, zdb::Transaction::Kind::Exclusive);
         const int version = db->userVersion();
         if (version == 0) {

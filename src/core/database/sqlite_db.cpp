@@ -264,23 +264,25 @@ QVariant Statement::value(int i) const
 Row Statement::row() const
 {
     Row r = Row::object();
+    auto& fields = r.get_ref<Row::object_t&>(); // column names of one statement are distinct
     const int n = sqlite3_column_count(_stmt);
+    fields.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(_stmt, i);
+        std::string name(sqlite3_column_name(_stmt, i));
         switch (sqlite3_column_type(_stmt, i)) {
         case SQLITE_INTEGER:
-            r[name] = static_cast<std::int64_t>(sqlite3_column_int64(_stmt, i));
+            fields.Row::object_t::Container::emplace_back(std::move(name), static_cast<std::int64_t>(sqlite3_column_int64(_stmt, i)));
             break;
         case SQLITE_FLOAT:
-            r[name] = sqlite3_column_double(_stmt, i);
+            fields.Row::object_t::Container::emplace_back(std::move(name), sqlite3_column_double(_stmt, i));
             break;
         case SQLITE_NULL:
-            r[name] = nullptr;
+            fields.Row::object_t::Container::emplace_back(std::move(name), nullptr);
             break;
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i));
             const int len = sqlite3_column_bytes(_stmt, i);
-            r[name] = p ? std::string(p, size_t(len)) : std::string();
+            fields.Row::object_t::Container::emplace_back(std::move(name), p ? std::string(p, size_t(len)) : std::string());
             break;
         }
         }
@@ -317,10 +319,32 @@ void Database::open(const QString& path, const OpenOptions& options)
     _path = path;
 }
 
+void Database::setTrace(std::function<void(const QString&)> trace)
+{
+    _trace = std::move(trace);
+    if (!_db)
+        return;
+    if (!_trace) {
+        sqlite3_trace_v2(_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_trace_v2(
+        _db, SQLITE_TRACE_STMT,
+        [](unsigned, void* self, void*, void* x) -> int {
+            const auto* sql = static_cast<const char*>(x);
+            auto* db = static_cast<Database*>(self);
+            if (db->_trace && sql && !(sql[0] == '-' && sql[1] == '-'))
+                db->_trace(QString::fromUtf8(sql));
+            return 0;
+        },
+        this);
+}
+
 void Database::close()
 {
     if (!_db)
         return;
+    _trace = nullptr;
     for (sqlite3_stmt* s : std::as_const(_cache))
         sqlite3_finalize(s);
     _cache.clear();

@@ -6,6 +6,7 @@
 #include <QtCore/QVariant>
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -115,6 +116,9 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
+    // Called with the text of every statement as it starts (for diagnostics and tests).
+    void setTrace(std::function<void(const QString&)> trace);
+
     sqlite3* handle() const { return _db; }
     [[noreturn]] void fail(int rc) const;
 
@@ -127,6 +131,7 @@ private:
     QString _path;
     QHash<QString, sqlite3_stmt*> _cache; // idle cached statements
     QHash<sqlite3_stmt*, QString> _cacheKeys;
+    std::function<void(const QString&)> _trace;
 };
 
 // A transaction that rolls back unless committed. Inside another transaction it becomes a savepoint,

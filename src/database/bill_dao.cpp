@@ -1,0 +1,716 @@
+#include "database/bill_dao.h"
+
+#include "bean/bean_env.h"
+#include "core/api_configs.h"
+#include "core/clock.h"
+#include "core/database/sqlite_db.h"
+#include "database/category_dao.h"
+#include "database/db_provider.h"
+#include "database/tag_dao.h"
+#include "utils/zv_money_formatter.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr int kBatch = 50;
+
+QString qs(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+// The standard bill order: time, then pack id, then id.
+void sortBills(QList<Bill>& bills, bool desc)
+{
+    std::stable_sort(bills.begin(), bills.end(), [desc](const Bill& a, const Bill& b) {
+        const auto ka = std::tie(a.time, a.packId, a.id);
+        const auto kb = std::tie(b.time, b.packId, b.id);
+        return desc ? kb < ka : ka < kb;
+    });
+}
+
+} // namespace
+
+QList<OrderByCol> BillDao::billOrderCols(bool asc)
+{
+    return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}};
+}
+
+QString BillDao::buildOrderCols()
+{
+    return buildOrderSQL(billOrderCols()).value_or(QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// assembly
+
+QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const
+{
+    if (rows.isEmpty())
+        return {};
+    QElapsedTimer timer;
+    timer.start();
+    QHash<qint64, Bill> subBills;
+    QList<qint64> toFetch;
+    QHash<qint64, std::shared_ptr<const Category>> categories;
+    QHash<QString, std::optional<Tag>> tags;
+    CategoryDao categoryDao;
+    TagDao tagDao;
+
+    QList<Bill> working;
+    working.reserve(rows.size());
+    for (const zdb::Row& row : rows) {
+        std::optional<Bill> parsed = parseFromDB(row);
+        if (!parsed)
+            continue;
+        Bill& bill = *parsed;
+        if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord)
+            subBills.insert(bill.id, bill);
+        if (bill.extra) {
+            for (qint64 id : bill.extra->getRefundBillIds()) {
+                if (!subBills.contains(id))
+                    toFetch << id;
+            }
+            if (options.loadSubBaoxiaoBills && bill.extra->bxs) {
+                for (const auto& [id, amount] : *bill.extra->bxs) {
+                    if (!subBills.contains(id))
+                        toFetch << id;
+                }
+            }
+        }
+        qint64 parentId = -1;
+        if (withCategory && bill.cateid) {
+            const qint64 cid = *bill.cateid;
+            auto it = categories.constFind(cid);
+            if (it != categories.constEnd()) {
+                bill.category = it.value();
+            } else if (const auto row = categoryDao.findItemById(cid)) {
+                std::shared_ptr<const Category> c;
+                if (!row->empty() && row->contains("id")) {
+                    if (auto parsedCategory = Category::fromJson(*row))
+                        c = std::make_shared<const Category>(std::move(*parsedCategory));
+                }
+                bill.category = c;
+                categories.insert(cid, c);
+            }
+            if (bill.category)
+                parentId = bill.category->parentId.value_or(-1);
+        }
+        if (options.loadParentCategory && parentId >= 0) {
+            auto it = categories.constFind(parentId);
+            if (it != categories.constEnd()) {
+                bill.parentCategory = it.value();
+            } else if (auto parent = categoryDao.findById(parentId)) {
+                auto p = std::make_shared<const Category>(std::move(*parent));
+                categories.insert(parentId, p);
+                bill.parentCategory = p;
+            }
+        }
+        if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
+            for (const QString& tid : *bill.extra->tagIDs) {
+                auto it = tags.constFind(tid);
+                if (it == tags.constEnd())
+                    it = tags.insert(tid, tagDao.findById(tid));
+                if (it.value()) {
+                    if (!bill.tagList)
+                        bill.tagList = QList<Tag>();
+                    bill.tagList->append(*it.value());
+                }
+            }
+        }
+        working.append(std::move(bill));
+    }
+
+    const QHash<qint64, Bill> fetched = _getBillsInBatches(toFetch);
+    for (auto it = fetched.constBegin(); it != fetched.constEnd(); ++it)
+        subBills.insert(it.key(), it.value());
+
+    QList<Bill> result;
+    result.reserve(working.size());
+    for (Bill& bill : working) {
+        if (!subBills.isEmpty()) {
+            QList<qint64> bxIds;
+            if (bill.extra && bill.extra->bxs) {
+                for (const auto& [id, amount] : *bill.extra->bxs)
+                    bxIds << id;
+            }
+            bill.baoxiaoBills = _assembleSubBills(subBills, bxIds);
+            bill.refundBills = _assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
+        }
+        if (!options.filter || options.filter(bill))
+            result.append(std::move(bill));
+    }
+    qDebug() << "database:" << result.size() << "bills in" << timer.elapsed() << "ms";
+    return result;
+}
+
+QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const
+{
+    QHash<qint64, Bill> map;
+    for (qsizetype from = 0; from < ids.size(); from += kBatch) {
+        const QList<qint64> slice = ids.mid(from, kBatch);
+        QStringList marks;
+        QVariantList args;
+        for (qint64 id : slice) {
+            marks << qs("?");
+            args << id;
+        }
+        listAll({qs("id IN (") + marks.join(',') + ')'}, args,
+                {.dbFilter =
+                     [&map](Bill& b) {
+                         map.insert(b.id, b);
+                         return true;
+                     },
+                 .whereEquals = false});
+    }
+    return map;
+}
+
+std::optional<QList<Bill>> BillDao::_assembleSubBills(const QHash<qint64, Bill>& map, const QList<qint64>& ids)
+{
+    if (map.isEmpty() || ids.isEmpty())
+        return std::nullopt;
+    QList<Bill> out;
+    for (qint64 id : ids) {
+        auto it = map.constFind(id);
+        if (it != map.constEnd())
+            out << it.value();
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const
+{
+    if (!currency)
+        return dbFilter;
+    const QString base = UserApiConfigs::getBaseCurrency();
+    const QString wanted = *currency;
+    return [dbFilter, base, wanted](Bill& b) {
+        if (dbFilter && !dbFilter(b))
+            return false;
+        const CurrencyExtra* curr = b.getCurrencyExtra();
+        const QString code = curr && curr->srcSymbol ? *curr->srcSymbol : base;
+        return code == wanted;
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// lists
+
+QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                                const TimeOptions& options) const
+{
+    QList<Bill> all;
+    const BillFilter filter = currencyFilter(options.dbFilter, options.currency);
+    for (qint64 bookId : bookIds) {
+        QStringList wheres;
+        QVariantList args;
+        if (bookId == -1) {
+            wheres = {qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
+            args = {userId, -1, start, end, 0};
+        } else {
+            wheres = {qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
+            args = {bookId, start, end, 0};
+            if (options.memberId) {
+                wheres << qs("userid=?");
+                args << *options.memberId;
+            }
+        }
+        RawOptions raw{.whereEquals = false};
+        if (options.order == QLatin1String("time"))
+            raw.orderText = options.order;
+        else
+            raw.orderCols = billOrderCols(!options.sortByTimeDesc);
+        const QList<Bill> list = _listFromDB(listAllRaw(wheres, args, raw), true,
+                                             {.filter = filter, .loadParentCategory = options.loadParentCategory});
+        all += list;
+    }
+    if (bookIds.size() > 1)
+        sortBills(all, options.sortByTimeDesc);
+    return all;
+}
+
+QList<Bill> BillDao::listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds,
+                                  qint64 start, qint64 end, const std::optional<QString>& currency,
+                                  const BillFilter& dbFilter) const
+{
+    return listByTime(userId, bookIds, start, end, {.currency = currency, .dbFilter = dbFilter, .memberId = memberId});
+}
+
+QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const AssetOptions& options) const
+{
+    // The unary plus keeps the planner on the three account indexes instead of every bill of the user.
+    QString where = qs("+userid=? AND (assetid=? OR fromid=? OR targetid=?)  AND status!=?");
+    QVariantList args{userId, assetId, assetId, assetId, 0};
+    if (options.startTimeInSec >= 0) {
+        where += qs(" AND time>?");
+        args << options.startTimeInSec;
+    }
+    if (options.endTimeInSec > 0) {
+        where += qs(" AND time<=?");
+        args << options.endTimeInSec;
+    }
+    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+                       {.loadParentCategory = true});
+}
+
+QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const
+{
+    QString where = qs("userid=?  AND status!=?");
+    QVariantList args{userId, 0};
+    if (start >= 0) {
+        where += qs(" AND time>?");
+        args << start;
+    }
+    if (end > 0) {
+        where += qs(" AND time<=?");
+        args << end;
+    }
+    BillFilter filter;
+    if (!tagIds.isEmpty()) {
+        filter = [tagIds](Bill& b) {
+            if (!b.extra || !b.extra->tagIDs)
+                return false;
+            for (const QString& t : *b.extra->tagIDs) {
+                if (tagIds.contains(t))
+                    return true;
+            }
+            return false;
+        };
+    }
+    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+                       {.filter = filter, .loadParentCategory = true});
+}
+
+QList<Bill> BillDao::_listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
+                                     const CategoryOptions& options) const
+{
+    const QStringList wheres = {bookId == -1 ? qs("userid=?") : qs("bookid=?"), qs("cateid=?"), qs("time>=?"),
+                                qs("time<=?"), qs("status!=?")};
+    const QVariantList args = {bookId == -1 ? QVariant(userId) : QVariant(bookId), cateId, start, end, 0};
+    return _listFromDB(listAllRaw(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+                       {.filter = currencyFilter(options.dbFilter, options.currency), .loadParentCategory = true});
+}
+
+QList<Bill> BillDao::listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
+                                    bool withSubCategories, const CategoryOptions& options) const
+{
+    QList<Bill> list = _listByCategory(userId, bookId, cateId, start, end, options);
+    if (!withSubCategories)
+        return list;
+    const QList<qint64> subIds = CategoryDao().getSubListIds(cateId);
+    for (qint64 id : subIds)
+        list += _listByCategory(userId, bookId, id, start, end, options);
+    if (!subIds.isEmpty())
+        sortBills(list, true);
+    return list;
+}
+
+QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const PackOptions& options) const
+{
+    QStringList wheres{qs("userid=?"), qs("packid=?"), qs("status!=?")};
+    QVariantList args{userId, packId, 0};
+    if (options.assetId) {
+        wheres << qs("assetid=?");
+        args << *options.assetId;
+    }
+    return _listFromDB(
+        listAllRaw(wheres, args, {.orderCols = billOrderCols(!options.sortByTimeDesc), .whereEquals = false}), true);
+}
+
+std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) const
+{
+    std::optional<Bill> bill = BaseDao<Bill>::findById(QVariant(id));
+    if (!bill)
+        return std::nullopt;
+    if (options.withCategory && bill->cateid && *bill->cateid > 0) {
+        auto c = CategoryDao().findById(*bill->cateid);
+        bill->category = c ? std::make_shared<const Category>(std::move(*c)) : nullptr;
+    }
+    if (options.withTags && bill->extra && bill->extra->tagIDs) {
+        TagDao tagDao;
+        for (const QString& tid : *bill->extra->tagIDs) {
+            if (auto t = tagDao.findById(tid)) {
+                if (!bill->tagList)
+                    bill->tagList = QList<Tag>();
+                bill->tagList->append(*t);
+            }
+        }
+    }
+    return bill;
+}
+
+qint64 BillDao::findLastBillByCategory(const QString& userId, const Category& category) const
+{
+    const QList<Bill> list = _listFromDB(
+        listAllRaw({qs("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? AND type!=? AND type!=?")},
+                   {userId, category.bookId.value_or(-1), category.id.value_or(-1), 0, Clock::nowSeconds(), 21, 20},
+                   {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}),
+        false);
+    return list.isEmpty() ? -1 : list.first().assetid;
+}
+
+qint64 BillDao::findLastBillOfTransfer(const QString& userId, qint64 bookId) const
+{
+    const QList<Bill> list = _listFromDB(
+        listAllRaw({qs("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?")},
+                   {userId, bookId, 2, 3, 0}, {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}),
+        false);
+    return list.isEmpty() ? -1 : list.first().fromid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// search
+
+QList<Bill> BillDao::search(const QString& userId, const BillSearchQuery& query) const
+{
+    QList<Bill> all;
+    for (qint64 bookId : query.bookIds)
+        all += _searchInner(userId, bookId, query);
+    return all;
+}
+
+QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& q) const
+{
+    QString where;
+    QVariantList args;
+    if (bookId == -1) {
+        where = qs("userid=? AND bookid=?");
+        args << DBProvider::loginUserId() << -1;
+    } else {
+        where = qs("bookid=?");
+        args << bookId;
+    }
+    if (!q.allTime) {
+        where += qs(" AND time>=? AND time<=? ");
+        args << q.start << q.end;
+    }
+    if (!q.types.contains(-1) && !q.types.isEmpty()) {
+        QList<int> types = q.types.values();
+        std::sort(types.begin(), types.end());
+        where += qs(" AND (");
+        for (int i = 0; i < types.size(); ++i) {
+            where += (i ? qs(" OR ") : QString()) + qs(" type=? ");
+            args << types[i];
+        }
+        where += ')';
+    }
+    if (q.source && *q.source != -1) {
+        if (*q.source == 120) {
+            where += qs(" AND (platform=? OR platform=?)");
+            args << 120 << 1;
+        } else if (*q.source == 1) {
+            where += qs(" AND (platform>? AND platform!=? AND platform!=? AND platform!=?)");
+            args << 0 << 120 << 1 << 121;
+        } else {
+            where += qs(" AND platform=? ");
+            args << *q.source;
+        }
+    }
+    if (q.minMoney || q.maxMoney) {
+        const double min = q.minMoney.value_or(-1);
+        const double max = q.maxMoney.value_or(-1);
+        if (min >= 0 && max < 0) {
+            where += qs(" AND money>=? ");
+            args << min;
+        } else if (min < 0 && max > 0) {
+            where += qs(" AND money<=? ");
+            args << max;
+        } else if (min >= 0 && max >= min) {
+            where += qs(" AND money>=? AND money<=? ");
+            args << min << max;
+        }
+    }
+    if (q.image) {
+        if (*q.image == 1) {
+            where += qs(" AND images IS NOT NULL AND images!=? ");
+            args << qs("[]");
+        } else if (*q.image == 0) {
+            where += qs(" AND (images IS NULL OR images==?) ");
+            args << qs("[]");
+        }
+    }
+    where += qs(" AND status!=?");
+    args << 0;
+    if (q.withoutAccount) {
+        where += qs(" AND assetid<=? AND fromid<=? AND targetid<=? ");
+        args << 0 << 0 << 0;
+    }
+    const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, q.keyword, q.includeSubCategories);
+    const QSet<qint64> assets = q.assetIds;
+    const QSet<QString> tagIds = q.tagIds;
+    const bool hasKeyword = !q.keyword.isEmpty();
+    const BillFilter filter = [=](Bill& b) {
+        if (!assets.isEmpty() && !assets.contains(b.assetid) && !assets.contains(b.fromid) && !assets.contains(b.targetid))
+            return false;
+        if (!tagIds.isEmpty()) {
+            if (!b.extra || !b.extra->tagIDs || b.extra->tagIDs->isEmpty())
+                return false;
+            bool any = false;
+            for (const QString& t : *b.extra->tagIDs)
+                any = any || tagIds.contains(t);
+            if (!any)
+                return false;
+        }
+        return !hasKeyword || !keywordTest || keywordTest(b);
+    };
+    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}),
+                       true, {.filter = filter, .loadParentCategory = true});
+}
+
+BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
+                                                  bool includeSubCategories) const
+{
+    if (keyword.isEmpty())
+        return {};
+    const QRegularExpression re(QRegularExpression::escape(keyword), QRegularExpression::CaseInsensitiveOption);
+    const QSet<qint64> cateIds = _searchCategoryIds(userId, bookId, keyword, includeSubCategories);
+    const double amount = ZVMoneyFormatter::string2Double(keyword, -1.0);
+    std::optional<QSet<QString>> tagIds;
+    if (UserApiConfigs::isTagEnabled())
+        tagIds = _searchTags(userId, keyword);
+    return [=](Bill& b) {
+        if (b.cateid && cateIds.contains(*b.cateid))
+            return true;
+        if (amount > 0) {
+            if (amount == b.money)
+                return true;
+            if (const CurrencyExtra* c = b.getCurrencyExtra(); c && c->srcValue == amount)
+                return true;
+        }
+        if (tagIds && !tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
+            for (const QString& t : *b.extra->tagIDs) {
+                if (tagIds->contains(t))
+                    return true;
+            }
+        }
+        return re.match(b.remark.value_or(QString())).hasMatch();
+    };
+}
+
+QSet<qint64> BillDao::_searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
+                                         bool includeSubCategories) const
+{
+    TableAccess category(qs("category"));
+    const QStringList cols{qs("id"), qs("parentid"), qs("level"), qs("type")};
+    const QString pattern = zdb::likeContains(keyword);
+    const QList<zdb::Row> rows = bookId == -1
+        ? category.listAllRaw({qs("userid=? AND bookid=? AND name LIKE ? ESCAPE '\\'")}, {userId, -1, pattern},
+                              {.whereEquals = false, .columns = cols})
+        : category.listAllRaw({qs("bookid=? AND name LIKE ? ESCAPE '\\'")}, {bookId, pattern},
+                              {.whereEquals = false, .columns = cols});
+    QSet<qint64> ids;
+    for (const zdb::Row& r : rows) {
+        if (!r["id"].is_number_integer())
+            continue;
+        const qint64 id = r["id"].get<qint64>();
+        const bool firstLevel = r["level"] == 1 && r["parentid"] == -1;
+        if (includeSubCategories && firstLevel) {
+            for (const zdb::Row& s : category.listAllRaw({qs("parentid=? AND level=?")}, {id, 2},
+                                                         {.whereEquals = false, .columns = {qs("id"), qs("name")}}))
+                ids.insert(s["id"].get<qint64>());
+        }
+        ids.insert(id);
+    }
+    return ids;
+}
+
+std::optional<QSet<QString>> BillDao::_searchTags(const QString& userId, const QString& keyword) const
+{
+    if (keyword.isEmpty())
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const zdb::Row& r : TableAccess(qs("bill_tags8"))
+                                 .listAllRaw({qs("userid=? AND name LIKE ? ESCAPE '\\'")}, {userId, zdb::likeContains(keyword)},
+                                             {.whereEquals = false, .columns = {qs("id")}})) {
+        if (r["id"].is_string())
+            ids.insert(QString::fromStdString(r["id"].get<std::string>()));
+    }
+    return ids;
+}
+
+QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
+                                 const std::optional<QString>& keyword, bool includeSubCategories) const
+{
+    QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?")};
+    QVariantList args{userId, QString(), bookId};
+    if (type == BXFilterType::Not) {
+        wheres << qs("(type=?)");
+        args << 5;
+    } else {
+        wheres << qs("(type=? OR type=? OR type=?)");
+        args << 5 << 21 << 20;
+    }
+    wheres << qs("status=?");
+    args << 1;
+    const QString kw = keyword.value_or(QString());
+    const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories);
+    const BillFilter filter = [=](Bill& b) {
+        if (!b.isBaoXiao())
+            return false;
+        if (type == BXFilterType::OnlyHas && !b.hasBaoxiaoedCompat())
+            return false;
+        if (type == BXFilterType::Not && b.hasBaoxiaoedCompat())
+            return false;
+        return kw.isEmpty() || !keywordTest || keywordTest(b);
+    };
+    return _listFromDB(listAllRaw(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+                       {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not});
+}
+
+// ---------------------------------------------------------------------------------------------
+// sync state and maintenance
+
+QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const
+{
+    return _listFromDB(listAllRaw({qs("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?")}, {userId, 0, 2, 22},
+                                  {.orderCols = billOrderCols(), .whereEquals = false, .limit = limit}),
+                       false);
+}
+
+int BillDao::getUnSyncCount(const QString& userId) const
+{
+    const QList<zdb::Row> rows =
+        listAllRaw({qs("(userid=? OR userid=?) AND (status=? OR status=?) and type!=?")}, {userId, QString(), 0, 2, 22},
+                   {.whereEquals = false, .columns = {qs("count(id)")}});
+    if (rows.isEmpty() || rows.first().empty())
+        return 0;
+    const auto& v = rows.first().begin().value();
+    return v.is_number_integer() ? v.get<int>() : 0;
+}
+
+void BillDao::savePullResult(const SyncResultPull& page) const
+{
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    if (!page.changes.isEmpty())
+        saveAll(page.changes);
+    if (page.deletes && !page.deletes->isEmpty()) {
+        QVariantList ids;
+        for (qint64 id : *page.deletes)
+            ids << id;
+        deleteByIds(ids);
+    }
+    if (!page.categories.isEmpty())
+        CategoryDao().saveAll(page.categories);
+    tx.commit();
+}
+
+void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const
+{
+    if (!answer)
+        return;
+    zdb::Database& d = DBProvider::db().database();
+    for (const auto* list : {&answer->new_ids, &answer->update_ids}) {
+        if (!*list)
+            continue;
+        for (qint64 id : **list)
+            updateFields(id, {{"status", 1}});
+    }
+    if (answer->conf_ids) {
+        for (qint64 id : *answer->conf_ids) {
+            // A plain UPDATE to an id nobody uses: replacing would delete the bill that owns it.
+            qint64 fresh = BeanEnv::generateId();
+            while (!d.query(qs("SELECT id FROM user_bill WHERE id=?"), {fresh}).isEmpty())
+                fresh = BeanEnv::generateId();
+            d.execute(qs("UPDATE user_bill SET id=? WHERE id=?"), {fresh, id});
+        }
+    }
+    if (answer->del_ids && !answer->del_ids->isEmpty()) {
+        QVariantList ids;
+        for (qint64 id : *answer->del_ids)
+            ids << id;
+        deleteByIds(ids);
+    }
+}
+
+void BillDao::saveAll(const QList<Bill>& bills) const
+{
+    QList<Category> categories;
+    QSet<qint64> seen;
+    for (const Bill& b : bills) {
+        if (b.category && b.category->id && !seen.contains(*b.category->id)) {
+            seen.insert(*b.category->id);
+            categories << *b.category;
+        }
+    }
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    BaseDao<Bill>::saveAll(bills);
+    if (!categories.isEmpty())
+        CategoryDao().saveAll(categories);
+    tx.commit();
+}
+
+qint64 BillDao::clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const
+{
+    if (bookId == -1)
+        return deleteAll({qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {userId, -1, start, end}, false);
+    return deleteAll({qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {bookId, start, end}, false);
+}
+
+qint64 BillDao::deleteSyncedData() const
+{
+    return deleteAll({qs("status")}, {1});
+}
+
+qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const
+{
+    if (packId <= 0)
+        return 0;
+    return deleteAll({qs("userid"), qs("packid")}, {userId, packId});
+}
+
+qint64 BillDao::deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId)
+{
+    return db.execute(qs("DELETE from user_bill WHERE userid=? AND status>? and packid>0"), {userId, 10086});
+}
+
+int BillDao::deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const
+{
+    QSet<qint64> ids;
+    for (const Bill& b : bills)
+        ids.insert(b.id);
+    const QList<Bill> records = BaseDao<Bill>::listAll({qs("userid"), qs("type")}, {userId, 21});
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    int deleted = 0;
+    for (const Bill& r : records) {
+        const qint64 target = r.extra ? r.extra->bxsid : -1;
+        if (target >= 1 && ids.contains(target))
+            deleted += int(d.execute(qs("DELETE FROM user_bill WHERE id=?"), {r.id}));
+    }
+    tx.commit();
+    return deleted;
+}
+
+int BillDao::changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const
+{
+    const QList<Bill> bills = listByAsset(userId, assetId);
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    int changed = 0;
+    for (const Bill& b : bills) {
+        QString desc;
+        if (b.type == Bill::Transfer || b.type == Bill::Repayment) {
+            if (!b.descinfo || b.descinfo->isEmpty())
+                continue;
+            desc = *b.descinfo;
+            desc.replace(oldName, newName);
+        } else {
+            desc = newName;
+        }
+        if (updateFields(b.id, {{"descinfo", desc.toStdString()}}))
+            ++changed;
+    }
+    tx.commit();
+    return changed;
+}

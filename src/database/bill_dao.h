@@ -1,0 +1,158 @@
+#pragma once
+
+#include "bean/bill.h"
+#include "database/base_dao.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+// One pulled page of bills.
+struct SyncResultPull {
+    QList<Bill> changes;
+    std::optional<QList<qint64>> deletes;
+    QList<Category> categories;
+};
+
+// One push answer.
+struct SyncDataSet {
+    std::optional<QList<qint64>> new_ids;
+    std::optional<QList<qint64>> update_ids;
+    std::optional<QList<qint64>> conf_ids;
+    std::optional<QList<qint64>> del_ids;
+};
+
+// The filters of the search page, already resolved to values.
+struct BillSearchQuery {
+    QString keyword;
+    bool allTime = true;
+    qint64 start = 0; // inclusive, seconds
+    qint64 end = 0;   // inclusive, seconds
+    std::optional<double> minMoney; // -1 or none: not set
+    std::optional<double> maxMoney;
+    QSet<int> types{-1}; // -1: every type
+    QList<qint64> bookIds;
+    std::optional<int> source; // -1 all, 0 by hand, 1 import, 120 repeat task, 121 installment
+    std::optional<int> image;  // 1 with images, 0 without, else all
+    QSet<qint64> assetIds;
+    QSet<QString> tagIds;
+    bool withoutAccount = false;
+    bool includeSubCategories = false;
+    bool newestFirst = true;
+};
+
+struct BillPackOptions {
+    std::optional<qint64> assetId;
+    bool sortByTimeDesc = true;
+};
+
+struct BillFindOptions {
+    bool withCategory = false;
+    bool withTags = false;
+};
+
+enum class BXFilterType { Not, OnlyHas, All };
+
+class BillDao : public BaseDao<Bill> {
+public:
+    using BillFilter = std::function<bool(Bill&)>;
+
+    BillDao() : BaseDao<Bill>(QStringLiteral("user_bill")) {}
+    std::optional<Bill> parseFromDB(const zdb::Row& row) const override { return Bill::fromJson(row); }
+
+    // time, packid, id: all descending unless asc.
+    static QList<OrderByCol> billOrderCols(bool asc = false);
+    static QString buildOrderCols();
+
+    // ---- lists and finds
+    struct AssembleOptions {
+        BillFilter filter;
+        bool loadParentCategory = false;
+        bool loadSubBaoxiaoBills = true;
+    };
+    // Rows to bills with their categories, tags and linked refund and reimbursement bills.
+    QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const;
+    QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory) const
+    {
+        return _listFromDB(rows, withCategory, AssembleOptions{});
+    }
+    // Fetched 50 ids per query, whatever their status, user or book.
+    QHash<qint64, Bill> _getBillsInBatches(const QList<qint64>& ids) const;
+    static std::optional<QList<Bill>> _assembleSubBills(const QHash<qint64, Bill>& map, const QList<qint64>& ids);
+
+    struct TimeOptions {
+        std::optional<QString> currency; // keep only bills entered in this currency
+        BillFilter dbFilter;
+        bool loadParentCategory = false;
+        std::optional<QString> memberId;
+        QString order; // replaces the standard order ("time" gives oldest first)
+        bool sortByTimeDesc = true;
+    };
+    // The bills of the books in [start, end] (seconds, both inclusive), except local deletions.
+    QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                           const TimeOptions& options) const;
+    QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end) const
+    {
+        return listByTime(userId, bookIds, start, end, TimeOptions{});
+    }
+    QList<Bill> listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds,
+                             qint64 start, qint64 end, const std::optional<QString>& currency = std::nullopt,
+                             const BillFilter& dbFilter = {}) const;
+
+    struct AssetOptions {
+        qint64 startTimeInSec = 0; // exclusive; negative: no lower bound
+        qint64 endTimeInSec = 0;   // inclusive when above 0
+    };
+    QList<Bill> listByAsset(const QString& userId, qint64 assetId, const AssetOptions& options) const;
+    QList<Bill> listByAsset(const QString& userId, qint64 assetId) const { return listByAsset(userId, assetId, AssetOptions{}); }
+    QList<Bill> listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const;
+
+    struct CategoryOptions {
+        std::optional<QString> currency;
+        BillFilter dbFilter;
+    };
+    QList<Bill> listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
+                               bool withSubCategories, const CategoryOptions& options = {}) const;
+    QList<Bill> _listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
+                                const CategoryOptions& options = {}) const;
+
+    using PackOptions = BillPackOptions;
+    QList<Bill> listByPackId(const QString& userId, qint64 packId, const PackOptions& options = {}) const;
+
+    using FindOptions = BillFindOptions;
+    std::optional<Bill> findById(qint64 id, const FindOptions& options = {}) const;
+    // The account of the latest bill of that category, or -1.
+    qint64 findLastBillByCategory(const QString& userId, const Category& category) const;
+    // The source account of the latest transfer or repayment of the book, or -1.
+    qint64 findLastBillOfTransfer(const QString& userId, qint64 bookId) const;
+
+    // ---- search
+    QList<Bill> search(const QString& userId, const BillSearchQuery& query) const;
+    QList<Bill> _searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& query) const;
+    BillFilter _buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
+                                    bool includeSubCategories) const;
+    QSet<qint64> _searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
+                                    bool includeSubCategories) const;
+    std::optional<QSet<QString>> _searchTags(const QString& userId, const QString& keyword) const;
+    QList<Bill> loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
+                            const std::optional<QString>& keyword, bool includeSubCategories) const;
+
+    // ---- sync state and maintenance
+    QList<Bill> listUnSync(const QString& userId, int limit) const;
+    int getUnSyncCount(const QString& userId) const;
+    void savePullResult(const SyncResultPull& page) const;
+    void saveSyncResultV1(const std::optional<SyncDataSet>& answer) const;
+    // Bills and the categories they carry, in one transaction.
+    void saveAll(const QList<Bill>& bills) const;
+    // Deletes the book's bills in [start, end], both inclusive; gives the number deleted.
+    qint64 clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const;
+    qint64 deleteSyncedData() const;
+    qint64 deleteImportList(const QString& userId, qint64 packId) const;
+    static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
+    // Deletes the reimbursement records of these bills; gives how many were deleted.
+    int deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const;
+    // Rewrites the account descriptions after a rename; gives how many bills were rewritten.
+    int changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const;
+
+private:
+    BillFilter currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const;
+};

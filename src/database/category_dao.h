@@ -1,0 +1,32 @@
+#pragma once
+
+#include "bean/category.h"
+#include "database/base_dao.h"
+
+struct CategoryListOptions {
+    bool expandSubCategory = false;
+};
+
+class CategoryDao : public BaseDao<Category> {
+public:
+    CategoryDao() : BaseDao<Category>(QStringLiteral("category")) {}
+    std::optional<Category> parseFromDB(const zdb::Row& row) const override;
+
+    using ListOptions = CategoryListOptions;
+    // The book's categories of one type (every type when none) as a two-level tree, or flat.
+    QList<Category> getListByType(const QString& userId, qint64 bookId, std::optional<int> type,
+                                  const ListOptions& options = {}) const;
+    QList<qint64> getSubListIds(qint64 parentId) const;
+    QList<Category> getSubList(const QString& userId, qint64 parentId) const;
+    std::optional<Category> findDefaultCategory(const QString& userId, qint64 bookId, int type) const;
+    // Stores a whole tree; with deleteFirst the book's categories of that type are replaced in the
+    // same transaction.
+    void saveNewList(const QString& userId, const QList<Category>& list, int type, bool deleteFirst) const;
+};
+
+class CategoryIconDao : public BaseDao<CategoryIcon> {
+public:
+    CategoryIconDao() : BaseDao<CategoryIcon>(QStringLiteral("category_icon")) {}
+    std::optional<CategoryIcon> parseFromDB(const zdb::Row& row) const override { return CategoryIcon::fromJson(row); }
+    QList<CategoryIcon> getAll(const std::optional<QString>& text) const;
+};

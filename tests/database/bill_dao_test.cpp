@@ -1,0 +1,352 @@
+#include "db_fixture.h"
+
+#include "core/clock.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "database/tag_dao.h"
+
+namespace {
+
+struct B {
+    qint64 id;
+    qint64 time = 1000;
+    int status = 2;
+    int type = 0;
+    qint64 book = -1;
+    QString user = "u1";
+    double money = 10;
+    std::optional<qint64> cate;
+    QString remark;
+    int platform = 0;
+};
+
+Bill make(const B& b)
+{
+    Bill bill;
+    bill.id = b.id;
+    bill.time = b.time;
+    bill.status = b.status;
+    bill.type = b.type;
+    bill.bookId = b.book;
+    bill.userid = b.user;
+    bill.money = b.money;
+    bill.cateid = b.cate;
+    if (!b.remark.isEmpty())
+        bill.remark = b.remark;
+    bill.platform = b.platform;
+    return bill;
+}
+
+QList<qint64> ids(const QList<Bill>& bills)
+{
+    QList<qint64> out;
+    for (const Bill& b : bills)
+        out << b.id;
+    return out;
+}
+
+Category category(qint64 id, const QString& name, qint64 parent = -1, qint64 book = -1)
+{
+    Category c(name, 0);
+    c.id = id;
+    c.parentId = parent;
+    c.level = parent == -1 ? 1 : 2;
+    c.bookId = book;
+    c.userid = "u1";
+    return c;
+}
+
+} // namespace
+
+class BillDaoTest : public DbTest {
+protected:
+    void store(const QList<B>& bills)
+    {
+        QList<Bill> list;
+        for (const B& b : bills)
+            list << make(b);
+        dao.saveAll(list);
+    }
+    BillDao dao;
+};
+
+TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery)
+{
+    // One spend names 120 refunds that are not among the listed rows, and one that is.
+    QList<Bill> bills;
+    Bill spend = make({.id = 1, .time = 5000});
+    IdAmountMap refunds;
+    for (qint64 id = 1000; id < 1120; ++id) {
+        refunds << qMakePair(id, 1.0);
+        Bill r = make({.id = id, .time = 10, .status = id == 1000 ? 0 : 1, .type = Bill::Refund, .user = "other"});
+        bills << r;
+    }
+    refunds << qMakePair(qint64(2), 1.0);
+    spend.extra = BillExtra{};
+    spend.extra->rfds = refunds;
+    bills << spend << make({.id = 2, .time = 6000, .type = Bill::Refund}); // listed before the spend
+    dao.saveAll(bills);
+
+    QStringList batches;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("id IN ("))
+            batches << sql;
+    });
+    const QList<Bill> list = dao.listByTime("u1", {-1}, 3000, 6000);
+    db().setTrace({});
+
+    ASSERT_EQ(ids(list), (QList<qint64>{2, 1}));
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_EQ(batches[0].count('?'), 50);
+    EXPECT_EQ(batches[1].count('?'), 50);
+    EXPECT_EQ(batches[2].count('?'), 20);
+    ASSERT_TRUE(list[1].refundBills);
+    EXPECT_EQ(list[1].refundBills->size(), 121); // a deleted refund of another user included
+    EXPECT_EQ(list[1].refundBills->last().id, 2);
+    EXPECT_FALSE(list[0].refundBills);
+}
+
+TEST_F(BillDaoTest, ListsByTimeKeepTheirBoundsBooksAndOrder)
+{
+    store({{.id = 1, .time = 100},
+           {.id = 2, .time = 200},
+           {.id = 3, .time = 300, .status = 0},          // deleted locally
+           {.id = 4, .time = 201, .user = "u2"},         // another user's local book
+           {.id = 5, .time = 150, .book = 7, .user = "u2"},
+           {.id = 6, .time = 250, .book = 7, .user = "u3"},
+           {.id = 7, .time = 99}});
+    EXPECT_EQ(ids(dao.listByTime("u1", {-1}, 100, 300)), (QList<qint64>{2, 1}));
+    EXPECT_EQ(ids(dao.listByTime("u1", {-1}, 100, 300, {.order = "time"})), (QList<qint64>{1, 2}));
+    EXPECT_EQ(ids(dao.listByTime("u1", {-1, 7}, 100, 300)), (QList<qint64>{6, 2, 5, 1}));
+    EXPECT_EQ(ids(dao.listByTime("u1", {7}, 0, 300, {.memberId = "u3"})), (QList<qint64>{6}));
+    EXPECT_EQ(ids(dao.listByTime("u1", {-1}, 0, 300, {.memberId = "u3"})), (QList<qint64>{2, 1, 7}));
+    EXPECT_TRUE(dao.listByTime("u1", {}, 0, 300).isEmpty());
+}
+
+TEST_F(BillDaoTest, CategoriesAndParentsAreAttached)
+{
+    CategoryDao().saveAll({category(1, "food"), category(2, "lunch", 1)});
+    store({{.id = 1, .time = 100, .cate = 2}, {.id = 2, .time = 90, .cate = 2}, {.id = 3, .time = 80, .cate = 99}});
+    const auto list = dao.listByTime("u1", {-1}, 0, 1000, {.loadParentCategory = true});
+    ASSERT_EQ(list.size(), 3);
+    ASSERT_TRUE(list[0].category && list[0].parentCategory);
+    EXPECT_EQ(list[0].category->name, "lunch");
+    EXPECT_EQ(list[1].parentCategory->name, "food");
+    EXPECT_FALSE(list[2].category);
+
+    const auto byCategory = dao.listByCategory("u1", -1, 1, 0, 1000, true);
+    EXPECT_EQ(ids(byCategory), (QList<qint64>{1, 2}));
+}
+
+TEST_F(BillDaoTest, AccountListsIncludeEverySideOfATransfer)
+{
+    Bill t = make({.id = 3, .time = 300, .type = Bill::Transfer});
+    t.assetid = -1;
+    t.fromid = 9;
+    t.targetid = 8;
+    Bill s = make({.id = 2, .time = 200});
+    s.assetid = 9;
+    Bill zero = make({.id = 1, .time = 0});
+    zero.assetid = 9;
+    dao.saveAll({t, s, zero});
+    EXPECT_EQ(ids(dao.listByAsset("u1", 9)), (QList<qint64>{3, 2}));
+    EXPECT_EQ(ids(dao.listByAsset("u1", 9, {.startTimeInSec = -1})), (QList<qint64>{3, 2, 1}));
+    EXPECT_EQ(ids(dao.listByAsset("u1", 9, {.startTimeInSec = 0, .endTimeInSec = 200})), (QList<qint64>{2}));
+    EXPECT_EQ(ids(dao.listByAsset("u1", 8)), (QList<qint64>{3}));
+}
+
+TEST_F(BillDaoTest, UnsyncedBillsForThePush)
+{
+    QList<Bill> bills;
+    for (int i = 0; i < 230; ++i)
+        bills << make({.id = 100 + i, .time = 1000 + i, .status = i % 3 == 0 ? 0 : 2, .user = i % 5 ? "u1" : ""});
+    bills << make({.id = 1, .status = 1}) << make({.id = 2, .type = Bill::BaoXiaoPack})
+          << make({.id = 3, .user = "someone"});
+    dao.saveAll(bills);
+
+    EXPECT_EQ(dao.getUnSyncCount("u1"), 230);
+    EXPECT_EQ(dao.getUnSyncCount("nobody"), 46); // only the bills made while signed out
+    const auto push = dao.listUnSync("u1", 200);
+    ASSERT_EQ(push.size(), 200);
+    EXPECT_EQ(push.first().id, 329); // newest first
+    const auto screen = dao.listUnSync("u1", 20000);
+    EXPECT_EQ(screen.size(), 230);
+    for (const Bill& b : screen) {
+        EXPECT_NE(b.type, Bill::BaoXiaoPack);
+        EXPECT_NE(b.status, 1);
+    }
+}
+
+TEST_F(BillDaoTest, PushAnswerRenumbersConflictsWithoutTouchingOtherBills)
+{
+    Clock::setFixedMs(1'700'000'000'000);
+    // Half of the ids that can be drawn now are taken.
+    db().execute("WITH RECURSIVE n(x) AS (SELECT 100000 UNION ALL SELECT x + 2 FROM n WHERE x < 199998) "
+                 "INSERT INTO user_bill (id, userid, money, status, remark) "
+                 "SELECT ? + x, 'u1', 1, 1, 'keep' FROM n",
+                 {qint64(1'700'000'000'000) * 1'000'000});
+    dao.saveAll({make({.id = 5, .status = 2, .remark = "conflict"}), make({.id = 6}), make({.id = 7}), make({.id = 8})});
+
+    for (int round = 0; round < 5; ++round) {
+        const qint64 conflicting = round == 0 ? 5 : db().query("SELECT id FROM user_bill WHERE remark='conflict'")
+                                                        .first()["id"]
+                                                        .get<qint64>();
+        dao.saveSyncResultV1(SyncDataSet{.conf_ids = QList<qint64>{conflicting}});
+    }
+    dao.saveSyncResultV1(SyncDataSet{.new_ids = QList<qint64>{6}, .update_ids = QList<qint64>{7}, .del_ids = QList<qint64>{8}});
+    Clock::reset();
+
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE remark='keep' AND status=1"), 50'000);
+    const auto moved = db().query("SELECT id, status FROM user_bill WHERE remark='conflict'");
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.first()["status"], 2);
+    EXPECT_EQ(QString::number(moved.first()["id"].get<qint64>()).size(), 19);
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id IN (6,7) AND status=1"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id IN (5,8)"), 0);
+}
+
+TEST_F(BillDaoTest, PulledPageReplacesAndDeletes)
+{
+    store({{.id = 1, .status = 2, .remark = "local"}, {.id = 2, .status = 2}});
+    Bill changed = make({.id = 1, .status = 1, .remark = "server"});
+    changed.category = std::make_shared<const Category>(category(4, "car"));
+    dao.savePullResult({.changes = {changed}, .deletes = QList<qint64>{2}, .categories = {category(5, "home")}});
+    EXPECT_EQ(dao.findById(1)->remark, "server");
+    EXPECT_FALSE(dao.findById(2));
+    EXPECT_EQ(count("SELECT count(*) FROM category WHERE id IN (4,5)"), 2);
+}
+
+TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond)
+{
+    const qint64 end = 86'399;
+    store({{.id = 1, .time = 0},
+           {.id = 2, .time = end},
+           {.id = 3, .time = end + 1},
+           {.id = 4, .time = 10, .user = "u2"},
+           {.id = 5, .time = 10, .book = 3, .user = "u2"},
+           {.id = 6, .time = end, .book = 3, .user = "u3"}});
+    EXPECT_EQ(dao.clearBook("u1", -1, 0, end), 2);
+    EXPECT_EQ(dao.clearBook("u1", 3, 0, end), 2);
+    EXPECT_EQ(ids(dao.listAll({}, {}, {.orderCols = {{"id", true}}})), (QList<qint64>{3, 4}));
+}
+
+TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved)
+{
+    Bill record = make({.id = 20, .type = Bill::BaoXiaoRecord});
+    record.extra = BillExtra{.bxsid = 7};
+    Bill other = make({.id = 21, .type = Bill::BaoXiaoRecord});
+    other.extra = BillExtra{.bxsid = 8};
+    dao.saveAll({record, other, make({.id = 7, .type = Bill::BaoXiao})});
+    EXPECT_EQ(dao.deleteBaoxiaoEdBills("u1", {make({.id = 7})}), 1);
+    EXPECT_TRUE(dao.findById(21));
+
+    store({{.id = 30, .status = 1}, {.id = 31, .status = 2}, {.id = 32, .status = 0}});
+    EXPECT_EQ(dao.deleteSyncedData(), 1);
+    EXPECT_EQ(dao.deleteImportList("u1", 0), 0);
+}
+
+TEST_F(BillDaoTest, RenamingAnAccountRewritesDescriptions)
+{
+    Bill transfer = make({.id = 1, .time = 10, .type = Bill::Transfer});
+    transfer.fromid = 9;
+    transfer.descinfo = "Cash->Cash card";
+    Bill emptyTransfer = make({.id = 2, .time = 10, .type = Bill::Transfer});
+    emptyTransfer.fromid = 9;
+    Bill spend = make({.id = 3, .time = 10});
+    spend.assetid = 9;
+    spend.descinfo = "Cash";
+    dao.saveAll({transfer, emptyTransfer, spend});
+    EXPECT_EQ(dao.changeAssetName("u1", 9, "Cash", "Wallet"), 2);
+    EXPECT_EQ(dao.findById(1)->descinfo, "Wallet->Wallet card");
+    EXPECT_EQ(dao.findById(2)->descinfo, std::nullopt);
+    EXPECT_EQ(dao.findById(3)->descinfo, "Wallet");
+}
+
+TEST_F(BillDaoTest, SavingBillsStoresAllOrNone)
+{
+    Bill good = make({.id = 1});
+    good.category = std::make_shared<const Category>(category(4, "car"));
+    Bill bad = make({.id = 2});
+    bad.category = std::make_shared<const Category>(category(4, "car again"));
+    dao.saveAll({good, bad});
+    EXPECT_EQ(db().query("SELECT name FROM category WHERE id=4").first()["name"], "car");
+
+    db().exec("CREATE TRIGGER refuse BEFORE INSERT ON user_bill WHEN NEW.id = 12 BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_THROW(dao.saveAll({make({.id = 10}), make({.id = 11}), make({.id = 12})}), zdb::SqlError);
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id >= 10"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// search
+
+class BillSearchTest : public BillDaoTest {
+protected:
+    void SetUp() override
+    {
+        BillDaoTest::SetUp();
+        userId = "u1";
+        CategoryDao().saveAll({category(1, "Food"), category(2, "Lunch", 1), category(3, "100% cotton")});
+    }
+    QList<qint64> find(BillSearchQuery q)
+    {
+        if (q.bookIds.isEmpty())
+            q.bookIds = {-1};
+        return ids(dao.search("u1", q));
+    }
+};
+
+TEST_F(BillSearchTest, KeywordsAreTakenLiterally)
+{
+    store({{.id = 1, .time = 10, .remark = "(A note"},
+           {.id = 2, .time = 20, .remark = "a note"},
+           {.id = 3, .time = 30, .cate = 3},
+           {.id = 4, .time = 40, .cate = 2},
+           {.id = 5, .time = 50, .remark = "paid 5% tip"},
+           {.id = 6, .time = 60, .cate = 1},
+           {.id = 7, .time = 70, .money = 12.5}});
+    struct Case {
+        QString keyword;
+        bool sub;
+        QList<qint64> want;
+    };
+    const Case cases[] = {
+        {"(a", false, {1}},
+        {"%", false, {5, 3}},
+        {"_", false, {}},
+        {"food", false, {6}},
+        {"food", true, {6, 4}},
+        {"lunch", true, {4}},
+        {"12.5", false, {7}},
+        {"", false, {7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find({.keyword = c.keyword, .includeSubCategories = c.sub}), c.want) << c.keyword.toStdString();
+}
+
+TEST_F(BillSearchTest, ColumnFiltersNarrowTheQuery)
+{
+    store({{.id = 1, .time = 10, .platform = 120},
+           {.id = 2, .time = 20, .platform = 1},
+           {.id = 3, .time = 30, .platform = 121},
+           {.id = 4, .time = 40, .platform = 122},
+           {.id = 5, .time = 50, .money = 60},
+           {.id = 6, .time = 60, .status = 0}});
+    struct Case {
+        const char* name;
+        BillSearchQuery query;
+        QList<qint64> want;
+    };
+    const Case cases[] = {
+        {"repeat tasks", {.source = 120}, {2, 1}},
+        {"imports", {.source = 1}, {4}},
+        {"installments", {.source = 121}, {3}},
+        {"by hand", {.source = 0}, {5}},
+        {"min only", {.minMoney = 20, .maxMoney = -1}, {5}},
+        {"max only", {.minMoney = -1, .maxMoney = 50}, {4, 3, 2, 1}},
+        {"max below min", {.minMoney = 60, .maxMoney = 50}, {5, 4, 3, 2, 1}},
+        {"period", {.allTime = false, .start = 20, .end = 40}, {4, 3, 2}},
+        {"oldest first", {.allTime = false, .start = 20, .end = 30, .newestFirst = false}, {2, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.query), c.want) << c.name;
+}

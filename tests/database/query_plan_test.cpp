@@ -1,0 +1,42 @@
+#include "db_fixture.h"
+
+#include "database/bill_dao.h"
+
+// The bill lists that run over every bill of a book reach their rows through indexes.
+TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable)
+{
+    BillDao dao;
+    Bill b;
+    b.id = 1;
+    b.userid = "u1";
+    b.time = 100;
+    dao.saveAll({b});
+
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\""))
+            statements << sql;
+    });
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } queries[] = {
+        {"month of the local book", [&] { dao.listByTime("u1", {-1}, 0, 1000); }},
+        {"month of a shared book", [&] { dao.listByTime("u1", {5}, 0, 1000); }},
+        {"one account", [&] { dao.listByAsset("u1", 3); }},
+        {"waiting for the push", [&] { dao.listUnSync("u1", 200); }},
+        {"one category", [&] { dao.listByCategory("u1", 5, 3, 0, 1000, false); }},
+    };
+    for (const auto& q : queries) {
+        statements.clear();
+        q.run();
+        ASSERT_FALSE(statements.isEmpty()) << q.name;
+        for (const QString& sql : statements) {
+            for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql)) {
+                const QString detail = QString::fromStdString(row["detail"].get<std::string>());
+                EXPECT_FALSE(detail.startsWith("SCAN user_bill")) << q.name << ": " << detail.toStdString();
+            }
+        }
+    }
+    db().setTrace({});
+}
