@@ -181,6 +181,10 @@ std::optional<qint64> optInt(const Json& map, const char* key) {
     if (isNull(v)) return std::nullopt;
     return toInt(*v, key);
 }
+std::optional<int> optInt32(const Json& map, const char* key) {
+    auto v = optInt(map, key);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
 std::optional<double> optNum(const Json& map, const char* key) {
     const Json* v = find(map, key);
     if (isNull(v)) return std::nullopt;

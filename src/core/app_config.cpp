@@ -49,7 +49,8 @@ const char* kDefaults = R"JSON({
   },
   "debug": {
     "user_ids": []
-  }
+  },
+  "bill_image_host": "http://billimg.zelvo.invalid/"
 })JSON";
 
 struct State {
