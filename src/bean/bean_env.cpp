@@ -1,33 +1,32 @@
 #include "bean/bean_env.h"
 
-#include "core/clock.h"
+#include "core/api_configs.h"
 #include "core/session.h"
-
-#include <QtCore/QRandomGenerator>
+#include "utils/functions.h"
 
 namespace {
-std::function<QString()>& baseCurrencySource() {
-    static std::function<QString()> f;
+std::function<qint64()>& bookSource() {
+    static std::function<qint64()> f;
     return f;
 }
 } // namespace
 
 namespace BeanEnv {
 
-QString baseCurrency() {
-    const auto& f = baseCurrencySource();
-    QString code = f ? f() : QString();
-    return code.isEmpty() ? QStringLiteral("CNY") : code;
+qint64 currentBookId() {
+    const auto& f = bookSource();
+    return f ? f() : -1;
 }
 
-void setBaseCurrencyProvider(std::function<QString()> provider) { baseCurrencySource() = std::move(provider); }
+void setCurrentBookIdProvider(std::function<qint64()> provider) { bookSource() = std::move(provider); }
+
+
+QString baseCurrency() { return UserApiConfigs::getBaseCurrency(); }
 
 QString loginUserId() { return Session::userId(); }
 
 bool isSignedIn() { return !loginUserId().isEmpty(); }
 
-qint64 generateId() {
-    return Clock::nowMs() * 1'000'000 + 100'000 + QRandomGenerator::global()->bounded(100'000);
-}
+qint64 generateId() { return functions::generateId(); }
 
 } // namespace BeanEnv

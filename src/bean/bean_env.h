@@ -3,19 +3,20 @@
 #include <QtCore/QString>
 #include <functional>
 
-// What the records ask of the running program: the user's base currency, who is signed in and
-// fresh record ids. The owner of the server-sent switches installs the base-currency provider at
-// start-up; until then the base currency is "CNY".
+// What the records ask of the running program: the user's base currency, who is signed in, the
+// current book and fresh record ids.
 namespace BeanEnv {
 
-QString baseCurrency();
-void setBaseCurrencyProvider(std::function<QString()> provider);
+QString baseCurrency(); // UserApiConfigs::getBaseCurrency()
 
 QString loginUserId(); // Session::userId(): "" when nobody is signed in
 bool isSignedIn();
 
-// A record id made on the device: the time in milliseconds followed by six digits from 100000
-// to 199999 (19 digits today).
+// The current book's id; the book manager installs the provider (-1, the built-in book, until then).
+qint64 currentBookId();
+void setCurrentBookIdProvider(std::function<qint64()> provider);
+
+// A record id made on the device (functions::generateId): 19 digits today.
 qint64 generateId();
 
 } // namespace BeanEnv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "bean/bill.h"
+
+#include <QtCore/QMetaType>
+#include <QtCore/QStringList>
+#include <optional>
+
+// One bill of an import pack as the server sends it: a bill with its category name as text and
+// its tags as one "#"-separated text (turned into display tags).
+class ImportBill : public Bill {
+public:
+    std::optional<QString> catename;
+
+    static ImportBill fromJson(const Json& map); // throws BeanError when malformed
+};
+
+struct ImportPackInfo {
+    std::optional<QString> name;
+    static std::optional<ImportPackInfo> fromJson(const Json& map);
+};
+
+// One imported file's result. Read from server answers only, never stored.
+struct ImportPack {
+    qint64 id = -1;
+    std::optional<QString> name;
+    std::optional<qint64> time;
+    int count = 0;
+    std::optional<int> spend_count;
+    std::optional<int> income_count;
+    std::optional<int> transfer_count;
+    std::optional<int> baoxiao_count;
+    QStringList new_accounts;
+    QList<ImportBill> billlist;
+    QStringList new_spend_cates;
+    QStringList new_income_cates;
+    std::optional<ImportPackInfo> info;
+
+    // None for a null map; a malformed pack is refused with a log line.
+    static std::optional<ImportPack> fromJson(const Json& map);
+    static QStringList _parse_to_list(const Json& map, const char* key);
+};
+
+Q_DECLARE_METATYPE(ImportBill)
+Q_DECLARE_METATYPE(ImportPack)

@@ -1,0 +1,141 @@
+#include "bean/saving_plan.h"
+
+#include "bean/bill_extra.h"
+
+using namespace json_utils;
+
+namespace {
+const char* const kSavingModeNames[] = {"fixedAmount", "fixedAmount36", "fixedAmount12", "daily365",
+                                        "weekly52",    "reverseWeekly52", "random",      "custom"};
+}
+
+QString savingsModeName(SavingsMode mode) { return QString::fromLatin1(kSavingModeNames[int(mode)]); }
+
+std::optional<SavingsMode> savingsModeFromName(const QString& name) {
+    for (int i = 0; i < 8; ++i) {
+        if (name == QLatin1String(kSavingModeNames[i])) return SavingsMode(i);
+    }
+    return std::nullopt;
+}
+
+QString savingsModeText(SavingsMode mode) { return QStringLiteral("SavingsMode.") + savingsModeName(mode); }
+
+std::optional<SavingTransaction> SavingTransaction::fromJsonOrThrow(const Json& map) {
+    if (map.is_null()) return std::nullopt;
+    if (!map.is_object()) throw BeanError("deposit is not a map");
+    SavingTransaction t;
+    t.transid = optStr(map, "transid");
+    t.planid = reqStr(map, "planid");
+    t.userid = reqStr(map, "userid");
+    t.amount = BillExtra::parseAsDouble(get(map, "amount"));
+    t.time = reqInt(map, "time");
+    t.remark = optStr(map, "remark");
+    t.billid = optInt(map, "billid");
+    return t;
+}
+
+std::optional<SavingTransaction> SavingTransaction::fromJson(const Json& map) {
+    try {
+        return fromJsonOrThrow(map);
+    } catch (const std::exception& e) {
+        logRefused("saving deposit", e);
+        return std::nullopt;
+    }
+}
+
+Json SavingTransaction::toJson() const {
+    Json j = Json::object();
+    j["transid"] = jstr(transid);
+    j["planid"] = planid.toStdString();
+    j["userid"] = userid.toStdString();
+    j["amount"] = amount;
+    j["time"] = time;
+    j["remark"] = jstr(remark);
+    j["billid"] = jopt(billid);
+    return j;
+}
+
+std::optional<SavingPlan> SavingPlan::fromJsonOrThrow(const Json& map) {
+    if (map.is_null()) return std::nullopt;
+    if (!map.is_object()) throw BeanError("saving plan is not a map");
+    const Json& modeValue = get(map, "mode");
+    const auto mode = modeValue.is_string() ? savingsModeFromName(toStr(modeValue, "mode")) : std::nullopt;
+    if (!mode) return std::nullopt;
+    const auto rule = string_to_map(get(map, "rule"));
+    if (!rule) return std::nullopt;
+    SavingPlan p;
+    p.mode = *mode;
+    p.rule = *rule;
+    if (const Json* list = find(map, "transactions"); list && !list->is_null()) {
+        if (!list->is_array()) throw BeanError("\"transactions\" is not a list");
+        for (const Json& item : *list) {
+            if (auto t = SavingTransaction::fromJson(item)) p.transactions.append(std::move(*t));
+        }
+    }
+    p.planid = strOr(map, "planid", QString(""));
+    p.userid = strOr(map, "userid", QString(""));
+    p.name = reqStr(map, "name");
+    p.currency = optStr(map, "currency");
+    p.remark = optStr(map, "remark");
+    p.icon = optStr(map, "icon");
+    p.color = optStr(map, "color");
+    p.status = int(intOr(map, "status", 1));
+    p.createtime = reqInt(map, "createtime");
+    p.updatetime = intOr(map, "updatetime", 0);
+    p.sort = int(intOr(map, "sort", 0));
+    return p;
+}
+
+std::optional<SavingPlan> SavingPlan::fromJson(const Json& map) {
+    try {
+        return fromJsonOrThrow(map);
+    } catch (const std::exception& e) {
+        logRefused("saving plan", e);
+        return std::nullopt;
+    }
+}
+
+Json SavingPlan::convert2Json(bool ruleAsText) const {
+    Json j = Json::object();
+    j["planid"] = planid.toStdString();
+    j["userid"] = userid.toStdString();
+    j["name"] = name.toStdString();
+    j["mode"] = savingsModeName(mode).toStdString();
+    j["rule"] = rule.is_null() ? Json(nullptr) : (ruleAsText ? Json(rule.dump()) : rule);
+    j["currency"] = jstr(currency);
+    j["remark"] = jstr(remark);
+    j["icon"] = jstr(icon);
+    j["color"] = jstr(color);
+    j["status"] = status;
+    j["createtime"] = createtime;
+    j["updatetime"] = updatetime;
+    j["sort"] = sort;
+    return j;
+}
+
+std::optional<QColor> SavingPlan::getPlanColor() {
+    if (_cachedColor) return _cachedColor;
+    if (color && !color->isEmpty()) {
+        _cachedColor = parseColor(color);
+        return _cachedColor;
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> SavingPlan::parseColor(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    if (color && color->size() == 6) color = QStringLiteral("FF") + *color;
+    bool ok = false;
+    const uint argb = (color ? *color : *text).toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return QColor::fromRgba(argb);
+}
+
+std::optional<SavingPlanDepositResult> SavingPlanDepositResult::parseFromJson(const Json& data) {
+    if (!data.is_object() || !data.contains("transaction")) return std::nullopt;
+    auto t = SavingTransaction::fromJsonOrThrow(get(data, "transaction"));
+    if (!t) return std::nullopt;
+    SavingPlanDepositResult r{std::move(*t), std::nullopt};
+    if (data.contains("bill")) r.bill = Bill::fromJsonOrThrow(get(data, "bill"));
+    return r;
+}
