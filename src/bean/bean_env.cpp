@@ -1,10 +1,13 @@
 #include "bean/bean_env.h"
 
-#include "core/api_configs.h"
 #include "core/session.h"
 #include "utils/functions.h"
 
 namespace {
+std::function<QString()>& baseCurrencySource() {
+    static std::function<QString()> f;
+    return f;
+}
 std::function<qint64()>& bookSource() {
     static std::function<qint64()> f;
     return f;
@@ -20,8 +23,13 @@ qint64 currentBookId() {
 
 void setCurrentBookIdProvider(std::function<qint64()> provider) { bookSource() = std::move(provider); }
 
+QString baseCurrency() {
+    const auto& f = baseCurrencySource();
+    QString code = f ? f() : QString();
+    return code.isEmpty() ? QStringLiteral("CNY") : code;
+}
 
-QString baseCurrency() { return UserApiConfigs::getBaseCurrency(); }
+void setBaseCurrencyProvider(std::function<QString()> provider) { baseCurrencySource() = std::move(provider); }
 
 QString loginUserId() { return Session::userId(); }
 

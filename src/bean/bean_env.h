@@ -7,7 +7,9 @@
 // current book and fresh record ids.
 namespace BeanEnv {
 
-QString baseCurrency(); // UserApiConfigs::getBaseCurrency()
+// The user's base currency; the server-sent switches install their provider ("CNY" until then).
+QString baseCurrency();
+void setBaseCurrencyProvider(std::function<QString()> provider);
 
 QString loginUserId(); // Session::userId(): "" when nobody is signed in
 bool isSignedIn();
