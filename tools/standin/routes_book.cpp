@@ -215,7 +215,7 @@ void registerBookRoutes(StandinServer& server) {
         if (existing) {
             code = (*existing)["code"].get<std::string>();
         } else {
-            const std::string hex = Store::randomHex(8);
+            const std::string hex = Store::randomHex(4);
             for (char ch : hex) code += char('0' + (static_cast<unsigned char>(ch) % 10));
             s.run("INSERT INTO book_invites(code, bookid) VALUES(?,?)", {code, id});
         }
