@@ -1,6 +1,7 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
+#include "utils/functions.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/zelvo_dialog.h"
 
@@ -197,11 +198,19 @@ TEST(Toast, ShowsOverTheWindowAndRecordsTheKind) {
     KitWindow win;
     Toast::error(win.root, "Failed");
     EXPECT_EQ(Toast::last().text, "Failed");
-    EXPECT_EQ(Toast::last().kind, ToastOptions::Kind::Error);
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Error);
     EXPECT_EQ(Toast::last().durationMs, 2000);
     QWidget* label = Toast::visibleIn(win.window.get());
     ASSERT_TRUE(label);
     Toast::show(win.root, "Saved", {.durationMs = 10});
-    EXPECT_EQ(Toast::last().kind, ToastOptions::Kind::Normal);
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Normal);
     EXPECT_TRUE(testenv::waitUntil([&] { return Toast::visibleIn(win.window.get()) == nullptr; }));
+}
+
+TEST(Toast, SharedToastFunctionsShowThroughTheKit) {
+    KitWindow win;
+    functions::toastError("Upload failed");
+    EXPECT_EQ(Toast::last().text, "Upload failed");
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Error);
+    EXPECT_TRUE(Toast::visibleIn(win.window.get()));
 }
