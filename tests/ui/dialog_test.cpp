@@ -84,6 +84,10 @@ TEST(ConfirmDialog, ConfirmClosesFirstSoTheCallbackCanOpenAnother) {
     showZVDialog(win.root, d);
     KitWindow::settle();
     EXPECT_EQ(d->titleLabel()->text(), "Tips");
+    // The whole body fits in the dialog.
+    const QPoint buttonEnd = d->confirmButton()->mapTo(d, d->confirmButton()->rect().bottomRight());
+    EXPECT_TRUE(d->rect().contains(buttonEnd));
+    EXPECT_GT(d->messageLabel()->mapTo(d, QPoint(0, 0)).y(), d->titleLabel()->mapTo(d, QPoint(0, 0)).y());
     QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(depthInCallback, 0);
     EXPECT_TRUE(win.nav->isOpen(secondId));

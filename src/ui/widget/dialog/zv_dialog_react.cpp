@@ -112,6 +112,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             row->addWidget(_confirm, 1);
         }
         col->addWidget(_buttonRow);
+        outer->addWidget(_body);
     }
     AppTheme::watch(this, [this] {
         const ThemeData& t = AppTheme::current();
