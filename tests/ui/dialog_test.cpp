@@ -1,6 +1,7 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
+#include "utils/functions.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/zelvo_dialog.h"
 
@@ -83,6 +84,10 @@ TEST(ConfirmDialog, ConfirmClosesFirstSoTheCallbackCanOpenAnother) {
     showZVDialog(win.root, d);
     KitWindow::settle();
     EXPECT_EQ(d->titleLabel()->text(), "Tips");
+    // The whole body fits in the dialog.
+    const QPoint buttonEnd = d->confirmButton()->mapTo(d, d->confirmButton()->rect().bottomRight());
+    EXPECT_TRUE(d->rect().contains(buttonEnd));
+    EXPECT_GT(d->messageLabel()->mapTo(d, QPoint(0, 0)).y(), d->titleLabel()->mapTo(d, QPoint(0, 0)).y());
     QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(depthInCallback, 0);
     EXPECT_TRUE(win.nav->isOpen(secondId));
@@ -197,11 +202,19 @@ TEST(Toast, ShowsOverTheWindowAndRecordsTheKind) {
     KitWindow win;
     Toast::error(win.root, "Failed");
     EXPECT_EQ(Toast::last().text, "Failed");
-    EXPECT_EQ(Toast::last().kind, ToastOptions::Kind::Error);
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Error);
     EXPECT_EQ(Toast::last().durationMs, 2000);
     QWidget* label = Toast::visibleIn(win.window.get());
     ASSERT_TRUE(label);
     Toast::show(win.root, "Saved", {.durationMs = 10});
-    EXPECT_EQ(Toast::last().kind, ToastOptions::Kind::Normal);
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Normal);
     EXPECT_TRUE(testenv::waitUntil([&] { return Toast::visibleIn(win.window.get()) == nullptr; }));
+}
+
+TEST(Toast, SharedToastFunctionsShowThroughTheKit) {
+    KitWindow win;
+    functions::toastError("Upload failed");
+    EXPECT_EQ(Toast::last().text, "Upload failed");
+    EXPECT_EQ(Toast::last().kind, ToastStyle::Kind::Error);
+    EXPECT_TRUE(Toast::visibleIn(win.window.get()));
 }

@@ -2,7 +2,7 @@
 
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
-#include "ui/base/kit_texts.h"
+#include "generated/s.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
@@ -99,7 +99,7 @@ QCoro::Task<void> showSheet(const QWidget* context, std::function<QWidget*()> bu
 
 void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfirmed, const ConfirmCodeOptions& o) {
     const QString code = QString::number(1000 + QRandomGenerator::global()->bounded(9000));
-    const QString message = o.msgPrefix.value_or(QString()) + kit_text::clear_book_confirm_msg() + code;
+    const QString message = o.msgPrefix.value_or(QString()) + S::of().clear_book_confirm_msg() + code;
     auto controller = std::make_shared<TextEditingController>();
     auto handle = std::make_shared<RouteHandle>();
     QPointer<const QWidget> ctx(context);
@@ -112,14 +112,14 @@ void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfi
     to.barrierDismissible = false;
     std::weak_ptr<TextEditingController> weakController = controller;
     *handle = openTextFieldAlertDialog(
-        context, o.title.value_or(kit_text::common_warning()), std::nullopt, std::nullopt,
+        context, o.title.value_or(S::of().common_warning()), std::nullopt, std::nullopt,
         [code, handle, weakController, ctx, onConfirmed](const QString& typed) {
             if (typed == code) {
                 handle->close();
                 if (onConfirmed) onConfirmed();
                 return;
             }
-            Toast::show(ctx, kit_text::error_confirm_code_wrong());
+            Toast::show(ctx, S::of().error_confirm_code_wrong());
             if (auto c = weakController.lock()) c->clear();
         },
         to);

@@ -1,6 +1,6 @@
 #include "ui/base/decorations.h"
 
-#include "ui/base/kit_texts.h"
+#include "generated/s.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QIcon>
@@ -281,8 +281,8 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
 }
 
 QString semanticsSwitchLabel(const QString& title, bool value) {
-    return title + QLatin1Char(' ') + (value ? kit_text::a11y_switch_on() : kit_text::a11y_switch_off()) +
-           QLatin1Char(' ') + kit_text::a11_double_click_to_toggle();
+    return title + QLatin1Char(' ') + (value ? S::of().a11y_switch_on() : S::of().a11y_switch_off()) +
+           QLatin1Char(' ') + S::of().a11_double_click_to_toggle();
 }
 
 QWidget* buildSemanticsSwitch(const QString& title, bool value, QWidget* row) {

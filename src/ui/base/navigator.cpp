@@ -1,5 +1,6 @@
 #include "ui/base/navigator.h"
 
+#include "ui/base/kit_ui_host.h"
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QEvent>
@@ -103,6 +104,7 @@ Navigator::Navigator(QWidget* rootPage, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
     setFocusPolicy(Qt::StrongFocus);
     AppTheme::install();
+    installKitUiHost();
     if (rootPage) setRootPage(rootPage);
 }
 

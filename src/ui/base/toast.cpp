@@ -20,7 +20,7 @@ QWidget* pickWindow(const QWidget* context) {
 
 } // namespace
 
-void Toast::show(const QWidget* context, const QString& text, const ToastOptions& o) {
+void Toast::show(const QWidget* context, const QString& text, const ToastStyle& o) {
     gLast = {text, o.kind, o.durationMs, ++gCount};
     QWidget* win = pickWindow(context);
     if (!win || text.isEmpty()) return;
@@ -36,13 +36,13 @@ void Toast::show(const QWidget* context, const QString& text, const ToastOptions
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setMaximumWidth(std::max(120, win->width() * 4 / 5));
-    const QString bg = o.kind == ToastOptions::Kind::Error ? QStringLiteral("#E53935") : QStringLiteral("#CC323232");
+    const QString bg = o.kind == ToastStyle::Kind::Error ? QStringLiteral("#E53935") : QStringLiteral("#CC323232");
     l->setStyleSheet(QStringLiteral("QLabel#toast{background:%1;color:white;border-radius:8px;padding:10px 16px;font-size:14px;}").arg(bg));
     l->adjustSize();
     const int x = (win->width() - l->width()) / 2;
     int y = (win->height() - l->height()) / 2;
-    if (o.edge == ToastOptions::Edge::Top) y = o.offset;
-    if (o.edge == ToastOptions::Edge::Bottom) y = win->height() - l->height() - o.offset;
+    if (o.edge == ToastStyle::Edge::Top) y = o.offset;
+    if (o.edge == ToastStyle::Edge::Bottom) y = win->height() - l->height() - o.offset;
     l->move(x, y);
     l->raise();
     l->show();

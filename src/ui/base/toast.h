@@ -4,7 +4,7 @@
 
 class QWidget;
 
-struct ToastOptions {
+struct ToastStyle {
     enum class Kind { Normal, Error };
     enum class Edge { Centre, Top, Bottom };
     Kind kind = Kind::Normal;
@@ -18,15 +18,15 @@ class Toast {
 public:
     struct Record {
         QString text;
-        ToastOptions::Kind kind = ToastOptions::Kind::Normal;
+        ToastStyle::Kind kind = ToastStyle::Kind::Normal;
         int durationMs = 0;
         int serial = 0; // counts every toast of the run
     };
 
     // context: any widget of the window; without one the active (or first) window is used.
-    static void show(const QWidget* context, const QString& text, const ToastOptions& o = {});
+    static void show(const QWidget* context, const QString& text, const ToastStyle& o = {});
     static void error(const QWidget* context, const QString& text) {
-        show(context, text, {.kind = ToastOptions::Kind::Error});
+        show(context, text, {.kind = ToastStyle::Kind::Error});
     }
 
     static Record last();

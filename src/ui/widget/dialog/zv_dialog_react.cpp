@@ -2,7 +2,7 @@
 
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
-#include "ui/base/kit_texts.h"
+#include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 
@@ -47,7 +47,7 @@ QPushButton* ZVDialogReact::buildCancelButton(const QWidget*, const std::optiona
     QColor hint = AppTheme::current().hintColor;
     QColor bg = hint;
     bg.setAlphaF(0.1f);
-    auto* b = buildActionButton(text.value_or(kit_text::common_cancel()), bg, hint, {});
+    auto* b = buildActionButton(text.value_or(S::of().common_cancel()), bg, hint, {});
     b->setObjectName(QStringLiteral("dialogCancel"));
     QPointer<QPushButton> self(b);
     QObject::connect(b, &QPushButton::clicked, b, [self, f = std::move(onTap)] {
@@ -73,7 +73,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
         if (_o.titleWidget) {
             col->addWidget(_o.titleWidget);
         } else {
-            _titleLabel = new QLabel(_o.title.value_or(kit_text::common_tips()));
+            _titleLabel = new QLabel(_o.title.value_or(S::of().common_tips()));
             _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
             _titleLabel->setWordWrap(true);
             _titleLabel->setContentsMargins(0, 0, 0, 12);
@@ -100,7 +100,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
         if (_o.withCancel && _o.withConfirm) row->addSpacing(12);
         if (_o.withConfirm) {
             const QColor c = _o.confirmColor.value_or(AppTheme::current().scheme.secondary);
-            _confirm = buildActionButton(_o.confirmText.value_or(kit_text::common_confirm()), c, Qt::white, {});
+            _confirm = buildActionButton(_o.confirmText.value_or(S::of().common_confirm()), c, Qt::white, {});
             _confirm->setObjectName(QStringLiteral("dialogConfirm"));
             QPointer<ZVDialogReact> self(this);
             connect(_confirm, &QPushButton::clicked, this, [self] {
@@ -112,6 +112,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             row->addWidget(_confirm, 1);
         }
         col->addWidget(_buttonRow);
+        outer->addWidget(_body);
     }
     AppTheme::watch(this, [this] {
         const ThemeData& t = AppTheme::current();
@@ -239,7 +240,7 @@ void ZVSimpleDialogOption::paintEvent(QPaintEvent*) {
 }
 
 ZVSimpleDialogOptionCancel::ZVSimpleDialogOptionCancel(const std::optional<QString>& text, QWidget* parent)
-    : ZVSimpleDialogOption({text.value_or(kit_text::common_cancel()), AppTheme::current().bodySmall.color,
+    : ZVSimpleDialogOption({text.value_or(S::of().common_cancel()), AppTheme::current().bodySmall.color,
                             [this] {
                                 if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
                             },

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include <QCoroTask>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+class QLabel;
+
+// The non-typed part of every list sheet: title, list, empty state and loading indicator.
+class AbsListSheetBase : public BasePage {
+    Q_OBJECT
+public:
+    struct Common {
+        std::optional<QString> title;
+        std::optional<QString> subTitle;
+        bool shrinkWrap = false;
+        std::optional<QString> emptyHint;
+    };
+
+    bool loading() const { return _loading; }
+    QWidget* emptyView() const { return _empty; }
+    QWidget* loadingView() const { return _loadingView; }
+    QWidget* titleView() const { return _title; }
+    QScrollArea* scrollArea() const { return _scroll; }
+    // The shown rows, without the bottom spacer.
+    QList<QWidget*> rowWidgets() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    AbsListSheetBase(Common c, bool needLoad, QWidget* parent);
+
+    virtual QList<ActionItem> buildActions() { return {}; }
+    virtual QWidget* buildTitle(const QString& title, const std::optional<QString>& subTitle);
+    virtual QWidget* buildEmptyPlaceHolder();
+    virtual QWidget* buildLoading();
+    virtual int itemCount() const = 0;
+    virtual QWidget* buildRow(int index) = 0;
+
+    void setLoading(bool v);
+    // Builds the rows again from the items.
+    void rebuild();
+    bool needLoad() const { return _needLoad; }
+    void onStart() override;
+    virtual void startLoading() = 0;
+
+private:
+    void buildFrame();
+    Common _c;
+    bool _needLoad;
+    bool _loading = true;
+    bool _framed = false;
+    QWidget* _title = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QWidget* _rowsBox = nullptr;
+    QVBoxLayout* _rows = nullptr;
+    QWidget* _empty = nullptr;
+    QWidget* _loadingView = nullptr;
+};
+
+// What a list sheet is opened with.
+template <class Item>
+struct AbsListSheetWidget {
+    std::function<void(const Item&, int)> onSelect;
+    std::optional<QString> title;
+    std::optional<QString> subTitle;
+    bool shrinkWrap = false;
+    std::optional<QString> emptyHint;
+    std::optional<QList<Item>> data; // preset rows: nothing is loaded
+};
+
+// Local rows first, then the server when needRefresh says so; results that come after the
+// sheet closed are dropped.
+template <class Item>
+class AbsListSheetState : public AbsListSheetBase {
+public:
+    explicit AbsListSheetState(AbsListSheetWidget<Item> w, QWidget* parent = nullptr)
+        : AbsListSheetBase({w.title, w.subTitle, w.shrinkWrap, w.emptyHint}, !w.data.has_value(), parent),
+          _widget(std::move(w)) {}
+
+    const AbsListSheetWidget<Item>& widget() const { return _widget; }
+    const QList<Item>& items() const { return _items; }
+
+    // Runs the loading order again.
+    QCoro::Task<void> loadData() {
+        QPointer<AbsListSheetBase> self(this);
+        setLoading(true);
+        std::optional<QList<Item>> local = co_await loadDataFromLocal();
+        if (!self) co_return;
+        const bool refresh = co_await needRefresh(local);
+        if (!self) co_return;
+        setLoading(refresh);
+        if (!refresh) co_return;
+        std::optional<QList<Item>> remote = co_await loadFromAPI();
+        if (!self) co_return;
+        setLoading(false);
+        onGetData(remote);
+    }
+
+protected:
+    virtual QCoro::Task<std::optional<QList<Item>>> loadFromDB() = 0;
+    virtual QCoro::Task<bool> needRefresh(std::optional<QList<Item>> local) = 0;
+    virtual QCoro::Task<std::optional<QList<Item>>> loadFromAPI() = 0;
+    virtual QWidget* buildItem(const Item& item, int index) = 0;
+
+    QCoro::Task<std::optional<QList<Item>>> loadDataFromLocal() {
+        QPointer<AbsListSheetBase> self(this);
+        std::optional<QList<Item>> local = co_await loadFromDB();
+        if (self) onGetData(local);
+        co_return local;
+    }
+
+    void onGetData(const std::optional<QList<Item>>& list) {
+        if (!list) return;
+        _items = *list;
+        rebuild();
+    }
+
+    int itemCount() const override { return int(_items.size()); }
+    QWidget* buildRow(int index) override { return buildItem(_items.at(index), index); }
+
+    void startLoading() override {
+        if (needLoad()) {
+            QPointer<AbsListSheetBase> self(this);
+            QTimer::singleShot(0, this, [this, self] {
+                if (self) loadData();
+            });
+        } else {
+            _items = _widget.data.value_or(QList<Item>());
+            setLoading(false);
+            rebuild();
+        }
+    }
+
+private:
+    AbsListSheetWidget<Item> _widget;
+    QList<Item> _items;
+};
+
+// A sheet of texts.
+class SimpleOptionListSheet : public AbsListSheetState<QString> {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList options;
+        std::optional<QStringList> subtitles;
+        std::optional<QStringList> images;
+        std::function<QWidget*(int)> itemBuilder;
+        int selectedIndex = -1;
+        int imageSize = 32;
+    };
+    SimpleOptionListSheet(AbsListSheetWidget<QString> w, Options o, QWidget* parent = nullptr);
+
+protected:
+    QCoro::Task<std::optional<QList<QString>>> loadFromDB() override;
+    QCoro::Task<bool> needRefresh(std::optional<QList<QString>>) override;
+    QCoro::Task<std::optional<QList<QString>>> loadFromAPI() override;
+    QWidget* buildItem(const QString& item, int index) override;
+
+private:
+    Options _o;
+};

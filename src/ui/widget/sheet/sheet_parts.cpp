@@ -1,0 +1,290 @@
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include "ui/base/decorations.h"
+#include "generated/s.h"
+#include "ui/base/navigator.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString css(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+} // namespace
+
+bool closeSheetOf(const QWidget* w) {
+    Navigator* nav = Navigator::of(w);
+    return nav && nav->closeRouteOf(w);
+}
+
+ActivityIndicator::ActivityIndicator(int radius, QWidget* parent) : QWidget(parent), _radius(radius) {
+    setFixedSize(radius * 2 + 4, radius * 2 + 4);
+    setObjectName(QStringLiteral("activityIndicator"));
+}
+
+void ActivityIndicator::showEvent(QShowEvent*) {
+    if (!_timer) _timer = startTimer(80);
+}
+
+void ActivityIndicator::hideEvent(QHideEvent*) {
+    if (_timer) killTimer(_timer);
+    _timer = 0;
+}
+
+void ActivityIndicator::timerEvent(QTimerEvent*) {
+    _angle = (_angle + 30) % 360;
+    update();
+}
+
+void ActivityIndicator::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(_angle);
+    for (int i = 0; i < 12; ++i) {
+        QColor c = AppTheme::current().hintColor;
+        c.setAlphaF(0.15f + 0.85f * float(i) / 12.0f);
+        p.setPen(QPen(c, std::max(1.5, _radius / 5.0), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -_radius * 0.5), QPointF(0, -_radius));
+        p.rotate(30);
+    }
+}
+
+QWidget* buildListSheetActionButton(const ActionItem& a) {
+    if (a.view) return a.view;
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("sheetAction"));
+    b->setCursor(Qt::PointingHandCursor);
+    const bool hasText = a.text.has_value();
+    const bool hasIcon = a.icon.has_value();
+    if (hasText) b->setText(*a.text);
+    if (hasIcon) {
+        b->setIcon(*a.icon);
+        b->setIconSize(QSize(20, 20));
+    }
+    if (hasText && hasIcon) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    else if (hasIcon) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (hasText && hasIcon && a.iconAfterText) b->setLayoutDirection(Qt::RightToLeft);
+    if (a.semanticLabel && (!hasText || !hasIcon)) b->setAccessibleName(*a.semanticLabel);
+    if (hasIcon && !hasText) b->setMinimumSize(48, 36);
+    else b->setMinimumSize(64, 32);
+    const ActionItem copy = a;
+    AppTheme::watch(b, [b, copy] {
+        const ThemeData& t = AppTheme::current();
+        const QColor fg = copy.highlighted ? t.scheme.secondary : t.bodyMedium.color;
+        const bool bold = copy.text && (!copy.icon || !copy.iconAfterText);
+        QFont f = (copy.textStyle && !copy.icon ? *copy.textStyle : t.bodyMedium).font();
+        if (bold) f.setWeight(QFont::Bold);
+        b->setFont(f);
+        const QString border = copy.noBorder ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(css(t.dividerColor));
+        b->setStyleSheet(QStringLiteral("QToolButton#sheetAction{color:%1;border:%2;border-radius:8px;padding:0 8px;background:transparent;}")
+                             .arg(css(fg), border));
+    });
+    if (a.onPressed) QObject::connect(b, &QToolButton::clicked, b, [f = a.onPressed] { f(); });
+    return b;
+}
+
+SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sheetTitleRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(12);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(2);
+    if (o.titleWidget) {
+        col->addWidget(o.titleWidget);
+    } else {
+        _title = new QLabel(o.title);
+        _title->setObjectName(QStringLiteral("sheetTitle"));
+        col->addWidget(_title);
+    }
+    if (o.subTitle) {
+        _sub = new QLabel(*o.subTitle);
+        _sub->setObjectName(QStringLiteral("sheetSubTitle"));
+        _sub->setWordWrap(true);
+        col->addWidget(_sub);
+    }
+    row->addLayout(col, 1);
+    if (!o.actions.isEmpty()) {
+        _actions = new QWidget;
+        _actions->setObjectName(QStringLiteral("sheetActions"));
+        auto* ar = new QHBoxLayout(_actions);
+        ar->setContentsMargins(0, 0, 0, 0);
+        ar->setSpacing(12);
+        for (const auto& a : o.actions) ar->addWidget(buildListSheetActionButton(a));
+        row->addWidget(_actions);
+    }
+    AppTheme::watch(this, [this] {
+        const ThemeData& t = AppTheme::current();
+        if (_title) applyTextStyle(_title, t.bodyMedium.with(std::nullopt, 18, 600));
+        if (_sub) applyTextStyle(_sub, t.bodySmall);
+    });
+    divideWidget(this, this);
+}
+
+BottomSheetCloseButton::BottomSheetCloseButton(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("sheetClose"));
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(S::of().common_close());
+    setAccessibleName(S::of().common_close());
+    AppTheme::watch(this, [this] { update(); });
+}
+
+void BottomSheetCloseButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeData& t = AppTheme::current();
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.canvasColor);
+    p.drawEllipse(rect());
+    p.setPen(QPen(t.hintColor, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const QRectF x = QRectF(rect()).adjusted(9, 9, -9, -9);
+    p.drawLine(x.topLeft(), x.bottomRight());
+    p.drawLine(x.topRight(), x.bottomLeft());
+}
+
+void BottomSheetCloseButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (!rect().contains(e->position().toPoint())) return;
+    if (_onTap) _onTap();
+    else closeSheetOf(this);
+}
+
+QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<QString>& subTitle,
+                                      std::optional<ActionItem> action) {
+    QList<ActionItem> actions;
+    if (action) actions << *action;
+    ActionItem close;
+    close.view = new BottomSheetCloseButton;
+    actions << close;
+    return new SheetTitleWidget({title, subTitle, nullptr, actions});
+}
+
+QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
+                                                 std::optional<QColor> color) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QStringLiteral("sheetConfirm"));
+    b->setMinimumHeight(44);
+    b->setCursor(Qt::PointingHandCursor);
+    AppTheme::watch(b, [b, color] {
+        const ThemeData& t = AppTheme::current();
+        const QColor bg = color.value_or(t.raisedButtonFill.value_or(t.scheme.secondary));
+        b->setStyleSheet(QStringLiteral("QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:8px;margin:0 16px;}")
+                             .arg(css(bg), css(t.raisedButtonText.value_or(QColor(Qt::white)))));
+    });
+    if (onPressed) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onPressed)] { f(); });
+    return b;
+}
+
+namespace {
+
+class ColoredOption : public QWidget {
+public:
+    explicit ColoredOption(SheetOptionColoredItemOptions o) : _o(std::move(o)) {
+        setObjectName(QStringLiteral("coloredOption"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16 + 16, 16 + 16, 16 + 16, 16 + (_o.bottomMargin ? 16 : 0));
+        row->setSpacing(12);
+        if (!_o.imageUrl.isEmpty() || _o.icon) {
+            auto* lead = new QLabel;
+            lead->setObjectName(QStringLiteral("optionLeading"));
+            lead->setFixedSize(32, 32);
+            if (_o.imageUrl.isEmpty()) lead->setPixmap(_o.icon->pixmap(24, 24));
+            else lead->setProperty("imageUrl", _o.imageUrl); // shown by the image views
+            row->addWidget(lead);
+        }
+        auto* col = new QVBoxLayout;
+        auto* title = new QLabel(_o.title);
+        applyTextStyle(title, TextStyle{_o.color, 15, 700});
+        col->addWidget(title);
+        if (!_o.subtitle.isEmpty()) {
+            auto* sub = new QLabel(_o.subtitle);
+            sub->setWordWrap(true);
+            applyTextStyle(sub, _o.subtitleStyle.value_or(AppTheme::current().bodySmall).with(_o.color));
+            col->addWidget(sub);
+        }
+        row->addLayout(col, 1);
+        if (_o.selected) row->addWidget(mark(QStringLiteral("\u2714")));
+        if (_o.showArrow) row->addWidget(mark(QStringLiteral("\u203A")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor bg = _o.color;
+        bg.setAlphaF(0.1f);
+        const QRectF r = QRectF(rect()).adjusted(16, 16, -16, _o.bottomMargin ? -16 : 0);
+        BoxDecoration{bg, std::nullopt, {12, 12, 12, 12}}.paint(p, r);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (rect().contains(e->position().toPoint()) && _o.onTap) _o.onTap();
+    }
+
+private:
+    QLabel* mark(const QString& s) {
+        auto* l = new QLabel(s);
+        applyTextStyle(l, TextStyle{_o.color, 16, 700});
+        return l;
+    }
+    SheetOptionColoredItemOptions _o;
+};
+
+class PanelWrapper : public QWidget {
+public:
+    explicit PanelWrapper(QWidget* child) {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(child);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(16);
+        shadow->setOffset(0, 0);
+        setGraphicsEffect(shadow);
+        AppTheme::watch(this, [this, shadow] {
+            QColor c = AppTheme::current().hintColor;
+            c.setAlphaF(0.25f);
+            shadow->setColor(c);
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        BoxDecoration{AppTheme::current().cardColor, std::nullopt, {12, 12, 0, 0}}.paint(p, rect());
+    }
+};
+
+} // namespace
+
+QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
+
+QWidget* buildBottomPanelWrapper(QWidget* child) { return new PanelWrapper(child); }
+
+QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, bool plain) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QStringLiteral("sheetBtn"));
+    b->setCursor(Qt::PointingHandCursor);
+    AppTheme::watch(b, [b, plain] {
+        const bool dark = AppTheme::current().isDark();
+        const QColor bg = plain ? (dark ? QColor(0xFF424242) : QColor(Qt::white)) : Base::getPrimaryColor(b);
+        const QColor fg = plain ? Base::getTextColor(b) : QColor(Qt::white);
+        b->setStyleSheet(QStringLiteral("QPushButton#sheetBtn{background:%1;color:%2;border:none;border-radius:18px;"
+                                        "padding:6px 18px;font-size:15px;font-weight:500;}")
+                             .arg(css(bg), css(fg)));
+    });
+    if (onTap) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] { f(); });
+    return b;
+}

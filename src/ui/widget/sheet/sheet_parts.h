@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ui/theme/app_theme.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QIcon>
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QAbstractButton;
+
+// One button of a sheet's title row.
+struct ActionItem {
+    std::optional<QString> text;
+    std::optional<TextStyle> textStyle;
+    std::optional<QIcon> icon;
+    std::function<void()> onPressed;
+    std::optional<QString> semanticLabel;
+    bool iconAfterText = false;
+    bool highlighted = false;
+    bool noBorder = false;
+    QWidget* view = nullptr; // a ready view used instead of a button
+};
+
+// A small spinning activity indicator.
+class ActivityIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActivityIndicator(int radius = 10, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    int _radius;
+    int _angle = 0;
+    int _timer = 0;
+    void timerEvent(QTimerEvent*) override;
+};
+
+QWidget* buildListSheetActionButton(const ActionItem& action);
+
+// Title, subtitle and the action buttons, with a divider along the bottom.
+class SheetTitleWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        std::optional<QString> subTitle;
+        QWidget* titleWidget = nullptr;
+        QList<ActionItem> actions;
+    };
+    explicit SheetTitleWidget(Options o, QWidget* parent = nullptr);
+    QLabel* titleLabel() const { return _title; }
+    QLabel* subTitleLabel() const { return _sub; }
+    QWidget* actionRow() const { return _actions; }
+
+private:
+    QLabel* _title = nullptr;
+    QLabel* _sub = nullptr;
+    QWidget* _actions = nullptr;
+};
+
+// A close button: runs onTap when given, else closes the sheet it sits in.
+class BottomSheetCloseButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit BottomSheetCloseButton(std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    std::function<void()> _onTap;
+};
+
+// A sheet title with a close button (after an optional extra action).
+QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<QString>& subTitle = std::nullopt,
+                                      std::optional<ActionItem> action = std::nullopt);
+
+// The full-width sheet button.
+QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
+                                                 std::optional<QColor> color = std::nullopt);
+
+struct SheetOptionColoredItemOptions {
+    QString imageUrl;
+    std::optional<QIcon> icon;
+    QString title;
+    QString subtitle;
+    QColor color;
+    std::function<void()> onTap;
+    bool bottomMargin = false;
+    bool selected = false;
+    bool showArrow = false;
+    std::optional<TextStyle> subtitleStyle;
+};
+QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o);
+
+// The child on the card colour, top corners rounded 12, with a soft shadow.
+QWidget* buildBottomPanelWrapper(QWidget* child);
+
+// The pill button of the newer sheets.
+QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, bool plain = false);
+
+// Closes the sheet or dialog the widget sits in.
+bool closeSheetOf(const QWidget* w);

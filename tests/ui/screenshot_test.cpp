@@ -1,0 +1,81 @@
+#include "kit_fixture.h"
+#include "ui/base/base.h"
+#include "ui/base/decorations.h"
+#include "ui/base/toast.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// A page with the kit's small parts.
+QWidget* partsPage() {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    col->addWidget(buildSheetTitle(page, "Sheet title"));
+    col->addWidget(buildSimpleSheetHeaderWidget("Header", QString("Subtitle"),
+                                                ActionItem{.text = QString("Edit"), .highlighted = true}));
+    auto* row = new QHBoxLayout;
+    row->addWidget(buildCircleImage(QColor(0xFF3792FA), {}, Qt::white, 40, {.placeHolder = "Z"}));
+    row->addWidget(buildSheetBtn("Cancel", {}, true));
+    row->addWidget(buildSheetBtn("Confirm", {}));
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addWidget(buildLinearPercentView(page, QColor(0xFF25B87A), 0.6));
+    col->addWidget(buildSheetOptionColoredItemWidget(
+        {.title = "Coloured option", .subtitle = "With a subtitle", .color = QColor(0xFFEB595E), .selected = true}));
+    col->addWidget(buildSimpleSheetConfirmButtonWidget("Full width button", {}));
+    col->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+TEST(Screenshots, KitPartsInBothThemesAndForms) {
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    const struct {
+        int w, h;
+    } sizes[] = {{1200, 700}, {390, 800}};
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        for (const auto& s : sizes) {
+            KitWindow win(s.w, s.h);
+            gotoPage(win.root, partsPage());
+            AbsListSheetWidget<QString> w;
+            w.title = QString("Choose one");
+            w.data = QStringList{"First", "Second", "Third"};
+            w.shrinkWrap = true;
+            openSheet(win.root, [w] {
+                return new SimpleOptionListSheet(w, {.options = {"First", "Second", "Third"},
+                                                     .subtitles = QStringList{"The first row"},
+                                                     .selectedIndex = 1});
+            });
+            Toast::show(win.root, "Saved");
+            KitWindow::settle();
+            const QString name = QString("%1/kit_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+            const QImage img = win.window->grab().toImage();
+            EXPECT_EQ(img.size(), QSize(s.w, s.h));
+            EXPECT_TRUE(img.save(name)) << name.toStdString();
+
+            ZVDialogReact::Options o;
+            o.title = QString("Delete this bill?");
+            o.message = QString("It cannot be restored.");
+            o.withCancel = true;
+            o.withConfirm = true;
+            showZVDialog(win.root, new ZVDialogReact(o));
+            KitWindow::settle();
+            EXPECT_TRUE(win.window->grab().save(QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h)));
+        }
+    }
+    themeProvider().set("white");
+}
