@@ -1,6 +1,7 @@
 #include "core/api_configs.h"
 
 #include "bean/bean_env.h"
+#include "core/account_manager.h"
 #include "utils/money_display_config.h"
 
 #include "core/app_config.h"
@@ -187,6 +188,16 @@ bool UserApiConfigs::isBillImageOpen() { return getBool(QStringLiteral("billimag
 bool UserApiConfigs::isBillFlagOpen() { return getBool(QStringLiteral("billflag"), true); }
 bool UserApiConfigs::isBillTimeOpen() { return getBool(QStringLiteral("billtimeon"), false); }
 bool UserApiConfigs::isExpandSubList() { return getBool(QStringLiteral("expandsublist"), true); }
+
+bool UserApiConfigs::isCouponOpen() {
+    // A record without a registration time counts as registered now.
+    bool def = true;
+    if (AccountManager::instance().isLogin()) {
+        const std::optional<qint64> time = AccountManager::instance().userRegistrationTime();
+        def = time && *time < kCouponCutoffSeconds;
+    }
+    return getBool(QStringLiteral("couponon"), def);
+}
 
 bool UserApiConfigs::isThousandsEnabled() {
     int& c = userCaches().thousands;

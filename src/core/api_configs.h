@@ -69,6 +69,7 @@ public:
     static bool isBillFlagOpen();
     static bool isBillTimeOpen();
     static bool isExpandSubList();
+    static bool isCouponOpen();
     static bool isThousandsEnabled();   // cached
     static bool isMultiCurrencyOpen();  // cached
     static bool getMoneyColorFlag();    // cached

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "bean/bean_env.h"
+#include "bean/user.h"
+#include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/book_manager.h"
 #include "core/app_config.h"
 #include "core/global/core_ports.h"
 #include "core/image_host_config.h"
@@ -50,7 +53,11 @@ public:
         ++drops;
         calls << "http.drop";
     }
-    void interrupt() override { calls << "sync.interrupt"; }
+    std::function<void()> onInterrupt;
+    void interrupt() override {
+        calls << "sync.interrupt";
+        if (onInterrupt) onInterrupt();
+    }
     void deleteBook(qint64 bookId) override { calls << QStringLiteral("sync.deleteBook:%1").arg(bookId); }
     void updateAllConfig() override { calls << "shortcuts.updateAll"; }
     void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
@@ -86,10 +93,22 @@ protected:
     }
     static void resetAll() {
         Session::setUserIdForTest({});
+        AccountManager::instance().resetForTest();
+        BookManager::instance().resetForTest();
         ServerHostConfig::resetForTest();
         ApiConfigs::resetForTest();
         UserApiConfigs::resetCaches();
         LocalAuthKit::resetForTest();
+    }
+
+    // Signs a user in as the sign-in flow does.
+    static void signIn(const QString& id, std::optional<qint64> registered = 1'700'000'000) {
+        auto user = std::make_shared<User>();
+        user->id = id;
+        user->name = QStringLiteral("name of ") + id;
+        user->time = registered;
+        AccountManager::instance().onPreLogin(user, QStringLiteral("token-") + id);
+        QCoro::waitFor(AccountManager::instance().afterLogin());
     }
 
     testenv::ScopedDataDir dir;

@@ -1,0 +1,99 @@
+#include "core/book_manager.h"
+
+#include "bean/book.h"
+#include "core/account_manager.h"
+#include "core/event_bus.h"
+#include "core/global/core_ports.h"
+#include "core/kv.h"
+#include "utils/functions.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QVariantList>
+
+namespace {
+
+const char* const kEventSwitch = "book.switch";
+const char* const kEventDelete = "book.delete";
+const char* const kEventRefreshLocal = "book_refresh_local";
+
+BookLookup*& installedLookup() {
+    static BookLookup* lookup = nullptr;
+    return lookup;
+}
+
+std::optional<Book> lookUp(qint64 bookId, const QString& userId) {
+    BookLookup* lookup = installedLookup();
+    if (!lookup) return std::nullopt;
+    return lookup->findByUserAndId(bookId, userId);
+}
+
+} // namespace
+
+BookManager& BookManager::instance() {
+    static BookManager m;
+    return m;
+}
+
+BookManager::BookManager() : _currentBook(std::make_unique<Book>(Book::newDefaultBook())) {}
+
+void BookManager::setBookLookup(BookLookup* lookup) { installedLookup() = lookup; }
+
+qint64 BookManager::getCurrentBookId() const { return _currentBook->bookid; }
+
+void BookManager::init() {
+    if (!AccountManager::instance().isLogin()) {
+        _currentBook = std::make_unique<Book>(Book::newDefaultBook());
+        return;
+    }
+    _currentBook = std::make_unique<Book>(_getDefaultBook());
+}
+
+Book BookManager::_getDefaultBook() {
+    const QString userId = AccountManager::instance().getLoginUserId();
+    const qint64 bookId = KV::getUserInt(kCurrentBookKey, {.def = -1}).value_or(-1);
+    try {
+        std::optional<Book> found = lookUp(bookId, userId);
+        // A hidden book is never chosen: hiding the current book must move away from it.
+        if (found && found->canUser(userId) && found->isVisible()) return std::move(*found);
+    } catch (const std::exception& e) {
+        qWarning() << "current book cannot be read, using the default book:" << e.what();
+    }
+    return Book::newDefaultBook();
+}
+
+bool BookManager::switchBook(const Book& book, bool showToast) {
+    if (!AccountManager::instance().isLogin()) return false;
+    if (book.bookid == _currentBook->bookid) return false;
+    _currentBook = std::make_unique<Book>(book);
+    KV::saveUserInt(kCurrentBookKey, book.bookid);
+    eventBus().sendEvent(kEventSwitch);
+    ports::shortcutsBookSwitched();
+    // The same fixed text in every language.
+    if (showToast) functions::toast(QStringLiteral("账本切换完毕"));
+    return true;
+}
+
+void BookManager::switch2Default() { switchBook(_getDefaultBook(), false); }
+
+bool BookManager::updateCurrentBook(const Book& book) {
+    if (!AccountManager::instance().isLogin() || book.bookid != _currentBook->bookid) return false;
+    _currentBook = std::make_unique<Book>(book);
+    return true;
+}
+
+bool BookManager::hideBook(qint64 bookId) {
+    if (!AccountManager::instance().isLogin()) return false;
+    if (bookId == _currentBook->bookid) switch2Default();
+    return true;
+}
+
+bool BookManager::deleteBook(qint64 bookId) {
+    if (!AccountManager::instance().isLogin()) return false;
+    if (bookId == _currentBook->bookid) switch2Default();
+    ports::syncDeleteBook(bookId);
+    eventBus().sendEvent(kEventDelete, QVariantList{bookId});
+    eventBus().sendEvent(kEventRefreshLocal);
+    return true;
+}
+
+void BookManager::resetForTest() { _currentBook = std::make_unique<Book>(Book::newDefaultBook()); }
