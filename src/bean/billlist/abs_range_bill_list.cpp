@@ -1,0 +1,408 @@
+#include "bean/billlist/abs_range_bill_list.h"
+
+#include "bean/bean_env.h"
+#include "bean/stat/bill_stat_item.h"
+#include "bean/tag.h"
+#include "utils/date_utils.h"
+
+#include <algorithm>
+#include <numeric>
+
+AbsRangeBillList::AbsRangeBillList(std::shared_ptr<const Asset> a, BillListAccount account,
+                                   std::optional<QString> cur, bool withTags)
+    : asset(std::move(a)), currency(std::move(cur)), loadTagStat(withTags), _account(std::move(account)) {}
+
+AbsRangeBillList::~AbsRangeBillList() = default;
+
+int AbsRangeBillList::dayKey(qint64 timeInSec) {
+    const QDate d = QDateTime::fromSecsSinceEpoch(timeInSec).date();
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+QDate AbsRangeBillList::localDate(qint64 t) const {
+    for (const DayCache& c : _days)
+        if (t >= c.start && t <= c.end) return c.date;
+    DayCache& c = _days[_nextDaySlot];
+    _nextDaySlot ^= 1;
+    c.date = QDateTime::fromSecsSinceEpoch(t).date();
+    c.start = date_utils::startOfDate(c.date);
+    c.end = date_utils::endOfDate(c.date);
+    return c.date;
+}
+
+void AbsRangeBillList::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
+    _bills = std::move(bills);
+    sortByTimeDesc = opts.sortByTimeDesc;
+    setup();
+}
+
+void AbsRangeBillList::append(const QList<Bill>& bills) {
+    _bills.append(bills);
+    sortByTimeDesc = true;
+    setup();
+}
+
+bool AbsRangeBillList::update(const Bill& bill) {
+    const qsizetype i = _bills.indexOf(bill);
+    if (i < 0) return false;
+    _bills[i] = bill;
+    setup();
+    return true;
+}
+
+bool AbsRangeBillList::remove(const Bill& bill) {
+    const qsizetype i = _bills.indexOf(bill);
+    if (i < 0) return false;
+    _bills.removeAt(i);
+    setup();
+    return true;
+}
+
+void AbsRangeBillList::reset() {
+    statSet = StatSet();
+    _rows.clear();
+    _groups.clear();
+    _packs.clear();
+    cateStats.clear();
+    groupPositions.clear();
+    typeCounts.clear();
+    tagStats.clear();
+}
+
+bool AbsRangeBillList::isGroupCollapsed(const AbsBillGroup& group) const {
+    return collapseStates.value(group.getCollapseKey(), false);
+}
+
+void AbsRangeBillList::toggleGroupCollapse(const AbsBillGroup& group) {
+    if (!collapsible) return;
+    collapseStates.insert(group.getCollapseKey(), !isGroupCollapsed(group));
+    setup();
+}
+
+std::optional<int> AbsRangeBillList::getGroupIndex(qint64 timeInSec) const {
+    const auto it = groupPositions.constFind(dayKey(timeInSec));
+    if (it == groupPositions.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QList<Bill> AbsRangeBillList::sortedBills() const {
+    QList<Bill> out;
+    out.reserve(qsizetype(_order.size()));
+    for (qsizetype i : _order) out.append(_bills.at(i));
+    return out;
+}
+
+void AbsRangeBillList::setup() {
+    reset();
+    _order.clear();
+    if (_bills.isEmpty()) return;
+    const qint64 own = _account.id;
+
+    // Sort compact keys, not the bills: the list shares the caller's bills and never copies them.
+    // The order is that of Bill::sortByTime (time, then pack, then id).
+    const Bill* const data = _bills.constData();
+    struct Key {
+        qint64 time, packId, id;
+        qsizetype index;
+    };
+    std::vector<Key> keys(size_t(_bills.size()));
+    for (qsizetype i = 0; i < _bills.size(); ++i) keys[size_t(i)] = {data[i].time, data[i].packId, data[i].id, i};
+    auto before = [](const Key& a, const Key& b) {
+        if (a.time != b.time) return a.time < b.time;
+        if (a.packId != b.packId) return a.packId < b.packId;
+        return a.id < b.id;
+    };
+    if (sortByTimeDesc) std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return before(b, a); });
+    else std::stable_sort(keys.begin(), keys.end(), before);
+    _order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) _order[i] = keys[i].index;
+
+    const std::optional<QString> conv = currency ? currency : std::optional<QString>(BeanEnv::baseCurrency());
+    _rows.reserve(_order.size() + 64);
+
+    const Bill* previous = nullptr;
+    AbsBillGroup* group = nullptr;
+    bool groupCollapsed = false;
+    qsizetype prevRow = -1; // row of the previous bill when it has one of its own
+    qsizetype packRow = -1; // row of the latest pack
+    Bill* pack = nullptr;
+    bool folded = false;
+    int rowIndex = 0;
+    bool newKeySeen = false;
+    auto markLast = [this, &pack](qsizetype row) {
+        _rows[size_t(row)].isLastInGroup = true;
+        if (_rows[size_t(row)].bill == pack) pack->isLastInGroup = true;
+    };
+
+    for (qsizetype index : _order) {
+        const Bill& bill = data[index];
+        if (!isSameGroup(bill, previous)) {
+            _groups.push_back(buildNewGroup(bill));
+            group = _groups.back().get();
+            groupCollapsed = false;
+            if (collapsible) {
+                const QString& key = group->getCollapseKey();
+                auto state = collapseStates.constFind(key);
+                if (state == collapseStates.constEnd()) {
+                    state = collapseStates.insert(key, newKeySeen ? collapseNewGroups : false);
+                    newKeySeen = true;
+                }
+                groupCollapsed = *state;
+            }
+            if (prevRow >= 0) markLast(prevRow);
+            if (packRow >= 0 && folded) markLast(packRow);
+            _rows.push_back({group, nullptr});
+            groupPositions.insert(dayKey(bill.time), rowIndex);
+            ++rowIndex;
+            prevRow = -1;
+        }
+
+        if (!groupCollapsed) {
+            if (bill.type == Bill::BaoXiaoRecord) {
+                if (!pack || pack->packId != bill.packId || pack->assetid != bill.assetid) {
+                    Bill& p = _packs.emplace_back();
+                    p.type = Bill::BaoXiaoPack;
+                    p.packId = bill.packId;
+                    p.userid = bill.userid;
+                    p.time = bill.time;
+                    p.updatetime = bill.updatetime;
+                    p.assetid = bill.assetid;
+                    p.descinfo = bill.descinfo;
+                    p.status = Bill::Synced;
+                    packRow = qsizetype(_rows.size());
+                    _rows.push_back({nullptr, &p});
+                    ++rowIndex;
+                    pack = &p;
+                }
+                pack->addPackBill(bill);
+                folded = true;
+                prevRow = -1;
+            } else {
+                prevRow = qsizetype(_rows.size());
+                _rows.push_back({nullptr, &bill});
+                ++rowIndex;
+                folded = false;
+            }
+        } else {
+            prevRow = -1;
+        }
+
+        const BillStatItem item = BillStatItem::fromBill2(bill, false, {.convertCurrency = conv});
+        const StatSet& s = item.statSet;
+        double v = 0, w = 0;
+        switch (bill.type) {
+        case Bill::Spend:
+        case Bill::Income:
+            if (bill.assetid == own)
+                v = Bill::getValueFromCurrency(conv, bill.extra, true).value_or(bill.money);
+            break;
+        case Bill::DebtReceive:
+        case Bill::DebtBorrow:
+        case Bill::DebtLend:
+        case Bill::DebtRepay:
+        case Bill::InterestSpend:
+        case Bill::InterestIncome:
+            w = Bill::getValueFromCurrency(std::nullopt, bill.extra, false).value_or(bill.money);
+            break;
+        default:
+            break;
+        }
+        addStats(group->statSet, bill, s, v, w);
+        addStats(statSet, bill, s, v, w);
+
+        switch (bill.type) {
+        case Bill::Spend: addCategoryStat(bill, s.pureSpend); break;
+        case Bill::Income: addCategoryStat(bill, s.pureIncome); break;
+        case Bill::BaoXiao:
+            if (s.baoxiaoSpend > 0) addCategoryStat(bill, s.baoxiaoSpend);
+            break;
+        case Bill::InterestSpend:
+        case Bill::InterestIncome: addCategoryStat(bill, w); break;
+        default: break;
+        }
+        ++typeCounts[bill.type];
+        if (loadTagStat) addTagStats(bill, s);
+
+        previous = &bill;
+    }
+    if (prevRow >= 0) markLast(prevRow);
+    if (packRow >= 0 && folded) markLast(packRow);
+}
+
+void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, double v, double w) const {
+    const qint64 own = _account.id;
+    switch (bill.type) {
+    case Bill::Spend:
+    case Bill::Income:
+        if (s.pureSpend > 0) t.addPureSpend(s.pureSpend);
+        if (s.pureIncome > 0) t.addPureIncome(s.pureIncome);
+        if (s.refundIncome > 0) t.addRefundIncome(s.refundIncome);
+        if (s.refundSpend > 0) t.addRefundSpend(s.refundSpend);
+        if (bill.assetid == own) {
+            if (bill.type == Bill::Spend) t.addSpendOut(v);
+            else t.addIncomeIn(v);
+        }
+        break;
+    case Bill::BaoXiao:
+        t.addTotalBaoXiao(s.totalBaoXiao);
+        if (bill.assetid == own) t.addBaoxiaoOut(s.baoxiaoWithRefund);
+        if (s.baoxiaoSpend > 0) t.addBaoxiaoSpend(s.baoxiaoSpend);
+        if (s.baoxiaoIncome > 0) t.addBaoxiaoIncome(s.baoxiaoIncome);
+        if (s.refundIncome > 0) t.addRefundIncome(s.refundIncome);
+        if (s.notBaoXiao > 0) t.addNotBaoXiao(s.notBaoXiao);
+        if (s.hasBaoXiao > 0) t.addHasBaoXiao(s.hasBaoXiao);
+        if (s.baoxiaoWithRefund > 0) t.addBaoxiaoWithRefund(s.baoxiaoWithRefund);
+        if (bill.extra && bill.extra->baoxiaoed == 1 && bill.getBaoxiaoAssetIdOld() == own)
+            t.addBaoxiaoIn(bill.extra->baoxiaov >= 0 ? bill.extra->baoxiaov : bill.money);
+        break;
+    case Bill::Transfer:
+    case Bill::Repayment: {
+        const bool transfer = bill.type == Bill::Transfer;
+        if (s.transferFee > 0) {
+            t.addTransferFee(s.transferFee);
+            if (bill.fromid == own) t.addTransferFeeOut(s.transferFee);
+        }
+        const double amount = transfer ? s.transfer : s.creditHuanKuan;
+        if (bill.fromid == own) {
+            if (transfer) t.addTransferOut(amount);
+            else t.addCreditHuanKuanOut(amount);
+        } else if (bill.targetid == own) {
+            if (transfer) t.transferIn += amount + s.coupon;
+            else t.addCreditHuanKuanIn(amount + s.coupon);
+        }
+        if (transfer) t.addTransfer(amount + s.coupon);
+        else t.addCreditHuanKuan(amount + s.coupon);
+        break;
+    }
+    case Bill::Refund:
+        t.addRefund(s.refund);
+        if (bill.assetid == own) t.addRefundIn(s.refund);
+        break;
+    case Bill::BaoXiaoRecord:
+        t.addEDBaoxiao(s.edBaoxiao);
+        if (bill.assetid == own) t.addBaoxiaoIn(s.edBaoxiao);
+        break;
+    case Bill::DebtReceive: t.addZhaiwuShouKuanIn(w); break;
+    case Bill::DebtBorrow: t.addZhaiwuDebtIn(w); break;
+    case Bill::DebtLend: t.addZhaiwuLoanOut(w); break;
+    case Bill::DebtRepay: t.zhaiwuHuanKuanOut += w; break;
+    case Bill::InterestSpend:
+        if (w > 0) t.addZhaiwuLixiSpend(w);
+        if (bill.getDebtAboutAssetId() == own) t.addZhaiwuLixiOutflow(w);
+        break;
+    case Bill::InterestIncome:
+        if (w > 0) t.addZhaiwuLixiIncome(w);
+        if (bill.getDebtAboutAssetId() == own) t.addZhaiwuLixiInflow(w);
+        break;
+    default:
+        break;
+    }
+    if (s.coupon > 0) t.addCoupon(s.coupon);
+    t.setFlag(s.totalFlagBoth, s.totalFlagNotBudget, s.totalFlagNotCount);
+    t.addImageCount(s.imageCount);
+}
+
+void AbsRangeBillList::addCategoryStat(const Bill& bill, double x) {
+    if (!bill.category || x <= 0) return;
+    const qint64 cateId = bill.cateid.value_or(bill.category->id.value_or(-1));
+    QMap<qint64, CategoryStat>& byCate = cateStats[bill.type];
+    auto it = byCate.find(cateId);
+    if (it == byCate.end()) it = byCate.insert(cateId, CategoryStat(bill.category));
+    if (bill.isAllSpend() || bill.hasBaoxiaoedCompat()) it->statSet.addPureSpend(x);
+    else if (bill.isAllIncome()) it->statSet.addPureIncome(x);
+}
+
+void AbsRangeBillList::addTagStats(const Bill& bill, const StatSet& s) {
+    if (!bill.tagList || bill.tagList->isEmpty()) return;
+    QMap<QString, TagStat>& byTag = tagStats[bill.type];
+    for (const Tag& tag : *bill.tagList) {
+        auto it = byTag.find(tag.id);
+        if (it == byTag.end()) it = byTag.insert(tag.id, TagStat(std::make_shared<const Tag>(tag)));
+        it->statSet.copy(s);
+    }
+}
+
+// ---- the list kinds -------------------------------------------------------------------------
+
+RangeBillListDay::RangeBillListDay(bool withTags, bool withYear)
+    : AbsRangeBillList(nullptr, {}, std::nullopt, withTags), showYear(withYear) {}
+
+bool RangeBillListDay::isSameGroup(const Bill& bill, const Bill* previous) {
+    return previous && localDate(bill.time) == localDate(previous->time);
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListDay::buildNewGroup(const Bill& bill) {
+    return std::make_unique<BillGroupDay>(bill.time, showYear);
+}
+
+namespace {
+std::optional<QString> currencyOrBase(const BillListAccount& a) {
+    return a.currency && !a.currency->isEmpty() ? a.currency : std::optional<QString>(BeanEnv::baseCurrency());
+}
+} // namespace
+
+RangeBillListMonth::RangeBillListMonth(std::shared_ptr<const Asset> a, BillListAccount account, BillListOptions opts)
+    : AbsRangeBillList(a, account, a ? currencyOrBase(account) : std::nullopt, opts.loadTagStat) {}
+
+bool RangeBillListMonth::isSameGroup(const Bill& bill, const Bill* previous) {
+    if (!previous) return false;
+    const QDate a = localDate(bill.time), b = localDate(previous->time);
+    return a.year() == b.year() && a.month() == b.month();
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListMonth::buildNewGroup(const Bill& bill) {
+    return std::make_unique<BillGroupMonth>(bill.time, currency);
+}
+
+RangeBillListCredit::RangeBillListCredit(std::shared_ptr<const Asset> a, BillListAccount account)
+    : AbsRangeBillList(std::move(a), account, currencyOrBase(account), false) {}
+
+std::pair<int, int> RangeBillListCredit::getStartCreditMonth(qint64 t, int statedate, bool statein) {
+    if (t == 0) return {-1, -1};
+    const QDate d = QDateTime::fromSecsSinceEpoch(t).date();
+    return credit_cycle::cycleOf(d.year(), d.month(), d.day(), statedate, statein);
+}
+
+std::pair<int, int> RangeBillListCredit::cycleOf(qint64 t, int statedate, bool statein) const {
+    const QDate d = localDate(t);
+    return credit_cycle::cycleOf(d.year(), d.month(), d.day(), statedate, statein);
+}
+
+bool RangeBillListCredit::isSameGroup(const Bill& bill, const Bill* previous) {
+    if (!previous || bill.time == 0 || previous->time == 0) return false;
+    int day = 1;
+    bool statein = false;
+    if (_account.hasCredit) {
+        day = std::max(1, _account.statedate.value_or(1));
+        statein = true;
+    }
+    return cycleOf(bill.time, day, statein) == cycleOf(previous->time, day, statein);
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListCredit::buildNewGroup(const Bill& bill) {
+    return std::make_unique<BillGroupCredit>(bill.time, _account.statedate.value_or(1), true, currency);
+}
+
+RangeBillListDebt::RangeBillListDebt(std::shared_ptr<const Asset> a, BillListAccount account)
+    : AbsRangeBillList(std::move(a), account, currencyOrBase(account), false) {}
+
+std::unique_ptr<AbsBillGroup> RangeBillListDebt::buildNewGroup(const Bill&) {
+    return std::make_unique<BillGroupDebt>(currency);
+}
+
+bool RangeBillListSingleGroup::isSameGroup(const Bill&, const Bill*) {
+    if (!_started) {
+        _started = true;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListSingleGroup::buildNewGroup(const Bill&) {
+    return std::make_unique<BillGroupSingle>(currency);
+}
+
+void RangeBillListSingleGroup::reset() {
+    AbsRangeBillList::reset();
+    _started = false;
+}
