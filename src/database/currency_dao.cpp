@@ -1,0 +1,28 @@
+#include "database/currency_dao.h"
+
+#include "core/database/sqlite_db.h"
+#include "database/db_provider.h"
+
+void CurrencyDao::saveAll(QList<Currency> list) const
+{
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    for (Currency& c : list) {
+        if (const auto stored = findById(c.symbol); stored && (stored->iscommon == 1 || stored->iscommon == -1))
+            c.iscommon = stored->iscommon;
+    }
+    BaseDao<Currency>::saveAll(list);
+    tx.commit();
+}
+
+QList<Currency> CurrencyDao::search(const QString& text) const
+{
+    const QString pattern = zdb::likeContains(text);
+    return parseDB(listAllRaw({QStringLiteral("(symbol like ? ESCAPE '\\') OR (name like ? ESCAPE '\\')")}, {pattern, pattern},
+                              {.whereEquals = false}));
+}
+
+QList<Currency> CurrencyDao::listSelected() const
+{
+    return listAll({QStringLiteral("iscommon")}, {1});
+}
