@@ -1,3 +1,5 @@
+#include "core/account_manager.h"
+#include "core/book_manager.h"
 #include "core/kv.h"
 #include "core/network/request_environment.h"
 #include "core/l10n/app_locale.h"
@@ -17,12 +19,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
 
     KV::init();
+    AccountManager::instance().init();
     ZVMoneyFormatter::initFromNative();
     DeviceInfoCompat::instance().init();
     installRequestLayer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     languageProvider().value();
+    BookManager::instance().init();
 
     HomeWindow window;
     window.initWindow();

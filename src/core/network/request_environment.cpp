@@ -1,5 +1,6 @@
 #include "core/network/request_environment.h"
 
+#include "core/account_manager.h"
 #include "core/global/core_ports.h"
 #include "core/l10n/app_locale.h"
 #include "core/network/http_client.h"
@@ -15,9 +16,9 @@ namespace {
 RequestEnvironment programWiring() {
     RequestEnvironment e;
     e.apiHost = [] { return ServerHostConfig::getCurrentHost(); };
-    e.token = [] { return QString(); }; // the account manager installs its token here
+    e.token = [] { return AccountManager::instance().token().value_or(QString()); };
     e.userId = [] { return Session::userId(); };
-    e.forceSignOut = [] {};             // and its sign-out here
+    e.forceSignOut = [] { AccountManager::instance().onLogout(); };
     e.languageCode = [] { return l10n::AppLocale::fromName(S::localeName()).language; };
     e.countryCode = [] { return l10n::AppLocale::fromName(S::localeName()).country.value_or(QString()); };
     e.inPeakPeriod = [] { return app_helper::isNetworkPeakPeriod(); };
