@@ -1,3 +1,4 @@
+#include "bean/bean_env.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "core/kv.h"
@@ -5,6 +6,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
+#include "ui/base/navigator.h"
 #include "ui/home_window.h"
 #include "utils/device_info_compat.h"
 #include "utils/zv_money_formatter.h"
@@ -27,8 +29,11 @@ int main(int argc, char* argv[]) {
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     languageProvider().value();
     BookManager::instance().init();
+    BeanEnv::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
 
     HomeWindow window;
+    // Pages stack in the window's navigator; the home page comes later, a blank page stands in.
+    window.setContent(new Navigator(new QWidget));
     window.initWindow();
     return app.exec();
 }
