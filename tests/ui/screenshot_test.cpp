@@ -6,6 +6,10 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/tipssheet/simple_tips_sheet.h"
+#include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "widgets/refresh_list_no_more_widget.h"
+#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -75,6 +79,77 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
             showZVDialog(win.root, new ZVDialogReact(o));
             KitWindow::settle();
             EXPECT_TRUE(win.window->grab().save(QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h)));
+        }
+    }
+    themeProvider().set("white");
+}
+
+namespace {
+
+// A paged list whose last page is in, so the end line shows.
+QWidget* refreshListPage() {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    RefreshListView::Options o;
+    o.headerCount = 1;
+    o.itemCount = 6;
+    o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Feedback"); };
+    o.itemBuilder = [](const QWidget*, int i) {
+        auto* l = new QLabel(QString("Feedback number %1").arg(i + 1));
+        l->setContentsMargins(16, 14, 16, 14);
+        return l;
+    };
+    o.separatorBuilder = [](const QWidget* ctx, int) {
+        auto* s = new QWidget;
+        s->setFixedHeight(1);
+        return divideWidget(ctx, s);
+    };
+    o.noMoreView = [] { return new RefreshListNoMoreWidget("All feedbacks have been displayed"); };
+    col->addWidget(new RefreshListView(o));
+    return page;
+}
+
+} // namespace
+
+TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    const QSize sizes[] = {{1200, 700}, {390, 800}};
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        for (const QSize& s : sizes) {
+            KitWindow win(s.width(), s.height());
+            gotoPage(win.root, refreshListPage());
+            openSheet(win.root, [] {
+                return new IndexTipsListSheet({.title = "How to import bills",
+                                               .items = {"Export the bills from the other app",
+                                                         "Choose the file here", "Check the rows and confirm"},
+                                               .confirmText = QString("Got it"),
+                                               .secondText = QString("Not now")});
+            });
+            KitWindow::settle();
+            const QString name = QString("%1/tips_list_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_TRUE(win.window->grab().save(name)) << name.toStdString();
+            win.nav->pop();
+            openSheet(win.root, [] {
+                return new TileTipsListSheet({.title = "Where to find it",
+                                              .items = {{"Bill list", QString("Swipe a bill to the left"), std::nullopt},
+                                                        {"Settings", std::nullopt, std::nullopt}}});
+            });
+            KitWindow::settle();
+            EXPECT_TRUE(win.window->grab().save(
+                QString("%1/tips_tile_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
+            win.nav->pop();
+            openSheet(win.root, [] {
+                return new SimpleTipsSheet({.title = "About budgets",
+                                            .text = "A budget starts again every month. Money left over is not "
+                                                    "carried into the next month.",
+                                            .buttonText = QString("Understood")});
+            });
+            KitWindow::settle();
+            EXPECT_TRUE(win.window->grab().save(
+                QString("%1/tips_simple_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
         }
     }
     themeProvider().set("white");

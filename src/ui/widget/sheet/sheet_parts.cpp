@@ -20,6 +20,16 @@ QString css(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
+// The icon drawn in one colour.
+QPixmap tinted(const QIcon& icon, const QColor& color, int size) {
+    QPixmap pm = icon.pixmap(size, size);
+    if (pm.isNull() || !color.isValid()) return pm;
+    QPainter p(&pm);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pm.rect(), color);
+    return pm;
+}
+
 } // namespace
 
 bool closeSheetOf(const QWidget* w) {
@@ -174,13 +184,20 @@ QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<
 
 QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
                                                  std::optional<QColor> color) {
+    std::function<QColor()> colorOf;
+    if (color) colorOf = [c = *color] { return c; };
+    return buildSimpleSheetConfirmButtonWidget(text, std::move(onPressed), std::move(colorOf));
+}
+
+QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
+                                                 std::function<QColor()> colorOf) {
     auto* b = new QPushButton(text);
     b->setObjectName(QStringLiteral("sheetConfirm"));
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    AppTheme::watch(b, [b, color] {
+    AppTheme::watch(b, [b, colorOf] {
         const ThemeData& t = AppTheme::current();
-        const QColor bg = color.value_or(t.raisedButtonFill.value_or(t.scheme.secondary));
+        const QColor bg = colorOf ? colorOf() : t.raisedButtonFill.value_or(t.scheme.secondary);
         b->setStyleSheet(QStringLiteral("QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:8px;margin:0 16px;}")
                              .arg(css(bg), css(t.raisedButtonText.value_or(QColor(Qt::white)))));
     });
@@ -198,12 +215,16 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16 + 16, 16 + 16, 16 + 16, 16 + (_o.bottomMargin ? 16 : 0));
         row->setSpacing(12);
-        if (!_o.imageUrl.isEmpty() || _o.icon) {
+        if (!_o.imageUrl.isEmpty()) {
+            QWidget* lead = buildSheetImage(_o.imageUrl, 32);
+            lead->setObjectName(QStringLiteral("optionLeading"));
+            row->addWidget(lead);
+        } else if (_o.icon) {
             auto* lead = new QLabel;
             lead->setObjectName(QStringLiteral("optionLeading"));
             lead->setFixedSize(32, 32);
-            if (_o.imageUrl.isEmpty()) lead->setPixmap(_o.icon->pixmap(24, 24));
-            else lead->setProperty("imageUrl", _o.imageUrl); // shown by the image views
+            lead->setAlignment(Qt::AlignCenter);
+            lead->setPixmap(tinted(*_o.icon, _o.color, 24));
             row->addWidget(lead);
         }
         auto* col = new QVBoxLayout;
@@ -270,6 +291,16 @@ protected:
 } // namespace
 
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
+
+QWidget* buildSheetImage(const QString& imageUrl, int size) {
+    // A plain box for now; the network image view takes its place once it exists.
+    auto* l = new QLabel;
+    l->setObjectName(QStringLiteral("sheetImage"));
+    l->setFixedSize(size, size);
+    l->setAlignment(Qt::AlignCenter);
+    l->setProperty("imageUrl", imageUrl);
+    return l;
+}
 
 QWidget* buildBottomPanelWrapper(QWidget* child) { return new PanelWrapper(child); }
 

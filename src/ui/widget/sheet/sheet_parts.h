@@ -87,6 +87,12 @@ QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<
 // The full-width sheet button.
 QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
                                                  std::optional<QColor> color = std::nullopt);
+// The same with a background read again on every theme change.
+QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
+                                                 std::function<QColor()> colorOf);
+
+// The image of an address in a box of size by size px (the image view loads and shows it).
+QWidget* buildSheetImage(const QString& imageUrl, int size);
 
 struct SheetOptionColoredItemOptions {
     QString imageUrl;

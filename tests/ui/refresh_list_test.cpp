@@ -1,0 +1,384 @@
+#include "kit_fixture.h"
+#include "ui/base/base.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/refreshindicator/zv_refresh_indicator.h"
+#include "ui/widget/sheet/sheet_parts.h"
+#include "widgets/refresh_list_no_more_widget.h"
+#include "widgets/refresh_list_view.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <stdexcept>
+
+namespace {
+
+// Holds back the caller's page until the test lets it through.
+struct Gate : QObject {
+    void open() { setObjectName(objectName() + "x"); }
+};
+
+QString labelText(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    return l ? l->text() : QString();
+}
+
+// A caller of the list: owns the rows and the paging, like a feedback list.
+struct Feed {
+    QStringList rows;
+    bool hasMore = true;
+    int pageSize = 20;
+    int loads = 0;
+    int refreshes = 0;
+    bool failNext = false;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    QPointer<RefreshListView> view;
+
+    explicit Feed(int count) {
+        for (int i = 0; i < count; ++i) rows << QString("bill %1").arg(i);
+    }
+
+    RefreshListView::Options options(int headers = 0) {
+        RefreshListView::Options o;
+        o.onLoadMore = [this]() -> QCoro::Task<void> {
+            ++loads;
+            auto g = gate; // the feed outlives the page in these tests; the gate is shared
+            co_await qCoro(g.get(), &QObject::objectNameChanged);
+            if (failNext) {
+                failNext = false;
+                throw std::runtime_error("server down");
+            }
+            const int start = int(rows.size());
+            for (int i = 0; i < pageSize; ++i) rows << QString("bill %1").arg(start + i);
+            hasMore = false;
+            if (view) view->setCounts(int(rows.size()), hasMore);
+        };
+        o.headerBuilder = [](const QWidget*, int i) {
+            auto* l = new QLabel(QString("header %1").arg(i));
+            l->setFixedHeight(40);
+            return l;
+        };
+        o.itemBuilder = [this](const QWidget*, int i) {
+            auto* l = new QLabel(rows.at(i));
+            l->setFixedHeight(50);
+            return l;
+        };
+        o.separatorBuilder = [](const QWidget*, int i) {
+            auto* s = new QWidget;
+            s->setObjectName(QString("sep %1").arg(i));
+            s->setFixedHeight(1);
+            return s;
+        };
+        o.headerCount = headers;
+        o.itemCount = int(rows.size());
+        o.hasMore = hasMore;
+        o.emptyView = [] { return new QLabel("nothing here"); };
+        o.noMoreView = [] { return new RefreshListNoMoreWidget("All bills shown"); };
+        return o;
+    }
+
+    RefreshListView* build(QWidget* parent, int headers = 0) {
+        view = new RefreshListView(options(headers), parent);
+        return view;
+    }
+};
+
+// A window of phone size holding one list.
+struct ListWindow {
+    QWidget window;
+    explicit ListWindow(int h = 800) {
+        window.setLayout(new QVBoxLayout);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.resize(390, h);
+    }
+    void show() {
+        window.show();
+        KitWindow::settle();
+    }
+};
+
+QScrollBar* bar(RefreshListView* v) { return v->scrollArea()->verticalScrollBar(); }
+
+void scrollTo(RefreshListView* v, int value) {
+    bar(v)->setValue(value);
+    KitWindow::settle();
+}
+
+QCoro::Task<void> awaitLoad(RefreshListView* v, QString* error) {
+    try {
+        co_await v->loadMore();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+}
+
+void wheel(QWidget* viewport, int dy, Qt::ScrollPhase phase) {
+    const QPointF pos(100, 100);
+    QWheelEvent e(pos, viewport->mapToGlobal(pos), QPoint(0, dy), QPoint(0, dy * 3), Qt::NoButton, Qt::NoModifier,
+                  phase, false);
+    QCoreApplication::sendEvent(viewport, &e);
+}
+
+} // namespace
+
+TEST(RefreshListView, RowsAreHeadersItemsAndFooterWithSeparatorsBetween) {
+    Feed feed(3);
+    feed.hasMore = false;
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window, 2);
+    w.window.layout()->addWidget(v);
+    w.show();
+    ASSERT_EQ(v->rowCount(), 2 + 3 + 1);
+    EXPECT_EQ(labelText(v->rowAt(0)), "header 0");
+    EXPECT_EQ(labelText(v->rowAt(1)), "header 1");
+    EXPECT_EQ(labelText(v->rowAt(2)), "bill 0");
+    EXPECT_EQ(labelText(v->rowAt(4)), "bill 2");
+    QStringList seps;
+    for (QWidget* s : v->separators()) seps << s->objectName();
+    EXPECT_EQ(seps, QStringList({"sep 0", "sep 1", "sep 2", "sep 3", "sep 4"}));
+    // Rows and separators alternate from the top.
+    EXPECT_LT(v->rowAt(0)->y(), v->separators().at(0)->y());
+    EXPECT_LT(v->separators().at(0)->y(), v->rowAt(1)->y());
+    auto* noMore = qobject_cast<RefreshListNoMoreWidget*>(v->footerContent());
+    ASSERT_TRUE(noMore);
+    EXPECT_EQ(noMore->shownText(), "--- All bills shown ---");
+    EXPECT_TRUE(noMore->isVisible());
+}
+
+TEST(RefreshListView, ScrollNearTheEndLoadsOnePageAtATime) {
+    Feed feed(20);
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window);
+    w.window.layout()->addWidget(v);
+    w.show();
+    const int max = bar(v)->maximum();
+    ASSERT_GT(max, RefreshListView::kLoadMoreExtent);
+    EXPECT_EQ(v->footerContent()->objectName(), "loadMoreIdle");
+
+    scrollTo(v, max - 201);
+    EXPECT_EQ(feed.loads, 0);
+    scrollTo(v, max - 199);
+    EXPECT_EQ(feed.loads, 1);
+    EXPECT_TRUE(v->loadingMore());
+    ASSERT_EQ(v->footerContent()->objectName(), "loadMoreIndicator");
+    auto* spinner = v->footerContent()->findChild<ActivityIndicator*>();
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->size(), QSize(24, 24));
+
+    // Scrolling on while the page loads starts nothing.
+    scrollTo(v, max);
+    scrollTo(v, max - 50);
+    EXPECT_EQ(feed.loads, 1);
+
+    const int before = bar(v)->value();
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
+    KitWindow::settle();
+    EXPECT_EQ(v->rowCount(), 40 + 1);
+    EXPECT_EQ(labelText(v->rowAt(39)), "bill 39");
+    EXPECT_EQ(bar(v)->value(), before); // the new page does not move the list
+    ASSERT_TRUE(qobject_cast<RefreshListNoMoreWidget*>(v->footerContent()));
+
+    // The last page is in: the end of the list starts nothing.
+    scrollTo(v, bar(v)->maximum());
+    EXPECT_EQ(feed.loads, 1);
+}
+
+TEST(RefreshListView, EmptyListShowsHeadersAndEmptyViewAndNeverLoads) {
+    Feed feed(0);
+    ListWindow w(300);
+    RefreshListView::Options o = feed.options(2);
+    o.headerBuilder = [](const QWidget*, int i) {
+        auto* l = new QLabel(QString("header %1").arg(i));
+        l->setFixedHeight(400); // taller than the window, so the list scrolls
+        return l;
+    };
+    auto* v = new RefreshListView(o, &w.window);
+    feed.view = v;
+    w.window.layout()->addWidget(v);
+    w.show();
+    ASSERT_EQ(v->rowCount(), 3);
+    EXPECT_EQ(labelText(v->rowAt(1)), "header 1");
+    EXPECT_EQ(labelText(v->rowAt(2)), "nothing here");
+    EXPECT_EQ(v->footerContent(), nullptr);
+    EXPECT_EQ(v->separators().size(), 2);
+    ASSERT_GT(bar(v)->maximum(), 0);
+    scrollTo(v, bar(v)->maximum());
+    EXPECT_EQ(feed.loads, 0);
+}
+
+TEST(RefreshListView, ShortListLoadsNothingUntilScrolled) {
+    Feed feed(3);
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window);
+    w.window.layout()->addWidget(v);
+    w.show();
+    KitWindow::settle();
+    EXPECT_EQ(bar(v)->maximum(), 0);
+    EXPECT_EQ(feed.loads, 0);
+    EXPECT_FALSE(v->loadingMore());
+}
+
+TEST(RefreshListView, FailedLoadEndsLoadingIsThrownOnAndTheNextScrollTriesAgain) {
+    Feed feed(20);
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window);
+    w.window.layout()->addWidget(v);
+    w.show();
+
+    feed.failNext = true;
+    QString error;
+    awaitLoad(v, &error);
+    EXPECT_TRUE(v->loadingMore());
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
+    EXPECT_EQ(error, "server down");
+    EXPECT_EQ(v->footerContent()->objectName(), "loadMoreIdle");
+    EXPECT_EQ(v->rowCount(), 20 + 1);
+
+    // A failure of a load started by scrolling is logged and also ends the loading state.
+    feed.failNext = true;
+    scrollTo(v, bar(v)->maximum());
+    EXPECT_EQ(feed.loads, 2);
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
+
+    scrollTo(v, bar(v)->maximum() - 10);
+    EXPECT_EQ(feed.loads, 3);
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
+    EXPECT_EQ(v->rowCount(), 40 + 1);
+}
+
+TEST(RefreshListView, ClosingThePageWhileALoadRunsTouchesNothingOfIt) {
+    KitWindow win(390, 800);
+    Feed feed(20);
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    RefreshListView* v = feed.build(page);
+    l->addWidget(v);
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    scrollTo(v, bar(v)->maximum());
+    ASSERT_EQ(feed.loads, 1);
+    ASSERT_TRUE(win.nav->pop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(feed.view.isNull());
+    feed.gate->open(); // the caller's page arrives after the view is gone
+    KitWindow::settle();
+    EXPECT_EQ(feed.rows.size(), 40);
+}
+
+TEST(RefreshListView, PullToRefreshOnlyWithAnAction) {
+    Feed plain(5);
+    ListWindow w;
+    RefreshListView* v = plain.build(&w.window);
+    EXPECT_EQ(v->refreshIndicator(), nullptr);
+
+    Feed feed(30);
+    RefreshListView::Options o = feed.options();
+    o.onRefresh = [&feed]() -> QCoro::Task<void> {
+        ++feed.refreshes;
+        auto g = feed.gate;
+        co_await qCoro(g.get(), &QObject::objectNameChanged);
+    };
+    auto* r = new RefreshListView(o, &w.window);
+    w.window.layout()->addWidget(r);
+    w.show();
+    ZVRefreshIndicator* ind = r->refreshIndicator();
+    ASSERT_TRUE(ind);
+    EXPECT_EQ(ind->child(), r->scrollArea());
+    EXPECT_TRUE(ind->pullEnabled());
+    QWidget* vp = r->scrollArea()->viewport();
+
+    // Too short a pull does nothing.
+    wheel(vp, 0, Qt::ScrollBegin);
+    wheel(vp, 30, Qt::ScrollUpdate);
+    EXPECT_GT(ind->pullDistance(), 0);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(feed.refreshes, 0);
+    EXPECT_EQ(ind->pullDistance(), 0);
+
+    // A gesture that began below the top does not pull when it reaches the top.
+    scrollTo(r, 40);
+    wheel(vp, 0, Qt::ScrollBegin);
+    wheel(vp, 40, Qt::ScrollUpdate);
+    scrollTo(r, 0);
+    wheel(vp, 60, Qt::ScrollUpdate);
+    wheel(vp, 60, Qt::ScrollUpdate);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(feed.refreshes, 0);
+
+    // A full pull from the top reloads once; the indicator spins until the reload completes.
+    wheel(vp, 0, Qt::ScrollBegin);
+    wheel(vp, 50, Qt::ScrollUpdate);
+    wheel(vp, 50, Qt::ScrollUpdate);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(feed.refreshes, 1);
+    EXPECT_TRUE(ind->refreshing());
+    wheel(vp, 0, Qt::ScrollBegin);
+    wheel(vp, 100, Qt::ScrollUpdate);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(feed.refreshes, 1);
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !ind->refreshing(); }));
+
+    // A drag down from the top works the same way.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 150), vp->mapToGlobal(QPointF(50, 150)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &move);
+    EXPECT_GE(ind->pullDistance(), ZVRefreshIndicator::kPullExtent);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 150), vp->mapToGlobal(QPointF(50, 150)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &release);
+    EXPECT_EQ(feed.refreshes, 2);
+    feed.gate->open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !ind->refreshing(); }));
+
+    // Taking the action away turns pulling off.
+    RefreshListView::Options none = feed.options();
+    r->setOptions(none);
+    EXPECT_FALSE(ind->pullEnabled());
+    wheel(vp, 0, Qt::ScrollBegin);
+    wheel(vp, 200, Qt::ScrollUpdate);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(feed.refreshes, 2);
+}
+
+TEST(ZVRefreshIndicator, DisabledNeverPullsAndColourAvoidsWhitePrimary) {
+    auto* area = new QScrollArea;
+    area->setWidget(new QLabel("rows"));
+    int runs = 0;
+    ZVRefreshIndicator ind({.child = area, .enabled = false, .onRefresh = [&runs]() -> QCoro::Task<void> {
+                                ++runs;
+                                co_return;
+                            }});
+    ind.resize(390, 600);
+    ind.show();
+    KitWindow::settle();
+    QWidget* vp = area->viewport();
+    wheel(vp, 0, Qt::ScrollBegin);
+    for (int i = 0; i < 5; ++i) wheel(vp, 100, Qt::ScrollUpdate);
+    EXPECT_EQ(ind.pullDistance(), 0);
+    wheel(vp, 0, Qt::ScrollEnd);
+    EXPECT_EQ(runs, 0);
+
+    // Started from code it runs even when pulling is off.
+    ind.showRefresh();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ind.refreshing());
+
+    // The light theme's primary colour is white: the indicator takes the secondary colour.
+    themeProvider().set("white");
+    ASSERT_EQ(AppTheme::current().scheme.primary, QColor(Qt::white));
+    EXPECT_EQ(ZVRefreshIndicator::indicatorColor(), AppTheme::current().scheme.secondary);
+    themeProvider().set("dblack");
+    EXPECT_EQ(ZVRefreshIndicator::indicatorColor(), AppTheme::current().scheme.primary);
+    themeProvider().set("white");
+}
