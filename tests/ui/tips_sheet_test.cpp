@@ -149,6 +149,7 @@ TEST(TipsListSheet, ViewItemsAreShownUnchanged) {
 }
 
 TEST(TipsListSheet, SecondButtonFollowsTheHintColourOfTheTheme) {
+    AppTheme::install();
     themeProvider().set("white");
     IndexTipsListSheet sheet({.title = "T", .items = {"a"}, .secondText = QString("Later")});
     auto hintIn = [&] {
