@@ -1,4 +1,6 @@
 #include "kit_fixture.h"
+#include "core/api_configs.h"
+#include "core/session.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -82,16 +84,23 @@ TEST(Decorations, BasePaletteAndBillColours) {
     const Case cases[] = {{0, 0xFFEB595E, 0xFF25B87A}, {10, 0xFFEB595E, 0xFF25B87A}, {1, 0xFF25B87A, 0xFFEB595E},
                           {6, 0xFF25B87A, 0xFFEB595E}, {9, 0xFF757575, 0xFF757575}, {21, 0xFF3792FA, 0xFF3792FA},
                           {20, 0xFF9E9E9E, 0xFF9E9E9E}};
-    bool flag = true;
-    setMoneyColorFlagSource([&] { return flag; });
+    // The switch is the signed-in user's "moneycolor"; nothing stored means on.
+    testenv::ScopedDataDir dir;
+    Session::setUserIdForTest("u1");
+    UserApiConfigs::resetCaches();
+    EXPECT_EQ(getBillColor(nullptr, 0).rgba(), 0xFFEB595Eu);
     for (const auto& c : cases) {
-        flag = true;
+        UserApiConfigs::updateUserSwitch("moneycolor", 1);
         EXPECT_EQ(getBillColor(nullptr, c.type).rgba(), c.on) << c.type;
-        flag = false;
+        UserApiConfigs::updateUserSwitch("moneycolor", 0);
         EXPECT_EQ(getBillColor(nullptr, c.type).rgba(), c.off) << c.type;
     }
     EXPECT_EQ(getBillColor(nullptr, 0, {.isDark = true}).rgba(), 0xFF1A8256u); // switch still off
-    setMoneyColorFlagSource({});
+    // Read from the store once, then from memory: a value saved by the settings of another run.
+    UserApiConfigs::resetCaches();
+    EXPECT_EQ(getBillColor(nullptr, 1).rgba(), 0xFFEB595Eu);
+    UserApiConfigs::resetCaches();
+    Session::setUserIdForTest({});
     EXPECT_EQ(getBillColor(nullptr, 0).rgba(), 0xFFEB595Eu);
     EXPECT_EQ(getBillColor(nullptr, 2), AppTheme::current().bodyLarge.color);
 }

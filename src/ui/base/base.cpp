@@ -1,4 +1,5 @@
 #include "ui/base/base.h"
+#include "core/api_configs.h"
 
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
@@ -125,17 +126,8 @@ void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfi
         to);
 }
 
-namespace {
-std::function<bool()>& moneyColorSource() {
-    static std::function<bool()> f;
-    return f;
-}
-} // namespace
-
-void setMoneyColorFlagSource(std::function<bool()> source) { moneyColorSource() = std::move(source); }
-
 QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
-    const bool on = moneyColorSource() ? moneyColorSource()() : true;
+    const bool on = UserApiConfigs::getMoneyColorFlag();
     const QColor red = o.isDark ? QColor(0xFF99393D) : QColor(0xFFEB595E);
     const QColor green = o.isDark ? QColor(0xFF1A8256) : QColor(0xFF25B87A);
     switch (type) {

@@ -52,9 +52,9 @@ void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfi
 struct BillColorOptions {
     bool isDark = false;
 };
+// Colours an amount by bill type; the per-user "moneycolor" switch (UserApiConfigs) swaps the
+// spending and income colours.
 QColor getBillColor(const QWidget* context, int billType, const BillColorOptions& o = {});
-// Where the per-user "moneycolor" switch is read from (default: on).
-void setMoneyColorFlagSource(std::function<bool()> source);
 
 // Animates the list back to offset 0; does nothing for a list that is not built.
 void commonScrollToTop(QAbstractScrollArea* area);

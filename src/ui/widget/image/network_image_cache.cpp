@@ -1,0 +1,313 @@
+#include "ui/widget/image/network_image_cache.h"
+
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "core/network/http_client.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QUrl>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtSvg/QSvgRenderer>
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kMaxSourcePixels = 64LL * 1024 * 1024; // a bitmap larger than this is not decoded
+
+QSize targetSize(QSize natural, QSize want, int maxSide) {
+    QSize s = natural;
+    const int w = std::max(want.width(), 0), h = std::max(want.height(), 0);
+    if (w > 0 && h > 0) s = QSize(w, h);
+    else if (w > 0 && natural.width() > 0) s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
+    else if (h > 0 && natural.height() > 0) s = QSize(std::max(1, qRound(double(h) * natural.width() / natural.height())), h);
+    if (s.width() > maxSide || s.height() > maxSide) s = s.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+    return s.expandedTo(QSize(1, 1));
+}
+
+bool looksLikeSvg(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(512).trimmed();
+    return head.startsWith("<svg") || (head.startsWith("<?xml") && bytes.left(4096).contains("<svg"));
+}
+
+void applyTint(QImage& img, const std::optional<QColor>& tint) {
+    if (!tint || !tint->isValid() || img.isNull()) return;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied) img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), *tint);
+}
+
+} // namespace
+
+NetworkImageCache::NetworkImageCache(QString diskDir, Limits limits, QObject* parent)
+    : QObject(parent), _fixedDir(std::move(diskDir)), _limits(limits) {
+    _memory.setMaxCost(_limits.memoryBytes);
+}
+
+NetworkImageCache::~NetworkImageCache() {
+    for (const auto& d : std::as_const(_downloads)) {
+        if (!d->reply) continue;
+        d->reply->disconnect(this);
+        d->reply->abort();
+        d->reply->deleteLater();
+    }
+}
+
+NetworkImageCache& NetworkImageCache::instance() {
+    static NetworkImageCache* c = new NetworkImageCache;
+    return *c;
+}
+
+NetworkImageCache::Source NetworkImageCache::sourceOf(const QString& url) {
+    if (url.startsWith(QLatin1String("assets/"))) {
+        // Only names inside the resources' assets folder.
+        if (url.contains(QLatin1String("..")) || url.contains(QLatin1Char('\\'))) return Source::Refused;
+        return Source::Asset;
+    }
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty()) return Source::Refused;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? Source::Network : Source::Refused;
+}
+
+bool NetworkImageCache::isVectorUrl(const QString& url) {
+    const QString path = url.startsWith(QLatin1String("assets/")) ? url : QUrl(url).path();
+    return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+QString NetworkImageCache::diskDir() const {
+    return _fixedDir.isEmpty() ? AppPaths::dataDir() + QStringLiteral("/cache/images") : _fixedDir;
+}
+
+QString NetworkImageCache::diskFile(const QString& url) const {
+    return diskDir() + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString NetworkImageCache::memoryKey(const ImageRequest& r) {
+    return r.url + QLatin1Char('\n') + QString::number(r.pixelSize.width()) + QLatin1Char('x') +
+           QString::number(r.pixelSize.height()) + QLatin1Char('\n') +
+           (r.tint && r.tint->isValid() ? QString::number(r.tint->rgba(), 16) : QStringLiteral("-"));
+}
+
+QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pixelSize,
+                                 const std::optional<QColor>& tint, int maxSide) {
+    if (bytes.isEmpty()) return {};
+    QImage img;
+    if (vector || looksLikeSvg(bytes)) {
+        QSvgRenderer svg(bytes);
+        if (!svg.isValid()) return {};
+        QSize natural = svg.defaultSize();
+        if (natural.isEmpty()) natural = svg.viewBoxF().size().toSize();
+        if (natural.isEmpty()) natural = QSize(64, 64);
+        const QSize size = targetSize(natural, pixelSize, maxSide);
+        img = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        svg.setAspectRatioMode(Qt::KeepAspectRatio);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    } else {
+        QBuffer buf;
+        buf.setData(bytes);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf);
+        reader.setAutoTransform(true);
+        const QSize natural = reader.size();
+        if (!natural.isValid() || natural.isEmpty()) return {};
+        if (qint64(natural.width()) * natural.height() > kMaxSourcePixels) return {};
+        const QSize size = targetSize(natural, pixelSize, maxSide);
+        if (size != natural) reader.setScaledSize(size);
+        img = reader.read();
+        if (img.isNull()) return {};
+    }
+    applyTint(img, tint);
+    return img;
+}
+
+QImage NetworkImageCache::decodeFor(const ImageRequest& r, const QByteArray& bytes) {
+    return decode(bytes, isVectorUrl(r.url), r.pixelSize, r.tint, _limits.maxSide);
+}
+
+void NetworkImageCache::remember(const ImageRequest& r, const QImage& img) {
+    if (img.isNull()) return;
+    _memory.insert(memoryKey(r), new QImage(img), std::max<qsizetype>(1, img.sizeInBytes()));
+}
+
+void NetworkImageCache::deliver(Waiter& w, const QImage& img) {
+    if (img.isNull()) ++_stats.failures;
+    if (w.hasReceiver && !w.receiver) return;
+    if (w.done) w.done(img);
+}
+
+QImage NetworkImageCache::peek(const ImageRequest& r) {
+    if (const QImage* img = _memory.object(memoryKey(r))) return *img;
+    return {};
+}
+
+void NetworkImageCache::load(const ImageRequest& r, const QObject* receiver, std::function<void(const QImage&)> done) {
+    Waiter w{r, const_cast<QObject*>(receiver), receiver != nullptr, std::move(done)};
+    const Source source = sourceOf(r.url);
+    if (source == Source::Refused) {
+        if (!r.url.isEmpty()) qWarning() << "image address refused:" << r.url.left(200);
+        deliver(w, {});
+        return;
+    }
+    if (const QImage* img = _memory.object(memoryKey(r))) {
+        ++_stats.memoryHits;
+        deliver(w, *img);
+        return;
+    }
+    if (source == Source::Asset) {
+        QFile f(QStringLiteral(":/") + r.url);
+        QImage img;
+        if (f.open(QIODevice::ReadOnly) && f.size() <= _limits.downloadBytes) img = decodeFor(r, f.readAll());
+        if (img.isNull()) qWarning() << "image asset missing or unreadable:" << r.url;
+        remember(r, img);
+        deliver(w, img);
+        return;
+    }
+    if (auto it = _downloads.find(r.url); it != _downloads.end()) {
+        (*it)->waiters.append(std::move(w));
+        return;
+    }
+    if (const auto bytes = readDisk(r.url)) {
+        const QImage img = decodeFor(r, *bytes);
+        if (!img.isNull()) {
+            ++_stats.diskHits;
+            remember(r, img);
+            deliver(w, img);
+            return;
+        }
+        QFile::remove(diskFile(r.url)); // damaged: fetch it again
+    }
+    auto d = std::make_shared<Download>();
+    d->waiters.append(std::move(w));
+    _downloads.insert(r.url, d);
+    startDownload(r.url);
+}
+
+void NetworkImageCache::startDownload(const QString& url) {
+    const std::shared_ptr<Download> d = _downloads.value(url);
+    if (!d) return;
+    ++_stats.downloads;
+    d->nam = ::SharedHttpClient::get()->nam;
+    QNetworkRequest req{QUrl(url)};
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setMaximumRedirectsAllowed(5);
+    req.setTransferTimeout(_limits.timeoutMs);
+    QNetworkReply* reply = d->nam->get(req);
+    d->reply = reply;
+    const qint64 limit = _limits.downloadBytes;
+    connect(reply, &QNetworkReply::downloadProgress, this, [d, limit](qint64 received, qint64 total) {
+        if ((received > limit || total > limit) && d->reply && !d->tooLarge) {
+            d->tooLarge = true;
+            d->reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, url] { finishDownload(url); });
+}
+
+void NetworkImageCache::finishDownload(const QString& url) {
+    const std::shared_ptr<Download> d = _downloads.take(url);
+    if (!d) return;
+    QNetworkReply* reply = d->reply;
+    QByteArray bytes;
+    bool ok = false;
+    if (reply) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        ok = !d->tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (ok) {
+            bytes = reply->read(_limits.downloadBytes + 1);
+            ok = !bytes.isEmpty() && bytes.size() <= _limits.downloadBytes;
+        }
+        if (!ok)
+            qWarning() << "image download failed:" << url.left(200) << status
+                       << (d->tooLarge ? QStringLiteral("too large") : reply->errorString());
+        reply->deleteLater();
+    }
+    bool stored = false;
+    for (Waiter& w : d->waiters) {
+        QImage img;
+        if (ok) {
+            img = decodeFor(w.request, bytes);
+            if (img.isNull()) qWarning() << "image data not readable:" << url.left(200);
+        }
+        if (!img.isNull()) {
+            remember(w.request, img);
+            if (!stored) {
+                writeDisk(url, bytes);
+                stored = true;
+            }
+        }
+        deliver(w, img);
+    }
+}
+
+std::optional<QByteArray> NetworkImageCache::readDisk(const QString& url) {
+    QFile f(diskFile(url));
+    if (!f.exists()) return std::nullopt;
+    const QFileInfo info(f);
+    if (info.lastModified().toMSecsSinceEpoch() < Clock::nowMs() - _limits.staleMs || info.size() > _limits.downloadBytes)
+        return std::nullopt;
+    if (!f.open(QIODevice::ReadWrite)) return std::nullopt;
+    QByteArray bytes = f.readAll();
+    f.setFileTime(Clock::now(), QFileDevice::FileModificationTime); // recently used: trimmed last
+    return bytes;
+}
+
+void NetworkImageCache::writeDisk(const QString& url, const QByteArray& bytes) {
+    const QString dir = diskDir();
+    if (!QDir().mkpath(dir)) {
+        qWarning() << "image cache folder cannot be made:" << dir;
+        return;
+    }
+    const QString path = diskFile(url);
+    const qint64 before = QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
+        !f.setFileTime(Clock::now(), QFileDevice::FileModificationTime) || !f.commit()) {
+        qWarning() << "image cache file not written:" << path;
+        return;
+    }
+    if (!_diskBytes || _diskBytesDir != dir) {
+        qint64 total = 0;
+        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files)) total += fi.size();
+        _diskBytes = total;
+        _diskBytesDir = dir;
+    } else {
+        *_diskBytes += bytes.size() - before;
+    }
+    if (*_diskBytes > _limits.diskBytes) trimDisk();
+}
+
+void NetworkImageCache::trimDisk() {
+    const QString dir = diskDir();
+    QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed); // oldest first
+    qint64 total = 0;
+    for (const QFileInfo& fi : files) total += fi.size();
+    const qint64 goal = _limits.diskBytes / 10 * 8;
+    for (const QFileInfo& fi : files) {
+        if (total <= goal) break;
+        if (QFile::remove(fi.filePath())) total -= fi.size();
+    }
+    _diskBytes = total;
+    _diskBytesDir = dir;
+}
+
+void NetworkImageCache::clearMemory() { _memory.clear(); }
+
+void NetworkImageCache::clearAll() {
+    clearMemory();
+    QDir(diskDir()).removeRecursively();
+    _diskBytes.reset();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCache>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One picture as a view wants it.
+struct ImageRequest {
+    ImageRequest(QString url = {}, QSize pixelSize = {}, std::optional<QColor> tint = std::nullopt)
+        : url(std::move(url)), pixelSize(pixelSize), tint(std::move(tint)) {}
+    QString url;
+    // Decoded at this many device pixels; a side of 0 follows the picture's aspect ratio, and with
+    // both 0 the picture keeps its own size.
+    QSize pixelSize;
+    // Painted over the picture's shape (source-in) when given.
+    std::optional<QColor> tint;
+};
+
+struct ImageCacheLimits {
+    qint64 memoryBytes = 64LL << 20;   // decoded pictures kept in memory
+    qint64 diskBytes = 200LL << 20;    // downloaded files kept on disk
+    qint64 downloadBytes = 10LL << 20; // a larger answer is dropped
+    int maxSide = 4096;                // longest side a picture is decoded at
+    qint64 staleMs = 30LL * 24 * 3600 * 1000; // a file older than this is fetched again
+    int timeoutMs = 20000;
+};
+
+// Pictures from the network and from the program's own resources, kept decoded in memory and as
+// downloaded bytes on disk. Only http and https addresses are fetched, and "assets/..." names
+// are read from the resources; anything else is refused. Vector pictures (".svg") are drawn
+// through Qt SVG at the size asked for.
+class NetworkImageCache : public QObject {
+    Q_OBJECT
+public:
+    using Limits = ImageCacheLimits;
+
+    // diskDir empty: "cache/images" in the application data folder (follows it when it moves).
+    explicit NetworkImageCache(QString diskDir = {}, Limits limits = {}, QObject* parent = nullptr);
+    ~NetworkImageCache() override;
+
+    static NetworkImageCache& instance();
+
+    enum class Source { Refused, Asset, Network };
+    static Source sourceOf(const QString& url);
+    static bool isVectorUrl(const QString& url);
+
+    // The decoded picture when it is in memory, else a null image.
+    QImage peek(const ImageRequest& r);
+    // Calls done once with the picture, or a null image when the address is refused or the
+    // picture cannot be had. A picture in memory or on disk is given before load returns; a
+    // download answers later, and not at all once the receiver is gone.
+    void load(const ImageRequest& r, const QObject* receiver, std::function<void(const QImage&)> done);
+
+    struct Stats {
+        int memoryHits = 0;
+        int diskHits = 0;
+        int downloads = 0;
+        int failures = 0;
+    };
+    Stats stats() const { return _stats; }
+
+    void clearMemory();
+    // Memory and disk.
+    void clearAll();
+
+    QString diskDir() const;
+    QString diskFile(const QString& url) const;
+
+    // Decodes bytes of a picture; null when they are not one.
+    static QImage decode(const QByteArray& bytes, bool vector, QSize pixelSize, const std::optional<QColor>& tint,
+                         int maxSide = 4096);
+
+private:
+    struct Waiter {
+        ImageRequest request;
+        QPointer<QObject> receiver;
+        bool hasReceiver = false;
+        std::function<void(const QImage&)> done;
+    };
+    struct Download {
+        QList<Waiter> waiters;
+        QPointer<QNetworkReply> reply;
+        std::shared_ptr<QNetworkAccessManager> nam;
+        bool tooLarge = false;
+    };
+
+    static QString memoryKey(const ImageRequest& r);
+    QImage decodeFor(const ImageRequest& r, const QByteArray& bytes);
+    void remember(const ImageRequest& r, const QImage& img);
+    void deliver(Waiter& w, const QImage& img);
+    std::optional<QByteArray> readDisk(const QString& url);
+    void writeDisk(const QString& url, const QByteArray& bytes);
+    void trimDisk();
+    void startDownload(const QString& url);
+    void finishDownload(const QString& url);
+
+    QString _fixedDir;
+    Limits _limits;
+    QCache<QString, QImage> _memory;
+    QHash<QString, std::shared_ptr<Download>> _downloads;
+    std::optional<qint64> _diskBytes;
+    QString _diskBytesDir;
+    Stats _stats;
+};
