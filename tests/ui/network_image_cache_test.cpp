@@ -1,6 +1,7 @@
 #include "kit_fixture.h"
 #include "core/clock.h"
 #include "ui/base/decorations.h"
+#include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QBuffer>
@@ -11,6 +12,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QWidget>
+#include <QCoroTask>
 
 namespace {
 
@@ -309,5 +311,39 @@ TEST_F(NetworkImageCacheTest, CircleImageAndAvatarShowTheNetworkPicture) {
     EXPECT_NE(avatar->grab().toImage().pixelColor(1, 1), QColor(0, 0, 255)); // round, not square
     // Decoded at 80 device pixels in both directions.
     EXPECT_FALSE(NetworkImageCache::instance().peek({server.url("/blue.png"), QSize(80, 80)}).isNull());
+    NetworkImageCache::instance().clearAll();
+}
+
+TEST_F(NetworkImageCacheTest, FetchAwaitsThePictureFittedInsideItsBox) {
+    NetworkImageCache cache(dir.path() + "/images");
+    const QString url = server.url("/a.png"); // 40 × 20
+    const QImage fitted = QCoro::waitFor(cache.fetch({url, QSize(20, 20), std::nullopt, Qt::KeepAspectRatio}));
+    EXPECT_EQ(fitted.size(), QSize(20, 10));
+    const QImage exact = QCoro::waitFor(cache.fetch({url, QSize(20, 20)}));
+    EXPECT_EQ(exact.size(), QSize(20, 20));
+    EXPECT_TRUE(QCoro::waitFor(cache.fetch({"ftp://127.0.0.1/a.png"})).isNull());
+    EXPECT_EQ(server.hits["/a.png"], 1);
+}
+
+TEST_F(NetworkImageCacheTest, ImageViewFitsThePictureOrTakesItsSize) {
+    NetworkImageCache::instance().clearAll();
+    const QString url = server.url("/a.png");
+    CachedNetworkImage boxed(url, {.box = QSize(30, 30), .tint = std::nullopt});
+    boxed.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return boxed.isLoaded(); }, 10000));
+    EXPECT_EQ(boxed.image().size(), QSize(30, 15));
+    const QImage shot = boxed.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 15), QColor(0, 0, 255));  // centred vertically
+    EXPECT_NE(shot.pixelColor(5, 3), QColor(0, 0, 255));   // above the picture
+
+    CachedNetworkImage natural(url);
+    EXPECT_TRUE(natural.isLoaded()); // kept on disk by now: there at once
+    EXPECT_EQ(natural.sizeHint(), QSize(40, 20));
+
+    CachedNetworkImage missing(server.url("/nothing.png"));
+    bool failed = false;
+    QObject::connect(&missing, &CachedNetworkImage::loaded, [&](bool ok) { failed = !ok; });
+    ASSERT_TRUE(testenv::waitUntil([&] { return failed; }, 10000));
+    EXPECT_EQ(missing.sizeHint(), QSize(0, 0));
     NetworkImageCache::instance().clearAll();
 }

@@ -10,6 +10,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
@@ -17,16 +19,17 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtSvg/QSvgRenderer>
+#include <QCoroFuture>
 #include <algorithm>
 
 namespace {
 
 constexpr qint64 kMaxSourcePixels = 64LL * 1024 * 1024; // a bitmap larger than this is not decoded
 
-QSize targetSize(QSize natural, QSize want, int maxSide) {
+QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode aspect) {
     QSize s = natural;
     const int w = std::max(want.width(), 0), h = std::max(want.height(), 0);
-    if (w > 0 && h > 0) s = QSize(w, h);
+    if (w > 0 && h > 0) s = aspect == Qt::KeepAspectRatio && !natural.isEmpty() ? natural.scaled(w, h, aspect) : QSize(w, h);
     else if (w > 0 && natural.width() > 0) s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
     else if (h > 0 && natural.height() > 0) s = QSize(std::max(1, qRound(double(h) * natural.width() / natural.height())), h);
     if (s.width() > maxSide || s.height() > maxSide) s = s.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
@@ -96,11 +99,12 @@ QString NetworkImageCache::diskFile(const QString& url) const {
 QString NetworkImageCache::memoryKey(const ImageRequest& r) {
     return r.url + QLatin1Char('\n') + QString::number(r.pixelSize.width()) + QLatin1Char('x') +
            QString::number(r.pixelSize.height()) + QLatin1Char('\n') +
-           (r.tint && r.tint->isValid() ? QString::number(r.tint->rgba(), 16) : QStringLiteral("-"));
+           (r.tint && r.tint->isValid() ? QString::number(r.tint->rgba(), 16) : QStringLiteral("-")) +
+           (r.aspect == Qt::KeepAspectRatio ? QStringLiteral("\nfit") : QString());
 }
 
 QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pixelSize,
-                                 const std::optional<QColor>& tint, int maxSide) {
+                                 const std::optional<QColor>& tint, int maxSide, Qt::AspectRatioMode aspect) {
     if (bytes.isEmpty()) return {};
     QImage img;
     if (vector || looksLikeSvg(bytes)) {
@@ -109,7 +113,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         QSize natural = svg.defaultSize();
         if (natural.isEmpty()) natural = svg.viewBoxF().size().toSize();
         if (natural.isEmpty()) natural = QSize(64, 64);
-        const QSize size = targetSize(natural, pixelSize, maxSide);
+        const QSize size = targetSize(natural, pixelSize, maxSide, aspect);
         img = QImage(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         svg.setAspectRatioMode(Qt::KeepAspectRatio);
@@ -125,7 +129,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         const QSize natural = reader.size();
         if (!natural.isValid() || natural.isEmpty()) return {};
         if (qint64(natural.width()) * natural.height() > kMaxSourcePixels) return {};
-        const QSize size = targetSize(natural, pixelSize, maxSide);
+        const QSize size = targetSize(natural, pixelSize, maxSide, aspect);
         if (size != natural) reader.setScaledSize(size);
         img = reader.read();
         if (img.isNull()) return {};
@@ -135,7 +139,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
 }
 
 QImage NetworkImageCache::decodeFor(const ImageRequest& r, const QByteArray& bytes) {
-    return decode(bytes, isVectorUrl(r.url), r.pixelSize, r.tint, _limits.maxSide);
+    return decode(bytes, isVectorUrl(r.url), r.pixelSize, r.tint, _limits.maxSide, r.aspect);
 }
 
 void NetworkImageCache::remember(const ImageRequest& r, const QImage& img) {
@@ -194,6 +198,27 @@ void NetworkImageCache::load(const ImageRequest& r, const QObject* receiver, std
     d->waiters.append(std::move(w));
     _downloads.insert(r.url, d);
     startDownload(r.url);
+}
+
+QCoro::Task<QImage> NetworkImageCache::fetch(ImageRequest r) {
+    // Answers a null image when the request is dropped unanswered (the cache went away).
+    struct Answer {
+        QPromise<QImage> promise;
+        bool given = false;
+        void give(const QImage& img) {
+            if (given) return;
+            given = true;
+            promise.addResult(img);
+            promise.finish();
+        }
+        ~Answer() { give(QImage()); }
+    };
+    auto answer = std::make_shared<Answer>();
+    QFuture<QImage> future = answer->promise.future();
+    answer->promise.start();
+    load(r, nullptr, [answer](const QImage& img) { answer->give(img); });
+    answer.reset();
+    co_return co_await future;
 }
 
 void NetworkImageCache::startDownload(const QString& url) {

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QCoroTask>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,14 +20,17 @@ class QNetworkReply;
 
 // One picture as a view wants it.
 struct ImageRequest {
-    ImageRequest(QString url = {}, QSize pixelSize = {}, std::optional<QColor> tint = std::nullopt)
-        : url(std::move(url)), pixelSize(pixelSize), tint(std::move(tint)) {}
+    ImageRequest(QString url = {}, QSize pixelSize = {}, std::optional<QColor> tint = std::nullopt,
+                 Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio)
+        : url(std::move(url)), pixelSize(pixelSize), tint(std::move(tint)), aspect(aspect) {}
     QString url;
     // Decoded at this many device pixels; a side of 0 follows the picture's aspect ratio, and with
     // both 0 the picture keeps its own size.
     QSize pixelSize;
     // Painted over the picture's shape (source-in) when given.
     std::optional<QColor> tint;
+    // With both sides given: exactly that size, or (KeepAspectRatio) the largest size inside it.
+    Qt::AspectRatioMode aspect;
 };
 
 struct ImageCacheLimits {
@@ -63,6 +67,8 @@ public:
     // picture cannot be had. A picture in memory or on disk is given before load returns; a
     // download answers later, and not at all once the receiver is gone.
     void load(const ImageRequest& r, const QObject* receiver, std::function<void(const QImage&)> done);
+    // The same, awaited.
+    QCoro::Task<QImage> fetch(ImageRequest r);
 
     struct Stats {
         int memoryHits = 0;
@@ -81,7 +87,7 @@ public:
 
     // Decodes bytes of a picture; null when they are not one.
     static QImage decode(const QByteArray& bytes, bool vector, QSize pixelSize, const std::optional<QColor>& tint,
-                         int maxSide = 4096);
+                         int maxSide = 4096, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio);
 
 private:
     struct Waiter {
