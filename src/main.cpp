@@ -3,6 +3,9 @@
 #include "core/book_manager.h"
 #include "core/kv.h"
 #include "core/network/request_environment.h"
+#include "database/book_dao.h"
+#include "database/db_provider.h"
+#include "database/sqlite_malformed_checker.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
@@ -11,6 +14,7 @@
 #include "utils/device_info_compat.h"
 #include "utils/zv_money_formatter.h"
 
+#include <QtCore/QDebug>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
@@ -24,6 +28,14 @@ int main(int argc, char* argv[]) {
     AccountManager::instance().init();
     ZVMoneyFormatter::initFromNative();
     DeviceInfoCompat::instance().init();
+    SqliteAdapter::initDB();
+    // A file that cannot be opened here is found by the database check after the first frame.
+    try {
+        DBProvider::db().database();
+    } catch (const std::exception& e) {
+        qCritical() << "database: cannot be opened at start-up:" << e.what();
+    }
+    BookDao::installBookLookup();
     installRequestLayer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "bean/book.h"
+#include "database/base_dao.h"
+
+class BookDao : public BaseDao<Book> {
+public:
+    BookDao() : BaseDao<Book>(QStringLiteral("user_book2"), QStringLiteral("bookid")) {}
+    std::optional<Book> parseFromDB(const zdb::Row& row) const override { return Book::fromJson(row); }
+
+    // The book when the user owns it or is its member.
+    std::optional<Book> findByUserAndId(std::optional<qint64> bookId, const QString& userId) const;
+    // The user's own and shared books; visible -1 counts shown and hidden ones.
+    qint64 totalCount(const QString& userId, int visible) const;
+    void reOrder(QList<Book> list) const;
+
+    // Lets the book manager find stored books; called once at start-up.
+    static void installBookLookup();
+};
+
+class BookMemberDao : public BaseDao<BookMember> {
+public:
+    BookMemberDao() : BaseDao<BookMember>(QStringLiteral("book_member")) {}
+    std::optional<BookMember> parseFromDB(const zdb::Row& row) const override { return BookMember::fromJson(row); }
+
+    // Replaces the stored members of one book in one transaction: a failing insert keeps the old
+    // members.
+    void saveAll(const QList<BookMember>& members, qint64 bookId) const;
+    QList<BookMember> listByBook(qint64 bookId) const;
+};
+
+// Callers store the server's list with saveAll and read it with listAll.
+class BookTypeDao : public BaseDao<BookType> {
+public:
+    BookTypeDao() : BaseDao<BookType>(QStringLiteral("book_type")) {}
+    std::optional<BookType> parseFromDB(const zdb::Row& row) const override { return BookType::fromJson(row); }
+};
