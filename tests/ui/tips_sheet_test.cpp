@@ -5,6 +5,10 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "ui/widget/image/network_image_cache.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -118,6 +122,15 @@ TEST(TipsListSheet, ConfirmActionClosesTheSheetItIsGiven) {
 }
 
 TEST(TipsListSheet, TileRowsShowImageAndSubtitleOnlyWhenGiven) {
+    // The picture is already in the image cache's folder, so no download starts.
+    const QString url = "https://img.example.invalid/a.png";
+    const QString file = NetworkImageCache::instance().diskFile(url);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file, "PNG"));
+    NetworkImageCache::instance().clearMemory();
+
     TileTipsListSheet sheet({.title = "Where to find it",
                              .items = {{"Bill list", QString("Swipe left"), QString("https://img.example.invalid/a.png")},
                                        {"Settings", std::nullopt, std::nullopt}}});
@@ -127,7 +140,11 @@ TEST(TipsListSheet, TileRowsShowImageAndSubtitleOnlyWhenGiven) {
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->imageView());
     EXPECT_EQ(first->imageView()->size(), QSize(32, 32));
-    EXPECT_EQ(first->imageView()->property("imageUrl").toString(), "https://img.example.invalid/a.png");
+    EXPECT_EQ(first->imageView()->property("imageUrl").toString(), url);
+    auto* image = qobject_cast<QLabel*>(first->imageView());
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !image->pixmap().isNull(); }));
+    EXPECT_EQ(image->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(first->titleLabel()->text(), "Bill list");
     EXPECT_EQ(first->titleLabel()->font().weight(), QFont::Medium);
     ASSERT_TRUE(first->subtitleLabel());

@@ -2,7 +2,9 @@
 
 #include "ui/base/decorations.h"
 #include "generated/s.h"
+#include "responsive/responsive.h"
 #include "ui/base/navigator.h"
+#include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -293,12 +295,21 @@ protected:
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
 
 QWidget* buildSheetImage(const QString& imageUrl, int size) {
-    // A plain box for now; the network image view takes its place once it exists.
     auto* l = new QLabel;
     l->setObjectName(QStringLiteral("sheetImage"));
     l->setFixedSize(size, size);
     l->setAlignment(Qt::AlignCenter);
     l->setProperty("imageUrl", imageUrl);
+    if (imageUrl.isEmpty()) return l;
+    const double dpr = Responsive::devicePixelRatio(l);
+    const int px = int(size * dpr);
+    QPointer<QLabel> self(l);
+    NetworkImageCache::instance().load(ImageRequest(imageUrl, QSize(px, px)), l, [self, dpr](const QImage& img) {
+        if (!self || img.isNull()) return;
+        QPixmap pm = QPixmap::fromImage(img);
+        pm.setDevicePixelRatio(dpr);
+        self->setPixmap(pm);
+    });
     return l;
 }
 
