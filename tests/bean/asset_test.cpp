@@ -3,11 +3,11 @@
 #include "core/clock.h"
 
 #include <QtCore/QTimeZone>
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Json J(const char* text) { return Json::parse(text); }
 
 const char* kAsset = R"({"id":3,"userid":"u","name":"Card","icon":null,"money":-2500,"incount":1})";
 

@@ -2,11 +2,11 @@
 #include "core/clock.h"
 
 #include <QtCore/QVariant>
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Json J(const char* text) { return Json::parse(text); }
 
 std::vector<std::string> keysOf(const Json& m) {
     std::vector<std::string> keys;

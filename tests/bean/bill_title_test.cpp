@@ -61,7 +61,7 @@ TEST(BillImages, AddressesOfKeys) {
     EXPECT_FALSE(Bill::getImageUrls("", true));
 }
 
-Bill at(qint64 id, qint64 time, qint64 packId = -1, double money = 0) {
+Bill titledBill(qint64 id, qint64 time, qint64 packId = -1, double money = 0) {
     Bill b;
     b.id = id;
     b.time = time;
@@ -77,7 +77,7 @@ QList<qint64> ids(const QList<Bill>& bills) {
 }
 
 TEST(BillSort, TimeMoneyAndSourceOrders) {
-    QList<Bill> bills{at(1, 100), at(2, 100), at(3, 200), at(4, 100, 9)};
+    QList<Bill> bills{titledBill(1, 100), titledBill(2, 100), titledBill(3, 200), titledBill(4, 100, 9)};
     Bill::sortByTime(bills);
     EXPECT_EQ(ids(bills), (QList<qint64>{3, 4, 2, 1}));
     Bill::sortByTime(bills, false);
@@ -86,12 +86,12 @@ TEST(BillSort, TimeMoneyAndSourceOrders) {
     Bill::sortByTime(none);
     EXPECT_TRUE(none.isEmpty());
 
-    QList<Bill> byMoney{at(1, 100, -1, 5), at(2, 300, -1, 7), at(3, 200, -1, 5)};
+    QList<Bill> byMoney{titledBill(1, 100, -1, 5), titledBill(2, 300, -1, 7), titledBill(3, 200, -1, 5)};
     Bill::sortByMoney(byMoney);
     EXPECT_EQ(ids(byMoney), (QList<qint64>{2, 3, 1}));
 
     auto record = [](qint64 id, qint64 time, qint64 source) {
-        Bill b = at(id, time);
+        Bill b = titledBill(id, time);
         b.type = 21;
         b.ensureExtra().bxsid = source;
         return b;

@@ -7,13 +7,13 @@
 #include "core/clock.h"
 #include "core/session.h"
 
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-Json J(const char* text) { return Json::parse(text); }
-
-qint64 local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+qint64 secsAt(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toSecsSinceEpoch();
 }
 
@@ -43,9 +43,9 @@ TEST(BookConfig, PeriodRules) {
 TEST(BookConfig, MonthOfABook) {
     BookConfig day10("m10");
     EXPECT_EQ(BookConfig::getTimeRangeInSec(2024, 12, &day10),
-              (QList<qint64>{local(2024, 12, 10), local(2025, 1, 9, 23, 59, 59)}));
+              (QList<qint64>{secsAt(2024, 12, 10), secsAt(2025, 1, 9, 23, 59, 59)}));
     EXPECT_EQ(BookConfig::getTimeRangeInSec(2024, 3, nullptr),
-              (QList<qint64>{local(2024, 3, 1), local(2024, 3, 31, 23, 59, 59)}));
+              (QList<qint64>{secsAt(2024, 3, 1), secsAt(2024, 3, 31, 23, 59, 59)}));
     for (const char* rule : {"q", "y", "all"}) {
         BookConfig cfg{QString(rule)};
         EXPECT_EQ(BookConfig::getTimeRangeInSec(2024, 3, &cfg), BookConfig::getTimeRangeInSec(2024, 3, nullptr)) << rule;
@@ -53,7 +53,7 @@ TEST(BookConfig, MonthOfABook) {
     BookConfig day15("m15");
     DateFilter month = DateFilter::create(2024, {.month = 2});
     EXPECT_EQ(BookConfig::getTimeRangeByDateFilter(month, &day15),
-              (QList<qint64>{local(2024, 2, 15), local(2024, 3, 14, 23, 59, 59)}));
+              (QList<qint64>{secsAt(2024, 2, 15), secsAt(2024, 3, 14, 23, 59, 59)}));
     DateFilter year = DateFilter::create(2024);
     EXPECT_EQ(BookConfig::getTimeRangeByDateFilter(year, &day15),
               (QList<qint64>{year.getStartDayInSec(), year.getEndDayInSec()}));

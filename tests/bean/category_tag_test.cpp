@@ -3,11 +3,11 @@
 
 #include <QtCore/QSet>
 
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Json J(const char* text) { return Json::parse(text); }
 
 TEST(Category, ReaderDefaults) {
     EXPECT_FALSE(Category::fromJson(J(R"({"name":"A","type":0,"bookid":1,"level":1})")));

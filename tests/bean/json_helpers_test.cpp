@@ -1,11 +1,11 @@
 #include "bean/bill_extra.h"
 #include "bean/json_utils.h"
 
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Json J(const char* text) { return Json::parse(text); }
 
 TEST(JsonUtils, StringToMapTellsMissingFromEmptyAndRefusesMalformed) {
     EXPECT_FALSE(json_utils::string_to_map(Json("[]")));

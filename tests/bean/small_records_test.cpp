@@ -8,11 +8,11 @@
 #include "bean/saving_plan.h"
 #include "core/clock.h"
 
+#include "json_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Json J(const char* text) { return Json::parse(text); }
 
 TEST(RepeatTask, RuleEndAndRoundTrip) {
     auto task = RepeatTask::fromJson(J(R"({"id":9,"type":0,"data":{"repeat":{"type":"month","value":[1,15]},

@@ -17,7 +17,7 @@
 namespace {
 
 // Holds back the caller's page until the test lets it through.
-struct Gate : QObject {
+struct PageGate : QObject {
     void open() { setObjectName(objectName() + "x"); }
 };
 
@@ -34,7 +34,7 @@ struct Feed {
     int loads = 0;
     int refreshes = 0;
     bool failNext = false;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<PageGate> gate = std::make_shared<PageGate>();
     QPointer<RefreshListView> view;
 
     explicit Feed(int count) {

@@ -8,7 +8,7 @@ namespace standin {
 
 namespace {
 
-void ensureSchema(Store& s) {
+void ensureAccountSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
            "salt TEXT NOT NULL, pwhash TEXT NOT NULL, name TEXT, avatar TEXT, time INTEGER, platform INTEGER)");
     s.exec("CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
@@ -17,14 +17,14 @@ void ensureSchema(Store& s) {
 // The server keeps only a salted digest of what the client sends (itself an MD5 of the password).
 std::string storedHash(const std::string& salt, const std::string& passwordMd5) { return md5Hex(salt + ":" + passwordMd5); }
 
+} // namespace
+
 long long nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
-
 std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name) {
-    ensureSchema(store);
+    ensureAccountSchema(store);
     const std::string uid = "u" + std::to_string(store.nextId("user"));
     const std::string salt = Store::randomHex(8);
     const int platform = account.find('@') != std::string::npos ? 6 : 2;
@@ -34,14 +34,14 @@ std::string createUser(Store& store, const std::string& account, const std::stri
 }
 
 std::string createToken(Store& store, const std::string& userId) {
-    ensureSchema(store);
+    ensureAccountSchema(store);
     const std::string token = Store::randomHex(24);
     store.run("INSERT INTO tokens(token, uid) VALUES(?,?)", {token, userId});
     return token;
 }
 
 std::string userForToken(Store& store, const std::string& token) {
-    ensureSchema(store);
+    ensureAccountSchema(store);
     auto row = store.queryOne("SELECT uid FROM tokens WHERE token=?", {token});
     return row ? (*row)["uid"].get<std::string>() : std::string();
 }
@@ -65,7 +65,7 @@ Json userJson(Store& store, const std::string& userId) {
 }
 
 void registerAccountRoutes(StandinServer& server) {
-    ensureSchema(server.store());
+    ensureAccountSchema(server.store());
 
     // account/login: v = account, pwd = MD5 of the password.
     server.addRoute("account/login", false, [](Call& c, Store& s) {

@@ -8,17 +8,13 @@ namespace standin {
 
 namespace {
 
-void ensureSchema(Store& s) {
+void ensureBookSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS books (bookid INTEGER PRIMARY KEY, userid TEXT NOT NULL, name TEXT, "
            "cover TEXT, createtime INTEGER, sort INTEGER, type INTEGER, visible INTEGER NOT NULL DEFAULT 1, "
            "typename TEXT, config TEXT)");
     s.exec("CREATE TABLE IF NOT EXISTS book_members (bookid INTEGER NOT NULL, uid TEXT NOT NULL, name TEXT, "
            "avatar TEXT, PRIMARY KEY(bookid, uid))");
     s.exec("CREATE TABLE IF NOT EXISTS book_invites (code TEXT PRIMARY KEY, bookid INTEGER NOT NULL)");
-}
-
-long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string trim(const std::string& s) {
@@ -86,7 +82,7 @@ const char* kTypeNames[][2] = {{"1", "Daily"}, {"2", "Travel"}, {"3", "Business"
 } // namespace
 
 void registerBookRoutes(StandinServer& server) {
-    ensureSchema(server.store());
+    ensureBookSchema(server.store());
 
     server.addRoute("book/list", true, [](Call& c, Store& s) {
         const long long t = c.integer("t", 1);

@@ -8,6 +8,9 @@ namespace standin {
 
 class Store;
 
+// Wall-clock seconds for server-side timestamps.
+long long nowSeconds();
+
 // Accounts: users, password digests, tokens.
 void registerAccountRoutes(StandinServer& server);
 std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name);
