@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Card {
+struct TestCard {
     qint64 id = 0;
     QString userid;
     int sort = 0;
@@ -21,17 +21,17 @@ struct Card {
     }
 };
 
-class CardTable : public BaseDao<Card> {
+class TestCardTable : public BaseDao<TestCard> {
 public:
-    CardTable()
-        : BaseDao<Card>("user_card")
+    TestCardTable()
+        : BaseDao<TestCard>("user_card")
     {
     }
-    std::optional<Card> parseFromDB(const zdb::Row& row) const override
+    std::optional<TestCard> parseFromDB(const zdb::Row& row) const override
     {
         if (!row.contains("id") || row["id"].is_null())
             return std::nullopt;
-        Card c;
+        TestCard c;
         c.id = row["id"].get<qint64>();
         c.userid = QString::fromStdString(row.value("userid", std::string()));
         c.sort = row.value("sort", 0);
@@ -97,7 +97,7 @@ TEST_F(DbTest, SaveAllStoresEveryRecordOrNone)
 
 TEST_F(DbTest, RecordsRoundTripThroughTheirDao)
 {
-    CardTable cards;
+    TestCardTable cards;
     EXPECT_EQ(cards.findById(QVariant()), std::nullopt);
     EXPECT_TRUE(cards.insertOrReplace({.id = 1, .userid = "u", .sort = 4, .cardno = "6222"}));
     cards.saveAll({{.id = 2, .userid = "u", .sort = 1}, {.id = 3, .userid = "v", .sort = 0}});
@@ -112,7 +112,7 @@ TEST_F(DbTest, RecordsRoundTripThroughTheirDao)
     const auto mine = cards.listAll({"userid"}, {"u"}, {.orderCols = {{"sort", false}}});
     ASSERT_EQ(mine.size(), 2);
     EXPECT_EQ(mine[0].id, 2);
-    const auto filtered = cards.listAll({}, {}, {.dbFilter = [](Card& c) { return c.userid == "v"; }});
+    const auto filtered = cards.listAll({}, {}, {.dbFilter = [](TestCard& c) { return c.userid == "v"; }});
     ASSERT_EQ(filtered.size(), 1);
     EXPECT_EQ(filtered[0].id, 3);
     EXPECT_EQ(cards.listAll({}, {}, {.limit = 1}).size(), 1);
