@@ -5,6 +5,7 @@
 #include <QCoroSignal>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 
 namespace {
 
@@ -146,5 +147,9 @@ TEST(SimpleOptionListSheet, RowsSubtitlesAndSelection) {
     EXPECT_FALSE(rows[2]->findChild<QLabel*>("optionCheck"));
     QTest::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_EQ(picked, QList<int>{1});
+    // The rows lie on the sheet's own colour, not the window's.
+    auto* list = sheet->findChild<QScrollArea*>("listSheetList");
+    ASSERT_TRUE(list && list->widget());
+    EXPECT_FALSE(list->widget()->autoFillBackground());
 }
 

@@ -34,11 +34,11 @@ void AbsListSheetBase::buildFrame() {
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _rowsBox = new QWidget;
-    _rowsBox->setAutoFillBackground(false);
     _rows = new QVBoxLayout(_rowsBox);
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
     _scroll->setWidget(_rowsBox);
+    _rowsBox->setAutoFillBackground(false); // setWidget turns it on; the sheet's colour shows through
     _scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(_scroll, 1);
     grid->addWidget(column, 0, 0);
