@@ -12,7 +12,7 @@
 
 namespace {
 
-Asset asset(qint64 id, int type, int status = Asset::Shown, const QString& user = "u1")
+Asset assetRow(qint64 id, int type, int status = Asset::Shown, const QString& user = "u1")
 {
     Asset a(user);
     a.id = id;
@@ -25,16 +25,16 @@ Asset asset(qint64 id, int type, int status = Asset::Shown, const QString& user 
     return a;
 }
 
-Asset card(qint64 id, double money, std::optional<qint64> shareId = std::nullopt)
+Asset cardRow(qint64 id, double money, std::optional<qint64> shareId = std::nullopt)
 {
-    Asset a = asset(id, Asset::Credit);
+    Asset a = assetRow(id, Asset::Credit);
     a.money = money;
     a.creditInfo = CreditInfo();
     a.creditInfo->shareid = shareId;
     return a;
 }
 
-Installment plan(qint64 id, qint64 assetId, double money, const QString& user = "u1")
+Installment planRow(qint64 id, qint64 assetId, double money, const QString& user = "u1")
 {
     Installment p;
     p.id = id;
@@ -49,7 +49,7 @@ Installment plan(qint64 id, qint64 assetId, double money, const QString& user = 
     return p;
 }
 
-QList<qint64> ids(const QList<Asset>& list)
+QList<qint64> assetIds(const QList<Asset>& list)
 {
     QList<qint64> out;
     for (const Asset& a : list)
@@ -57,9 +57,9 @@ QList<qint64> ids(const QList<Asset>& list)
     return out;
 }
 
-class SavedPlans : public BaseDao<Installment> {
+class StoredPlanRows : public BaseDao<Installment> {
 public:
-    SavedPlans() : BaseDao<Installment>("user_installment") {}
+    StoredPlanRows() : BaseDao<Installment>("user_installment") {}
     std::optional<Installment> parseFromDB(const zdb::Row& row) const override { return Installment::fromJson(row); }
 };
 
@@ -82,13 +82,13 @@ protected:
 
 TEST_F(AssetDaoTest, ListAllAssetsConditions)
 {
-    Asset counted = asset(6, Asset::DebtLoan);
-    Asset notCounted = asset(7, Asset::DebtLoan);
+    Asset counted = assetRow(6, Asset::DebtLoan);
+    Asset notCounted = assetRow(7, Asset::DebtLoan);
     notCounted.incount = 0;
-    Asset cash = asset(1, Asset::Cash);
+    Asset cash = assetRow(1, Asset::Cash);
     cash.incount = 0;
-    dao.saveAll({asset(3, Asset::Credit), cash, asset(2, Asset::Cash, Asset::Hidden), counted, notCounted,
-                 asset(9, Asset::Cash, Asset::Shown, "u2")});
+    dao.saveAll({assetRow(3, Asset::Credit), cash, assetRow(2, Asset::Cash, Asset::Hidden), counted, notCounted,
+                 assetRow(9, Asset::Cash, Asset::Shown, "u2")});
 
     struct Case {
         int status;
@@ -104,28 +104,28 @@ TEST_F(AssetDaoTest, ListAllAssetsConditions)
         {2, {}, {2}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ids(dao.listAllAssets("u1", c.status, c.options)), c.want) << "status " << c.status;
+        EXPECT_EQ(assetIds(dao.listAllAssets("u1", c.status, c.options)), c.want) << "status " << c.status;
 }
 
 TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders)
 {
-    Asset a = asset(1, Asset::Cash), b = asset(2, Asset::Cash), c = asset(3, Asset::Invest), d = asset(4, Asset::Cash);
+    Asset a = assetRow(1, Asset::Cash), b = assetRow(2, Asset::Cash), c = assetRow(3, Asset::Invest), d = assetRow(4, Asset::Cash);
     a.sort = 2;
     b.sort = 1;
     d.sort = 1;
     d.stype = 11; // same type and sort: the lower sub type first
-    Asset debt1 = asset(10, Asset::DebtLoan), debt2 = asset(11, Asset::DebtLoan), loan = asset(12, Asset::DebtLoan);
-    Asset doneDebt = asset(13, Asset::DebtLoan, Asset::Finished);
+    Asset debt1 = assetRow(10, Asset::DebtLoan), debt2 = assetRow(11, Asset::DebtLoan), loan = assetRow(12, Asset::DebtLoan);
+    Asset doneDebt = assetRow(13, Asset::DebtLoan, Asset::Finished);
     for (Asset* x : {&debt1, &debt2, &doneDebt})
         x->stype = Asset::Debt;
     loan.stype = Asset::Loan;
     dao.saveAll({a, b, c, d, debt1, debt2, loan, doneDebt});
 
-    EXPECT_EQ(ids(dao.listAllAssets("u1", 0)), (QList<qint64>{4, 2, 1, 3}));
-    EXPECT_EQ(ids(dao.listDebtLoan("u1", true, false)), (QList<qint64>{11, 10})); // newest first
-    EXPECT_EQ(ids(dao.listDebtLoan("u1", true, true)), (QList<qint64>{13}));
-    EXPECT_EQ(ids(dao.listDebtLoan("u1", false, false)), (QList<qint64>{12}));
-    EXPECT_EQ(ids(dao.listBySType("u1", Asset::Loan)), (QList<qint64>{12}));
+    EXPECT_EQ(assetIds(dao.listAllAssets("u1", 0)), (QList<qint64>{4, 2, 1, 3}));
+    EXPECT_EQ(assetIds(dao.listDebtLoan("u1", true, false)), (QList<qint64>{11, 10})); // newest first
+    EXPECT_EQ(assetIds(dao.listDebtLoan("u1", true, true)), (QList<qint64>{13}));
+    EXPECT_EQ(assetIds(dao.listDebtLoan("u1", false, false)), (QList<qint64>{12}));
+    EXPECT_EQ(assetIds(dao.listBySType("u1", Asset::Loan)), (QList<qint64>{12}));
 
     dao.reOrder({c, a, b});
     EXPECT_EQ(dao.findById(3)->sort, 0);
@@ -135,8 +135,8 @@ TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders)
 
 TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
 {
-    dao.saveAll({card(1, -100), card(2, -50), asset(3, Asset::Cash)});
-    SavedPlans().saveAll({plan(100, 1, 30), plan(101, 1, 20), plan(102, 1, 5, "u2")});
+    dao.saveAll({cardRow(1, -100), cardRow(2, -50), assetRow(3, Asset::Cash)});
+    StoredPlanRows().saveAll({planRow(100, 1, 30), planRow(101, 1, 20), planRow(102, 1, 5, "u2")});
 
     int queries = 0;
     db().setTrace([&](const QString&) { ++queries; });
@@ -149,7 +149,7 @@ TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
     ASSERT_TRUE(found && found->installmentList);
     EXPECT_EQ(found->installmentList->size(), 2);
     const QList<Asset> all = dao.listAllAssets("u1", 0);
-    ASSERT_EQ(ids(all), (QList<qint64>{3, 1, 2}));
+    ASSERT_EQ(assetIds(all), (QList<qint64>{3, 1, 2}));
     EXPECT_FALSE(all[0].installmentList); // cash carries none
     ASSERT_TRUE(all[2].installmentList);  // card 2: an empty list, not none
     EXPECT_TRUE(all[2].installmentList->isEmpty());
@@ -157,27 +157,27 @@ TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
 
 TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
 {
-    Asset stored = card(1, -10);
+    Asset stored = cardRow(1, -10);
     stored.lastPayTime = 1'700'000'000;
-    Asset hidden = asset(5, Asset::Cash, Asset::Hidden);
-    dao.saveAll({stored, asset(2, Asset::Cash), hidden, asset(8, Asset::Cash, Asset::Shown, "u2")});
-    SavedPlans().saveAll({plan(100, 1, 30), plan(101, 2, 30)});
+    Asset hidden = assetRow(5, Asset::Cash, Asset::Hidden);
+    dao.saveAll({stored, assetRow(2, Asset::Cash), hidden, assetRow(8, Asset::Cash, Asset::Shown, "u2")});
+    StoredPlanRows().saveAll({planRow(100, 1, 30), planRow(101, 2, 30)});
 
-    Asset fromServer = card(1, -20);
+    Asset fromServer = cardRow(1, -20);
     fromServer.lastPayTime = 5;
-    fromServer.installmentList = QList<Installment>{plan(102, 1, 40)};
-    Asset newCard = card(3, 0);
+    fromServer.installmentList = QList<Installment>{planRow(102, 1, 40)};
+    Asset newCard = cardRow(3, 0);
     newCard.lastPayTime = 7;
     dao.savePreviewList("u1", {fromServer, newCard}, Asset::Shown);
 
-    EXPECT_EQ(ids(dao.listAllAssets("u1", -1)), (QList<qint64>{5, 1, 3}));
+    EXPECT_EQ(assetIds(dao.listAllAssets("u1", -1)), (QList<qint64>{5, 1, 3}));
     EXPECT_EQ(dao.findById(1)->lastPayTime, 1'700'000'000);
     EXPECT_EQ(dao.findById(1)->money, -20);
     EXPECT_EQ(dao.findById(3)->lastPayTime, 7);
     EXPECT_TRUE(dao.findById(8)); // another user's asset stays
     // Card 1 carries plan 102 (101 of the removed asset 2 is not touched); card 3 has none.
     QList<qint64> planIds;
-    for (const Installment& p : SavedPlans().listAll())
+    for (const Installment& p : StoredPlanRows().listAll())
         planIds << *p.id;
     std::sort(planIds.begin(), planIds.end());
     EXPECT_EQ(planIds, (QList<qint64>{100, 101, 102}));
@@ -185,27 +185,27 @@ TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
 
 TEST_F(AssetDaoTest, PreviewListThatFailsKeepsTheStoredAssets)
 {
-    dao.saveAll({asset(1, Asset::Cash), asset(2, Asset::Cash)});
-    Asset broken = asset(4, Asset::Cash);
+    dao.saveAll({assetRow(1, Asset::Cash), assetRow(2, Asset::Cash)});
+    Asset broken = assetRow(4, Asset::Cash);
     db().exec("CREATE TRIGGER refuse BEFORE INSERT ON user_asset WHEN NEW.id = 4 BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_THROW(dao.savePreviewList("u1", {asset(3, Asset::Cash), broken}, Asset::Shown), zdb::SqlError);
-    EXPECT_EQ(ids(dao.listAllAssets("u1", -1)), (QList<qint64>{1, 2}));
+    EXPECT_THROW(dao.savePreviewList("u1", {assetRow(3, Asset::Cash), broken}, Asset::Shown), zdb::SqlError);
+    EXPECT_EQ(assetIds(dao.listAllAssets("u1", -1)), (QList<qint64>{1, 2}));
 }
 
 TEST_F(AssetDaoTest, SharedLimitGroups)
 {
-    Asset holder = card(1, -100);
-    Asset sharer = card(2, -50, 1);
+    Asset holder = cardRow(1, -100);
+    Asset sharer = cardRow(2, -50, 1);
     sharer.installmentList = std::nullopt;
-    Asset other = card(3, -0.004, 1);
-    Asset lonely = card(4, -10);
-    Asset orphan1 = card(5, -7, 99), orphan2 = card(6, 0.004, 99);
+    Asset other = cardRow(3, -0.004, 1);
+    Asset lonely = cardRow(4, -10);
+    Asset orphan1 = cardRow(5, -7, 99), orphan2 = cardRow(6, 0.004, 99);
     dao.saveAll({holder, sharer, other, lonely, orphan1, orphan2});
-    SavedPlans().saveAll({plan(100, 2, 20)});
+    StoredPlanRows().saveAll({planRow(100, 2, 20)});
 
     const auto group = dao.loadSharedLimitAsset(sharer);
     ASSERT_TRUE(group);
-    EXPECT_EQ(ids(*group), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(assetIds(*group), (QList<qint64>{1, 2, 3}));
     // -100, then -50 less the plan's 20 still to pay, then -0.004 counted as 0.
     for (const Asset& a : *group) {
         ASSERT_TRUE(a.creditInfo);
@@ -214,16 +214,16 @@ TEST_F(AssetDaoTest, SharedLimitGroups)
     EXPECT_FALSE((*group)[0].creditInfo->shareAsset);
     ASSERT_TRUE((*group)[1].creditInfo->shareAsset);
     EXPECT_EQ((*group)[1].creditInfo->shareAsset->id, 1);
-    EXPECT_EQ(ids(*dao.loadSharedLimitAsset(holder)), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(assetIds(*dao.loadSharedLimitAsset(holder)), (QList<qint64>{1, 2, 3}));
 
     EXPECT_TRUE(dao.loadSharedLimitAsset(lonely)->isEmpty());
     const auto orphans = dao.loadSharedLimitAsset(orphan1);
-    EXPECT_EQ(ids(*orphans), (QList<qint64>{5, 6}));
+    EXPECT_EQ(assetIds(*orphans), (QList<qint64>{5, 6}));
     for (const Asset& a : *orphans) {
         EXPECT_FALSE(a.creditInfo->shareAsset);
         EXPECT_DOUBLE_EQ(*a.creditInfo->shareMoney, -7.0);
     }
-    EXPECT_FALSE(dao.loadSharedLimitAsset(asset(7, Asset::Cash)));
+    EXPECT_FALSE(dao.loadSharedLimitAsset(assetRow(7, Asset::Cash)));
 }
 
 TEST(GracePeriodDays, CurrentAndLongest)
@@ -265,7 +265,7 @@ TEST(GracePeriodDays, CurrentAndLongest)
 TEST_F(AssetDaoTest, GracePeriodListOfShownCards)
 {
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    Asset a = card(1, 0), b = card(2, 0), noDue = card(3, 0), hidden = card(4, 0);
+    Asset a = cardRow(1, 0), b = cardRow(2, 0), noDue = cardRow(3, 0), hidden = cardRow(4, 0);
     a.creditInfo->statedate = 10;
     a.creditInfo->paydate2 = "25";
     b.creditInfo->statedate = 1;
@@ -273,7 +273,7 @@ TEST_F(AssetDaoTest, GracePeriodListOfShownCards)
     noDue.creditInfo->statedate = 10;
     hidden.creditInfo = a.creditInfo;
     hidden.status = Asset::Hidden;
-    dao.saveAll({a, b, noDue, hidden, asset(5, Asset::Cash)});
+    dao.saveAll({a, b, noDue, hidden, assetRow(5, Asset::Cash)});
     GracePeriodDisableDao().saveAll({GracePeriodDisable(1)}, {.clearAllAtFirst = true});
 
     const QList<GracePeriod> list = dao.loadGracePeriodList();
@@ -353,7 +353,7 @@ TEST_F(AssetDaoTest, GroupsTypesBanksAndSnapshots)
         return s;
     };
     snaps.saveAll({snap(1, 100), snap(1, 200), snap(1, 300), snap(2, 100), snap(1, 100, "u2")});
-    const Asset owner = asset(1, Asset::Cash);
+    const Asset owner = assetRow(1, Asset::Cash);
     const auto loaded = snaps.loadByAsset("u1", owner, 200);
     ASSERT_EQ(loaded.size(), 2);
     for (const AssetSnapshot& s : loaded) {

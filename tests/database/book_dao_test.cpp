@@ -11,7 +11,7 @@
 
 namespace {
 
-Book book(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1)
+Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1)
 {
     Book b(id, owner);
     b.name = QStringLiteral("book %1").arg(id);
@@ -25,7 +25,7 @@ Book book(qint64 id, const QString& owner, std::optional<QString> member = std::
 TEST_F(DbTest, BooksAreFoundByOwnerOrMember)
 {
     BookDao dao;
-    dao.saveAll({book(1, "u1"), book(2, "u2", "u1"), book(3, "u2"), book(4, "u1", std::nullopt, 0)});
+    dao.saveAll({bookRow(1, "u1"), bookRow(2, "u2", "u1"), bookRow(3, "u2"), bookRow(4, "u1", std::nullopt, 0)});
     EXPECT_EQ(dao.findByUserAndId(1, "u1")->bookid, 1);
     EXPECT_EQ(dao.findByUserAndId(2, "u1")->bookid, 2);
     EXPECT_FALSE(dao.findByUserAndId(3, "u1"));
@@ -38,7 +38,7 @@ TEST_F(DbTest, BooksAreFoundByOwnerOrMember)
     EXPECT_EQ(dao.totalCount("u1", 0), 1);
     EXPECT_EQ(dao.totalCount("nobody", -1), 0);
 
-    dao.reOrder({book(4, "u1"), book(1, "u1"), book(2, "u2", "u1")});
+    dao.reOrder({bookRow(4, "u1"), bookRow(1, "u1"), bookRow(2, "u2", "u1")});
     EXPECT_EQ(dao.findById(4)->sort, 0);
     EXPECT_EQ(dao.findById(1)->sort, 1);
     EXPECT_EQ(dao.findById(2)->sort, 2);
@@ -111,7 +111,7 @@ TEST_F(DbTest, KeyValuesKeepOneRowPerKey)
 
 TEST_F(DbTest, BookManagerFindsAStoredBookThroughTheLookup)
 {
-    BookDao().saveAll({book(77, "u2", "u1")});
+    BookDao().saveAll({bookRow(77, "u2", "u1")});
     auto user = std::make_shared<User>();
     user->id = "u1";
     AccountManager::instance().onPreLogin(user, QStringLiteral("token"));
