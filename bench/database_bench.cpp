@@ -6,6 +6,7 @@
 #include "database/db_provider.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,12 @@ struct Fixture {
             if (type >= QtWarningMsg)
                 fprintf(stderr, "%s\n", qPrintable(msg));
         });
-        AppPaths::overrideDataDir(dir.path());
+        // ZELVO_BENCH_DIR keeps the file between runs (and reuses one left there).
+        const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
+        AppPaths::overrideDataDir(kept.isEmpty() ? dir.path() : kept);
+        if (!kept.isEmpty() && QFile::exists(kept + QStringLiteral("/zelvoapp.db"))
+            && !DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
+            return;
         QList<Category> cats;
         for (int i = 1; i <= 30; ++i) {
             Category c(QStringLiteral("c%1").arg(i), 0);

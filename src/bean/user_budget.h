@@ -33,6 +33,7 @@ public:
     int count = 0;
     std::shared_ptr<const Category> category;
     double totalCateLimit = 0.0;
+    double totalFlagBudget = 0.0; // on the total budget: spend flagged not to count in budgets
 
     UserBudget() = default;
     UserBudget(std::optional<qint64> bookid, std::optional<int> flag, std::optional<int> type,

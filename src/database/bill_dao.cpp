@@ -12,8 +12,11 @@
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -50,12 +53,329 @@ QString BillDao::buildOrderCols()
 // ---------------------------------------------------------------------------------------------
 // assembly
 
+namespace {
+
+enum class BillCol {
+    Skip, Id, Userid, Bookid, Type, Remark, Money, Status, Cateid, Time, Createtime, Updatetime, Assetid, Fromid,
+    Targetid, Descinfo, Extra, Fromact, Targetact, Packid, Platform, Username, Bookname, Images, Unknown,
+};
+
+BillCol billColumnKind(const char* name)
+{
+    static const QHash<QByteArray, BillCol> kinds = {
+        {"id", BillCol::Id}, {"userid", BillCol::Userid}, {"bookid", BillCol::Bookid}, {"type", BillCol::Type},
+        {"remark", BillCol::Remark}, {"money", BillCol::Money}, {"status", BillCol::Status}, {"cateid", BillCol::Cateid},
+        {"time", BillCol::Time}, {"createtime", BillCol::Createtime}, {"updatetime", BillCol::Updatetime},
+        {"assetid", BillCol::Assetid}, {"fromid", BillCol::Fromid}, {"targetid", BillCol::Targetid},
+        {"descinfo", BillCol::Descinfo}, {"extra", BillCol::Extra}, {"fromact", BillCol::Fromact},
+        {"targetact", BillCol::Targetact}, {"packid", BillCol::Packid}, {"platform", BillCol::Platform},
+        {"username", BillCol::Username}, {"bookname", BillCol::Bookname}, {"images", BillCol::Images},
+        {"category", BillCol::Unknown}, // only server maps carry it
+    };
+    return kinds.value(QByteArray(name), BillCol::Skip);
+}
+
+// Reads bill rows column by column into the record, without a JSON map per row. It takes only
+// the storage types the bill table holds in practice and gives up (false) on anything else, so
+// the caller can hand that row to the map reader, which decides exactly as for any other map.
+class BillRowReader {
+public:
+    explicit BillRowReader(sqlite3_stmt* st)
+        : _st(st)
+    {
+        const int n = sqlite3_column_count(st);
+        _cols.reserve(n);
+        unsigned required = 0;
+        for (int i = 0; i < n; ++i) {
+            const BillCol c = billColumnKind(sqlite3_column_name(st, i));
+            if (c == BillCol::Unknown)
+                _usable = false;
+            switch (c) {
+            case BillCol::Id: required |= 1; break;
+            case BillCol::Userid: required |= 2; break;
+            case BillCol::Type: required |= 4; break;
+            case BillCol::Status: required |= 8; break;
+            case BillCol::Time: required |= 16; break;
+            case BillCol::Money: required |= 32; break;
+            default: break;
+            }
+            _cols.append(c);
+        }
+        if (required != 63)
+            _usable = false;
+    }
+
+    bool read(Bill& b)
+    {
+        if (!_usable)
+            return false;
+        try {
+            for (int i = 0; i < _cols.size(); ++i) {
+                if (!readColumn(b, i, _cols[i]))
+                    return false;
+            }
+        } catch (const std::exception&) {
+            return false; // malformed nested text: the map reader logs and refuses it
+        }
+        return true;
+    }
+
+private:
+    int type(int i) const { return sqlite3_column_type(_st, i); }
+    qint64 integer(int i) const { return sqlite3_column_int64(_st, i); }
+    std::string_view bytes(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
+        return p ? std::string_view(p, size_t(sqlite3_column_bytes(_st, i))) : std::string_view();
+    }
+    QString text(int i) const
+    {
+        const std::string_view v = bytes(i);
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    }
+    // Texts that repeat from row to row share one string.
+    struct Shared {
+        std::string bytes;
+        QString text;
+        bool set = false;
+    };
+    static QString sharedText(std::string_view v, Shared& last)
+    {
+        if (!last.set || v != last.bytes) {
+            last.bytes.assign(v);
+            last.text = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            last.set = true;
+        }
+        return last.text;
+    }
+    bool readInt(int i, qint64& out) const
+    {
+        if (type(i) != SQLITE_INTEGER)
+            return false;
+        out = integer(i);
+        return true;
+    }
+    bool readIdOr(int i, qint64& out) const
+    {
+        if (type(i) == SQLITE_NULL) {
+            out = -1;
+            return true;
+        }
+        return readInt(i, out);
+    }
+    bool readOptText(int i, std::optional<QString>& out) const
+    {
+        switch (type(i)) {
+        case SQLITE_NULL: out.reset(); return true;
+        case SQLITE_TEXT: out = text(i); return true;
+        default: return false;
+        }
+    }
+
+    bool readColumn(Bill& b, int i, BillCol c)
+    {
+        qint64 v = 0;
+        switch (c) {
+        case BillCol::Skip:
+        case BillCol::Unknown:
+            return true;
+        case BillCol::Id:
+            return readInt(i, b.id);
+        case BillCol::Userid:
+            if (type(i) != SQLITE_TEXT)
+                return false;
+            b.userid = sharedText(bytes(i), _lastUser);
+            return true;
+        case BillCol::Type:
+            if (!readInt(i, v))
+                return false;
+            b.type = int(v);
+            return true;
+        case BillCol::Status:
+            if (!readInt(i, v))
+                return false;
+            b.status = int(v);
+            return true;
+        case BillCol::Time:
+            return readInt(i, b.time);
+        case BillCol::Money:
+            if (type(i) == SQLITE_FLOAT)
+                b.money = sqlite3_column_double(_st, i);
+            else if (type(i) == SQLITE_INTEGER)
+                b.money = double(integer(i));
+            else
+                return false;
+            return true;
+        case BillCol::Bookid: return readIdOr(i, b.bookId);
+        case BillCol::Assetid: return readIdOr(i, b.assetid);
+        case BillCol::Fromid: return readIdOr(i, b.fromid);
+        case BillCol::Targetid: return readIdOr(i, b.targetid);
+        case BillCol::Packid: return readIdOr(i, b.packId);
+        case BillCol::Remark: return readOptText(i, b.remark);
+        case BillCol::Descinfo: return readOptText(i, b.descinfo);
+        case BillCol::Fromact: return readOptText(i, b.fromact);
+        case BillCol::Targetact: return readOptText(i, b.targetact);
+        case BillCol::Username:
+            if (type(i) == SQLITE_TEXT) {
+                b.userName = sharedText(bytes(i), _lastUserName);
+                return true;
+            }
+            return readOptText(i, b.userName);
+        case BillCol::Bookname:
+            if (type(i) == SQLITE_TEXT) {
+                b.bookName = sharedText(bytes(i), _lastBookName);
+                return true;
+            }
+            return readOptText(i, b.bookName);
+        case BillCol::Cateid:
+            if (type(i) == SQLITE_NULL) {
+                b.cateid.reset();
+                return true;
+            }
+            if (!readInt(i, v))
+                return false;
+            b.cateid = v;
+            return true;
+        case BillCol::Createtime:
+        case BillCol::Updatetime:
+            if (type(i) == SQLITE_NULL)
+                v = 0;
+            else if (!readInt(i, v))
+                return false;
+            (c == BillCol::Createtime ? b.createtime : b.updatetime) = v;
+            return true;
+        case BillCol::Platform:
+            if (type(i) == SQLITE_NULL) {
+                b.platform = 0;
+                return true;
+            }
+            if (!readInt(i, v))
+                return false;
+            b.platform = int(v);
+            return true;
+        case BillCol::Extra: {
+            if (type(i) == SQLITE_NULL)
+                return true;
+            if (type(i) != SQLITE_TEXT)
+                return false;
+            const std::string_view t = bytes(i);
+            if (t == "null")
+                return true;
+            if (auto m = json_utils::string_to_map(json_utils::decode(std::string(t))))
+                b.extra = BillExtra::fromJson(*m);
+            return true;
+        }
+        case BillCol::Images: {
+            // A stored bill always gets a list, empty when there are no images.
+            QStringList list;
+            if (type(i) == SQLITE_TEXT) {
+                const Json decoded = json_utils::decode(std::string(bytes(i)));
+                if (decoded.is_array()) {
+                    for (const Json& item : decoded) {
+                        if (item.is_null())
+                            continue;
+                        if (!item.is_string())
+                            return false;
+                        list.append(json_utils::qstr(item.get_ref<const std::string&>()));
+                    }
+                } else if (!decoded.is_null()) {
+                    return false;
+                }
+            } else if (type(i) != SQLITE_NULL) {
+                return false;
+            }
+            b.images = std::move(list);
+            return true;
+        }
+        }
+        return true;
+    }
+
+    sqlite3_stmt* _st;
+    QList<BillCol> _cols;
+    bool _usable = true;
+    Shared _lastUser;
+    Shared _lastUserName;
+    Shared _lastBookName;
+};
+
+QString billSelectSql(const QString& table, const QStringList& wheres, const TableAccess::RawOptions& options)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + zdb::quoteName(table);
+    const QString where = TableAccess::generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE") + where;
+    if (const auto order = TableAccess::buildOrderSQL(options.orderCols))
+        sql += QStringLiteral(" ORDER BY") + *order;
+    else if (!options.orderText.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + options.orderText;
+    if (options.limit)
+        sql += QStringLiteral(" LIMIT %1").arg(*options.limit);
+    return sql;
+}
+
+} // namespace
+
+QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
+                                 const RawOptions& options) const
+{
+    zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
+    st.bindAll(whereArgs);
+    // A bill is large: rows are read into a buffer that this thread keeps warm between calls,
+    // then moved once into a list of the exact size. A growing list would copy every bill at
+    // each growth and touch fresh memory each time.
+    constexpr size_t kKeep = 8192; // bills whose room is kept between calls
+    thread_local std::vector<Bill> buffer;
+    buffer.clear();
+    if (buffer.capacity() < 256)
+        buffer.reserve(256);
+    BillRowReader reader(st.handle());
+    while (st.step()) {
+        Bill& b = buffer.emplace_back();
+        if (reader.read(b))
+            continue;
+        if (std::optional<Bill> parsed = parseFromDB(st.row()))
+            b = std::move(*parsed);
+        else
+            buffer.pop_back();
+    }
+    QList<Bill> bills;
+    bills.reserve(qsizetype(buffer.size()));
+    for (Bill& b : buffer)
+        bills.append(std::move(b));
+    buffer.clear();
+    if (buffer.capacity() > kKeep)
+        std::vector<Bill>().swap(buffer);
+    return bills;
+}
+
+QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
+                                bool withCategory, const AssembleOptions& options) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<Bill> bills = _queryBills(wheres, whereArgs, raw);
+    _assemble(bills, withCategory, options);
+    qDebug() << "database:" << bills.size() << "bills in" << timer.elapsed() << "ms";
+    return bills;
+}
+
 QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const
 {
     if (rows.isEmpty())
         return {};
     QElapsedTimer timer;
     timer.start();
+    QList<Bill> bills = parseDB(rows);
+    _assemble(bills, withCategory, options);
+    qDebug() << "database:" << bills.size() << "bills in" << timer.elapsed() << "ms";
+    return bills;
+}
+
+void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOptions& options) const
+{
+    if (bills.isEmpty())
+        return;
     QHash<qint64, Bill> subBills;
     QList<qint64> toFetch;
     QHash<qint64, std::shared_ptr<const Category>> categories;
@@ -63,13 +383,7 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
     CategoryDao categoryDao;
     TagDao tagDao;
 
-    QList<Bill> working;
-    working.reserve(rows.size());
-    for (const zdb::Row& row : rows) {
-        std::optional<Bill> parsed = parseFromDB(row);
-        if (!parsed)
-            continue;
-        Bill& bill = *parsed;
+    for (Bill& bill : bills) {
         if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord)
             subBills.insert(bill.id, bill);
         if (bill.extra) {
@@ -124,17 +438,14 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
                 }
             }
         }
-        working.append(std::move(bill));
     }
 
     const QHash<qint64, Bill> fetched = _getBillsInBatches(toFetch);
     for (auto it = fetched.constBegin(); it != fetched.constEnd(); ++it)
         subBills.insert(it.key(), it.value());
 
-    QList<Bill> result;
-    result.reserve(working.size());
-    for (Bill& bill : working) {
-        if (!subBills.isEmpty()) {
+    if (!subBills.isEmpty()) {
+        for (Bill& bill : bills) {
             QList<qint64> bxIds;
             if (bill.extra && bill.extra->bxs) {
                 for (const auto& [id, amount] : *bill.extra->bxs)
@@ -143,11 +454,18 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
             bill.baoxiaoBills = _assembleSubBills(subBills, bxIds);
             bill.refundBills = _assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
         }
-        if (!options.filter || options.filter(bill))
-            result.append(std::move(bill));
     }
-    qDebug() << "database:" << result.size() << "bills in" << timer.elapsed() << "ms";
-    return result;
+    if (options.filter) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < bills.size(); ++i) {
+            if (!options.filter(bills[i]))
+                continue;
+            if (kept != i)
+                bills[kept] = std::move(bills[i]);
+            ++kept;
+        }
+        bills.erase(bills.begin() + kept, bills.end());
+    }
 }
 
 QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const
@@ -161,13 +479,8 @@ QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const
             marks << qs("?");
             args << id;
         }
-        listAll({qs("id IN (") + marks.join(',') + ')'}, args,
-                {.dbFilter =
-                     [&map](Bill& b) {
-                         map.insert(b.id, b);
-                         return true;
-                     },
-                 .whereEquals = false});
+        for (Bill& b : _queryBills({qs("id IN (") + marks.join(',') + ')'}, args, {.whereEquals = false}))
+            map.insert(b.id, std::move(b));
     }
     return map;
 }
@@ -229,9 +542,11 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
             raw.orderText = options.order;
         else
             raw.orderCols = billOrderCols(!options.sortByTimeDesc);
-        const QList<Bill> list = _listFromDB(listAllRaw(wheres, args, raw), true,
-                                             {.filter = filter, .loadParentCategory = options.loadParentCategory});
-        all += list;
+        QList<Bill> list = _listBills(wheres, args, raw, true,
+                                      {.filter = filter, .loadParentCategory = options.loadParentCategory});
+        if (bookIds.size() == 1)
+            return list;
+        all += std::move(list);
     }
     if (bookIds.size() > 1)
         sortBills(all, options.sortByTimeDesc);
@@ -258,7 +573,7 @@ QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const As
         where += qs(" AND time<=?");
         args << options.endTimeInSec;
     }
-    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+    return _listBills({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
                        {.loadParentCategory = true});
 }
 
@@ -286,7 +601,7 @@ QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagId
             return false;
         };
     }
-    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+    return _listBills({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
                        {.filter = filter, .loadParentCategory = true});
 }
 
@@ -296,7 +611,7 @@ QList<Bill> BillDao::_listByCategory(const QString& userId, qint64 bookId, qint6
     const QStringList wheres = {bookId == -1 ? qs("userid=?") : qs("bookid=?"), qs("cateid=?"), qs("time>=?"),
                                 qs("time<=?"), qs("status!=?")};
     const QVariantList args = {bookId == -1 ? QVariant(userId) : QVariant(bookId), cateId, start, end, 0};
-    return _listFromDB(listAllRaw(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+    return _listBills(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
                        {.filter = currencyFilter(options.dbFilter, options.currency), .loadParentCategory = true});
 }
 
@@ -322,8 +637,7 @@ QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const Pa
         wheres << qs("assetid=?");
         args << *options.assetId;
     }
-    return _listFromDB(
-        listAllRaw(wheres, args, {.orderCols = billOrderCols(!options.sortByTimeDesc), .whereEquals = false}), true);
+    return _listBills(wheres, args, {.orderCols = billOrderCols(!options.sortByTimeDesc), .whereEquals = false}, true);
 }
 
 std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) const
@@ -350,19 +664,17 @@ std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) con
 
 qint64 BillDao::findLastBillByCategory(const QString& userId, const Category& category) const
 {
-    const QList<Bill> list = _listFromDB(
-        listAllRaw({qs("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? AND type!=? AND type!=?")},
+    const QList<Bill> list = _listBills({qs("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? AND type!=? AND type!=?")},
                    {userId, category.bookId.value_or(-1), category.id.value_or(-1), 0, Clock::nowSeconds(), 21, 20},
-                   {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}),
+                   {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1},
         false);
     return list.isEmpty() ? -1 : list.first().assetid;
 }
 
 qint64 BillDao::findLastBillOfTransfer(const QString& userId, qint64 bookId) const
 {
-    const QList<Bill> list = _listFromDB(
-        listAllRaw({qs("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?")},
-                   {userId, bookId, 2, 3, 0}, {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}),
+    const QList<Bill> list = _listBills({qs("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?")},
+                   {userId, bookId, 2, 3, 0}, {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1},
         false);
     return list.isEmpty() ? -1 : list.first().fromid;
 }
@@ -462,7 +774,7 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
         }
         return !hasKeyword || !keywordTest || keywordTest(b);
     };
-    return _listFromDB(listAllRaw({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}),
+    return _listBills({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false},
                        true, {.filter = filter, .loadParentCategory = true});
 }
 
@@ -562,7 +874,7 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
             return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
-    return _listFromDB(listAllRaw(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}), true,
+    return _listBills(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
                        {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not});
 }
 
@@ -571,9 +883,12 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
 
 QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const
 {
-    return _listFromDB(listAllRaw({qs("(userid=? or userid='' ) AND (status=? OR status=?) AND type!=?")}, {userId, 0, 2, 22},
-                                  {.orderCols = billOrderCols(), .whereEquals = false, .limit = limit}),
-                       false);
+    // The newest ids are picked from the index alone; only their rows are read and sorted again.
+    const QString inner = qs("SELECT id FROM user_bill WHERE (userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"
+                             " ORDER BY")
+        + buildOrderCols() + qs(" LIMIT %1").arg(limit);
+    return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId, 0, 2, 22},
+                      {.orderCols = billOrderCols(), .whereEquals = false}, false);
 }
 
 int BillDao::getUnSyncCount(const QString& userId) const

@@ -75,6 +75,19 @@ public:
     {
         return _listFromDB(rows, withCategory, AssembleOptions{});
     }
+    // The bills of a SELECT of every column of user_bill, read column by column (rows that are no
+    // bill are skipped), without categories or linked bills.
+    QList<Bill> _queryBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& options) const;
+    // _queryBills, then the assembly of _listFromDB.
+    QList<Bill> _listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
+                           bool withCategory, const AssembleOptions& options) const;
+    QList<Bill> _listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
+                           bool withCategory) const
+    {
+        return _listBills(wheres, whereArgs, raw, withCategory, AssembleOptions{});
+    }
+    // Fills categories, tags and linked bills in place, then keeps the bills the filter passes.
+    void _assemble(QList<Bill>& bills, bool withCategory, const AssembleOptions& options) const;
     // Fetched 50 ids per query, whatever their status, user or book.
     QHash<qint64, Bill> _getBillsInBatches(const QList<qint64>& ids) const;
     static std::optional<QList<Bill>> _assembleSubBills(const QHash<qint64, Bill>& map, const QList<qint64>& ids);

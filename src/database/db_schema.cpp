@@ -467,7 +467,9 @@ void ensureIndexes(zdb::Database& db)
         "CREATE INDEX IF NOT EXISTS idx_bill_target ON user_bill (targetid)",
         "CREATE INDEX IF NOT EXISTS idx_bill_user_time ON user_bill (userid, time)",
         "CREATE INDEX IF NOT EXISTS idx_bill_pack ON user_bill (packid)",
-        "CREATE INDEX IF NOT EXISTS idx_bill_status ON user_bill (status)",
+        // Holds every column the unsynced list filters and sorts by, so it never reads other rows.
+        "DROP INDEX IF EXISTS idx_bill_status",
+        "CREATE INDEX IF NOT EXISTS idx_bill_sync ON user_bill (status, userid, type, time, packid)",
         "CREATE INDEX IF NOT EXISTS idx_bill_book_type ON user_bill (bookid, type)",
     };
     for (const char* s : statements)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "bean/user_budget.h"
+#include "database/base_dao.h"
+
+class Book;
+class DateFilter;
+
+// Budgets of one book and period as the server sent them, with their use computed from the
+// local bills of the period.
+class UserBudgetDao : public BaseDao<UserBudget> {
+public:
+    UserBudgetDao() : BaseDao<UserBudget>(QStringLiteral("user_budget")) {}
+    std::optional<UserBudget> parseFromDB(const zdb::Row& row) const override { return UserBudget::fromJson(row); }
+
+    // The book's budgets of the period, total first, each with its use. Category budgets whose
+    // category is unknown are left out.
+    QList<UserBudget> listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter) const;
+    // Fills used and count of one category budget (sub-categories included) from the bills of
+    // the current book in the period.
+    void loadCateBudgetStat(const QString& userId, const DateFilter& filter, UserBudget& budget) const;
+    // Replaces the stored budgets of the book and period in one transaction, keeping one budget
+    // per category (the total under -1; the later created wins). Also stores the categories the
+    // budgets carry.
+    bool saveBudgetList(qint64 bookId, const DateFilter& filter, const QList<UserBudget>& list) const;
+};

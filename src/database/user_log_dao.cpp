@@ -1,0 +1,34 @@
+#include "database/user_log_dao.h"
+
+#include "core/global/core_ports.h"
+
+#include <QtCore/QDebug>
+
+namespace {
+
+class UserLogCoreWriter : public ports::UserLogWriter {
+public:
+    void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) override
+    {
+        UserLogDao::write(UserLog::newLog(QStringLiteral("SwitchLocation"),
+                                          QStringLiteral("old=") + oldMark + QStringLiteral(";new=") +
+                                              newMark.value_or(QStringLiteral("Empty"))));
+    }
+};
+
+} // namespace
+
+void UserLogDao::write(const UserLog& log)
+{
+    try {
+        UserLogDao().insertOrReplace(log);
+    } catch (const std::exception& e) {
+        qWarning() << "database: user log entry not stored:" << e.what();
+    }
+}
+
+void UserLogDao::installCoreWriter()
+{
+    static UserLogCoreWriter writer;
+    ports::install(&writer);
+}

@@ -1,0 +1,82 @@
+#include "db_fixture.h"
+
+#include "core/app_paths.h"
+#include "database/bill_dao.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kKillBefore = 100;  // committed before the batch
+constexpr int kKillBatch = 5000;  // one saveAll
+constexpr int kKillAt = 2500; // inserts of the batch started when the child dies mid-batch
+
+QList<Bill> killBills(qint64 firstId, int n)
+{
+    QList<Bill> out;
+    for (int i = 0; i < n; ++i) {
+        Bill b;
+        b.id = firstId + i;
+        b.userid = "u1";
+        b.time = 1000 + i;
+        b.money = 1.5;
+        b.remark = QStringLiteral("bill %1").arg(i);
+        out << b;
+    }
+    return out;
+}
+
+} // namespace
+
+// Run by BatchKill below in a child process: stores some bills, then dies without any clean-up
+// in the middle of one large batch or right after it.
+TEST(BatchKillChild, InsertThenDie)
+{
+    const QString dir = qEnvironmentVariable("ZELVO_BATCH_CHILD_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as a child of BatchKill";
+    const bool midBatch = qEnvironmentVariable("ZELVO_BATCH_CHILD_WHEN") == "mid";
+    AppPaths::overrideDataDir(dir);
+    BillDao dao;
+    dao.saveAll(killBills(1, kKillBefore));
+    int inserts = 0;
+    DBProvider::db().database().setTrace([&](const QString& sql) {
+        if (midBatch && sql.startsWith("INSERT") && sql.contains("user_bill") && ++inserts == kKillAt)
+            std::raise(SIGKILL);
+    });
+    dao.saveAll(killBills(1'000'000, kKillBatch));
+    std::raise(SIGKILL);
+}
+
+TEST_F(DbTest, AProcessKilledDuringABatchLeavesItWholeOrAbsent)
+{
+    const struct {
+        const char* when;
+        qint64 batchRows;
+    } cases[] = {{"mid", 0}, {"after", kKillBatch}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        DBProvider::db().close();
+        testenv::ScopedDataDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZELVO_BATCH_CHILD_DIR", dir.path());
+        env.insert("ZELVO_BATCH_CHILD_WHEN", c.when);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BatchKillChild.InsertThenDie"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        // The journal of the dead process is still there and must be recovered.
+        EXPECT_TRUE(QFile::exists(dir.path() + "/zelvoapp.db-wal"));
+
+        const auto check = db().query("PRAGMA integrity_check");
+        ASSERT_EQ(check.size(), 1);
+        EXPECT_EQ(check.first().begin().value(), "ok");
+        EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id < 1000000"), kKillBefore);
+        EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id >= 1000000"), c.batchRows);
+        DBProvider::db().close();
+    }
+}
