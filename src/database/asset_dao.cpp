@@ -3,28 +3,13 @@
 #include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
 #include "database/grace_period_dao.h"
+#include "database/installment_dao.h"
 #include "utils/decimal.h"
 
 #include <QtCore/QSet>
 
 #include <cmath>
 #include <memory>
-
-namespace {
-
-// The installment plans of user_installment, as far as the asset lists need them.
-class InstallmentRows : public BaseDao<Installment> {
-public:
-    InstallmentRows() : BaseDao<Installment>(QStringLiteral("user_installment")) {}
-    std::optional<Installment> parseFromDB(const zdb::Row& row) const override { return Installment::fromJson(row); }
-
-    QList<Installment> listByAsset(const QString& userId, qint64 assetId) const
-    {
-        return listAll({QStringLiteral("userid"), QStringLiteral("assetid")}, {userId, assetId});
-    }
-};
-
-} // namespace
 
 QList<OrderByCol> AssetDao::assetSortCols()
 {
@@ -42,7 +27,7 @@ QList<OrderByCol> AssetDao::debtLoanSortCols()
 void AssetDao::attachInstallments(Asset& asset, const QString& userId) const
 {
     if (asset.type == Asset::Credit)
-        asset.installmentList = InstallmentRows().listByAsset(userId, asset.id);
+        asset.installmentList = InstallmentDao().listByAsset(userId, asset.id);
 }
 
 QList<Asset> AssetDao::listAllAssets(const QString& userId, int status, const ListOptions& options) const
@@ -122,7 +107,7 @@ void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int sta
     zdb::Transaction tx(db());
     deleteAll({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status});
     saveAll(list);
-    const InstallmentRows plans;
+    const InstallmentDao plans;
     QList<Installment> collected;
     for (const Asset& a : list) {
         if (!a.installmentList || a.installmentList->isEmpty())

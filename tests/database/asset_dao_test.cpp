@@ -7,6 +7,7 @@
 #include "database/asset_type_dao.h"
 #include "database/bank_dao.h"
 #include "database/grace_period_dao.h"
+#include "database/installment_dao.h"
 
 #include <algorithm>
 
@@ -56,12 +57,6 @@ QList<qint64> assetIds(const QList<Asset>& list)
         out << a.id;
     return out;
 }
-
-class StoredPlanRows : public BaseDao<Installment> {
-public:
-    StoredPlanRows() : BaseDao<Installment>("user_installment") {}
-    std::optional<Installment> parseFromDB(const zdb::Row& row) const override { return Installment::fromJson(row); }
-};
 
 } // namespace
 
@@ -136,7 +131,7 @@ TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders)
 TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
 {
     dao.saveAll({cardRow(1, -100), cardRow(2, -50), assetRow(3, Asset::Cash)});
-    StoredPlanRows().saveAll({planRow(100, 1, 30), planRow(101, 1, 20), planRow(102, 1, 5, "u2")});
+    InstallmentDao().saveAll({planRow(100, 1, 30), planRow(101, 1, 20), planRow(102, 1, 5, "u2")});
 
     int queries = 0;
     db().setTrace([&](const QString&) { ++queries; });
@@ -161,7 +156,7 @@ TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
     stored.lastPayTime = 1'700'000'000;
     Asset hidden = assetRow(5, Asset::Cash, Asset::Hidden);
     dao.saveAll({stored, assetRow(2, Asset::Cash), hidden, assetRow(8, Asset::Cash, Asset::Shown, "u2")});
-    StoredPlanRows().saveAll({planRow(100, 1, 30), planRow(101, 2, 30)});
+    InstallmentDao().saveAll({planRow(100, 1, 30), planRow(101, 2, 30)});
 
     Asset fromServer = cardRow(1, -20);
     fromServer.lastPayTime = 5;
@@ -177,7 +172,7 @@ TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
     EXPECT_TRUE(dao.findById(8)); // another user's asset stays
     // Card 1 carries plan 102 (101 of the removed asset 2 is not touched); card 3 has none.
     QList<qint64> planIds;
-    for (const Installment& p : StoredPlanRows().listAll())
+    for (const Installment& p : InstallmentDao().listAll())
         planIds << *p.id;
     std::sort(planIds.begin(), planIds.end());
     EXPECT_EQ(planIds, (QList<qint64>{100, 101, 102}));
@@ -201,7 +196,7 @@ TEST_F(AssetDaoTest, SharedLimitGroups)
     Asset lonely = cardRow(4, -10);
     Asset orphan1 = cardRow(5, -7, 99), orphan2 = cardRow(6, 0.004, 99);
     dao.saveAll({holder, sharer, other, lonely, orphan1, orphan2});
-    StoredPlanRows().saveAll({planRow(100, 2, 20)});
+    InstallmentDao().saveAll({planRow(100, 2, 20)});
 
     const auto group = dao.loadSharedLimitAsset(sharer);
     ASSERT_TRUE(group);
