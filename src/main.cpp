@@ -6,6 +6,7 @@
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
+#include "database/user_log_dao.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
         qCritical() << "database: cannot be opened at start-up:" << e.what();
     }
     BookDao::installBookLookup();
+    UserLogDao::installCoreWriter();
     installRequestLayer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});

@@ -325,7 +325,20 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
     // then moved once into a list of the exact size. A growing list would copy every bill at
     // each growth and touch fresh memory each time.
     constexpr size_t kKeep = 8192; // bills whose room is kept between calls
-    thread_local std::vector<Bill> buffer;
+    thread_local std::vector<Bill> kept;
+    thread_local bool keptInUse = false;
+    std::vector<Bill> own;
+    const bool reuse = !keptInUse;
+    std::vector<Bill>& buffer = reuse ? kept : own;
+    keptInUse = true;
+    struct Release {
+        bool reuse;
+        ~Release()
+        {
+            if (reuse)
+                keptInUse = false;
+        }
+    } release{reuse};
     buffer.clear();
     if (buffer.capacity() < 256)
         buffer.reserve(256);
