@@ -42,7 +42,8 @@ public:
     // shown; otherwise a new default book.
     Book _getDefaultBook();
 
-    // Installs where books are looked up (nullptr: the local database).
+    // Installs where books are looked up; BookDao installs the database's at start-up.
+    // With none (nullptr) no stored book is found and the default book stands in.
     static void setBookLookup(BookLookup* lookup);
 
     void resetForTest();
