@@ -12,6 +12,7 @@
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/home_window.h"
+#include "ui/startup/database_check.h"
 #include "utils/device_info_compat.h"
 #include "utils/zv_money_formatter.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char* argv[]) {
     ZVMoneyFormatter::initFromNative();
     DeviceInfoCompat::instance().init();
     SqliteAdapter::initDB();
-    // A file that cannot be opened here is found by the database check after the first frame.
+    // A damaged file is offered for repair by the database check after the first frame.
     try {
         DBProvider::db().database();
     } catch (const std::exception& e) {
@@ -49,5 +50,6 @@ int main(int argc, char* argv[]) {
     // Pages stack in the window's navigator; the home page comes later, a blank page stands in.
     window.setContent(new Navigator(new QWidget));
     window.initWindow();
+    DatabaseCheck::schedule(&window);
     return app.exec();
 }

@@ -1,0 +1,46 @@
+#include "ui/startup/database_check.h"
+
+#include "core/global/core_ports.h"
+#include "database/sqlite_malformed_checker.h"
+#include "generated/s.h"
+#include "ui/base/toast.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+namespace DatabaseCheck {
+
+void schedule(QWidget* context, int delayMs) {
+    QPointer<QWidget> ctx(context);
+    QTimer::singleShot(delayMs, context, [ctx] {
+        if (ctx) run(ctx);
+    });
+}
+
+bool run(QWidget* context) {
+    if (!SqliteMalformedChecker::checkDBMalformed()) return false;
+    ports::interruptSync();
+    QPointer<QWidget> ctx(context);
+    auto* dialog = new ZVDialogReact({
+        .title = S::of().sqlite_file_malformed(),
+        .message = S::of().sqlite_file_malformed_message(),
+        .confirmText = S::of().sqlite_file_malformed_fix(),
+        .confirmColor = AppTheme::current().scheme.error,
+        .onConfirm =
+            [ctx] {
+                const auto result = SqliteMalformedChecker::repairDBMalformed({.resetSync = ports::interruptSync});
+                if (result.ok) return;
+                qWarning() << "database: repair failed:" << result.error;
+                Toast::error(ctx, S::of().common_operation_failed());
+            },
+        .withConfirm = true,
+    });
+    showZVDialog(context, dialog, {.barrierDismissible = false, .escapeCloses = false, .name = QStringLiteral("db_malformed")});
+    return true;
+}
+
+} // namespace DatabaseCheck
