@@ -92,7 +92,7 @@ TEST_F(BookManagerTest, StartBookIsTheStoredOneWhenTheUserMayStillUseIt) {
         if (c.stored) KV::saveUserInt("key_current_bookid", *c.stored);
         bm().init();
         EXPECT_EQ(bm().getCurrentBookId(), c.expected);
-        if (c.expected == -1) EXPECT_EQ(bm().currentBook().userid, "u1");
+        if (c.expected == -1) { EXPECT_EQ(bm().currentBook().userid, "u1"); }
     }
 
     // A failing database gives the default book.

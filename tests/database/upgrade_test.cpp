@@ -109,7 +109,7 @@ TEST_F(UpgradeTest, TagsOfTheOldTagTableAreCopied)
 
 TEST_F(UpgradeTest, WrongDeletedImportBillsOfTheSignedInUserAreRemoved)
 {
-    for (const QString user : {QString("u1"), QString()}) {
+    for (const QString& user : {QString("u1"), QString()}) {
         SCOPED_TRACE(user.toStdString());
         userId = user;
         QFile::remove(dbPath());

@@ -19,7 +19,7 @@ TEST(MessageRegistry, InitializeMessagesVerifiesNames) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(initializeMessages(QString::fromLatin1(c.name)), c.ok) << c.name;
-    if (c.registeredAs) EXPECT_TRUE(registeredLocales().contains(QString::fromLatin1(c.registeredAs))) << c.name;
+    if (c.registeredAs) { EXPECT_TRUE(registeredLocales().contains(QString::fromLatin1(c.registeredAs))) << c.name; }
   }
   EXPECT_FALSE(registeredLocales().contains(QStringLiteral("zh")));
   EXPECT_FALSE(registeredLocales().contains(QStringLiteral("fr")));

@@ -44,7 +44,7 @@ TEST(ShowSheet, FormFollowsTheWindowWidth) {
         EXPECT_EQ(qobject_cast<ZVDialogReact*>(top) != nullptr, c.expectDialog);
         QWidget* body = top->findChild<QWidget*>("sheetBody");
         ASSERT_TRUE(body);
-        if (!c.expectDialog) EXPECT_EQ(top->geometry().bottom(), win.nav->height() - 1); // at the bottom edge
+        if (!c.expectDialog) { EXPECT_EQ(top->geometry().bottom(), win.nav->height() - 1); } // at the bottom edge
         EXPECT_FALSE(done);
         QTest::keyClick(body, Qt::Key_Escape);
         EXPECT_TRUE(done);

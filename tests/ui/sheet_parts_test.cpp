@@ -64,8 +64,8 @@ TEST(ListSheetActionButton, ContentAndMinimumSizes) {
         auto* b = qobject_cast<QToolButton*>(w.get());
         ASSERT_TRUE(b);
         EXPECT_EQ(b->minimumSize(), c.minimum);
-        if (c.action.text) EXPECT_EQ(b->font().bold(), c.bold);
-        if (c.action.icon) EXPECT_EQ(b->iconSize(), QSize(20, 20));
+        if (c.action.text) { EXPECT_EQ(b->font().bold(), c.bold); }
+        if (c.action.icon) { EXPECT_EQ(b->iconSize(), QSize(20, 20)); }
     }
 
     // A ready view is used as it is, whatever else the action says.

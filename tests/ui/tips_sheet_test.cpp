@@ -65,8 +65,8 @@ TEST(TipsListSheet, ButtonsByTheirTexts) {
         IndexTipsListSheet sheet({.title = "T", .items = {"a"}, .confirmText = c.confirm, .secondText = c.second});
         EXPECT_EQ(sheet.confirmButton() != nullptr, c.hasConfirm);
         EXPECT_EQ(sheet.secondButton() != nullptr, c.hasSecond);
-        if (c.hasConfirm) EXPECT_EQ(sheet.confirmButton()->text(), *c.confirm);
-        if (c.hasSecond) EXPECT_EQ(sheet.secondButton()->text(), *c.second);
+        if (c.hasConfirm) { EXPECT_EQ(sheet.confirmButton()->text(), *c.confirm); }
+        if (c.hasSecond) { EXPECT_EQ(sheet.secondButton()->text(), *c.second); }
     }
 }
 
