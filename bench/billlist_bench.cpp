@@ -36,13 +36,20 @@ QList<Bill> fixture(int count) {
         b.money = double(rng.bounded(1, 100000)) / 100.0;
         b.assetid = rng.bounded(1, 6);
         const quint32 r = rng.bounded(100);
-        if (r < 70) b.type = Bill::Spend;
-        else if (r < 85) b.type = Bill::Income;
-        else if (r < 91) b.type = Bill::Transfer;
-        else if (r < 94) b.type = Bill::BaoXiao;
-        else if (r < 96) b.type = Bill::Refund;
-        else if (r < 98) b.type = Bill::Repayment;
-        else b.type = Bill::InterestSpend;
+        if (r < 70)
+            b.type = Bill::Spend;
+        else if (r < 85)
+            b.type = Bill::Income;
+        else if (r < 91)
+            b.type = Bill::Transfer;
+        else if (r < 94)
+            b.type = Bill::BaoXiao;
+        else if (r < 96)
+            b.type = Bill::Refund;
+        else if (r < 98)
+            b.type = Bill::Repayment;
+        else
+            b.type = Bill::InterestSpend;
         if (b.type == Bill::Spend || b.type == Bill::BaoXiao || b.type == Bill::Refund) {
             b.category = cats[rng.bounded(30)];
         } else if (b.type == Bill::Income) {
@@ -89,7 +96,8 @@ void BM_StatSetTotals(benchmark::State& state) {
     const QList<Bill> bills = fixture(int(state.range(0)));
     for (auto _ : state) {
         StatSet set;
-        for (const Bill& b : bills) set.copy(BillStatItem::fromBill(b).statSet);
+        for (const Bill& b : bills)
+            set.copy(BillStatItem::fromBill(b).statSet);
         benchmark::DoNotOptimize(set.totalSpend());
     }
 }

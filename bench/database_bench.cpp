@@ -18,17 +18,18 @@ constexpr qint64 kStart = 1'577'836'800; // 2020-01-01 UTC
 constexpr qint64 kSpan = 5LL * 365 * 86'400;
 
 struct Fixture {
-    Fixture()
-    {
+    Fixture() {
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-            if (type >= QtWarningMsg)
-                fprintf(stderr, "%s\n", qPrintable(msg));
+            if (type >= QtWarningMsg) fprintf(stderr, "%s\n", qPrintable(msg));
         });
         // ZELVO_BENCH_DIR keeps the file between runs (and reuses one left there).
         const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
         AppPaths::overrideDataDir(kept.isEmpty() ? dir.path() : kept);
-        if (!kept.isEmpty() && QFile::exists(kept + QStringLiteral("/zelvoapp.db"))
-            && !DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
+        if (!kept.isEmpty() && QFile::exists(kept + QStringLiteral("/zelvoapp.db")) &&
+            !DBProvider::db()
+                 .database()
+                 .query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills})
+                 .isEmpty())
             return;
         QList<Category> cats;
         for (int i = 1; i <= 30; ++i) {
@@ -48,8 +49,7 @@ struct Fixture {
         BillDao().saveAll(bills);
     }
 
-    static Bill bill(qint64 id, qint64 time, int status)
-    {
+    static Bill bill(qint64 id, qint64 time, int status) {
         Bill b;
         b.id = id;
         b.userid = QStringLiteral("u1");
@@ -73,14 +73,12 @@ struct Fixture {
     QTemporaryDir dir;
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
-void BM_ListByTimeMonth(benchmark::State& state)
-{
+void BM_ListByTimeMonth(benchmark::State& state) {
     fixture();
     BillDao dao;
     const qint64 start = QDateTime(QDate(2023, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
@@ -92,8 +90,7 @@ void BM_ListByTimeMonth(benchmark::State& state)
 }
 BENCHMARK(BM_ListByTimeMonth)->Unit(benchmark::kMillisecond);
 
-void BM_ListByAsset(benchmark::State& state)
-{
+void BM_ListByAsset(benchmark::State& state) {
     fixture();
     BillDao dao;
     size_t n = 0;
@@ -103,8 +100,7 @@ void BM_ListByAsset(benchmark::State& state)
 }
 BENCHMARK(BM_ListByAsset)->Unit(benchmark::kMillisecond);
 
-void BM_ListUnSync(benchmark::State& state)
-{
+void BM_ListUnSync(benchmark::State& state) {
     fixture();
     BillDao dao;
     size_t n = 0;
@@ -114,8 +110,7 @@ void BM_ListUnSync(benchmark::State& state)
 }
 BENCHMARK(BM_ListUnSync)->Unit(benchmark::kMillisecond);
 
-void BM_Insert10000(benchmark::State& state)
-{
+void BM_Insert10000(benchmark::State& state) {
     fixture();
     BillDao dao;
     qint64 next = 10'000'000;

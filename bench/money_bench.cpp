@@ -10,7 +10,8 @@ namespace {
 std::vector<double> amounts() {
     std::vector<double> v;
     v.reserve(1024);
-    for (int i = 0; i < 1024; ++i) v.push_back((i * 7919 % 1000003) / 100.0 + 0.005 * (i % 3));
+    for (int i = 0; i < 1024; ++i)
+        v.push_back((i * 7919 % 1000003) / 100.0 + 0.005 * (i % 3));
     return v;
 }
 
@@ -28,14 +29,16 @@ BENCHMARK(BM_DecimalAdd);
 void BM_DecimalDiv(benchmark::State& state) {
     const auto v = amounts();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Decimal::div(v[i++ & 1023], 3.0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Decimal::div(v[i++ & 1023], 3.0));
 }
 BENCHMARK(BM_DecimalDiv);
 
 void BM_FormatThousands(benchmark::State& state) {
     const auto v = amounts();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ZVMoneyFormatter::format(v[i++ & 1023] * 1000, false, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZVMoneyFormatter::format(v[i++ & 1023] * 1000, false, true));
 }
 BENCHMARK(BM_FormatThousands);
 

@@ -88,16 +88,15 @@ QString CreditInfo::buildPayDate(int n, bool fixed) {
     return fixed ? QString::number(n) : QString::number(n) + QLatin1Char('d');
 }
 
-bool CreditInfo::isLaterPayDate(const std::optional<QString>& text) {
-    return text && text->endsWith(QLatin1Char('d'));
-}
+bool CreditInfo::isLaterPayDate(const std::optional<QString>& text) { return text && text->endsWith(QLatin1Char('d')); }
 
 QString CreditInfo::getPayDateDisplay(const QString& text) {
     const S& s = S::of();
     if (isLaterPayDate(text)) {
         return s.account_pay_date_xdays_prefix() + text.chopped(1) + s.account_pay_date_xdays_suffix();
     }
-    return s.account_pay_date_fix_prefix() + date_utils::twoDigits(getPayDateInt(text)) + s.account_pay_date_fix_suffix();
+    return s.account_pay_date_fix_prefix() + date_utils::twoDigits(getPayDateInt(text)) +
+           s.account_pay_date_fix_suffix();
 }
 
 std::optional<QDate> CreditInfo::getNextPayDate() const {

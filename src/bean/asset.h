@@ -15,10 +15,10 @@ class Asset;
 // The credit-card part of an asset.
 class CreditInfo : public IBean {
 public:
-    std::optional<int> statedate;   // statement day, 1 to 31
+    std::optional<int> statedate;    // statement day, 1 to 31
     std::optional<QString> paydate2; // "n" (day n of every month) or "nd" (n days after the statement day)
     std::optional<double> limit;
-    std::optional<qint64> shareid;  // the card whose limit this card shares
+    std::optional<qint64> shareid; // the card whose limit this card shares
     int statein = 0;
 
     // Filled by the asset list when cards share a limit; never read or written.
@@ -87,7 +87,7 @@ public:
     std::optional<qint64> lastPayTime;
     std::optional<QString> remark;
     std::optional<QString> groupId;
-    std::optional<QString> currency; // none: the base currency
+    std::optional<QString> currency;                   // none: the base currency
     std::optional<QList<Installment>> installmentList; // read only
     bool isLastInGroup = false;
 

@@ -50,7 +50,8 @@ Json AssetSnapshot::toJson() const {
 }
 
 QString AssetSnapshot::newDataId(const Asset& asset, qint64 timeInSec) {
-    return QString::number(asset.id) + QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("yyyyMMdd"));
+    return QString::number(asset.id) +
+           QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("yyyyMMdd"));
 }
 
 qint64 AssetSnapshot::getDataTimeInSec(int year, int month) {

@@ -11,19 +11,58 @@ using namespace json_utils;
 namespace {
 
 enum class BillKey {
-    Id, Userid, Bookid, Type, Remark, Money, Status, Cateid, Time, Createtime, Updatetime,
-    Assetid, Fromid, Targetid, Descinfo, Category, Extra, Fromact, Targetact, Packid,
-    Platform, Username, Bookname, Images,
+    Id,
+    Userid,
+    Bookid,
+    Type,
+    Remark,
+    Money,
+    Status,
+    Cateid,
+    Time,
+    Createtime,
+    Updatetime,
+    Assetid,
+    Fromid,
+    Targetid,
+    Descinfo,
+    Category,
+    Extra,
+    Fromact,
+    Targetact,
+    Packid,
+    Platform,
+    Username,
+    Bookname,
+    Images,
 };
 
 const std::unordered_map<std::string_view, BillKey>& billKeys() {
     static const std::unordered_map<std::string_view, BillKey> keys = {
-        {"id", BillKey::Id}, {"userid", BillKey::Userid}, {"bookid", BillKey::Bookid}, {"type", BillKey::Type}, {"remark", BillKey::Remark},
-        {"money", BillKey::Money}, {"status", BillKey::Status}, {"cateid", BillKey::Cateid}, {"time", BillKey::Time},
-        {"createtime", BillKey::Createtime}, {"updatetime", BillKey::Updatetime}, {"assetid", BillKey::Assetid},
-        {"fromid", BillKey::Fromid}, {"targetid", BillKey::Targetid}, {"descinfo", BillKey::Descinfo}, {"category", BillKey::Category},
-        {"extra", BillKey::Extra}, {"fromact", BillKey::Fromact}, {"targetact", BillKey::Targetact}, {"packid", BillKey::Packid},
-        {"platform", BillKey::Platform}, {"username", BillKey::Username}, {"bookname", BillKey::Bookname}, {"images", BillKey::Images},
+        {"id", BillKey::Id},
+        {"userid", BillKey::Userid},
+        {"bookid", BillKey::Bookid},
+        {"type", BillKey::Type},
+        {"remark", BillKey::Remark},
+        {"money", BillKey::Money},
+        {"status", BillKey::Status},
+        {"cateid", BillKey::Cateid},
+        {"time", BillKey::Time},
+        {"createtime", BillKey::Createtime},
+        {"updatetime", BillKey::Updatetime},
+        {"assetid", BillKey::Assetid},
+        {"fromid", BillKey::Fromid},
+        {"targetid", BillKey::Targetid},
+        {"descinfo", BillKey::Descinfo},
+        {"category", BillKey::Category},
+        {"extra", BillKey::Extra},
+        {"fromact", BillKey::Fromact},
+        {"targetact", BillKey::Targetact},
+        {"packid", BillKey::Packid},
+        {"platform", BillKey::Platform},
+        {"username", BillKey::Username},
+        {"bookname", BillKey::Bookname},
+        {"images", BillKey::Images},
     };
     return keys;
 }
@@ -52,12 +91,30 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
         if (k == keys.end()) continue;
         const Json& v = it.value();
         switch (k->second) {
-        case BillKey::Id: b.id = toInt(v, "id"); seen |= 1; break;
-        case BillKey::Userid: b.userid = toStr(v, "userid"); seen |= 2; break;
-        case BillKey::Type: b.type = int(toInt(v, "type")); seen |= 4; break;
-        case BillKey::Status: b.status = int(toInt(v, "status")); seen |= 8; break;
-        case BillKey::Time: b.time = toInt(v, "time"); seen |= 16; break;
-        case BillKey::Money: b.money = toNum(v, "money"); seen |= 32; break;
+        case BillKey::Id:
+            b.id = toInt(v, "id");
+            seen |= 1;
+            break;
+        case BillKey::Userid:
+            b.userid = toStr(v, "userid");
+            seen |= 2;
+            break;
+        case BillKey::Type:
+            b.type = int(toInt(v, "type"));
+            seen |= 4;
+            break;
+        case BillKey::Status:
+            b.status = int(toInt(v, "status"));
+            seen |= 8;
+            break;
+        case BillKey::Time:
+            b.time = toInt(v, "time");
+            seen |= 16;
+            break;
+        case BillKey::Money:
+            b.money = toNum(v, "money");
+            seen |= 32;
+            break;
         case BillKey::Bookid: b.bookId = billIdOr(v, "bookid"); break;
         case BillKey::Remark: b.remark = billText(v, "remark"); break;
         case BillKey::Cateid: b.cateid = v.is_null() ? std::nullopt : std::optional<qint64>(toInt(v, "cateid")); break;
@@ -158,8 +215,8 @@ QString Bill::toString() const {
     return out + QLatin1Char('}');
 }
 
-Bill Bill::newInstance(const QString& userid, int type, const std::optional<QString>& remark, qint64 time,
-                       double money, const std::optional<QStringList>& images) {
+Bill Bill::newInstance(const QString& userid, int type, const std::optional<QString>& remark, qint64 time, double money,
+                       const std::optional<QStringList>& images) {
     Bill b;
     b.id = BeanEnv::generateId();
     b.createtime = Clock::nowSeconds();

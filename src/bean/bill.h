@@ -141,8 +141,7 @@ public:
     double getTotalRefundMoneyStat(const std::optional<QString>& currency = std::nullopt) const;
     double getBaoXiaoedMoneyCompat() const;
     double getBaoXiaoedMoneyStat(const std::optional<QString>& currency = std::nullopt) const;
-    static double getSubBillsMoneyStat(const std::optional<QList<Bill>>& bills,
-                                       const std::optional<QString>& currency);
+    static double getSubBillsMoneyStat(const std::optional<QList<Bill>>& bills, const std::optional<QString>& currency);
     qint64 getBaoxiaoAssetIdOld() const { return hasBaoxiaoedOld() ? targetid : -1; }
 
     // Changes.

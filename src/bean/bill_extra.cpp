@@ -175,7 +175,8 @@ QList<qint64> BillExtra::getRefundBillIds() const {
     if (hasOldRefund()) {
         ids.append(refundid);
     } else if (rfds) {
-        for (const auto& e : *rfds) ids.append(e.first);
+        for (const auto& e : *rfds)
+            ids.append(e.first);
     }
     return ids;
 }
@@ -191,7 +192,8 @@ double BillExtra::getTotalRefundMoney() const {
     if (hasOldRefund()) return *refundv;
     double sum = 0.0;
     if (rfds) {
-        for (const auto& e : *rfds) sum = Decimal::add(sum, e.second);
+        for (const auto& e : *rfds)
+            sum = Decimal::add(sum, e.second);
     }
     return sum;
 }
@@ -199,7 +201,8 @@ double BillExtra::getTotalRefundMoney() const {
 QList<qint64> BillExtra::getBaoxiaoEDBillIds() const {
     QList<qint64> ids;
     if (bxs) {
-        for (const auto& e : *bxs) ids.append(e.first);
+        for (const auto& e : *bxs)
+            ids.append(e.first);
     }
     return ids;
 }

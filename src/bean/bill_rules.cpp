@@ -24,9 +24,12 @@ bool Bill::isOtherUserBill(const Bill* bill) {
 
 qint64 Bill::getDebtAboutAssetId() const {
     switch (type) {
-    case 4: case 6: return targetid;
-    case 7: case 9: return fromid;
-    case 10: case 11: return assetid;
+    case 4:
+    case 6: return targetid;
+    case 7:
+    case 9: return fromid;
+    case 10:
+    case 11: return assetid;
     default: return -1;
     }
 }
@@ -34,17 +37,24 @@ qint64 Bill::getDebtAboutAssetId() const {
 void Bill::setDebtAboutAsset(const Asset* asset) {
     const qint64 v = asset ? asset->id : -1;
     switch (type) {
-    case 4: case 6: targetid = v; break;
-    case 7: case 9: fromid = v; break;
-    case 10: case 11: assetid = v; break;
+    case 4:
+    case 6: targetid = v; break;
+    case 7:
+    case 9: fromid = v; break;
+    case 10:
+    case 11: assetid = v; break;
     default: break;
     }
 }
 
 qint64 Bill::getDebtCurrentAssetId() const {
     switch (type) {
-    case 4: case 6: case 7: case 9: return assetid;
-    case 10: case 11: return fromid;
+    case 4:
+    case 6:
+    case 7:
+    case 9: return assetid;
+    case 10:
+    case 11: return fromid;
     default: return -1;
     }
 }
@@ -52,8 +62,12 @@ qint64 Bill::getDebtCurrentAssetId() const {
 void Bill::setDebtCurrentAsset(const Asset* asset) {
     const qint64 v = asset ? asset->id : -1;
     switch (type) {
-    case 4: case 6: case 7: case 9: assetid = v; break;
-    case 10: case 11: fromid = v; break;
+    case 4:
+    case 6:
+    case 7:
+    case 9: assetid = v; break;
+    case 10:
+    case 11: fromid = v; break;
     default: break;
     }
 }
@@ -96,7 +110,8 @@ double Bill::getBaoXiaoedMoneyStat(const std::optional<QString>& currency) const
 double Bill::getSubBillsMoneyStat(const std::optional<QList<Bill>>& bills, const std::optional<QString>& currency) {
     double sum = 0.0;
     if (bills) {
-        for (const Bill& b : *bills) sum = Decimal::add(sum, b.getMoneyInBase({.currency = currency}));
+        for (const Bill& b : *bills)
+            sum = Decimal::add(sum, b.getMoneyInBase({.currency = currency}));
     }
     return sum;
 }
@@ -104,7 +119,8 @@ double Bill::getSubBillsMoneyStat(const std::optional<QList<Bill>>& bills, const
 double Bill::getBaoXiaoedMoneyCompat() const {
     if (hasBaoxiaoEdV2()) {
         double sum = 0.0;
-        for (const auto& e : *extra->bxs) sum = Decimal::add(sum, e.second);
+        for (const auto& e : *extra->bxs)
+            sum = Decimal::add(sum, e.second);
         return sum;
     }
     if (hasBaoxiaoedOld()) return extra->baoxiaov >= 0 ? extra->baoxiaov : money;
@@ -153,7 +169,8 @@ void Bill::setTagList(const std::optional<QList<Tag>>& tags) {
     }
     QStringList ids;
     ids.reserve(tags->size());
-    for (const Tag& t : *tags) ids.append(t.id);
+    for (const Tag& t : *tags)
+        ids.append(t.id);
     ensureExtra().tagIDs = std::move(ids);
     tagList = tags;
 }

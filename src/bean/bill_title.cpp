@@ -18,7 +18,8 @@ QString Bill::getBillTitle(int type, const TitleOpts& opts) {
     case 10: return s.zhaiwu_lixi_outcome();
     case 11: return s.zhaiwu_lixi_income();
     case 22:
-        if (opts.packCount >= 2) return s.ed_baoxiao() + QLatin1Char('(') + QString::number(opts.packCount) + QLatin1Char(')');
+        if (opts.packCount >= 2)
+            return s.ed_baoxiao() + QLatin1Char('(') + QString::number(opts.packCount) + QLatin1Char(')');
         return s.ed_baoxiao();
     default: break;
     }

@@ -204,7 +204,8 @@ QString Book::toString() const {
 }
 
 const QString& Book::DEFAULT_COVER() {
-    static const QString cover = ServerHostConfig::getResUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
+    static const QString cover =
+        ServerHostConfig::getResUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
     return cover;
 }
 

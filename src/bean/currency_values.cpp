@@ -17,8 +17,8 @@ QString cvCurrencyOf(const Asset* a, const QString& base) { return a && a->curre
 
 } // namespace
 
-CurrencyValues CurrencyValues::fromNonTransfer(const std::optional<QString>& code, const Asset* account,
-                                               double amount, double fee, double coupon) {
+CurrencyValues CurrencyValues::fromNonTransfer(const std::optional<QString>& code, const Asset* account, double amount,
+                                               double fee, double coupon) {
     const QString base = BeanEnv::baseCurrency();
     CurrencyValues v;
     v.srcSymbol = code;

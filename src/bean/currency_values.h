@@ -22,9 +22,8 @@ struct CurrencyValues : CurrencyExtra {
     static std::optional<CurrencyValues> fromBill(const Bill& bill);
     static std::optional<CurrencyValues> copy(const std::optional<CurrencyValues>& values) { return values; }
     static std::optional<CurrencyExtra> toCurrencyExtra(const std::optional<CurrencyValues>& values);
-    static std::optional<CurrencyExtra> getCurrencyExtra(int type, const Asset* account,
-                                                         const std::optional<CurrencyValues>& values,
-                                                         const QString& base);
+    static std::optional<CurrencyExtra>
+    getCurrencyExtra(int type, const Asset* account, const std::optional<CurrencyValues>& values, const QString& base);
     static bool needConvert(int type, const Asset* source, const Asset* target,
                             const std::optional<CurrencyValues>& values);
     static bool onSrcAssetChange(const Asset* account, std::optional<CurrencyValues>& values);

@@ -71,7 +71,8 @@ std::optional<ImportPack> ImportPack::fromJson(const Json& map) {
         const Json& list = get(map, "billlist");
         if (!list.is_null()) {
             if (!list.is_array()) throw BeanError("\"billlist\" is not a list");
-            for (const Json& item : list) p.billlist.append(ImportBill::fromJson(item));
+            for (const Json& item : list)
+                p.billlist.append(ImportBill::fromJson(item));
         }
         p.id = BillExtra::parseAsInt(get(map, "id"), -1);
         p.name = optStr(map, "name");

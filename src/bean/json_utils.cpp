@@ -87,8 +87,10 @@ namespace {
 bool parseIntText(const std::string& s, qint64& out) {
     const char* b = s.data();
     const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
-    while (e > b && e[-1] == ' ') --e;
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
     if (b < e && *b == '+') ++b;
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && b != e;
@@ -97,8 +99,10 @@ bool parseIntText(const std::string& s, qint64& out) {
 bool parseNumText(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
-    while (e > b && e[-1] == ' ') --e;
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
     if (b < e && *b == '+') ++b;
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && b != e && std::isfinite(out);

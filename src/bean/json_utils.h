@@ -77,11 +77,11 @@ bool tryNum(const Json& v, double& out);
 qint64 reqInt(const Json& map, const char* key);
 double reqNum(const Json& map, const char* key);
 QString reqStr(const Json& map, const char* key);
-std::optional<qint64> optInt(const Json& map, const char* key);      // absent or null: none
+std::optional<qint64> optInt(const Json& map, const char* key); // absent or null: none
 std::optional<int> optInt32(const Json& map, const char* key);
 std::optional<double> optNum(const Json& map, const char* key);
 std::optional<QString> optStr(const Json& map, const char* key);
-qint64 intOr(const Json& map, const char* key, qint64 def);          // absent or null: def
+qint64 intOr(const Json& map, const char* key, qint64 def); // absent or null: def
 double numOr(const Json& map, const char* key, double def);
 QString strOr(const Json& map, const char* key, const QString& def);
 

@@ -5,8 +5,8 @@
 using namespace json_utils;
 
 namespace {
-const char* const kSavingModeNames[] = {"fixedAmount", "fixedAmount36", "fixedAmount12", "daily365",
-                                        "weekly52",    "reverseWeekly52", "random",      "custom"};
+const char* const kSavingModeNames[] = {"fixedAmount", "fixedAmount36",   "fixedAmount12", "daily365",
+                                        "weekly52",    "reverseWeekly52", "random",        "custom"};
 }
 
 QString savingsModeName(SavingsMode mode) { return QString::fromLatin1(kSavingModeNames[int(mode)]); }

@@ -9,7 +9,16 @@
 #include <optional>
 
 // How a saving plan's deposits are laid out; stored and sent by name.
-enum class SavingsMode { fixedAmount, fixedAmount36, fixedAmount12, daily365, weekly52, reverseWeekly52, random, custom };
+enum class SavingsMode {
+    fixedAmount,
+    fixedAmount36,
+    fixedAmount12,
+    daily365,
+    weekly52,
+    reverseWeekly52,
+    random,
+    custom
+};
 
 QString savingsModeName(SavingsMode mode);
 std::optional<SavingsMode> savingsModeFromName(const QString& name);

@@ -55,7 +55,8 @@ int UserBudget::buildTypeByFilter(const DateFilter& filter) {
 }
 
 std::optional<QString> UserBudget::buildTypeInfo(const DateFilter& filter) {
-    if (filter.year > 0 && filter.month > 0) return QString::number(filter.year) + QLatin1Char(',') + QString::number(filter.month);
+    if (filter.year > 0 && filter.month > 0)
+        return QString::number(filter.year) + QLatin1Char(',') + QString::number(filter.month);
     if (filter.year >= 1 && filter.month <= 0) return QString::number(filter.year);
     return std::nullopt;
 }

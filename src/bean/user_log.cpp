@@ -81,13 +81,14 @@ UserLog UserLog::newAssetDiffLog(const Asset& asset, bool generateDiffBill, doub
                   QStringLiteral("name=") + asset.name + QStringLiteral(";id=ass") + QString::number(asset.id) +
                       QStringLiteral(";oldValue=") + doubleText(oldValue) + QStringLiteral(";newValue=") +
                       doubleText(newValue) + QStringLiteral(";generateDiffBill=") +
-                      (generateDiffBill ? QStringLiteral("true") : QStringLiteral("false")) +
-                      QStringLiteral(";diff=") + doubleText(Decimal::sub(newValue, oldValue)));
+                      (generateDiffBill ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(";diff=") +
+                      doubleText(Decimal::sub(newValue, oldValue)));
 }
 
 UserLog UserLog::newBatchModifyBillLog(const QList<qint64>& billIds, const Json& fields) {
     QStringList ids;
-    for (qint64 id : billIds) ids.append(QString::number(id));
+    for (qint64 id : billIds)
+        ids.append(QString::number(id));
     return newLog(QStringLiteral("BatchModifyBill"), QStringLiteral("count=") + QString::number(billIds.size()) +
                                                          QStringLiteral(";fields=") + qstr(fields.dump()) +
                                                          QStringLiteral(";billIds=") + ids.join(QLatin1Char(',')));
@@ -95,7 +96,8 @@ UserLog UserLog::newBatchModifyBillLog(const QList<qint64>& billIds, const Json&
 
 UserLog UserLog::newClearBudgetLog(const Book* book, const DateFilter& filter) {
     const QString name = book && book->name ? *book->name : QStringLiteral("null");
-    return newLog(QStringLiteral("ClearBudget"), QStringLiteral("book=") + name + QStringLiteral(",date=") + filter.getValue());
+    return newLog(QStringLiteral("ClearBudget"),
+                  QStringLiteral("book=") + name + QStringLiteral(",date=") + filter.getValue());
 }
 
 UserLog UserLog::newAvatarLog(const std::optional<QString>& oldAvatar, const std::optional<QString>& newAvatar) {

@@ -46,9 +46,7 @@ bool AccountManager::isLogin() const { return _user && _token; }
 
 QString AccountManager::getLoginUserId() const { return isLogin() ? idOf(*_user) : QString(); }
 
-std::optional<qint64> AccountManager::userRegistrationTime() const {
-    return _user ? _user->time : std::nullopt;
-}
+std::optional<qint64> AccountManager::userRegistrationTime() const { return _user ? _user->time : std::nullopt; }
 
 QString AccountManager::tokenKey(const QString& userId) { return QString::fromLatin1(kTokenPrefix) + userId; }
 

@@ -4,7 +4,10 @@
 #include <memory>
 #include <optional>
 
-namespace QCoro { template <typename T> class Task; }
+namespace QCoro {
+template <typename T>
+class Task;
+}
 class User;
 
 // The one holder of who is signed in: the user's record and the login token, read from the

@@ -53,7 +53,8 @@ QString ApiConfigs::_getRealKey(const QString& name) { return QStringLiteral("ap
 
 void ApiConfigs::saveConfigs(const Json& map) {
     if (!map.is_object() || map.empty()) return;
-    for (auto it = map.begin(); it != map.end(); ++it) save(QString::fromStdString(it.key()), it.value());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        save(QString::fromStdString(it.key()), it.value());
 }
 
 bool ApiConfigs::save(const QString& name, const Json& value) {
@@ -119,7 +120,8 @@ QString UserApiConfigs::_getRealKey(const QString& name) { return QStringLiteral
 
 void UserApiConfigs::saveConfigs(const Json& map) {
     if (!map.is_object() || map.empty()) return;
-    for (auto it = map.begin(); it != map.end(); ++it) _save(QString::fromStdString(it.key()), it.value());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        _save(QString::fromStdString(it.key()), it.value());
 }
 
 bool UserApiConfigs::_save(const QString& name, const Json& value) {
@@ -129,8 +131,8 @@ bool UserApiConfigs::_save(const QString& name, const Json& value) {
     } else if (name == QLatin1String("thousands")) {
         c.thousands = cacheValue(value);
     } else if (name == QLatin1String("basecur")) {
-        c.baseCurrency = value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
-                                           : std::nullopt;
+        c.baseCurrency =
+            value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>())) : std::nullopt;
         CurrencyHelper::resetBaseCurrency();
     } else if (name == QLatin1String("mcurrency")) {
         c.multiCurrency = cacheValue(value);
@@ -219,7 +221,8 @@ bool UserApiConfigs::getMoneyColorFlag() {
 
 QString UserApiConfigs::getBaseCurrency() {
     auto& c = userCaches().baseCurrency;
-    if (!c || c->isEmpty()) c = getString(QStringLiteral("basecur"), QStringLiteral("CNY")).value_or(QStringLiteral("CNY"));
+    if (!c || c->isEmpty())
+        c = getString(QStringLiteral("basecur"), QStringLiteral("CNY")).value_or(QStringLiteral("CNY"));
     return *c;
 }
 

@@ -70,10 +70,10 @@ public:
     static bool isBillTimeOpen();
     static bool isExpandSubList();
     static bool isCouponOpen();
-    static bool isThousandsEnabled();   // cached
-    static bool isMultiCurrencyOpen();  // cached
-    static bool getMoneyColorFlag();    // cached
-    static QString getBaseCurrency();   // cached
+    static bool isThousandsEnabled();  // cached
+    static bool isMultiCurrencyOpen(); // cached
+    static bool getMoneyColorFlag();   // cached
+    static QString getBaseCurrency();  // cached
     // 1 Monday, 6 Saturday, 7 Sunday.
     static int getWeekStart();
     // The cover of a new default book: "headerimg", or the given built-in cover.

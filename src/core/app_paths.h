@@ -6,7 +6,7 @@
 // (tests and scripts/run use it); otherwise the platform's application data location.
 class AppPaths {
 public:
-    static QString dataDir();       // created on first use
+    static QString dataDir(); // created on first use
     static QString documentsDir();
     static QString tempDir();
     static QString dataFile(const QString& name) { return dataDir() + "/" + name; }

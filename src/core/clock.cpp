@@ -9,9 +9,7 @@ std::atomic<qint64> g_fixedMs{0};
 
 QDateTime Clock::now() { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
 
-qint64 Clock::nowMs() {
-    return g_fixed.load() ? g_fixedMs.load() : QDateTime::currentMSecsSinceEpoch();
-}
+qint64 Clock::nowMs() { return g_fixed.load() ? g_fixedMs.load() : QDateTime::currentMSecsSinceEpoch(); }
 
 qint64 Clock::nowSeconds() { return nowMs() / 1000; }
 

@@ -5,9 +5,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
-#include <memory>
 
 namespace {
 
@@ -43,8 +43,8 @@ bool readKeyFile(const QString& path, KeyPair& out) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     auto doc = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!doc.is_object() || !doc.contains("key") || !doc.contains("iv") || !doc["key"].is_string()
-        || !doc["iv"].is_string())
+    if (!doc.is_object() || !doc.contains("key") || !doc.contains("iv") || !doc["key"].is_string() ||
+        !doc["iv"].is_string())
         return false;
     auto key = strictBase64(QString::fromStdString(doc["key"].get<std::string>()));
     auto iv = strictBase64(QString::fromStdString(doc["iv"].get<std::string>()));
@@ -94,15 +94,13 @@ QByteArray ctr(const QByteArray& in, const QByteArray& key, const QByteArray& iv
     if (!ctx) throw EncryptError("no cipher context");
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
                            reinterpret_cast<const unsigned char*>(key.constData()),
-                           reinterpret_cast<const unsigned char*>(iv.constData()))
-        != 1)
+                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
         throw EncryptError("cipher init failed");
     QByteArray out(in.size() + kBlock, Qt::Uninitialized);
     int len = 0;
     int total = 0;
     if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                          reinterpret_cast<const unsigned char*>(in.constData()), int(in.size()))
-        != 1)
+                          reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1)
         throw EncryptError("cipher failed");
     total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)

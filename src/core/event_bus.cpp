@@ -27,7 +27,8 @@ void EventBus::removeListener(const QString& event, Token token) {
 void EventBus::removeListener(const QString& event) {
     auto it = _lists.find(event);
     if (it == _lists.end()) return;
-    for (const auto& e : *it) e->removed = true;
+    for (const auto& e : *it)
+        e->removed = true;
     _lists.erase(it);
 }
 

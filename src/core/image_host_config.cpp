@@ -1,8 +1,8 @@
 #include "core/image_host_config.h"
 
 #include "core/global/core_ports.h"
-#include "generated/s.h"
 #include "core/kv.h"
+#include "generated/s.h"
 
 #include <QtCore/QLocale>
 #include <optional>

@@ -51,8 +51,7 @@ public:
 
     // System keys.
     static std::optional<QString> getSysString(const QString& key, const GetStringOptions& o = {});
-    static bool saveSysString(const QString& key, const std::optional<QString>& text,
-                              const SaveStringOptions& o = {});
+    static bool saveSysString(const QString& key, const std::optional<QString>& text, const SaveStringOptions& o = {});
     static std::optional<qint64> getSysInt(const QString& key, const GetIntOptions& o = {});
     static bool saveSysInt(const QString& key, qint64 value);
     static bool getSysBool(const QString& key, const GetSysBoolOptions& o = {});

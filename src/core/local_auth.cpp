@@ -2,9 +2,9 @@
 
 #include "core/clock.h"
 #include "core/encrypt.h"
+#include "core/kv.h"
 #include "generated/s.h"
 #include "utils/functions.h"
-#include "core/kv.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
@@ -79,8 +79,7 @@ bool LocalAuthKit::saveSecurityType(int type, const std::optional<QString>& code
         KV::removeUser(kPinKey);
         KV::removeUser(kBioKey);
         break;
-    default:
-        return false;
+    default: return false;
     }
     typeInMemory() = type;
     return true;
@@ -106,7 +105,8 @@ bool LocalAuthKit::matchesSecurityCode(const QString& record, const QString& dig
     const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
     if (salt.isEmpty() || expected.size() != kDigestBytes) return false;
     const QByteArray actual = digest(digits, salt, iterations);
-    return actual.size() == expected.size() && CRYPTO_memcmp(actual.constData(), expected.constData(), expected.size()) == 0;
+    return actual.size() == expected.size() &&
+           CRYPTO_memcmp(actual.constData(), expected.constData(), expected.size()) == 0;
 }
 
 QString LocalAuthKit::getSecurityCode() {

@@ -4,7 +4,10 @@
 #include <QtCore/Qt>
 #include <optional>
 
-namespace QCoro { template <typename T> class Task; }
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 // The local lock of the signed-in user (or of nobody): its type and the PIN record. The PIN is
 // kept only as a record of a random salt and a PBKDF2 digest of salt and digits, encrypted in

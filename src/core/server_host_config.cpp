@@ -103,9 +103,7 @@ QString ServerHostConfig::builtInMainlandHost() {
     return configuredHost("api.host_cn", fallback);
 }
 
-QString ServerHostConfig::builtInMainlandAltHost() {
-    return configuredHost("api.host_cn_alt", builtInMainlandHost());
-}
+QString ServerHostConfig::builtInMainlandAltHost() { return configuredHost("api.host_cn_alt", builtInMainlandHost()); }
 
 QString ServerHostConfig::builtInOverseasHost() {
     static const QString fallback = host_rules::withSlash(
@@ -114,8 +112,8 @@ QString ServerHostConfig::builtInOverseasHost() {
 }
 
 QString ServerHostConfig::builtInResHost() {
-    static const QString fallback = host_rules::withSlash(
-        QString::fromStdString(AppConfig::builtInDefaults()["resource_host"].get<std::string>()));
+    static const QString fallback =
+        host_rules::withSlash(QString::fromStdString(AppConfig::builtInDefaults()["resource_host"].get<std::string>()));
     return configuredHost("resource_host", fallback);
 }
 
@@ -145,9 +143,7 @@ LocationHostConfig& ServerHostConfig::overseas() {
     return *k.overseas;
 }
 
-LocationHostConfig& ServerHostConfig::current() {
-    return ImageHostConfig::isOverseas() ? overseas() : mainland();
-}
+LocationHostConfig& ServerHostConfig::current() { return ImageHostConfig::isOverseas() ? overseas() : mainland(); }
 
 QString ServerHostConfig::getCurrentHost() { return current().getCurrentHost(); }
 

@@ -11,27 +11,22 @@
 #include <cmath>
 #include <memory>
 
-QList<OrderByCol> AssetDao::assetSortCols()
-{
+QList<OrderByCol> AssetDao::assetSortCols() {
     return {{QStringLiteral("type"), true},
             {QStringLiteral("sort"), true},
             {QStringLiteral("stype"), true},
             {QStringLiteral("createtime"), true}};
 }
 
-QList<OrderByCol> AssetDao::debtLoanSortCols()
-{
+QList<OrderByCol> AssetDao::debtLoanSortCols() {
     return {{QStringLiteral("sort"), true}, {QStringLiteral("createtime"), false}};
 }
 
-void AssetDao::attachInstallments(Asset& asset, const QString& userId) const
-{
-    if (asset.type == Asset::Credit)
-        asset.installmentList = InstallmentDao().listByAsset(userId, asset.id);
+void AssetDao::attachInstallments(Asset& asset, const QString& userId) const {
+    if (asset.type == Asset::Credit) asset.installmentList = InstallmentDao().listByAsset(userId, asset.id);
 }
 
-QList<Asset> AssetDao::listAllAssets(const QString& userId, int status, const ListOptions& options) const
-{
+QList<Asset> AssetDao::listAllAssets(const QString& userId, int status, const ListOptions& options) const {
     QStringList wheres{QStringLiteral("userid")};
     QVariantList args{userId};
     if (!options.withDebtLoan) {
@@ -55,50 +50,44 @@ QList<Asset> AssetDao::listAllAssets(const QString& userId, int status, const Li
         wheres << QStringLiteral("type");
         args << *options.type;
     }
-    return listAll(wheres, args, {.dbFilter =
-                                      [this, &userId](Asset& a) {
-                                          attachInstallments(a, userId);
-                                          return true;
-                                      },
-                                  .orderCols = assetSortCols()});
+    return listAll(wheres, args,
+                   {.dbFilter =
+                        [this, &userId](Asset& a) {
+                            attachInstallments(a, userId);
+                            return true;
+                        },
+                    .orderCols = assetSortCols()});
 }
 
-QList<Asset> AssetDao::listDebtLoan(const QString& userId, bool debt, bool finished) const
-{
-    return listAll({QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"), QStringLiteral("status")},
-                   {userId, int(Asset::DebtLoan), int(debt ? Asset::Debt : Asset::Loan),
-                    int(finished ? Asset::Finished : Asset::Shown)},
-                   {.orderCols = debtLoanSortCols()});
+QList<Asset> AssetDao::listDebtLoan(const QString& userId, bool debt, bool finished) const {
+    return listAll(
+        {QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"), QStringLiteral("status")},
+        {userId, int(Asset::DebtLoan), int(debt ? Asset::Debt : Asset::Loan),
+         int(finished ? Asset::Finished : Asset::Shown)},
+        {.orderCols = debtLoanSortCols()});
 }
 
-QList<Asset> AssetDao::listBySType(const QString& userId, int stype) const
-{
+QList<Asset> AssetDao::listBySType(const QString& userId, int stype) const {
     return listAll({QStringLiteral("userid"), QStringLiteral("stype")}, {userId, stype});
 }
 
-std::optional<Asset> AssetDao::findById(std::optional<qint64> id) const
-{
-    if (!id || *id < 1)
-        return std::nullopt;
+std::optional<Asset> AssetDao::findById(std::optional<qint64> id) const {
+    if (!id || *id < 1) return std::nullopt;
     std::optional<Asset> asset = BaseDao<Asset>::findById(*id);
-    if (asset)
-        attachInstallments(*asset, asset->userid);
+    if (asset) attachInstallments(*asset, asset->userid);
     return asset;
 }
 
-void AssetDao::reOrder(QList<Asset> list) const
-{
+void AssetDao::reOrder(QList<Asset> list) const {
     for (int i = 0; i < list.size(); ++i)
         list[i].sort = i;
     saveAll(list);
 }
 
-void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int status) const
-{
+void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int status) const {
     // The time of a card's last repayment is kept on this device only.
     for (Asset& a : list) {
-        if (a.type != Asset::Credit)
-            continue;
+        if (a.type != Asset::Credit) continue;
         if (const auto stored = findItemById(a.id)) {
             const auto it = stored->find("lastpaytime");
             a.lastPayTime = it != stored->end() && it->is_number_integer() ? it->get<qint64>() : -1;
@@ -115,13 +104,11 @@ void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int sta
         else
             collected += *a.installmentList;
     }
-    if (!collected.isEmpty())
-        plans.saveAll(collected);
+    if (!collected.isEmpty()) plans.saveAll(collected);
     tx.commit();
 }
 
-QList<GracePeriod> AssetDao::loadGracePeriodList() const
-{
+QList<GracePeriod> AssetDao::loadGracePeriodList() const {
     QSet<qint64> excluded;
     for (const GracePeriodDisable& g : GracePeriodDisableDao().listAll())
         excluded.insert(g.id);
@@ -129,8 +116,7 @@ QList<GracePeriod> AssetDao::loadGracePeriodList() const
     QList<GracePeriod> out;
     for (const Asset& card : cards) {
         const auto& info = card.creditInfo;
-        if (!info || !info->statedate || !info->paydate2 || info->paydate2->isEmpty())
-            continue;
+        if (!info || !info->statedate || !info->paydate2 || info->paydate2->isEmpty()) continue;
         GracePeriod p;
         p.asset = card;
         p.currentDays = GracePeriod::calculateCurrentGracePeriod(*info);
@@ -142,21 +128,17 @@ QList<GracePeriod> AssetDao::loadGracePeriodList() const
     return out;
 }
 
-std::optional<QList<Asset>> AssetDao::loadSharedLimitAsset(const Asset& asset) const
-{
+std::optional<QList<Asset>> AssetDao::loadSharedLimitAsset(const Asset& asset) const {
     const QString userId = DBProvider::loginUserId();
-    const QList<Asset> cards =
-        listAll({QStringLiteral("userid"), QStringLiteral("type")}, {userId, int(Asset::Credit)},
-                {.orderCols = assetSortCols()});
-    if (!asset.creditInfo)
-        return std::nullopt;
+    const QList<Asset> cards = listAll({QStringLiteral("userid"), QStringLiteral("type")}, {userId, int(Asset::Credit)},
+                                       {.orderCols = assetSortCols()});
+    if (!asset.creditInfo) return std::nullopt;
 
     std::optional<Asset> parent;
     QList<Asset> group;
     if (!asset.creditInfo->shareid) {
         for (const Asset& c : cards) {
-            if (c.creditInfo && c.creditInfo->shareid == asset.id)
-                group.append(c);
+            if (c.creditInfo && c.creditInfo->shareid == asset.id) group.append(c);
         }
         parent = asset;
     } else {
@@ -168,29 +150,23 @@ std::optional<QList<Asset>> AssetDao::loadSharedLimitAsset(const Asset& asset) c
                 group.append(c);
         }
     }
-    if (group.isEmpty())
-        return QList<Asset>();
-    if (parent)
-        group.prepend(*parent);
+    if (group.isEmpty()) return QList<Asset>();
+    if (parent) group.prepend(*parent);
 
     double shared = 0.0;
     for (Asset& c : group) {
-        if (c.type != Asset::Credit)
-            continue;
+        if (c.type != Asset::Credit) continue;
         attachInstallments(c, userId);
         double share = c.installmentList->isEmpty() ? c.money : Decimal::sub(c.money, c.getInstallMoney());
-        if (std::abs(share) < 0.01)
-            share = 0.0;
+        if (std::abs(share) < 0.01) share = 0.0;
         shared = Decimal::add(shared, share);
     }
     for (Asset& c : group) {
-        if (c.creditInfo)
-            c.creditInfo->shareMoney = shared;
+        if (c.creditInfo) c.creditInfo->shareMoney = shared;
     }
     std::shared_ptr<const Asset> holder = parent ? std::make_shared<const Asset>(group.first()) : nullptr;
     for (int i = parent ? 1 : 0; i < group.size(); ++i) {
-        if (group[i].creditInfo)
-            group[i].creditInfo->shareAsset = holder;
+        if (group[i].creditInfo) group[i].creditInfo->shareAsset = holder;
     }
     return group;
 }

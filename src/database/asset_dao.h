@@ -6,9 +6,9 @@
 class GracePeriod;
 
 struct AssetListOptions {
-    int incountFlag = -1;       // with withDebtLoan: only assets whose incount equals it (when >= 0)
-    std::optional<int> type;    // only this type
-    bool withDebtLoan = false;  // also debts and loans
+    int incountFlag = -1;      // with withDebtLoan: only assets whose incount equals it (when >= 0)
+    std::optional<int> type;   // only this type
+    bool withDebtLoan = false; // also debts and loans
 };
 
 // Asset accounts of the table user_asset. Credit cards come with their installment plans.

@@ -10,8 +10,7 @@ public:
 
     // The stored groups become exactly the list (of every user); one transaction.
     void saveGroups(const QList<AssetGroup>& groups) const { saveAll(groups, {.clearAllAtFirst = true}); }
-    QList<AssetGroup> listAllGroups(const QString& userId) const
-    {
+    QList<AssetGroup> listAllGroups(const QString& userId) const {
         return listAll({QStringLiteral("userid")}, {userId}, {.orderCols = {{QStringLiteral("sort"), true}}});
     }
 };

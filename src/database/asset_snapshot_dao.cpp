@@ -4,16 +4,15 @@
 
 #include <memory>
 
-QList<AssetSnapshot> AssetSnapshotDao::loadByAsset(const QString& userId, const Asset& asset, qint64 endTimeSec) const
-{
+QList<AssetSnapshot> AssetSnapshotDao::loadByAsset(const QString& userId, const Asset& asset, qint64 endTimeSec) const {
     const auto shared = std::make_shared<const Asset>(asset);
-    return listAll({QStringLiteral("userid=?"), QStringLiteral("assetid=?"), QStringLiteral("time>=?"),
-                    QStringLiteral("time<=?")},
-                   {userId, asset.id, 0, endTimeSec},
-                   {.dbFilter =
-                        [&shared](AssetSnapshot& s) {
-                            s.asset = shared;
-                            return true;
-                        },
-                    .whereEquals = false});
+    return listAll(
+        {QStringLiteral("userid=?"), QStringLiteral("assetid=?"), QStringLiteral("time>=?"), QStringLiteral("time<=?")},
+        {userId, asset.id, 0, endTimeSec},
+        {.dbFilter =
+             [&shared](AssetSnapshot& s) {
+                 s.asset = shared;
+                 return true;
+             },
+         .whereEquals = false});
 }

@@ -6,7 +6,9 @@
 class AssetSnapshotDao : public BaseDao<AssetSnapshot> {
 public:
     AssetSnapshotDao() : BaseDao<AssetSnapshot>(QStringLiteral("asset_snapshot"), QStringLiteral("dataid")) {}
-    std::optional<AssetSnapshot> parseFromDB(const zdb::Row& row) const override { return AssetSnapshot::fromJson(row); }
+    std::optional<AssetSnapshot> parseFromDB(const zdb::Row& row) const override {
+        return AssetSnapshot::fromJson(row);
+    }
 
     // The user's snapshots of one asset up to the end time (seconds), each holding the asset.
     QList<AssetSnapshot> loadByAsset(const QString& userId, const Asset& asset, qint64 endTimeSec) const;

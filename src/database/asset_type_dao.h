@@ -7,8 +7,7 @@
 class AssetTypeDao : public BaseDao<AssetTypeWrapper> {
 public:
     AssetTypeDao() : BaseDao<AssetTypeWrapper>(QStringLiteral("asset_type")) {}
-    std::optional<AssetTypeWrapper> parseFromDB(const zdb::Row& row) const override
-    {
+    std::optional<AssetTypeWrapper> parseFromDB(const zdb::Row& row) const override {
         return AssetTypeWrapper::fromJson(row);
     }
 };

@@ -5,21 +5,12 @@
 
 #include <QtCore/QDebug>
 
-TableAccess::TableAccess(QString table, QString pkName)
-    : _table(std::move(table))
-    , _pk(std::move(pkName))
-{
-}
+TableAccess::TableAccess(QString table, QString pkName) : _table(std::move(table)), _pk(std::move(pkName)) {}
 
-zdb::Database& TableAccess::db() const
-{
-    return DBProvider::db().database();
-}
+zdb::Database& TableAccess::db() const { return DBProvider::db().database(); }
 
-std::optional<QString> TableAccess::generateWhereAndSQL(const std::optional<QStringList>& wheres, bool whereEquals)
-{
-    if (!wheres)
-        return std::nullopt;
+std::optional<QString> TableAccess::generateWhereAndSQL(const std::optional<QStringList>& wheres, bool whereEquals) {
+    if (!wheres) return std::nullopt;
     QString out;
     for (int i = 0; i < wheres->size(); ++i) {
         out += i == 0 ? QStringLiteral(" ") : QStringLiteral("AND ");
@@ -29,22 +20,18 @@ std::optional<QString> TableAccess::generateWhereAndSQL(const std::optional<QStr
     return out;
 }
 
-std::optional<QString> TableAccess::buildOrderSQL(const QList<OrderByCol>& orderCols)
-{
-    if (orderCols.isEmpty())
-        return std::nullopt;
+std::optional<QString> TableAccess::buildOrderSQL(const QList<OrderByCol>& orderCols) {
+    if (orderCols.isEmpty()) return std::nullopt;
     QString out;
     for (int i = 0; i < orderCols.size(); ++i) {
         out += QLatin1Char(' ') + orderCols.at(i).toString();
-        if (i + 1 < orderCols.size())
-            out += QLatin1Char(',');
+        if (i + 1 < orderCols.size()) out += QLatin1Char(',');
     }
     return out;
 }
 
 QList<zdb::Row> TableAccess::listAllRaw(const QStringList& wheres, const QVariantList& whereArgs,
-                                        const RawOptions& options) const
-{
+                                        const RawOptions& options) const {
     QString sql = QStringLiteral("SELECT ");
     if (options.columns.isEmpty()) {
         sql += QLatin1Char('*');
@@ -56,30 +43,24 @@ QList<zdb::Row> TableAccess::listAllRaw(const QStringList& wheres, const QVarian
     }
     sql += QStringLiteral(" FROM ") + zdb::quoteName(_table);
     const QString where = generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE") + where;
+    if (!where.trimmed().isEmpty()) sql += QStringLiteral(" WHERE") + where;
     if (const auto order = buildOrderSQL(options.orderCols))
         sql += QStringLiteral(" ORDER BY") + *order;
     else if (!options.orderText.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + options.orderText;
-    if (options.limit)
-        sql += QStringLiteral(" LIMIT %1").arg(*options.limit);
+    if (options.limit) sql += QStringLiteral(" LIMIT %1").arg(*options.limit);
     return db().query(sql, whereArgs);
 }
 
-qint64 TableAccess::deleteAll(const QStringList& wheres, const QVariantList& whereArgs, bool whereEquals) const
-{
+qint64 TableAccess::deleteAll(const QStringList& wheres, const QVariantList& whereArgs, bool whereEquals) const {
     QString sql = QStringLiteral("DELETE FROM ") + zdb::quoteName(_table);
     const QString where = generateWhereAndSQL(wheres, whereEquals).value_or(QString());
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE") + where;
+    if (!where.trimmed().isEmpty()) sql += QStringLiteral(" WHERE") + where;
     return db().execute(sql, whereArgs);
 }
 
-bool TableAccess::deleteByIds(const QVariantList& ids) const
-{
-    if (ids.isEmpty())
-        return false;
+bool TableAccess::deleteByIds(const QVariantList& ids) const {
+    if (ids.isEmpty()) return false;
     zdb::Batch batch;
     const QString sql = QStringLiteral("DELETE FROM ") + zdb::quoteName(_table) + QStringLiteral(" WHERE id = ?");
     for (const QVariant& id : ids)
@@ -89,8 +70,7 @@ bool TableAccess::deleteByIds(const QVariantList& ids) const
 
 namespace {
 
-QString setClause(const zdb::Row& fields, QList<zdb::Row>& values)
-{
+QString setClause(const zdb::Row& fields, QList<zdb::Row>& values) {
     QStringList sets;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         sets << zdb::quoteName(QString::fromStdString(it.key())) + QStringLiteral(" = ?");
@@ -99,19 +79,15 @@ QString setClause(const zdb::Row& fields, QList<zdb::Row>& values)
     return sets.join(QStringLiteral(", "));
 }
 
-void bindQVariant(zdb::Statement& st, int index, const QVariant& v)
-{
-    st.bind(index, v);
-}
+void bindQVariant(zdb::Statement& st, int index, const QVariant& v) { st.bind(index, v); }
 
 } // namespace
 
-bool TableAccess::updateFields(qint64 id, const zdb::Row& fields) const
-{
-    if (!fields.is_object() || fields.empty())
-        return false;
+bool TableAccess::updateFields(qint64 id, const zdb::Row& fields) const {
+    if (!fields.is_object() || fields.empty()) return false;
     QList<zdb::Row> values;
-    const QString sql = QStringLiteral("UPDATE user_bill SET ") + setClause(fields, values) + QStringLiteral(" WHERE id = ?");
+    const QString sql =
+        QStringLiteral("UPDATE user_bill SET ") + setClause(fields, values) + QStringLiteral(" WHERE id = ?");
     zdb::Database& d = db();
     zdb::Statement st = d.prepare(sql);
     int i = 1;
@@ -121,15 +97,14 @@ bool TableAccess::updateFields(qint64 id, const zdb::Row& fields) const
     return st.run() > 0;
 }
 
-qint64 TableAccess::updateFieldsBy(const QStringList& wheres, const QVariantList& whereArgs, const zdb::Row& fields) const
-{
-    if (!fields.is_object() || fields.empty())
-        return 0;
+qint64 TableAccess::updateFieldsBy(const QStringList& wheres, const QVariantList& whereArgs,
+                                   const zdb::Row& fields) const {
+    if (!fields.is_object() || fields.empty()) return 0;
     QList<zdb::Row> values;
-    QString sql = QStringLiteral("UPDATE ") + zdb::quoteName(_table) + QStringLiteral(" SET ") + setClause(fields, values);
+    QString sql =
+        QStringLiteral("UPDATE ") + zdb::quoteName(_table) + QStringLiteral(" SET ") + setClause(fields, values);
     const QString where = generateWhereAndSQL(wheres, true).value_or(QString());
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE") + where;
+    if (!where.trimmed().isEmpty()) sql += QStringLiteral(" WHERE") + where;
     zdb::Database& d = db();
     zdb::Statement st = d.prepare(sql);
     int i = 1;
@@ -140,30 +115,25 @@ qint64 TableAccess::updateFieldsBy(const QStringList& wheres, const QVariantList
     return st.run();
 }
 
-std::optional<zdb::Row> TableAccess::findItemById(const QVariant& key) const
-{
-    if (!key.isValid() || key.isNull())
-        return std::nullopt;
+std::optional<zdb::Row> TableAccess::findItemById(const QVariant& key) const {
+    if (!key.isValid() || key.isNull()) return std::nullopt;
     const QList<zdb::Row> rows = listAllRaw({_pk}, {key}, {.limit = 1});
-    if (rows.isEmpty())
-        return std::nullopt;
+    if (rows.isEmpty()) return std::nullopt;
     return rows.first();
 }
 
-QString TableAccess::insertSql(const QString& table, const zdb::Row& row)
-{
+QString TableAccess::insertSql(const QString& table, const zdb::Row& row) {
     QStringList cols;
     QStringList marks;
     for (auto it = row.begin(); it != row.end(); ++it) {
         cols << zdb::quoteName(QString::fromStdString(it.key()));
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT OR REPLACE INTO ") + zdb::quoteName(table) + QStringLiteral(" (") + cols.join(',')
-        + QStringLiteral(") VALUES (") + marks.join(',') + QLatin1Char(')');
+    return QStringLiteral("INSERT OR REPLACE INTO ") + zdb::quoteName(table) + QStringLiteral(" (") + cols.join(',') +
+           QStringLiteral(") VALUES (") + marks.join(',') + QLatin1Char(')');
 }
 
-void TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) const
-{
+void TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) const {
     for (const zdb::Row& row : rows) {
         if (!row.is_object() || row.empty())
             throw zdb::SqlError(21 /* SQLITE_MISUSE */, 21, QStringLiteral("empty row for ") + _table);
@@ -171,41 +141,32 @@ void TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) cons
         int i = 1;
         for (auto it = row.begin(); it != row.end(); ++it)
             st.bindJson(i++, it.value());
-        while (st.step()) {
-        }
+        while (st.step()) {}
     }
 }
 
-bool TableAccess::insertOrReplaceRow(const zdb::Row& row) const
-{
-    if (row.is_null())
-        return false;
+bool TableAccess::insertOrReplaceRow(const zdb::Row& row) const {
+    if (row.is_null()) return false;
     zdb::Database& d = db();
     insertRows(d, {row});
     return d.lastInsertRowId() >= 0;
 }
 
-void TableAccess::saveAllRows(const QList<zdb::Row>& rows, bool clearAllAtFirst) const
-{
-    if (rows.isEmpty() && !clearAllAtFirst)
-        return;
+void TableAccess::saveAllRows(const QList<zdb::Row>& rows, bool clearAllAtFirst) const {
+    if (rows.isEmpty() && !clearAllAtFirst) return;
     zdb::Database& d = db();
     zdb::Transaction tx(d);
-    if (clearAllAtFirst)
-        d.execute(QStringLiteral("DELETE FROM ") + zdb::quoteName(_table));
+    if (clearAllAtFirst) d.execute(QStringLiteral("DELETE FROM ") + zdb::quoteName(_table));
     QList<zdb::Row> present;
     present.reserve(rows.size());
     for (const zdb::Row& r : rows) {
-        if (!r.is_null())
-            present.append(r);
+        if (!r.is_null()) present.append(r);
     }
     insertRows(d, present);
     tx.commit();
 }
 
-bool TableAccess::deleteByKey(const QVariant& key) const
-{
-    if (!key.isValid() || key.isNull())
-        return false;
+bool TableAccess::deleteByKey(const QVariant& key) const {
+    if (!key.isValid() || key.isNull()) return false;
     return deleteAll({_pk}, {key}) > 0;
 }

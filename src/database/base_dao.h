@@ -44,8 +44,7 @@ public:
     };
     QList<zdb::Row> listAllRaw(const QStringList& wheres, const QVariantList& whereArgs,
                                const RawOptions& options) const;
-    QList<zdb::Row> listAllRaw(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const
-    {
+    QList<zdb::Row> listAllRaw(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const {
         return listAllRaw(wheres, whereArgs, RawOptions{});
     }
 
@@ -84,16 +83,13 @@ public:
     virtual std::optional<T> parseFromDB(const zdb::Row& row) const = 0;
     virtual zdb::Row toRow(const T& record) const { return record.toDbJson(); }
 
-    QList<T> parseDB(const QList<zdb::Row>& rows, const Filter& dbFilter = {}) const
-    {
+    QList<T> parseDB(const QList<zdb::Row>& rows, const Filter& dbFilter = {}) const {
         QList<T> out;
         out.reserve(rows.size());
         for (const zdb::Row& r : rows) {
             std::optional<T> t = parseFromDB(r);
-            if (!t)
-                continue;
-            if (dbFilter && !dbFilter(*t))
-                continue;
+            if (!t) continue;
+            if (dbFilter && !dbFilter(*t)) continue;
             out.append(std::move(*t));
         }
         return out;
@@ -105,22 +101,20 @@ public:
         QList<OrderByCol> orderCols;
         bool whereEquals = true;
     };
-    QList<T> listAll(const QStringList& wheres, const QVariantList& whereArgs, const ListOptions& options) const
-    {
-        return parseDB(listAllRaw(wheres, whereArgs,
-                                  {.orderCols = options.orderCols, .whereEquals = options.whereEquals, .limit = options.limit}),
-                       options.dbFilter);
+    QList<T> listAll(const QStringList& wheres, const QVariantList& whereArgs, const ListOptions& options) const {
+        return parseDB(
+            listAllRaw(wheres, whereArgs,
+                       {.orderCols = options.orderCols, .whereEquals = options.whereEquals, .limit = options.limit}),
+            options.dbFilter);
     }
-    QList<T> listAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const
-    {
+    QList<T> listAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const {
         return listAll(wheres, whereArgs, ListOptions{});
     }
 
     struct SaveOptions {
         bool clearAllAtFirst = false;
     };
-    void saveAll(const QList<T>& records, const SaveOptions& options = {}) const
-    {
+    void saveAll(const QList<T>& records, const SaveOptions& options = {}) const {
         QList<zdb::Row> rows;
         rows.reserve(records.size());
         for (const T& r : records)
@@ -128,11 +122,9 @@ public:
         saveAllRows(rows, options.clearAllAtFirst);
     }
 
-    std::optional<T> findById(const QVariant& key) const
-    {
+    std::optional<T> findById(const QVariant& key) const {
         std::optional<zdb::Row> row = findItemById(key);
-        if (!row)
-            return std::nullopt;
+        if (!row) return std::nullopt;
         return parseFromDB(*row);
     }
 

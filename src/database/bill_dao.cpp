@@ -16,21 +16,17 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 namespace {
 
 constexpr int kBatch = 50;
 
-QString qs(const char* s)
-{
-    return QString::fromLatin1(s);
-}
+QString qs(const char* s) { return QString::fromLatin1(s); }
 
 // The standard bill order: time, then pack id, then id.
-void sortBills(QList<Bill>& bills, bool desc)
-{
+void sortBills(QList<Bill>& bills, bool desc) {
     std::stable_sort(bills.begin(), bills.end(), [desc](const Bill& a, const Bill& b) {
         const auto ka = std::tie(a.time, a.packId, a.id);
         const auto kb = std::tie(b.time, b.packId, b.id);
@@ -40,15 +36,9 @@ void sortBills(QList<Bill>& bills, bool desc)
 
 } // namespace
 
-QList<OrderByCol> BillDao::billOrderCols(bool asc)
-{
-    return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}};
-}
+QList<OrderByCol> BillDao::billOrderCols(bool asc) { return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}}; }
 
-QString BillDao::buildOrderCols()
-{
-    return buildOrderSQL(billOrderCols()).value_or(QString());
-}
+QString BillDao::buildOrderCols() { return buildOrderSQL(billOrderCols()).value_or(QString()); }
 
 // ---------------------------------------------------------------------------------------------
 // assembly
@@ -56,20 +46,58 @@ QString BillDao::buildOrderCols()
 namespace {
 
 enum class BillCol {
-    Skip, Id, Userid, Bookid, Type, Remark, Money, Status, Cateid, Time, Createtime, Updatetime, Assetid, Fromid,
-    Targetid, Descinfo, Extra, Fromact, Targetact, Packid, Platform, Username, Bookname, Images, Unknown,
+    Skip,
+    Id,
+    Userid,
+    Bookid,
+    Type,
+    Remark,
+    Money,
+    Status,
+    Cateid,
+    Time,
+    Createtime,
+    Updatetime,
+    Assetid,
+    Fromid,
+    Targetid,
+    Descinfo,
+    Extra,
+    Fromact,
+    Targetact,
+    Packid,
+    Platform,
+    Username,
+    Bookname,
+    Images,
+    Unknown,
 };
 
-BillCol billColumnKind(const char* name)
-{
+BillCol billColumnKind(const char* name) {
     static const QHash<QByteArray, BillCol> kinds = {
-        {"id", BillCol::Id}, {"userid", BillCol::Userid}, {"bookid", BillCol::Bookid}, {"type", BillCol::Type},
-        {"remark", BillCol::Remark}, {"money", BillCol::Money}, {"status", BillCol::Status}, {"cateid", BillCol::Cateid},
-        {"time", BillCol::Time}, {"createtime", BillCol::Createtime}, {"updatetime", BillCol::Updatetime},
-        {"assetid", BillCol::Assetid}, {"fromid", BillCol::Fromid}, {"targetid", BillCol::Targetid},
-        {"descinfo", BillCol::Descinfo}, {"extra", BillCol::Extra}, {"fromact", BillCol::Fromact},
-        {"targetact", BillCol::Targetact}, {"packid", BillCol::Packid}, {"platform", BillCol::Platform},
-        {"username", BillCol::Username}, {"bookname", BillCol::Bookname}, {"images", BillCol::Images},
+        {"id", BillCol::Id},
+        {"userid", BillCol::Userid},
+        {"bookid", BillCol::Bookid},
+        {"type", BillCol::Type},
+        {"remark", BillCol::Remark},
+        {"money", BillCol::Money},
+        {"status", BillCol::Status},
+        {"cateid", BillCol::Cateid},
+        {"time", BillCol::Time},
+        {"createtime", BillCol::Createtime},
+        {"updatetime", BillCol::Updatetime},
+        {"assetid", BillCol::Assetid},
+        {"fromid", BillCol::Fromid},
+        {"targetid", BillCol::Targetid},
+        {"descinfo", BillCol::Descinfo},
+        {"extra", BillCol::Extra},
+        {"fromact", BillCol::Fromact},
+        {"targetact", BillCol::Targetact},
+        {"packid", BillCol::Packid},
+        {"platform", BillCol::Platform},
+        {"username", BillCol::Username},
+        {"bookname", BillCol::Bookname},
+        {"images", BillCol::Images},
         {"category", BillCol::Unknown}, // only server maps carry it
     };
     return kinds.value(QByteArray(name), BillCol::Skip);
@@ -80,16 +108,13 @@ BillCol billColumnKind(const char* name)
 // the caller can hand that row to the map reader, which decides exactly as for any other map.
 class BillRowReader {
 public:
-    explicit BillRowReader(sqlite3_stmt* st)
-        : _st(st)
-    {
+    explicit BillRowReader(sqlite3_stmt* st) : _st(st) {
         const int n = sqlite3_column_count(st);
         _cols.reserve(n);
         unsigned required = 0;
         for (int i = 0; i < n; ++i) {
             const BillCol c = billColumnKind(sqlite3_column_name(st, i));
-            if (c == BillCol::Unknown)
-                _usable = false;
+            if (c == BillCol::Unknown) _usable = false;
             switch (c) {
             case BillCol::Id: required |= 1; break;
             case BillCol::Userid: required |= 2; break;
@@ -101,18 +126,14 @@ public:
             }
             _cols.append(c);
         }
-        if (required != 63)
-            _usable = false;
+        if (required != 63) _usable = false;
     }
 
-    bool read(Bill& b)
-    {
-        if (!_usable)
-            return false;
+    bool read(Bill& b) {
+        if (!_usable) return false;
         try {
             for (int i = 0; i < _cols.size(); ++i) {
-                if (!readColumn(b, i, _cols[i]))
-                    return false;
+                if (!readColumn(b, i, _cols[i])) return false;
             }
         } catch (const std::exception&) {
             return false; // malformed nested text: the map reader logs and refuses it
@@ -123,13 +144,11 @@ public:
 private:
     int type(int i) const { return sqlite3_column_type(_st, i); }
     qint64 integer(int i) const { return sqlite3_column_int64(_st, i); }
-    std::string_view bytes(int i) const
-    {
+    std::string_view bytes(int i) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
         return p ? std::string_view(p, size_t(sqlite3_column_bytes(_st, i))) : std::string_view();
     }
-    QString text(int i) const
-    {
+    QString text(int i) const {
         const std::string_view v = bytes(i);
         return QString::fromUtf8(v.data(), qsizetype(v.size()));
     }
@@ -139,8 +158,7 @@ private:
         QString text;
         bool set = false;
     };
-    static QString sharedText(std::string_view v, Shared& last)
-    {
+    static QString sharedText(std::string_view v, Shared& last) {
         if (!last.set || v != last.bytes) {
             last.bytes.assign(v);
             last.text = QString::fromUtf8(v.data(), qsizetype(v.size()));
@@ -148,23 +166,19 @@ private:
         }
         return last.text;
     }
-    bool readInt(int i, qint64& out) const
-    {
-        if (type(i) != SQLITE_INTEGER)
-            return false;
+    bool readInt(int i, qint64& out) const {
+        if (type(i) != SQLITE_INTEGER) return false;
         out = integer(i);
         return true;
     }
-    bool readIdOr(int i, qint64& out) const
-    {
+    bool readIdOr(int i, qint64& out) const {
         if (type(i) == SQLITE_NULL) {
             out = -1;
             return true;
         }
         return readInt(i, out);
     }
-    bool readOptText(int i, std::optional<QString>& out) const
-    {
+    bool readOptText(int i, std::optional<QString>& out) const {
         switch (type(i)) {
         case SQLITE_NULL: out.reset(); return true;
         case SQLITE_TEXT: out = text(i); return true;
@@ -172,32 +186,25 @@ private:
         }
     }
 
-    bool readColumn(Bill& b, int i, BillCol c)
-    {
+    bool readColumn(Bill& b, int i, BillCol c) {
         qint64 v = 0;
         switch (c) {
         case BillCol::Skip:
-        case BillCol::Unknown:
-            return true;
-        case BillCol::Id:
-            return readInt(i, b.id);
+        case BillCol::Unknown: return true;
+        case BillCol::Id: return readInt(i, b.id);
         case BillCol::Userid:
-            if (type(i) != SQLITE_TEXT)
-                return false;
+            if (type(i) != SQLITE_TEXT) return false;
             b.userid = sharedText(bytes(i), _lastUser);
             return true;
         case BillCol::Type:
-            if (!readInt(i, v))
-                return false;
+            if (!readInt(i, v)) return false;
             b.type = int(v);
             return true;
         case BillCol::Status:
-            if (!readInt(i, v))
-                return false;
+            if (!readInt(i, v)) return false;
             b.status = int(v);
             return true;
-        case BillCol::Time:
-            return readInt(i, b.time);
+        case BillCol::Time: return readInt(i, b.time);
         case BillCol::Money:
             if (type(i) == SQLITE_FLOAT)
                 b.money = sqlite3_column_double(_st, i);
@@ -232,8 +239,7 @@ private:
                 b.cateid.reset();
                 return true;
             }
-            if (!readInt(i, v))
-                return false;
+            if (!readInt(i, v)) return false;
             b.cateid = v;
             return true;
         case BillCol::Createtime:
@@ -249,18 +255,14 @@ private:
                 b.platform = 0;
                 return true;
             }
-            if (!readInt(i, v))
-                return false;
+            if (!readInt(i, v)) return false;
             b.platform = int(v);
             return true;
         case BillCol::Extra: {
-            if (type(i) == SQLITE_NULL)
-                return true;
-            if (type(i) != SQLITE_TEXT)
-                return false;
+            if (type(i) == SQLITE_NULL) return true;
+            if (type(i) != SQLITE_TEXT) return false;
             const std::string_view t = bytes(i);
-            if (t == "null")
-                return true;
+            if (t == "null") return true;
             if (auto m = json_utils::string_to_map(json_utils::decode(std::string(t))))
                 b.extra = BillExtra::fromJson(*m);
             return true;
@@ -272,10 +274,8 @@ private:
                 const Json decoded = json_utils::decode(std::string(bytes(i)));
                 if (decoded.is_array()) {
                     for (const Json& item : decoded) {
-                        if (item.is_null())
-                            continue;
-                        if (!item.is_string())
-                            return false;
+                        if (item.is_null()) continue;
+                        if (!item.is_string()) return false;
                         list.append(json_utils::qstr(item.get_ref<const std::string&>()));
                     }
                 } else if (!decoded.is_null()) {
@@ -299,26 +299,22 @@ private:
     Shared _lastBookName;
 };
 
-QString billSelectSql(const QString& table, const QStringList& wheres, const TableAccess::RawOptions& options)
-{
+QString billSelectSql(const QString& table, const QStringList& wheres, const TableAccess::RawOptions& options) {
     QString sql = QStringLiteral("SELECT * FROM ") + zdb::quoteName(table);
     const QString where = TableAccess::generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE") + where;
+    if (!where.trimmed().isEmpty()) sql += QStringLiteral(" WHERE") + where;
     if (const auto order = TableAccess::buildOrderSQL(options.orderCols))
         sql += QStringLiteral(" ORDER BY") + *order;
     else if (!options.orderText.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + options.orderText;
-    if (options.limit)
-        sql += QStringLiteral(" LIMIT %1").arg(*options.limit);
+    if (options.limit) sql += QStringLiteral(" LIMIT %1").arg(*options.limit);
     return sql;
 }
 
 } // namespace
 
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
-                                 const RawOptions& options) const
-{
+                                 const RawOptions& options) const {
     zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
     st.bindAll(whereArgs);
     // A bill is large: rows are read into a buffer that this thread keeps warm between calls,
@@ -333,20 +329,16 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
     keptInUse = true;
     struct Release {
         bool reuse;
-        ~Release()
-        {
-            if (reuse)
-                keptInUse = false;
+        ~Release() {
+            if (reuse) keptInUse = false;
         }
     } release{reuse};
     buffer.clear();
-    if (buffer.capacity() < 256)
-        buffer.reserve(256);
+    if (buffer.capacity() < 256) buffer.reserve(256);
     BillRowReader reader(st.handle());
     while (st.step()) {
         Bill& b = buffer.emplace_back();
-        if (reader.read(b))
-            continue;
+        if (reader.read(b)) continue;
         if (std::optional<Bill> parsed = parseFromDB(st.row()))
             b = std::move(*parsed);
         else
@@ -357,14 +349,12 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
     for (Bill& b : buffer)
         bills.append(std::move(b));
     buffer.clear();
-    if (buffer.capacity() > kKeep)
-        std::vector<Bill>().swap(buffer);
+    if (buffer.capacity() > kKeep) std::vector<Bill>().swap(buffer);
     return bills;
 }
 
 QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
-                                bool withCategory, const AssembleOptions& options) const
-{
+                                bool withCategory, const AssembleOptions& options) const {
     QElapsedTimer timer;
     timer.start();
     QList<Bill> bills = _queryBills(wheres, whereArgs, raw);
@@ -373,10 +363,8 @@ QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& w
     return bills;
 }
 
-QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const
-{
-    if (rows.isEmpty())
-        return {};
+QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const {
+    if (rows.isEmpty()) return {};
     QElapsedTimer timer;
     timer.start();
     QList<Bill> bills = parseDB(rows);
@@ -385,10 +373,8 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
     return bills;
 }
 
-void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOptions& options) const
-{
-    if (bills.isEmpty())
-        return;
+void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOptions& options) const {
+    if (bills.isEmpty()) return;
     QHash<qint64, Bill> subBills;
     QList<qint64> toFetch;
     QHash<qint64, std::shared_ptr<const Category>> categories;
@@ -397,17 +383,14 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
     TagDao tagDao;
 
     for (Bill& bill : bills) {
-        if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord)
-            subBills.insert(bill.id, bill);
+        if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord) subBills.insert(bill.id, bill);
         if (bill.extra) {
             for (qint64 id : bill.extra->getRefundBillIds()) {
-                if (!subBills.contains(id))
-                    toFetch << id;
+                if (!subBills.contains(id)) toFetch << id;
             }
             if (options.loadSubBaoxiaoBills && bill.extra->bxs) {
                 for (const auto& [id, amount] : *bill.extra->bxs) {
-                    if (!subBills.contains(id))
-                        toFetch << id;
+                    if (!subBills.contains(id)) toFetch << id;
                 }
             }
         }
@@ -426,8 +409,7 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
                 bill.category = c;
                 categories.insert(cid, c);
             }
-            if (bill.category)
-                parentId = bill.category->parentId.value_or(-1);
+            if (bill.category) parentId = bill.category->parentId.value_or(-1);
         }
         if (options.loadParentCategory && parentId >= 0) {
             auto it = categories.constFind(parentId);
@@ -442,11 +424,9 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
         if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
             for (const QString& tid : *bill.extra->tagIDs) {
                 auto it = tags.constFind(tid);
-                if (it == tags.constEnd())
-                    it = tags.insert(tid, tagDao.findById(tid));
+                if (it == tags.constEnd()) it = tags.insert(tid, tagDao.findById(tid));
                 if (it.value()) {
-                    if (!bill.tagList)
-                        bill.tagList = QList<Tag>();
+                    if (!bill.tagList) bill.tagList = QList<Tag>();
                     bill.tagList->append(*it.value());
                 }
             }
@@ -465,24 +445,22 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
                     bxIds << id;
             }
             bill.baoxiaoBills = _assembleSubBills(subBills, bxIds);
-            bill.refundBills = _assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
+            bill.refundBills =
+                _assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
         }
     }
     if (options.filter) {
         qsizetype kept = 0;
         for (qsizetype i = 0; i < bills.size(); ++i) {
-            if (!options.filter(bills[i]))
-                continue;
-            if (kept != i)
-                bills[kept] = std::move(bills[i]);
+            if (!options.filter(bills[i])) continue;
+            if (kept != i) bills[kept] = std::move(bills[i]);
             ++kept;
         }
         bills.erase(bills.begin() + kept, bills.end());
     }
 }
 
-QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const
-{
+QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const {
     QHash<qint64, Bill> map;
     for (qsizetype from = 0; from < ids.size(); from += kBatch) {
         const QList<qint64> slice = ids.mid(from, kBatch);
@@ -498,30 +476,23 @@ QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const
     return map;
 }
 
-std::optional<QList<Bill>> BillDao::_assembleSubBills(const QHash<qint64, Bill>& map, const QList<qint64>& ids)
-{
-    if (map.isEmpty() || ids.isEmpty())
-        return std::nullopt;
+std::optional<QList<Bill>> BillDao::_assembleSubBills(const QHash<qint64, Bill>& map, const QList<qint64>& ids) {
+    if (map.isEmpty() || ids.isEmpty()) return std::nullopt;
     QList<Bill> out;
     for (qint64 id : ids) {
         auto it = map.constFind(id);
-        if (it != map.constEnd())
-            out << it.value();
+        if (it != map.constEnd()) out << it.value();
     }
-    if (out.isEmpty())
-        return std::nullopt;
+    if (out.isEmpty()) return std::nullopt;
     return out;
 }
 
-BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const
-{
-    if (!currency)
-        return dbFilter;
+BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const {
+    if (!currency) return dbFilter;
     const QString base = UserApiConfigs::getBaseCurrency();
     const QString wanted = *currency;
     return [dbFilter, base, wanted](Bill& b) {
-        if (dbFilter && !dbFilter(b))
-            return false;
+        if (dbFilter && !dbFilter(b)) return false;
         const CurrencyExtra* curr = b.getCurrencyExtra();
         const QString code = curr && curr->srcSymbol ? *curr->srcSymbol : base;
         return code == wanted;
@@ -532,8 +503,7 @@ BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const st
 // lists
 
 QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
-                                const TimeOptions& options) const
-{
+                                const TimeOptions& options) const {
     QList<Bill> all;
     const BillFilter filter = currencyFilter(options.dbFilter, options.currency);
     for (qint64 bookId : bookIds) {
@@ -555,26 +525,22 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
             raw.orderText = options.order;
         else
             raw.orderCols = billOrderCols(!options.sortByTimeDesc);
-        QList<Bill> list = _listBills(wheres, args, raw, true,
-                                      {.filter = filter, .loadParentCategory = options.loadParentCategory});
-        if (bookIds.size() == 1)
-            return list;
+        QList<Bill> list =
+            _listBills(wheres, args, raw, true, {.filter = filter, .loadParentCategory = options.loadParentCategory});
+        if (bookIds.size() == 1) return list;
         all += std::move(list);
     }
-    if (bookIds.size() > 1)
-        sortBills(all, options.sortByTimeDesc);
+    if (bookIds.size() > 1) sortBills(all, options.sortByTimeDesc);
     return all;
 }
 
 QList<Bill> BillDao::listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds,
                                   qint64 start, qint64 end, const std::optional<QString>& currency,
-                                  const BillFilter& dbFilter) const
-{
+                                  const BillFilter& dbFilter) const {
     return listByTime(userId, bookIds, start, end, {.currency = currency, .dbFilter = dbFilter, .memberId = memberId});
 }
 
-QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const AssetOptions& options) const
-{
+QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const AssetOptions& options) const {
     // The unary plus keeps the planner on the three account indexes instead of every bill of the user.
     QString where = qs("+userid=? AND (assetid=? OR fromid=? OR targetid=?)  AND status!=?");
     QVariantList args{userId, assetId, assetId, assetId, 0};
@@ -587,11 +553,10 @@ QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const As
         args << options.endTimeInSec;
     }
     return _listBills({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
-                       {.loadParentCategory = true});
+                      {.loadParentCategory = true});
 }
 
-QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const
-{
+QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const {
     QString where = qs("userid=?  AND status!=?");
     QVariantList args{userId, 0};
     if (start >= 0) {
@@ -605,45 +570,38 @@ QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagId
     BillFilter filter;
     if (!tagIds.isEmpty()) {
         filter = [tagIds](Bill& b) {
-            if (!b.extra || !b.extra->tagIDs)
-                return false;
+            if (!b.extra || !b.extra->tagIDs) return false;
             for (const QString& t : *b.extra->tagIDs) {
-                if (tagIds.contains(t))
-                    return true;
+                if (tagIds.contains(t)) return true;
             }
             return false;
         };
     }
     return _listBills({where}, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
-                       {.filter = filter, .loadParentCategory = true});
+                      {.filter = filter, .loadParentCategory = true});
 }
 
 QList<Bill> BillDao::_listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
-                                     const CategoryOptions& options) const
-{
+                                     const CategoryOptions& options) const {
     const QStringList wheres = {bookId == -1 ? qs("userid=?") : qs("bookid=?"), qs("cateid=?"), qs("time>=?"),
                                 qs("time<=?"), qs("status!=?")};
     const QVariantList args = {bookId == -1 ? QVariant(userId) : QVariant(bookId), cateId, start, end, 0};
     return _listBills(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
-                       {.filter = currencyFilter(options.dbFilter, options.currency), .loadParentCategory = true});
+                      {.filter = currencyFilter(options.dbFilter, options.currency), .loadParentCategory = true});
 }
 
 QList<Bill> BillDao::listByCategory(const QString& userId, qint64 bookId, qint64 cateId, qint64 start, qint64 end,
-                                    bool withSubCategories, const CategoryOptions& options) const
-{
+                                    bool withSubCategories, const CategoryOptions& options) const {
     QList<Bill> list = _listByCategory(userId, bookId, cateId, start, end, options);
-    if (!withSubCategories)
-        return list;
+    if (!withSubCategories) return list;
     const QList<qint64> subIds = CategoryDao().getSubListIds(cateId);
     for (qint64 id : subIds)
         list += _listByCategory(userId, bookId, id, start, end, options);
-    if (!subIds.isEmpty())
-        sortBills(list, true);
+    if (!subIds.isEmpty()) sortBills(list, true);
     return list;
 }
 
-QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const PackOptions& options) const
-{
+QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const PackOptions& options) const {
     QStringList wheres{qs("userid=?"), qs("packid=?"), qs("status!=?")};
     QVariantList args{userId, packId, 0};
     if (options.assetId) {
@@ -653,11 +611,9 @@ QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const Pa
     return _listBills(wheres, args, {.orderCols = billOrderCols(!options.sortByTimeDesc), .whereEquals = false}, true);
 }
 
-std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) const
-{
+std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) const {
     std::optional<Bill> bill = BaseDao<Bill>::findById(QVariant(id));
-    if (!bill)
-        return std::nullopt;
+    if (!bill) return std::nullopt;
     if (options.withCategory && bill->cateid && *bill->cateid > 0) {
         auto c = CategoryDao().findById(*bill->cateid);
         bill->category = c ? std::make_shared<const Category>(std::move(*c)) : nullptr;
@@ -666,8 +622,7 @@ std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) con
         TagDao tagDao;
         for (const QString& tid : *bill->extra->tagIDs) {
             if (auto t = tagDao.findById(tid)) {
-                if (!bill->tagList)
-                    bill->tagList = QList<Tag>();
+                if (!bill->tagList) bill->tagList = QList<Tag>();
                 bill->tagList->append(*t);
             }
         }
@@ -675,36 +630,32 @@ std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) con
     return bill;
 }
 
-qint64 BillDao::findLastBillByCategory(const QString& userId, const Category& category) const
-{
-    const QList<Bill> list = _listBills({qs("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? AND type!=? AND type!=?")},
-                   {userId, category.bookId.value_or(-1), category.id.value_or(-1), 0, Clock::nowSeconds(), 21, 20},
-                   {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1},
-        false);
+qint64 BillDao::findLastBillByCategory(const QString& userId, const Category& category) const {
+    const QList<Bill> list = _listBills(
+        {qs("(userid=? or userid='' ) AND bookid=? AND cateid=? AND status!=? AND time<=? AND type!=? AND type!=?")},
+        {userId, category.bookId.value_or(-1), category.id.value_or(-1), 0, Clock::nowSeconds(), 21, 20},
+        {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}, false);
     return list.isEmpty() ? -1 : list.first().assetid;
 }
 
-qint64 BillDao::findLastBillOfTransfer(const QString& userId, qint64 bookId) const
-{
-    const QList<Bill> list = _listBills({qs("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?")},
-                   {userId, bookId, 2, 3, 0}, {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1},
-        false);
+qint64 BillDao::findLastBillOfTransfer(const QString& userId, qint64 bookId) const {
+    const QList<Bill> list =
+        _listBills({qs("(userid=? or userid='' ) AND bookid=? AND (type=? OR type=?) AND status!=?")},
+                   {userId, bookId, 2, 3, 0}, {.orderCols = billOrderCols(), .whereEquals = false, .limit = 1}, false);
     return list.isEmpty() ? -1 : list.first().fromid;
 }
 
 // ---------------------------------------------------------------------------------------------
 // search
 
-QList<Bill> BillDao::search(const QString& userId, const BillSearchQuery& query) const
-{
+QList<Bill> BillDao::search(const QString& userId, const BillSearchQuery& query) const {
     QList<Bill> all;
     for (qint64 bookId : query.bookIds)
         all += _searchInner(userId, bookId, query);
     return all;
 }
 
-QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& q) const
-{
+QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& q) const {
     QString where;
     QVariantList args;
     if (bookId == -1) {
@@ -774,47 +725,39 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
     const QSet<QString> tagIds = q.tagIds;
     const bool hasKeyword = !q.keyword.isEmpty();
     const BillFilter filter = [=](Bill& b) {
-        if (!assets.isEmpty() && !assets.contains(b.assetid) && !assets.contains(b.fromid) && !assets.contains(b.targetid))
+        if (!assets.isEmpty() && !assets.contains(b.assetid) && !assets.contains(b.fromid) &&
+            !assets.contains(b.targetid))
             return false;
         if (!tagIds.isEmpty()) {
-            if (!b.extra || !b.extra->tagIDs || b.extra->tagIDs->isEmpty())
-                return false;
+            if (!b.extra || !b.extra->tagIDs || b.extra->tagIDs->isEmpty()) return false;
             bool any = false;
             for (const QString& t : *b.extra->tagIDs)
                 any = any || tagIds.contains(t);
-            if (!any)
-                return false;
+            if (!any) return false;
         }
         return !hasKeyword || !keywordTest || keywordTest(b);
     };
-    return _listBills({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false},
-                       true, {.filter = filter, .loadParentCategory = true});
+    return _listBills({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}, true,
+                      {.filter = filter, .loadParentCategory = true});
 }
 
 BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
-                                                  bool includeSubCategories) const
-{
-    if (keyword.isEmpty())
-        return {};
+                                                  bool includeSubCategories) const {
+    if (keyword.isEmpty()) return {};
     const QRegularExpression re(QRegularExpression::escape(keyword), QRegularExpression::CaseInsensitiveOption);
     const QSet<qint64> cateIds = _searchCategoryIds(userId, bookId, keyword, includeSubCategories);
     const double amount = ZVMoneyFormatter::string2Double(keyword, -1.0);
     std::optional<QSet<QString>> tagIds;
-    if (UserApiConfigs::isTagEnabled())
-        tagIds = _searchTags(userId, keyword);
+    if (UserApiConfigs::isTagEnabled()) tagIds = _searchTags(userId, keyword);
     return [=](Bill& b) {
-        if (b.cateid && cateIds.contains(*b.cateid))
-            return true;
+        if (b.cateid && cateIds.contains(*b.cateid)) return true;
         if (amount > 0) {
-            if (amount == b.money)
-                return true;
-            if (const CurrencyExtra* c = b.getCurrencyExtra(); c && c->srcValue == amount)
-                return true;
+            if (amount == b.money) return true;
+            if (const CurrencyExtra* c = b.getCurrencyExtra(); c && c->srcValue == amount) return true;
         }
         if (tagIds && !tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
             for (const QString& t : *b.extra->tagIDs) {
-                if (tagIds->contains(t))
-                    return true;
+                if (tagIds->contains(t)) return true;
             }
         }
         return re.match(b.remark.value_or(QString())).hasMatch();
@@ -822,20 +765,18 @@ BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 
 }
 
 QSet<qint64> BillDao::_searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
-                                         bool includeSubCategories) const
-{
+                                         bool includeSubCategories) const {
     TableAccess category(qs("category"));
     const QStringList cols{qs("id"), qs("parentid"), qs("level"), qs("type")};
     const QString pattern = zdb::likeContains(keyword);
-    const QList<zdb::Row> rows = bookId == -1
-        ? category.listAllRaw({qs("userid=? AND bookid=? AND name LIKE ? ESCAPE '\\'")}, {userId, -1, pattern},
-                              {.whereEquals = false, .columns = cols})
-        : category.listAllRaw({qs("bookid=? AND name LIKE ? ESCAPE '\\'")}, {bookId, pattern},
-                              {.whereEquals = false, .columns = cols});
+    const QList<zdb::Row> rows =
+        bookId == -1 ? category.listAllRaw({qs("userid=? AND bookid=? AND name LIKE ? ESCAPE '\\'")},
+                                           {userId, -1, pattern}, {.whereEquals = false, .columns = cols})
+                     : category.listAllRaw({qs("bookid=? AND name LIKE ? ESCAPE '\\'")}, {bookId, pattern},
+                                           {.whereEquals = false, .columns = cols});
     QSet<qint64> ids;
     for (const zdb::Row& r : rows) {
-        if (!r["id"].is_number_integer())
-            continue;
+        if (!r["id"].is_number_integer()) continue;
         const qint64 id = r["id"].get<qint64>();
         const bool firstLevel = r["level"] == 1 && r["parentid"] == -1;
         if (includeSubCategories && firstLevel) {
@@ -848,23 +789,20 @@ QSet<qint64> BillDao::_searchCategoryIds(const QString& userId, qint64 bookId, c
     return ids;
 }
 
-std::optional<QSet<QString>> BillDao::_searchTags(const QString& userId, const QString& keyword) const
-{
-    if (keyword.isEmpty())
-        return std::nullopt;
+std::optional<QSet<QString>> BillDao::_searchTags(const QString& userId, const QString& keyword) const {
+    if (keyword.isEmpty()) return std::nullopt;
     QSet<QString> ids;
-    for (const zdb::Row& r : TableAccess(qs("bill_tags8"))
-                                 .listAllRaw({qs("userid=? AND name LIKE ? ESCAPE '\\'")}, {userId, zdb::likeContains(keyword)},
-                                             {.whereEquals = false, .columns = {qs("id")}})) {
-        if (r["id"].is_string())
-            ids.insert(QString::fromStdString(r["id"].get<std::string>()));
+    for (const zdb::Row& r :
+         TableAccess(qs("bill_tags8"))
+             .listAllRaw({qs("userid=? AND name LIKE ? ESCAPE '\\'")}, {userId, zdb::likeContains(keyword)},
+                         {.whereEquals = false, .columns = {qs("id")}})) {
+        if (r["id"].is_string()) ids.insert(QString::fromStdString(r["id"].get<std::string>()));
     }
     return ids;
 }
 
 QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
-                                 const std::optional<QString>& keyword, bool includeSubCategories) const
-{
+                                 const std::optional<QString>& keyword, bool includeSubCategories) const {
     QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?")};
     QVariantList args{userId, QString(), bookId};
     if (type == BXFilterType::Not) {
@@ -879,67 +817,56 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
     const QString kw = keyword.value_or(QString());
     const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories);
     const BillFilter filter = [=](Bill& b) {
-        if (!b.isBaoXiao())
-            return false;
-        if (type == BXFilterType::OnlyHas && !b.hasBaoxiaoedCompat())
-            return false;
-        if (type == BXFilterType::Not && b.hasBaoxiaoedCompat())
-            return false;
+        if (!b.isBaoXiao()) return false;
+        if (type == BXFilterType::OnlyHas && !b.hasBaoxiaoedCompat()) return false;
+        if (type == BXFilterType::Not && b.hasBaoxiaoedCompat()) return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
     return _listBills(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
-                       {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not});
+                      {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not});
 }
 
 // ---------------------------------------------------------------------------------------------
 // sync state and maintenance
 
-QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const
-{
+QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const {
     // The newest ids are picked from the index alone; only their rows are read and sorted again.
-    const QString inner = qs("SELECT id FROM user_bill WHERE (userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"
-                             " ORDER BY")
-        + buildOrderCols() + qs(" LIMIT %1").arg(limit);
+    const QString inner =
+        qs("SELECT id FROM user_bill WHERE (userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"
+           " ORDER BY") +
+        buildOrderCols() + qs(" LIMIT %1").arg(limit);
     return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId, 0, 2, 22},
                       {.orderCols = billOrderCols(), .whereEquals = false}, false);
 }
 
-int BillDao::getUnSyncCount(const QString& userId) const
-{
+int BillDao::getUnSyncCount(const QString& userId) const {
     const QList<zdb::Row> rows =
         listAllRaw({qs("(userid=? OR userid=?) AND (status=? OR status=?) and type!=?")}, {userId, QString(), 0, 2, 22},
                    {.whereEquals = false, .columns = {qs("count(id)")}});
-    if (rows.isEmpty() || rows.first().empty())
-        return 0;
+    if (rows.isEmpty() || rows.first().empty()) return 0;
     const auto& v = rows.first().begin().value();
     return v.is_number_integer() ? v.get<int>() : 0;
 }
 
-void BillDao::savePullResult(const SyncResultPull& page) const
-{
+void BillDao::savePullResult(const SyncResultPull& page) const {
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
-    if (!page.changes.isEmpty())
-        saveAll(page.changes);
+    if (!page.changes.isEmpty()) saveAll(page.changes);
     if (page.deletes && !page.deletes->isEmpty()) {
         QVariantList ids;
         for (qint64 id : *page.deletes)
             ids << id;
         deleteByIds(ids);
     }
-    if (!page.categories.isEmpty())
-        CategoryDao().saveAll(page.categories);
+    if (!page.categories.isEmpty()) CategoryDao().saveAll(page.categories);
     tx.commit();
 }
 
-void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const
-{
-    if (!answer)
-        return;
+void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const {
+    if (!answer) return;
     zdb::Database& d = DBProvider::db().database();
     for (const auto* list : {&answer->new_ids, &answer->update_ids}) {
-        if (!*list)
-            continue;
+        if (!*list) continue;
         for (qint64 id : **list)
             updateFields(id, {{"status", 1}});
     }
@@ -960,8 +887,7 @@ void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const
     }
 }
 
-void BillDao::saveAll(const QList<Bill>& bills) const
-{
+void BillDao::saveAll(const QList<Bill>& bills) const {
     QList<Category> categories;
     QSet<qint64> seen;
     for (const Bill& b : bills) {
@@ -973,37 +899,29 @@ void BillDao::saveAll(const QList<Bill>& bills) const
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     BaseDao<Bill>::saveAll(bills);
-    if (!categories.isEmpty())
-        CategoryDao().saveAll(categories);
+    if (!categories.isEmpty()) CategoryDao().saveAll(categories);
     tx.commit();
 }
 
-qint64 BillDao::clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const
-{
+qint64 BillDao::clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const {
     if (bookId == -1)
-        return deleteAll({qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {userId, -1, start, end}, false);
+        return deleteAll({qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {userId, -1, start, end},
+                         false);
     return deleteAll({qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {bookId, start, end}, false);
 }
 
-qint64 BillDao::deleteSyncedData() const
-{
-    return deleteAll({qs("status")}, {1});
-}
+qint64 BillDao::deleteSyncedData() const { return deleteAll({qs("status")}, {1}); }
 
-qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const
-{
-    if (packId <= 0)
-        return 0;
+qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const {
+    if (packId <= 0) return 0;
     return deleteAll({qs("userid"), qs("packid")}, {userId, packId});
 }
 
-qint64 BillDao::deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId)
-{
+qint64 BillDao::deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId) {
     return db.execute(qs("DELETE from user_bill WHERE userid=? AND status>? and packid>0"), {userId, 10086});
 }
 
-int BillDao::deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const
-{
+int BillDao::deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const {
     QSet<qint64> ids;
     for (const Bill& b : bills)
         ids.insert(b.id);
@@ -1020,8 +938,8 @@ int BillDao::deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bill
     return deleted;
 }
 
-int BillDao::changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const
-{
+int BillDao::changeAssetName(const QString& userId, qint64 assetId, const QString& oldName,
+                             const QString& newName) const {
     const QList<Bill> bills = listByAsset(userId, assetId);
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
@@ -1029,15 +947,13 @@ int BillDao::changeAssetName(const QString& userId, qint64 assetId, const QStrin
     for (const Bill& b : bills) {
         QString desc;
         if (b.type == Bill::Transfer || b.type == Bill::Repayment) {
-            if (!b.descinfo || b.descinfo->isEmpty())
-                continue;
+            if (!b.descinfo || b.descinfo->isEmpty()) continue;
             desc = *b.descinfo;
             desc.replace(oldName, newName);
         } else {
             desc = newName;
         }
-        if (updateFields(b.id, {{"descinfo", desc.toStdString()}}))
-            ++changed;
+        if (updateFields(b.id, {{"descinfo", desc.toStdString()}})) ++changed;
     }
     tx.commit();
     return changed;

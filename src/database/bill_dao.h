@@ -25,8 +25,8 @@ struct SyncDataSet {
 struct BillSearchQuery {
     QString keyword;
     bool allTime = true;
-    qint64 start = 0; // inclusive, seconds
-    qint64 end = 0;   // inclusive, seconds
+    qint64 start = 0;               // inclusive, seconds
+    qint64 end = 0;                 // inclusive, seconds
     std::optional<double> minMoney; // -1 or none: not set
     std::optional<double> maxMoney;
     QSet<int> types{-1}; // -1: every type
@@ -71,8 +71,7 @@ public:
     };
     // Rows to bills with their categories, tags and linked refund and reimbursement bills.
     QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const;
-    QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory) const
-    {
+    QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory) const {
         return _listFromDB(rows, withCategory, AssembleOptions{});
     }
     // The bills of a SELECT of every column of user_bill, read column by column (rows that are no
@@ -82,8 +81,7 @@ public:
     QList<Bill> _listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
                            bool withCategory, const AssembleOptions& options) const;
     QList<Bill> _listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
-                           bool withCategory) const
-    {
+                           bool withCategory) const {
         return _listBills(wheres, whereArgs, raw, withCategory, AssembleOptions{});
     }
     // Fills categories, tags and linked bills in place, then keeps the bills the filter passes.
@@ -103,12 +101,11 @@ public:
     // The bills of the books in [start, end] (seconds, both inclusive), except local deletions.
     QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
                            const TimeOptions& options) const;
-    QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end) const
-    {
+    QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end) const {
         return listByTime(userId, bookIds, start, end, TimeOptions{});
     }
-    QList<Bill> listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds,
-                             qint64 start, qint64 end, const std::optional<QString>& currency = std::nullopt,
+    QList<Bill> listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds, qint64 start,
+                             qint64 end, const std::optional<QString>& currency = std::nullopt,
                              const BillFilter& dbFilter = {}) const;
 
     struct AssetOptions {
@@ -116,7 +113,9 @@ public:
         qint64 endTimeInSec = 0;   // inclusive when above 0
     };
     QList<Bill> listByAsset(const QString& userId, qint64 assetId, const AssetOptions& options) const;
-    QList<Bill> listByAsset(const QString& userId, qint64 assetId) const { return listByAsset(userId, assetId, AssetOptions{}); }
+    QList<Bill> listByAsset(const QString& userId, qint64 assetId) const {
+        return listByAsset(userId, assetId, AssetOptions{});
+    }
     QList<Bill> listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const;
 
     struct CategoryOptions {

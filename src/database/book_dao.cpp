@@ -3,19 +3,15 @@
 #include "core/book_manager.h"
 #include "core/database/sqlite_db.h"
 
-std::optional<Book> BookDao::findByUserAndId(std::optional<qint64> bookId, const QString& userId) const
-{
-    if (!bookId)
-        return std::nullopt;
+std::optional<Book> BookDao::findByUserAndId(std::optional<qint64> bookId, const QString& userId) const {
+    if (!bookId) return std::nullopt;
     const QList<Book> list = listAll({QStringLiteral("bookid=?"), QStringLiteral("( userid=? OR memberid=? )")},
                                      {*bookId, userId, userId}, {.limit = 1, .whereEquals = false});
-    if (list.isEmpty())
-        return std::nullopt;
+    if (list.isEmpty()) return std::nullopt;
     return list.first();
 }
 
-qint64 BookDao::totalCount(const QString& userId, int visible) const
-{
+qint64 BookDao::totalCount(const QString& userId, int visible) const {
     QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
     QVariantList args{userId, userId};
     if (visible != -1) {
@@ -27,8 +23,7 @@ qint64 BookDao::totalCount(const QString& userId, int visible) const
     return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
 }
 
-void BookDao::reOrder(QList<Book> list) const
-{
+void BookDao::reOrder(QList<Book> list) const {
     for (int i = 0; i < list.size(); ++i)
         list[i].sort = i;
     saveAll(list);
@@ -38,29 +33,25 @@ namespace {
 
 class StoredBooks : public BookLookup {
 public:
-    std::optional<Book> findByUserAndId(qint64 bookId, const QString& userId) override
-    {
+    std::optional<Book> findByUserAndId(qint64 bookId, const QString& userId) override {
         return BookDao().findByUserAndId(bookId, userId);
     }
 };
 
 } // namespace
 
-void BookDao::installBookLookup()
-{
+void BookDao::installBookLookup() {
     static StoredBooks books;
     BookManager::setBookLookup(&books);
 }
 
-void BookMemberDao::saveAll(const QList<BookMember>& members, qint64 bookId) const
-{
+void BookMemberDao::saveAll(const QList<BookMember>& members, qint64 bookId) const {
     zdb::Transaction tx(db());
     deleteAll({QStringLiteral("bookid")}, {bookId});
     BaseDao<BookMember>::saveAll(members);
     tx.commit();
 }
 
-QList<BookMember> BookMemberDao::listByBook(qint64 bookId) const
-{
+QList<BookMember> BookMemberDao::listByBook(qint64 bookId) const {
     return listAll({QStringLiteral("bookid")}, {bookId});
 }

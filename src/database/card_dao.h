@@ -10,8 +10,7 @@ public:
     std::optional<Card> parseFromDB(const zdb::Row& row) const override { return Card::fromJson(row); }
 
     // Each card's sort becomes its position in the list.
-    void reOrder(QList<Card> list) const
-    {
+    void reOrder(QList<Card> list) const {
         for (int i = 0; i < list.size(); ++i)
             list[i].sort = i;
         saveAll(list);

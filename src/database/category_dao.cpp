@@ -6,16 +6,13 @@
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
 
-std::optional<Category> CategoryDao::parseFromDB(const zdb::Row& row) const
-{
-    if (!row.is_object() || row.empty() || !row.contains("id"))
-        return std::nullopt;
+std::optional<Category> CategoryDao::parseFromDB(const zdb::Row& row) const {
+    if (!row.is_object() || row.empty() || !row.contains("id")) return std::nullopt;
     return Category::fromJson(row);
 }
 
 QList<Category> CategoryDao::getListByType(const QString& userId, qint64 bookId, std::optional<int> type,
-                                           const ListOptions& options) const
-{
+                                           const ListOptions& options) const {
     QString where;
     QVariantList args;
     const bool localBook = bookId == -1;
@@ -23,14 +20,15 @@ QList<Category> CategoryDao::getListByType(const QString& userId, qint64 bookId,
         where = localBook ? QStringLiteral("userid =? AND bookid=?") : QStringLiteral("bookid =?");
         args = localBook ? QVariantList{userId, bookId} : QVariantList{bookId};
     } else {
-        where = localBook ? QStringLiteral("userid =? AND bookid=? AND type=? ") : QStringLiteral("bookid =? AND type=?");
+        where =
+            localBook ? QStringLiteral("userid =? AND bookid=? AND type=? ") : QStringLiteral("bookid =? AND type=?");
         args = localBook ? QVariantList{userId, bookId, *type} : QVariantList{bookId, *type};
     }
-    const QList<zdb::Row> rows = listAllRaw({where}, args, {.whereEquals = false, .orderText = QStringLiteral("level,sort,id")});
+    const QList<zdb::Row> rows =
+        listAllRaw({where}, args, {.whereEquals = false, .orderText = QStringLiteral("level,sort,id")});
     QList<Category> all;
     for (const zdb::Row& r : rows) {
-        if (auto c = parseFromDB(r))
-            all.append(std::move(*c));
+        if (auto c = parseFromDB(r)) all.append(std::move(*c));
     }
     QList<Category> result;
     QHash<qint64, qsizetype> firstLevel; // id -> index in result
@@ -41,8 +39,7 @@ QList<Category> CategoryDao::getListByType(const QString& userId, qint64 bookId,
         if (level == 1 && parent == -1) {
             firstLevel.insert(id, result.size());
             result.append(c);
-            if (options.expandSubCategory)
-                result.last().subList.reset();
+            if (options.expandSubCategory) result.last().subList.reset();
             continue;
         }
         if (level == 2 && parent > 0) {
@@ -56,47 +53,43 @@ QList<Category> CategoryDao::getListByType(const QString& userId, qint64 bookId,
                 result.append(c);
             } else if (it != firstLevel.constEnd()) {
                 Category& p = result[it.value()];
-                if (!p.subList)
-                    p.subList = QList<Category>();
+                if (!p.subList) p.subList = QList<Category>();
                 p.subList->append(c);
             }
             continue;
         }
         qWarning() << "database: wrong category" << id;
-        if (options.expandSubCategory)
-            result.append(c);
+        if (options.expandSubCategory) result.append(c);
     }
     return result;
 }
 
-QList<qint64> CategoryDao::getSubListIds(qint64 parentId) const
-{
+QList<qint64> CategoryDao::getSubListIds(qint64 parentId) const {
     QList<qint64> ids;
-    for (const zdb::Row& r : listAllRaw({QStringLiteral("parentid=? AND level=?")}, {parentId, 2},
-                                        {.whereEquals = false, .columns = {QStringLiteral("id")}, .orderText = QStringLiteral("sort,id")}))
+    for (const zdb::Row& r :
+         listAllRaw({QStringLiteral("parentid=? AND level=?")}, {parentId, 2},
+                    {.whereEquals = false, .columns = {QStringLiteral("id")}, .orderText = QStringLiteral("sort,id")}))
         ids << r["id"].get<qint64>();
     return ids;
 }
 
-QList<Category> CategoryDao::getSubList(const QString& userId, qint64 parentId) const
-{
+QList<Category> CategoryDao::getSubList(const QString& userId, qint64 parentId) const {
     return parseDB(listAllRaw({QStringLiteral("userid =? AND parentid=? AND level=?")}, {userId, parentId, 2},
                               {.whereEquals = false, .orderText = QStringLiteral("sort,id")}));
 }
 
-std::optional<Category> CategoryDao::findDefaultCategory(const QString& userId, qint64 bookId, int type) const
-{
-    const QList<Category> list = bookId == -1
-        ? listAll({QStringLiteral("bookid"), QStringLiteral("userid"), QStringLiteral("editable"), QStringLiteral("type")},
-                  {bookId, userId, 0, type})
-        : listAll({QStringLiteral("bookid"), QStringLiteral("editable"), QStringLiteral("type")}, {bookId, 0, type});
-    if (list.isEmpty())
-        return std::nullopt;
+std::optional<Category> CategoryDao::findDefaultCategory(const QString& userId, qint64 bookId, int type) const {
+    const QList<Category> list =
+        bookId == -1 ? listAll({QStringLiteral("bookid"), QStringLiteral("userid"), QStringLiteral("editable"),
+                                QStringLiteral("type")},
+                               {bookId, userId, 0, type})
+                     : listAll({QStringLiteral("bookid"), QStringLiteral("editable"), QStringLiteral("type")},
+                               {bookId, 0, type});
+    if (list.isEmpty()) return std::nullopt;
     return list.first();
 }
 
-void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list, int type, bool deleteFirst) const
-{
+void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list, int type, bool deleteFirst) const {
     QList<zdb::Row> rows;
     for (const Category& c : list) {
         rows << c.toDbJson();
@@ -118,9 +111,8 @@ void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list
     tx.commit();
 }
 
-QList<CategoryIcon> CategoryIconDao::getAll(const std::optional<QString>& text) const
-{
-    if (!text || text->isEmpty())
-        return listAll();
-    return parseDB(listAllRaw({QStringLiteral("name like ? ESCAPE '\\'")}, {zdb::likeContains(*text)}, {.whereEquals = false}));
+QList<CategoryIcon> CategoryIconDao::getAll(const std::optional<QString>& text) const {
+    if (!text || text->isEmpty()) return listAll();
+    return parseDB(
+        listAllRaw({QStringLiteral("name like ? ESCAPE '\\'")}, {zdb::likeContains(*text)}, {.whereEquals = false}));
 }

@@ -3,8 +3,7 @@
 #include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
 
-void CurrencyDao::saveAll(QList<Currency> list) const
-{
+void CurrencyDao::saveAll(QList<Currency> list) const {
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     for (Currency& c : list) {
@@ -15,14 +14,10 @@ void CurrencyDao::saveAll(QList<Currency> list) const
     tx.commit();
 }
 
-QList<Currency> CurrencyDao::search(const QString& text) const
-{
+QList<Currency> CurrencyDao::search(const QString& text) const {
     const QString pattern = zdb::likeContains(text);
-    return parseDB(listAllRaw({QStringLiteral("(symbol like ? ESCAPE '\\') OR (name like ? ESCAPE '\\')")}, {pattern, pattern},
-                              {.whereEquals = false}));
+    return parseDB(listAllRaw({QStringLiteral("(symbol like ? ESCAPE '\\') OR (name like ? ESCAPE '\\')")},
+                              {pattern, pattern}, {.whereEquals = false}));
 }
 
-QList<Currency> CurrencyDao::listSelected() const
-{
-    return listAll({QStringLiteral("iscommon")}, {1});
-}
+QList<Currency> CurrencyDao::listSelected() const { return listAll({QStringLiteral("iscommon")}, {1}); }

@@ -1,8 +1,8 @@
 #include "database/db_provider.h"
 
 #include "core/app_paths.h"
-#include "core/session.h"
 #include "core/database/sqlite_db.h"
+#include "core/session.h"
 #include "database/db_schema.h"
 
 #include <QtCore/QDebug>
@@ -13,16 +13,14 @@
 
 namespace {
 
-std::function<QString()>& userIdSource()
-{
+std::function<QString()>& userIdSource() {
     static std::function<QString()> source;
     return source;
 }
 
 } // namespace
 
-DBProvider& DBProvider::db()
-{
+DBProvider& DBProvider::db() {
     static DBProvider instance;
     return instance;
 }
@@ -30,47 +28,32 @@ DBProvider& DBProvider::db()
 DBProvider::DBProvider() = default;
 DBProvider::~DBProvider() = default;
 
-QString DBProvider::loginUserId()
-{
+QString DBProvider::loginUserId() {
     const auto& source = userIdSource();
     return source ? source() : Session::userId();
 }
 
-void DBProvider::setLoginUserIdSource(std::function<QString()> source)
-{
-    userIdSource() = std::move(source);
-}
+void DBProvider::setLoginUserIdSource(std::function<QString()> source) { userIdSource() = std::move(source); }
 
-bool DBProvider::isOpen() const
-{
-    return _db && _db->isOpen();
-}
+bool DBProvider::isOpen() const { return _db && _db->isOpen(); }
 
-void DBProvider::close()
-{
-    if (_db)
-        _db->close();
+void DBProvider::close() {
+    if (_db) _db->close();
     _db.reset();
 }
 
-zdb::Database& DBProvider::database()
-{
-    if (!_db)
-        _db = openFile(getDataBaseFile());
+zdb::Database& DBProvider::database() {
+    if (!_db) _db = openFile(getDataBaseFile());
     return *_db;
 }
 
-QString DBProvider::getDataBaseFile()
-{
+QString DBProvider::getDataBaseFile() {
     const QString path = AppPaths::dataFile(QString::fromLatin1(kFileName));
-    if (QFileInfo::exists(path))
-        return path;
+    if (QFileInfo::exists(path)) return path;
     const QString docs = AppPaths::documentsDir();
-    if (docs.isEmpty())
-        return path;
+    if (docs.isEmpty()) return path;
     const QString old = QDir(docs).filePath(QString::fromLatin1(kFileName));
-    if (!QFileInfo::exists(old))
-        return path;
+    if (!QFileInfo::exists(old)) return path;
     // Copy first and remove the old file only once the copy is complete.
     const QString partial = path + QStringLiteral(".moving");
     QFile::remove(partial);
@@ -84,15 +67,13 @@ QString DBProvider::getDataBaseFile()
         if (QFileInfo::exists(side) && !QFile::copy(side, path + QLatin1String(suffix)))
             qWarning() << "database: could not move" << side;
     }
-    if (!QFile::remove(old))
-        qWarning() << "database: could not remove the old file" << old;
+    if (!QFile::remove(old)) qWarning() << "database: could not remove the old file" << old;
     QFile::remove(old + QStringLiteral("-wal"));
     QFile::remove(old + QStringLiteral("-shm"));
     return path;
 }
 
-std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path)
-{
+std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     QElapsedTimer timer;
     timer.start();
     auto db = std::make_unique<zdb::Database>();
@@ -109,8 +90,7 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path)
             DbSchema::upgrade(*db, version, DbSchema::kVersion, loginUserId());
         }
         // A file written by a newer version keeps its version and everything in it.
-        if (version < DbSchema::kVersion)
-            db->setUserVersion(DbSchema::kVersion);
+        if (version < DbSchema::kVersion) db->setUserVersion(DbSchema::kVersion);
         tx.commit();
     } catch (...) {
         db->close();

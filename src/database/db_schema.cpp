@@ -10,8 +10,7 @@ namespace DbSchema {
 
 namespace {
 
-QList<Table> buildTables()
-{
+QList<Table> buildTables() {
     return {
         {"user_bill",
          {{"id", "INTEGER PRIMARY KEY"},
@@ -155,11 +154,7 @@ QList<Table> buildTables()
           {"packid", "INTEGER"},
           {"data", "TEXT NOT NULL"}}},
         {"book_member",
-         {{"pkey", "TEXT PRIMARY KEY"},
-          {"id", "TEXT"},
-          {"name", "TEXT"},
-          {"avatar", "TEXT"},
-          {"bookid", "INTEGER"}}},
+         {{"pkey", "TEXT PRIMARY KEY"}, {"id", "TEXT"}, {"name", "TEXT"}, {"avatar", "TEXT"}, {"bookid", "INTEGER"}}},
         {"currency3",
          {{"symbol", "TEXT NOT NULL PRIMARY KEY"},
           {"name", "TEXT"},
@@ -250,18 +245,11 @@ struct Step {
     QList<StepAction> actions;
 };
 
-StepAction create(const QString& t)
-{
-    return {StepAction::Create, t, {}, {}};
-}
+StepAction create(const QString& t) { return {StepAction::Create, t, {}, {}}; }
 
-StepAction add(const QString& t, const QString& c, const QString& decl)
-{
-    return {StepAction::Add, t, c, decl};
-}
+StepAction add(const QString& t, const QString& c, const QString& decl) { return {StepAction::Add, t, c, decl}; }
 
-const QList<Step>& steps()
-{
+const QList<Step>& steps() {
     static const QList<Step> s = {
         {13, {create("asset_type"), create("user_asset"), create("bank")}},
         {18, {add("user_bill", "fromact", "TEXT DEFAULT NULL"), add("user_bill", "targetact", "TEXT DEFAULT NULL")}},
@@ -310,14 +298,12 @@ const QList<Step>& steps()
     return s;
 }
 
-QString addSql(const QString& table, const QString& column, const QString& declaration)
-{
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ')
-        + declaration + QLatin1Char(';');
+QString addSql(const QString& table, const QString& column, const QString& declaration) {
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') +
+           declaration + QLatin1Char(';');
 }
 
-QSet<QString> existingColumns(zdb::Database& db, const QString& table)
-{
+QSet<QString> existingColumns(zdb::Database& db, const QString& table) {
     QSet<QString> names;
     for (const zdb::Row& r : db.query(QStringLiteral("PRAGMA table_info(") + zdb::quoteName(table) + ')'))
         names.insert(QString::fromStdString(r.value("name", std::string())));
@@ -326,12 +312,10 @@ QSet<QString> existingColumns(zdb::Database& db, const QString& table)
 
 // Columns that no step adds (or whose step was skipped) are added here, so that every table of an
 // upgraded file has the full present-day column list.
-void addMissingColumns(zdb::Database& db)
-{
+void addMissingColumns(zdb::Database& db) {
     for (const Table& t : tables()) {
         const QSet<QString> have = existingColumns(db, t.name);
-        if (have.isEmpty())
-            continue; // the table itself is missing; createSql already failed and was logged
+        if (have.isEmpty()) continue; // the table itself is missing; createSql already failed and was logged
         for (const Column& c : t.columns) {
             if (!have.contains(c.name) && !c.declaration.contains(QLatin1String("PRIMARY KEY")))
                 executeSql(db, addSql(t.name, c.name, c.declaration));
@@ -341,35 +325,29 @@ void addMissingColumns(zdb::Database& db)
 
 } // namespace
 
-const QList<Table>& tables()
-{
+const QList<Table>& tables() {
     static const QList<Table> t = buildTables();
     return t;
 }
 
-const Table* table(const QString& name)
-{
+const Table* table(const QString& name) {
     for (const Table& t : tables()) {
-        if (t.name == name)
-            return &t;
+        if (t.name == name) return &t;
     }
     return nullptr;
 }
 
-QString createSql(const QString& tableName)
-{
+QString createSql(const QString& tableName) {
     const Table* t = table(tableName);
-    if (!t)
-        return {};
+    if (!t) return {};
     QStringList cols;
     for (const Column& c : t->columns)
         cols << c.name + QLatin1Char(' ') + c.declaration;
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + t->name + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
-        + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + t->name + QStringLiteral(" (") +
+           cols.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-void executeSql(zdb::Database& db, const QString& sql)
-{
+void executeSql(zdb::Database& db, const QString& sql) {
     try {
         db.exec(sql);
     } catch (const zdb::SqlError& e) {
@@ -378,36 +356,31 @@ void executeSql(zdb::Database& db, const QString& sql)
 }
 
 QString buildAppendColumn(const QString& table, const QString& column, const QString& type,
-                          const QString& defaultValue)
-{
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') + type
-        + QStringLiteral(" DEFAULT ") + (defaultValue.isEmpty() ? QStringLiteral("NULL") : defaultValue)
-        + QLatin1Char(';');
+                          const QString& defaultValue) {
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + QLatin1Char(' ') + type +
+           QStringLiteral(" DEFAULT ") + (defaultValue.isEmpty() ? QStringLiteral("NULL") : defaultValue) +
+           QLatin1Char(';');
 }
 
-void createAll(zdb::Database& db)
-{
+void createAll(zdb::Database& db) {
     for (const Table& t : tables())
         executeSql(db, createSql(t.name));
 }
 
-bool migrateTags(zdb::Database& db)
-{
+bool migrateTags(zdb::Database& db) {
     try {
         const QList<zdb::Row> rows = db.query(QStringLiteral("SELECT * FROM bill_tags"));
         const Table* target = table(QStringLiteral("bill_tags8"));
         zdb::Batch batch;
         for (const zdb::Row& r : rows) {
             // A row without id or name gives no tag.
-            if (!r.contains("id") || r["id"].is_null() || !r.contains("name") || r["name"].is_null())
-                continue;
+            if (!r.contains("id") || r["id"].is_null() || !r.contains("name") || r["name"].is_null()) continue;
             QStringList cols;
             QStringList marks;
             QList<zdb::Row> values;
             for (const Column& c : target->columns) {
                 const std::string key = c.name.toStdString();
-                if (!r.contains(key))
-                    continue;
+                if (!r.contains(key)) continue;
                 cols << zdb::quoteName(c.name);
                 marks << QStringLiteral("?");
                 zdb::Row v = r[key];
@@ -415,12 +388,11 @@ bool migrateTags(zdb::Database& db)
                     v = v.dump();
                 values << v;
             }
-            batch.addRow(QStringLiteral("INSERT OR REPLACE INTO bill_tags8 (") + cols.join(',') + QStringLiteral(") VALUES (")
-                             + marks.join(',') + ')',
+            batch.addRow(QStringLiteral("INSERT OR REPLACE INTO bill_tags8 (") + cols.join(',') +
+                             QStringLiteral(") VALUES (") + marks.join(',') + ')',
                          values);
         }
-        if (!batch.isEmpty())
-            batch.apply(db, {.continueOnError = false, .ownTransaction = false});
+        if (!batch.isEmpty()) batch.apply(db, {.continueOnError = false, .ownTransaction = false});
         return true;
     } catch (const std::exception& e) {
         qWarning() << "database: copying the old tags failed:" << e.what();
@@ -428,37 +400,28 @@ bool migrateTags(zdb::Database& db)
     }
 }
 
-void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& loginUserId)
-{
+void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& loginUserId) {
     Q_UNUSED(newVersion)
     qInfo() << "database: upgrading from version" << oldVersion;
     for (const Step& step : steps()) {
-        if (oldVersion >= step.below)
-            continue;
+        if (oldVersion >= step.below) continue;
         for (const StepAction& a : step.actions) {
             switch (a.kind) {
-            case StepAction::Create:
-                executeSql(db, createSql(a.table));
-                break;
-            case StepAction::Add:
-                executeSql(db, addSql(a.table, a.column, a.declaration));
-                break;
+            case StepAction::Create: executeSql(db, createSql(a.table)); break;
+            case StepAction::Add: executeSql(db, addSql(a.table, a.column, a.declaration)); break;
             case StepAction::DeleteWrongImportBills:
                 // Errors here end the upgrade: the open rolls back and the file keeps its version.
                 db.execute(QStringLiteral("DELETE from user_bill WHERE userid=? AND status>? and packid>0"),
                            {loginUserId, 10086});
                 break;
-            case StepAction::MigrateTags:
-                migrateTags(db);
-                break;
+            case StepAction::MigrateTags: migrateTags(db); break;
             }
         }
     }
     addMissingColumns(db);
 }
 
-void ensureIndexes(zdb::Database& db)
-{
+void ensureIndexes(zdb::Database& db) {
     static const char* const statements[] = {
         "CREATE INDEX IF NOT EXISTS idx_bill_book_time ON user_bill (bookid, time, packid, id)",
         "CREATE INDEX IF NOT EXISTS idx_bill_cate_time ON user_bill (cateid, time)",

@@ -38,8 +38,7 @@ public:
 class GracePeriodDisableDao : public BaseDao<GracePeriodDisable> {
 public:
     GracePeriodDisableDao() : BaseDao<GracePeriodDisable>(QStringLiteral("grace_period_disable")) {}
-    std::optional<GracePeriodDisable> parseFromDB(const zdb::Row& row) const override
-    {
+    std::optional<GracePeriodDisable> parseFromDB(const zdb::Row& row) const override {
         return GracePeriodDisable::fromJson(row);
     }
 };

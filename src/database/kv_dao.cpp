@@ -2,21 +2,17 @@
 
 #include "core/database/sqlite_db.h"
 
-bool KVDao::insertOrReplace(const KeyValue& kv) const
-{
+bool KVDao::insertOrReplace(const KeyValue& kv) const {
     saveAll({kv});
     return true;
 }
 
-void KVDao::saveAll(const QList<KeyValue>& list, const SaveOptions& options) const
-{
+void KVDao::saveAll(const QList<KeyValue>& list, const SaveOptions& options) const {
     zdb::Database& d = db();
     zdb::Transaction tx(d);
-    if (options.clearAllAtFirst)
-        deleteAll();
+    if (options.clearAllAtFirst) deleteAll();
     for (const KeyValue& kv : list) {
-        if (!kv.key)
-            throw zdb::SqlError(19 /* SQLITE_CONSTRAINT */, 19, QStringLiteral("key-value without a key"));
+        if (!kv.key) throw zdb::SqlError(19 /* SQLITE_CONSTRAINT */, 19, QStringLiteral("key-value without a key"));
         deleteAll({QStringLiteral("key")}, {*kv.key});
         insertRows(d, {toRow(kv)});
     }

@@ -12,8 +12,7 @@ public:
     // order of the options is used.
     QList<RepeatTask> listAll(const QStringList& wheres, const QVariantList& whereArgs,
                               const ListOptions& options) const;
-    QList<RepeatTask> listAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const
-    {
+    QList<RepeatTask> listAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const {
         return listAll(wheres, whereArgs, ListOptions{});
     }
 };

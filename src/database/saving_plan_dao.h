@@ -19,9 +19,9 @@ public:
 
 class SavingTransactionDao : public BaseDao<SavingTransaction> {
 public:
-    SavingTransactionDao() : BaseDao<SavingTransaction>(QStringLiteral("saving_transaction"), QStringLiteral("transid")) {}
-    std::optional<SavingTransaction> parseFromDB(const zdb::Row& row) const override
-    {
+    SavingTransactionDao()
+        : BaseDao<SavingTransaction>(QStringLiteral("saving_transaction"), QStringLiteral("transid")) {}
+    std::optional<SavingTransaction> parseFromDB(const zdb::Row& row) const override {
         return SavingTransaction::fromJson(row);
     }
 

@@ -13,8 +13,7 @@
 #include <QtCore/QSet>
 #include <sqlite3.h>
 
-bool SqliteAdapter::initDB()
-{
+bool SqliteAdapter::initDB() {
     try {
         zdb::Database probe;
         probe.open(QStringLiteral(":memory:"));
@@ -28,8 +27,7 @@ bool SqliteAdapter::initDB()
     }
 }
 
-bool SqliteMalformedChecker::checkDBMalformed()
-{
+bool SqliteMalformedChecker::checkDBMalformed() {
     try {
         TableAccess category(QStringLiteral("category"));
         category.listAllRaw({}, {}, {.limit = 1});
@@ -47,11 +45,9 @@ namespace {
 
 // Reads what can still be read of the bills that may not be on the server yet. Reading stops at
 // the first damaged page; the rows read before it are kept.
-QList<zdb::Row> salvageBills(const QString& path, bool everyBill)
-{
+QList<zdb::Row> salvageBills(const QString& path, bool everyBill) {
     QList<zdb::Row> rows;
-    if (!QFileInfo::exists(path))
-        return rows;
+    if (!QFileInfo::exists(path)) return rows;
     try {
         zdb::Database old;
         old.open(path, {.readOnly = true, .create = false});
@@ -66,10 +62,8 @@ QList<zdb::Row> salvageBills(const QString& path, bool everyBill)
     return rows;
 }
 
-bool moveAside(const QString& path, QString& target, QString& error)
-{
-    if (!QFileInfo::exists(path))
-        return true;
+bool moveAside(const QString& path, QString& target, QString& error) {
+    if (!QFileInfo::exists(path)) return true;
     const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     target = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
@@ -80,16 +74,13 @@ bool moveAside(const QString& path, QString& target, QString& error)
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString side = path + QLatin1String(suffix);
-        if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(suffix)))
-            QFile::remove(side);
+        if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(suffix))) QFile::remove(side);
     }
     return true;
 }
 
-int restore(const QList<zdb::Row>& salvaged)
-{
-    if (salvaged.isEmpty())
-        return 0;
+int restore(const QList<zdb::Row>& salvaged) {
+    if (salvaged.isEmpty()) return 0;
     QSet<std::string> known;
     for (const DbSchema::Column& c : DbSchema::table(QStringLiteral("user_bill"))->columns)
         known.insert(c.name.toStdString());
@@ -97,16 +88,14 @@ int restore(const QList<zdb::Row>& salvaged)
     for (const zdb::Row& r : salvaged) {
         zdb::Row row = zdb::Row::object();
         for (auto it = r.begin(); it != r.end(); ++it) {
-            if (known.contains(it.key()))
-                row[it.key()] = it.value();
+            if (known.contains(it.key())) row[it.key()] = it.value();
         }
-        if (!row.contains("id") || !row["id"].is_number_integer())
-            continue;
+        if (!row.contains("id") || !row["id"].is_number_integer()) continue;
         // A pending local deletion stays one; everything else is pushed again.
-        const bool deleted = row.contains("status") && row["status"].is_number_integer() && row["status"].get<qint64>() == 0;
+        const bool deleted =
+            row.contains("status") && row["status"].is_number_integer() && row["status"].get<qint64>() == 0;
         row["status"] = deleted ? 0 : 2;
-        if (!row.contains("money") || row["money"].is_null())
-            row["money"] = 0;
+        if (!row.contains("money") || row["money"].is_null()) row["money"] = 0;
         rows.append(row);
     }
     TableAccess bills(QStringLiteral("user_bill"));
@@ -116,11 +105,9 @@ int restore(const QList<zdb::Row>& salvaged)
 
 } // namespace
 
-SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(const RepairHooks& hooks)
-{
+SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(const RepairHooks& hooks) {
     RepairResult result;
-    if (hooks.resetSync)
-        hooks.resetSync();
+    if (hooks.resetSync) hooks.resetSync();
     DBProvider& provider = DBProvider::db();
     provider.close();
     const QString path = provider.getDataBaseFile();
@@ -142,7 +129,6 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     }
     result.ok = true;
     qInfo() << "database: repaired," << result.salvaged << "unsynced bills carried over";
-    if (hooks.startSync)
-        hooks.startSync();
+    if (hooks.startSync) hooks.startSync();
     return result;
 }

@@ -23,8 +23,8 @@ public:
     };
     struct RepairResult {
         bool ok = false;
-        QString movedTo;   // where the damaged file was set aside
-        int salvaged = 0;  // unsynced bills carried over into the new file
+        QString movedTo;  // where the damaged file was set aside
+        int salvaged = 0; // unsynced bills carried over into the new file
         QString error;
     };
     // Sets the damaged file aside (it is never deleted), opens a new one, carries over every bill

@@ -15,10 +15,7 @@
 
 namespace {
 
-QString budgetText(const char* s)
-{
-    return QString::fromLatin1(s);
-}
+QString budgetText(const char* s) { return QString::fromLatin1(s); }
 
 struct BudgetUse {
     double amount = 0;
@@ -26,28 +23,22 @@ struct BudgetUse {
 };
 
 // Rounds by writing the number with two decimals and reading it back.
-double budgetRound2(double value)
-{
-    return QString::number(value, 'f', 2).toDouble();
-}
+double budgetRound2(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
-void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, double e)
-{
+void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, double e) {
     BudgetUse& u = map[key];
-    if (e > 0)
-        u.amount += e;
+    if (e > 0) u.amount += e;
     ++u.count;
 }
 
 } // namespace
 
-QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter) const
-{
+QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const Book& book,
+                                                  const DateFilter& filter) const {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
     // typeinfo is never NULL in the table, so a period without one selects nothing.
-    if (!typeInfo)
-        return {};
+    if (!typeInfo) return {};
     QStringList wheres;
     QVariantList args;
     if (book.bookid == -1) {
@@ -58,11 +49,9 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
     args << book.bookid << type << *typeInfo;
     QList<UserBudget> stored =
         listAll(wheres, args, {.orderCols = {{budgetText("flag"), true}, {budgetText("createtime"), true}}});
-    if (stored.isEmpty())
-        return {};
+    if (stored.isEmpty()) return {};
 
-    const QList<qint64> range =
-        BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
     const QList<Bill> bills = BillDao().listByTime(userId, {book.bookid}, range.value(0), range.value(1));
 
     QHash<qint64, BudgetUse> used;
@@ -89,11 +78,8 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
             break;
         }
         case Bill::Transfer:
-        case Bill::Repayment:
-            e = set.transferFee > 0 ? set.transferFee : 0;
-            break;
-        default:
-            break;
+        case Bill::Repayment: e = set.transferFee > 0 ? set.transferFee : 0; break;
+        default: break;
         }
         if (e > 0) {
             totalUsed = budgetRound2(totalUsed + e);
@@ -101,8 +87,7 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
         }
         if (bill.isNotBudget()) {
             const double flagged = set.totalFlagBudget();
-            if (flagged != 0)
-                notInBudget = budgetRound2(notInBudget + flagged);
+            if (flagged != 0) notInBudget = budgetRound2(notInBudget + flagged);
         }
     }
 
@@ -140,27 +125,23 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
     }
     QList<UserBudget> result;
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        if (kept[i])
-            result.append(stored[i]);
+        if (kept[i]) result.append(stored[i]);
     }
     return result;
 }
 
-void UserBudgetDao::loadCateBudgetStat(const QString& userId, const DateFilter& filter, UserBudget& budget) const
-{
+void UserBudgetDao::loadCateBudgetStat(const QString& userId, const DateFilter& filter, UserBudget& budget) const {
     const Book& book = BookManager::instance().currentBook();
-    const QList<qint64> range =
-        BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
-    const QList<Bill> bills = BillDao().listByCategory(userId, book.bookid, budget.cateid.value_or(-1),
-                                                       range.value(0), range.value(1), true);
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
+    const QList<Bill> bills =
+        BillDao().listByCategory(userId, book.bookid, budget.cateid.value_or(-1), range.value(0), range.value(1), true);
     double sum = 0;
     for (const Bill& bill : bills)
         sum += BillStatItem::fromBill2(bill, true).statSet.totalSpend();
     budget.setUseData(int(bills.size()), sum);
 }
 
-bool UserBudgetDao::saveBudgetList(qint64 bookId, const DateFilter& filter, const QList<UserBudget>& list) const
-{
+bool UserBudgetDao::saveBudgetList(qint64 bookId, const DateFilter& filter, const QList<UserBudget>& list) const {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
 

@@ -8,8 +8,7 @@ namespace {
 
 class UserLogCoreWriter : public ports::UserLogWriter {
 public:
-    void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) override
-    {
+    void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) override {
         UserLogDao::write(UserLog::newLog(QStringLiteral("SwitchLocation"),
                                           QStringLiteral("old=") + oldMark + QStringLiteral(";new=") +
                                               newMark.value_or(QStringLiteral("Empty"))));
@@ -18,8 +17,7 @@ public:
 
 } // namespace
 
-void UserLogDao::write(const UserLog& log)
-{
+void UserLogDao::write(const UserLog& log) {
     try {
         UserLogDao().insertOrReplace(log);
     } catch (const std::exception& e) {
@@ -27,8 +25,7 @@ void UserLogDao::write(const UserLog& log)
     }
 }
 
-void UserLogDao::installCoreWriter()
-{
+void UserLogDao::installCoreWriter() {
     static UserLogCoreWriter writer;
     ports::install(&writer);
 }

@@ -17,10 +17,10 @@ l10n::AppLocale matchSupportedLocale(const l10n::AppLocale& chosen);
 // Tells which locales the program has texts for and loads them.
 class AppLocalizationDelegate {
 public:
-  static bool isSupported(const l10n::AppLocale& locale) { return _isSupported(locale); }
-  // The language (deprecated codes replaced) is that of a supported locale; script and
-  // country are not compared.
-  static bool _isSupported(const l10n::AppLocale& locale);
-  static const S& load(const l10n::AppLocale& locale);
-  static bool shouldReload() { return false; }
+    static bool isSupported(const l10n::AppLocale& locale) { return _isSupported(locale); }
+    // The language (deprecated codes replaced) is that of a supported locale; script and
+    // country are not compared.
+    static bool _isSupported(const l10n::AppLocale& locale);
+    static const S& load(const l10n::AppLocale& locale);
+    static bool shouldReload() { return false; }
 };

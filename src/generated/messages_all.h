@@ -42,4 +42,4 @@ QString message(int key, const QString* values = nullptr, int count = 0);
 QStringList registeredLocales();
 int tableBuildCount(const QString& localeName);
 
-}  // namespace l10n
+} // namespace l10n

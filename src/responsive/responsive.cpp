@@ -1,9 +1,9 @@
 #include "responsive/responsive.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QStackedLayout>
-#include <QtCore/QEvent>
 
 namespace {
 double gDevicePixelRatio = -1;
@@ -59,7 +59,6 @@ ResponsiveView::ResponsiveView(QWidget* desktop, QWidget* tablet, QWidget* mobil
         if (w && _stack->indexOf(w) < 0) _stack->addWidget(w);
     relayout();
 }
-
 
 QWidget* ResponsiveView::current() const { return _stack->currentWidget(); }
 

@@ -23,8 +23,7 @@ int storedSide(const char* key, int def) {
 
 } // namespace
 
-HomeWindow::HomeWindow(DisplaySizes displays, QWidget* parent)
-    : QWidget(parent), _displays(std::move(displays)) {
+HomeWindow::HomeWindow(DisplaySizes displays, QWidget* parent) : QWidget(parent), _displays(std::move(displays)) {
     setObjectName("homeWindow");
     setWindowTitle(QApplication::applicationDisplayName());
     _layout = new QVBoxLayout(this);

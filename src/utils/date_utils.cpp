@@ -36,9 +36,7 @@ qint64 endOfDate(const QDate& date) {
 
 qint64 startOfMonth(int year, int month) { return startOfDate(QDate(year, month, 1)); }
 
-qint64 endOfMonth(int year, int month) {
-    return endOfDate(QDate(year, month, getLastDateOfMonth(year, month)));
-}
+qint64 endOfMonth(int year, int month) { return endOfDate(QDate(year, month, getLastDateOfMonth(year, month))); }
 
 qint64 getStartOfDay(qint64 timeInSec) { return startOfDate(localDate(timeInSec)); }
 
@@ -70,17 +68,13 @@ bool isSameMonth(qint64 a, qint64 b) {
 
 bool isSameDay(qint64 a, qint64 b) { return localDate(a) == localDate(b); }
 
-bool isSameDay2(const QDateTime& a, const QDateTime& b) {
-    return a.toLocalTime().date() == b.toLocalTime().date();
-}
+bool isSameDay2(const QDateTime& a, const QDateTime& b) { return a.toLocalTime().date() == b.toLocalTime().date(); }
 
 bool isToday(qint64 timeInSec) { return localDate(timeInSec) == Clock::now().date(); }
 
 bool isYesterday(qint64 timeInSec) { return localDate(timeInSec) == Clock::now().date().addDays(-1); }
 
-bool isTheDayBeforeYesterday(qint64 timeInSec) {
-    return localDate(timeInSec) == Clock::now().date().addDays(-2);
-}
+bool isTheDayBeforeYesterday(qint64 timeInSec) { return localDate(timeInSec) == Clock::now().date().addDays(-2); }
 
 QString twoDigits(int n) {
     if (n < 0) return QLatin1Char('-') + twoDigits(-n);
@@ -108,8 +102,7 @@ QString format2Time(const QDateTime& date) {
 
 QString time2DateTime(qint64 timeInSec) {
     const QDateTime dt = fromSeconds(timeInSec);
-    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt) + QLatin1Char(':') +
-           twoDigits(dt.time().second());
+    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt) + QLatin1Char(':') + twoDigits(dt.time().second());
 }
 
 QString time2DateTimeNoSecond(qint64 timeInSec) {
@@ -127,7 +120,7 @@ QString time2ShortDate(qint64 timeInSec) { return date2Short(fromSeconds(timeInS
 QStringList getWeeks() {
     static const QStringList names = [] {
         const S& s = S::of();
-        return QStringList{s.week_monday(), s.week_tuesday(), s.week_wednesday(), s.week_thursday(),
+        return QStringList{s.week_monday(), s.week_tuesday(),  s.week_wednesday(), s.week_thursday(),
                            s.week_friday(), s.week_saturday(), s.week_sunday()};
     }();
     return names;
@@ -156,8 +149,7 @@ SkeletonFormats& skeletonFormats() {
 
 std::shared_ptr<icu::SimpleDateFormat> makeFormat(const icu::Locale& locale, const char* skeleton) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> gen(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status) || !gen) return nullptr;
     const icu::UnicodeString pattern = gen->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
     if (U_FAILURE(status)) return nullptr;

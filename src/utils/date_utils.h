@@ -8,8 +8,8 @@
 // zone. Day arithmetic is done on calendar dates, so it holds across daylight-saving changes.
 namespace date_utils {
 
-qint64 getStartOfDay(qint64 timeInSec);   // local 00:00:00 of the day holding the time
-qint64 getEndOfDay(qint64 timeInSec);     // local 23:59:59 of that day
+qint64 getStartOfDay(qint64 timeInSec); // local 00:00:00 of the day holding the time
+qint64 getEndOfDay(qint64 timeInSec);   // local 23:59:59 of that day
 int getLastDateOfMonth(int year, int month);
 // -1 before the month's first day at 00:00:00, 1 after its last day at 23:59:59, 0 inside.
 int isInMonth(int year, int month, qint64 timeInSec);

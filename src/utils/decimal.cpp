@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double kTwo52 = 4503599627370496.0;
 constexpr double kPassThrough = 1e21;
 
@@ -27,9 +26,12 @@ std::string exactRoundedText(double value, int places) {
     std::string digits = intPart + frac.substr(0, places);
     if (up) {
         int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i < 0) digits.insert(digits.begin(), '1');
-        else ++digits[i];
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i];
     }
     std::string out;
     if (neg) out.push_back('-');
@@ -87,13 +89,15 @@ double Decimal::round(double value, int places) {
 
 double Decimal::addM(const QList<double>& values) {
     double sum = 0.0;
-    for (double v : values) sum += v;
+    for (double v : values)
+        sum += v;
     return round2(sum);
 }
 
 double Decimal::addM(std::initializer_list<double> values) {
     double sum = 0.0;
-    for (double v : values) sum += v;
+    for (double v : values)
+        sum += v;
     return round2(sum);
 }
 

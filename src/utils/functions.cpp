@@ -19,8 +19,10 @@ namespace functions {
 
 void recordExpire(const QString& key, const GateOptions& o) {
     const qint64 now = Clock::nowMs();
-    if (o.userKV) KV::saveUserInt(key, now);
-    else KV::_setInt(key, now);
+    if (o.userKV)
+        KV::saveUserInt(key, now);
+    else
+        KV::_setInt(key, now);
 }
 
 bool isExpired(const QString& key, qint64 intervalMs, const GateOptions& o) {
@@ -58,10 +60,8 @@ QString md5_encode(const QString& text) {
 }
 
 void toast(const QVariant& message, const ToastOptions& o) {
-    UiHooks::host().showToast({.message = message.toString(),
-                               .durationMs = o.durationInMillSec,
-                               .gravity = o.gravity,
-                               .error = false});
+    UiHooks::host().showToast(
+        {.message = message.toString(), .durationMs = o.durationInMillSec, .gravity = o.gravity, .error = false});
 }
 
 void toastError(const QString& message) {

@@ -7,9 +7,8 @@
 #include "utils/functions.h"
 
 QString PackageUtils::beautyWebUrl(const QString& url) {
-    static const QString params =
-        QStringLiteral("&zvclient=zelvo&zvvc=") + DeviceInfoCompat::builtInPackageInfo().buildNumber +
-        QStringLiteral("&os=7");
+    static const QString params = QStringLiteral("&zvclient=zelvo&zvvc=") +
+                                  DeviceInfoCompat::builtInPackageInfo().buildNumber + QStringLiteral("&os=7");
     if (url.contains(QLatin1Char('?'))) return url + params;
     return url + QLatin1Char('?') + params;
 }
@@ -30,7 +29,8 @@ const QList<QPair<QString, QString>>& PackageUtils::webParams() {
 
 QString PackageUtils::getWebViewUserAgent() {
     QString ua;
-    for (const auto& [k, v] : webParams()) ua += QLatin1Char(';') + k + QLatin1Char('=') + v;
+    for (const auto& [k, v] : webParams())
+        ua += QLatin1Char(';') + k + QLatin1Char('=') + v;
     ua += QLatin1Char(';');
     const QString uid = Session::userId();
     if (!uid.isEmpty()) {
@@ -38,8 +38,7 @@ QString PackageUtils::getWebViewUserAgent() {
         const QString sign = functions::md5_encode(AppConfig::string("webua.sign_text") + uid +
                                                    AppConfig::string("webua.sign_number") + time);
         ua += QStringLiteral("uid=") + AppConfig::string("webua.uid_prefix") + uid +
-              AppConfig::string("webua.uid_suffix") + QStringLiteral(";uenc=") + sign + QStringLiteral(";time=") +
-              time;
+              AppConfig::string("webua.uid_suffix") + QStringLiteral(";uenc=") + sign + QStringLiteral(";time=") + time;
     }
     ua += QLatin1Char(';');
     return ua;

@@ -11,8 +11,7 @@ class DefaultUiHost final : public IUiHost {
 public:
     void showToast(const ToastRequest& r) override { qInfo().noquote() << "toast:" << r.message; }
     void setClipboardText(const QString& text) override {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::clipboard()->setText(text);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::clipboard()->setText(text);
     }
     bool canOpenUrl(const QUrl& url) override { return url.isValid() && !url.scheme().isEmpty(); }
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }

@@ -176,14 +176,12 @@ QString platformLanguage() { return QLocale::languageToCode(QLocale::system().la
 QString platformCountry() { return QLocale::territoryToCode(QLocale::system().territory()); }
 } // namespace
 
-std::optional<QString> ZVMoneyFormatter::getLocalCode() {
-    return localCodeFor(platformLanguage(), platformCountry());
-}
+std::optional<QString> ZVMoneyFormatter::getLocalCode() { return localCodeFor(platformLanguage(), platformCountry()); }
 
 QString ZVMoneyFormatter::debugInfo() {
-    return QStringLiteral("DECIMAL_SEP=") + decimalSeparator() + QStringLiteral(" GROUP_SEP=") +
-           groupingSeparator() + QStringLiteral(" code=") + getLocalCode().value_or(QStringLiteral("null")) +
-           QStringLiteral(" lang=") + platformLanguage() + QStringLiteral(" country=") + platformCountry();
+    return QStringLiteral("DECIMAL_SEP=") + decimalSeparator() + QStringLiteral(" GROUP_SEP=") + groupingSeparator() +
+           QStringLiteral(" code=") + getLocalCode().value_or(QStringLiteral("null")) + QStringLiteral(" lang=") +
+           platformLanguage() + QStringLiteral(" country=") + platformCountry();
 }
 
 namespace date_utils {
@@ -201,9 +199,12 @@ QString formatMoney(std::optional<double> value, const FormatMoneyOptions& o) {
     }
     QString prefix;
     if (!allZero) {
-        if (v < 0) prefix = QStringLiteral("-");
-        else if (o.billType == 0 || o.billType == 10) prefix = QStringLiteral("-");
-        else if (o.billType == 1 || o.billType == 11) prefix = QStringLiteral("+");
+        if (v < 0)
+            prefix = QStringLiteral("-");
+        else if (o.billType == 0 || o.billType == 10)
+            prefix = QStringLiteral("-");
+        else if (o.billType == 1 || o.billType == 11)
+            prefix = QStringLiteral("+");
     }
     return prefix + o.currencySign + number;
 }

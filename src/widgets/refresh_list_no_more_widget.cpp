@@ -15,10 +15,12 @@ RefreshListNoMoreWidget::RefreshListNoMoreWidget(const QString& text, QWidget* p
     _text = new QLabel(text);
     _after = new QLabel(QStringLiteral(" ---"));
     row->addStretch(1);
-    for (QLabel* l : {_before, _text, _after}) row->addWidget(l);
+    for (QLabel* l : {_before, _text, _after})
+        row->addWidget(l);
     row->addStretch(1);
     AppTheme::watch(this, [this] {
-        for (QLabel* l : {_before, _text, _after}) applyTextStyle(l, AppTheme::current().bodySmall);
+        for (QLabel* l : {_before, _text, _after})
+            applyTextStyle(l, AppTheme::current().bodySmall);
     });
 }
 

@@ -2,8 +2,8 @@
 #include "bean/installment.h"
 #include "core/clock.h"
 
-#include <QtCore/QTimeZone>
 #include "json_fixture.h"
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,12 @@ TEST(Asset, DueDateRulesAreRead) {
         const char* credit;
         std::optional<QString> rule;
     } cases[] = {
-        {R"({"paydate2":"05d"})", "5d"}, {R"({"paydate2":"d"})", std::nullopt}, {R"({"paydate2":"0"})", std::nullopt},
-        {R"({"paydate":0})", std::nullopt}, {R"({"paydate":12})", "12"},        {R"({"paydate2":"7"})", "7"},
+        {R"({"paydate2":"05d"})", "5d"},
+        {R"({"paydate2":"d"})", std::nullopt},
+        {R"({"paydate2":"0"})", std::nullopt},
+        {R"({"paydate":0})", std::nullopt},
+        {R"({"paydate":12})", "12"},
+        {R"({"paydate2":"7"})", "7"},
         {R"({})", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -200,7 +204,8 @@ TEST(Asset, VisibilityDebtAndOrder) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Asset& a, const Asset& b) { return Asset::sortAssetByTypeAndVisible(a, b) < 0; });
     QList<qint64> order;
-    for (const Asset& a : list) order.append(a.id);
+    for (const Asset& a : list)
+        order.append(a.id);
     EXPECT_EQ(order, (QList<qint64>{3, 5, 1, 2, 4}));
 }
 
@@ -227,7 +232,8 @@ TEST(Installment, ReaderAndForms) {
     n.data->images = QStringList{"k"};
     Json row = n.toDbJson();
     std::vector<std::string> keys;
-    for (auto it = row.begin(); it != row.end(); ++it) keys.push_back(it.key());
+    for (auto it = row.begin(); it != row.end(); ++it)
+        keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "userid", "assetid", "type", "starttime", "updatetime",
                                               "createtime", "totalcount", "count", "totalmoney", "totalfee", "money",
                                               "fee", "status", "packid", "incount", "data"}));

@@ -1,8 +1,8 @@
 #include "bean/bill.h"
 #include "core/clock.h"
 
-#include <QtCore/QVariant>
 #include "json_fixture.h"
+#include <QtCore/QVariant>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> keysOf(const Json& m) {
     std::vector<std::string> keys;
-    for (auto it = m.begin(); it != m.end(); ++it) keys.push_back(it.key());
+    for (auto it = m.begin(); it != m.end(); ++it)
+        keys.push_back(it.key());
     return keys;
 }
 
@@ -62,7 +63,8 @@ TEST(BillExtra, RefundMapKeepsOrderAndSumsThroughWriteAndRead) {
 
 TEST(BillExtra, DefaultWritesFiveKeysAndFullRoundTrip) {
     EXPECT_EQ(BillExtra().toJson(), J(R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,"tags":null})"));
-    EXPECT_EQ(BillExtra().toJson().dump(), R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,"tags":null})");
+    EXPECT_EQ(BillExtra().toJson().dump(),
+              R"({"baoxiaoed":0,"baoxiaotime":0,"baoxiaov":-1.0,"transfee":0.0,"tags":null})");
 
     BillExtra full;
     full.baoxiaoed = 1;
@@ -79,8 +81,9 @@ TEST(BillExtra, DefaultWritesFiveKeysAndFullRoundTrip) {
     full.curr = CurrencyExtra{"USD", 10, "CNY", 70, "CNY", 70};
     full.tagIDs = QStringList{"t1", "t2"};
     Json j = full.toJson();
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"baoxiaoed", "baoxiaotime", "baoxiaov", "transfee", "curr", "rfds",
-                                                   "refundid", "refundv", "refundsid", "flag", "bxs", "bxsid", "tags"}));
+    EXPECT_EQ(keysOf(j),
+              (std::vector<std::string>{"baoxiaoed", "baoxiaotime", "baoxiaov", "transfee", "curr", "rfds", "refundid",
+                                        "refundv", "refundsid", "flag", "bxs", "bxsid", "tags"}));
     EXPECT_EQ(BillExtra::fromJson(Json::parse(j.dump())), full);
 }
 
@@ -96,7 +99,8 @@ TEST(BillExtra, FlagsAndMissingSourceLink) {
 }
 
 TEST(BillExtra, MalformedPartsAreRefused) {
-    for (const char* bad : {R"({"curr":"x"})", R"({"curr":[1]})", R"({"rfds":[1]})", R"({"bxs":"x"})", R"({"baoxiaov":true})"}) {
+    for (const char* bad :
+         {R"({"curr":"x"})", R"({"curr":[1]})", R"({"rfds":[1]})", R"({"bxs":"x"})", R"({"baoxiaov":true})"}) {
         EXPECT_THROW(BillExtra::fromJson(J(bad)), BeanError) << bad;
     }
 }
@@ -116,7 +120,8 @@ TEST(Bill, ReaderDefaultsAndLenientNumbers) {
         std::function<void(const Bill&)> check;
     } cases[] = {
         {R"({"bookid":"12"})", [](const Bill& b) { EXPECT_EQ(b.bookId, 12); }},
-        {R"({})", [](const Bill& b) {
+        {R"({})",
+         [](const Bill& b) {
              EXPECT_EQ(b.bookId, -1);
              EXPECT_EQ(b.assetid, -1);
              EXPECT_EQ(b.packId, -1);
@@ -126,17 +131,20 @@ TEST(Bill, ReaderDefaultsAndLenientNumbers) {
              EXPECT_FALSE(b.cateid);
              EXPECT_DOUBLE_EQ(b.money, 5.0);
          }},
-        {R"({"platform":null,"assetid":null,"packid":7})", [](const Bill& b) {
+        {R"({"platform":null,"assetid":null,"packid":7})",
+         [](const Bill& b) {
              EXPECT_EQ(b.platform, 0);
              EXPECT_EQ(b.assetid, -1);
              EXPECT_EQ(b.packId, 7);
          }},
-        {R"({"createtime":"123","updatetime":"x"})", [](const Bill& b) {
+        {R"({"createtime":"123","updatetime":"x"})",
+         [](const Bill& b) {
              EXPECT_EQ(b.createtime, 123);
              EXPECT_EQ(b.updatetime, 0);
          }},
         // SQLite NUMERIC affinity hands integers back as doubles; numbers may come as texts.
-        {R"({"id":5.0,"time":"200","type":2.0,"money":"7.25","cateid":3.0})", [](const Bill& b) {
+        {R"({"id":5.0,"time":"200","type":2.0,"money":"7.25","cateid":3.0})",
+         [](const Bill& b) {
              EXPECT_EQ(b.id, 5);
              EXPECT_EQ(b.time, 200);
              EXPECT_EQ(b.type, 2);
@@ -147,7 +155,8 @@ TEST(Bill, ReaderDefaultsAndLenientNumbers) {
         {R"({"extra":[]})", [](const Bill& b) { EXPECT_FALSE(b.extra); }},
         {R"({"extra":"{\"transfee\":2}"})", [](const Bill& b) { EXPECT_DOUBLE_EQ(b.extra->transfee, 2.0); }},
         {R"({"extra":{"flag":1}})", [](const Bill& b) { EXPECT_TRUE(b.isNotCount()); }},
-        {R"({"category":{"id":9,"name":"Food","type":0}})", [](const Bill& b) {
+        {R"({"category":{"id":9,"name":"Food","type":0}})",
+         [](const Bill& b) {
              ASSERT_TRUE(b.category);
              EXPECT_EQ(b.category->name, "Food");
          }},
@@ -163,8 +172,8 @@ TEST(Bill, ReaderDefaultsAndLenientNumbers) {
 
 TEST(Bill, MalformedMapsAreRefusedWithoutCrashing) {
     const char* bad[] = {
-        R"({"id":"abc"})", R"({"id":1.5})",      R"({"type":null})", R"({"status":"x"})", R"({"time":[]})",
-        R"({"money":"x"})", R"({"money":true})", R"({"userid":7})",  R"({"bookid":"b"})",  R"({"extra":"{"})",
+        R"({"id":"abc"})",  R"({"id":1.5})",     R"({"type":null})", R"({"status":"x"})", R"({"time":[]})",
+        R"({"money":"x"})", R"({"money":true})", R"({"userid":7})",  R"({"bookid":"b"})", R"({"extra":"{"})",
         R"({"extra":[1]})", R"({"images":[3]})", R"({"remark":{}})",
     };
     for (const char* patch : bad) {
@@ -185,10 +194,10 @@ TEST(Bill, WriterKeyOrdersAndRowForm) {
     b.userid = "u";
     Json server = b.toJson();
     EXPECT_EQ(keysOf(server),
-              (std::vector<std::string>{"id", "userid", "bookid", "type", "remark", "money", "status", "cateid", "time",
-                                        "createtime", "updatetime", "assetid", "fromid", "targetid", "descinfo",
-                                        "category", "extra", "fromact", "targetact", "packid", "platform", "username",
-                                        "bookname", "images"}));
+              (std::vector<std::string>{"id",        "userid",   "bookid",   "type",       "remark",     "money",
+                                        "status",    "cateid",   "time",     "createtime", "updatetime", "assetid",
+                                        "fromid",    "targetid", "descinfo", "category",   "extra",      "fromact",
+                                        "targetact", "packid",   "platform", "username",   "bookname",   "images"}));
     EXPECT_TRUE(server["extra"].is_null());
     EXPECT_TRUE(server["category"].is_null());
     EXPECT_TRUE(server["images"].is_null());

@@ -32,7 +32,8 @@ TEST(BillRules, ValueInACurrency) {
 
     Bill plain;
     plain.money = 70;
-    for (const char* c : {"USD", "CNY", "EUR"}) EXPECT_DOUBLE_EQ(plain.getMoneyInBase({.currency = c}), 70);
+    for (const char* c : {"USD", "CNY", "EUR"})
+        EXPECT_DOUBLE_EQ(plain.getMoneyInBase({.currency = c}), 70);
 
     Bill coupon = withCurrency(95, {"USD", 100, std::nullopt, 0, std::nullopt, 0}, -5);
     EXPECT_DOUBLE_EQ(coupon.getMoneyInBase({.currency = "USD", .excludeCoupon = true}), 95);
@@ -126,8 +127,8 @@ TEST(BillRules, DebtAccountRoles) {
     struct Case {
         int type;
         qint64 assetid, fromid, targetid;
-    } cases[] = {{4, 22, -1, 11}, {6, 22, -1, 11}, {7, 22, 11, -1}, {9, 22, 11, -1}, {10, 11, 22, -1}, {11, 11, 22, -1},
-                 {0, -1, -1, -1}, {2, -1, -1, -1}};
+    } cases[] = {{4, 22, -1, 11},  {6, 22, -1, 11},  {7, 22, 11, -1}, {9, 22, 11, -1},
+                 {10, 11, 22, -1}, {11, 11, 22, -1}, {0, -1, -1, -1}, {2, -1, -1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         Bill b;
@@ -215,7 +216,7 @@ TEST(BillRules, TypeTests) {
         int type;
         bool spend, income, needSpendCat, needCat, refund, copy;
     } cases[] = {
-        {0, true, false, true, true, true, true},     {1, false, true, false, true, false, true},
+        {0, true, false, true, true, true, true},      {1, false, true, false, true, false, true},
         {2, false, false, false, false, false, true},  {3, false, false, false, false, false, true},
         {5, false, false, true, true, true, true},     {10, true, false, false, false, false, false},
         {11, false, true, false, false, false, false}, {20, false, false, true, true, false, false},
@@ -348,8 +349,8 @@ TEST(CurrencyValues, FromBillAndText) {
     EXPECT_DOUBLE_EQ(v->srcFeeOrCoupon, -2);
     EXPECT_EQ(*CurrencyValues::toCurrencyExtra(v), *b.getCurrencyExtra());
     EXPECT_FALSE(CurrencyValues::fromBill(Bill()));
-    EXPECT_EQ(v->toString(),
-              "srcSymbol=USD;srcValue=10.0;srcFeeOrCoupon=-2.0;targetSymbol=CNY;targetValue=70.0;baseSymbol=CNY;baseValue=70.0");
+    EXPECT_EQ(v->toString(), "srcSymbol=USD;srcValue=10.0;srcFeeOrCoupon=-2.0;targetSymbol=CNY;targetValue=70.0;"
+                             "baseSymbol=CNY;baseValue=70.0");
 }
 
 } // namespace

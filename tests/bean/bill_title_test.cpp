@@ -18,22 +18,14 @@ TEST(BillTitle, ByTypeCategoryAndPack) {
         bool withCategory;
         QString want;
     } cases[] = {
-        {22, nullptr, 3, "", true, "Reimb. record(3)"},
-        {22, nullptr, 1, "", true, "Reimb. record"},
-        {22, nullptr, -1, "", true, "Reimb. record"},
-        {0, &food, -1, "", true, "Food"},
-        {0, &food, -1, "", false, "Expense"},
-        {5, &food, -1, "", true, "Reimb.-Food"},
-        {20, &food, -1, "", true, "Refund-Food"},
-        {0, &lunch, -1, "Food", true, "Food-Lunch"},
-        {0, &food, -1, "Other", true, "Food"},
-        {2, &food, -1, "", true, "Transfer"},
-        {21, &food, -1, "", true, "Reimb. record"},
-        {-1, nullptr, -1, "", true, "All"},
-        {-2, nullptr, -1, "", true, "Other"},
-        {1, nullptr, -1, "", true, "Income"},
-        {6, nullptr, -1, "", true, "Debt - Borrow"},
-        {15, nullptr, -1, "", true, "Other"},
+        {22, nullptr, 3, "", true, "Reimb. record(3)"}, {22, nullptr, 1, "", true, "Reimb. record"},
+        {22, nullptr, -1, "", true, "Reimb. record"},   {0, &food, -1, "", true, "Food"},
+        {0, &food, -1, "", false, "Expense"},           {5, &food, -1, "", true, "Reimb.-Food"},
+        {20, &food, -1, "", true, "Refund-Food"},       {0, &lunch, -1, "Food", true, "Food-Lunch"},
+        {0, &food, -1, "Other", true, "Food"},          {2, &food, -1, "", true, "Transfer"},
+        {21, &food, -1, "", true, "Reimb. record"},     {-1, nullptr, -1, "", true, "All"},
+        {-2, nullptr, -1, "", true, "Other"},           {1, nullptr, -1, "", true, "Income"},
+        {6, nullptr, -1, "", true, "Debt - Borrow"},    {15, nullptr, -1, "", true, "Other"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Bill::getBillTitle(c.type, {.category = c.category,
@@ -72,7 +64,8 @@ Bill titledBill(qint64 id, qint64 time, qint64 packId = -1, double money = 0) {
 
 QList<qint64> ids(const QList<Bill>& bills) {
     QList<qint64> out;
-    for (const Bill& b : bills) out.append(b.id);
+    for (const Bill& b : bills)
+        out.append(b.id);
     return out;
 }
 

@@ -16,8 +16,8 @@ TEST(CreditCycle, StartCreditMonthByStatementDay) {
         std::pair<int, int> cycle;
     };
     const Case cases[] = {
-        {QDate(2024, 3, 5), 5, true, {2024, 3}},   {QDate(2024, 3, 6), 5, true, {2024, 4}},
-        {QDate(2024, 3, 5), 5, false, {2024, 4}},  {QDate(2024, 3, 4), 5, false, {2024, 3}},
+        {QDate(2024, 3, 5), 5, true, {2024, 3}},    {QDate(2024, 3, 6), 5, true, {2024, 4}},
+        {QDate(2024, 3, 5), 5, false, {2024, 4}},   {QDate(2024, 3, 4), 5, false, {2024, 3}},
         {QDate(2024, 12, 20), 10, true, {2025, 1}}, {QDate(2024, 12, 10), 10, true, {2024, 12}},
     };
     for (const Case& c : cases) {
@@ -37,15 +37,20 @@ TEST(CreditCycle, DateRangeOfTheCycle) {
         const char* range;
     };
     const Case cases[] = {
-        {QDate(2024, 3, 10), 5, true, "03/06 - 04/05"},  {QDate(2024, 3, 10), 5, false, "03/05 - 04/04"},
-        {QDate(2024, 3, 10), 31, true, "03/01 - 03/31"}, {QDate(2024, 3, 10), 29, true, "03/01 - 03/29"},
-        {QDate(2023, 3, 10), 29, true, "03/01 - 03/29"}, {QDate(2023, 1, 31), 30, true, "01/31 - 02/28"},
-        {QDate(2024, 1, 31), 30, true, "01/31 - 02/29"}, {QDate(2024, 12, 20), 10, true, "12/11 - 01/10"},
-        {QDate(2024, 3, 10), 1, true, ""},               {QDate(2024, 3, 10), 0, false, ""},
+        {QDate(2024, 3, 10), 5, true, "03/06 - 04/05"},
+        {QDate(2024, 3, 10), 5, false, "03/05 - 04/04"},
+        {QDate(2024, 3, 10), 31, true, "03/01 - 03/31"},
+        {QDate(2024, 3, 10), 29, true, "03/01 - 03/29"},
+        {QDate(2023, 3, 10), 29, true, "03/01 - 03/29"},
+        {QDate(2023, 1, 31), 30, true, "01/31 - 02/28"},
+        {QDate(2024, 1, 31), 30, true, "01/31 - 02/29"},
+        {QDate(2024, 12, 20), 10, true, "12/11 - 01/10"},
+        {QDate(2024, 3, 10), 1, true, ""},
+        {QDate(2024, 3, 10), 0, false, ""},
     };
     for (const Case& c : cases) {
-        const BillGroupCredit g(localSecs(c.groupDate.year(), c.groupDate.month(), c.groupDate.day(), 12),
-                                c.statedate, c.statein, std::nullopt);
+        const BillGroupCredit g(localSecs(c.groupDate.year(), c.groupDate.month(), c.groupDate.day(), 12), c.statedate,
+                                c.statein, std::nullopt);
         EXPECT_EQ(g.getDateRange(), QLatin1String(c.range))
             << c.groupDate.toString(Qt::ISODate).toStdString() << " day " << c.statedate;
     }
@@ -97,7 +102,8 @@ TEST(BillGroupTitles, CollapseKeysAndFixedTitles) {
     // A month group's title is that of its month, whatever the day.
     EXPECT_EQ(BillGroupMonth(t, std::nullopt).getTitle(),
               BillGroupMonth(localSecs(2024, 3, 28), std::nullopt).getTitle());
-    EXPECT_NE(BillGroupMonth(t, std::nullopt).getTitle(), BillGroupMonth(localSecs(2024, 4, 1), std::nullopt).getTitle());
+    EXPECT_NE(BillGroupMonth(t, std::nullopt).getTitle(),
+              BillGroupMonth(localSecs(2024, 4, 1), std::nullopt).getTitle());
 }
 
 TEST(BillGroupTotals, TotalsLine) {

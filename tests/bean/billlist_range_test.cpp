@@ -16,10 +16,12 @@ namespace {
 QStringList shape(const AbsRangeBillList& list) {
     QStringList out;
     for (const BillListRow& r : list.rows()) {
-        if (r.isGroup()) out << QStringLiteral("G");
+        if (r.isGroup())
+            out << QStringLiteral("G");
         else if (r.bill->type == Bill::BaoXiaoPack)
             out << QStringLiteral("P%1:%2").arg(r.bill->packId).arg(r.bill->packBills ? r.bill->packBills->size() : 0);
-        else out << QString::number(r.bill->id);
+        else
+            out << QString::number(r.bill->id);
     }
     return out;
 }
@@ -48,8 +50,8 @@ TEST(BillListDay, EmptyListHasNothing) {
 TEST_P(BillListZones, DayGroupsRowsAndPositions) {
     RangeBillListDay list;
     // Handed in out of order; the list puts the newest first.
-    list.refresh({at(0, 10, day(2024, 3, 4, 9), 3), at(0, 20, day(2024, 3, 5, 8), 2),
-                  at(1, 50, day(2024, 3, 5, 21), 1)});
+    list.refresh(
+        {at(0, 10, day(2024, 3, 4, 9), 3), at(0, 20, day(2024, 3, 5, 8), 2), at(1, 50, day(2024, 3, 5, 21), 1)});
     EXPECT_EQ(shape(list), QStringList({"G", "1", "2", "G", "3"}));
     EXPECT_EQ(list.getGroupIndex(day(2024, 3, 5, 0).toSecsSinceEpoch()), 0);
     EXPECT_EQ(list.getGroupIndex(day(2024, 3, 4, 23).toSecsSinceEpoch()), 3);
@@ -108,8 +110,8 @@ TEST(BillListPacks, ReimbursementRecordsFoldIntoPackRows) {
         return b;
     };
     RangeBillListDay list;
-    list.refresh({record(1, 7, 3, 30, 20), record(2, 7, 3, 12.5, 19), record(3, 7, 4, 8, 18),
-                  at(0, 5, day(2024, 3, 5, 10), 4)});
+    list.refresh(
+        {record(1, 7, 3, 30, 20), record(2, 7, 3, 12.5, 19), record(3, 7, 4, 8, 18), at(0, 5, day(2024, 3, 5, 10), 4)});
     EXPECT_EQ(shape(list), QStringList({"G", "P7:2", "P7:1", "4"}));
     const Bill& first = *list.item(1).bill;
     EXPECT_DOUBLE_EQ(first.money, 42.5);
@@ -130,8 +132,8 @@ TEST(BillListPacks, ReimbursementRecordsFoldIntoPackRows) {
 TEST(BillListCollapse, NewGroupsAfterTheFirstStartCollapsed) {
     RangeBillListMonth list(nullptr, BillListAccount{});
     list.setCollapseParam();
-    const QList<Bill> bills = {at(0, 1, day(2024, 3, 5), 1), at(0, 2, day(2024, 3, 1), 2),
-                               at(0, 4, day(2024, 2, 5), 3), at(0, 8, day(2024, 1, 5), 4)};
+    const QList<Bill> bills = {at(0, 1, day(2024, 3, 5), 1), at(0, 2, day(2024, 3, 1), 2), at(0, 4, day(2024, 2, 5), 3),
+                               at(0, 8, day(2024, 1, 5), 4)};
     list.refresh(bills);
     EXPECT_EQ(shape(list), QStringList({"G", "1", "2", "G", "G"}));
     EXPECT_DOUBLE_EQ(list.item(3).group->statSet.pureSpend, 4);
@@ -204,12 +206,19 @@ TEST(BillListAccountSums, FlowsOfTheListsAccount) {
         std::map<std::string, double> expected;
     };
     const Case cases[] = {
-        {"transfer in with coupon", couponIn,
+        {"transfer in with coupon",
+         couponIn,
          {{"transferIn", 105}, {"transfer", 105}, {"transferCount", 1}, {"coupon", 5}}},
-        {"transfer out with coupon", couponOut,
+        {"transfer out with coupon",
+         couponOut,
          {{"transferOut", 100}, {"transfer", 105}, {"transferCount", 1}, {"coupon", 5}}},
-        {"transfer out with fee", feeOut,
-         {{"transferOut", 95}, {"transfer", 95}, {"transferCount", 1}, {"transferFee", 5}, {"transferFeeOut", 5},
+        {"transfer out with fee",
+         feeOut,
+         {{"transferOut", 95},
+          {"transfer", 95},
+          {"transferCount", 1},
+          {"transferFee", 5},
+          {"transferFeeOut", 5},
           {"spendCount", 1}}},
         {"repayment received", repay, {{"creditHuanKuanIn", 200}, {"creditHuanKuan", 200}, {"creditHuanKuanCount", 1}}},
         {"spend from the account", spend, {{"pureSpend", 40}, {"spendCount", 1}, {"spendOut", 40}}},

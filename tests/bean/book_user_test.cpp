@@ -24,8 +24,10 @@ TEST(BookConfig, PeriodRules) {
         int startDay;
         bool custom;
     } cases[] = {
-        {"m5", "m5", 5, true}, {"m1", "m1", 1, true}, {"m", "m", 1, true},           {"mx", "mx", 1, true},
-        {"q", "q", 1, false},  {"y", "y", 1, false},  {"all", "all", 1, false},      {"x", std::nullopt, 1, false},
+        {"m5", "m5", 5, true},        {"m1", "m1", 1, true},
+        {"m", "m", 1, true},          {"mx", "mx", 1, true},
+        {"q", "q", 1, false},         {"y", "y", 1, false},
+        {"all", "all", 1, false},     {"x", std::nullopt, 1, false},
         {"", std::nullopt, 1, false}, {std::nullopt, std::nullopt, 1, false},
     };
     for (const auto& c : cases) {
@@ -48,7 +50,8 @@ TEST(BookConfig, MonthOfABook) {
               (QList<qint64>{secsAt(2024, 3, 1), secsAt(2024, 3, 31, 23, 59, 59)}));
     for (const char* rule : {"q", "y", "all"}) {
         BookConfig cfg{QString(rule)};
-        EXPECT_EQ(BookConfig::getTimeRangeInSec(2024, 3, &cfg), BookConfig::getTimeRangeInSec(2024, 3, nullptr)) << rule;
+        EXPECT_EQ(BookConfig::getTimeRangeInSec(2024, 3, &cfg), BookConfig::getTimeRangeInSec(2024, 3, nullptr))
+            << rule;
     }
     BookConfig day15("m15");
     DateFilter month = DateFilter::create(2024, {.month = 2});
@@ -176,13 +179,15 @@ TEST(UserBudget, PeriodEncodingAndLimits) {
     total.money = 2000;
     EXPECT_DOUBLE_EQ(total.getHasUsed(), 20);
 
-    auto read = UserBudget::fromJson(J(R"({"budgetid":1,"money":"300","used":"12.5","count":"2","category":{"id":3,"type":0}})"));
+    auto read = UserBudget::fromJson(
+        J(R"({"budgetid":1,"money":"300","used":"12.5","count":"2","category":{"id":3,"type":0}})"));
     ASSERT_TRUE(read);
     EXPECT_DOUBLE_EQ(read->used, 12.5);
     EXPECT_EQ(read->count, 2);
     ASSERT_TRUE(read->category);
     Json j = read->toJson();
-    for (const char* key : {"used", "totalCateUsed", "count", "category"}) EXPECT_FALSE(j.contains(key)) << key;
+    for (const char* key : {"used", "totalCateUsed", "count", "category"})
+        EXPECT_FALSE(j.contains(key)) << key;
     EXPECT_FALSE(UserBudget::fromJson(J(R"({"money":1})")));
 
     QList<UserBudget> demo = UserBudget::buildDemoList(march);

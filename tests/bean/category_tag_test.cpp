@@ -36,7 +36,8 @@ TEST(Category, SubListIsReadButNeverWritten) {
     Json j = c->toJson();
     EXPECT_FALSE(j.contains("sublist"));
     std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    for (auto it = j.begin(); it != j.end(); ++it)
+        keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "type", "sort", "icon", "userid", "parentid", "editable",
                                               "level", "bookid"}));
 

@@ -13,7 +13,8 @@ TEST(MoneyFilterValue, ShortestTextWithAFractionDigit) {
         {12.5, 0.1, "12.5,0.1"},
         {1234567.89, 1e15, "1234567.89,1000000000000000.0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MoneyFilter(c.min, c.max).getValue(), QLatin1String(c.value));
+    for (const Case& c : cases)
+        EXPECT_EQ(MoneyFilter(c.min, c.max).getValue(), QLatin1String(c.value));
     MoneyFilter f(3, 4);
     f.clear();
     EXPECT_EQ(f.getValue(), QStringLiteral("-1.0,-1.0"));

@@ -49,10 +49,16 @@ TEST(BillExtraReaders, ParseAsInt) {
         qint64 def;
         qint64 want;
     } cases[] = {
-        {Json("12"), 0, 12},           {Json(12.9), 0, 12},     {Json(-3.7), 0, -3},
-        {Json("12.5"), 0, 0},          {Json(true), 0, 0},      {Json(nullptr), -1, -1},
-        {Json(1234567890123456789LL), 0, 1234567890123456789LL}, {Json("x"), 7, 7},
-        {Json::array(), 5, 5},         {Json(" 42 "), 0, 42},
+        {Json("12"), 0, 12},
+        {Json(12.9), 0, 12},
+        {Json(-3.7), 0, -3},
+        {Json("12.5"), 0, 0},
+        {Json(true), 0, 0},
+        {Json(nullptr), -1, -1},
+        {Json(1234567890123456789LL), 0, 1234567890123456789LL},
+        {Json("x"), 7, 7},
+        {Json::array(), 5, 5},
+        {Json(" 42 "), 0, 42},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BillExtra::parseAsInt(c.value, c.def), c.want) << c.value.dump();

@@ -68,17 +68,18 @@ TEST(ImportPack, ListsBillsAndTags) {
 
     EXPECT_TRUE(ImportPack::fromJson(J("{}"))->billlist.isEmpty());
     EXPECT_EQ(ImportPack::fromJson(J(R"({"id":"x"})"))->id, -1);
-    for (const char* bad : {R"({"billlist":[1]})", R"({"new_accounts":"a"})",
-                            R"({"billlist":[{"type":0,"time":1,"userid":"u"}]})",
-                            R"({"billlist":[{"id":1,"type":0,"time":1,"userid":"u","money":"x"}]})"}) {
+    for (const char* bad :
+         {R"({"billlist":[1]})", R"({"new_accounts":"a"})", R"({"billlist":[{"type":0,"time":1,"userid":"u"}]})",
+          R"({"billlist":[{"id":1,"type":0,"time":1,"userid":"u","money":"x"}]})"}) {
         EXPECT_FALSE(ImportPack::fromJson(J(bad))) << bad;
     }
 }
 
 TEST(AssetTypes, GroupsBanksAndCards) {
     QList<AssetTypeWrapper> list;
-    for (const char* m : {R"({"name":"early","type":{"name":"w"}})", R"({"name":"A"})", R"({"type":"{\"name\":\"x\"}"})",
-                          R"({"type":{"name":"y"}})", R"({"name":"B","type":[]})", R"({"type":{"name":"z"}})"}) {
+    for (const char* m :
+         {R"({"name":"early","type":{"name":"w"}})", R"({"name":"A"})", R"({"type":"{\"name\":\"x\"}"})",
+          R"({"type":{"name":"y"}})", R"({"name":"B","type":[]})", R"({"type":{"name":"z"}})"}) {
         auto w = AssetTypeWrapper::fromJson(J(m));
         ASSERT_TRUE(w) << m;
         list.append(*w);
@@ -139,7 +140,8 @@ TEST(AssetSnapshot, IdsTimesAndDisplay) {
     Asset a("u");
     a.id = 7;
     EXPECT_EQ(AssetSnapshot::newDataId(a, QDateTime(QDate(2023, 3, 5), QTime(13, 0)).toSecsSinceEpoch()), "720230305");
-    EXPECT_EQ(AssetSnapshot::getDataTimeInSec(2023, 12), QDateTime(QDate(2023, 12, 31), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(AssetSnapshot::getDataTimeInSec(2023, 12),
+              QDateTime(QDate(2023, 12, 31), QTime(0, 0)).toSecsSinceEpoch());
     EXPECT_EQ(AssetSnapshot::getDataTimeInSec(2023, 2), QDateTime(QDate(2023, 2, 28), QTime(0, 0)).toSecsSinceEpoch());
     EXPECT_EQ(AssetSnapshot::getDataTimeInSec(2024, 2), QDateTime(QDate(2024, 2, 29), QTime(0, 0)).toSecsSinceEpoch());
 
@@ -201,7 +203,8 @@ TEST(SavingPlan, FormsColoursAndDeposits) {
     EXPECT_FALSE(SavingPlan::fromJson(J(R"({"name":"x","mode":"random","createtime":1,"rule":[]})")));
     EXPECT_FALSE(SavingPlan::fromJson(J(R"({"mode":"random","createtime":1,"rule":{"a":1}})")));
 
-    auto deposit = SavingPlanDepositResult::parseFromJson(J(R"({"transaction":{"transid":"t","planid":"p","userid":"u","time":3}})"));
+    auto deposit = SavingPlanDepositResult::parseFromJson(
+        J(R"({"transaction":{"transid":"t","planid":"p","userid":"u","time":3}})"));
     ASSERT_TRUE(deposit);
     EXPECT_FALSE(deposit->bill);
     EXPECT_TRUE(deposit->transaction.hasRecord());
@@ -215,7 +218,9 @@ TEST(AutoBillLog, ParamsTravelAsText) {
     l.time = 5;
     l.params = J(R"({"amount":3,"billType":0})");
     Json row = l.toJson();
-    EXPECT_EQ(row.dump(), R"({"id":"abc","userid":"","billid":1765432109876543210,"params":"{\"amount\":3,\"billType\":0}","time":5})");
+    EXPECT_EQ(
+        row.dump(),
+        R"({"id":"abc","userid":"","billid":1765432109876543210,"params":"{\"amount\":3,\"billType\":0}","time":5})");
     auto back = AutoBillLog::fromJson(row);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->params, l.params);

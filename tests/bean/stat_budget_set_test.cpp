@@ -12,7 +12,9 @@ std::shared_ptr<const Category> category(qint64 id, qint64 parent = -1) {
     return c;
 }
 
-UserBudget total(double money) { return UserBudget(1, UserBudget::Total, 1, QStringLiteral("2024,3"), QStringLiteral("u"), money); }
+UserBudget total(double money) {
+    return UserBudget(1, UserBudget::Total, 1, QStringLiteral("2024,3"), QStringLiteral("u"), money);
+}
 
 UserBudget forCategory(qint64 cateId, double money, qint64 parent = -1, double used = 0) {
     UserBudget b(1, UserBudget::ForCategory, 1, QStringLiteral("2024,3"), QStringLiteral("u"), money);
@@ -27,7 +29,8 @@ constexpr qint64 kFood = 10, kLunch = 11, kDinner = 12, kTransport = 20, kTaxi =
 
 QList<qint64> order(const BudgetSetV2& set) {
     QList<qint64> out;
-    for (const UserBudget& b : set.budgets) out << (b.flag == UserBudget::Total ? 0 : b.cateid.value_or(-1));
+    for (const UserBudget& b : set.budgets)
+        out << (b.flag == UserBudget::Total ? 0 : b.cateid.value_or(-1));
     return out;
 }
 

@@ -60,19 +60,53 @@ inline Bill& withReimbursements(Bill& b, std::initializer_list<double> amounts) 
 // Every field of a set that is not 0, by name.
 inline std::map<std::string, double> nonZero(const StatSet& s) {
     std::map<std::string, double> out;
-#define ZV_FIELD(f) \
-    if (s.f != 0) out[#f] = double(s.f);
-    ZV_FIELD(incomeIn) ZV_FIELD(baoxiaoIn) ZV_FIELD(refundIn) ZV_FIELD(transferIn) ZV_FIELD(creditHuanKuanIn)
-    ZV_FIELD(zhaiwuShouKuanIn) ZV_FIELD(zhaiwuLixiInflow) ZV_FIELD(pureIncome) ZV_FIELD(baoxiaoIncome)
-    ZV_FIELD(refundIncome) ZV_FIELD(refundSpend) ZV_FIELD(zhaiwuDebtIn) ZV_FIELD(zhaiwuLixiIncome) ZV_FIELD(spendOut)
-    ZV_FIELD(baoxiaoOut) ZV_FIELD(transferOut) ZV_FIELD(transferFeeOut) ZV_FIELD(creditHuanKuanOut)
-    ZV_FIELD(zhaiwuLoanOut) ZV_FIELD(zhaiwuHuanKuanOut) ZV_FIELD(zhaiwuLixiOutflow) ZV_FIELD(pureSpend)
-    ZV_FIELD(baoxiaoSpend) ZV_FIELD(transferFee) ZV_FIELD(zhaiwuLixiSpend) ZV_FIELD(totalBaoXiao) ZV_FIELD(notBaoXiao)
-    ZV_FIELD(hasBaoXiao) ZV_FIELD(baoxiaoWithRefund) ZV_FIELD(transfer) ZV_FIELD(transferCount)
-    ZV_FIELD(creditHuanKuan) ZV_FIELD(creditHuanKuanCount) ZV_FIELD(spendCount) ZV_FIELD(incomeCount)
-    ZV_FIELD(totalBaoXiaoCount) ZV_FIELD(notBaoXiaoCount) ZV_FIELD(coupon) ZV_FIELD(edBaoxiao) ZV_FIELD(refund)
-    ZV_FIELD(refundCount) ZV_FIELD(totalFlagBoth) ZV_FIELD(totalFlagNotBudget) ZV_FIELD(totalFlagNotCount)
-    ZV_FIELD(imageCount)
+#define ZV_FIELD(f)                                                                                                    \
+    if (s.f != 0) out[#f] = double(s.f)
+    ZV_FIELD(incomeIn);
+    ZV_FIELD(baoxiaoIn);
+    ZV_FIELD(refundIn);
+    ZV_FIELD(transferIn);
+    ZV_FIELD(creditHuanKuanIn);
+    ZV_FIELD(zhaiwuShouKuanIn);
+    ZV_FIELD(zhaiwuLixiInflow);
+    ZV_FIELD(pureIncome);
+    ZV_FIELD(baoxiaoIncome);
+    ZV_FIELD(refundIncome);
+    ZV_FIELD(refundSpend);
+    ZV_FIELD(zhaiwuDebtIn);
+    ZV_FIELD(zhaiwuLixiIncome);
+    ZV_FIELD(spendOut);
+    ZV_FIELD(baoxiaoOut);
+    ZV_FIELD(transferOut);
+    ZV_FIELD(transferFeeOut);
+    ZV_FIELD(creditHuanKuanOut);
+    ZV_FIELD(zhaiwuLoanOut);
+    ZV_FIELD(zhaiwuHuanKuanOut);
+    ZV_FIELD(zhaiwuLixiOutflow);
+    ZV_FIELD(pureSpend);
+    ZV_FIELD(baoxiaoSpend);
+    ZV_FIELD(transferFee);
+    ZV_FIELD(zhaiwuLixiSpend);
+    ZV_FIELD(totalBaoXiao);
+    ZV_FIELD(notBaoXiao);
+    ZV_FIELD(hasBaoXiao);
+    ZV_FIELD(baoxiaoWithRefund);
+    ZV_FIELD(transfer);
+    ZV_FIELD(transferCount);
+    ZV_FIELD(creditHuanKuan);
+    ZV_FIELD(creditHuanKuanCount);
+    ZV_FIELD(spendCount);
+    ZV_FIELD(incomeCount);
+    ZV_FIELD(totalBaoXiaoCount);
+    ZV_FIELD(notBaoXiaoCount);
+    ZV_FIELD(coupon);
+    ZV_FIELD(edBaoxiao);
+    ZV_FIELD(refund);
+    ZV_FIELD(refundCount);
+    ZV_FIELD(totalFlagBoth);
+    ZV_FIELD(totalFlagNotBudget);
+    ZV_FIELD(totalFlagNotCount);
+    ZV_FIELD(imageCount);
 #undef ZV_FIELD
     return out;
 }

@@ -4,14 +4,14 @@
 
 TEST(StatSetAdders, CountOnlyWhatTheirRuleAllows) {
     StatSet s;
-    s.addPureSpend(0);      // amount kept, no entry
-    s.addPureSpend(-3);     // a negative amount is still added
+    s.addPureSpend(0);  // amount kept, no entry
+    s.addPureSpend(-3); // a negative amount is still added
     s.addPureSpend(10);
-    s.addPureIncome(-5);    // ignored entirely
+    s.addPureIncome(-5); // ignored entirely
     s.addPureIncome(7);
     s.addRefundIncome(0);
-    s.addTotalBaoXiao(0);   // zero is an entry for reimbursable spend
-    s.addTotalBaoXiao(-1);  // negative is not
+    s.addTotalBaoXiao(0);  // zero is an entry for reimbursable spend
+    s.addTotalBaoXiao(-1); // negative is not
     s.addNotBaoXiao(0);
     s.addTransfer(-2);
     s.addTransfer(4);

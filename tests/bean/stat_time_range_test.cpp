@@ -26,13 +26,15 @@ TEST(TimeRangeStatisticsPositions, RowsOfEachSide) {
     stats.spendCateStats = QList<CategoryStat>{cate(1), cate(2), cate(3)};
     stats.incomeCateStats = QList<CategoryStat>{cate(0, 1), cate(0, 2)};
     stats.timeGroupStats = QList<std::shared_ptr<TimeGroupStat>>{};
-    for (int i = 0; i < 12; ++i) stats.timeGroupStats->append(month());
+    for (int i = 0; i < 12; ++i)
+        stats.timeGroupStats->append(month());
     stats.timeGroupStats->append(month(true));
 
     struct Case {
         int side, cateStart, cateEnd, header, timeStart, timeEnd, entry, footer, count;
     };
-    const Case cases[] = {{0, 5, 7, 8, 9, 21, 22, 23, 24}, {1, 5, 6, 7, 8, 20, 21, 22, 23}, {-2, 5, 7, 8, 9, 21, 22, 23, 24}};
+    const Case cases[] = {
+        {0, 5, 7, 8, 9, 21, 22, 23, 24}, {1, 5, 6, 7, 8, 20, 21, 22, 23}, {-2, 5, 7, 8, 9, 21, 22, 23, 24}};
     for (const Case& c : cases) {
         EXPECT_EQ(stats.getCateStartPos(c.side), c.cateStart) << c.side;
         EXPECT_EQ(stats.getCateEndPos(c.side), c.cateEnd) << c.side;
@@ -90,7 +92,8 @@ TEST(BaseStatValue, SideOfTheValue) {
         double value;
     };
     const Case cases[] = {{0, 50, -2, 50}, {10, 50, -2, 10}, {10, 0, 1, 0}, {10, 50, 1, 50}, {10, 50, 0, 10}};
-    for (const Case& c : cases) EXPECT_EQ(cate(c.spend, c.income).getValue({.billType = c.billType}), c.value);
+    for (const Case& c : cases)
+        EXPECT_EQ(cate(c.spend, c.income).getValue({.billType = c.billType}), c.value);
     EXPECT_EQ(CategoryStat().title(), QString());
     EXPECT_EQ(YearStat().getTitleStr(), S::of().stat_year_average_spend());
     EXPECT_EQ(DayStat().getTitleStr(), S::of().stat_daily_average_spend());

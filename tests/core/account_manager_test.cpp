@@ -12,15 +12,15 @@ namespace {
 class AccountManagerTest : public CoreStateTest {
 protected:
     void TearDown() override {
-        for (const auto& [event, token] : _listening) eventBus().removeListener(event, token);
+        for (const auto& [event, token] : _listening)
+            eventBus().removeListener(event, token);
         CoreStateTest::TearDown();
     }
     // Writes down every value sent with the event.
     QList<QVariant>& listen(const QString& event) {
         auto& got = _received[event];
-        _listening.append({event, eventBus().addListener(event, [this, event](const QVariant& v) {
-                               _received[event].append(v);
-                           })});
+        _listening.append(
+            {event, eventBus().addListener(event, [this, event](const QVariant& v) { _received[event].append(v); })});
         return got;
     }
     static QString decrypted(const char* key) { return Encrypt::aesDecrypt(*KV::getSysString(key)); }
@@ -30,7 +30,8 @@ protected:
     QList<QPair<QString, EventBus::Token>> _listening;
 };
 
-const char* kUserJson = R"({"id":"u1","name":"Ann","avatar":null,"phone":null,"email":null,"headerimg":null,"time":1600000000,"platform":2,"weixinid":null,"appleid":null})";
+const char* kUserJson =
+    R"({"id":"u1","name":"Ann","avatar":null,"phone":null,"email":null,"headerimg":null,"time":1600000000,"platform":2,"weixinid":null,"appleid":null})";
 
 } // namespace
 
@@ -75,7 +76,8 @@ TEST_F(AccountManagerTest, UnreadableValuesLeaveNobodySignedInAndDeleteNothing) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetAll();
-        for (const char* key : {"u_account_datav2", "u_actok2_u1"}) KV::removeSys(key);
+        for (const char* key : {"u_account_datav2", "u_actok2_u1"})
+            KV::removeSys(key);
         auto store = [](const char* key, const std::optional<QString>& v) {
             if (!v) return;
             if (v->startsWith("raw:")) {

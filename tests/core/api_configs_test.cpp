@@ -68,7 +68,7 @@ TEST_F(ApiConfigsTest, WeekStartFollowsTheIntegerThenTheText) {
         const char* text;
         int expected;
     } cases[] = {
-        {6, nullptr, 6}, {7, nullptr, 7}, {3, nullptr, 1}, {6, "sun", 6},
+        {6, nullptr, 6},          {7, nullptr, 7},          {3, nullptr, 1},          {6, "sun", 6},
         {std::nullopt, "sun", 7}, {std::nullopt, "sat", 6}, {std::nullopt, "mon", 1}, {std::nullopt, "fri", 1},
     };
     for (const auto& c : cases) {

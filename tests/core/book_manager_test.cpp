@@ -39,14 +39,16 @@ protected:
         }
     }
     void TearDown() override {
-        for (const auto& [event, token] : _tokens) eventBus().removeListener(event, token);
+        for (const auto& [event, token] : _tokens)
+            eventBus().removeListener(event, token);
         BookManager::setBookLookup(nullptr);
         CoreStateTest::TearDown();
     }
     static BookManager& bm() { return BookManager::instance(); }
     QStringList sentNames() const {
         QStringList out;
-        for (const auto& [name, value] : sent) out << name;
+        for (const auto& [name, value] : sent)
+            out << name;
         return out;
     }
 
@@ -78,12 +80,8 @@ TEST_F(BookManagerTest, StartBookIsTheStoredOneWhenTheUserMayStillUseIt) {
         std::optional<qint64> stored;
         qint64 expected;
     } cases[] = {
-        {"nothing stored", std::nullopt, -1},
-        {"own book", 10, 10},
-        {"shared with the user", 11, 11},
-        {"another user's book", 12, -1},
-        {"hidden book", 13, -1},
-        {"gone from the database", 99, -1},
+        {"nothing stored", std::nullopt, -1}, {"own book", 10, 10},    {"shared with the user", 11, 11},
+        {"another user's book", 12, -1},      {"hidden book", 13, -1}, {"gone from the database", 99, -1},
     };
     signIn("u1");
     for (const auto& c : cases) {
@@ -92,7 +90,9 @@ TEST_F(BookManagerTest, StartBookIsTheStoredOneWhenTheUserMayStillUseIt) {
         if (c.stored) KV::saveUserInt("key_current_bookid", *c.stored);
         bm().init();
         EXPECT_EQ(bm().getCurrentBookId(), c.expected);
-        if (c.expected == -1) { EXPECT_EQ(bm().currentBook().userid, "u1"); }
+        if (c.expected == -1) {
+            EXPECT_EQ(bm().currentBook().userid, "u1");
+        }
     }
 
     // A failing database gives the default book.

@@ -32,7 +32,10 @@ TEST(EventBus, CallbacksRunInOrderOncePerRegistrationWithTheValue) {
     EventBus bus;
     QStringList log;
     QVariant seen;
-    auto a = [&](const QVariant& v) { log << "a"; seen = v; };
+    auto a = [&](const QVariant& v) {
+        log << "a";
+        seen = v;
+    };
     const auto first = bus.addListener("book.delete", a);
     bus.addListener("book.delete", [&](const QVariant&) { log << "b"; });
     bus.addListener("book.delete", a);
@@ -61,14 +64,18 @@ TEST(EventBus, ListenersChangedDuringADispatch) {
         {"removes a later one", [](EventBus& b, auto& t) { b.removeListener("e", t[2]); }, {"a", "b"}, {"a", "b"}},
         {"removes itself", [](EventBus& b, auto& t) { b.removeListener("e", t[0]); }, {"a", "b", "c"}, {"b", "c"}},
         {"drops the list", [](EventBus& b, auto&) { b.removeListener("e"); }, {"a"}, {}},
-        {"adds one", [](EventBus& b, auto&) { b.addListener("e", [](const QVariant&) {}); }, {"a", "b", "c"},
+        {"adds one",
+         [](EventBus& b, auto&) { b.addListener("e", [](const QVariant&) {}); },
+         {"a", "b", "c"},
          {"a", "b", "c"}},
         {"removes all then adds",
          [](EventBus& b, auto& t) {
-             for (auto tok : t) b.removeListener("e", tok);
+             for (auto tok : t)
+                 b.removeListener("e", tok);
              b.addListener("e", [](const QVariant&) {});
          },
-         {"a"}, {}},
+         {"a"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +128,4 @@ TEST(EventBus, AThrowingCallbackEndsTheDispatchAndReachesTheSender) {
     EXPECT_EQ(bus.listenerCount("e"), 3);
 }
 
-TEST(EventBus, TheProgramHasOneBus) {
-    EXPECT_EQ(&eventBus(), &eventBus());
-}
+TEST(EventBus, TheProgramHasOneBus) { EXPECT_EQ(&eventBus(), &eventBus()); }

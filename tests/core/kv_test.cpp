@@ -9,10 +9,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <gtest/gtest.h>
 #include <csignal>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,8 +234,8 @@ TEST_F(KVTest, ValuesThatDoNotDecryptRaise) {
     tampered[tampered.size() - 1] = char(tampered.back() ^ 0x80); // the padding byte
     const QString bad[] = {
         "not base64!",
-        "YWJj",                                     // valid Base64, 3 bytes
-        "YWJjZA",                                   // padding left out
+        "YWJj",   // valid Base64, 3 bytes
+        "YWJjZA", // padding left out
         QString::fromLatin1(QByteArray(15, 'x').toBase64()),
         QString::fromLatin1(tampered.toBase64()),
         "",

@@ -116,11 +116,11 @@ TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
 TEST_F(LocalAuthTest, DamagedRecordsMatchNothing) {
     const QString good = LocalAuthKit::makeSecurityRecord("1111");
     const QStringList parts = good.split('$');
-    for (const QString& bad : {QString("pbkdf2-sha256$x$%1$%2").arg(parts[2], parts[3]),
-                               QString("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
-                               QString("pbkdf2-sha256$1000$$%1").arg(parts[3]),
-                               QString("pbkdf2-sha256$1000$%1$AAAA").arg(parts[2]),
-                               QString("pbkdf2-sha256$1000$%1").arg(parts[2]), QString("1111"), QString()}) {
+    for (const QString& bad :
+         {QString("pbkdf2-sha256$x$%1$%2").arg(parts[2], parts[3]),
+          QString("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]), QString("pbkdf2-sha256$1000$$%1").arg(parts[3]),
+          QString("pbkdf2-sha256$1000$%1$AAAA").arg(parts[2]), QString("pbkdf2-sha256$1000$%1").arg(parts[2]),
+          QString("1111"), QString()}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(LocalAuthKit::matchesSecurityCode(bad, "1111"));
     }

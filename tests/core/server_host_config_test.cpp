@@ -99,7 +99,8 @@ TEST_F(ServerHostConfigTest, OnlyHttpsOrLoopbackHostsAreTaken) {
 }
 
 TEST_F(ServerHostConfigTest, DefaultHostsComeFromTheConfigurationWhenAllowed) {
-    AppConfig::overlayForTest({{"api", {{"host_cn", "http://127.0.0.1:9"}, {"host_global", "http://evil.example.com"}}}});
+    AppConfig::overlayForTest(
+        {{"api", {{"host_cn", "http://127.0.0.1:9"}, {"host_global", "http://evil.example.com"}}}});
     restart();
     EXPECT_EQ(ServerHostConfig::getCurrentHost(), "http://127.0.0.1:9/");
     ImageHostConfig::updateLocation(true);

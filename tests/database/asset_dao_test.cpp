@@ -13,8 +13,7 @@
 
 namespace {
 
-Asset assetRow(qint64 id, int type, int status = Asset::Shown, const QString& user = "u1")
-{
+Asset assetRow(qint64 id, int type, int status = Asset::Shown, const QString& user = "u1") {
     Asset a(user);
     a.id = id;
     a.name = QStringLiteral("asset %1").arg(id);
@@ -26,8 +25,7 @@ Asset assetRow(qint64 id, int type, int status = Asset::Shown, const QString& us
     return a;
 }
 
-Asset cardRow(qint64 id, double money, std::optional<qint64> shareId = std::nullopt)
-{
+Asset cardRow(qint64 id, double money, std::optional<qint64> shareId = std::nullopt) {
     Asset a = assetRow(id, Asset::Credit);
     a.money = money;
     a.creditInfo = CreditInfo();
@@ -35,8 +33,7 @@ Asset cardRow(qint64 id, double money, std::optional<qint64> shareId = std::null
     return a;
 }
 
-Installment planRow(qint64 id, qint64 assetId, double money, const QString& user = "u1")
-{
+Installment planRow(qint64 id, qint64 assetId, double money, const QString& user = "u1") {
     Installment p;
     p.id = id;
     p.userid = user;
@@ -50,8 +47,7 @@ Installment planRow(qint64 id, qint64 assetId, double money, const QString& user
     return p;
 }
 
-QList<qint64> assetIds(const QList<Asset>& list)
-{
+QList<qint64> assetIds(const QList<Asset>& list) {
     QList<qint64> out;
     for (const Asset& a : list)
         out << a.id;
@@ -62,21 +58,18 @@ QList<qint64> assetIds(const QList<Asset>& list)
 
 class AssetDaoTest : public DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         userId = "u1";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Clock::reset();
         DbTest::TearDown();
     }
     AssetDao dao;
 };
 
-TEST_F(AssetDaoTest, ListAllAssetsConditions)
-{
+TEST_F(AssetDaoTest, ListAllAssetsConditions) {
     Asset counted = assetRow(6, Asset::DebtLoan);
     Asset notCounted = assetRow(7, Asset::DebtLoan);
     notCounted.incount = 0;
@@ -102,14 +95,15 @@ TEST_F(AssetDaoTest, ListAllAssetsConditions)
         EXPECT_EQ(assetIds(dao.listAllAssets("u1", c.status, c.options)), c.want) << "status " << c.status;
 }
 
-TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders)
-{
-    Asset a = assetRow(1, Asset::Cash), b = assetRow(2, Asset::Cash), c = assetRow(3, Asset::Invest), d = assetRow(4, Asset::Cash);
+TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders) {
+    Asset a = assetRow(1, Asset::Cash), b = assetRow(2, Asset::Cash), c = assetRow(3, Asset::Invest),
+          d = assetRow(4, Asset::Cash);
     a.sort = 2;
     b.sort = 1;
     d.sort = 1;
     d.stype = 11; // same type and sort: the lower sub type first
-    Asset debt1 = assetRow(10, Asset::DebtLoan), debt2 = assetRow(11, Asset::DebtLoan), loan = assetRow(12, Asset::DebtLoan);
+    Asset debt1 = assetRow(10, Asset::DebtLoan), debt2 = assetRow(11, Asset::DebtLoan),
+          loan = assetRow(12, Asset::DebtLoan);
     Asset doneDebt = assetRow(13, Asset::DebtLoan, Asset::Finished);
     for (Asset* x : {&debt1, &debt2, &doneDebt})
         x->stype = Asset::Debt;
@@ -128,8 +122,7 @@ TEST_F(AssetDaoTest, ListsFollowTheAssetAndDebtOrders)
     EXPECT_EQ(dao.findById(2)->sort, 2);
 }
 
-TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
-{
+TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans) {
     dao.saveAll({cardRow(1, -100), cardRow(2, -50), assetRow(3, Asset::Cash)});
     InstallmentDao().saveAll({planRow(100, 1, 30), planRow(101, 1, 20), planRow(102, 1, 5, "u2")});
 
@@ -150,8 +143,7 @@ TEST_F(AssetDaoTest, CreditCardsComeWithTheirPlans)
     EXPECT_TRUE(all[2].installmentList->isEmpty());
 }
 
-TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
-{
+TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment) {
     Asset stored = cardRow(1, -10);
     stored.lastPayTime = 1'700'000'000;
     Asset hidden = assetRow(5, Asset::Cash, Asset::Hidden);
@@ -178,8 +170,7 @@ TEST_F(AssetDaoTest, PreviewListReplacesOneStatusAndKeepsTheLastRepayment)
     EXPECT_EQ(planIds, (QList<qint64>{100, 101, 102}));
 }
 
-TEST_F(AssetDaoTest, PreviewListThatFailsKeepsTheStoredAssets)
-{
+TEST_F(AssetDaoTest, PreviewListThatFailsKeepsTheStoredAssets) {
     dao.saveAll({assetRow(1, Asset::Cash), assetRow(2, Asset::Cash)});
     Asset broken = assetRow(4, Asset::Cash);
     db().exec("CREATE TRIGGER refuse BEFORE INSERT ON user_asset WHEN NEW.id = 4 BEGIN SELECT RAISE(ABORT, 'no'); END");
@@ -187,8 +178,7 @@ TEST_F(AssetDaoTest, PreviewListThatFailsKeepsTheStoredAssets)
     EXPECT_EQ(assetIds(dao.listAllAssets("u1", -1)), (QList<qint64>{1, 2}));
 }
 
-TEST_F(AssetDaoTest, SharedLimitGroups)
-{
+TEST_F(AssetDaoTest, SharedLimitGroups) {
     Asset holder = cardRow(1, -100);
     Asset sharer = cardRow(2, -50, 1);
     sharer.installmentList = std::nullopt;
@@ -221,8 +211,7 @@ TEST_F(AssetDaoTest, SharedLimitGroups)
     EXPECT_FALSE(dao.loadSharedLimitAsset(assetRow(7, Asset::Cash)));
 }
 
-TEST(GracePeriodDays, CurrentAndLongest)
-{
+TEST(GracePeriodDays, CurrentAndLongest) {
     auto info = [](int state, const QString& pay, int statein) {
         CreditInfo c;
         c.statedate = state;
@@ -252,13 +241,13 @@ TEST(GracePeriodDays, CurrentAndLongest)
         {{2024, 2, 10}, info(31, "10", 0), 30, 40},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GracePeriod::calculateCurrentGracePeriod(c.info, c.today), c.current) << c.today.toString().toStdString();
+        EXPECT_EQ(GracePeriod::calculateCurrentGracePeriod(c.info, c.today), c.current)
+            << c.today.toString().toStdString();
         EXPECT_EQ(GracePeriod::calculateMaxGracePeriod(c.info, c.today), c.longest) << c.today.toString().toStdString();
     }
 }
 
-TEST_F(AssetDaoTest, GracePeriodListOfShownCards)
-{
+TEST_F(AssetDaoTest, GracePeriodListOfShownCards) {
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     Asset a = cardRow(1, 0), b = cardRow(2, 0), noDue = cardRow(3, 0), hidden = cardRow(4, 0);
     a.creditInfo->statedate = 10;
@@ -285,8 +274,7 @@ TEST_F(AssetDaoTest, GracePeriodListOfShownCards)
     EXPECT_EQ(stored[0].id, 2);
 }
 
-TEST_F(AssetDaoTest, GroupsTypesBanksAndSnapshots)
-{
+TEST_F(AssetDaoTest, GroupsTypesBanksAndSnapshots) {
     auto group = [](const QString& id, int sort, const QString& user) {
         AssetGroup g;
         g.id = id;

@@ -9,28 +9,21 @@ struct TestCard {
     QString userid;
     int sort = 0;
     std::optional<QString> cardno;
-    zdb::Row toDbJson() const
-    {
+    zdb::Row toDbJson() const {
         zdb::Row r = zdb::Row::object();
         r["id"] = id;
         r["userid"] = userid.toStdString();
         r["sort"] = sort;
-        if (cardno)
-            r["cardno"] = cardno->toStdString();
+        if (cardno) r["cardno"] = cardno->toStdString();
         return r;
     }
 };
 
 class TestCardTable : public BaseDao<TestCard> {
 public:
-    TestCardTable()
-        : BaseDao<TestCard>("user_card")
-    {
-    }
-    std::optional<TestCard> parseFromDB(const zdb::Row& row) const override
-    {
-        if (!row.contains("id") || row["id"].is_null())
-            return std::nullopt;
+    TestCardTable() : BaseDao<TestCard>("user_card") {}
+    std::optional<TestCard> parseFromDB(const zdb::Row& row) const override {
+        if (!row.contains("id") || row["id"].is_null()) return std::nullopt;
         TestCard c;
         c.id = row["id"].get<qint64>();
         c.userid = QString::fromStdString(row.value("userid", std::string()));
@@ -41,18 +34,15 @@ public:
     }
 };
 
-zdb::Row bill(qint64 id, std::optional<double> money)
-{
+zdb::Row bill(qint64 id, std::optional<double> money) {
     zdb::Row r = {{"id", id}, {"userid", "u"}, {"status", 2}};
-    if (money)
-        r["money"] = *money;
+    if (money) r["money"] = *money;
     return r;
 }
 
 } // namespace
 
-TEST(BaseDaoText, WhereAndOrderClauses)
-{
+TEST(BaseDaoText, WhereAndOrderClauses) {
     struct Case {
         std::optional<QStringList> wheres;
         bool equals;
@@ -71,14 +61,12 @@ TEST(BaseDaoText, WhereAndOrderClauses)
     EXPECT_EQ(TableAccess::buildOrderSQL({{"type", true}, {"createtime", false}}), " type ASC, createtime DESC");
 }
 
-TEST(BaseDaoText, LikePatternsAreEscaped)
-{
+TEST(BaseDaoText, LikePatternsAreEscaped) {
     EXPECT_EQ(zdb::likeContains("50%_a\\b"), "%50\\%\\_a\\\\b%");
     EXPECT_EQ(zdb::likeContains("plain"), "%plain%");
 }
 
-TEST_F(DbTest, SaveAllStoresEveryRecordOrNone)
-{
+TEST_F(DbTest, SaveAllStoresEveryRecordOrNone) {
     TableAccess bills("user_bill");
     EXPECT_THROW(bills.saveAllRows({bill(1, 1.0), bill(2, 2.0), bill(3, std::nullopt)}), zdb::SqlError);
     EXPECT_EQ(count("SELECT count(*) FROM user_bill"), 0);
@@ -95,8 +83,7 @@ TEST_F(DbTest, SaveAllStoresEveryRecordOrNone)
     EXPECT_EQ(count("SELECT count(*) FROM user_bill"), 0);
 }
 
-TEST_F(DbTest, RecordsRoundTripThroughTheirDao)
-{
+TEST_F(DbTest, RecordsRoundTripThroughTheirDao) {
     TestCardTable cards;
     EXPECT_EQ(cards.findById(QVariant()), std::nullopt);
     EXPECT_TRUE(cards.insertOrReplace({.id = 1, .userid = "u", .sort = 4, .cardno = "6222"}));
@@ -125,8 +112,7 @@ TEST_F(DbTest, RecordsRoundTripThroughTheirDao)
     EXPECT_EQ(cards.deleteAll({"userid"}, {"u"}), 2);
 }
 
-TEST_F(DbTest, DeletingByIdsReportsWhatHappened)
-{
+TEST_F(DbTest, DeletingByIdsReportsWhatHappened) {
     TableAccess bills("user_bill");
     bills.saveAllRows({bill(1, 1.0), bill(2, 2.0), bill(3, 3.0)});
     EXPECT_FALSE(bills.deleteByIds({}));
@@ -139,8 +125,7 @@ TEST_F(DbTest, DeletingByIdsReportsWhatHappened)
     EXPECT_EQ(count("SELECT status FROM user_bill WHERE id=2"), 1);
 }
 
-TEST_F(DbTest, ValuesNeverBecomeStatementText)
-{
+TEST_F(DbTest, ValuesNeverBecomeStatementText) {
     TableAccess bills("user_bill");
     bills.saveAllRows({bill(1, 1.0)});
     const QString hostile = "u' OR 1=1; DROP TABLE user_bill; --";

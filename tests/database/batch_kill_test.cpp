@@ -10,12 +10,11 @@
 
 namespace {
 
-constexpr int kKillBefore = 100;  // committed before the batch
-constexpr int kKillBatch = 5000;  // one saveAll
-constexpr int kKillAt = 2500; // inserts of the batch started when the child dies mid-batch
+constexpr int kKillBefore = 100; // committed before the batch
+constexpr int kKillBatch = 5000; // one saveAll
+constexpr int kKillAt = 2500;    // inserts of the batch started when the child dies mid-batch
 
-QList<Bill> killBills(qint64 firstId, int n)
-{
+QList<Bill> killBills(qint64 firstId, int n) {
     QList<Bill> out;
     for (int i = 0; i < n; ++i) {
         Bill b;
@@ -33,11 +32,9 @@ QList<Bill> killBills(qint64 firstId, int n)
 
 // Run by BatchKill below in a child process: stores some bills, then dies without any clean-up
 // in the middle of one large batch or right after it.
-TEST(BatchKillChild, InsertThenDie)
-{
+TEST(BatchKillChild, InsertThenDie) {
     const QString dir = qEnvironmentVariable("ZELVO_BATCH_CHILD_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "runs only as a child of BatchKill";
+    if (dir.isEmpty()) GTEST_SKIP() << "runs only as a child of BatchKill";
     const bool midBatch = qEnvironmentVariable("ZELVO_BATCH_CHILD_WHEN") == "mid";
     AppPaths::overrideDataDir(dir);
     BillDao dao;
@@ -51,8 +48,7 @@ TEST(BatchKillChild, InsertThenDie)
     std::raise(SIGKILL);
 }
 
-TEST_F(DbTest, AProcessKilledDuringABatchLeavesItWholeOrAbsent)
-{
+TEST_F(DbTest, AProcessKilledDuringABatchLeavesItWholeOrAbsent) {
     const struct {
         const char* when;
         qint64 batchRows;

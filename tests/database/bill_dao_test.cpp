@@ -20,8 +20,7 @@ struct B {
     int platform = 0;
 };
 
-Bill make(const B& b)
-{
+Bill make(const B& b) {
     Bill bill;
     bill.id = b.id;
     bill.time = b.time;
@@ -31,22 +30,19 @@ Bill make(const B& b)
     bill.userid = b.user;
     bill.money = b.money;
     bill.cateid = b.cate;
-    if (!b.remark.isEmpty())
-        bill.remark = b.remark;
+    if (!b.remark.isEmpty()) bill.remark = b.remark;
     bill.platform = b.platform;
     return bill;
 }
 
-QList<qint64> ids(const QList<Bill>& bills)
-{
+QList<qint64> ids(const QList<Bill>& bills) {
     QList<qint64> out;
     for (const Bill& b : bills)
         out << b.id;
     return out;
 }
 
-Category category(qint64 id, const QString& name, qint64 parent = -1, qint64 book = -1)
-{
+Category category(qint64 id, const QString& name, qint64 parent = -1, qint64 book = -1) {
     Category c(name, 0);
     c.id = id;
     c.parentId = parent;
@@ -60,8 +56,7 @@ Category category(qint64 id, const QString& name, qint64 parent = -1, qint64 boo
 
 class BillDaoTest : public DbTest {
 protected:
-    void store(const QList<B>& bills)
-    {
+    void store(const QList<B>& bills) {
         QList<Bill> list;
         for (const B& b : bills)
             list << make(b);
@@ -70,8 +65,7 @@ protected:
     BillDao dao;
 };
 
-TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery)
-{
+TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery) {
     // One spend names 120 refunds that are not among the listed rows, and one that is.
     QList<Bill> bills;
     Bill spend = make({.id = 1, .time = 5000});
@@ -89,8 +83,7 @@ TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery)
 
     QStringList batches;
     db().setTrace([&](const QString& sql) {
-        if (sql.contains("id IN ("))
-            batches << sql;
+        if (sql.contains("id IN (")) batches << sql;
     });
     const QList<Bill> list = dao.listByTime("u1", {-1}, 3000, 6000);
     db().setTrace({});
@@ -106,12 +99,11 @@ TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery)
     EXPECT_FALSE(list[0].refundBills);
 }
 
-TEST_F(BillDaoTest, ListsByTimeKeepTheirBoundsBooksAndOrder)
-{
+TEST_F(BillDaoTest, ListsByTimeKeepTheirBoundsBooksAndOrder) {
     store({{.id = 1, .time = 100},
            {.id = 2, .time = 200},
-           {.id = 3, .time = 300, .status = 0},          // deleted locally
-           {.id = 4, .time = 201, .user = "u2"},         // another user's local book
+           {.id = 3, .time = 300, .status = 0},  // deleted locally
+           {.id = 4, .time = 201, .user = "u2"}, // another user's local book
            {.id = 5, .time = 150, .book = 7, .user = "u2"},
            {.id = 6, .time = 250, .book = 7, .user = "u3"},
            {.id = 7, .time = 99}});
@@ -123,8 +115,7 @@ TEST_F(BillDaoTest, ListsByTimeKeepTheirBoundsBooksAndOrder)
     EXPECT_TRUE(dao.listByTime("u1", {}, 0, 300).isEmpty());
 }
 
-TEST_F(BillDaoTest, CategoriesAndParentsAreAttached)
-{
+TEST_F(BillDaoTest, CategoriesAndParentsAreAttached) {
     CategoryDao().saveAll({category(1, "food"), category(2, "lunch", 1)});
     store({{.id = 1, .time = 100, .cate = 2}, {.id = 2, .time = 90, .cate = 2}, {.id = 3, .time = 80, .cate = 99}});
     const auto list = dao.listByTime("u1", {-1}, 0, 1000, {.loadParentCategory = true});
@@ -138,8 +129,7 @@ TEST_F(BillDaoTest, CategoriesAndParentsAreAttached)
     EXPECT_EQ(ids(byCategory), (QList<qint64>{1, 2}));
 }
 
-TEST_F(BillDaoTest, AccountListsIncludeEverySideOfATransfer)
-{
+TEST_F(BillDaoTest, AccountListsIncludeEverySideOfATransfer) {
     Bill t = make({.id = 3, .time = 300, .type = Bill::Transfer});
     t.assetid = -1;
     t.fromid = 9;
@@ -155,8 +145,7 @@ TEST_F(BillDaoTest, AccountListsIncludeEverySideOfATransfer)
     EXPECT_EQ(ids(dao.listByAsset("u1", 8)), (QList<qint64>{3}));
 }
 
-TEST_F(BillDaoTest, UnsyncedBillsForThePush)
-{
+TEST_F(BillDaoTest, UnsyncedBillsForThePush) {
     QList<Bill> bills;
     for (int i = 0; i < 230; ++i)
         bills << make({.id = 100 + i, .time = 1000 + i, .status = i % 3 == 0 ? 0 : 2, .user = i % 5 ? "u1" : ""});
@@ -177,23 +166,23 @@ TEST_F(BillDaoTest, UnsyncedBillsForThePush)
     }
 }
 
-TEST_F(BillDaoTest, PushAnswerRenumbersConflictsWithoutTouchingOtherBills)
-{
+TEST_F(BillDaoTest, PushAnswerRenumbersConflictsWithoutTouchingOtherBills) {
     Clock::setFixedMs(1'700'000'000'000);
     // Half of the ids that can be drawn now are taken.
     db().execute("WITH RECURSIVE n(x) AS (SELECT 100000 UNION ALL SELECT x + 2 FROM n WHERE x < 199998) "
                  "INSERT INTO user_bill (id, userid, money, status, remark) "
                  "SELECT ? + x, 'u1', 1, 1, 'keep' FROM n",
                  {qint64(1'700'000'000'000) * 1'000'000});
-    dao.saveAll({make({.id = 5, .status = 2, .remark = "conflict"}), make({.id = 6}), make({.id = 7}), make({.id = 8})});
+    dao.saveAll(
+        {make({.id = 5, .status = 2, .remark = "conflict"}), make({.id = 6}), make({.id = 7}), make({.id = 8})});
 
     for (int round = 0; round < 5; ++round) {
-        const qint64 conflicting = round == 0 ? 5 : db().query("SELECT id FROM user_bill WHERE remark='conflict'")
-                                                        .first()["id"]
-                                                        .get<qint64>();
+        const qint64 conflicting =
+            round == 0 ? 5 : db().query("SELECT id FROM user_bill WHERE remark='conflict'").first()["id"].get<qint64>();
         dao.saveSyncResultV1(SyncDataSet{.conf_ids = QList<qint64>{conflicting}});
     }
-    dao.saveSyncResultV1(SyncDataSet{.new_ids = QList<qint64>{6}, .update_ids = QList<qint64>{7}, .del_ids = QList<qint64>{8}});
+    dao.saveSyncResultV1(
+        SyncDataSet{.new_ids = QList<qint64>{6}, .update_ids = QList<qint64>{7}, .del_ids = QList<qint64>{8}});
     Clock::reset();
 
     EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE remark='keep' AND status=1"), 50'000);
@@ -205,8 +194,7 @@ TEST_F(BillDaoTest, PushAnswerRenumbersConflictsWithoutTouchingOtherBills)
     EXPECT_EQ(count("SELECT count(*) FROM user_bill WHERE id IN (5,8)"), 0);
 }
 
-TEST_F(BillDaoTest, PulledPageReplacesAndDeletes)
-{
+TEST_F(BillDaoTest, PulledPageReplacesAndDeletes) {
     store({{.id = 1, .status = 2, .remark = "local"}, {.id = 2, .status = 2}});
     Bill changed = make({.id = 1, .status = 1, .remark = "server"});
     changed.category = std::make_shared<const Category>(category(4, "car"));
@@ -216,8 +204,7 @@ TEST_F(BillDaoTest, PulledPageReplacesAndDeletes)
     EXPECT_EQ(count("SELECT count(*) FROM category WHERE id IN (4,5)"), 2);
 }
 
-TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond)
-{
+TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond) {
     const qint64 end = 86'399;
     store({{.id = 1, .time = 0},
            {.id = 2, .time = end},
@@ -230,8 +217,7 @@ TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond)
     EXPECT_EQ(ids(dao.listAll({}, {}, {.orderCols = {{"id", true}}})), (QList<qint64>{3, 4}));
 }
 
-TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved)
-{
+TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved) {
     Bill record = make({.id = 20, .type = Bill::BaoXiaoRecord});
     record.extra = BillExtra{.bxsid = 7};
     Bill other = make({.id = 21, .type = Bill::BaoXiaoRecord});
@@ -245,8 +231,7 @@ TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved)
     EXPECT_EQ(dao.deleteImportList("u1", 0), 0);
 }
 
-TEST_F(BillDaoTest, RenamingAnAccountRewritesDescriptions)
-{
+TEST_F(BillDaoTest, RenamingAnAccountRewritesDescriptions) {
     Bill transfer = make({.id = 1, .time = 10, .type = Bill::Transfer});
     transfer.fromid = 9;
     transfer.descinfo = "Cash->Cash card";
@@ -262,8 +247,7 @@ TEST_F(BillDaoTest, RenamingAnAccountRewritesDescriptions)
     EXPECT_EQ(dao.findById(3)->descinfo, "Wallet");
 }
 
-TEST_F(BillDaoTest, SavingBillsStoresAllOrNone)
-{
+TEST_F(BillDaoTest, SavingBillsStoresAllOrNone) {
     Bill good = make({.id = 1});
     good.category = std::make_shared<const Category>(category(4, "car"));
     Bill bad = make({.id = 2});
@@ -281,22 +265,18 @@ TEST_F(BillDaoTest, SavingBillsStoresAllOrNone)
 
 class BillSearchTest : public BillDaoTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BillDaoTest::SetUp();
         userId = "u1";
         CategoryDao().saveAll({category(1, "Food"), category(2, "Lunch", 1), category(3, "100% cotton")});
     }
-    QList<qint64> find(BillSearchQuery q)
-    {
-        if (q.bookIds.isEmpty())
-            q.bookIds = {-1};
+    QList<qint64> find(BillSearchQuery q) {
+        if (q.bookIds.isEmpty()) q.bookIds = {-1};
         return ids(dao.search("u1", q));
     }
 };
 
-TEST_F(BillSearchTest, KeywordsAreTakenLiterally)
-{
+TEST_F(BillSearchTest, KeywordsAreTakenLiterally) {
     store({{.id = 1, .time = 10, .remark = "(A note"},
            {.id = 2, .time = 20, .remark = "a note"},
            {.id = 3, .time = 30, .cate = 3},
@@ -310,21 +290,14 @@ TEST_F(BillSearchTest, KeywordsAreTakenLiterally)
         QList<qint64> want;
     };
     const Case cases[] = {
-        {"(a", false, {1}},
-        {"%", false, {5, 3}},
-        {"_", false, {}},
-        {"food", false, {6}},
-        {"food", true, {6, 4}},
-        {"lunch", true, {4}},
-        {"12.5", false, {7}},
-        {"", false, {7, 6, 5, 4, 3, 2, 1}},
+        {"(a", false, {1}},     {"%", false, {5, 3}}, {"_", false, {}},     {"food", false, {6}},
+        {"food", true, {6, 4}}, {"lunch", true, {4}}, {"12.5", false, {7}}, {"", false, {7, 6, 5, 4, 3, 2, 1}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(find({.keyword = c.keyword, .includeSubCategories = c.sub}), c.want) << c.keyword.toStdString();
 }
 
-TEST_F(BillSearchTest, ColumnFiltersNarrowTheQuery)
-{
+TEST_F(BillSearchTest, ColumnFiltersNarrowTheQuery) {
     store({{.id = 1, .time = 10, .platform = 120},
            {.id = 2, .time = 20, .platform = 1},
            {.id = 3, .time = 30, .platform = 121},

@@ -4,8 +4,7 @@
 
 // Bill lists read their rows column by column; every row must become exactly the bill that the
 // map reader makes of it, including rows with values of unusual kinds.
-TEST_F(DbTest, BillRowsReadStraightMatchTheMapReader)
-{
+TEST_F(DbTest, BillRowsReadStraightMatchTheMapReader) {
     Bill full;
     full.id = 1;
     full.userid = "u1";
@@ -32,11 +31,11 @@ TEST_F(DbTest, BillRowsReadStraightMatchTheMapReader)
     dao.saveAll({full});
 
     const char* rows[] = {
-        "(2, 'u1', 0, 10, 2, 600)",                                         // only the required columns
-        "(3, 'u1', 0, '7.25', 2, 600)",                                     // money written as text
-        "(4, 'u1', '1', 5, '2', '601')",                                    // integers written as text
-        "(5, 'u1', 0, 5, 2, 'noon')",                                       // a time that is no number
-        "(6, NULL, 0, 5, 2, 602)",                                          // no user
+        "(2, 'u1', 0, 10, 2, 600)",      // only the required columns
+        "(3, 'u1', 0, '7.25', 2, 600)",  // money written as text
+        "(4, 'u1', '1', 5, '2', '601')", // integers written as text
+        "(5, 'u1', 0, 5, 2, 'noon')",    // a time that is no number
+        "(6, NULL, 0, 5, 2, 602)",       // no user
         "(7, 'u1', 0, 5, 2, 603)",
     };
     for (const char* r : rows)

@@ -11,8 +11,7 @@
 
 namespace {
 
-Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1)
-{
+Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1) {
     Book b(id, owner);
     b.name = QStringLiteral("book %1").arg(id);
     b.memberId = std::move(member);
@@ -22,8 +21,7 @@ Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = st
 
 } // namespace
 
-TEST_F(DbTest, BooksAreFoundByOwnerOrMember)
-{
+TEST_F(DbTest, BooksAreFoundByOwnerOrMember) {
     BookDao dao;
     dao.saveAll({bookRow(1, "u1"), bookRow(2, "u2", "u1"), bookRow(3, "u2"), bookRow(4, "u1", std::nullopt, 0)});
     EXPECT_EQ(dao.findByUserAndId(1, "u1")->bookid, 1);
@@ -44,8 +42,7 @@ TEST_F(DbTest, BooksAreFoundByOwnerOrMember)
     EXPECT_EQ(dao.findById(2)->sort, 2);
 }
 
-TEST_F(DbTest, MembersOfABookAreReplacedTogether)
-{
+TEST_F(DbTest, MembersOfABookAreReplacedTogether) {
     BookMemberDao dao;
     dao.saveAll({BookMember(1, "a", "u1"), BookMember(1, "b", "u2"), BookMember(2, "c", "u3")}, 1);
     dao.saveAll({BookMember(1, "b2", "u2")}, 1);
@@ -55,7 +52,8 @@ TEST_F(DbTest, MembersOfABookAreReplacedTogether)
     EXPECT_EQ(dao.listByBook(2).size(), 1);
 
     // A failing insert keeps the members that were there.
-    db().exec("CREATE TRIGGER refuse BEFORE INSERT ON book_member WHEN NEW.id = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    db().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON book_member WHEN NEW.id = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_THROW(dao.saveAll({BookMember(1, "x", "u9"), BookMember(1, "y", "bad")}, 1), zdb::SqlError);
     EXPECT_EQ(dao.listByBook(1).size(), 1);
 
@@ -64,8 +62,7 @@ TEST_F(DbTest, MembersOfABookAreReplacedTogether)
     EXPECT_EQ(dao.listByBook(2).size(), 1);
 }
 
-TEST_F(DbTest, BookTypesAndCards)
-{
+TEST_F(DbTest, BookTypesAndCards) {
     BookType t;
     t.type = 3;
     t.name = "Travel";
@@ -91,8 +88,7 @@ TEST_F(DbTest, BookTypesAndCards)
     EXPECT_EQ(stored[0].images, QStringList{"a.jpg"});
 }
 
-TEST_F(DbTest, KeyValuesKeepOneRowPerKey)
-{
+TEST_F(DbTest, KeyValuesKeepOneRowPerKey) {
     KVDao dao;
     auto kv = [](const QString& k, const QString& v) {
         KeyValue x;
@@ -109,8 +105,7 @@ TEST_F(DbTest, KeyValuesKeepOneRowPerKey)
     EXPECT_FALSE(dao.findById(QString("missing")));
 }
 
-TEST_F(DbTest, BookManagerFindsAStoredBookThroughTheLookup)
-{
+TEST_F(DbTest, BookManagerFindsAStoredBookThroughTheLookup) {
     BookDao().saveAll({bookRow(77, "u2", "u1")});
     auto user = std::make_shared<User>();
     user->id = "u1";

@@ -8,8 +8,7 @@
 
 namespace {
 
-Category budgetCategory(qint64 id, qint64 parent = -1)
-{
+Category budgetCategory(qint64 id, qint64 parent = -1) {
     Category c(QStringLiteral("c%1").arg(id), 0);
     c.id = id;
     c.parentId = parent;
@@ -20,8 +19,7 @@ Category budgetCategory(qint64 id, qint64 parent = -1)
 }
 
 UserBudget storedBudget(qint64 id, int flag, std::optional<qint64> cateid, double money, qint64 createtime = 1,
-                  const QString& user = "u1", qint64 book = -1, const QString& typeinfo = "2024,6")
-{
+                        const QString& user = "u1", qint64 book = -1, const QString& typeinfo = "2024,6") {
     UserBudget b(book, flag, UserBudget::Month, typeinfo, user, money);
     b.budgetId = id;
     b.cateid = cateid;
@@ -29,13 +27,9 @@ UserBudget storedBudget(qint64 id, int flag, std::optional<qint64> cateid, doubl
     return b;
 }
 
-qint64 juneDay(int day)
-{
-    return QDate(2024, 6, day).startOfDay().toSecsSinceEpoch() + 3600;
-}
+qint64 juneDay(int day) { return QDate(2024, 6, day).startOfDay().toSecsSinceEpoch() + 3600; }
 
-Bill budgetBill(qint64 id, int type, double money, std::optional<qint64> cateid, qint64 time = juneDay(10))
-{
+Bill budgetBill(qint64 id, int type, double money, std::optional<qint64> cateid, qint64 time = juneDay(10)) {
     Bill b;
     b.id = id;
     b.userid = "u1";
@@ -47,11 +41,9 @@ Bill budgetBill(qint64 id, int type, double money, std::optional<qint64> cateid,
     return b;
 }
 
-const UserBudget* findBudget(const QList<UserBudget>& list, int flag, std::optional<qint64> cateid = std::nullopt)
-{
+const UserBudget* findBudget(const QList<UserBudget>& list, int flag, std::optional<qint64> cateid = std::nullopt) {
     for (const UserBudget& b : list) {
-        if (b.flag == flag && (flag == UserBudget::Total || b.cateid == cateid))
-            return &b;
+        if (b.flag == flag && (flag == UserBudget::Total || b.cateid == cateid)) return &b;
     }
     return nullptr;
 }
@@ -60,8 +52,7 @@ const UserBudget* findBudget(const QList<UserBudget>& list, int flag, std::optio
 
 class BudgetDaoTest : public DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         userId = "u1";
         CategoryDao().saveAll({budgetCategory(1), budgetCategory(2, 1), budgetCategory(3)});
@@ -75,10 +66,10 @@ protected:
     Book book;
 };
 
-TEST_F(BudgetDaoTest, UseCountsSubCategoriesForTheirParentAndFeesForTheTotal)
-{
-    dao.saveAll({storedBudget(10, UserBudget::Total, std::nullopt, 1000), storedBudget(11, UserBudget::ForCategory, 1, 300),
-                 storedBudget(12, UserBudget::ForCategory, 2, 100), storedBudget(13, UserBudget::ForCategory, 3, 50),
+TEST_F(BudgetDaoTest, UseCountsSubCategoriesForTheirParentAndFeesForTheTotal) {
+    dao.saveAll({storedBudget(10, UserBudget::Total, std::nullopt, 1000),
+                 storedBudget(11, UserBudget::ForCategory, 1, 300), storedBudget(12, UserBudget::ForCategory, 2, 100),
+                 storedBudget(13, UserBudget::ForCategory, 3, 50),
                  storedBudget(14, UserBudget::ForCategory, 99, 70)}); // its category is unknown
 
     Bill transfer = budgetBill(2, Bill::Transfer, 500, std::nullopt);
@@ -115,10 +106,9 @@ TEST_F(BudgetDaoTest, UseCountsSubCategoriesForTheirParentAndFeesForTheTotal)
     EXPECT_NEAR(total->totalCateUsed, 30.3, 1e-9);
 }
 
-TEST_F(BudgetDaoTest, PeriodBookAndUserSelectTheStoredBudgets)
-{
+TEST_F(BudgetDaoTest, PeriodBookAndUserSelectTheStoredBudgets) {
     dao.saveAll({storedBudget(1, UserBudget::Total, std::nullopt, 10, 1, "u1"),
-                 storedBudget(2, UserBudget::ForCategory, 1, 10, 1, "u2"),         // another user's local book
+                 storedBudget(2, UserBudget::ForCategory, 1, 10, 1, "u2"), // another user's local book
                  storedBudget(3, UserBudget::ForCategory, 3, 10, 1, "u1", -1, "2024,5"),
                  storedBudget(4, UserBudget::ForCategory, 1, 10, 1, "u1", 8),
                  storedBudget(5, UserBudget::ForCategory, 3, 10, 1, "u2", 8)});
@@ -137,11 +127,11 @@ TEST_F(BudgetDaoTest, PeriodBookAndUserSelectTheStoredBudgets)
     EXPECT_TRUE(dao.listByDateFilter("u1", book, range).isEmpty());
 }
 
-TEST_F(BudgetDaoTest, CategoryBudgetStatIncludesSubCategories)
-{
+TEST_F(BudgetDaoTest, CategoryBudgetStatIncludesSubCategories) {
     Bill flagged = budgetBill(3, Bill::Spend, 5, 1);
     flagged.setFlag(2);
-    BillDao().saveAll({budgetBill(1, Bill::Spend, 30, 2), budgetBill(2, Bill::Spend, 12.5, 1), flagged, budgetBill(4, Bill::Spend, 7, 3)});
+    BillDao().saveAll({budgetBill(1, Bill::Spend, 30, 2), budgetBill(2, Bill::Spend, 12.5, 1), flagged,
+                       budgetBill(4, Bill::Spend, 7, 3)});
     UserBudget b = storedBudget(1, UserBudget::ForCategory, 1, 100);
     b.totalCateUsed = 9;
     dao.loadCateBudgetStat("u1", june2024, b);
@@ -150,19 +140,19 @@ TEST_F(BudgetDaoTest, CategoryBudgetStatIncludesSubCategories)
     EXPECT_EQ(b.totalCateUsed, 0);
 }
 
-TEST_F(BudgetDaoTest, SavingKeepsOneBudgetPerKeyAndReplacesOnlyThatPeriod)
-{
+TEST_F(BudgetDaoTest, SavingKeepsOneBudgetPerKeyAndReplacesOnlyThatPeriod) {
     dao.saveAll({storedBudget(1, UserBudget::Total, std::nullopt, 10, 1, "u2"), // replaced: rows of every user
                  storedBudget(2, UserBudget::Total, std::nullopt, 10, 1, "u1", -1, "2024,5")});
     UserBudget withCategory = storedBudget(23, UserBudget::ForCategory, 7, 5, 100);
     Category seven = budgetCategory(7);
     withCategory.category = std::make_shared<const Category>(seven);
-    ASSERT_TRUE(dao.saveBudgetList(-1, june2024,
-                                   {storedBudget(20, UserBudget::Total, std::nullopt, 1, 100),
-                                    storedBudget(21, UserBudget::Total, std::nullopt, 2, 200),
-                                    storedBudget(22, UserBudget::Total, std::nullopt, 3, 200), // equal time: first stays
-                                    withCategory, storedBudget(24, UserBudget::ForCategory, 7, 6, 50),
-                                    storedBudget(25, 3, 3, 6, 500)})); // no known kind
+    ASSERT_TRUE(
+        dao.saveBudgetList(-1, june2024,
+                           {storedBudget(20, UserBudget::Total, std::nullopt, 1, 100),
+                            storedBudget(21, UserBudget::Total, std::nullopt, 2, 200),
+                            storedBudget(22, UserBudget::Total, std::nullopt, 3, 200), // equal time: first stays
+                            withCategory, storedBudget(24, UserBudget::ForCategory, 7, 6, 50),
+                            storedBudget(25, 3, 3, 6, 500)})); // no known kind
     QList<qint64> ids;
     for (const UserBudget& b : dao.listAll({}, {}, {.orderCols = {{"budgetid", true}}}))
         ids << *b.budgetId;
@@ -174,8 +164,7 @@ TEST_F(BudgetDaoTest, SavingKeepsOneBudgetPerKeyAndReplacesOnlyThatPeriod)
     EXPECT_EQ(count("SELECT count(*) FROM user_budget"), 3);
 }
 
-TEST_F(BudgetDaoTest, AFailingBudgetKeepsTheStoredOnes)
-{
+TEST_F(BudgetDaoTest, AFailingBudgetKeepsTheStoredOnes) {
     dao.saveAll({storedBudget(1, UserBudget::Total, std::nullopt, 10)});
     UserBudget broken = storedBudget(31, UserBudget::ForCategory, 3, 10);
     broken.userid.reset(); // userid is NOT NULL

@@ -4,8 +4,7 @@
 
 namespace {
 
-Currency currency(const QString& symbol, const QString& name, int iscommon)
-{
+Currency currency(const QString& symbol, const QString& name, int iscommon) {
     Currency c;
     c.symbol = symbol;
     c.name = name;
@@ -16,8 +15,7 @@ Currency currency(const QString& symbol, const QString& name, int iscommon)
     return c;
 }
 
-QStringList symbols(const QList<Currency>& list)
-{
+QStringList symbols(const QList<Currency>& list) {
     QStringList out;
     for (const Currency& c : list)
         out << c.symbol;
@@ -26,8 +24,7 @@ QStringList symbols(const QList<Currency>& list)
 
 } // namespace
 
-TEST_F(DbTest, ServerCurrencyListKeepsTheUsersChoices)
-{
+TEST_F(DbTest, ServerCurrencyListKeepsTheUsersChoices) {
     CurrencyDao dao;
     dao.saveAll({currency("USD", "US Dollar", 1), currency("EUR", "Euro", -1), currency("JPY", "Yen", 0)});
     dao.saveAll({currency("USD", "US Dollar", 0), currency("EUR", "Euro", 0), currency("JPY", "Yen", 1)});
@@ -37,8 +34,7 @@ TEST_F(DbTest, ServerCurrencyListKeepsTheUsersChoices)
     EXPECT_EQ(symbols(dao.listSelected()), (QStringList{"USD", "JPY"}));
 }
 
-TEST_F(DbTest, CurrencySearchIsASubstringTestOfSymbolAndName)
-{
+TEST_F(DbTest, CurrencySearchIsASubstringTestOfSymbolAndName) {
     CurrencyDao dao;
     dao.saveAll({currency("USD", "US Dollar", 0), currency("AUD", "Australian Dollar", 0), currency("X_Y", "Test", 0)});
     EXPECT_EQ(symbols(dao.search("dollar")), (QStringList{"USD", "AUD"}));

@@ -16,13 +16,11 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 // every test.
 class DbTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DBProvider::db().close();
         DBProvider::setLoginUserIdSource([this] { return userId; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DBProvider::db().close();
         DBProvider::setLoginUserIdSource({});
     }
@@ -30,24 +28,22 @@ protected:
     QString dbPath() const { return _dir.path() + "/zelvoapp.db"; }
     zdb::Database& db() { return DBProvider::db().database(); }
 
-    qint64 count(const QString& sql, const QVariantList& args = {})
-    {
+    qint64 count(const QString& sql, const QVariantList& args = {}) {
         const auto rows = db().query(sql, args);
         return rows.isEmpty() ? -1 : rows.first().begin().value().get<qint64>();
     }
 
-    QStringList tableNames()
-    {
+    QStringList tableNames() {
         QStringList names;
-        for (const auto& r : db().query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                        "ORDER BY name"))
+        for (const auto& r :
+             db().query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                        "ORDER BY name"))
             names << QString::fromStdString(r["name"].get<std::string>());
         return names;
     }
 
     // "name type" of every column, in table order.
-    static QStringList columnsOf(zdb::Database& d, const QString& table)
-    {
+    static QStringList columnsOf(zdb::Database& d, const QString& table) {
         QStringList cols;
         for (const auto& r : d.query("PRAGMA table_info(" + table + ")"))
             cols << QString::fromStdString(r["name"].get<std::string>()) + " " +

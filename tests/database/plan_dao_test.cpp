@@ -13,8 +13,7 @@
 
 namespace {
 
-Installment planInstallment(qint64 id, qint64 asset, qint64 start, const QString& user = "u1")
-{
+Installment planInstallment(qint64 id, qint64 asset, qint64 start, const QString& user = "u1") {
     Installment i;
     i.id = id;
     i.userid = user;
@@ -24,8 +23,7 @@ Installment planInstallment(qint64 id, qint64 asset, qint64 start, const QString
     return i;
 }
 
-RepeatTask planTask(qint64 id, std::optional<QStringList> tags)
-{
+RepeatTask planTask(qint64 id, std::optional<QStringList> tags) {
     RepeatTask t;
     t.id = id;
     t.userid = "u1";
@@ -39,8 +37,7 @@ RepeatTask planTask(qint64 id, std::optional<QStringList> tags)
 }
 
 SavingTransaction planDeposit(const QString& id, const QString& savingPlan, double amount, qint64 time,
-                          std::optional<qint64> billId = std::nullopt, const QString& user = "u1")
-{
+                              std::optional<qint64> billId = std::nullopt, const QString& user = "u1") {
     SavingTransaction t;
     t.transid = id;
     t.planid = savingPlan;
@@ -51,8 +48,7 @@ SavingTransaction planDeposit(const QString& id, const QString& savingPlan, doub
     return t;
 }
 
-SavingPlan savingPlan(const QString& id, int sort, qint64 createtime, QList<SavingTransaction> deposits = {})
-{
+SavingPlan savingPlan(const QString& id, int sort, qint64 createtime, QList<SavingTransaction> deposits = {}) {
     SavingPlan p;
     p.planid = id;
     p.userid = "u1";
@@ -65,16 +61,14 @@ SavingPlan savingPlan(const QString& id, int sort, qint64 createtime, QList<Savi
 }
 
 template <class T, class F>
-QStringList planKeys(const QList<T>& list, F key)
-{
+QStringList planKeys(const QList<T>& list, F key) {
     QStringList out;
     for (const T& t : list)
         out << key(t);
     return out;
 }
 
-Bill planBill(qint64 id)
-{
+Bill planBill(qint64 id) {
     Bill b;
     b.id = id;
     b.userid = "u1";
@@ -84,8 +78,7 @@ Bill planBill(qint64 id)
 
 } // namespace
 
-TEST_F(DbTest, InstallmentsByAccountAndByStartYear)
-{
+TEST_F(DbTest, InstallmentsByAccountAndByStartYear) {
     const qint64 jan2024 = QDate(2024, 1, 1).startOfDay().toSecsSinceEpoch();
     const qint64 jan2025 = QDate(2025, 1, 1).startOfDay().toSecsSinceEpoch();
     InstallmentDao dao;
@@ -96,8 +89,7 @@ TEST_F(DbTest, InstallmentsByAccountAndByStartYear)
     EXPECT_EQ(planKeys(dao.listByYear("u1", 2024), id), (QStringList{"1", "3"}));
 }
 
-TEST_F(DbTest, RepeatTasksCarryTheirTagsLookingEachUpOnce)
-{
+TEST_F(DbTest, RepeatTasksCarryTheirTagsLookingEachUpOnce) {
     Tag tag;
     tag.id = "t1";
     tag.name = "trip";
@@ -122,11 +114,11 @@ TEST_F(DbTest, RepeatTasksCarryTheirTagsLookingEachUpOnce)
     EXPECT_EQ(lookups, 2); // "t1" and "gone", once each
 }
 
-TEST_F(DbTest, SavingPlansWithTheirSavedAmounts)
-{
+TEST_F(DbTest, SavingPlansWithTheirSavedAmounts) {
     SavingPlanDao plans;
-    ASSERT_TRUE(plans.savePlans({savingPlan("a", 1, 100, {planDeposit("d1", "a", 100, 5), planDeposit("d2", "a", 50.5, 3)}),
-                                 savingPlan("b", 1, 200), savingPlan("c", 0, 50, {planDeposit("d3", "c", 7, 1, {}, "u2")})}));
+    ASSERT_TRUE(
+        plans.savePlans({savingPlan("a", 1, 100, {planDeposit("d1", "a", 100, 5), planDeposit("d2", "a", 50.5, 3)}),
+                         savingPlan("b", 1, 200), savingPlan("c", 0, 50, {planDeposit("d3", "c", 7, 1, {}, "u2")})}));
     const QList<SavingPlan> list = plans.listAllPlans("u1");
     EXPECT_EQ(planKeys(list, [](const SavingPlan& p) { return p.planid; }), (QStringList{"c", "b", "a"}));
     EXPECT_EQ(list[0].savedAmount, 0.0); // its deposit belongs to another user
@@ -143,8 +135,7 @@ TEST_F(DbTest, SavingPlansWithTheirSavedAmounts)
     EXPECT_EQ(count("SELECT count(*) FROM saving_plan"), 0);
 }
 
-TEST_F(DbTest, AFailingDepositKeepsTheStoredPlans)
-{
+TEST_F(DbTest, AFailingDepositKeepsTheStoredPlans) {
     SavingPlanDao plans;
     plans.savePlans({savingPlan("a", 1, 100, {planDeposit("d1", "a", 1, 1)})});
     db().exec("CREATE TRIGGER no_d9 BEFORE INSERT ON saving_transaction WHEN NEW.transid='d9' "
@@ -157,8 +148,7 @@ TEST_F(DbTest, AFailingDepositKeepsTheStoredPlans)
     EXPECT_EQ(count("SELECT count(*) FROM saving_transaction"), 1);
 }
 
-TEST_F(DbTest, DeletingADepositPlanCanTakeItsBillsAlong)
-{
+TEST_F(DbTest, DeletingADepositPlanCanTakeItsBillsAlong) {
     BillDao().saveAll({planBill(1), planBill(2), planBill(3)});
     SavingTransactionDao deposits;
     deposits.saveAll({planDeposit("d1", "a", 1, 1, 1), planDeposit("d2", "a", 1, 2, 0), planDeposit("d3", "a", 1, 3),
@@ -172,8 +162,7 @@ TEST_F(DbTest, DeletingADepositPlanCanTakeItsBillsAlong)
     EXPECT_EQ(count("SELECT count(*) FROM saving_transaction"), 1);
 }
 
-TEST_F(DbTest, UserLogAndAutomaticRecordingLog)
-{
+TEST_F(DbTest, UserLogAndAutomaticRecordingLog) {
     UserLog a = UserLog::newLog("ClearBook", "book=x");
     a.logid = 10;
     UserLogDao::write(a);

@@ -3,8 +3,7 @@
 #include "database/bill_dao.h"
 
 // The bill lists that run over every bill of a book reach their rows through indexes.
-TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable)
-{
+TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
     BillDao dao;
     Bill b;
     b.id = 1;
@@ -14,8 +13,7 @@ TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable)
 
     QStringList statements;
     db().setTrace([&](const QString& sql) {
-        if (sql.contains("FROM \"user_bill\""))
-            statements << sql;
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
     });
     const struct {
         const char* name;

@@ -13,8 +13,7 @@
 
 namespace {
 
-void storeBills(const QList<QPair<qint64, int>>& idAndStatus)
-{
+void storeBills(const QList<QPair<qint64, int>>& idAndStatus) {
     QList<zdb::Row> rows;
     for (const auto& [id, status] : idAndStatus)
         rows << zdb::Row{{"id", id}, {"userid", "u1"}, {"money", 3.5}, {"status", status}, {"remark", "r"}};
@@ -22,8 +21,7 @@ void storeBills(const QList<QPair<qint64, int>>& idAndStatus)
 }
 
 // Writes garbage over the first page of a table, leaving the rest of the file intact.
-void damageTable(const QString& path, const QString& table)
-{
+void damageTable(const QString& path, const QString& table) {
     qint64 root = 0;
     qint64 pageSize = 0;
     {
@@ -39,15 +37,11 @@ void damageTable(const QString& path, const QString& table)
     f.write(QByteArray(int(pageSize), '\x5a'));
 }
 
-QStringList damagedCopies(const QString& dir)
-{
-    return QDir(dir).entryList({"zelvoapp.db.damaged-*"}, QDir::Files);
-}
+QStringList damagedCopies(const QString& dir) { return QDir(dir).entryList({"zelvoapp.db.damaged-*"}, QDir::Files); }
 
 } // namespace
 
-TEST_F(DbTest, HealthyFilesPassTheCheck)
-{
+TEST_F(DbTest, HealthyFilesPassTheCheck) {
     EXPECT_FALSE(SqliteMalformedChecker::checkDBMalformed()); // a new, empty file
     storeBills({{1, 1}});
     DBProvider::db().close();
@@ -57,8 +51,7 @@ TEST_F(DbTest, HealthyFilesPassTheCheck)
     EXPECT_FALSE(SqliteMalformedChecker::checkDBMalformed());
 }
 
-TEST_F(DbTest, GarbageFileIsSetAsideAndReplaced)
-{
+TEST_F(DbTest, GarbageFileIsSetAsideAndReplaced) {
     storeBills({{1, 2}});
     DBProvider::db().close();
     QFile f(dbPath());
@@ -83,15 +76,14 @@ TEST_F(DbTest, GarbageFileIsSetAsideAndReplaced)
     EXPECT_EQ(db().userVersion(), 945);
 }
 
-TEST_F(DbTest, RepairCarriesOverTheBillsTheServerMayNotHave)
-{
+TEST_F(DbTest, RepairCarriesOverTheBillsTheServerMayNotHave) {
     struct Case {
         QString user;
         QList<qint64> kept; // ids in the new file
     };
     const Case cases[] = {
-        {"u1", {2, 3, 4}},    // signed in: synced bills come back from the server
-        {"", {1, 2, 3, 4}},   // nobody signed in: nothing can come back, so every bill stays
+        {"u1", {2, 3, 4}},  // signed in: synced bills come back from the server
+        {"", {1, 2, 3, 4}}, // nobody signed in: nothing can come back, so every bill stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -118,8 +110,7 @@ TEST_F(DbTest, RepairCarriesOverTheBillsTheServerMayNotHave)
     }
 }
 
-TEST_F(DbTest, KilledProcessLeavesTheBatchWholeOrAbsent)
-{
+TEST_F(DbTest, KilledProcessLeavesTheBatchWholeOrAbsent) {
     db(); // create the file
     DBProvider::db().close();
     const int rowsPerBatch = 3000;
@@ -136,8 +127,7 @@ TEST_F(DbTest, KilledProcessLeavesTheBatchWholeOrAbsent)
             for (int i = 0; i < rowsPerBatch; ++i) {
                 d.execute("INSERT OR REPLACE INTO user_bill (id, money, status) VALUES (?, 1, 2)",
                           {qint64(commitFirst ? 100000 : 0) + i});
-                if (!commitFirst && i == rowsPerBatch / 2)
-                    kill(getpid(), SIGKILL);
+                if (!commitFirst && i == rowsPerBatch / 2) kill(getpid(), SIGKILL);
             }
             tx.commit();
             kill(getpid(), SIGKILL);

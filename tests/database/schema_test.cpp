@@ -10,8 +10,7 @@
 namespace {
 
 // The present-day tables with each column's name and declared type.
-const QList<QPair<QString, QString>>& expectedTables()
-{
+const QList<QPair<QString, QString>>& expectedTables() {
     static const QList<QPair<QString, QString>> t = {
         {"user_bill", "id INTEGER,userid TEXT,type INTEGER,remark TEXT,money NUMBER,status INTEGER,cateid INTEGER,"
                       "time INTEGER,createtime INTEGER,updatetime INTEGER,assetid INTEGER,fromid INTEGER,"
@@ -59,8 +58,7 @@ const QList<QPair<QString, QString>>& expectedTables()
     return t;
 }
 
-QStringList expectedColumns(const QString& list)
-{
+QStringList expectedColumns(const QString& list) {
     QStringList out;
     for (const QString& c : list.split(','))
         out << c.toUpper();
@@ -69,8 +67,7 @@ QStringList expectedColumns(const QString& list)
 
 } // namespace
 
-TEST_F(DbTest, NewFileHasEveryTableWithItsColumnsAndTheVersion)
-{
+TEST_F(DbTest, NewFileHasEveryTableWithItsColumnsAndTheVersion) {
     ASSERT_FALSE(QFileInfo::exists(dbPath()));
     zdb::Database& d = db();
     EXPECT_TRUE(QFileInfo::exists(dbPath()));
@@ -84,8 +81,7 @@ TEST_F(DbTest, NewFileHasEveryTableWithItsColumnsAndTheVersion)
     EXPECT_EQ(mode.first().begin().value().get<std::string>(), "wal");
 }
 
-TEST_F(DbTest, DefaultsOfANewFileApplyToRowsThatOmitThem)
-{
+TEST_F(DbTest, DefaultsOfANewFileApplyToRowsThatOmitThem) {
     db().execute("INSERT INTO bank (name) VALUES ('b')");
     db().execute("INSERT INTO asset_group (id, name, userid) VALUES ('g', 'n', 'u')");
     db().execute("INSERT INTO user_bill (id, money) VALUES (1, 2.5)");
@@ -99,8 +95,7 @@ TEST_F(DbTest, DefaultsOfANewFileApplyToRowsThatOmitThem)
     EXPECT_TRUE(bill["tags"].is_null());
 }
 
-TEST_F(DbTest, BillIndexesExistAfterEveryOpen)
-{
+TEST_F(DbTest, BillIndexesExistAfterEveryOpen) {
     const auto indexNames = [this] {
         QSet<QString> s;
         for (const auto& r : db().query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
@@ -113,8 +108,7 @@ TEST_F(DbTest, BillIndexesExistAfterEveryOpen)
     EXPECT_TRUE(indexNames().contains("idx_bill_book_time"));
 }
 
-TEST_F(DbTest, OneConnectionUntilClosed)
-{
+TEST_F(DbTest, OneConnectionUntilClosed) {
     zdb::Database* first = &db();
     EXPECT_EQ(&db(), first);
     db().execute("INSERT INTO key_value (key, value) VALUES ('k', 'v')");
@@ -123,8 +117,7 @@ TEST_F(DbTest, OneConnectionUntilClosed)
     EXPECT_EQ(count("SELECT count(*) FROM key_value"), 1);
 }
 
-TEST_F(DbTest, NewerFileKeepsItsVersionAndEverythingInIt)
-{
+TEST_F(DbTest, NewerFileKeepsItsVersionAndEverythingInIt) {
     {
         zdb::Database raw;
         raw.open(dbPath());
@@ -140,8 +133,7 @@ TEST_F(DbTest, NewerFileKeepsItsVersionAndEverythingInIt)
     EXPECT_EQ(db().userVersion(), 951);
 }
 
-TEST_F(DbTest, FileOfEarlierVersionsIsMovedOnceFromTheDocumentsFolder)
-{
+TEST_F(DbTest, FileOfEarlierVersionsIsMovedOnceFromTheDocumentsFolder) {
     QTemporaryDir docs;
     qputenv("ZELVO_DOCUMENTS_DIR", docs.path().toUtf8());
     const QString old = docs.path() + "/zelvoapp.db";

@@ -5,8 +5,7 @@
 namespace {
 
 // The tables of the oldest file format the program still upgrades.
-void writeVersion12(zdb::Database& raw)
-{
+void writeVersion12(zdb::Database& raw) {
     raw.exec("CREATE TABLE user_bill (id INTEGER PRIMARY KEY, userid TEXT, type INTEGER DEFAULT 0, remark TEXT, "
              "money NUMBER NOT NULL, status INTEGER, cateid INTEGER, time INTEGER, createtime INTEGER, "
              "updatetime INTEGER, assetid INTEGER, fromid INTEGER, targetid INTEGER, descinfo TEXT, extra TEXT)");
@@ -14,7 +13,8 @@ void writeVersion12(zdb::Database& raw)
              "sort INTEGER DEFAULT 0, icon TEXT, userid TEXT)");
     raw.exec("CREATE TABLE category_icon (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, groupname TEXT, "
              "name TEXT, icon TEXT)");
-    raw.exec("INSERT INTO user_bill (id, userid, money, status, time, remark) VALUES (11, 'u1', 12.5, 1, 100, 'lunch')");
+    raw.exec(
+        "INSERT INTO user_bill (id, userid, money, status, time, remark) VALUES (11, 'u1', 12.5, 1, 100, 'lunch')");
     raw.exec("INSERT INTO category (id, name) VALUES (3, 'food')");
     raw.setUserVersion(12);
 }
@@ -25,8 +25,7 @@ class UpgradeTest : public DbTest {
 protected:
     // Writes a file with the given tables and version, then opens it through the provider.
     template <class F>
-    zdb::Database& openAfter(int version, F&& write)
-    {
+    zdb::Database& openAfter(int version, F&& write) {
         {
             zdb::Database raw;
             raw.open(dbPath());
@@ -37,8 +36,7 @@ protected:
     }
 };
 
-TEST_F(UpgradeTest, OldestFileGetsEveryPresentDayColumnAndKeepsItsRows)
-{
+TEST_F(UpgradeTest, OldestFileGetsEveryPresentDayColumnAndKeepsItsRows) {
     zdb::Database& d = openAfter(12, writeVersion12);
     EXPECT_EQ(d.userVersion(), 945);
     EXPECT_EQ(tableNames().size(), 24);
@@ -60,8 +58,7 @@ TEST_F(UpgradeTest, OldestFileGetsEveryPresentDayColumnAndKeepsItsRows)
               zdb::Row::parse(R"({"parentid":-1,"level":1,"editable":1})"));
 }
 
-TEST_F(UpgradeTest, StepsRunOnlyAboveTheOldVersion)
-{
+TEST_F(UpgradeTest, StepsRunOnlyAboveTheOldVersion) {
     // A file at 944 lacks only what 945 brought.
     zdb::Database& d = openAfter(944, [](zdb::Database& raw) {
         DbSchema::createAll(raw);
@@ -76,8 +73,7 @@ TEST_F(UpgradeTest, StepsRunOnlyAboveTheOldVersion)
     EXPECT_FALSE(tableNames().contains("saving_plan"));
 }
 
-TEST_F(UpgradeTest, TagsOfTheOldTagTableAreCopied)
-{
+TEST_F(UpgradeTest, TagsOfTheOldTagTableAreCopied) {
     const auto writeOld = [](zdb::Database& raw) {
         DbSchema::createAll(raw);
         raw.exec("CREATE TABLE bill_tags (id TEXT PRIMARY KEY, groupid TEXT, name TEXT, sort INTEGER, bookid INTEGER, "
@@ -107,8 +103,7 @@ TEST_F(UpgradeTest, TagsOfTheOldTagTableAreCopied)
     }
 }
 
-TEST_F(UpgradeTest, WrongDeletedImportBillsOfTheSignedInUserAreRemoved)
-{
+TEST_F(UpgradeTest, WrongDeletedImportBillsOfTheSignedInUserAreRemoved) {
     for (const QString& user : {QString("u1"), QString()}) {
         SCOPED_TRACE(user.toStdString());
         userId = user;
@@ -129,8 +124,7 @@ TEST_F(UpgradeTest, WrongDeletedImportBillsOfTheSignedInUserAreRemoved)
     }
 }
 
-TEST_F(UpgradeTest, FailingAdditionDoesNotStopTheRestOfItsStep)
-{
+TEST_F(UpgradeTest, FailingAdditionDoesNotStopTheRestOfItsStep) {
     // user_bill already has fromact; targetact of the same step must still be added.
     zdb::Database& d = openAfter(17, [](zdb::Database& raw) {
         writeVersion12(raw);
@@ -140,8 +134,7 @@ TEST_F(UpgradeTest, FailingAdditionDoesNotStopTheRestOfItsStep)
     EXPECT_EQ(d.userVersion(), 945);
 }
 
-TEST_F(UpgradeTest, FailedUpgradeKeepsTheOldVersionForTheNextOpen)
-{
+TEST_F(UpgradeTest, FailedUpgradeKeepsTheOldVersionForTheNextOpen) {
     // Without a bill table the step of 900 cannot run: the open fails and nothing is committed.
     {
         zdb::Database raw;

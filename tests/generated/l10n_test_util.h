@@ -10,8 +10,8 @@ namespace l10ntest {
 
 // A file in the message data folder of the source tree.
 inline QString dataFile(const char* name) {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../src/generated/data/") +
-         QString::fromLatin1(name);
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../src/generated/data/") +
+           QString::fromLatin1(name);
 }
 
-}  // namespace l10ntest
+} // namespace l10ntest

@@ -25,7 +25,8 @@ TEST_F(NetworkTest, BookCallsSendTheirPathsAndFields) {
     const std::string u = uid.toStdString();
     BookAPI api;
 
-    APIResult created = run(api.submit(uid, BookAPI::buildSubmitValues("  Trip  ", QString("-"), 2, std::nullopt, std::nullopt)));
+    APIResult created =
+        run(api.submit(uid, BookAPI::buildSubmitValues("  Trip  ", QString("-"), 2, std::nullopt, std::nullopt)));
     ASSERT_EQ(created.ec, 200);
     auto book = created.dataAs<Book>();
     ASSERT_TRUE(book);
@@ -39,7 +40,9 @@ TEST_F(NetworkTest, BookCallsSendTheirPathsAndFields) {
     };
     const std::vector<Case> cases = {
         {[&] { return api.list(uid, -1); }, "book/list", "uid=" + u + "&t=-1"},
-        {[&] { return api.submit(uid, BookAPI::buildSubmitValues("Trip", std::nullopt, std::nullopt, id, QString("m5"))); },
+        {[&] {
+             return api.submit(uid, BookAPI::buildSubmitValues("Trip", std::nullopt, std::nullopt, id, QString("m5")));
+         },
          "book/submit", "uid=" + u + "&v={\"name\":\"Trip\",\"cover\":null,\"bookid\":" + sid + ",\"range\":\"m5\"}"},
         {[&] { return api.copy(uid, id); }, "book/copy", "uid=" + u + "&v=" + sid},
         {[&] { return api.reorder(uid, {id}); }, "book/reorder", "uid=" + u + "&v=[" + sid + "]"},
@@ -115,13 +118,15 @@ TEST_F(NetworkTest, BookParserFailsSoftOnUnreadableAnswers) {
     EXPECT_EQ(none.ec, 200);
     EXPECT_FALSE(none.data.isValid());
 
-    server->failNext({.path = "book/copy", .rawBody = std::string(R"({"ec":200,"em":"","data":{"v":{"name":"no id"}}})")});
+    server->failNext(
+        {.path = "book/copy", .rawBody = std::string(R"({"ec":200,"em":"","data":{"v":{"name":"no id"}}})")});
     APIResult bad = run(api.copy(uid, 5));
     EXPECT_EQ(bad.ec, -1);
 
     // A list drops what it cannot read.
-    server->failNext({.path = "book/list",
-                      .rawBody = std::string(R"({"ec":200,"data":{"list":[{"bookid":7,"userid":"u"},{"bookid":"x"},3]}})")});
+    server->failNext(
+        {.path = "book/list",
+         .rawBody = std::string(R"({"ec":200,"data":{"list":[{"bookid":7,"userid":"u"},{"bookid":"x"},3]}})")});
     auto list = run(api.list(uid, 1)).dataAs<QList<Book>>();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1);

@@ -23,7 +23,10 @@ protected:
         auto& env = RequestEnvironment::instance();
         const QString base = QString::fromStdString(server->baseUrl());
         env.apiHost = [base] { return base; };
-        env.toast = [this](const QString& text, bool isError) { toasts << text; errorToasts << isError; };
+        env.toast = [this](const QString& text, bool isError) {
+            toasts << text;
+            errorToasts << isError;
+        };
         env.forceSignOut = [this] {
             ++signOuts;
             token.clear();

@@ -99,14 +99,17 @@ TEST_F(NetworkTest, DefaultHeadersComeInOrderAndOptionalOnesOnlyWhenSet) {
     auto h = r._buildHeader(1'700'000'000'000);
     ASSERT_TRUE(h);
     QStringList names;
-    for (const auto& kv : *h) names << kv.first;
-    EXPECT_EQ(names.join(',').toStdString(), "Accept,VS,VSN,devid,os,osvs,Pkg,Devbrand,Devname,Mk,Ctrl,Act,Reqidv2,Tok,Clang,"
-                               "timezoneoffset");
+    for (const auto& kv : *h)
+        names << kv.first;
+    EXPECT_EQ(names.join(',').toStdString(),
+              "Accept,VS,VSN,devid,os,osvs,Pkg,Devbrand,Devname,Mk,Ctrl,Act,Reqidv2,Tok,Clang,"
+              "timezoneoffset");
     country = "CN";
     token = "t0k";
     h = r._buildHeader(1'700'000'000'000);
     names.clear();
-    for (const auto& kv : *h) names << kv.first;
+    for (const auto& kv : *h)
+        names << kv.first;
     EXPECT_TRUE(names.join(',').endsWith("Clang,CRegion,utoken,timezoneoffset"));
 }
 
@@ -125,7 +128,8 @@ TEST_F(NetworkTest, VersionNameAndDeviceTextsArePercentEncoded) {
     auto headers = CommonRequest("book", "typeList")._buildHeader(1'700'000'000'000);
     ASSERT_TRUE(headers);
     QMap<QString, QString> h;
-    for (const auto& kv : *headers) h[kv.first] = kv.second;
+    for (const auto& kv : *headers)
+        h[kv.first] = kv.second;
     EXPECT_EQ(h["VSN"].toStdString(), "2.1%20beta%2F%E4%B8%AD");
     EXPECT_EQ(h["osvs"].toStdString(), "Debian%2012%20(x)");
     EXPECT_EQ(h["Devbrand"].toStdString(), "A%26B");
@@ -148,7 +152,8 @@ TEST_F(NetworkTest, SignaturesAreTheSameWithinOneMillisecondAndAWrongTokIsRefuse
     EXPECT_EQ(reqs[0].header("Reqidv2"), reqs[1].header("Reqidv2"));
     EXPECT_EQ(reqs[0].header("Tok"), reqs[1].header("Tok"));
     EXPECT_EQ(reqs[0].status, 200);
-    EXPECT_EQ(security::buildRequestToken(QString::fromStdString(reqs[0].header("Reqidv2")), "book", "typeList").toStdString(),
+    EXPECT_EQ(security::buildRequestToken(QString::fromStdString(reqs[0].header("Reqidv2")), "book", "typeList")
+                  .toStdString(),
               reqs[0].header("Tok"));
 
     // The same request with one character of "Tok" changed.
@@ -218,8 +223,9 @@ public:
                     const QByteArray data = s->readAll();
                     lines << QString::fromUtf8(data.left(data.indexOf("\r\n")));
                     const QByteArray body = R"({"ec":200,"em":"","data":{"v":"via proxy"}})";
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }

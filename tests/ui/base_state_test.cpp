@@ -1,5 +1,5 @@
-#include "kit_fixture.h"
 #include "core/event_bus.h"
+#include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 

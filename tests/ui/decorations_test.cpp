@@ -1,6 +1,6 @@
-#include "kit_fixture.h"
 #include "core/api_configs.h"
 #include "core/session.h"
+#include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -82,7 +82,7 @@ TEST(Decorations, BasePaletteAndBillColours) {
         QRgb on, off;
     };
     const Case cases[] = {{0, 0xFFEB595E, 0xFF25B87A}, {10, 0xFFEB595E, 0xFF25B87A}, {1, 0xFF25B87A, 0xFFEB595E},
-                          {6, 0xFF25B87A, 0xFFEB595E}, {9, 0xFF757575, 0xFF757575}, {21, 0xFF3792FA, 0xFF3792FA},
+                          {6, 0xFF25B87A, 0xFFEB595E}, {9, 0xFF757575, 0xFF757575},  {21, 0xFF3792FA, 0xFF3792FA},
                           {20, 0xFF9E9E9E, 0xFF9E9E9E}};
     // The switch is the signed-in user's "moneycolor"; nothing stored means on.
     testenv::ScopedDataDir dir;

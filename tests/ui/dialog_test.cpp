@@ -1,9 +1,9 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
-#include "utils/functions.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/functions.h"
 
 #include <QCoroTask>
 #include <QtTest/QTest>
@@ -44,7 +44,9 @@ TEST(ShowSheet, FormFollowsTheWindowWidth) {
         EXPECT_EQ(qobject_cast<ZVDialogReact*>(top) != nullptr, c.expectDialog);
         QWidget* body = top->findChild<QWidget*>("sheetBody");
         ASSERT_TRUE(body);
-        if (!c.expectDialog) { EXPECT_EQ(top->geometry().bottom(), win.nav->height() - 1); } // at the bottom edge
+        if (!c.expectDialog) {
+            EXPECT_EQ(top->geometry().bottom(), win.nav->height() - 1);
+        } // at the bottom edge
         EXPECT_FALSE(done);
         QTest::keyClick(body, Qt::Key_Escape);
         EXPECT_TRUE(done);
@@ -120,8 +122,8 @@ TEST(TextFieldDialog, ConfirmPassesTheRawTextAndCancelDoesNot) {
     auto controller = std::make_shared<TextEditingController>("from controller");
     TextFieldDialogOptions o;
     o.textController = controller;
-    auto h = openTextFieldAlertDialog(win.root, QString("Name"), QString("ignored"), std::nullopt,
-                                      [&](const QString& t) { got << t; }, o);
+    auto h = openTextFieldAlertDialog(
+        win.root, QString("Name"), QString("ignored"), std::nullopt, [&](const QString& t) { got << t; }, o);
     KitWindow::settle();
     auto* field = win.nav->topContent()->findChild<QLineEdit*>("dialogField");
     ASSERT_TRUE(field);

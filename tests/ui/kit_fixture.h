@@ -31,6 +31,7 @@ struct KitWindow {
         settle();
     }
     static void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
 };

@@ -152,4 +152,3 @@ TEST(SimpleOptionListSheet, RowsSubtitlesAndSelection) {
     ASSERT_TRUE(list && list->widget());
     EXPECT_FALSE(list->widget()->autoFillBackground());
 }
-

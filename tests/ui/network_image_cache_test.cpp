@@ -1,9 +1,10 @@
-#include "kit_fixture.h"
 #include "core/clock.h"
+#include "kit_fixture.h"
 #include "ui/base/decorations.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"
 
+#include <QCoroTask>
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -12,7 +13,6 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QWidget>
-#include <QCoroTask>
 
 namespace {
 
@@ -49,8 +49,8 @@ private:
         const Answer a = routes.value(path, Answer{404, "text/plain", "missing"});
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error") +
                          "\r\nContent-Type: " + a.contentType +
-                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + a.body;
+                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                         a.body;
         s->write(out);
         s->disconnectFromHost();
     }
@@ -70,7 +70,8 @@ QByteArray halfBluePng(int w = 40, int h = 20) {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x) img.setPixelColor(x, y, QColor(0, 0, 255));
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixelColor(x, y, QColor(0, 0, 255));
     return png(img);
 }
 
@@ -78,13 +79,15 @@ QByteArray noisePng(int side) {
     QImage img(side, side, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) img.setPixel(x, y, rng.generate() | 0xFF000000u);
+        for (int x = 0; x < side; ++x)
+            img.setPixel(x, y, rng.generate() | 0xFF000000u);
     return png(img);
 }
 
 // A 10 × 10 square whose left half is black.
-const QByteArray kHalfSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
-                            "<rect x=\"0\" y=\"0\" width=\"5\" height=\"10\" fill=\"#000000\"/></svg>";
+const QByteArray kHalfSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+    "<rect x=\"0\" y=\"0\" width=\"5\" height=\"10\" fill=\"#000000\"/></svg>";
 
 struct Loaded {
     bool called = false;
@@ -278,7 +281,8 @@ TEST_F(NetworkImageCacheTest, DiskStaysWithinItsLimitAndOldFilesAreFetchedAgain)
         Clock::advanceMs(1000);
     }
     qint64 total = 0;
-    for (const QFileInfo& fi : QDir(cache.diskDir()).entryInfoList(QDir::Files)) total += fi.size();
+    for (const QFileInfo& fi : QDir(cache.diskDir()).entryInfoList(QDir::Files))
+        total += fi.size();
     EXPECT_LE(total, limits.diskBytes);
     EXPECT_TRUE(QFile::exists(cache.diskFile(urls.last())));
     EXPECT_FALSE(QFile::exists(cache.diskFile(urls.first()))); // least recently used goes first
@@ -306,8 +310,8 @@ TEST_F(NetworkImageCacheTest, CircleImageAndAvatarShowTheNetworkPicture) {
     ASSERT_TRUE(testenv::waitUntil([&] { return badge->grab().toImage().pixelColor(15, 25) == red; }, 10000));
     EXPECT_EQ(badge->grab().toImage().pixelColor(35, 25), QColor(Qt::white)); // transparent half: the badge
     EXPECT_EQ(avatar->size(), QSize(80, 80));
-    ASSERT_TRUE(testenv::waitUntil(
-        [&] { return avatar->grab().toImage().pixelColor(40, 40) == QColor(0, 0, 255); }, 10000));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return avatar->grab().toImage().pixelColor(40, 40) == QColor(0, 0, 255); }, 10000));
     EXPECT_NE(avatar->grab().toImage().pixelColor(1, 1), QColor(0, 0, 255)); // round, not square
     // Decoded at 80 device pixels in both directions.
     EXPECT_FALSE(NetworkImageCache::instance().peek({server.url("/blue.png"), QSize(80, 80)}).isNull());
@@ -333,8 +337,8 @@ TEST_F(NetworkImageCacheTest, ImageViewFitsThePictureOrTakesItsSize) {
     ASSERT_TRUE(testenv::waitUntil([&] { return boxed.isLoaded(); }, 10000));
     EXPECT_EQ(boxed.image().size(), QSize(30, 15));
     const QImage shot = boxed.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(5, 15), QColor(0, 0, 255));  // centred vertically
-    EXPECT_NE(shot.pixelColor(5, 3), QColor(0, 0, 255));   // above the picture
+    EXPECT_EQ(shot.pixelColor(5, 15), QColor(0, 0, 255)); // centred vertically
+    EXPECT_NE(shot.pixelColor(5, 3), QColor(0, 0, 255));  // above the picture
 
     CachedNetworkImage natural(url);
     EXPECT_TRUE(natural.isLoaded()); // kept on disk by now: there at once

@@ -38,7 +38,8 @@ struct Feed {
     QPointer<RefreshListView> view;
 
     explicit Feed(int count) {
-        for (int i = 0; i < count; ++i) rows << QString("bill %1").arg(i);
+        for (int i = 0; i < count; ++i)
+            rows << QString("bill %1").arg(i);
     }
 
     RefreshListView::Options options(int headers = 0) {
@@ -52,7 +53,8 @@ struct Feed {
                 throw std::runtime_error("server down");
             }
             const int start = int(rows.size());
-            for (int i = 0; i < pageSize; ++i) rows << QString("bill %1").arg(start + i);
+            for (int i = 0; i < pageSize; ++i)
+                rows << QString("bill %1").arg(start + i);
             hasMore = false;
             if (view) view->setCounts(int(rows.size()), hasMore);
         };
@@ -137,7 +139,8 @@ TEST(RefreshListView, RowsAreHeadersItemsAndFooterWithSeparatorsBetween) {
     EXPECT_EQ(labelText(v->rowAt(2)), "bill 0");
     EXPECT_EQ(labelText(v->rowAt(4)), "bill 2");
     QStringList seps;
-    for (QWidget* s : v->separators()) seps << s->objectName();
+    for (QWidget* s : v->separators())
+        seps << s->objectName();
     EXPECT_EQ(seps, QStringList({"sep 0", "sep 1", "sep 2", "sep 3", "sep 4"}));
     // Rows and separators alternate from the top.
     EXPECT_LT(v->rowAt(0)->y(), v->separators().at(0)->y());
@@ -334,8 +337,8 @@ TEST(RefreshListView, PullToRefreshOnlyWithAnAction) {
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vp, &move);
     EXPECT_GE(ind->pullDistance(), ZVRefreshIndicator::kPullExtent);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 150), vp->mapToGlobal(QPointF(50, 150)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 150), vp->mapToGlobal(QPointF(50, 150)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vp, &release);
     EXPECT_EQ(feed.refreshes, 2);
     feed.gate->open();
@@ -364,7 +367,8 @@ TEST(ZVRefreshIndicator, DisabledNeverPullsAndColourAvoidsWhitePrimary) {
     KitWindow::settle();
     QWidget* vp = area->viewport();
     wheel(vp, 0, Qt::ScrollBegin);
-    for (int i = 0; i < 5; ++i) wheel(vp, 100, Qt::ScrollUpdate);
+    for (int i = 0; i < 5; ++i)
+        wheel(vp, 100, Qt::ScrollUpdate);
     EXPECT_EQ(ind.pullDistance(), 0);
     wheel(vp, 0, Qt::ScrollEnd);
     EXPECT_EQ(runs, 0);

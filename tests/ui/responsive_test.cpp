@@ -14,16 +14,11 @@ struct FormCase {
 
 TEST(Responsive, BreakpointsReadTheWindowNotTheWidget) {
     const FormCase cases[] = {
-        {1100, 800, true, false, false, false, false},
-        {1099, 800, false, true, false, false, false},
-        {768, 800, false, true, false, false, false},
-        {767, 800, false, true, true, false, false},
-        {500, 800, false, true, true, false, false},
-        {499, 800, false, false, false, true, false},
-        {800, 499, false, true, false, true, false},
-        {1200, 450, true, false, false, true, false},
-        {376, 800, false, false, false, true, false},
-        {375, 800, false, false, false, true, true},
+        {1100, 800, true, false, false, false, false}, {1099, 800, false, true, false, false, false},
+        {768, 800, false, true, false, false, false},  {767, 800, false, true, true, false, false},
+        {500, 800, false, true, true, false, false},   {499, 800, false, false, false, true, false},
+        {800, 499, false, true, false, true, false},   {1200, 450, true, false, false, true, false},
+        {376, 800, false, false, false, true, false},  {375, 800, false, false, false, true, true},
     };
     KitWindow win;
     auto* inner = new QLabel("x", win.root);

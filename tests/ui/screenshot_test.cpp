@@ -47,9 +47,7 @@ QWidget* partsPage() {
 TEST(Screenshots, KitPartsInBothThemesAndForms) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
-    const struct {
-        int w, h;
-    } sizes[] = {{1200, 700}, {390, 800}};
+    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
         for (const auto& s : sizes) {
@@ -123,8 +121,8 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
             gotoPage(win.root, refreshListPage());
             openSheet(win.root, [] {
                 return new IndexTipsListSheet({.title = "How to import bills",
-                                               .items = {"Export the bills from the other app",
-                                                         "Choose the file here", "Check the rows and confirm"},
+                                               .items = {"Export the bills from the other app", "Choose the file here",
+                                                         "Check the rows and confirm"},
                                                .confirmText = QString("Got it"),
                                                .secondText = QString("Not now")});
             });
@@ -133,9 +131,10 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
             EXPECT_TRUE(win.window->grab().save(name)) << name.toStdString();
             win.nav->pop();
             openSheet(win.root, [] {
-                return new TileTipsListSheet({.title = "Where to find it",
-                                              .items = {{"Bill list", QString("Swipe a bill to the left"), std::nullopt},
-                                                        {"Settings", std::nullopt, std::nullopt}}});
+                return new TileTipsListSheet(
+                    {.title = "Where to find it",
+                     .items = {{"Bill list", QString("Swipe a bill to the left"), std::nullopt},
+                               {"Settings", std::nullopt, std::nullopt}}});
             });
             KitWindow::settle();
             EXPECT_TRUE(win.window->grab().save(

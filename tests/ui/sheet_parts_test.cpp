@@ -1,6 +1,6 @@
+#include "generated/s.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
-#include "generated/s.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/sheet/sheet_parts.h"
@@ -64,8 +64,12 @@ TEST(ListSheetActionButton, ContentAndMinimumSizes) {
         auto* b = qobject_cast<QToolButton*>(w.get());
         ASSERT_TRUE(b);
         EXPECT_EQ(b->minimumSize(), c.minimum);
-        if (c.action.text) { EXPECT_EQ(b->font().bold(), c.bold); }
-        if (c.action.icon) { EXPECT_EQ(b->iconSize(), QSize(20, 20)); }
+        if (c.action.text) {
+            EXPECT_EQ(b->font().bold(), c.bold);
+        }
+        if (c.action.icon) {
+            EXPECT_EQ(b->iconSize(), QSize(20, 20));
+        }
     }
 
     // A ready view is used as it is, whatever else the action says.
@@ -132,8 +136,8 @@ TEST(SheetOptionColoredItem, ImageWinsOverIconAndTapsRun) {
     auto* leadLabel = qobject_cast<QLabel*>(lead);
     EXPECT_TRUE(!leadLabel || leadLabel->pixmap().isNull()); // no icon drawn
 
-    std::unique_ptr<QWidget> icon(buildSheetOptionColoredItemWidget(
-        {.icon = squareIcon(), .title = "Card", .color = QColor(0xFF3792FA)}));
+    std::unique_ptr<QWidget> icon(
+        buildSheetOptionColoredItemWidget({.icon = squareIcon(), .title = "Card", .color = QColor(0xFF3792FA)}));
     auto* iconLead = qobject_cast<QLabel*>(icon->findChild<QWidget*>("optionLeading"));
     ASSERT_TRUE(iconLead);
     const QImage drawn = iconLead->pixmap().toImage();

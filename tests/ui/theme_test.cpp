@@ -1,5 +1,5 @@
-#include "kit_fixture.h"
 #include "core/kv.h"
+#include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 #include "ui/theme/app_theme.h"
@@ -14,8 +14,8 @@ TEST(ThemeHelper, SlotsByThemeId) {
         bool lightSlotDark;
         bool darkSlotDark;
     };
-    const Case cases[] = {{"", false, false, true}, {"", true, true, true},     {"white", true, false, false},
-                          {"dblack", false, true, true}};
+    const Case cases[] = {
+        {"", false, false, true}, {"", true, true, true}, {"white", true, false, false}, {"dblack", false, true, true}};
     for (const auto& c : cases) {
         ThemeHelper::setPlatformDarkForTest(c.platformDark);
         const auto [first, second] = ThemeHelper::getTheme(c.id);

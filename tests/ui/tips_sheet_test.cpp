@@ -2,10 +2,10 @@
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
-#include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -65,8 +65,12 @@ TEST(TipsListSheet, ButtonsByTheirTexts) {
         IndexTipsListSheet sheet({.title = "T", .items = {"a"}, .confirmText = c.confirm, .secondText = c.second});
         EXPECT_EQ(sheet.confirmButton() != nullptr, c.hasConfirm);
         EXPECT_EQ(sheet.secondButton() != nullptr, c.hasSecond);
-        if (c.hasConfirm) { EXPECT_EQ(sheet.confirmButton()->text(), *c.confirm); }
-        if (c.hasSecond) { EXPECT_EQ(sheet.secondButton()->text(), *c.second); }
+        if (c.hasConfirm) {
+            EXPECT_EQ(sheet.confirmButton()->text(), *c.confirm);
+        }
+        if (c.hasSecond) {
+            EXPECT_EQ(sheet.secondButton()->text(), *c.second);
+        }
     }
 }
 
@@ -104,10 +108,10 @@ TEST(TipsListSheet, ConfirmActionClosesTheSheetItIsGiven) {
         KitWindow win(width, 800);
         bool closedFirst = false;
         const int id = openSheet(win.root, [&] {
-            return new IndexTipsListSheet({.title = "Tips",
-                                           .items = {"One"},
-                                           .confirmText = QString("OK"),
-                                           .onConfirm = [&](QWidget* s) { closedFirst = closeSheetOf(s); }});
+            return new IndexTipsListSheet(
+                {.title = "Tips", .items = {"One"}, .confirmText = QString("OK"), .onConfirm = [&](QWidget* s) {
+                     closedFirst = closeSheetOf(s);
+                 }});
         });
         KitWindow::settle();
         EXPECT_EQ(qobject_cast<ZVDialogReact*>(win.nav->topContent()) != nullptr, width >= 1100);
@@ -131,9 +135,10 @@ TEST(TipsListSheet, TileRowsShowImageAndSubtitleOnlyWhenGiven) {
     ASSERT_TRUE(red.save(file, "PNG"));
     NetworkImageCache::instance().clearMemory();
 
-    TileTipsListSheet sheet({.title = "Where to find it",
-                             .items = {{"Bill list", QString("Swipe left"), QString("https://img.example.invalid/a.png")},
-                                       {"Settings", std::nullopt, std::nullopt}}});
+    TileTipsListSheet sheet(
+        {.title = "Where to find it",
+         .items = {{"Bill list", QString("Swipe left"), QString("https://img.example.invalid/a.png")},
+                   {"Settings", std::nullopt, std::nullopt}}});
     ASSERT_EQ(sheet.rows().size(), 2);
     auto* first = qobject_cast<TileTipsItemWidget*>(sheet.rows().at(0));
     auto* second = qobject_cast<TileTipsItemWidget*>(sheet.rows().at(1));
@@ -171,7 +176,8 @@ TEST(TipsListSheet, SecondButtonFollowsTheHintColourOfTheTheme) {
     IndexTipsListSheet sheet({.title = "T", .items = {"a"}, .secondText = QString("Later")});
     auto hintIn = [&] {
         const QColor c = AppTheme::current().hintColor;
-        return sheet.secondButton()->styleSheet().contains(QString("rgba(%1,%2,%3,").arg(c.red()).arg(c.green()).arg(c.blue()));
+        return sheet.secondButton()->styleSheet().contains(
+            QString("rgba(%1,%2,%3,").arg(c.red()).arg(c.green()).arg(c.blue()));
     };
     EXPECT_TRUE(hintIn());
     themeProvider().set("dblack");

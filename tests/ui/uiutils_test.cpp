@@ -21,7 +21,8 @@ namespace {
 std::unique_ptr<QListWidget> tallList() {
     auto list = std::make_unique<QListWidget>();
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    for (int i = 0; i < 200; ++i) list->addItem(QStringLiteral("row %1").arg(i));
+    for (int i = 0; i < 200; ++i)
+        list->addItem(QStringLiteral("row %1").arg(i));
     list->resize(300, 400);
     list->show();
     KitWindow::settle();

@@ -96,7 +96,10 @@ TEST_P(DateUtilsInZone, FixedTexts) {
 TEST_P(DateUtilsInZone, TimeAgo) {
     const qint64 now = localSecs(2024, 5, 1, 12) * 1000;
     Clock::setFixedMs(now);
-    struct Case { qint64 agoMs; QString want; };
+    struct Case {
+        qint64 agoMs;
+        QString want;
+    };
     const Case cases[] = {
         {-5000, "刚刚"},
         {0, "刚刚"},
@@ -108,8 +111,7 @@ TEST_P(DateUtilsInZone, TimeAgo) {
         {4 * 3600'000, "2024-05-01 08:00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DateFormatUtils::formatTimeAgo(QDateTime::fromMSecsSinceEpoch(now - c.agoMs)), c.want)
-            << c.agoMs;
+        EXPECT_EQ(DateFormatUtils::formatTimeAgo(QDateTime::fromMSecsSinceEpoch(now - c.agoMs)), c.want) << c.agoMs;
 }
 
 TEST_P(DateUtilsInZone, SkeletonFormatsFollowLocaleAndLocalDay) {

@@ -22,9 +22,12 @@ std::string referenceFixed(double v, int places) {
     std::string digits = s.substr(0, dot) + s.substr(dot + 1, places);
     if (s[dot + 1 + places] >= '5') {
         int i = int(digits.size()) - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i < 0) digits.insert(0, "1");
-        else ++digits[i];
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0)
+            digits.insert(0, "1");
+        else
+            ++digits[i];
     }
     std::string out = neg ? "-" : "";
     const size_t intLen = digits.size() - places;
@@ -42,7 +45,11 @@ double parse(const std::string& s) {
 } // namespace
 
 TEST(Decimal, OperationsGiveWholeCents) {
-    struct Case { const char* what; double got; double want; };
+    struct Case {
+        const char* what;
+        double got;
+        double want;
+    };
     const Case cases[] = {
         {"add(0.1, 0.2)", Decimal::add(0.1, 0.2), 0.3},
         {"sub(0.3, 0.1)", Decimal::sub(0.3, 0.1), 0.2},
@@ -66,7 +73,8 @@ TEST(Decimal, OperationsGiveWholeCents) {
         {"forceDigital(123456789012.345)", Decimal::forceDigital(123456789012.345), 123456789012.35},
         {"div(1e9, 7)", Decimal::div(1e9, 7), 142857142.85714286},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
 }
 
 TEST(Decimal, ZeroFromBelowIsNegativeZero) {
@@ -109,12 +117,25 @@ TEST(Decimal, AgreesWithExactReference) {
 }
 
 TEST(Decimal, TextForm) {
-    struct Case { double v; int places; const char* want; };
-    const Case cases[] = {
-        {0.125, 2, "0.13"}, {2.675, 2, "2.67"}, {-1234.5, 2, "-1234.50"}, {0.0, 2, "0.00"},
-        {9.999, 2, "10.00"}, {7.0, 0, "7"}, {2.5, 0, "3"}, {-2.5, 0, "-3"},
-        {1.5, -3, "2"}, {0.1, 40, "0.100000000000000"},
-        {123456789012345.67, 2, "123456789012345.67"}, {1e20, 2, "100000000000000000000.00"},
+    struct Case {
+        double v;
+        int places;
+        const char* want;
     };
-    for (const Case& c : cases) EXPECT_EQ(Decimal::toFixed(c.v, c.places), c.want) << c.v;
+    const Case cases[] = {
+        {0.125, 2, "0.13"},
+        {2.675, 2, "2.67"},
+        {-1234.5, 2, "-1234.50"},
+        {0.0, 2, "0.00"},
+        {9.999, 2, "10.00"},
+        {7.0, 0, "7"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {1.5, -3, "2"},
+        {0.1, 40, "0.100000000000000"},
+        {123456789012345.67, 2, "123456789012345.67"},
+        {1e20, 2, "100000000000000000000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decimal::toFixed(c.v, c.places), c.want) << c.v;
 }

@@ -52,17 +52,17 @@ TEST(PackageUtils, WebParameters) {
     EXPECT_EQ(PackageUtils::getWebViewUserAgent(),
               ";zvclient=zelvo;os=7;zvmk=vedave;zvvc=1396;zvpkg=com.tarniktech.zelvo.vedave;;");
 
-    AppConfig::overlayForTest({{"webua",
-                                {{"uid_prefix", "PPPP"}, {"uid_suffix", "SS"}, {"sign_text", "TTTT"},
-                                 {"sign_number", "1234"}}}});
+    AppConfig::overlayForTest(
+        {{"webua", {{"uid_prefix", "PPPP"}, {"uid_suffix", "SS"}, {"sign_text", "TTTT"}, {"sign_number", "1234"}}}});
     Session::setUserIdForTest("77");
     Clock::setFixedMs(1'700'000'000'123);
     const QString ua = PackageUtils::getWebViewUserAgent();
     const QString head = ";zvclient=zelvo;os=7;zvmk=vedave;zvvc=1396;zvpkg=com.tarniktech.zelvo.vedave;";
     // md5("TTTT" "77" "1234" "1700000000")
-    EXPECT_EQ(ua, head + "uid=PPPP77SS;uenc=" +
-                      QString::fromLatin1(QCryptographicHash::hash("TTTT7712341700000000", QCryptographicHash::Md5).toHex()) +
-                      ";time=1700000000;");
+    EXPECT_EQ(
+        ua, head + "uid=PPPP77SS;uenc=" +
+                QString::fromLatin1(QCryptographicHash::hash("TTTT7712341700000000", QCryptographicHash::Md5).toHex()) +
+                ";time=1700000000;");
     Session::setUserIdForTest({});
     Clock::reset();
     AppConfig::reload();

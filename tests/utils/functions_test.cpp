@@ -82,7 +82,8 @@ TEST_F(Functions, UploadKeysAndDigests) {
 
     EXPECT_EQ(md5_encode(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(md5_encode("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
-    EXPECT_EQ(md5_encode("记账"), QString::fromLatin1(QCryptographicHash::hash(QByteArray("记账"), QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(md5_encode("记账"),
+              QString::fromLatin1(QCryptographicHash::hash(QByteArray("记账"), QCryptographicHash::Md5).toHex()));
 }
 
 TEST_F(Functions, ToastsAndClipboard) {
@@ -118,8 +119,8 @@ TEST_F(Functions, OpenUrlOnlyOpensWebAndAppLinks) {
     EXPECT_EQ(host.opened[0], "https://example.org/help?x=1&zvclient=zelvo&zvvc=1396&os=7");
     EXPECT_EQ(host.opened[1], "http://example.org/");
 
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "smb://host/share",
-                            "http:///nohost", ""}) {
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "smb://host/share", "http:///nohost", ""}) {
         EXPECT_FALSE(openUrl(bad)) << bad;
     }
     EXPECT_EQ(host.opened.size(), 3);
@@ -164,11 +165,14 @@ TEST_F(Functions, SmallTextFunctions) {
 }
 
 TEST_F(Functions, ValidateInputCountsTheTrimmedText) {
-    struct Case { std::optional<QString> v; std::optional<QString> want; };
+    struct Case {
+        std::optional<QString> v;
+        std::optional<QString> want;
+    };
     const Case cases[] = {
-        {QString("   "), QString("empty")},     {std::nullopt, QString("empty")},
+        {QString("   "), QString("empty")},        {std::nullopt, QString("empty")},
         {QString("abcdefghijk"), QString("long")}, {QString("  abc  "), std::nullopt},
-        {QString("abcdefghij"), std::nullopt},  {QString("  abcdefghij  "), std::nullopt},
+        {QString("abcdefghij"), std::nullopt},     {QString("  abcdefghij  "), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(form_utils::validateInput(c.v, "empty", "long", 10), c.want) << c.v.value_or("<none>").toStdString();

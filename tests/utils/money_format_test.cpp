@@ -30,7 +30,13 @@ protected:
 };
 
 TEST_F(MoneyFormat, NumberTextWithDefaultSeparators) {
-    struct Case { double v; bool keepInt; bool thousands; int decimals; QString want; };
+    struct Case {
+        double v;
+        bool keepInt;
+        bool thousands;
+        int decimals;
+        QString want;
+    };
     const Case cases[] = {
         {1234567.891, false, true, 2, "1,234,567.89"},
         {1234567.891, false, false, 2, "1234567.89"},
@@ -64,12 +70,15 @@ TEST_F(MoneyFormat, CommaDecimalRoundTrips) {
 }
 
 TEST_F(MoneyFormat, ParsingBadTextGivesDefault) {
-    struct Case { QString text; double def; double want; };
+    struct Case {
+        QString text;
+        double def;
+        double want;
+    };
     const Case cases[] = {
-        {"", 7.0, 0.0},      {"abc", 7.0, 7.0},   {"12abc", 7.0, 7.0}, {"1.2.3", 7.0, 7.0},
-        {"inf", 7.0, 7.0},   {"nan", 7.0, 7.0},   {"-", 7.0, 7.0},     {"1e999", 7.0, 7.0},
-        {"1,234.5", 0, 1234.5}, {"+3.5", 0, 3.5}, {"-0.5", 0, -0.5},   {".5", 0, 0.5},
-        {"  42 ", 0, 42.0},  {"¥12", 7.0, 7.0},
+        {"", 7.0, 0.0},    {"abc", 7.0, 7.0}, {"12abc", 7.0, 7.0}, {"1.2.3", 7.0, 7.0},    {"inf", 7.0, 7.0},
+        {"nan", 7.0, 7.0}, {"-", 7.0, 7.0},   {"1e999", 7.0, 7.0}, {"1,234.5", 0, 1234.5}, {"+3.5", 0, 3.5},
+        {"-0.5", 0, -0.5}, {".5", 0, 0.5},    {"  42 ", 0, 42.0},  {"¥12", 7.0, 7.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZVMoneyFormatter::string2Double(c.text, c.def), c.want) << c.text.toStdString();
@@ -98,7 +107,11 @@ TEST_F(MoneyFormat, LocalCode) {
 }
 
 TEST_F(MoneyFormat, BillRowPrefixes) {
-    struct Case { std::optional<double> v; date_utils::FormatMoneyOptions o; QString want; };
+    struct Case {
+        std::optional<double> v;
+        date_utils::FormatMoneyOptions o;
+        QString want;
+    };
     const Case cases[] = {
         {12.5, {.billType = 0}, "-12.50"},
         {12.5, {.billType = 10}, "-12.50"},
@@ -111,7 +124,8 @@ TEST_F(MoneyFormat, BillRowPrefixes) {
         {std::nullopt, {.billType = 1}, "0.00"},
         {1234.0, {.billType = 1, .keepInt = true, .withThousands = true}, "+1,234"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatMoney(c.v, c.o), c.want) << c.want.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(formatMoney(c.v, c.o), c.want) << c.want.toStdString();
 
     // Thousands follow the user's switch when not given.
     EXPECT_EQ(formatMoney(1234.5), "1234.50");
@@ -120,7 +134,10 @@ TEST_F(MoneyFormat, BillRowPrefixes) {
 }
 
 TEST_F(MoneyFormat, ChartLabelsAndCompactValues) {
-    struct Case { double v; QString want; };
+    struct Case {
+        double v;
+        QString want;
+    };
     for (const Case& c : {Case{1500, "1.5K"}, Case{2'500'000, "2.5M"}, Case{-1500, "-1.5K"}, Case{999, "999.0"},
                           Case{1000, "1.0K"}, Case{999'999, "1000.0K"}})
         EXPECT_EQ(date_utils::formatChartValue(c.v), c.want) << c.v;
@@ -158,11 +175,15 @@ TEST_F(MoneyFormat, CurrencySignsFollowTheSwitch) {
     EXPECT_EQ(CurrencyHelper::getAssetMoneyFormat(-3, QString("USD")), "-3.00");
 
     multiCurrency(true, "CNY");
-    struct Case { std::optional<QString> code; QString want; };
-    const Case cases[] = {{std::nullopt, "¥"}, {QString(""), "¥"}, {QString("JPY"), "J¥"},
-                          {QString("XAU"), "¤"}, {QString("EUR"), "€"}, {QString("SEK"), "kr"},
+    struct Case {
+        std::optional<QString> code;
+        QString want;
+    };
+    const Case cases[] = {{std::nullopt, "¥"},     {QString(""), "¥"},    {QString("JPY"), "J¥"},
+                          {QString("XAU"), "¤"},   {QString("EUR"), "€"}, {QString("SEK"), "kr"},
                           {QString("AED"), "د.إ"}, {QString("ZWL"), "Z$"}};
-    for (const Case& c : cases) EXPECT_EQ(CurrencyHelper::getCurrencySign(c.code), c.want) << c.want.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(CurrencyHelper::getCurrencySign(c.code), c.want) << c.want.toStdString();
     EXPECT_EQ(CurrencyHelper::getCommonCurrencySign(), "¥");
     EXPECT_EQ(CurrencyHelper::getBaseCurrencySign("-"), "¥");
     EXPECT_EQ(CurrencyHelper::getAssetSign(false, QString("USD")), "");

@@ -87,14 +87,16 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Zones, PeakPeriod, ::testing::ValuesIn(kZonesUnderTest));
 
 TEST_P(PeakPeriod, EveningsOfTheFixedDays) {
-    struct Case { int mo, d, h, mi, s; bool peak; };
+    struct Case {
+        int mo, d, h, mi, s;
+        bool peak;
+    };
     const Case cases[] = {
-        {5, 23, 19, 59, 59, false}, {5, 23, 20, 0, 0, true},   {5, 23, 23, 59, 59, true},
-        {5, 24, 0, 0, 0, false},    {5, 24, 21, 0, 0, false},  {5, 26, 20, 30, 0, true},
-        {5, 31, 22, 0, 0, true},    {10, 24, 20, 0, 0, true},  {10, 31, 21, 0, 0, true},
-        {10, 30, 21, 0, 0, false},  {11, 10, 20, 0, 0, true},  {11, 11, 23, 0, 0, true},
-        {11, 11, 12, 0, 0, false},  {11, 12, 21, 0, 0, false}, {12, 10, 20, 0, 0, true},
-        {12, 12, 23, 59, 0, true},  {12, 13, 20, 0, 0, false}, {1, 23, 21, 0, 0, false},
+        {5, 23, 19, 59, 59, false}, {5, 23, 20, 0, 0, true},   {5, 23, 23, 59, 59, true}, {5, 24, 0, 0, 0, false},
+        {5, 24, 21, 0, 0, false},   {5, 26, 20, 30, 0, true},  {5, 31, 22, 0, 0, true},   {10, 24, 20, 0, 0, true},
+        {10, 31, 21, 0, 0, true},   {10, 30, 21, 0, 0, false}, {11, 10, 20, 0, 0, true},  {11, 11, 23, 0, 0, true},
+        {11, 11, 12, 0, 0, false},  {11, 12, 21, 0, 0, false}, {12, 10, 20, 0, 0, true},  {12, 12, 23, 59, 0, true},
+        {12, 13, 20, 0, 0, false},  {1, 23, 21, 0, 0, false},
     };
     for (const Case& c : cases) {
         const QDateTime t(QDate(2024, c.mo, c.d), QTime(c.h, c.mi, c.s));

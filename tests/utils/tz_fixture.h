@@ -16,8 +16,10 @@ public:
         tzset();
     }
     ~ScopedTimeZone() {
-        if (_hadOld) setenv("TZ", _old.constData(), 1);
-        else unsetenv("TZ");
+        if (_hadOld)
+            setenv("TZ", _old.constData(), 1);
+        else
+            unsetenv("TZ");
         tzset();
         Clock::reset();
     }

@@ -25,9 +25,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const std::string value = argv[i + 1];
-        if (key == "--port") options.port = std::atoi(value.c_str());
-        else if (key == "--db") options.dbPath = value;
-        else if (key == "--port-file") portFile = value;
+        if (key == "--port")
+            options.port = std::atoi(value.c_str());
+        else if (key == "--db")
+            options.dbPath = value;
+        else if (key == "--port-file")
+            portFile = value;
         else if (key == "--user") {
             const auto colon = value.find(':');
             if (colon != std::string::npos) users.emplace_back(value.substr(0, colon), value.substr(colon + 1));
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.stop();
     return 0;
 }

@@ -15,21 +15,26 @@ void ensureAccountSchema(Store& s) {
 }
 
 // The server keeps only a salted digest of what the client sends (itself an MD5 of the password).
-std::string storedHash(const std::string& salt, const std::string& passwordMd5) { return md5Hex(salt + ":" + passwordMd5); }
+std::string storedHash(const std::string& salt, const std::string& passwordMd5) {
+    return md5Hex(salt + ":" + passwordMd5);
+}
 
 } // namespace
 
 long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name) {
+std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5,
+                       const std::string& name) {
     ensureAccountSchema(store);
     const std::string uid = "u" + std::to_string(store.nextId("user"));
     const std::string salt = Store::randomHex(8);
     const int platform = account.find('@') != std::string::npos ? 6 : 2;
-    store.run("INSERT INTO users(uid, account, salt, pwhash, name, time, platform) VALUES(?,?,?,?,?,?,?)",
-              {uid, account, salt, storedHash(salt, passwordMd5), name.empty() ? account : name, nowSeconds(), platform});
+    store.run(
+        "INSERT INTO users(uid, account, salt, pwhash, name, time, platform) VALUES(?,?,?,?,?,?,?)",
+        {uid, account, salt, storedHash(salt, passwordMd5), name.empty() ? account : name, nowSeconds(), platform});
     return uid;
 }
 

@@ -25,7 +25,8 @@ std::string trim(const std::string& s) {
 }
 
 size_t utf8Length(const std::string& s) {
-    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::optional<Json> bookRow(Store& s, long long bookId) {
@@ -71,7 +72,8 @@ Json bookJson(Store& s, const Json& row, const std::string& forUser) {
 void addMember(Store& s, long long bookId, const std::string& uid) {
     auto user = userJson(s, uid);
     s.run("INSERT OR IGNORE INTO book_members(bookid, uid, name, avatar) VALUES(?,?,?,?)",
-          {bookId, uid, user.is_object() ? user["name"] : Json(nullptr), user.is_object() ? user["avatar"] : Json(nullptr)});
+          {bookId, uid, user.is_object() ? user["name"] : Json(nullptr),
+           user.is_object() ? user["avatar"] : Json(nullptr)});
 }
 
 Reply bookNotFound() { return Reply::error(30404, "Book not found"); }
@@ -88,11 +90,14 @@ void registerBookRoutes(StandinServer& server) {
         const long long t = c.integer("t", 1);
         std::string sql = "SELECT b.* FROM books b WHERE (b.userid=? OR EXISTS (SELECT 1 FROM book_members m "
                           "WHERE m.bookid=b.bookid AND m.uid=?))";
-        if (t == 1) sql += " AND b.visible=1";
-        else if (t == 0) sql += " AND b.visible<>1";
+        if (t == 1)
+            sql += " AND b.visible=1";
+        else if (t == 0)
+            sql += " AND b.visible<>1";
         sql += " ORDER BY b.sort, b.bookid";
         Json list = Json::array();
-        for (const Json& row : s.query(sql, {c.userId, c.userId})) list.push_back(bookJson(s, row, c.userId));
+        for (const Json& row : s.query(sql, {c.userId, c.userId}))
+            list.push_back(bookJson(s, row, c.userId));
         return Reply::ok(Json{{"list", list}});
     });
 
@@ -103,7 +108,8 @@ void registerBookRoutes(StandinServer& server) {
         if (name.empty() || utf8Length(name) > 24) return Reply::error(400, "A book name has 1 to 24 characters");
         if (!v->contains("range")) return Reply::error(400, "range is missing");
         const Json& range = (*v)["range"];
-        const Json config = range.is_string() && !range.get<std::string>().empty() ? Json{{"range", range}} : Json(nullptr);
+        const Json config =
+            range.is_string() && !range.get<std::string>().empty() ? Json{{"range", range}} : Json(nullptr);
         const Json cover = v->contains("cover") ? (*v)["cover"] : Json(nullptr);
         const Json type = v->contains("type") ? (*v)["type"] : Json(nullptr);
         long long id = 0;
@@ -116,10 +122,12 @@ void registerBookRoutes(StandinServer& server) {
                   {name, cover, type, config.is_null() ? Json(nullptr) : Json(config.dump()), id});
         } else {
             id = s.nextId("book");
-            const long long sort = s.queryOne("SELECT COUNT(*) AS n FROM books WHERE userid=?", {c.userId}).value()["n"];
+            const long long sort =
+                s.queryOne("SELECT COUNT(*) AS n FROM books WHERE userid=?", {c.userId}).value()["n"];
             s.run("INSERT INTO books(bookid, userid, name, cover, createtime, sort, type, visible, config) "
                   "VALUES(?,?,?,?,?,?,?,1,?)",
-                  {id, c.userId, name, cover, nowSeconds(), sort, type, config.is_null() ? Json(nullptr) : Json(config.dump())});
+                  {id, c.userId, name, cover, nowSeconds(), sort, type,
+                   config.is_null() ? Json(nullptr) : Json(config.dump())});
             addMember(s, id, c.userId);
         }
         return Reply::ok(Json{{"v", bookJson(s, *bookRow(s, id), c.userId)}});
@@ -177,7 +185,8 @@ void registerBookRoutes(StandinServer& server) {
         auto v = c.json("v");
         if (!v || !v->is_object() || !v->contains("range")) return Reply::error(400, "v must hold range");
         const Json& range = (*v)["range"];
-        const Json config = range.is_string() && !range.get<std::string>().empty() ? Json(Json{{"range", range}}.dump()) : Json(nullptr);
+        const Json config = range.is_string() && !range.get<std::string>().empty() ? Json(Json{{"range", range}}.dump())
+                                                                                   : Json(nullptr);
         s.run("UPDATE books SET config=? WHERE bookid=?", {config, id});
         return Reply::ok();
     });
@@ -212,7 +221,8 @@ void registerBookRoutes(StandinServer& server) {
             code = (*existing)["code"].get<std::string>();
         } else {
             const std::string hex = Store::randomHex(4);
-            for (char ch : hex) code += char('0' + (static_cast<unsigned char>(ch) % 10));
+            for (char ch : hex)
+                code += char('0' + (static_cast<unsigned char>(ch) % 10));
             s.run("INSERT INTO book_invites(code, bookid) VALUES(?,?)", {code, id});
         }
         return Reply::ok(Json{{"v", code}});
@@ -239,15 +249,19 @@ void registerBookRoutes(StandinServer& server) {
     server.addRoute("book/typeList", false, [](Call&, Store&) {
         Json list = Json::array();
         for (const auto& t : kTypeNames) {
-            list.push_back(Json{{"type", std::stoi(t[0])}, {"name", t[1]}, {"desc", std::string(t[1]) + " book"},
-                                {"icon", std::string("book_type_") + t[0] + ".png"}, {"range", nullptr}});
+            list.push_back(Json{{"type", std::stoi(t[0])},
+                                {"name", t[1]},
+                                {"desc", std::string(t[1]) + " book"},
+                                {"icon", std::string("book_type_") + t[0] + ".png"},
+                                {"range", nullptr}});
         }
         return Reply::ok(Json{{"list", list}});
     });
 
     server.addRoute("settings/headimages", false, [](Call&, Store&) {
         Json list = Json::array();
-        for (int i = 1; i <= 6; ++i) list.push_back("headerimages2/cover" + std::to_string(i) + ".jpg");
+        for (int i = 1; i <= 6; ++i)
+            list.push_back("headerimages2/cover" + std::to_string(i) + ".jpg");
         return Reply::ok(Json{{"list", list}});
     });
 

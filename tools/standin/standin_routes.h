@@ -13,7 +13,8 @@ long long nowSeconds();
 
 // Accounts: users, password digests, tokens.
 void registerAccountRoutes(StandinServer& server);
-std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5, const std::string& name);
+std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5,
+                       const std::string& name);
 std::string createToken(Store& store, const std::string& userId);
 std::string userForToken(Store& store, const std::string& token); // "" when unknown
 Json userJson(Store& store, const std::string& userId);

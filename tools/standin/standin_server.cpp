@@ -64,8 +64,10 @@ std::vector<std::pair<std::string, std::string>> parseForm(const std::string& bo
         const std::string part = body.substr(start, end - start);
         if (!part.empty()) {
             const size_t eq = part.find('=');
-            if (eq == std::string::npos) out.emplace_back(formDecode(part), std::string());
-            else out.emplace_back(formDecode(part.substr(0, eq)), formDecode(part.substr(eq + 1)));
+            if (eq == std::string::npos)
+                out.emplace_back(formDecode(part), std::string());
+            else
+                out.emplace_back(formDecode(part.substr(0, eq)), formDecode(part.substr(eq + 1)));
         }
         if (end == body.size()) break;
         start = end + 1;
@@ -187,8 +189,10 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(64 * 1024 * 1024);
-    _impl->http.Post(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
-    _impl->http.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+    _impl->http.Post(R"(/(.*))",
+                     [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+    _impl->http.Get(R"(/(.*))",
+                    [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
 }
 
 StandinServer::~StandinServer() {
@@ -209,7 +213,8 @@ int StandinServer::start() {
     _impl->port = p;
     _impl->thread = std::thread([this] { _impl->http.listen_after_bind(); });
     // stop() only reaches a server that is already listening.
-    while (!_impl->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!_impl->http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return p;
 }
 
@@ -276,7 +281,8 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     RecordedRequest rec;
     rec.method = req.method;
     rec.path = req.path.size() > 1 ? req.path.substr(1) : std::string();
-    for (const auto& h : req.headers) rec.headers[lower(h.first)] = h.second;
+    for (const auto& h : req.headers)
+        rec.headers[lower(h.first)] = h.second;
     rec.body = req.body;
     rec.form = parseForm(req.body);
 

@@ -20,9 +20,9 @@ namespace standin {
 using Json = nlohmann::ordered_json;
 
 struct RecordedRequest {
-    std::string path;   // "book/list"
-    std::string method; // "POST"
-    std::map<std::string, std::string> headers; // names in lower case
+    std::string path;                                      // "book/list"
+    std::string method;                                    // "POST"
+    std::map<std::string, std::string> headers;            // names in lower case
     std::vector<std::pair<std::string, std::string>> form; // in the order sent
     std::string body;
     int status = 0;       // HTTP status answered
@@ -36,15 +36,15 @@ struct RecordedRequest {
 
 // What the next matching request gets instead of its normal answer.
 struct Failure {
-    std::string path;                // "" matches any path
-    int status = 200;                // HTTP status; outside 200..299 the body is a short text
-    std::optional<int> ec;           // envelope code; none keeps the route's answer
-    std::string em;                  // envelope message
-    std::optional<int> nestedCode;   // with ec 8888: em becomes {"code":..,"msg":..}
+    std::string path;              // "" matches any path
+    int status = 200;              // HTTP status; outside 200..299 the body is a short text
+    std::optional<int> ec;         // envelope code; none keeps the route's answer
+    std::string em;                // envelope message
+    std::optional<int> nestedCode; // with ec 8888: em becomes {"code":..,"msg":..}
     std::string nestedMsg;
     std::optional<std::string> rawBody; // answer with exactly this body (e.g. not JSON)
-    int delayMs = 0;                 // wait before answering
-    int times = 1;                   // how many requests it applies to
+    int delayMs = 0;                    // wait before answering
+    int times = 1;                      // how many requests it applies to
 };
 
 class Store;
@@ -65,9 +65,9 @@ using Route = std::function<Reply(Call&, Store&)>;
 class StandinServer {
 public:
     struct Options {
-        std::string dbPath;            // empty: a file in a fresh temporary folder
+        std::string dbPath; // empty: a file in a fresh temporary folder
         std::string host = "127.0.0.1";
-        int port = 0;                  // 0: any free port
+        int port = 0; // 0: any free port
     };
 
     StandinServer();

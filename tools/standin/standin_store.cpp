@@ -12,10 +12,14 @@ namespace {
 void bindAll(sqlite3_stmt* st, const std::vector<Json>& params) {
     int i = 1;
     for (const Json& p : params) {
-        if (p.is_null()) sqlite3_bind_null(st, i);
-        else if (p.is_boolean()) sqlite3_bind_int(st, i, p.get<bool>() ? 1 : 0);
-        else if (p.is_number_integer()) sqlite3_bind_int64(st, i, p.get<long long>());
-        else if (p.is_number()) sqlite3_bind_double(st, i, p.get<double>());
+        if (p.is_null())
+            sqlite3_bind_null(st, i);
+        else if (p.is_boolean())
+            sqlite3_bind_int(st, i, p.get<bool>() ? 1 : 0);
+        else if (p.is_number_integer())
+            sqlite3_bind_int64(st, i, p.get<long long>());
+        else if (p.is_number())
+            sqlite3_bind_double(st, i, p.get<double>());
         else if (p.is_string()) {
             const std::string& s = p.get_ref<const std::string&>();
             sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);

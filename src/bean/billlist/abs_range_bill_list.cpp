@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
-AbsRangeBillList::AbsRangeBillList(std::shared_ptr<const Asset> a, BillListAccount account,
-                                   std::optional<QString> cur, bool withTags)
+AbsRangeBillList::AbsRangeBillList(std::shared_ptr<const Asset> a, BillListAccount account, std::optional<QString> cur,
+                                   bool withTags)
     : asset(std::move(a)), currency(std::move(cur)), loadTagStat(withTags), _account(std::move(account)) {}
 
 AbsRangeBillList::~AbsRangeBillList() = default;
@@ -88,7 +88,8 @@ std::optional<int> AbsRangeBillList::getGroupIndex(qint64 timeInSec) const {
 QList<Bill> AbsRangeBillList::sortedBills() const {
     QList<Bill> out;
     out.reserve(qsizetype(_order.size()));
-    for (qsizetype i : _order) out.append(_bills.at(i));
+    for (qsizetype i : _order)
+        out.append(_bills.at(i));
     return out;
 }
 
@@ -106,16 +107,20 @@ void AbsRangeBillList::setup() {
         qsizetype index;
     };
     std::vector<Key> keys(size_t(_bills.size()));
-    for (qsizetype i = 0; i < _bills.size(); ++i) keys[size_t(i)] = {data[i].time, data[i].packId, data[i].id, i};
+    for (qsizetype i = 0; i < _bills.size(); ++i)
+        keys[size_t(i)] = {data[i].time, data[i].packId, data[i].id, i};
     auto before = [](const Key& a, const Key& b) {
         if (a.time != b.time) return a.time < b.time;
         if (a.packId != b.packId) return a.packId < b.packId;
         return a.id < b.id;
     };
-    if (sortByTimeDesc) std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return before(b, a); });
-    else std::stable_sort(keys.begin(), keys.end(), before);
+    if (sortByTimeDesc)
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return before(b, a); });
+    else
+        std::stable_sort(keys.begin(), keys.end(), before);
     _order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) _order[i] = keys[i].index;
+    for (size_t i = 0; i < keys.size(); ++i)
+        _order[i] = keys[i].index;
 
     const std::optional<QString> conv = currency ? currency : std::optional<QString>(BeanEnv::baseCurrency());
     _rows.reserve(_order.size() + 64);
@@ -193,8 +198,7 @@ void AbsRangeBillList::setup() {
         switch (bill.type) {
         case Bill::Spend:
         case Bill::Income:
-            if (bill.assetid == own)
-                v = Bill::getValueFromCurrency(conv, bill.extra, true).value_or(bill.money);
+            if (bill.assetid == own) v = Bill::getValueFromCurrency(conv, bill.extra, true).value_or(bill.money);
             break;
         case Bill::DebtReceive:
         case Bill::DebtBorrow:
@@ -204,8 +208,7 @@ void AbsRangeBillList::setup() {
         case Bill::InterestIncome:
             w = Bill::getValueFromCurrency(std::nullopt, bill.extra, false).value_or(bill.money);
             break;
-        default:
-            break;
+        default: break;
         }
         addStats(group->statSet, bill, s, v, w);
         addStats(statSet, bill, s, v, w);
@@ -239,8 +242,10 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
         if (s.refundIncome > 0) t.addRefundIncome(s.refundIncome);
         if (s.refundSpend > 0) t.addRefundSpend(s.refundSpend);
         if (bill.assetid == own) {
-            if (bill.type == Bill::Spend) t.addSpendOut(v);
-            else t.addIncomeIn(v);
+            if (bill.type == Bill::Spend)
+                t.addSpendOut(v);
+            else
+                t.addIncomeIn(v);
         }
         break;
     case Bill::BaoXiao:
@@ -264,14 +269,20 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
         }
         const double amount = transfer ? s.transfer : s.creditHuanKuan;
         if (bill.fromid == own) {
-            if (transfer) t.addTransferOut(amount);
-            else t.addCreditHuanKuanOut(amount);
+            if (transfer)
+                t.addTransferOut(amount);
+            else
+                t.addCreditHuanKuanOut(amount);
         } else if (bill.targetid == own) {
-            if (transfer) t.transferIn += amount + s.coupon;
-            else t.addCreditHuanKuanIn(amount + s.coupon);
+            if (transfer)
+                t.transferIn += amount + s.coupon;
+            else
+                t.addCreditHuanKuanIn(amount + s.coupon);
         }
-        if (transfer) t.addTransfer(amount + s.coupon);
-        else t.addCreditHuanKuan(amount + s.coupon);
+        if (transfer)
+            t.addTransfer(amount + s.coupon);
+        else
+            t.addCreditHuanKuan(amount + s.coupon);
         break;
     }
     case Bill::Refund:
@@ -294,8 +305,7 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
         if (w > 0) t.addZhaiwuLixiIncome(w);
         if (bill.getDebtAboutAssetId() == own) t.addZhaiwuLixiInflow(w);
         break;
-    default:
-        break;
+    default: break;
     }
     if (s.coupon > 0) t.addCoupon(s.coupon);
     t.setFlag(s.totalFlagBoth, s.totalFlagNotBudget, s.totalFlagNotCount);
@@ -308,8 +318,10 @@ void AbsRangeBillList::addCategoryStat(const Bill& bill, double x) {
     QMap<qint64, CategoryStat>& byCate = cateStats[bill.type];
     auto it = byCate.find(cateId);
     if (it == byCate.end()) it = byCate.insert(cateId, CategoryStat(bill.category));
-    if (bill.isAllSpend() || bill.hasBaoxiaoedCompat()) it->statSet.addPureSpend(x);
-    else if (bill.isAllIncome()) it->statSet.addPureIncome(x);
+    if (bill.isAllSpend() || bill.hasBaoxiaoedCompat())
+        it->statSet.addPureSpend(x);
+    else if (bill.isAllIncome())
+        it->statSet.addPureIncome(x);
 }
 
 void AbsRangeBillList::addTagStats(const Bill& bill, const StatSet& s) {

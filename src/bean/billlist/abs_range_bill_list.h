@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bean/billlist/bill_group.h"
 #include "bean/bill.h"
+#include "bean/billlist/bill_group.h"
 #include "bean/stat/stat_rows.h"
 #include "bean/stat/stat_set.h"
 

@@ -31,7 +31,8 @@ QString AbsBillGroup::getTotal() const {
     const S& s = S::of();
     QString text;
     const double income = getTotalIncome();
-    if (income > 0) text = s.income_short() + QLatin1Char(':') + date_utils::formatMoney(income, {.currencySign = sign});
+    if (income > 0)
+        text = s.income_short() + QLatin1Char(':') + date_utils::formatMoney(income, {.currencySign = sign});
     const double spend = getTotalSpend();
     if (spend > 0)
         text += QLatin1Char(' ') + s.spend_short() + QLatin1Char(':') +
@@ -53,10 +54,14 @@ QString BillGroupDay::getTitle() const {
     // Calendar days back from today, so a day of 23 or 25 hours changes nothing.
     const qint64 back = d.daysTo(Clock::now().toLocalTime().date());
     const S& s = S::of();
-    if (back == 0) title += s.date_today();
-    else if (back == 1) title += s.date_yesterday();
-    else if (back == 2) title += s.date_qiantian();
-    else title += QString::fromUtf16(kWeekdays[d.dayOfWeek() - 1]);
+    if (back == 0)
+        title += s.date_today();
+    else if (back == 1)
+        title += s.date_yesterday();
+    else if (back == 2)
+        title += s.date_qiantian();
+    else
+        title += QString::fromUtf16(kWeekdays[d.dayOfWeek() - 1]);
     return title;
 }
 

@@ -65,8 +65,8 @@ private:
 class BillGroupCredit : public AbsBillGroup {
 public:
     qint64 time;
-    int statedate; // the card's statement day
-    bool statein;  // bills on the statement day belong to the closing cycle
+    int statedate;                            // the card's statement day
+    bool statein;                             // bills on the statement day belong to the closing cycle
     mutable std::optional<QString> dateRange; // kept here by a screen on first use
 
     BillGroupCredit(qint64 t, int day, bool in, std::optional<QString> cur)

@@ -1,6 +1,6 @@
 #include "bean/asset.h"
-#include "bean/billlist/abs_range_bill_list.h"
 #include "bean/bean_env.h"
+#include "bean/billlist/abs_range_bill_list.h"
 
 BillListAccount billListAccountOf(const Asset* asset) {
     BillListAccount a;
@@ -20,12 +20,13 @@ RangeBillListMonth::RangeBillListMonth(std::shared_ptr<const Asset> a, BillListO
 RangeBillListCredit::RangeBillListCredit(std::shared_ptr<const Asset> a)
     : RangeBillListCredit(a, billListAccountOf(a.get())) {}
 
-RangeBillListDebt::RangeBillListDebt(std::shared_ptr<const Asset> a) : RangeBillListDebt(a, billListAccountOf(a.get())) {}
+RangeBillListDebt::RangeBillListDebt(std::shared_ptr<const Asset> a)
+    : RangeBillListDebt(a, billListAccountOf(a.get())) {}
 
 RangeBillListSingleGroup::RangeBillListSingleGroup(Options opts)
     : AbsRangeBillList(opts.asset, opts.account ? *opts.account : billListAccountOf(opts.asset.get()), std::nullopt,
                        false) {
     if (opts.asset || opts.account)
         currency = _account.currency && !_account.currency->isEmpty() ? _account.currency
-                                                                     : std::optional<QString>(BeanEnv::baseCurrency());
+                                                                      : std::optional<QString>(BeanEnv::baseCurrency());
 }

@@ -56,7 +56,8 @@ std::optional<Book> BookFilter::first() const {
 
 QSet<qint64> BookFilter::ids() const {
     QSet<qint64> out;
-    for (const Book& b : books) out.insert(b.bookid);
+    for (const Book& b : books)
+        out.insert(b.bookid);
     return out;
 }
 
@@ -72,7 +73,8 @@ std::optional<BookConfig> BookFilter::getBookConfig() const {
 
 QString BookFilter::getValue() const {
     QStringList parts;
-    for (const Book& b : books) parts << QString::number(b.bookid);
+    for (const Book& b : books)
+        parts << QString::number(b.bookid);
     return parts.join(QLatin1Char(','));
 }
 
@@ -113,12 +115,14 @@ bool BookMemberFilter::contains(const QString& memberId) const {
 
 QSet<QString> BookMemberFilter::asSet() const {
     QSet<QString> out;
-    for (const BookMember& m : members) out.insert(m.id);
+    for (const BookMember& m : members)
+        out.insert(m.id);
     return out;
 }
 
 QString BookMemberFilter::getValue() const {
     QStringList parts;
-    for (const BookMember& m : members) parts << m.id;
+    for (const BookMember& m : members)
+        parts << m.id;
     return parts.join(QLatin1Char(','));
 }

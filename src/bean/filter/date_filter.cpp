@@ -16,8 +16,10 @@ QDateTime firstOfMonth(int year, int month) { return localMidnight(QDate(year, m
 
 DateFilter DateFilter::create(int year, CreateOptions opts) {
     DateFilter f;
-    if (opts.month && *opts.month >= 1) f.setMonthFilter(year, *opts.month);
-    else f.setYearFilter(year);
+    if (opts.month && *opts.month >= 1)
+        f.setMonthFilter(year, *opts.month);
+    else
+        f.setYearFilter(year);
     return f;
 }
 
@@ -48,8 +50,10 @@ DateFilter DateFilter::newLastMonthFilter() {
 std::optional<DateFilter> DateFilter::convertLastDateFilter(const DateFilter& filter) {
     if (filter.isMonthFilter()) {
         DateFilter f;
-        if (filter.month == 1) f.setMonthFilter(filter.year - 1, 12);
-        else f.setMonthFilter(filter.year, filter.month - 1);
+        if (filter.month == 1)
+            f.setMonthFilter(filter.year - 1, 12);
+        else
+            f.setMonthFilter(filter.year, filter.month - 1);
         return f;
     }
     if (filter.isYearFilter()) return newYearFilter(filter.year - 1);
@@ -153,8 +157,7 @@ QString DateFilter::getKey() const {
 QString DateFilter::getValue() const {
     if (isMonthFilter()) return QString::number(year) + QLatin1Char(',') + QString::number(month);
     if (isYearFilter()) return QString::number(year);
-    if (start && end)
-        return QString::number(getStartDayInSec()) + QLatin1Char(',') + QString::number(getEndDayInSec());
+    if (start && end) return QString::number(getStartDayInSec()) + QLatin1Char(',') + QString::number(getEndDayInSec());
     return QStringLiteral("-1");
 }
 

@@ -8,7 +8,8 @@
 
 AssetsFilter::AssetsFilter(Options opts) {
     if (opts.asset) add(opts.asset);
-    for (auto& a : opts.selects) add(a);
+    for (auto& a : opts.selects)
+        add(a);
 }
 
 void AssetsFilter::add(std::shared_ptr<const Asset> asset) {
@@ -20,13 +21,15 @@ void AssetsFilter::add(std::shared_ptr<const Asset> asset) {
 
 QSet<qint64> AssetsFilter::ids() const {
     QSet<qint64> out;
-    for (const auto& a : assets) out.insert(a->id);
+    for (const auto& a : assets)
+        out.insert(a->id);
     return out;
 }
 
 QString AssetsFilter::getValue() const {
     QStringList parts;
-    for (const auto& a : assets) parts << QString::number(a->id);
+    for (const auto& a : assets)
+        parts << QString::number(a->id);
     return parts.join(QLatin1Char(','));
 }
 
@@ -78,12 +81,14 @@ void TagsFilter::addAll(const QList<Tag>& list) {
         tags.append(list.first());
         return;
     }
-    for (const Tag& t : list) add(t);
+    for (const Tag& t : list)
+        add(t);
 }
 
 QSet<QString> TagsFilter::getTagIds() const {
     QSet<QString> out;
-    for (const Tag& t : tags) out.insert(t.id);
+    for (const Tag& t : tags)
+        out.insert(t.id);
     return out;
 }
 
@@ -94,7 +99,8 @@ std::optional<Tag> TagsFilter::getSingle() const {
 
 QString TagsFilter::getValue() const {
     QStringList parts;
-    for (const Tag& t : tags) parts << t.id;
+    for (const Tag& t : tags)
+        parts << t.id;
     return parts.join(QLatin1Char(','));
 }
 

@@ -42,9 +42,7 @@ public:
     static CategoryFilter newSingle(std::shared_ptr<const Category> category);
     // The category becomes the only one chosen.
     void add(std::shared_ptr<const Category> category);
-    std::shared_ptr<const Category> getSingle() const {
-        return categories.isEmpty() ? nullptr : categories.first();
-    }
+    std::shared_ptr<const Category> getSingle() const { return categories.isEmpty() ? nullptr : categories.first(); }
 
     QString getKey() const override { return QStringLiteral("cates"); }
     QString getValue() const override; // the category ids joined by ","

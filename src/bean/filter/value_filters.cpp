@@ -23,7 +23,8 @@ QString TypesFilter::getKey() const { return singleChoice ? QStringLiteral("type
 QString TypesFilter::getValue() const {
     QStringList parts;
     parts.reserve(types.size());
-    for (int t : types) parts << QString::number(t);
+    for (int t : types)
+        parts << QString::number(t);
     return parts.join(QLatin1Char(','));
 }
 

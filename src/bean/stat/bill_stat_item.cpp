@@ -49,12 +49,8 @@ BillStatItem BillStatItem::fromBill2(const Bill& bill, bool forBudget, const Opt
         if (counted) s.addPureIncome(a);
         carried = a;
         break;
-    case Bill::Transfer:
-        s.addTransfer(a);
-        break;
-    case Bill::Repayment:
-        s.addCreditHuanKuan(a);
-        break;
+    case Bill::Transfer: s.addTransfer(a); break;
+    case Bill::Repayment: s.addCreditHuanKuan(a); break;
     case Bill::BaoXiao: {
         double b = a;
         if (refunds > 0) {
@@ -82,28 +78,28 @@ BillStatItem BillStatItem::fromBill2(const Bill& bill, bool forBudget, const Opt
         }
         break;
     }
-    case Bill::Refund:
-        s.addRefund(a);
-        break;
-    case Bill::BaoXiaoRecord:
-        s.addEDBaoxiao(a);
-        break;
-    default:
-        break;
+    case Bill::Refund: s.addRefund(a); break;
+    case Bill::BaoXiaoRecord: s.addEDBaoxiao(a); break;
+    default: break;
     }
 
     if (counted) {
-        if (fee > 0) s.addTransferFee(fee);
-        else if (fee < 0) s.addCoupon(std::fabs(fee));
+        if (fee > 0)
+            s.addTransferFee(fee);
+        else if (fee < 0)
+            s.addCoupon(std::fabs(fee));
     }
     if (bill.images) s.addImageCount(int(bill.images->size()));
 
     if (carried != 0) {
         const bool notCount = bill.isNotCount();
         const bool notBudget = bill.isNotBudget();
-        if (notCount && notBudget) s.addTotalFlagBoth(carried);
-        else if (notBudget) s.addTotalFlagNotBudget(carried);
-        else if (notCount) s.addTotalFlagNotCount(carried);
+        if (notCount && notBudget)
+            s.addTotalFlagBoth(carried);
+        else if (notBudget)
+            s.addTotalFlagNotBudget(carried);
+        else if (notCount)
+            s.addTotalFlagNotCount(carried);
     }
     return item;
 }

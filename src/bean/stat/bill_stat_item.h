@@ -23,7 +23,5 @@ public:
     // forBudget: a bill counts unless it is flagged not in budget; otherwise unless flagged not
     // counted.
     static BillStatItem fromBill2(const Bill& bill, bool forBudget, const Options& opts = {});
-    static BillStatItem fromBill(const Bill& bill, const Options& opts = {}) {
-        return fromBill2(bill, false, opts);
-    }
+    static BillStatItem fromBill(const Bill& bill, const Options& opts = {}) { return fromBill2(bill, false, opts); }
 };

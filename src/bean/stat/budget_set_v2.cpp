@@ -95,8 +95,10 @@ bool BudgetSetV2::addCategory(UserBudget budget, double limit) {
         }
     }
     if (found >= 0) {
-        if (limit > 0) budgets[found].copyData(budget);
-        else budgets.removeAt(found);
+        if (limit > 0)
+            budgets[found].copyData(budget);
+        else
+            budgets.removeAt(found);
     } else if (limit > 0) {
         budgets.append(budget);
     }
@@ -121,8 +123,10 @@ void BudgetSetV2::setup() {
             if (!full) full = b;
         } else if (isFirstLevelBudget(b)) {
             const qint64 id = b.cateid.value_or(b.category->id.value_or(-1));
-            if (BudgetGroup* g = findGroup(id)) *g = BudgetGroup(b);
-            else groups.emplace_back(id, BudgetGroup(b));
+            if (BudgetGroup* g = findGroup(id))
+                *g = BudgetGroup(b);
+            else
+                groups.emplace_back(id, BudgetGroup(b));
         }
     }
     for (const UserBudget& b : budgets) {
@@ -148,7 +152,8 @@ void BudgetSetV2::setup() {
         parentCateIds.insert(id);
         double subSum = 0;
         if (g.subs)
-            for (const UserBudget& s : *g.subs) subSum += s.money;
+            for (const UserBudget& s : *g.subs)
+                subSum += s.money;
         g.budget.money = std::max(g.budget.money, subSum);
         const bool hasSubs = g.subs && !g.subs->isEmpty();
         list.append(g.budget);

@@ -31,10 +31,14 @@ void StatSet::copy(const StatSet& o) {
     addTransferFee(o.transferFee);
     addZhaiwuLixiSpend(o.zhaiwuLixiSpend);
     // Their adders accept 0, so an entry without reimbursable spend must not count.
-    if (o.totalBaoXiaoCount > 0) addTotalBaoXiao(o.totalBaoXiao);
-    else totalBaoXiao += o.totalBaoXiao;
-    if (o.notBaoXiaoCount > 0) addNotBaoXiao(o.notBaoXiao);
-    else notBaoXiao += o.notBaoXiao;
+    if (o.totalBaoXiaoCount > 0)
+        addTotalBaoXiao(o.totalBaoXiao);
+    else
+        totalBaoXiao += o.totalBaoXiao;
+    if (o.notBaoXiaoCount > 0)
+        addNotBaoXiao(o.notBaoXiao);
+    else
+        notBaoXiao += o.notBaoXiao;
     addHasBaoXiao(o.hasBaoXiao);
     addBaoxiaoWithRefund(o.baoxiaoWithRefund);
     addTransfer(o.transfer);

@@ -58,25 +58,46 @@ public:
         if (x > 0) ++spendCount;
     }
     void addPureIncome(double x) {
-        if (x > 0) { pureIncome += x; ++incomeCount; }
+        if (x > 0) {
+            pureIncome += x;
+            ++incomeCount;
+        }
     }
     void addRefundIncome(double x) {
-        if (x > 0) { refundIncome += x; ++incomeCount; }
+        if (x > 0) {
+            refundIncome += x;
+            ++incomeCount;
+        }
     }
     void addRefundSpend(double x) {
-        if (x > 0) { refundSpend += x; ++spendCount; }
+        if (x > 0) {
+            refundSpend += x;
+            ++spendCount;
+        }
     }
     void addBaoxiaoIncome(double x) {
-        if (x > 0) { baoxiaoIncome += x; ++incomeCount; }
+        if (x > 0) {
+            baoxiaoIncome += x;
+            ++incomeCount;
+        }
     }
     void addBaoxiaoSpend(double x) {
-        if (x > 0) { baoxiaoSpend += x; ++spendCount; }
+        if (x > 0) {
+            baoxiaoSpend += x;
+            ++spendCount;
+        }
     }
     void addZhaiwuLixiIncome(double x) {
-        if (x > 0) { zhaiwuLixiIncome += x; ++incomeCount; }
+        if (x > 0) {
+            zhaiwuLixiIncome += x;
+            ++incomeCount;
+        }
     }
     void addZhaiwuLixiSpend(double x) {
-        if (x > 0) { zhaiwuLixiSpend += x; ++spendCount; }
+        if (x > 0) {
+            zhaiwuLixiSpend += x;
+            ++spendCount;
+        }
     }
     void addTransferFee(double x) {
         transferFee += x;
@@ -95,10 +116,16 @@ public:
         if (x > 0) ++refundCount;
     }
     void addTotalBaoXiao(double x) {
-        if (x >= 0) { totalBaoXiao += x; ++totalBaoXiaoCount; }
+        if (x >= 0) {
+            totalBaoXiao += x;
+            ++totalBaoXiaoCount;
+        }
     }
     void addNotBaoXiao(double x) {
-        if (x >= 0) { notBaoXiao += x; ++notBaoXiaoCount; }
+        if (x >= 0) {
+            notBaoXiao += x;
+            ++notBaoXiaoCount;
+        }
     }
     void addHasBaoXiao(double x) { hasBaoXiao += x; }
     void addBaoxiaoWithRefund(double x) { baoxiaoWithRefund += x; }

@@ -12,7 +12,8 @@ void sortBy(QList<CategoryStat>& rows, int type) {
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<CategoryStat> sorted;
     sorted.reserve(rows.size());
-    for (const auto& k : keys) sorted.append(std::move(rows[k.second]));
+    for (const auto& k : keys)
+        sorted.append(std::move(rows[k.second]));
     rows = std::move(sorted);
 }
 
@@ -64,9 +65,7 @@ int TimeRangeStatistics::getCateEndPos(int type) const {
 
 int TimeRangeStatistics::getTimeStatHeaderPos(int type) const { return cateCount(type) + 5; }
 
-int TimeRangeStatistics::getTimeStatStartPos(int type) const {
-    return timeCount() == 0 ? -1 : cateCount(type) + 6;
-}
+int TimeRangeStatistics::getTimeStatStartPos(int type) const { return timeCount() == 0 ? -1 : cateCount(type) + 6; }
 
 int TimeRangeStatistics::getTimeStatEndPos(int type) const {
     const int t = timeCount();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-
 // The result of one statistics run over a period, and where each part sits in the statistics
 // screen's single list: five leading rows, the category rows, the time-series header and rows,
 // the entry to the bill list and the footer.

@@ -20,7 +20,7 @@ using Row = nlohmann::ordered_json; // one row: column name -> integer, real, te
 class SqlError : public std::runtime_error {
 public:
     SqlError(int code, int extendedCode, const QString& message);
-    int code() const { return _code; }               // primary result code (SQLITE_CORRUPT, ...)
+    int code() const { return _code; } // primary result code (SQLITE_CORRUPT, ...)
     int extendedCode() const { return _extendedCode; }
     QString text() const { return QString::fromUtf8(what()); }
     // The file itself is damaged or is no database at all.

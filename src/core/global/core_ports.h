@@ -3,7 +3,10 @@
 #include <QtCore/QString>
 #include <optional>
 
-namespace QCoro { template <typename T> class Task; }
+namespace QCoro {
+template <typename T>
+class Task;
+}
 class User;
 
 // Narrow doors from the application core to services that live elsewhere (the request layer,

@@ -1,7 +1,7 @@
 #include "core/global/host_rules.h"
 
-#include <QtNetwork/QHostAddress>
 #include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
 
 namespace host_rules {
 

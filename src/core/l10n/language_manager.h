@@ -8,19 +8,19 @@
 // app_intl_script_code) and cached for the run.
 class LanguageManager {
 public:
-  // The stored choice when supported, else the platform locale when supported, else zh_CN.
-  static l10n::AppLocale loadAppLocale();
-  // The cached choice; computed by loadAppLocale on first use.
-  static l10n::AppLocale getCurrentLocaleNoneNull();
-  // Caches the locale and stores its parts; a missing country or script removes its key.
-  static void setCurrentLocale(const l10n::AppLocale& locale);
-  // Whether the interface is Chinese (language "zh" after deprecated codes are replaced).
-  static bool isChinese();
+    // The stored choice when supported, else the platform locale when supported, else zh_CN.
+    static l10n::AppLocale loadAppLocale();
+    // The cached choice; computed by loadAppLocale on first use.
+    static l10n::AppLocale getCurrentLocaleNoneNull();
+    // Caches the locale and stores its parts; a missing country or script removes its key.
+    static void setCurrentLocale(const l10n::AppLocale& locale);
+    // Whether the interface is Chinese (language "zh" after deprecated codes are replaced).
+    static bool isChinese();
 
-  // The platform's first locale, with its script and country.
-  static l10n::AppLocale platformLocale();
+    // The platform's first locale, with its script and country.
+    static l10n::AppLocale platformLocale();
 
-  // Tests: a platform locale by name ("ja_JP"; nothing gives the real one) and an empty cache.
-  static void setPlatformLocaleForTest(const std::optional<QString>& name);
-  static void resetForTest();
+    // Tests: a platform locale by name ("ja_JP"; nothing gives the real one) and an empty cache.
+    static void setPlatformLocaleForTest(const std::optional<QString>& name);
+    static void resetForTest();
 };

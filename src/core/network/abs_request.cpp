@@ -134,14 +134,15 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
 
     const std::optional<AbsRequest::Params> headers = req->_buildHeader(Clock::nowMs());
     if (!headers) {
-        _onRequestError(RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the build number is not an integer")},
-                        *req);
+        _onRequestError(
+            RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the build number is not an integer")}, *req);
         co_return APIResult({}, -1);
     }
 
     QNetworkRequest nr(QUrl(client->baseUrl + req->_pathText()));
     nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    for (const auto& kv : *headers) nr.setRawHeader(kv.first.toUtf8(), kv.second.toUtf8());
+    for (const auto& kv : *headers)
+        nr.setRawHeader(kv.first.toUtf8(), kv.second.toUtf8());
     nr.setTransferTimeout(client->timeoutSec * 1000);
 
     std::shared_ptr<QNetworkAccessManager> nam = client->nam;
@@ -152,16 +153,19 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError err = reply->error();
     if (status != 0 && (status < 200 || status > 299)) {
-        _onRequestError(RequestFailure{RequestFailure::BadResponse, {}, status,
+        _onRequestError(RequestFailure{RequestFailure::BadResponse,
+                                       {},
+                                       status,
                                        err == QNetworkReply::NoError ? QString() : reply->errorString()},
                         *req);
         co_return APIResult({}, -1);
     }
     if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
-        _onRequestError(RequestFailure{RequestFailure::Timeout,
-                                       status == 0 ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"),
-                                       status, reply->errorString()},
-                        *req);
+        _onRequestError(
+            RequestFailure{RequestFailure::Timeout,
+                           status == 0 ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"), status,
+                           reply->errorString()},
+            *req);
         co_return APIResult({}, -1);
     }
     if (err != QNetworkReply::NoError) {

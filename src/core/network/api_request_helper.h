@@ -10,8 +10,8 @@
 namespace api_request_helper {
 
 struct ErrorPair {
-    std::optional<int> first;                            // the nested code
-    std::function<void(const QString& msg)> second;      // called with the nested message
+    std::optional<int> first;                       // the nested code
+    std::function<void(const QString& msg)> second; // called with the nested message
 };
 
 OnRequestError buildOnRequestErrorMultiple(QList<ErrorPair> pairs);

@@ -34,7 +34,8 @@ APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
     if (!env.is_object()) return formatFailure(request, QStringLiteral("the answer is not a JSON object"));
 
     auto ecIt = env.find("ec");
-    if (ecIt == env.end() || !ecIt->is_number()) return formatFailure(request, QStringLiteral("the answer has no code"));
+    if (ecIt == env.end() || !ecIt->is_number())
+        return formatFailure(request, QStringLiteral("the answer has no code"));
     const int ec = ecIt->is_number_integer() ? int(ecIt->get<qint64>()) : int(ecIt->get<double>());
     const std::optional<QString> em = env.contains("em") ? textOf(env["em"]) : std::nullopt;
 
@@ -67,7 +68,8 @@ APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
     if (ec == 8888) {
         const QByteArray msgBytes = em ? em->toUtf8() : QByteArray();
         Json nested = Json::parse(msgBytes.constBegin(), msgBytes.constEnd(), nullptr, false);
-        if (em && nested.is_discarded()) return formatFailure(request, QStringLiteral("code 8888 without a readable message"));
+        if (em && nested.is_discarded())
+            return formatFailure(request, QStringLiteral("code 8888 without a readable message"));
         if (nested.is_object()) {
             auto code = nested.find("code");
             if (code != nested.end() && code->is_number_integer() && code->get<qint64>() == 40005) {
@@ -101,13 +103,12 @@ void _onRequestError(const RequestFailure& f, const AbsRequest& request) {
                   ") HTTP=" + status,
               true);
         break;
-    case RequestFailure::Format:
-        toast(s.network_error_common() + ": " + f.message, true);
-        break;
+    case RequestFailure::Format: toast(s.network_error_common() + ": " + f.message, true); break;
     case RequestFailure::Other:
         if (!request.silent) toast(s.network_error_connection(), true);
         break;
     }
     // Path and kind only: header values, bodies and tokens never reach the log.
-    qWarning().noquote() << "request" << request._pathText() << "failed:" << int(f.kind) << "HTTP" << status << f.message;
+    qWarning().noquote() << "request" << request._pathText() << "failed:" << int(f.kind) << "HTTP" << status
+                         << f.message;
 }

@@ -11,9 +11,9 @@ class AbsRequest;
 struct RequestFailure {
     enum Kind { Timeout, BadResponse, Format, Other };
     Kind kind = Other;
-    QString timeoutKind;  // "connectTimeout", "receiveTimeout"
-    int httpStatus = 0;   // 0 when there was no answer
-    QString message;      // the underlying error or decoder message
+    QString timeoutKind; // "connectTimeout", "receiveTimeout"
+    int httpStatus = 0;  // 0 when there was no answer
+    QString message;     // the underlying error or decoder message
 };
 
 // Reads one answer body (status 200..299) into an APIResult, showing messages and signing the

@@ -9,11 +9,11 @@ class QNetworkAccessManager;
 // One HTTP client: the network access manager with its base address and time-out.
 struct HttpClient {
     std::shared_ptr<QNetworkAccessManager> nam;
-    QString baseUrl;     // ends with "/"
+    QString baseUrl; // ends with "/"
     int timeoutSec = 25;
-    QString proxy;       // "host:port" or empty for a direct connection
+    QString proxy;            // "host:port" or empty for a direct connection
     bool hostAllowed = false; // https, or http to a loopback address
-    QString refusal;     // why the host was refused
+    QString refusal;          // why the host was refused
 
     static std::shared_ptr<HttpClient> build(int timeoutSec);
 };

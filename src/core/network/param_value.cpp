@@ -24,12 +24,14 @@ QString ParamValue::formatJson(const nlohmann::ordered_json& j) {
 
 ParamValue::ParamValue(const QStringList& list) {
     nlohmann::ordered_json j = nlohmann::ordered_json::array();
-    for (const QString& s : list) j.push_back(s.toStdString());
+    for (const QString& s : list)
+        j.push_back(s.toStdString());
     _text = formatJson(j);
 }
 
 ParamValue::ParamValue(const QList<qint64>& list) {
     nlohmann::ordered_json j = nlohmann::ordered_json::array();
-    for (qint64 v : list) j.push_back(v);
+    for (qint64 v : list)
+        j.push_back(v);
     _text = formatJson(j);
 }

@@ -23,8 +23,10 @@ RequestEnvironment programWiring() {
     e.countryCode = [] { return l10n::AppLocale::fromName(S::localeName()).country.value_or(QString()); };
     e.inPeakPeriod = [] { return app_helper::isNetworkPeakPeriod(); };
     e.toast = [](const QString& text, bool isError) {
-        if (isError) functions::toastError(text);
-        else functions::toast(text);
+        if (isError)
+            functions::toastError(text);
+        else
+            functions::toast(text);
     };
     e.device = [] {
         const DeviceInfoCompat& info = DeviceInfoCompat::instance();

@@ -16,16 +16,16 @@ struct DeviceValues {
 };
 
 struct RequestEnvironment {
-    std::function<QString()> apiHost;        // the current API host, ending with "/"
-    std::function<QString()> token;          // the sign-in token; empty when none is held
-    std::function<QString()> userId;         // the signed-in user; empty when nobody
-    std::function<void()> forceSignOut;      // the server said the sign-in is no longer valid
-    std::function<QString()> languageCode;   // of the application locale ("en", "zh")
-    std::function<QString()> countryCode;    // of the application locale; empty when it has none
-    std::function<bool()> inPeakPeriod;      // network peak period: time-outs are not reported
+    std::function<QString()> apiHost;      // the current API host, ending with "/"
+    std::function<QString()> token;        // the sign-in token; empty when none is held
+    std::function<QString()> userId;       // the signed-in user; empty when nobody
+    std::function<void()> forceSignOut;    // the server said the sign-in is no longer valid
+    std::function<QString()> languageCode; // of the application locale ("en", "zh")
+    std::function<QString()> countryCode;  // of the application locale; empty when it has none
+    std::function<bool()> inPeakPeriod;    // network peak period: time-outs are not reported
     std::function<void(const QString& text, bool isError)> toast;
     std::function<DeviceValues()> device;
-    std::function<QString()> storedProxy;    // "host:port" or empty
+    std::function<QString()> storedProxy; // "host:port" or empty
 
     static RequestEnvironment& instance();
     // Back to the program's own wiring (tests call this between cases).

@@ -61,9 +61,7 @@ struct AsyncValue {
     bool isLoading() const { return status == Status::Loading; }
     bool hasError() const { return status == Status::Error; }
     bool hasData() const { return status == Status::Data; }
-    bool operator==(const AsyncValue& o) const {
-        return status == o.status && data == o.data && error == o.error;
-    }
+    bool operator==(const AsyncValue& o) const { return status == o.status && data == o.data && error == o.error; }
 };
 
 // An asynchronous value. The owner starts the work and reports its end with setData/setError;
@@ -94,8 +92,7 @@ private:
 // Keeps a provider alive for as long as the owner lives and calls onChange on every change
 // (never after the owner is gone). Returns the provider for reading.
 template <class P>
-std::shared_ptr<P> watchState(QObject* owner, std::shared_ptr<P> provider,
-                              std::function<void()> onChange = {});
+std::shared_ptr<P> watchState(QObject* owner, std::shared_ptr<P> provider, std::function<void()> onChange = {});
 
 namespace state_detail {
 // A child of the watching object that holds one reference to a provider.

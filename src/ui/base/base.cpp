@@ -1,9 +1,9 @@
 #include "ui/base/base.h"
 #include "core/api_configs.h"
 
+#include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
-#include "generated/s.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
@@ -133,23 +133,17 @@ QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
     switch (type) {
     case 0:
     case 7:
-    case 10:
-        return on ? red : green;
+    case 10: return on ? red : green;
     case 1:
     case 6:
-    case 11:
-        return on ? green : red;
+    case 11: return on ? green : red;
     case 4:
-    case 9:
-        return QColor(0xFF757575);
+    case 9: return QColor(0xFF757575);
     case 5:
     case 21:
-    case 22:
-        return o.isDark ? QColor(0xFF2B71C2) : QColor(0xFF3792FA);
-    case 20:
-        return o.isDark ? QColor(0xFF757575) : QColor(0xFF9E9E9E);
-    default:
-        return AppTheme::current().bodyLarge.color;
+    case 22: return o.isDark ? QColor(0xFF2B71C2) : QColor(0xFF3792FA);
+    case 20: return o.isDark ? QColor(0xFF757575) : QColor(0xFF9E9E9E);
+    default: return AppTheme::current().bodyLarge.color;
     }
 }
 

@@ -19,8 +19,7 @@ void gotoPageWithRouteName(const QWidget* context, QWidget* batchModifyPage);
 inline constexpr auto kBatchModifyRouteName = "batch_modify_page";
 
 // Completes with what the page passed when it was popped; nothing when it closed without one.
-QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QWidget* page,
-                                                      QString routeName = {});
+QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QWidget* page, QString routeName = {});
 
 template <class T>
 QCoro::Task<std::optional<T>> gotoPage4Result(const QWidget* context, QWidget* page, QString routeName = {}) {
@@ -46,8 +45,7 @@ struct ConfirmCodeOptions {
     std::optional<QString> title;
 };
 // Guards a destructive operation with a four-digit code the user types back.
-void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfirmed,
-                           const ConfirmCodeOptions& o = {});
+void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfirmed, const ConfirmCodeOptions& o = {});
 
 struct BillColorOptions {
     bool isDark = false;

@@ -18,7 +18,8 @@ void BaseState::startEventBus() {
 
 void BaseState::endEventBus() {
     const auto regs = std::exchange(_registrations, {});
-    for (const auto& r : regs) eventBus().removeListener(r.event, r.token);
+    for (const auto& r : regs)
+        eventBus().removeListener(r.event, r.token);
 }
 
 BasePage::BasePage(QWidget* parent) : QWidget(parent) {}

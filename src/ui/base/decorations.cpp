@@ -66,8 +66,10 @@ RoundCorners buildRoundCorner(const RoundCornerOptions& o) {
 BoxDecoration buildCardBg(const QWidget*, const CardBgOptions& o) {
     BoxDecoration d;
     d.corners = buildRoundCorner({.onlyBottom = o.onlyBottom, .onlyTop = o.onlyTop, .size = o.cornerSize});
-    if (o.gradient) d.gradient = o.gradient;
-    else d.color = o.bgColor.value_or(AppTheme::current().scheme.surface);
+    if (o.gradient)
+        d.gradient = o.gradient;
+    else
+        d.color = o.bgColor.value_or(AppTheme::current().scheme.surface);
     return d;
 }
 
@@ -286,8 +288,9 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
     b->setFixedSize(56, 56);
     AppTheme::watch(b, [b] {
         const ThemeData& t = AppTheme::current();
-        b->setStyleSheet(QStringLiteral("QToolButton#fab{border-radius:28px;background:%1;color:%2;font-size:24px;padding:12px}")
-                             .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name()));
+        b->setStyleSheet(
+            QStringLiteral("QToolButton#fab{border-radius:28px;background:%1;color:%2;font-size:24px;padding:12px}")
+                .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name()));
     });
     QObject::connect(b, &QToolButton::clicked, b, [f = std::move(onPressed)] {
         if (f) f();

@@ -2,10 +2,10 @@
 
 #include "ui/theme/app_theme.h"
 
-#include <QtGui/QColor>
-#include <QtGui/QGradient>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QGradient>
 #include <functional>
 #include <optional>
 

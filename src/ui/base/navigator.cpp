@@ -3,9 +3,9 @@
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/app_theme.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -51,8 +51,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == _content && e->type() == QEvent::LayoutRequest)
-            QTimer::singleShot(0, this, [this] { place(); });
+        if (o == _content && e->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, [this] { place(); });
         return false;
     }
     void paintEvent(QPaintEvent*) override {
@@ -95,7 +94,8 @@ void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVari
     w->result = std::move(result);
     auto waiters = std::move(w->waiters);
     w->waiters.clear();
-    for (auto h : waiters) h.resume();
+    for (auto h : waiters)
+        h.resume();
 }
 
 } // namespace
@@ -111,11 +111,13 @@ Navigator::Navigator(QWidget* rootPage, QWidget* parent) : QWidget(parent) {
 Navigator::~Navigator() {
     // Whoever still waits hears that its route closed without a value, once the window is gone.
     std::vector<std::shared_ptr<nav_detail::WaitState>> pending;
-    for (auto& r : _routes) pending.push_back(r->wait);
+    for (auto& r : _routes)
+        pending.push_back(r->wait);
     _routes.clear();
     if (!pending.empty()) {
         QTimer::singleShot(0, qApp, [pending] {
-            for (const auto& w : pending) finish(w, std::nullopt);
+            for (const auto& w : pending)
+                finish(w, std::nullopt);
         });
     }
 }
@@ -197,9 +199,12 @@ bool Navigator::closeRoute(int id, std::optional<QVariant> result) {
         r->widget->deleteLater();
     }
     updateVisibility();
-    if (!_routes.empty() && _routes.back()->widget) _routes.back()->widget->setFocus();
-    else if (_root) _root->setFocus();
-    else setFocus();
+    if (!_routes.empty() && _routes.back()->widget)
+        _routes.back()->widget->setFocus();
+    else if (_root)
+        _root->setFocus();
+    else
+        setFocus();
     notify(RouteChange::Pop, r->info);
     finish(r->wait, std::move(result));
     return true;
@@ -220,7 +225,8 @@ bool Navigator::dismissRoute(int id) {
 }
 
 void Navigator::popToRoot() {
-    while (!_routes.empty()) pop();
+    while (!_routes.empty())
+        pop();
 }
 
 RouteClosedAwaiter Navigator::closed(int id) const {
@@ -255,7 +261,8 @@ std::optional<RouteInfo> Navigator::topRoute() const {
 
 QList<RouteInfo> Navigator::routes() const {
     QList<RouteInfo> l;
-    for (const auto& r : _routes) l << r->info;
+    for (const auto& r : _routes)
+        l << r->info;
     return l;
 }
 

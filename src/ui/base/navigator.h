@@ -26,7 +26,7 @@ struct PopupOptions {
     bool barrierDismissible = true; // a tap on the dimmed barrier closes it
     bool escapeCloses = true;       // Escape closes it
     QColor barrierColor = QColor(0, 0, 0, 0x8A);
-    QMargins insets;                // room kept free around a centred popup
+    QMargins insets; // room kept free around a centred popup
     // Bottom popups: the content's height as a share of the window's, between these bounds.
     double minHeightFactor = 0;
     double maxHeightFactor = 9.0 / 16.0;

@@ -37,7 +37,9 @@ void Toast::show(const QWidget* context, const QString& text, const ToastStyle& 
     l->setAlignment(Qt::AlignCenter);
     l->setMaximumWidth(std::max(120, win->width() * 4 / 5));
     const QString bg = o.kind == ToastStyle::Kind::Error ? QStringLiteral("#E53935") : QStringLiteral("#CC323232");
-    l->setStyleSheet(QStringLiteral("QLabel#toast{background:%1;color:white;border-radius:8px;padding:10px 16px;font-size:14px;}").arg(bg));
+    l->setStyleSheet(
+        QStringLiteral("QLabel#toast{background:%1;color:white;border-radius:8px;padding:10px 16px;font-size:14px;}")
+            .arg(bg));
     l->adjustSize();
     const int x = (win->width() - l->width()) / 2;
     int y = (win->height() - l->height()) / 2;

@@ -39,7 +39,8 @@ bool run(QWidget* context) {
             },
         .withConfirm = true,
     });
-    showZVDialog(context, dialog, {.barrierDismissible = false, .escapeCloses = false, .name = QStringLiteral("db_malformed")});
+    showZVDialog(context, dialog,
+                 {.barrierDismissible = false, .escapeCloses = false, .name = QStringLiteral("db_malformed")});
     return true;
 }
 

@@ -110,14 +110,30 @@ QStringList appFontFamilies() {
 }
 
 ColorScheme ThemeBuilder::lightScheme() {
-    return {false,       QColor(0xFFFFFFFF), QColor(0xDD000000), QColor(0xFF3792FA), QColor(0xFFFFFFFF),
-            QColor(0xFFFF5252), QColor(0xFFFFFFFF), QColor(0xFFFFFFFF), QColor(0xDD000000), QColor(0xFFF5F5F5),
+    return {false,
+            QColor(0xFFFFFFFF),
+            QColor(0xDD000000),
+            QColor(0xFF3792FA),
+            QColor(0xFFFFFFFF),
+            QColor(0xFFFF5252),
+            QColor(0xFFFFFFFF),
+            QColor(0xFFFFFFFF),
+            QColor(0xDD000000),
+            QColor(0xFFF5F5F5),
             QColor(0xDD000000)};
 }
 
 ColorScheme ThemeBuilder::darkScheme() {
-    return {true,        QColor(0xFF3792FA), QColor(0xFFFFFFFF), QColor(0xFF3792FA), QColor(0xFFFFFFFF),
-            QColor(0xFFFF5252), QColor(0xFF000000), QColor(0xFF121212), QColor(0xFFFFFFFF), QColor(0xFF000000),
+    return {true,
+            QColor(0xFF3792FA),
+            QColor(0xFFFFFFFF),
+            QColor(0xFF3792FA),
+            QColor(0xFFFFFFFF),
+            QColor(0xFFFF5252),
+            QColor(0xFF000000),
+            QColor(0xFF121212),
+            QColor(0xFFFFFFFF),
+            QColor(0xFF000000),
             QColor(0xFFFFFFFF)};
 }
 
@@ -167,9 +183,7 @@ ThemeData ThemeBuilder::getThemeData(int mode) {
     return t;
 }
 
-const ThemeData& AppTheme::current() {
-    return themeFor(darkForId(themeProvider().value()));
-}
+const ThemeData& AppTheme::current() { return themeFor(darkForId(themeProvider().value())); }
 
 void AppTheme::install() {
     if (gInstalled) return;

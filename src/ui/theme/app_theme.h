@@ -2,9 +2,9 @@
 
 #include "core/state/state.h"
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
-#include <QtCore/QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +33,10 @@ struct ThemeData {
     int mode = 0; // 0 light, -1 dark
     ColorScheme scheme;
     TextStyle titleLarge, titleMedium, titleSmall, bodyLarge, bodyMedium, bodySmall;
-    QColor hintColor;       // caption colour
-    QColor disabledColor;   // caption colour at 60 %
-    QColor cardColor;       // cards and bottom sheets
-    QColor canvasColor;     // page backgrounds
+    QColor hintColor;     // caption colour
+    QColor disabledColor; // caption colour at 60 %
+    QColor cardColor;     // cards and bottom sheets
+    QColor canvasColor;   // page backgrounds
     QColor dialogColor;
     QColor dividerColor;
     double dividerThickness = 0.5;

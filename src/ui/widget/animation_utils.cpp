@@ -20,8 +20,7 @@ OffsetAnimation::OffsetAnimation(QVariantAnimation* controller, QPointF begin, Q
                                  QObject* parent)
     : QObject(parent ? parent : controller), _controller(controller), _begin(begin), _end(end),
       _curve(std::move(curve)) {
-    if (controller)
-        connect(controller, &QVariantAnimation::valueChanged, this, [this] { emit valueChanged(value()); });
+    if (controller) connect(controller, &QVariantAnimation::valueChanged, this, [this] { emit valueChanged(value()); });
 }
 
 QVariantAnimation* OffsetAnimation::controller() const { return _controller; }

@@ -1,7 +1,7 @@
 #include "ui/widget/zelvo_dialog.h"
 
-#include "ui/base/decorations.h"
 #include "generated/s.h"
+#include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
@@ -78,9 +78,8 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
     hintBg.setAlphaF(0.15f);
     auto* cancel = ZVDialogReact::buildActionButton(S::of().common_cancel(), hintBg, t.hintColor, {}, 12);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
-    auto* confirm = ZVDialogReact::buildActionButton(S::of().common_confirm(),
-                                                     o.confirmColor.value_or(t.scheme.secondary),
-                                                     t.scheme.onSecondary, {}, 12);
+    auto* confirm = ZVDialogReact::buildActionButton(
+        S::of().common_confirm(), o.confirmColor.value_or(t.scheme.secondary), t.scheme.onSecondary, {}, 12);
     confirm->setObjectName(QStringLiteral("dialogConfirm"));
     row->addWidget(cancel, 1);
     row->addWidget(confirm, 1);

@@ -4,13 +4,16 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtGui/QColor>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace QCoro { template <typename T> class Task; }
+namespace QCoro {
+template <typename T>
+class Task;
+}
 class QWidget;
 class QLineEdit;
 class Navigator;

@@ -20,14 +20,14 @@ public:
     static Json buildSubmitValues(const QString& name, const std::optional<QString>& cover, std::optional<int> type,
                                   std::optional<qint64> bookId, const std::optional<QString>& range);
 
-    QCoro::Task<APIResult> list(const QString& uid, int type);                         // QList<Book>
-    QCoro::Task<APIResult> submit(const QString& uid, const Json& values);             // Book
+    QCoro::Task<APIResult> list(const QString& uid, int type);             // QList<Book>
+    QCoro::Task<APIResult> submit(const QString& uid, const Json& values); // Book
     QCoro::Task<APIResult> deleteBook(const QString& uid, qint64 bookId);
-    QCoro::Task<APIResult> copy(const QString& uid, qint64 bookId);                    // Book
+    QCoro::Task<APIResult> copy(const QString& uid, qint64 bookId); // Book
     QCoro::Task<APIResult> reorder(const QString& uid, const QList<qint64>& bookIds);
     QCoro::Task<APIResult> changeVisible(const QString& uid, qint64 bookId);
     QCoro::Task<APIResult> saveConfig(const QString& uid, qint64 bookId, const std::optional<QString>& range);
-    QCoro::Task<APIResult> members(const QString& uid, qint64 bookId);                 // QList<BookMember>
+    QCoro::Task<APIResult> members(const QString& uid, qint64 bookId); // QList<BookMember>
     QCoro::Task<APIResult> removeMember(const QString& uid, qint64 bookId, const QString& memberId);
     QCoro::Task<APIResult> getInviteCode(const QString& uid, qint64 bookId);           // QString
     QCoro::Task<APIResult> getBookInfoByCode(const QString& uid, const QString& code); // Book

@@ -38,7 +38,8 @@ public:
 
     // Each element that is an object goes through the reader; unreadable ones are dropped.
     template <class I>
-    static std::optional<QList<I>> parseList(const Json* list, const std::function<std::optional<I>(const Json&)>& reader) {
+    static std::optional<QList<I>> parseList(const Json* list,
+                                             const std::function<std::optional<I>(const Json&)>& reader) {
         if (!list || list->is_null()) return std::nullopt;
         QList<I> out;
         if (!list->is_array()) return out;

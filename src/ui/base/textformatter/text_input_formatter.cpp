@@ -26,8 +26,7 @@ TextEditingValue PrecisionLimitFormatter::formatEditUpdate(const TextEditingValu
 }
 
 DomainIPTextInputFormatter::DomainIPTextInputFormatter()
-    : _host(QStringLiteral("^([a-zA-Z0-9-]+\\.)+[a-zA-Z]{2,}$")),
-      _ipv4(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$")) {}
+    : _host(QStringLiteral("^([a-zA-Z0-9-]+\\.)+[a-zA-Z]{2,}$")), _ipv4(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$")) {}
 
 bool DomainIPTextInputFormatter::checkValue(const QString& text) const {
     if (text.isEmpty()) return false;
@@ -72,12 +71,15 @@ private:
     void remember() { _old = current(); }
     void onEdited() {
         TextEditingValue v = current();
-        for (const auto& f : _formatters) v = f->formatEditUpdate(_prev, v);
+        for (const auto& f : _formatters)
+            v = f->formatEditUpdate(_prev, v);
         _busy = true;
         if (v.text != _edit->text()) _edit->setText(v.text);
         if (v.selectionBase >= 0) {
-            if (v.selectionBase == v.selectionExtent) _edit->setCursorPosition(v.selectionBase);
-            else _edit->setSelection(v.selectionBase, v.selectionExtent - v.selectionBase);
+            if (v.selectionBase == v.selectionExtent)
+                _edit->setCursorPosition(v.selectionBase);
+            else
+                _edit->setSelection(v.selectionBase, v.selectionExtent - v.selectionBase);
         }
         _busy = false;
         remember();

@@ -1,8 +1,8 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 
+#include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
-#include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 
@@ -21,11 +21,12 @@ QString rgba(const QColor& c) {
 }
 
 void styleButton(QPushButton* b, const QColor& bg, const QColor& fg, int padH) {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px %3px;}"
-                                    "QPushButton:pressed{background:%4;}")
-                         .arg(rgba(bg), rgba(fg))
-                         .arg(padH)
-                         .arg(rgba(bg.darker(115))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px %3px;}"
+                       "QPushButton:pressed{background:%4;}")
+            .arg(rgba(bg), rgba(fg))
+            .arg(padH)
+            .arg(rgba(bg.darker(115))));
 }
 
 constexpr int kMinDialogWidth = 280;
@@ -170,8 +171,10 @@ int showZVDialog(const QWidget* context, QWidget* dialog, const DialogRouteOptio
     po.barrierDismissible = o.barrierDismissible;
     po.escapeCloses = o.escapeCloses;
     po.onDismissed = o.onDismissed;
-    if (auto* d = qobject_cast<ZVDialogReact*>(dialog)) po.insets = d->effectiveInsetPadding(nav);
-    else po.insets = ZVDialogReact::defaultInsetPadding(nav);
+    if (auto* d = qobject_cast<ZVDialogReact*>(dialog))
+        po.insets = d->effectiveInsetPadding(nav);
+    else
+        po.insets = ZVDialogReact::defaultInsetPadding(nav);
     return nav->pushPopup(dialog, po);
 }
 

@@ -15,9 +15,9 @@ class ZVDialogReact : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QWidget* content = nullptr;      // the whole body; title, message and buttons are then not built
-        QWidget* titleWidget = nullptr;  // replaces the title row
-        std::optional<QString> title;    // "Tips" when absent
+        QWidget* content = nullptr;     // the whole body; title, message and buttons are then not built
+        QWidget* titleWidget = nullptr; // replaces the title row
+        std::optional<QString> title;   // "Tips" when absent
         QWidget* messageWidget = nullptr;
         std::optional<QString> message;
         std::optional<QString> confirmText;

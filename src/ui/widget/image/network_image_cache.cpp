@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/network/http_client.h"
 
+#include <QCoroFuture>
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
@@ -19,7 +20,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtSvg/QSvgRenderer>
-#include <QCoroFuture>
 #include <algorithm>
 
 namespace {
@@ -29,9 +29,12 @@ constexpr qint64 kMaxSourcePixels = 64LL * 1024 * 1024; // a bitmap larger than 
 QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode aspect) {
     QSize s = natural;
     const int w = std::max(want.width(), 0), h = std::max(want.height(), 0);
-    if (w > 0 && h > 0) s = aspect == Qt::KeepAspectRatio && !natural.isEmpty() ? natural.scaled(w, h, aspect) : QSize(w, h);
-    else if (w > 0 && natural.width() > 0) s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
-    else if (h > 0 && natural.height() > 0) s = QSize(std::max(1, qRound(double(h) * natural.width() / natural.height())), h);
+    if (w > 0 && h > 0)
+        s = aspect == Qt::KeepAspectRatio && !natural.isEmpty() ? natural.scaled(w, h, aspect) : QSize(w, h);
+    else if (w > 0 && natural.width() > 0)
+        s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
+    else if (h > 0 && natural.height() > 0)
+        s = QSize(std::max(1, qRound(double(h) * natural.width() / natural.height())), h);
     if (s.width() > maxSide || s.height() > maxSide) s = s.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
     return s.expandedTo(QSize(1, 1));
 }
@@ -282,7 +285,8 @@ std::optional<QByteArray> NetworkImageCache::readDisk(const QString& url) {
     QFile f(diskFile(url));
     if (!f.exists()) return std::nullopt;
     const QFileInfo info(f);
-    if (info.lastModified().toMSecsSinceEpoch() < Clock::nowMs() - _limits.staleMs || info.size() > _limits.downloadBytes)
+    if (info.lastModified().toMSecsSinceEpoch() < Clock::nowMs() - _limits.staleMs ||
+        info.size() > _limits.downloadBytes)
         return std::nullopt;
     if (!f.open(QIODevice::ReadWrite)) return std::nullopt;
     QByteArray bytes = f.readAll();
@@ -306,7 +310,8 @@ void NetworkImageCache::writeDisk(const QString& url, const QByteArray& bytes) {
     }
     if (!_diskBytes || _diskBytesDir != dir) {
         qint64 total = 0;
-        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files)) total += fi.size();
+        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files))
+            total += fi.size();
         _diskBytes = total;
         _diskBytesDir = dir;
     } else {
@@ -319,7 +324,8 @@ void NetworkImageCache::trimDisk() {
     const QString dir = diskDir();
     QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed); // oldest first
     qint64 total = 0;
-    for (const QFileInfo& fi : files) total += fi.size();
+    for (const QFileInfo& fi : files)
+        total += fi.size();
     const qint64 goal = _limits.diskBytes / 10 * 8;
     for (const QFileInfo& fi : files) {
         if (total <= goal) break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QtCore/QByteArray>
 #include <QtCore/QCache>
 #include <QtCore/QHash>
@@ -10,7 +11,6 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
-#include <QCoroTask>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,10 +34,10 @@ struct ImageRequest {
 };
 
 struct ImageCacheLimits {
-    qint64 memoryBytes = 64LL << 20;   // decoded pictures kept in memory
-    qint64 diskBytes = 200LL << 20;    // downloaded files kept on disk
-    qint64 downloadBytes = 10LL << 20; // a larger answer is dropped
-    int maxSide = 4096;                // longest side a picture is decoded at
+    qint64 memoryBytes = 64LL << 20;          // decoded pictures kept in memory
+    qint64 diskBytes = 200LL << 20;           // downloaded files kept on disk
+    qint64 downloadBytes = 10LL << 20;        // a larger answer is dropped
+    int maxSide = 4096;                       // longest side a picture is decoded at
     qint64 staleMs = 30LL * 24 * 3600 * 1000; // a file older than this is fetched again
     int timeoutMs = 20000;
 };

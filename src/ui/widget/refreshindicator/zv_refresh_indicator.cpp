@@ -170,8 +170,7 @@ bool ZVRefreshIndicator::eventFilter(QObject* watched, QEvent* e) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -219,9 +218,9 @@ void ZVRefreshIndicator::setRefreshing(bool v) {
 }
 
 void ZVRefreshIndicator::placeBubble() {
-    const int y = _refreshing ? kRestTop
-                              : int(std::min(_pull, kPullExtent * 1.5) / kPullExtent * (kRestTop + kBubbleSize)) -
-                                    kBubbleSize;
+    const int y = _refreshing
+                      ? kRestTop
+                      : int(std::min(_pull, kPullExtent * 1.5) / kPullExtent * (kRestTop + kBubbleSize)) - kBubbleSize;
     _bubble->move((width() - kBubbleSize) / 2, y);
 }
 

@@ -29,10 +29,8 @@ bool ScrollBehaviorAdaptive::showsScrollBar(TargetPlatform p) {
     switch (p) {
     case TargetPlatform::Linux:
     case TargetPlatform::MacOS:
-    case TargetPlatform::Windows:
-        return true;
-    default:
-        return false;
+    case TargetPlatform::Windows: return true;
+    default: return false;
     }
 }
 
@@ -41,14 +39,16 @@ void ScrollBehaviorAdaptive::apply(QAbstractScrollArea* view, Qt::Orientation ax
     if (!view) return;
     const bool bar = showsScrollBar(platform.value_or(currentPlatform()));
     const Qt::ScrollBarPolicy policy = bar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    if (axis == Qt::Horizontal) view->setHorizontalScrollBarPolicy(policy);
-    else view->setVerticalScrollBarPolicy(policy);
+    if (axis == Qt::Horizontal)
+        view->setHorizontalScrollBarPolicy(policy);
+    else
+        view->setVerticalScrollBarPolicy(policy);
     if (bar && axis == Qt::Horizontal) {
         QMargins m = viewportMargins(view);
         if (m.bottom() < kHorizontalBottomPadding) {
             m.setBottom(kHorizontalBottomPadding);
-            auto set = static_cast<void (QAbstractScrollArea::*)(const QMargins&)>(
-                &ViewportMarginsAccess::setViewportMargins);
+            auto set =
+                static_cast<void (QAbstractScrollArea::*)(const QMargins&)>(&ViewportMarginsAccess::setViewportMargins);
             (view->*set)(m);
         }
     }

@@ -1,8 +1,8 @@
 #include "ui/widget/sheet/sheet_parts.h"
 
-#include "ui/base/decorations.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/widget/image/network_image_cache.h"
 
@@ -84,13 +84,18 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
         b->setIcon(*a.icon);
         b->setIconSize(QSize(20, 20));
     }
-    if (hasText && hasIcon) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    else if (hasIcon) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    else b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (hasText && hasIcon)
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    else if (hasIcon)
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (hasText && hasIcon && a.iconAfterText) b->setLayoutDirection(Qt::RightToLeft);
     if (a.semanticLabel && (!hasText || !hasIcon)) b->setAccessibleName(*a.semanticLabel);
-    if (hasIcon && !hasText) b->setMinimumSize(48, 36);
-    else b->setMinimumSize(64, 32);
+    if (hasIcon && !hasText)
+        b->setMinimumSize(48, 36);
+    else
+        b->setMinimumSize(64, 32);
     const ActionItem copy = a;
     AppTheme::watch(b, [b, copy] {
         const ThemeData& t = AppTheme::current();
@@ -99,9 +104,12 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
         QFont f = (copy.textStyle && !copy.icon ? *copy.textStyle : t.bodyMedium).font();
         if (bold) f.setWeight(QFont::Bold);
         b->setFont(f);
-        const QString border = copy.noBorder ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(css(t.dividerColor));
-        b->setStyleSheet(QStringLiteral("QToolButton#sheetAction{color:%1;border:%2;border-radius:8px;padding:0 8px;background:transparent;}")
-                             .arg(css(fg), border));
+        const QString border =
+            copy.noBorder ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(css(t.dividerColor));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QToolButton#sheetAction{color:%1;border:%2;border-radius:8px;padding:0 8px;background:transparent;}")
+                .arg(css(fg), border));
     });
     if (a.onPressed) QObject::connect(b, &QToolButton::clicked, b, [f = a.onPressed] { f(); });
     return b;
@@ -134,7 +142,8 @@ SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent)
         auto* ar = new QHBoxLayout(_actions);
         ar->setContentsMargins(0, 0, 0, 0);
         ar->setSpacing(12);
-        for (const auto& a : o.actions) ar->addWidget(buildListSheetActionButton(a));
+        for (const auto& a : o.actions)
+            ar->addWidget(buildListSheetActionButton(a));
         row->addWidget(_actions);
     }
     AppTheme::watch(this, [this] {
@@ -170,8 +179,10 @@ void BottomSheetCloseButton::paintEvent(QPaintEvent*) {
 
 void BottomSheetCloseButton::mouseReleaseEvent(QMouseEvent* e) {
     if (!rect().contains(e->position().toPoint())) return;
-    if (_onTap) _onTap();
-    else closeSheetOf(this);
+    if (_onTap)
+        _onTap();
+    else
+        closeSheetOf(this);
 }
 
 QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<QString>& subTitle,
@@ -200,8 +211,10 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
     AppTheme::watch(b, [b, colorOf] {
         const ThemeData& t = AppTheme::current();
         const QColor bg = colorOf ? colorOf() : t.raisedButtonFill.value_or(t.scheme.secondary);
-        b->setStyleSheet(QStringLiteral("QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:8px;margin:0 16px;}")
-                             .arg(css(bg), css(t.raisedButtonText.value_or(QColor(Qt::white)))));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:8px;margin:0 16px;}")
+                .arg(css(bg), css(t.raisedButtonText.value_or(QColor(Qt::white)))));
     });
     if (onPressed) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onPressed)] { f(); });
     return b;

@@ -116,7 +116,8 @@ TipsListSheetBase::TipsListSheetBase(Frame f, QList<QWidget*> rows, QWidget* par
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (QWidget* r : _rows) list->addWidget(r);
+    for (QWidget* r : _rows)
+        list->addWidget(r);
     list->addSpacing(12);
     if (f.secondText && !f.secondText->isEmpty()) {
         _second = buildSimpleSheetConfirmButtonWidget(*f.secondText, f.onSecond,

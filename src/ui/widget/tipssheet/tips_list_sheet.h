@@ -58,10 +58,14 @@ private:
 QWidget* buildTipsRow(int index, const TileItem& item);
 template <class T>
 QWidget* buildTipsRow(int index, const T& item) {
-    if constexpr (std::is_convertible_v<T, QWidget*>) return new ListItemWidget(index, static_cast<QWidget*>(item));
-    else if constexpr (std::is_arithmetic_v<T>) return new ListItemWidget(index, QString::number(item));
-    else if constexpr (std::is_constructible_v<QString, T>) return new ListItemWidget(index, QString(item));
-    else return new ListItemWidget(index, QVariant::fromValue(item).toString());
+    if constexpr (std::is_convertible_v<T, QWidget*>)
+        return new ListItemWidget(index, static_cast<QWidget*>(item));
+    else if constexpr (std::is_arithmetic_v<T>)
+        return new ListItemWidget(index, QString::number(item));
+    else if constexpr (std::is_constructible_v<QString, T>)
+        return new ListItemWidget(index, QString(item));
+    else
+        return new ListItemWidget(index, QVariant::fromValue(item).toString());
 }
 
 // The frame of every tips list sheet: a header with a close button, the rows, and up to two
@@ -115,7 +119,8 @@ public:
 private:
     static QList<QWidget*> buildRows(const QList<T>& items) {
         QList<QWidget*> rows;
-        for (int i = 0; i < items.size(); ++i) rows << buildTipsRow(i, items.at(i));
+        for (int i = 0; i < items.size(); ++i)
+            rows << buildTipsRow(i, items.at(i));
         return rows;
     }
 };

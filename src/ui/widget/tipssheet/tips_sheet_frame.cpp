@@ -13,9 +13,7 @@ ShrinkScrollArea::ShrinkScrollArea(QWidget* content, QWidget* parent) : QScrollA
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-QSize ShrinkScrollArea::sizeHint() const {
-    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-}
+QSize ShrinkScrollArea::sizeHint() const { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
 
 QSize ShrinkScrollArea::minimumSizeHint() const { return QSize(0, 0); }
 

@@ -1,7 +1,7 @@
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
-#include "ui/base/decorations.h"
 #include "generated/s.h"
+#include "ui/base/decorations.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
