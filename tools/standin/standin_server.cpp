@@ -1,5 +1,7 @@
 #include "standin_server.h"
 
+#include "bill_store.h"
+
 #include "standin_routes.h"
 #include "standin_signing.h"
 #include "standin_store.h"
@@ -186,6 +188,7 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     _impl->store = std::make_unique<Store>(dbPath);
     registerAccountRoutes(*this);
     registerBookRoutes(*this);
+    ensureBillSchema(*_impl->store);
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(64 * 1024 * 1024);

@@ -1,0 +1,147 @@
+#include "bill_store.h"
+
+#include "standin_store.h"
+
+namespace standin {
+
+namespace bill_store_impl {
+
+long long jsonInteger(const Json& v, long long def = 0) {
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_float()) return static_cast<long long>(v.get<double>());
+    if (v.is_string()) {
+        try {
+            return std::stoll(v.get<std::string>());
+        } catch (...) {
+            return def;
+        }
+    }
+    return def;
+}
+
+StoredBill fromRow(const Json& row) {
+    StoredBill b;
+    b.id = row["id"].get<std::string>();
+    b.ownerId = row["userid"].get<std::string>();
+    b.bookId = row["bookid"].get<long long>();
+    b.time = row["time"].get<long long>();
+    b.updateTime = row["updatetime"].get<long long>();
+    b.version = row["version"].get<long long>();
+    b.deleted = row["deleted"].get<long long>() != 0;
+    b.bill = Json::parse(row["body"].get<std::string>(), nullptr, false);
+    if (b.bill.is_discarded()) b.bill = Json::object();
+    return b;
+}
+
+} // namespace bill_store_impl
+
+using namespace bill_store_impl;
+
+void ensureBillSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS bills (id TEXT PRIMARY KEY, userid TEXT NOT NULL, bookid INTEGER NOT NULL, "
+           "time INTEGER NOT NULL, updatetime INTEGER NOT NULL, version INTEGER NOT NULL, "
+           "deleted INTEGER NOT NULL DEFAULT 0, body TEXT NOT NULL)");
+    s.exec("CREATE INDEX IF NOT EXISTS bills_book_version ON bills (bookid, version)");
+}
+
+std::string billIdOf(const Json& bill) {
+    if (!bill.is_object() || !bill.contains("id")) return {};
+    const Json& id = bill["id"];
+    if (id.is_string()) return id.get<std::string>();
+    if (id.is_number_integer()) return std::to_string(id.get<long long>());
+    return {};
+}
+
+long long putBill(Store& s, const std::string& ownerId, const Json& bill) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    const long long version = s.nextId("bill_version");
+    s.run("INSERT OR REPLACE INTO bills (id, userid, bookid, time, updatetime, version, deleted, body) "
+          "VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
+          {billIdOf(bill), ownerId, jsonInteger(bill.value("bookid", Json(-1)), -1),
+           jsonInteger(bill.value("time", Json(0))), jsonInteger(bill.value("updatetime", Json(0))), version,
+           bill.dump()});
+    return version;
+}
+
+long long deleteBill(Store& s, const std::string& id) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    auto row = s.queryOne("SELECT deleted, version FROM bills WHERE id=?", {id});
+    if (!row) return 0;
+    if ((*row)["deleted"].get<long long>() != 0) return (*row)["version"].get<long long>();
+    const long long version = s.nextId("bill_version");
+    s.run("UPDATE bills SET deleted=1, version=? WHERE id=?", {version, id});
+    return version;
+}
+
+std::optional<StoredBill> findBill(Store& s, const std::string& id) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    auto row = s.queryOne("SELECT * FROM bills WHERE id=?", {id});
+    if (!row) return std::nullopt;
+    return fromRow(*row);
+}
+
+std::vector<StoredBill> listBills(Store& s, const BillQuery& q) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    std::string sql = "SELECT * FROM bills WHERE bookid=? AND version>? AND version<=?";
+    std::vector<Json> params{q.bookId, q.afterVersion, q.upToVersion};
+    if (q.bookId == -1) {
+        sql += " AND userid=?";
+        params.emplace_back(q.defaultBookOwner);
+    }
+    if (!q.withDeleted) sql += " AND deleted=0";
+    sql += " ORDER BY version";
+    if (q.limit >= 0) {
+        sql += " LIMIT ?";
+        params.emplace_back(q.limit);
+    }
+    std::vector<StoredBill> out;
+    for (const Json& row : s.query(sql, params))
+        out.push_back(fromRow(row));
+    return out;
+}
+
+long long currentBillVersion(Store& s) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    auto row = s.queryOne("SELECT MAX(version) AS v FROM bills");
+    return row && (*row)["v"].is_number_integer() ? (*row)["v"].get<long long>() : 0;
+}
+
+std::vector<long long> readableBooks(Store& s, const std::string& userId) {
+    std::lock_guard lock(s.mutex());
+    std::vector<long long> out{-1};
+    for (const Json& row : s.query("SELECT bookid FROM books WHERE userid=? UNION SELECT bookid FROM book_members "
+                                   "WHERE uid=? ORDER BY bookid",
+                                   {userId, userId})) {
+        const long long id = row["bookid"].get<long long>();
+        if (id != -1) out.push_back(id);
+    }
+    return out;
+}
+
+bool canUseBook(Store& s, const std::string& userId, long long bookId) {
+    if (bookId == -1) return !userId.empty();
+    for (long long id : readableBooks(s, userId)) {
+        if (id == bookId) return true;
+    }
+    return false;
+}
+
+int deleteBillsInRange(Store& s, long long bookId, const std::string& defaultBookOwner, long long start,
+                       long long end) {
+    std::lock_guard lock(s.mutex());
+    int n = 0;
+    for (const StoredBill& b : listBills(s, {.bookId = bookId, .defaultBookOwner = defaultBookOwner})) {
+        if (b.time >= start && b.time <= end) {
+            deleteBill(s, b.id);
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace standin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "standin_server.h"
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+class Store;
+
+// The server's bills, shared by every route that makes, changes or syncs bills. Each write
+// stamps the bill with a version from one server-wide sequence; a deletion keeps the row as a
+// tombstone with a version of its own, so a pull can hand out deletions too.
+//
+// Book -1 is each user's own default book: a bill of book -1 belongs to its owner's default
+// book, so queries of book -1 always name the owner.
+struct StoredBill {
+    std::string id;
+    std::string ownerId;
+    long long bookId = -1;
+    long long time = 0;       // bill time, seconds
+    long long updateTime = 0; // "updatetime" as the client sent it
+    long long version = 0;
+    bool deleted = false;
+    Json bill; // the bill as last written ({} for a tombstone written without one)
+};
+
+void ensureBillSchema(Store& store);
+
+// The bill's id as text, whether it came as a number or a text; "" when absent.
+std::string billIdOf(const Json& bill);
+
+// Writes (or replaces) a bill owned by ownerId; its "id", "bookid", "time" and "updatetime" are
+// read from the JSON. Returns the new version.
+long long putBill(Store& store, const std::string& ownerId, const Json& bill);
+
+// Turns a bill into a tombstone; deleting a tombstone again changes nothing. Returns the
+// tombstone's version, or 0 when the id is unknown.
+long long deleteBill(Store& store, const std::string& id);
+
+std::optional<StoredBill> findBill(Store& store, const std::string& id);
+
+// Bills of one book with a version in (afterVersion, upToVersion], oldest version first.
+struct BillQuery {
+    long long bookId = -1;
+    std::string defaultBookOwner; // whose book -1 is meant
+    long long afterVersion = 0;
+    long long upToVersion = LLONG_MAX;
+    bool withDeleted = false;
+    int limit = -1; // -1: all
+};
+std::vector<StoredBill> listBills(Store& store, const BillQuery& query);
+
+// Newest version handed out so far (0 before any bill).
+long long currentBillVersion(Store& store);
+
+// Books whose bills the user may read and write: -1 (their own default book) first, then the
+// books they own or are a member of, in id order.
+std::vector<long long> readableBooks(Store& store, const std::string& userId);
+bool canUseBook(Store& store, const std::string& userId, long long bookId);
+
+// Tombstones every live bill of the book with a time in [start, end] (both inclusive);
+// returns how many.
+int deleteBillsInRange(Store& store, long long bookId, const std::string& defaultBookOwner, long long start,
+                       long long end);
+
+} // namespace standin
