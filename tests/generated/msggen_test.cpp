@@ -93,14 +93,14 @@ TEST(MessageLint, EachFaultFailsNamingLocaleAndKey) {
     } cases[] = {
         {"zh_TW", "bill_list", nullptr, "missing and not listed"},
         {"zh_CN", "repeattask_repeat_error", "请选择重复周期", "listed in absent_keys.json but present"},
-        {"zh_TW", "bill_list", "帐单", "simplified characters 帐"},
+        {"zh_TW", "bill_list", "帐单", "simplified characters 单帐"},
         {"zh_CN", "bill_list", "帳單", "traditional characters 單帳"},
         {"zh_TW", "select_account", "Select Account", "still the English text"},
         {"zh_CN", "category_select", "请选择 category", "English words category"},
         {"zh_CN", "saving_plan_level_1_a", "加油！好的开始是成功的一半", "';;'"},
         {"zh_CN", "common_cancel", "", "empty"},
         {"zh_TW", "x_year", "某年", "the letters X"},
-        {"zh_HK", "bill_list", "帐单", "simplified characters 帐"},
+        {"zh_HK", "bill_list", "帐单", "simplified characters 单帐"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;

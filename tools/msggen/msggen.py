@@ -144,9 +144,6 @@ def load(data_dir):
 
     keys = sorted(tables["en"].keys())
     arity = {k: slots("en", k, tables["en"][k]) for k in keys}
-    for k in tables["zh_HK_overrides"]:
-        if k not in tables["zh_TW"]:
-            raise GenError(f"zh_HK.json: key '{k}' overrides a text that zh_TW.json lacks")
     for loc in LOCALES[1:]:
         for k, v in tables[loc].items():
             if k not in tables["en"]:
@@ -155,6 +152,9 @@ def load(data_dir):
             if n != arity[k]:
                 raise GenError(
                     f"{loc}.json: key '{k}' has {n} placeholders; en.json has {arity[k]}")
+    for k in tables["zh_HK_overrides"]:
+        if k not in tables["zh_TW"]:
+            raise GenError(f"zh_HK.json: key '{k}' overrides a text that zh_TW.json lacks")
     for k, names in params.items():
         if k not in tables["en"]:
             raise GenError(f"params.json: key '{k}' is missing in en.json")
