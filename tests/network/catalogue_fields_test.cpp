@@ -213,6 +213,8 @@ TEST_F(CatalogueFieldsTest, PlanCalls) {
     check({
         {[&] { return budgets.list(uid, -1, july, std::nullopt); }, "budget/list",
          u + "&bookid=-1&flts={\"month\":\"2024,7\"}"},
+        {[&] { return budgets.list(uid, -1, july, QString("")); }, "budget/list",
+         u + "&bookid=-1&flts={\"month\":\"2024,7\"}"},
         {[&] { return budgets.list(uid, 4, july, QString("m5")); }, "budget/list",
          u + "&bookid=4&flts={\"month\":\"2024,7\"}&range=m5"},
         {[&] { return budgets.submit(uid, -1, july, QString(""), {}); }, "budget/submitv2",

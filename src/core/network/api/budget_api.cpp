@@ -19,7 +19,8 @@ int BudgetAPI::timeZoneOffsetOf(const DateFilter& filter) {
 QCoro::Task<APIResult> BudgetAPI::list(const QString& uid, qint64 bookId, const DateFilter& filter,
                                        const std::optional<QString>& range) {
     CommonRequest r("budget", "list");
-    r.userId(uid).bookId(bookId).param("flts", buildFilterValue(filter)).param("range", range);
+    r.userId(uid).bookId(bookId).param("flts", buildFilterValue(filter));
+    if (range && !range->isEmpty()) r.param("range", *range);
     r.header(QStringLiteral("timezoneoffset"), QString::number(timeZoneOffsetOf(filter)));
     return r.withParser(std::make_shared<BudgetListParser>()).post();
 }

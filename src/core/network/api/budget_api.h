@@ -20,7 +20,7 @@ public:
     // year, or now without a year.
     static int timeZoneOffsetOf(const DateFilter& filter);
 
-    // range is sent only when the book has one.
+    // range is sent only when the book has one (not empty).
     QCoro::Task<APIResult> list(const QString& uid, qint64 bookId, const DateFilter& filter,
                                 const std::optional<QString>& range); // QList<UserBudget>
     // Every budget of the period; range only when not empty.
