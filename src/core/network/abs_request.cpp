@@ -42,6 +42,11 @@ AbsRequest& AbsRequest::path(const QString& module, const QString& action) {
 
 AbsRequest& AbsRequest::param(const QString& key, const ParamValue& value) {
     if (key.isEmpty() || value.isNone() || hasKey(_params, key)) return *this;
+    if (value.isInvalid()) {
+        qWarning() << "request field" << key << "holds a value that cannot be written; the request will fail";
+        _invalidParam = key;
+        return *this;
+    }
     _params.append({key, value.text()});
     return *this;
 }
@@ -132,6 +137,14 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
         co_return APIResult({}, -1);
     }
 
+    if (!req->invalidParam().isEmpty()) {
+        _onRequestError(RequestFailure{RequestFailure::Format,
+                                       {},
+                                       0,
+                                       QStringLiteral("the field %1 cannot be written").arg(req->invalidParam())},
+                        *req);
+        co_return APIResult({}, -1);
+    }
     const std::optional<AbsRequest::Params> headers = req->_buildHeader(Clock::nowMs());
     if (!headers) {
         _onRequestError(

@@ -22,7 +22,7 @@ public:
     ParamValue(long v) : _text(QString::number(qint64(v))) {}
     ParamValue(long long v) : _text(QString::number(qint64(v))) {}
     ParamValue(unsigned v) : _text(QString::number(v)) {}
-    ParamValue(double v) : _text(formatDouble(v)) {}
+    ParamValue(double v) : _text(formatDouble(v)) { _invalid = _text->isNull(); }
     ParamValue(const nlohmann::ordered_json& j) : _text(formatJson(j)) {}
     ParamValue(const QStringList& list);
     ParamValue(const QList<qint64>& list);
@@ -33,11 +33,15 @@ public:
     }
 
     bool isNone() const { return !_text.has_value(); }
+    // A value that cannot be written as the server reads it: the request fails rather than send it.
+    bool isInvalid() const { return _invalid; }
     const QString& text() const { return *_text; }
 
+    // A null QString when the value has no plain decimal form of at most 64 characters.
     static QString formatDouble(double v);
     static QString formatJson(const nlohmann::ordered_json& j);
 
 private:
     std::optional<QString> _text;
+    bool _invalid = false;
 };
