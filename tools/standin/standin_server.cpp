@@ -218,6 +218,12 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerAccountRoutes(*this);
     registerBookRoutes(*this);
     ensureBillSchema(*_impl->store);
+    registerCategoryRoutes(*this);
+    registerAssetRoutes(*this);
+    registerPlanRoutes(*this);
+    registerBillRoutes(*this);
+    registerImportRoutes(*this);
+    registerClientRoutes(*this);
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(kMaxBody);
@@ -348,8 +354,18 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         rec.headers[lower(h.first)] = h.second;
     rec.body = std::move(body);
 
+    const auto started = std::chrono::steady_clock::now();
     // A request the stand-in refuses itself is recorded without what it carried.
     auto finish = [&](int status, const std::string& answer, const char* type, bool refused = false) {
+        if (options.logRequests) {
+            const Json parsed = Json::parse(answer, nullptr, false);
+            const long long ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                    .count();
+            const std::string ec = parsed.is_object() && parsed.contains("ec") ? parsed["ec"].dump() : "-";
+            std::printf("%s %s http=%d ec=%s %lldms\n", req.method.c_str(), rec.path.c_str(), status, ec.c_str(), ms);
+            std::fflush(stdout);
+        }
         res.status = status;
         res.set_content(answer, type);
         rec.status = status;

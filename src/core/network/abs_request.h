@@ -46,8 +46,9 @@ public:
     const Params& params() const { return _params; }
     const Params& headers() const { return _headers; }
     bool hasParam(const QString& key) const;
-    // The first field whose value could not be written; post then fails with -1 without sending.
-    const QString& invalidParam() const { return _invalidParam; }
+    // Why the request will not be sent (a field held a value that cannot be written); none when
+    // it can be.
+    const std::optional<QString>& refusal() const { return _refusal; }
 
     // The headers this request would send now, in order (default headers with the extra ones laid
     // over them). None when the build number cannot be read.
@@ -68,7 +69,7 @@ private:
     QString _path;
     Params _params;
     Params _headers;
-    QString _invalidParam;
+    std::optional<QString> _refusal;
 };
 
 // The request of every server call, with the shortcuts of the common fields.
