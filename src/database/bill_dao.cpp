@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -36,6 +37,11 @@ void sortBills(QList<Bill>& bills, bool desc) {
 }
 
 } // namespace
+
+namespace bill_dao_impl {
+// Rows whose extra the reader keeps ("null" and "[]" stand for none).
+constexpr const char* kHasExtra = "(extra IS NOT NULL AND extra NOT IN ('null','[]'))";
+} // namespace bill_dao_impl
 
 QList<OrderByCol> BillDao::billOrderCols(bool asc) { return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}}; }
 
@@ -318,6 +324,85 @@ QString billSelectSql(const QString& table, const QStringList& wheres, const Tab
 
 } // namespace
 
+namespace bill_dao_impl {
+
+// The categories and tags of one read, each looked up at most once (tags also when not found).
+class BillLookups {
+public:
+    void fill(Bill& bill, bool withCategory, bool loadParentCategory) {
+        qint64 parentId = -1;
+        if (withCategory && bill.cateid) {
+            const qint64 cid = *bill.cateid;
+            auto it = _categories.constFind(cid);
+            if (it != _categories.constEnd()) {
+                bill.category = it.value();
+            } else if (const auto row = _categoryDao.findItemById(cid)) {
+                std::shared_ptr<const Category> c;
+                if (!row->empty() && row->contains("id")) {
+                    if (auto parsedCategory = Category::fromJson(*row))
+                        c = std::make_shared<const Category>(std::move(*parsedCategory));
+                }
+                bill.category = c;
+                _categories.insert(cid, c);
+            }
+            if (bill.category) parentId = bill.category->parentId.value_or(-1);
+        }
+        if (loadParentCategory && parentId >= 0) {
+            auto it = _categories.constFind(parentId);
+            if (it != _categories.constEnd()) {
+                bill.parentCategory = it.value();
+            } else if (auto parent = _categoryDao.findById(parentId)) {
+                auto p = std::make_shared<const Category>(std::move(*parent));
+                _categories.insert(parentId, p);
+                bill.parentCategory = p;
+            }
+        }
+        if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
+            for (const QString& tid : *bill.extra->tagIDs) {
+                auto it = _tags.constFind(tid);
+                if (it == _tags.constEnd()) it = _tags.insert(tid, _tagDao.findById(tid));
+                if (it.value()) {
+                    if (!bill.tagList) bill.tagList = QList<Tag>();
+                    bill.tagList->append(*it.value());
+                }
+            }
+        }
+    }
+
+private:
+    QHash<qint64, std::shared_ptr<const Category>> _categories;
+    QHash<QString, std::optional<Tag>> _tags;
+    CategoryDao _categoryDao;
+    TagDao _tagDao;
+};
+
+// Sets the refund and reimbursement bills of a bill from the sub-bills of its read.
+void linkSubBills(Bill& bill, const QHash<qint64, Bill>& subBills) {
+    if (subBills.isEmpty()) return;
+    QList<qint64> bxIds;
+    if (bill.extra && bill.extra->bxs) {
+        for (const auto& [id, amount] : *bill.extra->bxs)
+            bxIds << id;
+    }
+    bill.baoxiaoBills = BillDao::_assembleSubBills(subBills, bxIds);
+    bill.refundBills =
+        BillDao::_assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
+}
+
+// Clears what a reused bill carries from its last row; the row reader sets every column itself.
+void resetForRow(Bill& b) {
+    b.extra.reset();
+    b.category.reset();
+    b.parentCategory.reset();
+    b.isLastInGroup = false;
+    b.packBills.reset();
+    b.refundBills.reset();
+    b.baoxiaoBills.reset();
+    b.tagList.reset();
+}
+
+} // namespace bill_dao_impl
+
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {
     zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
@@ -382,10 +467,7 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
     if (bills.isEmpty()) return;
     QHash<qint64, Bill> subBills;
     QList<qint64> toFetch;
-    QHash<qint64, std::shared_ptr<const Category>> categories;
-    QHash<QString, std::optional<Tag>> tags;
-    CategoryDao categoryDao;
-    TagDao tagDao;
+    bill_dao_impl::BillLookups lookups;
 
     for (Bill& bill : bills) {
         if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord) subBills.insert(bill.id, bill);
@@ -399,61 +481,15 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
                 }
             }
         }
-        qint64 parentId = -1;
-        if (withCategory && bill.cateid) {
-            const qint64 cid = *bill.cateid;
-            auto it = categories.constFind(cid);
-            if (it != categories.constEnd()) {
-                bill.category = it.value();
-            } else if (const auto row = categoryDao.findItemById(cid)) {
-                std::shared_ptr<const Category> c;
-                if (!row->empty() && row->contains("id")) {
-                    if (auto parsedCategory = Category::fromJson(*row))
-                        c = std::make_shared<const Category>(std::move(*parsedCategory));
-                }
-                bill.category = c;
-                categories.insert(cid, c);
-            }
-            if (bill.category) parentId = bill.category->parentId.value_or(-1);
-        }
-        if (options.loadParentCategory && parentId >= 0) {
-            auto it = categories.constFind(parentId);
-            if (it != categories.constEnd()) {
-                bill.parentCategory = it.value();
-            } else if (auto parent = categoryDao.findById(parentId)) {
-                auto p = std::make_shared<const Category>(std::move(*parent));
-                categories.insert(parentId, p);
-                bill.parentCategory = p;
-            }
-        }
-        if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
-            for (const QString& tid : *bill.extra->tagIDs) {
-                auto it = tags.constFind(tid);
-                if (it == tags.constEnd()) it = tags.insert(tid, tagDao.findById(tid));
-                if (it.value()) {
-                    if (!bill.tagList) bill.tagList = QList<Tag>();
-                    bill.tagList->append(*it.value());
-                }
-            }
-        }
+        lookups.fill(bill, withCategory, options.loadParentCategory);
     }
 
     const QHash<qint64, Bill> fetched = _getBillsInBatches(toFetch);
     for (auto it = fetched.constBegin(); it != fetched.constEnd(); ++it)
         subBills.insert(it.key(), it.value());
 
-    if (!subBills.isEmpty()) {
-        for (Bill& bill : bills) {
-            QList<qint64> bxIds;
-            if (bill.extra && bill.extra->bxs) {
-                for (const auto& [id, amount] : *bill.extra->bxs)
-                    bxIds << id;
-            }
-            bill.baoxiaoBills = _assembleSubBills(subBills, bxIds);
-            bill.refundBills =
-                _assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
-        }
-    }
+    for (Bill& bill : bills)
+        bill_dao_impl::linkSubBills(bill, subBills);
     if (options.filter) {
         qsizetype kept = 0;
         for (qsizetype i = 0; i < bills.size(); ++i) {
@@ -463,6 +499,64 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
         }
         bills.erase(bills.begin() + kept, bills.end());
     }
+}
+
+void BillDao::_forEachBill(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
+                           bool withCategory, const AssembleOptions& options, const BillVisitor& fn) const {
+    QElapsedTimer timer;
+    timer.start();
+    // The linked refund and reimbursement bills first, so that each row is complete when handed
+    // on. Only rows whose extra can name one are read, and only their extra.
+    QList<qint64> toFetch;
+    {
+        QStringList linkWheres = wheres;
+        linkWheres << qs("extra IS NOT NULL")
+                   << qs("(instr(extra,'rfds')>0 OR instr(extra,'refundid')>0 OR instr(extra,'bxs')>0)");
+        RawOptions linkRaw = raw;
+        linkRaw.orderCols.clear();
+        linkRaw.orderText.clear();
+        QString sql = billSelectSql(_table, linkWheres, linkRaw);
+        sql.replace(0, int(std::strlen("SELECT *")), qs("SELECT extra"));
+        zdb::Statement st = db().prepare(sql);
+        st.bindAll(whereArgs);
+        while (st.step()) {
+            if (st.columnType(0) != SQLITE_TEXT) continue;
+            try {
+                const auto map = json_utils::string_to_map(json_utils::decode(st.text(0).toStdString()));
+                if (!map) continue;
+                const BillExtra extra = BillExtra::fromJson(*map);
+                toFetch << extra.getRefundBillIds();
+                if (extra.bxs) {
+                    for (const auto& [id, amount] : *extra.bxs)
+                        toFetch << id;
+                }
+            } catch (const std::exception&) {
+                continue; // the row reader refuses that row below
+            }
+        }
+    }
+    const QHash<qint64, Bill> subBills = _getBillsInBatches(toFetch);
+
+    bill_dao_impl::BillLookups lookups;
+    zdb::Statement st = db().prepare(billSelectSql(_table, wheres, raw));
+    st.bindAll(whereArgs);
+    BillRowReader reader(st.handle());
+    Bill bill;
+    qint64 rows = 0;
+    while (st.step()) {
+        bill_dao_impl::resetForRow(bill);
+        if (!reader.read(bill)) {
+            std::optional<Bill> parsed = parseFromDB(st.row());
+            if (!parsed) continue;
+            bill = std::move(*parsed);
+        }
+        lookups.fill(bill, withCategory, options.loadParentCategory);
+        bill_dao_impl::linkSubBills(bill, subBills);
+        if (options.filter && !options.filter(bill)) continue;
+        ++rows;
+        fn(bill);
+    }
+    qDebug() << "database:" << rows << "bills streamed in" << timer.elapsed() << "ms";
 }
 
 QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const {
@@ -507,6 +601,21 @@ BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const st
 // ---------------------------------------------------------------------------------------------
 // lists
 
+void BillDao::_timeWheres(const QString& userId, qint64 bookId, qint64 start, qint64 end,
+                          const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args) const {
+    if (bookId == -1) {
+        wheres = {qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
+        args = {userId, -1, start, end, 0};
+    } else {
+        wheres = {qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
+        args = {bookId, start, end, 0};
+        if (memberId) {
+            wheres << qs("userid=?");
+            args << *memberId;
+        }
+    }
+}
+
 QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
                                 const TimeOptions& options) const {
     QList<Bill> all;
@@ -514,17 +623,7 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
     for (qint64 bookId : bookIds) {
         QStringList wheres;
         QVariantList args;
-        if (bookId == -1) {
-            wheres = {qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
-            args = {userId, -1, start, end, 0};
-        } else {
-            wheres = {qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
-            args = {bookId, start, end, 0};
-            if (options.memberId) {
-                wheres << qs("userid=?");
-                args << *options.memberId;
-            }
-        }
+        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args);
         RawOptions raw{.whereEquals = false};
         if (options.order == QLatin1String("time"))
             raw.orderText = options.order;
@@ -537,6 +636,22 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
     }
     if (bookIds.size() > 1) sortBills(all, options.sortByTimeDesc);
     return all;
+}
+
+void BillDao::forEachByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                            const TimeOptions& options, const BillVisitor& fn) const {
+    const BillFilter filter = currencyFilter(options.dbFilter, options.currency);
+    for (qint64 bookId : bookIds) {
+        QStringList wheres;
+        QVariantList args;
+        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args);
+        RawOptions raw{.whereEquals = false};
+        if (options.order == QLatin1String("time"))
+            raw.orderText = options.order;
+        else
+            raw.orderCols = billOrderCols(!options.sortByTimeDesc);
+        _forEachBill(wheres, args, raw, true, {.filter = filter, .loadParentCategory = options.loadParentCategory}, fn);
+    }
 }
 
 QList<Bill> BillDao::listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds,
@@ -725,10 +840,35 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
         where += qs(" AND assetid<=? AND fromid<=? AND targetid<=? ");
         args << 0 << 0 << 0;
     }
-    const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, q.keyword, q.includeSubCategories);
+    const bool hasKeyword = !q.keyword.isEmpty();
+    std::optional<SearchKeyword> kw;
+    if (hasKeyword) kw = _searchKeyword(userId, bookId, q.keyword, q.includeSubCategories);
+    // The database passes on only the rows the tests below can keep: the keyword's categories,
+    // amount or tags, or a remark holding it (the same case-insensitive test as the filter's).
+    // Rows with an extra may match through their currency values or tags, so they pass too.
+    if (kw) {
+        QStringList any;
+        if (!kw->cateIds.isEmpty()) {
+            QStringList marks;
+            for (qint64 id : kw->cateIds) {
+                marks << qs("?");
+                args << id;
+            }
+            any << qs("cateid IN (") + marks.join(',') + ')';
+        }
+        if (kw->amount > 0) {
+            any << qs("money=?") << qs("typeof(money) NOT IN ('integer','real')");
+            args << kw->amount;
+        }
+        if (kw->amount > 0 || (kw->tagIds && !kw->tagIds->isEmpty())) any << qs(bill_dao_impl::kHasExtra);
+        any << qs("zv_contains(remark, ?)");
+        args << q.keyword;
+        where += qs(" AND (") + any.join(qs(" OR ")) + ')';
+    }
+    if (!q.tagIds.isEmpty()) where += qs(" AND ") + qs(bill_dao_impl::kHasExtra);
+    const BillFilter keywordTest = kw ? _keywordFilter(*kw) : BillFilter();
     const QSet<qint64> assets = q.assetIds;
     const QSet<QString> tagIds = q.tagIds;
-    const bool hasKeyword = !q.keyword.isEmpty();
     const BillFilter filter = [=](Bill& b) {
         if (!assets.isEmpty() && !assets.contains(b.assetid) && !assets.contains(b.fromid) &&
             !assets.contains(b.targetid))
@@ -746,27 +886,35 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
                       {.filter = filter, .loadParentCategory = true});
 }
 
-BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
-                                                  bool includeSubCategories) const {
-    if (keyword.isEmpty()) return {};
-    const QRegularExpression re(QRegularExpression::escape(keyword), QRegularExpression::CaseInsensitiveOption);
-    const QSet<qint64> cateIds = _searchCategoryIds(userId, bookId, keyword, includeSubCategories);
-    const double amount = ZVMoneyFormatter::string2Double(keyword, -1.0);
-    std::optional<QSet<QString>> tagIds;
-    if (UserApiConfigs::isTagEnabled()) tagIds = _searchTags(userId, keyword);
-    return [=](Bill& b) {
-        if (b.cateid && cateIds.contains(*b.cateid)) return true;
-        if (amount > 0) {
-            if (amount == b.money) return true;
-            if (const CurrencyExtra* c = b.getCurrencyExtra(); c && c->srcValue == amount) return true;
+BillDao::SearchKeyword BillDao::_searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,
+                                               bool includeSubCategories) const {
+    SearchKeyword kw{keyword, _searchCategoryIds(userId, bookId, keyword, includeSubCategories),
+                     ZVMoneyFormatter::string2Double(keyword, -1.0), std::nullopt};
+    if (UserApiConfigs::isTagEnabled()) kw.tagIds = _searchTags(userId, keyword);
+    return kw;
+}
+
+BillDao::BillFilter BillDao::_keywordFilter(const SearchKeyword& kw) {
+    const QRegularExpression re(QRegularExpression::escape(kw.keyword), QRegularExpression::CaseInsensitiveOption);
+    return [re, kw](Bill& b) {
+        if (b.cateid && kw.cateIds.contains(*b.cateid)) return true;
+        if (kw.amount > 0) {
+            if (kw.amount == b.money) return true;
+            if (const CurrencyExtra* c = b.getCurrencyExtra(); c && c->srcValue == kw.amount) return true;
         }
-        if (tagIds && !tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
+        if (kw.tagIds && !kw.tagIds->isEmpty() && b.extra && b.extra->tagIDs) {
             for (const QString& t : *b.extra->tagIDs) {
-                if (tagIds->contains(t)) return true;
+                if (kw.tagIds->contains(t)) return true;
             }
         }
         return re.match(b.remark.value_or(QString())).hasMatch();
     };
+}
+
+BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
+                                                  bool includeSubCategories) const {
+    if (keyword.isEmpty()) return {};
+    return _keywordFilter(_searchKeyword(userId, bookId, keyword, includeSubCategories));
 }
 
 QSet<qint64> BillDao::_searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,

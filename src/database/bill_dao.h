@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
+#include "bean/stat/stat_set.h"
 #include "database/base_dao.h"
 
 #include <QtCore/QHash>
@@ -51,6 +52,38 @@ struct BillFindOptions {
 };
 
 enum class BXFilterType { Not, OnlyHas, All };
+
+// What statByTime sums.
+struct BillStatOptions {
+    bool forBudget = false;                 // counted unless not in budget (else unless not counted)
+    std::optional<QString> currency;        // keep only bills entered in this currency
+    std::optional<QString> convertCurrency; // amounts in this currency; none: the base currency
+    std::optional<QString> memberId;        // on a shared book, only this member's bills
+    bool sqlSums = true;                    // false: every bill through BillStatItem (for checks)
+};
+
+// The bills of one type and category in a period.
+struct BillCategorySum {
+    int type = 0;
+    std::optional<qint64> cateid;
+    std::shared_ptr<const Category> category; // null when the category is not stored
+    StatSet statSet;                          // each bill's contribution added as one entry
+    int bills = 0;
+    // The amount a category row books: pureSpend (types 0, 10), pureIncome (1, 11) or baoxiaoSpend
+    // (5) of each bill, only when above 0.
+    double booked = 0;
+    int bookedCount = 0;
+    // Budget use: each bill's totalSpend (types 0, 5, 10) or fee (2, 3) when above 0.
+    double spendUse = 0;
+    int spendUseCount = 0;
+};
+
+struct BillStats {
+    StatSet total;                     // every bill's contribution added as one entry
+    QList<BillCategorySum> categories; // by type, then category id (none first)
+    qint64 bills = 0;
+    double flaggedNotBudget = 0; // totalFlagBudget of the bills flagged not in budget
+};
 
 class BillDao : public BaseDao<Bill> {
 public:
@@ -104,6 +137,19 @@ public:
     QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end) const {
         return listByTime(userId, bookIds, start, end, TimeOptions{});
     }
+    using BillVisitor = std::function<void(const Bill&)>;
+    // The bills of listByTime, assembled and filtered alike, handed to fn one at a time in the
+    // query's order, book after book (not merged across books). One Bill is reused for every row:
+    // fn copies what it keeps. An exception from fn ends the read and reaches the caller.
+    void forEachByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                       const TimeOptions& options, const BillVisitor& fn) const;
+    // The statistic sets of listByTime's bills: bills without extra, flags, images or currency
+    // values are summed by the database; the others go through BillStatItem one by one.
+    BillStats statByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                         const BillStatOptions& options = {}) const;
+    // The WHERE term of the bills that statByTime lets the database sum.
+    static QString plainBillCondition();
+
     QList<Bill> listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds, qint64 start,
                              qint64 end, const std::optional<QString>& currency = std::nullopt,
                              const BillFilter& dbFilter = {}) const;
@@ -142,6 +188,16 @@ public:
     QList<Bill> _searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& query) const;
     BillFilter _buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
                                     bool includeSubCategories) const;
+    // What a search keyword matches besides remarks.
+    struct SearchKeyword {
+        QString keyword;
+        QSet<qint64> cateIds;
+        double amount = -1; // the keyword read as an amount, -1 when it is none
+        std::optional<QSet<QString>> tagIds;
+    };
+    SearchKeyword _searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,
+                                 bool includeSubCategories) const;
+    static BillFilter _keywordFilter(const SearchKeyword& kw);
     QSet<qint64> _searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
                                     bool includeSubCategories) const;
     std::optional<QSet<QString>> _searchTags(const QString& userId, const QString& keyword) const;
@@ -165,6 +221,13 @@ public:
     // Rewrites the account descriptions after a rename; gives how many bills were rewritten.
     int changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const;
 
+    // Streams the rows of a SELECT of every column through the assembly of _listFromDB (sub-bills
+    // always loaded); fn sees each bill that passes the filter.
+    void _forEachBill(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
+                      bool withCategory, const AssembleOptions& options, const BillVisitor& fn) const;
+
 private:
+    void _timeWheres(const QString& userId, qint64 bookId, qint64 start, qint64 end,
+                     const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args) const;
     BillFilter currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const;
 };

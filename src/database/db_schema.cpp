@@ -421,6 +421,18 @@ void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& l
     addMissingColumns(db);
 }
 
+QString plainBillCondition() {
+    // No extra (so no refunds, reimbursements, fee, flags, currency values or tags), no images, a
+    // spend, income, transfer or repayment, with columns of the kinds the bill row reader takes and
+    // an amount in whole cents: such a bill contributes its bare amount to a statistic set.
+    return QStringLiteral(
+        "((extra IS NULL OR extra IN ('null','[]')) AND typeof(type)='integer' AND type IN (0,1,2,3) AND typeof(money) "
+        "IN ('integer','real') AND "
+        "abs(money)<1e12 AND abs(money*100-round(money*100))<1e-6 AND typeof(userid)='text' AND "
+        "typeof(time)='integer' AND typeof(status)='integer' AND (cateid IS NULL OR typeof(cateid)='integer') AND "
+        "(images IS NULL OR images='[]'))");
+}
+
 void ensureIndexes(zdb::Database& db) {
     static const char* const statements[] = {
         "CREATE INDEX IF NOT EXISTS idx_bill_book_time ON user_bill (bookid, time, packid, id)",
@@ -437,6 +449,15 @@ void ensureIndexes(zdb::Database& db) {
     };
     for (const char* s : statements)
         executeSql(db, QString::fromLatin1(s));
+    // The statistics read bills in two halves: those the database sums alone, covered by the first
+    // index, and all the others, found through the second without touching the summed ones.
+    const QString plain = plainBillCondition();
+    executeSql(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bill_plain_sum ON user_bill "
+                                  "(bookid, time, userid, status, type, cateid, money, extra, images) WHERE ") +
+                       plain);
+    executeSql(db,
+               QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bill_rest_time ON user_bill (bookid, time) WHERE NOT ") +
+                   plain);
 }
 
 } // namespace DbSchema

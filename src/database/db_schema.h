@@ -46,5 +46,7 @@ void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& l
 bool migrateTags(zdb::Database& db);
 // The bill indexes, created when missing.
 void ensureIndexes(zdb::Database& db);
+// The WHERE term of the bills whose statistics the database sums (the partial indexes use it verbatim).
+QString plainBillCondition();
 
 } // namespace DbSchema

@@ -9,6 +9,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "utils/decimal.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -25,10 +26,11 @@ struct BudgetUse {
 // Rounds by writing the number with two decimals and reading it back.
 double budgetRound2(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
-void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, double e) {
+// The bills of one category group: their positive spend, and every one of them in the count.
+void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, const BillCategorySum& g) {
     BudgetUse& u = map[key];
-    if (e > 0) u.amount += e;
-    ++u.count;
+    u.amount = Decimal::add(u.amount, g.spendUse);
+    u.count += g.bills;
 }
 
 } // namespace
@@ -52,44 +54,35 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
     if (stored.isEmpty()) return {};
 
     const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
-    const QList<Bill> bills = BillDao().listByTime(userId, {book.bookid}, range.value(0), range.value(1));
+    const BillStats stats =
+        BillDao().statByTime(userId, {book.bookid}, range.value(0), range.value(1), {.forBudget = true});
 
     QHash<qint64, BudgetUse> used;
     double totalUsed = 0;
     int totalCount = 0;
-    double notInBudget = 0;
-    for (const Bill& bill : bills) {
-        const BillStatItem item = BillStatItem::fromBill2(bill, true);
-        const StatSet& set = item.statSet;
-        double e = 0;
-        switch (bill.type) {
+    for (const BillCategorySum& g : stats.categories) {
+        switch (g.type) {
         case Bill::Spend:
         case Bill::BaoXiao:
         case Bill::InterestSpend: {
-            e = set.totalSpend();
-            const Category* c = bill.category.get();
+            const Category* c = g.category.get();
             const bool sub = c && c->level == 2 && c->parentId && *c->parentId > 0;
             if (sub) {
-                addBudgetUse(used, *c->parentId, e);
-                addBudgetUse(used, bill.cateid.value_or(c->id.value_or(-1)), e);
-            } else if (bill.cateid) {
-                addBudgetUse(used, *bill.cateid, e);
+                addBudgetUse(used, *c->parentId, g);
+                addBudgetUse(used, g.cateid.value_or(c->id.value_or(-1)), g);
+            } else if (g.cateid) {
+                addBudgetUse(used, *g.cateid, g);
             }
             break;
         }
-        case Bill::Transfer:
-        case Bill::Repayment: e = set.transferFee > 0 ? set.transferFee : 0; break;
         default: break;
         }
-        if (e > 0) {
-            totalUsed = budgetRound2(totalUsed + e);
-            ++totalCount;
-        }
-        if (bill.isNotBudget()) {
-            const double flagged = set.totalFlagBudget();
-            if (flagged != 0) notInBudget = budgetRound2(notInBudget + flagged);
+        if (g.spendUse > 0) {
+            totalUsed = budgetRound2(totalUsed + g.spendUse);
+            totalCount += g.spendUseCount;
         }
     }
+    const double notInBudget = budgetRound2(stats.flaggedNotBudget);
 
     CategoryDao categoryDao;
     QList<bool> kept(stored.size(), false);

@@ -24,6 +24,12 @@ TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
         {"one account", [&] { dao.listByAsset("u1", 3); }},
         {"waiting for the push", [&] { dao.listUnSync("u1", 200); }},
         {"one category", [&] { dao.listByCategory("u1", 5, 3, 0, 1000, false); }},
+        {"sums of the local book", [&] { dao.statByTime("u1", {-1}, 0, 1000); }},
+        {"sums of a shared book", [&] { dao.statByTime("u1", {5}, 0, 1000, {.memberId = QString("u2")}); }},
+        {"search in a period",
+         [&] {
+             dao.search("u1", {.keyword = "Coffee", .allTime = false, .start = 0, .end = 1000, .bookIds = {-1, 5}});
+         }},
     };
     for (const auto& q : queries) {
         statements.clear();
@@ -37,4 +43,27 @@ TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
         }
     }
     db().setTrace({});
+}
+
+// The database sums come from the covering index alone, and the bills summed one by one are
+// found through their own index, without visiting the others.
+TEST_F(DbTest, StatisticSumsReadOnlyTheirIndexes) {
+    BillDao dao;
+    dao.saveAll({});
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
+    });
+    dao.statByTime("u1", {-1}, 0, 1000);
+    db().setTrace({});
+    QStringList plans;
+    for (const QString& sql : statements) {
+        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
+            plans << QString::fromStdString(row["detail"].get<std::string>());
+    }
+    EXPECT_TRUE(plans.contains("SEARCH user_bill USING COVERING INDEX idx_bill_plain_sum (bookid=? AND time>? AND "
+                               "time<?)"))
+        << plans.join("\n").toStdString();
+    EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_rest_time (bookid=? AND time>? AND time<?)"))
+        << plans.join("\n").toStdString();
 }

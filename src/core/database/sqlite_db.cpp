@@ -1,5 +1,7 @@
 #include "core/database/sqlite_db.h"
 
+#include "core/database/text_match.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QUuid>
 #include <nlohmann/json.hpp>
@@ -232,6 +234,7 @@ void Database::open(const QString& path, const OpenOptions& options) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    registerTextFunctions(db);
     _db = db;
     _path = path;
 }

@@ -1,0 +1,292 @@
+#include "db_fixture.h"
+
+#include "bean/stat/bill_stat_item.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "utils/decimal.h"
+
+#include <QtCore/QRandomGenerator>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace bill_stats_test {
+
+// Every amount and counter of a set, named, amounts to the cent.
+QStringList describe(const StatSet& s) {
+    QStringList out;
+    const auto money = [&](const char* name, double v) {
+        out << QString("%1=%2").arg(name, QString::number(Decimal::round2(v) + 0.0, 'f', 2));
+    };
+    const auto count = [&](const char* name, int v) { out << QString("%1=%2").arg(name).arg(v); };
+#define ZV_MONEY(f) money(#f, s.f)
+#define ZV_COUNT(f) count(#f, s.f)
+    ZV_MONEY(incomeIn);
+    ZV_MONEY(baoxiaoIn);
+    ZV_MONEY(refundIn);
+    ZV_MONEY(transferIn);
+    ZV_MONEY(creditHuanKuanIn);
+    ZV_MONEY(zhaiwuShouKuanIn);
+    ZV_MONEY(zhaiwuLixiInflow);
+    ZV_MONEY(pureIncome);
+    ZV_MONEY(baoxiaoIncome);
+    ZV_MONEY(refundIncome);
+    ZV_MONEY(refundSpend);
+    ZV_MONEY(zhaiwuDebtIn);
+    ZV_MONEY(zhaiwuLixiIncome);
+    ZV_MONEY(spendOut);
+    ZV_MONEY(baoxiaoOut);
+    ZV_MONEY(transferOut);
+    ZV_MONEY(transferFeeOut);
+    ZV_MONEY(creditHuanKuanOut);
+    ZV_MONEY(zhaiwuLoanOut);
+    ZV_MONEY(zhaiwuHuanKuanOut);
+    ZV_MONEY(zhaiwuLixiOutflow);
+    ZV_MONEY(pureSpend);
+    ZV_MONEY(baoxiaoSpend);
+    ZV_MONEY(transferFee);
+    ZV_MONEY(zhaiwuLixiSpend);
+    ZV_MONEY(totalBaoXiao);
+    ZV_MONEY(notBaoXiao);
+    ZV_MONEY(hasBaoXiao);
+    ZV_MONEY(baoxiaoWithRefund);
+    ZV_MONEY(transfer);
+    ZV_COUNT(transferCount);
+    ZV_MONEY(creditHuanKuan);
+    ZV_COUNT(creditHuanKuanCount);
+    ZV_COUNT(spendCount);
+    ZV_COUNT(incomeCount);
+    ZV_COUNT(totalBaoXiaoCount);
+    ZV_COUNT(notBaoXiaoCount);
+    ZV_MONEY(coupon);
+    ZV_MONEY(edBaoxiao);
+    ZV_MONEY(refund);
+    ZV_COUNT(refundCount);
+    ZV_MONEY(totalFlagBoth);
+    ZV_MONEY(totalFlagNotBudget);
+    ZV_MONEY(totalFlagNotCount);
+    ZV_COUNT(imageCount);
+#undef ZV_MONEY
+#undef ZV_COUNT
+    money("totalIncome", s.totalIncome());
+    money("totalSpend", s.totalSpend());
+    return out;
+}
+
+QStringList describe(const BillStats& st) {
+    QStringList out = describe(st.total);
+    out << QString("bills=%1").arg(st.bills)
+        << QString("flaggedNotBudget=%1").arg(QString::number(Decimal::round2(st.flaggedNotBudget), 'f', 2));
+    for (const BillCategorySum& g : st.categories) {
+        const QString head = QString("[%1/%2 cat=%3] ")
+                                 .arg(g.type)
+                                 .arg(g.cateid ? QString::number(*g.cateid) : QString("none"))
+                                 .arg(g.category ? g.category->name.value_or("?") : QString("-"));
+        out << head + QString("bills=%1 booked=%2/%3 use=%4/%5")
+                          .arg(g.bills)
+                          .arg(QString::number(Decimal::round2(g.booked) + 0.0, 'f', 2))
+                          .arg(g.bookedCount)
+                          .arg(QString::number(Decimal::round2(g.spendUse) + 0.0, 'f', 2))
+                          .arg(g.spendUseCount);
+        for (const QString& line : describe(g.statSet))
+            out << head + line;
+    }
+    return out;
+}
+
+Category cate(qint64 id, qint64 parent = -1) {
+    Category c(QString("c%1").arg(id), 0);
+    c.id = id;
+    c.parentId = parent;
+    c.level = parent == -1 ? 1 : 2;
+    c.bookId = -1;
+    c.userid = "u1";
+    return c;
+}
+
+// A few thousand bills of every kind the statistics meet.
+QList<Bill> randomBills(int n) {
+    QRandomGenerator rng(20240601);
+    const int types[] = {0, 0, 0, 0, 1, 1, 2, 3, 5, 10, 11, 4, 20, 21};
+    QList<Bill> out;
+    QList<qint64> refunds;
+    QList<qint64> records;
+    for (int i = 0; i < n; ++i) {
+        Bill b;
+        b.id = 1000 + qint64(rng.bounded(1000000)) * 4096 + i; // unique, not in time order
+        b.userid = rng.bounded(6) == 0 ? QString("u2") : QString("u1");
+        b.bookId = rng.bounded(5) == 0 ? 7 : -1;
+        b.time = 1'700'000'000 + qint64(rng.bounded(400 * 86400));
+        b.type = types[rng.bounded(int(std::size(types)))];
+        const quint32 status = rng.bounded(10);
+        b.status = status == 0 ? 0 : (status < 3 ? 2 : 1);
+        const quint32 kind = rng.bounded(20);
+        b.money = kind == 0   ? -double(rng.bounded(5000)) / 100.0
+                  : kind == 1 ? double(rng.bounded(10000)) / 100.0 + 0.004 // parts of a cent that never tie
+                  : kind == 2 ? 0.0
+                              : double(rng.bounded(50000)) / 100.0;
+        if (b.type != 2 && b.type != 3 && rng.bounded(8) != 0) b.cateid = rng.bounded(1, 9);
+        if (b.type == 2 || b.type == 3) {
+            b.fromid = rng.bounded(1, 4);
+            b.targetid = rng.bounded(4, 7);
+            const quint32 fee = rng.bounded(4);
+            if (fee == 1) b.ensureExtra().transfee = 2;
+            if (fee == 2) b.ensureExtra().transfee = -1.5;
+        } else {
+            b.assetid = rng.bounded(1, 7);
+        }
+        if (rng.bounded(12) == 0) b.setFlag(int(rng.bounded(1, 4)));
+        if (rng.bounded(15) == 0) {
+            CurrencyExtra c;
+            c.srcSymbol = rng.bounded(2) ? QString("USD") : QString("CNY");
+            c.srcValue = double(rng.bounded(10000)) / 100.0;
+            c.baseSymbol = QString("CNY");
+            c.baseValue = b.money;
+            c.targetSymbol = QString("USD");
+            c.targetValue = c.srcValue;
+            b.setCurrencyExtra(c);
+        }
+        if (rng.bounded(25) == 0) b.images = QStringList{"a.jpg", "b.jpg"};
+        if (rng.bounded(30) == 0) b.ensureExtra().tagIDs = QStringList{"t1"};
+        if (b.type == Bill::Refund) refunds << b.id;
+        if (b.type == Bill::BaoXiaoRecord) records << b.id;
+        out << b;
+    }
+    // Links: spends and reimbursable spends refunded, reimbursable spends reimbursed (some by the
+    // older mark only), some links to bills that do not exist.
+    for (Bill& b : out) {
+        if ((b.type == 0 || b.type == 5 || b.type == 1) && !refunds.isEmpty() && rng.bounded(6) == 0) {
+            IdAmountMap rf;
+            rf << qMakePair(refunds[rng.bounded(int(refunds.size()))], 1.0);
+            if (rng.bounded(3) == 0) rf << qMakePair(qint64(999), 1.0);
+            b.ensureExtra().rfds = rf;
+        }
+        if (b.type == 5 && !records.isEmpty()) {
+            const quint32 r = rng.bounded(3);
+            if (r == 0) {
+                IdAmountMap bx;
+                bx << qMakePair(records[rng.bounded(int(records.size()))], 1.0);
+                b.ensureExtra().bxs = bx;
+            } else if (r == 1) {
+                b.ensureExtra().baoxiaoed = 1;
+            }
+        }
+    }
+    return out;
+}
+
+class BillStatsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        userId = "u1";
+        // Category 8 is not stored; 4 and 5 are sub-categories.
+        CategoryDao().saveAll({cate(1), cate(2), cate(3), cate(4, 1), cate(5, 2), cate(6), cate(7)});
+    }
+    BillDao dao;
+};
+
+TEST_F(BillStatsTest, DatabaseSumsGiveTheSameSetsAsEveryBillOneByOne) {
+    dao.saveAll(randomBills(4000));
+    ASSERT_GT(count("SELECT count(*) FROM user_bill WHERE " + BillDao::plainBillCondition()), 1000);
+    ASSERT_GT(count("SELECT count(*) FROM user_bill WHERE NOT " + BillDao::plainBillCondition()), 1000);
+    const qint64 from = 1'700'000'000;
+    const struct {
+        const char* name;
+        QList<qint64> books;
+        qint64 start, end;
+        BillStatOptions options;
+    } cases[] = {
+        {"all time, local book", {-1}, 0, 4'000'000'000, {}},
+        {"a month", {-1}, from + 30 * 86400, from + 61 * 86400 - 1, {}},
+        {"two books", {-1, 7}, from, from + 200 * 86400, {}},
+        {"budget", {-1}, from, from + 400 * 86400, {.forBudget = true}},
+        {"entered in the base currency", {-1}, 0, 4'000'000'000, {.currency = QString("CNY")}},
+        {"entered in another currency", {-1}, 0, 4'000'000'000, {.currency = QString("USD")}},
+        {"converted", {-1, 7}, 0, 4'000'000'000, {.convertCurrency = QString("USD")}},
+        {"one member of a shared book", {7}, 0, 4'000'000'000, {.memberId = QString("u2")}},
+    };
+    for (const auto& c : cases) {
+        BillStatOptions perBill = c.options;
+        perBill.sqlSums = false;
+        const BillStats sql = dao.statByTime("u1", c.books, c.start, c.end, c.options);
+        const BillStats each = dao.statByTime("u1", c.books, c.start, c.end, perBill);
+        EXPECT_GT(sql.bills, 0) << c.name;
+        EXPECT_EQ(describe(sql), describe(each)) << c.name;
+
+        // And the one-by-one sums are those of the bill list.
+        StatSet listed;
+        for (const Bill& b : dao.listByTime("u1", c.books, c.start, c.end,
+                                            {.currency = c.options.currency, .memberId = c.options.memberId}))
+            listed.copy(BillStatItem::fromBill2(b, c.options.forBudget, {.convertCurrency = c.options.convertCurrency})
+                            .statSet);
+        EXPECT_EQ(describe(each.total), describe(listed)) << c.name;
+    }
+}
+
+TEST_F(BillStatsTest, StreamedBillsAreTheListedBillsWithTheirLinks) {
+    dao.saveAll(randomBills(1500));
+    const auto summary = [](const Bill& b) {
+        QStringList parts{QString::number(b.id), b.category ? b.category->name.value_or("?") : QString("-"),
+                          b.parentCategory ? b.parentCategory->name.value_or("?") : QString("-")};
+        for (const auto* list : {&b.refundBills, &b.baoxiaoBills}) {
+            QStringList ids;
+            if (*list) {
+                for (const Bill& s : **list)
+                    ids << QString::number(s.id);
+            } else {
+                ids << "null";
+            }
+            parts << ids.join('+');
+        }
+        parts << QString::number(b.tagList ? b.tagList->size() : -1) << QString::number(b.money, 'f', 3)
+              << (b.extra ? QString::number(b.extra->flag) : QString("no extra"));
+        return parts.join(' ');
+    };
+    for (const bool parents : {false, true}) {
+        const BillDao::TimeOptions options{.loadParentCategory = parents};
+        QStringList listed;
+        for (const Bill& b : dao.listByTime("u1", {-1}, 0, 4'000'000'000, options))
+            listed << summary(b);
+        QStringList streamed;
+        dao.forEachByTime("u1", {-1}, 0, 4'000'000'000, options, [&](const Bill& b) { streamed << summary(b); });
+        EXPECT_EQ(streamed, listed);
+    }
+}
+
+TEST_F(BillStatsTest, AVisitorThatThrowsEndsTheReadAndLeavesNoStatementRunning) {
+    QList<Bill> bills;
+    for (int i = 1; i <= 10; ++i) {
+        Bill b;
+        b.id = i;
+        b.userid = "u1";
+        b.time = 100 + i;
+        b.status = 1;
+        b.money = i;
+        bills << b;
+    }
+    dao.saveAll(bills);
+    int seen = 0;
+    EXPECT_THROW(dao.forEachByTime("u1", {-1}, 0, 1000, {},
+                                   [&](const Bill&) {
+                                       if (++seen == 3) throw std::runtime_error("stop");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 3);
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db().handle(), nullptr); s; s = sqlite3_next_stmt(db().handle(), s))
+        EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
+
+    // The connection is usable: a write commits and the next read sees every bill.
+    bills.first().money = 50;
+    dao.saveAll({bills.first()});
+    seen = 0;
+    double sum = 0;
+    dao.forEachByTime("u1", {-1}, 0, 1000, {}, [&](const Bill& b) {
+        ++seen;
+        sum += b.money;
+    });
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(sum, 104);
+}
+
+} // namespace bill_stats_test
