@@ -1,3 +1,4 @@
+#include "bill_store.h"
 #include "standin_routes.h"
 #include "standin_store.h"
 
@@ -138,6 +139,7 @@ void registerBookRoutes(StandinServer& server) {
         auto row = bookRow(s, id);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId) return notOwner();
+        deleteBillsOfBook(s, id, c.userId);
         s.run("DELETE FROM books WHERE bookid=?", {id});
         s.run("DELETE FROM book_members WHERE bookid=?", {id});
         s.run("DELETE FROM book_invites WHERE bookid=?", {id});
@@ -273,6 +275,7 @@ void registerBookRoutes(StandinServer& server) {
         if (c.integer("start", -1) < 0 || c.integer("end", -1) < c.integer("start", -1)) {
             return Reply::error(400, "start and end are a time range in seconds");
         }
+        deleteBillsInRange(s, id, c.userId, c.integer("start", -1), c.integer("end", -1));
         return Reply::ok();
     });
 
@@ -286,6 +289,7 @@ void registerBookRoutes(StandinServer& server) {
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
         }
+        moveBills(s, from, to, c.userId);
         return Reply::ok();
     });
 }

@@ -1,7 +1,7 @@
 #include "standin_signing.h"
 
 #include "core/app_config.h"
-#include "core/clock.h"
+#include "standin_routes.h"
 
 #include <openssl/evp.h>
 
@@ -69,7 +69,7 @@ std::string checkRequestHeaders(const std::map<std::string, std::string>& h, con
     // The request id hides the moment of signing: look for it near our own clock.
     const long long base = vs + AppConfig::integer("signing.reqid_const");
     const std::string tail = ctrl + act + AppConfig::string("signing.reqid_salt").toStdString();
-    const long long now = Clock::nowMs();
+    const long long now = nowMs();
     for (long long d = 0; d <= kWindowMs; ++d) {
         if (md5Hex(pkg + std::to_string(now - d + base) + tail) == reqid) return {};
         if (d > 0 && md5Hex(pkg + std::to_string(now + d + base) + tail) == reqid) return {};
