@@ -75,6 +75,7 @@ protected:
             return d;
         };
         SharedHttpClient::drop();
+        refreshSyncStatus(false);
         syncEventToken = eventBus().addListener("bill.on_sync_success", [this](const QVariant& v) {
             const QVariantList list = v.toList();
             syncEvents << (list.size() == 1 ? list.first().toInt() : -1);

@@ -197,8 +197,18 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(64 * 1024 * 1024);
+    // Bodies are read through a content reader: the library refuses form bodies above 8 KB
+    // otherwise, and a push of 200 bills is far larger.
     _impl->http.Post(R"(/(.*))",
-                     [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                         httplib::Request full = req;
+                         full.body.clear();
+                         reader([&full](const char* data, size_t length) {
+                             full.body.append(data, length);
+                             return true;
+                         });
+                         _impl->handle(full, res);
+                     });
     _impl->http.Get(R"(/(.*))",
                     [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
 }
