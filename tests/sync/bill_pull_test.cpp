@@ -200,7 +200,11 @@ TEST_F(BillPullTest, DeletingABookForgetsOnlyItsTime) {
 
 TEST(SyncPullPageTest, ReadsRecordsAndPagingValues) {
     const Json data = {
-        {"changes", Json::array({Json{{"id", 5}, {"userid", "u"}, {"status", 1}, {"time", 10}, {"bookid", -1}, {"type", 0}, {"money", 1.5}}, 7})},
+        {"changes",
+         Json::array(
+             {Json{
+                  {"id", 5}, {"userid", "u"}, {"status", 1}, {"time", 10}, {"bookid", -1}, {"type", 0}, {"money", 1.5}},
+              7})},
         {"deletes", Json::array({8, 9})},
         {"categories", Json::array()},
         {"bookid", 3},

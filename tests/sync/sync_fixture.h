@@ -42,7 +42,7 @@ struct SyncDevice {
 // A stand-in server, one user, and devices that take turns. Toasts, sign-outs and
 // "bill.on_sync_success" are recorded; pauses between pages are recorded, not waited.
 class SyncTest : public ::testing::Test {
-protected:
+public:
     static constexpr qint64 kStart = 1'765'000'000'000; // a fixed moment, ms
 
     void SetUp() override {
@@ -53,8 +53,9 @@ protected:
         uid = QString::fromStdString(server->addUser("ann@example.com", "secret"));
         RequestEnvironment::reset();
         auto& env = RequestEnvironment::instance();
-        const QString base = QString::fromStdString(server->baseUrl());
-        env.apiHost = [base] { return base; };
+        env.apiHost = [this] {
+            return serverDown ? QStringLiteral("http://127.0.0.1:9/") : QString::fromStdString(server->baseUrl());
+        };
         env.toast = [this](const QString& text, bool) { toasts << text; };
         env.forceSignOut = [this] {
             ++signOuts;
@@ -153,13 +154,17 @@ protected:
         return b;
     }
     void saveLocal(const Bill& b) { BillDao().saveAll({b}); }
-    void editLocal(qint64 id, const QString& remark) {
+    // False when the device does not hold the bill.
+    bool editLocal(qint64 id, const QString& remark) {
         Clock::advanceMs(1000);
-        Bill b = *BillDao().findById(id);
+        const std::optional<Bill> found = BillDao().findById(id);
+        if (!found) return false;
+        Bill b = *found;
         b.remark = remark;
         b.status = Bill::Changed;
         b.updatetime = Clock::nowSeconds();
         saveLocal(b);
+        return true;
     }
     void deleteLocal(qint64 id) {
         zdb::Database& db = DBProvider::db().database();
@@ -237,5 +242,6 @@ protected:
     QList<int> syncEvents;
     int signOuts = 0;
     bool peak = false;
+    bool serverDown = false; // requests go to a port where nobody listens
     EventBus::Token syncEventToken = 0;
 };
