@@ -20,6 +20,7 @@ void onSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     standin::StandinServer::Options options;
+    options.logRequests = true;
     std::string portFile;
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
 
@@ -156,6 +157,7 @@ void registerBookRoutes(StandinServer& server) {
               "SELECT ?, ?, name, cover, ?, sort, type, 1, typename, config FROM books WHERE bookid=?",
               {id, c.userId, nowSeconds(), src});
         addMember(s, id, c.userId);
+        copyCategoryTree(s, c.userId, src, id, c.userId);
         return Reply::ok(Json{{"v", bookJson(s, *bookRow(s, id), c.userId)}});
     });
 
@@ -289,7 +291,18 @@ void registerBookRoutes(StandinServer& server) {
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
         }
-        moveBills(s, from, to, c.userId);
+        // Each bill moves with its category mapped to the receiving book's one of the same name.
+        for (StoredBill& b : listBillsOfBook(s, from, c.userId)) {
+            Json bill = b.bill;
+            const long long cate = jsonInt(bill.value("cateid", Json(-1)), -1);
+            if (cate > 0) {
+                auto mapped = sameNamedCategory(s, cate, c.userId, to);
+                bill["cateid"] = mapped ? Json(*mapped) : Json(nullptr);
+            }
+            bill["bookid"] = to;
+            bill["updatetime"] = nowSeconds();
+            putBill(s, b.ownerId, bill);
+        }
         return Reply::ok();
     });
 }

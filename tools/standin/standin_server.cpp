@@ -194,6 +194,12 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerBookRoutes(*this);
     ensureBillSchema(*_impl->store);
     registerSyncRoutes(*this);
+    registerCategoryRoutes(*this);
+    registerAssetRoutes(*this);
+    registerPlanRoutes(*this);
+    registerBillRoutes(*this);
+    registerImportRoutes(*this);
+    registerClientRoutes(*this);
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(64 * 1024 * 1024);
@@ -337,7 +343,17 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     rec.body = req.body;
     rec.form = parseForm(req.body);
 
+    const auto started = std::chrono::steady_clock::now();
     auto finish = [&](int status, const std::string& body, const char* type) {
+        if (options.logRequests) {
+            const Json answer = Json::parse(body, nullptr, false);
+            const long long ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                    .count();
+            const std::string ec = answer.is_object() && answer.contains("ec") ? answer["ec"].dump() : "-";
+            std::printf("%s %s http=%d ec=%s %lldms\n", req.method.c_str(), rec.path.c_str(), status, ec.c_str(), ms);
+            std::fflush(stdout);
+        }
         res.status = status;
         res.set_content(body, type);
         rec.status = status;

@@ -70,6 +70,9 @@ public:
         std::string dbPath; // empty: a file in a fresh temporary folder
         std::string host = "127.0.0.1";
         int port = 0; // 0: any free port
+        // One line per request on standard output: method, path, code and milliseconds (never a
+        // body, token or password).
+        bool logRequests = false;
     };
 
     StandinServer();

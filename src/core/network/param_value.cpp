@@ -17,6 +17,30 @@ QString ParamValue::formatDouble(double v) {
     return QString::fromStdString(s);
 }
 
+ParamValue::ParamValue(double v) {
+    if (std::isfinite(v))
+        _text = formatDouble(v);
+    else
+        _refusal = QStringLiteral("a number that is not finite");
+}
+
+ParamValue::ParamValue(const nlohmann::ordered_json& j) {
+    if (hasNonFinite(j))
+        _refusal = QStringLiteral("JSON holding a number that is not finite");
+    else
+        _text = formatJson(j);
+}
+
+bool ParamValue::hasNonFinite(const nlohmann::ordered_json& j) {
+    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+    if (j.is_structured()) {
+        for (const auto& e : j) {
+            if (hasNonFinite(e)) return true;
+        }
+    }
+    return false;
+}
+
 QString ParamValue::formatJson(const nlohmann::ordered_json& j) {
     // Compact, and characters outside ASCII as they are.
     return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

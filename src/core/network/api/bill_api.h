@@ -4,13 +4,35 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-class Bill;
+#include <optional>
 
-// Server calls about bills.
+class Bill;
+struct CurrencyExtra;
+
+// Bill calls that run on the server.
 class BillAPI {
 public:
+    using Json = nlohmann::ordered_json;
+
+    struct RefundValues {
+        double money = 0.0; // above 0
+        qint64 time = 0;    // seconds
+        QStringList images;
+        QString remark;                // sent when not empty
+        std::optional<qint64> billid;  // the refund bill, when an existing refund is edited
+        std::optional<qint64> assetid; // the account that receives the money
+        const CurrencyExtra* currency = nullptr;
+        std::optional<QStringList> tags;
+    };
+    static Json buildRefundValues(const RefundValues& values);
+
+    // A new or edited refund of the source bill: the bills the server made or changed.
+    QCoro::Task<APIResult> refund(const QString& uid, qint64 sourceBillId, const Json& refund); // QList<Bill>
+
     // The push of waiting bills: "changelist" is the JSON text of the changed bills, "dellist"
     // the ids of the deleted ones, each only when not empty. data: a SyncDataAll.
     static QCoro::Task<APIResult> syncAll(const QString& uid, const QList<Bill>& changed, const QList<Bill>& deleted);
