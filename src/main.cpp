@@ -5,6 +5,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "core/network/request_environment.h"
+#include "core/sync/data_syncer_v2.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     BookDao::installBookLookup();
     UserLogDao::installCoreWriter();
     installRequestLayer();
+    dataSyncerV2().installAsSyncer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     languageProvider().value();

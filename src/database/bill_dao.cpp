@@ -1004,24 +1004,69 @@ int BillDao::getUnSyncCount(const QString& userId) const {
 void BillDao::savePullResult(const SyncResultPull& page) const {
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
-    if (!page.changes.isEmpty()) saveAll(page.changes);
+    QList<Bill> kept;
+    QList<Category> categories;
+    kept.reserve(page.changes.size());
+    {
+        zdb::Statement local = d.prepare(qs("SELECT status, updatetime FROM user_bill WHERE id=?"));
+        for (const Bill& b : page.changes) {
+            local.reset();
+            local.clearBindings();
+            local.bind(1, b.id);
+            bool replace = true;
+            if (local.step()) {
+                const qint64 status = local.int64(0);
+                if (status == Bill::Deleted) replace = false;
+                if (status == Bill::Changed) replace = b.updatetime > local.int64(1);
+            }
+            if (replace) {
+                kept << b;
+            } else if (b.category) {
+                categories << *b.category;
+            }
+        }
+    }
+    if (!kept.isEmpty()) saveAll(kept);
     if (page.deletes && !page.deletes->isEmpty()) {
         QVariantList ids;
         for (qint64 id : *page.deletes)
             ids << id;
         deleteByIds(ids);
     }
-    if (!page.categories.isEmpty()) CategoryDao().saveAll(page.categories);
+    categories += page.categories;
+    if (!categories.isEmpty()) CategoryDao().saveAll(categories);
     tx.commit();
 }
 
-void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const {
+QHash<qint64, zdb::Row> BillDao::rawRowsOf(const QList<qint64>& ids) const {
+    QHash<qint64, zdb::Row> out;
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Statement st = d.prepare(qs("SELECT * FROM user_bill WHERE id=?"));
+    for (qint64 id : ids) {
+        st.reset();
+        st.clearBindings();
+        st.bind(1, id);
+        if (st.step()) out.insert(id, st.row());
+    }
+    return out;
+}
+
+void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
+                               const QHash<qint64, zdb::Row>* sentRows) const {
     if (!answer) return;
     zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
     for (const auto* list : {&answer->new_ids, &answer->update_ids}) {
         if (!*list) continue;
-        for (qint64 id : **list)
+        for (qint64 id : **list) {
+            if (sentRows) {
+                auto sent = sentRows->constFind(id);
+                if (sent == sentRows->constEnd()) continue;
+                const QHash<qint64, zdb::Row> now = rawRowsOf({id});
+                if (!now.contains(id) || now.value(id) != *sent) continue;
+            }
             updateFields(id, {{"status", 1}});
+        }
     }
     if (answer->conf_ids) {
         for (qint64 id : *answer->conf_ids) {
@@ -1038,6 +1083,7 @@ void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer) const {
             ids << id;
         deleteByIds(ids);
     }
+    tx.commit();
 }
 
 void BillDao::saveAll(const QList<Bill>& bills) const {

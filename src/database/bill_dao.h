@@ -20,6 +20,7 @@ struct SyncDataSet {
     std::optional<QList<qint64>> update_ids;
     std::optional<QList<qint64>> conf_ids;
     std::optional<QList<qint64>> del_ids;
+    std::optional<bool> has_failed;
 };
 
 // The filters of the search page, already resolved to values.
@@ -207,8 +208,15 @@ public:
     // ---- sync state and maintenance
     QList<Bill> listUnSync(const QString& userId, int limit) const;
     int getUnSyncCount(const QString& userId) const;
+    // One transaction. A pulled bill never replaces a local deletion that waits to be pushed, and
+    // replaces a waiting change only when it was updated later; pulled deletions remove any row.
     void savePullResult(const SyncResultPull& page) const;
-    void saveSyncResultV1(const std::optional<SyncDataSet>& answer) const;
+    // One transaction. With the rows as they were sent, an accepted id becomes synced only while
+    // its row is still the one sent; a row changed since waits for the next push.
+    void saveSyncResultV1(const std::optional<SyncDataSet>& answer,
+                          const QHash<qint64, zdb::Row>* sentRows = nullptr) const;
+    // The stored rows of these ids, every column, for comparing later.
+    QHash<qint64, zdb::Row> rawRowsOf(const QList<qint64>& ids) const;
     // Bills and the categories they carry, in one transaction.
     void saveAll(const QList<Bill>& bills) const;
     // Deletes the book's bills in [start, end], both inclusive; gives the number deleted.

@@ -195,13 +195,59 @@ TEST_F(BillDaoTest, PushAnswerRenumbersConflictsWithoutTouchingOtherBills) {
 }
 
 TEST_F(BillDaoTest, PulledPageReplacesAndDeletes) {
-    store({{.id = 1, .status = 2, .remark = "local"}, {.id = 2, .status = 2}});
-    Bill changed = make({.id = 1, .status = 1, .remark = "server"});
-    changed.category = std::make_shared<const Category>(category(4, "car"));
-    dao.savePullResult({.changes = {changed}, .deletes = QList<qint64>{2}, .categories = {category(5, "home")}});
-    EXPECT_EQ(dao.findById(1)->remark, "server");
-    EXPECT_FALSE(dao.findById(2));
+    // Local rows: synced, waiting change (updated at 100), waiting deletion, and one to delete.
+    Bill synced = make({.id = 1, .status = 1, .remark = "local"});
+    Bill waitingOlder = make({.id = 2, .status = 2, .remark = "local"});
+    waitingOlder.updatetime = 100;
+    Bill waitingNewer = make({.id = 3, .status = 2, .remark = "local"});
+    waitingNewer.updatetime = 100;
+    Bill deletedHere = make({.id = 4, .status = 0, .remark = "local"});
+    deletedHere.updatetime = 100;
+    dao.saveAll({synced, waitingOlder, waitingNewer, deletedHere, make({.id = 5, .status = 2})});
+
+    struct Case {
+        qint64 id;
+        qint64 pulledUpdate;
+        const char* remarkAfter;
+        int statusAfter;
+    } cases[] = {
+        {1, 50, "server", 1},  // a synced row takes the server's copy
+        {2, 100, "local", 2},  // a waiting change meets its own echo: kept
+        {3, 101, "server", 1}, // a later edit from elsewhere replaces it
+        {4, 500, "local", 0},  // a waiting deletion stays deleted
+        {6, 1, "server", 1},   // a new bill arrives
+    };
+    SyncResultPull page;
+    for (const Case& c : cases) {
+        Bill b = make({.id = c.id, .status = 1, .remark = "server"});
+        b.updatetime = c.pulledUpdate;
+        b.category = std::make_shared<const Category>(category(4, "car"));
+        page.changes << b;
+    }
+    page.deletes = QList<qint64>{5};
+    page.categories = {category(5, "home")};
+    dao.savePullResult(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto row = db().query("SELECT remark, status FROM user_bill WHERE id=?", {c.id});
+        ASSERT_EQ(row.size(), 1);
+        EXPECT_EQ(row.first()["remark"], c.remarkAfter);
+        EXPECT_EQ(row.first()["status"], c.statusAfter);
+    }
+    EXPECT_FALSE(dao.findById(5)); // pulled deletes remove a waiting row too
     EXPECT_EQ(count("SELECT count(*) FROM category WHERE id IN (4,5)"), 2);
+}
+
+TEST_F(BillDaoTest, PushAnswerMarksOnlyRowsUnchangedSinceSent) {
+    store({{.id = 1, .remark = "a"}, {.id = 2, .remark = "b"}, {.id = 3, .remark = "c"}, {.id = 4, .remark = "d"}});
+    const QHash<qint64, zdb::Row> sent = dao.rawRowsOf({1, 2, 3});
+    store({{.id = 2, .remark = "edited in flight"}, {.id = 3, .status = 0, .remark = "c"}});
+    dao.saveSyncResultV1(SyncDataSet{.new_ids = QList<qint64>{1, 2}, .update_ids = QList<qint64>{3, 4}}, &sent);
+    const auto status = [&](qint64 id) { return count("SELECT status FROM user_bill WHERE id=?", {id}); };
+    EXPECT_EQ(status(1), 1);
+    EXPECT_EQ(status(2), 2); // edited while the batch was out: sent again
+    EXPECT_EQ(status(3), 0); // deleted meanwhile: the deletion is pushed next
+    EXPECT_EQ(status(4), 2); // never sent
 }
 
 TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond) {

@@ -157,4 +157,45 @@ int deleteBillsInRange(Store& s, long long bookId, const std::string& defaultBoo
     return n;
 }
 
+long long touchBill(Store& s, const std::string& id) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    auto row = s.queryOne("SELECT deleted FROM bills WHERE id=?", {id});
+    if (!row || (*row)["deleted"].get<long long>() != 0) return 0;
+    const long long version = s.nextId("bill_version");
+    s.run("UPDATE bills SET version=? WHERE id=?", {version, id});
+    return version;
+}
+
+int deleteBillsOfBook(Store& s, long long bookId, const std::string& defaultBookOwner) {
+    std::lock_guard lock(s.mutex());
+    int n = 0;
+    for (const StoredBill& b : listBills(s, {.bookId = bookId, .defaultBookOwner = defaultBookOwner})) {
+        deleteBill(s, b.id);
+        ++n;
+    }
+    return n;
+}
+
+int moveBills(Store& s, long long fromBookId, long long toBookId, const std::string& defaultBookOwner) {
+    std::lock_guard lock(s.mutex());
+    int n = 0;
+    for (StoredBill& b : listBills(s, {.bookId = fromBookId, .defaultBookOwner = defaultBookOwner})) {
+        Json bill = b.bill.is_object() ? b.bill : Json::object();
+        if (billIdOf(bill).empty()) bill["id"] = b.id;
+        bill["bookid"] = toBookId;
+        bill["time"] = b.time;
+        bill["updatetime"] = b.updateTime;
+        putBill(s, b.ownerId, bill);
+        ++n;
+    }
+    return n;
+}
+
+bool canUseBill(Store& s, const std::string& userId, const StoredBill& bill) {
+    if (userId.empty()) return false;
+    if (bill.bookId == -1) return bill.ownerId == userId;
+    return canUseBook(s, userId, bill.bookId);
+}
+
 } // namespace standin

@@ -2,6 +2,9 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
+#include "core/clock.h"
+
+#include <atomic>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -68,9 +71,22 @@ bool passwordMatches(Store& s, const Json& row, const std::string& passwordMd5) 
 
 } // namespace
 
-long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+namespace routes_account_impl {
+std::atomic<bool> g_clockSet{false};
+std::atomic<long long> g_clockMs{0};
+} // namespace routes_account_impl
+
+long long nowMs() {
+    using namespace routes_account_impl;
+    return g_clockSet ? g_clockMs.load() : Clock::nowMs();
+}
+
+long long nowSeconds() { return nowMs() / 1000; }
+
+void setServerClockMs(std::optional<long long> ms) {
+    using namespace routes_account_impl;
+    g_clockMs = ms.value_or(0);
+    g_clockSet = ms.has_value();
 }
 
 std::string createUser(Store& store, const std::string& account, const std::string& passwordMd5,

@@ -140,6 +140,7 @@ void registerBookRoutes(StandinServer& server) {
         auto row = bookRow(s, id);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId) return notOwner();
+        deleteBillsOfBook(s, id, c.userId);
         s.run("DELETE FROM books WHERE bookid=?", {id});
         s.run("DELETE FROM book_members WHERE bookid=?", {id});
         s.run("DELETE FROM book_invites WHERE bookid=?", {id});

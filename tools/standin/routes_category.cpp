@@ -454,12 +454,14 @@ void registerCategoryRoutes(StandinServer& server) {
         if (!color.is_null() || !c.field("did")) r.body["color"] = color;
         r.body["updatetime"] = nowSeconds();
         putRecord(s, "tag", r);
+        putTag(s, c.userId, tagJson(r)); // for the tag pull
         return Reply::ok(tagJson(r));
     });
 
     server.addRoute("tag/deletetag", true, [](Call& c, Store& s) {
         if (!ownRecord(s, "tag", c.str("did"), c.userId)) return Reply::error(30404, "Tag not found");
         deleteRecord(s, "tag", c.str("did"));
+        deleteTag(s, c.userId, c.str("did"));
         return Reply::ok();
     });
 
@@ -469,6 +471,7 @@ void registerCategoryRoutes(StandinServer& server) {
         r->body["status"] = jsonInt(r->body.value("status", Json(1)), 1) == 2 ? 1 : 2;
         r->body["updatetime"] = nowSeconds();
         putRecord(s, "tag", *r);
+        putTag(s, c.userId, tagJson(*r));
         return Reply::ok(tagJson(*r));
     });
 

@@ -189,6 +189,10 @@ struct StandinServer::Impl {
         std::lock_guard lock(failMutex);
         for (auto it = failures.begin(); it != failures.end(); ++it) {
             if (it->path.empty() || it->path == path) {
+                if (it->skip > 0) {
+                    --it->skip;
+                    return std::nullopt;
+                }
                 Failure f = *it;
                 if (--it->times <= 0) failures.erase(it);
                 return f;
@@ -218,6 +222,7 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerAccountRoutes(*this);
     registerBookRoutes(*this);
     ensureBillSchema(*_impl->store);
+    registerSyncRoutes(*this);
     registerCategoryRoutes(*this);
     registerAssetRoutes(*this);
     registerPlanRoutes(*this);
@@ -257,6 +262,7 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
 
 StandinServer::~StandinServer() {
     stop();
+    setServerClockMs(std::nullopt);
     _impl->store.reset();
     if (!_impl->tempDir.empty()) {
         std::error_code ec;
@@ -336,6 +342,38 @@ void StandinServer::addRoute(const std::string& path, bool needsSignIn, Route ro
 
 Store& StandinServer::store() { return *_impl->store; }
 
+long long StandinServer::putBillAs(const std::string& userId, const Json& bill) {
+    return putBill(*_impl->store, userId, bill);
+}
+
+void StandinServer::putBillsAs(const std::string& userId, const std::vector<Json>& bills) {
+    Store& s = *_impl->store;
+    std::lock_guard lock(s.mutex());
+    s.exec("BEGIN IMMEDIATE");
+    try {
+        for (const Json& b : bills)
+            putBill(s, userId, b);
+        s.exec("COMMIT");
+    } catch (...) {
+        s.exec("ROLLBACK");
+        throw;
+    }
+}
+
+long long StandinServer::deleteBillAs(const std::string& billId) { return deleteBill(*_impl->store, billId); }
+
+void StandinServer::putTagAs(const std::string& userId, const Json& tag) { putTag(*_impl->store, userId, tag); }
+
+void StandinServer::deleteTagAs(const std::string& userId, const std::string& tagId) {
+    deleteTag(*_impl->store, userId, tagId);
+}
+
+void StandinServer::setPullPageSize(int size) { standin::setPullPageSize(*_impl->store, size); }
+
+int StandinServer::pullPageSize() const { return standin::pullPageSize(*_impl->store); }
+
+void StandinServer::setClockMs(std::optional<long long> ms) { setServerClockMs(ms); }
+
 std::string StandinServer::addUser(const std::string& account, const std::string& password, const std::string& name) {
     return createUser(*_impl->store, account, md5Hex(password), name);
 }
@@ -389,14 +427,19 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     std::optional<Failure> failure = takeFailure(rec.path);
     if (failure) rec.form = parseForm(rec.body);
     if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
-    if (failure && (failure->status < 200 || failure->status > 299)) {
-        finish(failure->status, "stand-in failure", "text/plain");
-        return;
-    }
-    if (failure && failure->rawBody) {
-        finish(200, *failure->rawBody, "application/json");
-        return;
-    }
+    // A failure of the transport or of the body, before the route or after it has committed.
+    auto failTransport = [&]() {
+        if (failure && (failure->status < 200 || failure->status > 299)) {
+            finish(failure->status, "stand-in failure", "text/plain");
+            return true;
+        }
+        if (failure && failure->rawBody) {
+            finish(200, *failure->rawBody, "application/json");
+            return true;
+        }
+        return false;
+    };
+    if (!(failure && failure->afterApply) && failTransport()) return;
 
     const size_t slash = rec.path.rfind('/');
     Call call;
@@ -451,6 +494,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         }
     }
 
+    if (failure && failure->afterApply && failTransport()) return;
     if (failure && failure->ec) {
         reply.ec = *failure->ec;
         reply.em = failure->em;

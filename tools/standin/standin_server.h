@@ -45,6 +45,8 @@ struct Failure {
     std::optional<std::string> rawBody; // answer with exactly this body (e.g. not JSON)
     int delayMs = 0;                    // wait before answering
     int times = 1;                      // how many requests it applies to
+    int skip = 0;                       // the first this many matching requests pass untouched
+    bool afterApply = false;            // run the route and commit its changes, then fail the answer
 };
 
 class Store;
@@ -101,6 +103,20 @@ public:
     std::string addUser(const std::string& account, const std::string& password, const std::string& name = {});
     std::string issueToken(const std::string& userId);
     void revokeTokens(const std::string& userId);
+
+    // Bills and tags as another device of the user would leave them (the same store the routes
+    // use; versions are bumped as for a request).
+    long long putBillAs(const std::string& userId, const Json& bill);
+    void putBillsAs(const std::string& userId, const std::vector<Json>& bills); // one transaction
+    long long deleteBillAs(const std::string& billId);
+    void putTagAs(const std::string& userId, const Json& tag);
+    void deleteTagAs(const std::string& userId, const std::string& tagId);
+    // Records per "syncv2/pull" page (default 1,000).
+    void setPullPageSize(int size);
+    int pullPageSize() const;
+    // The stand-in's own clock: answers' server times and the signature window follow it. None
+    // goes back to the program's clock.
+    void setClockMs(std::optional<long long> ms);
 
     // Extension point: more routes as the client grows.
     void addRoute(const std::string& path, bool needsSignIn, Route route);

@@ -1,7 +1,7 @@
 #include "standin_signing.h"
 
 #include "core/app_config.h"
-#include "core/clock.h"
+#include "standin_routes.h"
 
 #include <openssl/evp.h>
 
@@ -62,7 +62,7 @@ HeaderCheck SignatureGuard::check(const std::map<std::string, std::string>& h, c
     if (reqid.size() != 32 || tok.size() != 32) return refuse("Reqidv2/Tok", 403);
     if (expectedToken(reqid, ctrl, act) != tok) return refuse("Tok", 403);
 
-    const long long now = Clock::nowMs();
+    const long long now = nowMs();
     long long window = kWindowMs;
     {
         std::lock_guard lock(_mutex);

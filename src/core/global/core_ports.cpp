@@ -12,6 +12,7 @@ struct Slots {
     Shortcuts* shortcuts = nullptr;
     Feedback* feedback = nullptr;
     UserLogWriter* userLog = nullptr;
+    FailureLog* failureLog = nullptr;
 };
 
 Slots& portSlots() {
@@ -26,6 +27,8 @@ void install(Syncer* impl) { portSlots().syncer = impl; }
 void install(Shortcuts* impl) { portSlots().shortcuts = impl; }
 void install(Feedback* impl) { portSlots().feedback = impl; }
 void install(UserLogWriter* impl) { portSlots().userLog = impl; }
+void install(FailureLog* impl) { portSlots().failureLog = impl; }
+FailureLog* failureLog() { return portSlots().failureLog; }
 
 SharedHttpClient* sharedHttpClient() { return portSlots().http; }
 Syncer* syncer() { return portSlots().syncer; }
@@ -65,6 +68,10 @@ QCoro::Task<void> initFeedback(const User* user) {
 
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) {
     if (auto* p = portSlots().userLog) p->logSwitchLocation(oldMark, newMark);
+}
+
+void reportFailure(const QString& text) {
+    if (auto* p = portSlots().failureLog) p->report(text);
 }
 
 } // namespace ports

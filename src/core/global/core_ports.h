@@ -56,7 +56,16 @@ public:
     virtual void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) = 0;
 };
 
+// Failure reports for the crash and error service (App Center).
+class FailureLog {
+public:
+    virtual ~FailureLog() = default;
+    // Started, never awaited; never fails towards the caller.
+    virtual void report(const QString& text) = 0;
+};
+
 void install(SharedHttpClient* impl);
+void install(FailureLog* impl);
 void install(Syncer* impl);
 void install(Shortcuts* impl);
 void install(Feedback* impl);
@@ -67,6 +76,7 @@ Syncer* syncer();
 Shortcuts* shortcuts();
 Feedback* feedback();
 UserLogWriter* userLogWriter();
+FailureLog* failureLog();
 
 // The calls the core makes; each does nothing while no implementation is installed.
 void dropSharedHttpClient();
@@ -76,5 +86,6 @@ void updateAllShortcuts();
 void shortcutsBookSwitched();
 QCoro::Task<void> initFeedback(const User* user);
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
+void reportFailure(const QString& text);
 
 } // namespace ports

@@ -1,6 +1,7 @@
 #include "ui/startup/database_check.h"
 
 #include "core/global/core_ports.h"
+#include "core/sync/data_syncer_v2.h"
 #include "database/sqlite_malformed_checker.h"
 #include "generated/s.h"
 #include "ui/base/toast.h"
@@ -11,10 +12,16 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace DatabaseCheck {
 
 namespace database_check_impl {
+
+QCoro::Task<void> startSyncTask() { co_await dataSyncerV2().startSync(); }
+
+// Not awaited: the new file fills while the program goes on.
+void startSyncDetached() { startSyncTask(); }
 
 bool& dialogOpen() {
     static bool open = false;
@@ -34,7 +41,10 @@ void offerRepair(QWidget* context) {
         .onConfirm =
             [ctx] {
                 dialogOpen() = false;
-                const auto result = SqliteMalformedChecker::repairDBMalformed({.resetSync = ports::interruptSync});
+                const auto result = SqliteMalformedChecker::repairDBMalformed({
+                    .resetSync = [] { dataSyncerV2().reset(); },
+                    .startSync = [] { startSyncDetached(); },
+                });
                 if (result.ok) return;
                 qWarning() << "database: repair failed:" << result.error;
                 Toast::error(ctx, S::of().common_operation_failed());

@@ -2,6 +2,7 @@
 
 #include "core/network/api_result.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 
 #include <optional>
 
+class Bill;
 struct CurrencyExtra;
 
 // Bill calls that run on the server.
@@ -30,4 +32,8 @@ public:
 
     // A new or edited refund of the source bill: the bills the server made or changed.
     QCoro::Task<APIResult> refund(const QString& uid, qint64 sourceBillId, const Json& refund); // QList<Bill>
+
+    // The push of waiting bills: "changelist" is the JSON text of the changed bills, "dellist"
+    // the ids of the deleted ones, each only when not empty. data: a SyncDataAll.
+    static QCoro::Task<APIResult> syncAll(const QString& uid, const QList<Bill>& changed, const QList<Bill>& deleted);
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/global/core_ports.h"
+#include "core/sync/pull/data_sync_pull_impl.h"
+#include "core/sync/pull/tags_sync_pull_impl.h"
+#include "core/sync/push/data_sync_push_impl.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+
+// The one coordinator of synchronisation: a full run pulls tags, pulls bills and pushes the
+// waiting bills; a push-only run only pushes. One run at a time, a full run at most every 10 s
+// (30 s in a network peak period); every run ends with "bill.on_sync_success" and [count].
+//
+// A stopped run finishes its request in flight and skips its remaining stages; a new run waits
+// until it has ended. A run that outlives a reset or its user saves no sync times.
+class DataSyncerV2 : public QObject, public ports::Syncer {
+    Q_OBJECT
+public:
+    static constexpr qint64 kStartInterval = 10;
+    static constexpr qint64 kStartIntervalPeak = 30;
+    static constexpr qint64 kAutoRefresh = 3600;
+    static constexpr qint64 kAutoRefreshPeak = 21600;
+
+    QCoro::Task<bool> startSync();
+    QCoro::Task<bool> startPush();
+    bool needAutoRefreshByTime();
+    qint64 getLastSyncTimeInSec() { return _pull.getLastSyncTimeInSec(); }
+    bool checkStatus();
+    bool syncing() const { return _syncing; }
+
+    void interrupt() override;
+    void reset();
+    void deleteBook(qint64 bookId) override;
+
+    // Becomes the program's synchroniser (sign-out interrupts it, a deleted book is forgotten).
+    void installAsSyncer();
+
+    DataSyncPullImpl& billPull() { return _pull; }
+    TagsSyncPullImpl& tagPull() { return _tags; }
+    DataSyncPushImpl& push() { return _push; }
+
+    // Tests: forget every start time and the in-memory pull time.
+    void resetForTest();
+
+signals:
+    void runEnded();
+
+private:
+    QCoro::Task<void> _waitForStoppedRuns();
+    quint64 _onSyncStarted();
+    void _onSyncFinished(int count, quint64 runId);
+
+    bool _syncing = false;
+    quint64 _activeRun = 0;
+    quint64 _nextRun = 0;
+    quint64 _stops = 0;
+    int _runsInFlight = 0;
+    QHash<QString, qint64> _lastStart; // user id -> seconds
+    TagsSyncPullImpl _tags;
+    DataSyncPullImpl _pull;
+    DataSyncPushImpl _push;
+};
+
+DataSyncerV2& dataSyncerV2();

@@ -1,0 +1,161 @@
+#include "core/sync/pull/data_sync_pull_impl.h"
+
+#include "core/account_manager.h"
+#include "core/kv.h"
+#include "core/network/api/sync_api.h"
+#include "core/network/parser/sync_result_pull.h"
+#include "core/sync/sync_state.h"
+#include "database/bill_dao.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QRandomGenerator>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace data_sync_pull_impl {
+
+Q_LOGGING_CATEGORY(lcPull, "zelvo.sync")
+
+using Json = nlohmann::ordered_json;
+
+// A failure of the run itself (an unreadable page, a failed store): no times are saved.
+class PullError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QCoro::Task<void> defaultPause(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
+
+} // namespace data_sync_pull_impl
+
+using namespace data_sync_pull_impl;
+
+DataSyncPullImpl::DataSyncPullImpl() : _pause(defaultPause) {}
+
+int DataSyncPullImpl::nextPauseMs() { return 100 + int(QRandomGenerator::global()->bounded(150)); }
+
+QCoro::Task<PullResult> DataSyncPullImpl::start() { return start(SyncRun::current()); }
+
+QCoro::Task<PullResult> DataSyncPullImpl::start(SyncRun run) {
+    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) co_return PullResult{};
+    _running = true;
+    _inFlight = true;
+    PullResult result;
+    QString error;
+    try {
+        result = co_await _pullNewData(run);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty()) error = QStringLiteral("unknown error");
+    }
+    if (!error.isNull()) {
+        qCWarning(lcPull).noquote() << "=======同步错误" << error;
+        toastSyncError(error);
+        result = PullResult::fail();
+    }
+    onEnd();
+    _inFlight = false;
+    co_return result;
+}
+
+QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(SyncRun run) {
+    const Json stored = _getBookLastSyncTimes();
+    const QString lasttimes = QString::fromStdString(stored.dump());
+    Json newTimes = Json::object();
+    const auto overall = stored.find("-1");
+    const bool firstPull = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
+
+    qint64 bookId = -1;
+    qint64 offset = 0;
+    std::optional<QString> sign;
+    int received = 0;
+    int requests = 0;
+    bool failed = false;
+    BillDao dao;
+    while (_running) {
+        const APIResult r = co_await SyncApi::pull(run.userId, bookId, lasttimes, offset, sign);
+        ++requests;
+        std::optional<SyncPullAnswer> answer = r.isSuccess() ? r.dataAs<SyncPullAnswer>() : std::nullopt;
+        if (!answer) break; // the request layer has told the user
+        if (!answer->page) throw PullError(answer->error.toStdString());
+        const SyncPullPage& page = *answer->page;
+        try {
+            dao.savePullResult(page.result);
+        } catch (const std::exception& e) {
+            throw PullError(std::string("storing a page failed: ") + e.what());
+        }
+        if (requests >= kMaxRequests) {
+            failed = true;
+            break;
+        }
+        bookId = page.params.bookid;
+        offset = page.params.pageoffset;
+        sign = page.params.pagesign;
+        received += int(page.params.count);
+        if (_running) syncStateProvider().set(SyncState{true, received});
+        for (auto it = page.params.lasttimes.begin(); it != page.params.lasttimes.end(); ++it)
+            newTimes[it.key()] = it.value();
+        if (!_running || !page.params.hasmore) break;
+        if (firstPull) co_await _pause(nextPauseMs());
+    }
+    if (failed) toast(QStringLiteral("同步错误，请求异常 101"));
+    if (run.isCurrent()) {
+        _saveLastPullTimes(newTimes);
+    } else if (!newTimes.empty()) {
+        qCInfo(lcPull) << "sync: a stopped pull keeps its pages but saves no pull times";
+    }
+    co_return PullResult{received, failed};
+}
+
+DataSyncPullImpl::Json DataSyncPullImpl::_getBookLastSyncTimes() {
+    const std::optional<QString> text = KV::getUserString(kTimesKey);
+    if (!text || text->isEmpty()) return Json::object();
+    const QByteArray bytes = text->toUtf8();
+    Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!j.is_object()) {
+        qCWarning(lcPull) << "sync: stored pull times are unreadable; pulling everything";
+        return Json::object();
+    }
+    return j;
+}
+
+void DataSyncPullImpl::_saveLastPullTimes(const Json& newTimes) {
+    if (newTimes.empty()) return;
+    // Merged into the times as stored now: a book forgotten meanwhile stays forgotten unless
+    // this run finished it again.
+    Json merged = _getBookLastSyncTimes();
+    for (auto it = newTimes.begin(); it != newTimes.end(); ++it)
+        merged[it.key()] = it.value();
+    if (auto it = merged.find("-1"); it != merged.end() && it->is_number_integer()) {
+        _lastSyncTimeInSec = it->get<qint64>();
+        _timeOfUser = accountManager().getLoginUserId();
+    }
+    KV::saveUserString(kTimesKey, QString::fromStdString(merged.dump()));
+}
+
+qint64 DataSyncPullImpl::getLastSyncTimeInSec() {
+    const QString user = accountManager().getLoginUserId();
+    if (_lastSyncTimeInSec >= 0 && _timeOfUser == user) return _lastSyncTimeInSec;
+    _timeOfUser = user;
+    const Json stored = _getBookLastSyncTimes();
+    const auto it = stored.find("-1");
+    _lastSyncTimeInSec = it != stored.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    return _lastSyncTimeInSec;
+}
+
+void DataSyncPullImpl::deleteBook(qint64 bookId) {
+    _lastSyncTimeInSec = -1;
+    const std::optional<QString> text = KV::getUserString(kTimesKey);
+    if (!text) return;
+    Json stored = _getBookLastSyncTimes();
+    stored.erase(std::to_string(bookId));
+    KV::saveUserString(kTimesKey, QString::fromStdString(stored.dump()));
+}
+
+void DataSyncPullImpl::reset() {
+    _lastSyncTimeInSec = -1;
+    KV::removeUser(kTimesKey);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/sync/pull/base_sync_pull.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+// The paged bill pull: every bill changed or deleted on the server since each book's last pull.
+// Each page is stored before the next request; the books' pull times ("syncbook_times_v3", the
+// key "-1" holding the overall time in seconds) are saved at the end of a run that did not fail.
+class DataSyncPullImpl : public BaseSyncPull {
+public:
+    using Json = nlohmann::ordered_json;
+    // Waits between the pages of a first pull; tests replace it to record the pauses.
+    using Pause = std::function<QCoro::Task<void>(int ms)>;
+
+    static constexpr int kMaxRequests = 200;
+    static inline const char* const kTimesKey = "syncbook_times_v3";
+
+    DataSyncPullImpl();
+
+    QCoro::Task<PullResult> start(SyncRun run) override;
+    QCoro::Task<PullResult> start();
+
+    qint64 getLastSyncTimeInSec();
+    void deleteBook(qint64 bookId);
+    void reset();
+
+    void setPause(Pause pause) { _pause = std::move(pause); }
+    // 100 ms plus 0 to 149 ms.
+    static int nextPauseMs();
+
+private:
+    QCoro::Task<PullResult> _pullNewData(SyncRun run);
+    static Json _getBookLastSyncTimes();
+    void _saveLastPullTimes(const Json& newTimes);
+
+    qint64 _lastSyncTimeInSec = -1;
+    QString _timeOfUser; // whose overall time _lastSyncTimeInSec is
+    Pause _pause;
+};

@@ -1,0 +1,78 @@
+#include "core/sync/push/data_sync_push_impl.h"
+
+#include "core/global/core_ports.h"
+#include "core/network/api/bill_api.h"
+#include "core/network/parser/sync_result_parser.h"
+#include "database/bill_dao.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QLoggingCategory>
+#include <qcoro/qcorotask.h>
+
+namespace data_sync_push_impl {
+Q_LOGGING_CATEGORY(lcPush, "zelvo.sync")
+} // namespace data_sync_push_impl
+
+using namespace data_sync_push_impl;
+
+QCoro::Task<int> DataSyncPushImpl::start(bool force) { return start(force, SyncRun::current()); }
+
+QCoro::Task<int> DataSyncPushImpl::start(bool, SyncRun run) {
+    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) co_return 0;
+    _running = true;
+    _inFlight = true;
+    int count = 0;
+    for (int i = 0; i < kMaxBatches && _running && run.isCurrent(); ++i) {
+        SyncSet<Bill> batch;
+        QString loadError;
+        try {
+            batch = loadUnSyncData(run.userId);
+        } catch (const std::exception& e) {
+            loadError = QString::fromUtf8(e.what());
+        }
+        if (!loadError.isNull()) {
+            qCWarning(lcPush).noquote() << "push: loading waiting bills failed:" << loadError;
+            ports::reportFailure(QStringLiteral("PushUnSyncBill:") + loadError);
+            break;
+        }
+        if (batch.isEmpty()) _running = false;
+        if (!co_await _doSync(batch, run.userId)) break;
+        count += batch.size();
+    }
+    _running = false;
+    _inFlight = false;
+    co_return count;
+}
+
+SyncSet<Bill> DataSyncPushImpl::loadUnSyncData(const QString& userId) {
+    SyncSet<Bill> set;
+    for (Bill& b : BillDao().listUnSync(userId, kBatchSize)) {
+        if (b.status == Bill::Changed)
+            set.changed << std::move(b);
+        else if (b.status == Bill::Deleted)
+            set.deleted << std::move(b);
+    }
+    return set;
+}
+
+QCoro::Task<bool> DataSyncPushImpl::_doSync(const SyncSet<Bill>& batch, const QString& userId) {
+    if (batch.isEmpty()) co_return true;
+    try {
+        QList<qint64> ids;
+        for (const auto* list : {&batch.changed, &batch.deleted}) {
+            for (const Bill& b : *list)
+                ids << b.id;
+        }
+        BillDao dao;
+        const QHash<qint64, zdb::Row> sent = dao.rawRowsOf(ids);
+        const APIResult r = co_await BillAPI::syncAll(userId, batch.changed, batch.deleted);
+        if (!r.isSuccess()) co_return false;
+        const std::optional<SyncDataAll> all = r.dataAs<SyncDataAll>();
+        if (!all || !all->bill) co_return true;
+        dao.saveSyncResultV1(all->bill, &sent);
+        co_return !all->bill->has_failed.value_or(false);
+    } catch (const std::exception& e) {
+        qCWarning(lcPush).noquote() << "push: a batch failed:" << e.what();
+        co_return false;
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/state/state.h"
+
+#include <functional>
+
+// Counter of the home budget cards: adding 1 makes them reload.
+StateProvider<int>& homeBudgetRefreshProvider();
+
+// The home page's weekly card installs how it reloads its statistics; nothing until it does.
+void setWeeklyEntryStatRefresh(std::function<void()> refresh);
+void refreshWeeklyEntryStat();

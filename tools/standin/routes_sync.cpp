@@ -1,0 +1,305 @@
+// Synchronisation routes: "syncv2/pull" hands out the bills of the caller's books page by page,
+// "bill/syncall" takes a device's waiting bills and deletions, "tag/syncall" the changed tags.
+#include "bill_store.h"
+#include "standin_routes.h"
+#include "standin_signing.h"
+#include "standin_store.h"
+
+#include <algorithm>
+
+namespace standin {
+
+namespace routes_sync_impl {
+
+constexpr int kDefaultPageSize = 1000;
+
+void ensureSyncSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS sync_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+}
+
+std::string setting(Store& s, const std::string& name) {
+    auto row = s.queryOne("SELECT value FROM sync_settings WHERE name=?", {name});
+    return row ? (*row)["value"].get<std::string>() : std::string();
+}
+
+void saveSetting(Store& s, const std::string& name, const std::string& value) {
+    s.run("INSERT OR REPLACE INTO sync_settings (name, value) VALUES (?, ?)", {name, value});
+}
+
+// The secret that signs page marks; made once per stand-in file.
+std::string pageSecret(Store& s) {
+    std::string secret = setting(s, "page_secret");
+    if (secret.empty()) {
+        secret = Store::randomHex(16);
+        saveSetting(s, "page_secret", secret);
+    }
+    return secret;
+}
+
+std::string signMark(Store& s, const std::string& uid, long long bookId, long long mark) {
+    const std::string m = std::to_string(mark);
+    return m + ":" + md5Hex(pageSecret(s) + "|" + uid + "|" + std::to_string(bookId) + "|" + m);
+}
+
+// The mark carried by a page sign, or none when the sign is not ours for this user and book.
+std::optional<long long> markOf(Store& s, const std::string& sign, const std::string& uid, long long bookId) {
+    const size_t colon = sign.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    long long mark = 0;
+    try {
+        size_t used = 0;
+        mark = std::stoll(sign.substr(0, colon), &used);
+        if (used != colon) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (signMark(s, uid, bookId, mark) != sign) return std::nullopt;
+    return mark;
+}
+
+std::optional<long long> integerOf(const Json& v) {
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_string()) {
+        try {
+            size_t used = 0;
+            const std::string t = v.get<std::string>();
+            const long long n = std::stoll(t, &used);
+            if (used == t.size()) return n;
+        } catch (...) {}
+    }
+    return std::nullopt;
+}
+
+// The default book's entry goes under "0": "-1" is the overall pull time in server seconds.
+std::string timesKey(long long bookId) { return bookId == -1 ? std::string("0") : std::to_string(bookId); }
+
+long long lastVersionOf(const Json& lasttimes, long long bookId) {
+    auto it = lasttimes.find(timesKey(bookId));
+    if (it == lasttimes.end()) return 0;
+    return std::max(0LL, integerOf(*it).value_or(0));
+}
+
+Json pulledBill(const StoredBill& b) {
+    Json bill = b.bill.is_object() ? b.bill : Json::object();
+    bill["status"] = 1;
+    return bill;
+}
+
+Reply pull(Call& c, Store& s) {
+    Json lasttimes = Json::object();
+    if (const std::string* text = c.field("lasttimes"); text && !text->empty()) {
+        lasttimes = Json::parse(*text, nullptr, false);
+        if (!lasttimes.is_object()) return Reply::error(400, "lasttimes must be a JSON object");
+    }
+    const std::vector<long long> books = readableBooks(s, c.userId);
+    long long bookId = c.integer("bookid", -1);
+    long long offset = std::max(0LL, c.integer("pageoffset", 0));
+    auto at = std::find(books.begin(), books.end(), bookId);
+    long long mark = 0;
+    if (const std::string* sign = c.field("pagesign")) {
+        if (at == books.end()) return Reply::error(400, "bookid is not one of your books");
+        std::optional<long long> m = markOf(s, *sign, c.userId, bookId);
+        if (!m) return Reply::error(400, "pagesign does not match");
+        mark = *m;
+    } else {
+        if (at == books.end()) at = books.begin();
+        offset = 0;
+        mark = currentBillVersion(s);
+    }
+    size_t index = size_t(at - books.begin());
+
+    const int pageSize = pullPageSize(s);
+    int room = pageSize;
+    Json changes = Json::array();
+    Json deletes = Json::array();
+    Json newTimes = Json::object();
+    Json data = Json::object();
+    while (true) {
+        const long long book = books[index];
+        const long long since = std::max(offset, lastVersionOf(lasttimes, book));
+        const std::vector<StoredBill> rows = listBills(s, {.bookId = book,
+                                                           .defaultBookOwner = c.userId,
+                                                           .afterVersion = since,
+                                                           .upToVersion = mark,
+                                                           .withDeleted = true,
+                                                           .limit = room + 1});
+        const size_t take = std::min(rows.size(), size_t(room));
+        long long lastSent = since;
+        for (size_t i = 0; i < take; ++i) {
+            if (rows[i].deleted) {
+                deletes.push_back(integerOf(Json(rows[i].id)).value_or(0));
+            } else {
+                changes.push_back(pulledBill(rows[i]));
+            }
+            lastSent = rows[i].version;
+        }
+        room -= int(take);
+        if (rows.size() > take) {
+            data["bookid"] = book;
+            data["pageoffset"] = lastSent;
+            data["hasmore"] = 1;
+            data["pagesign"] = signMark(s, c.userId, book, mark);
+            break;
+        }
+        newTimes[timesKey(book)] = mark;
+        if (index + 1 == books.size()) {
+            newTimes["-1"] = nowSeconds();
+            data["bookid"] = book;
+            data["pageoffset"] = 0;
+            data["hasmore"] = 0;
+            break;
+        }
+        ++index;
+        offset = 0;
+        mark = currentBillVersion(s);
+        if (room == 0) {
+            data["bookid"] = books[index];
+            data["pageoffset"] = 0;
+            data["hasmore"] = 1;
+            data["pagesign"] = signMark(s, c.userId, books[index], mark);
+            break;
+        }
+    }
+    data["count"] = changes.size() + deletes.size();
+    data["changes"] = changes;
+    data["deletes"] = deletes;
+    if (!newTimes.empty()) data["lasttimes"] = newTimes;
+    return Reply::ok(data);
+}
+
+// One push: waiting changes and deletions of one device, applied in one transaction.
+Reply syncAll(Call& c, Store& s) {
+    auto v = c.json("v");
+    if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+    Json bills = v->value("bills", Json::object());
+    if (!bills.is_object()) return Reply::error(400, "bills must be an object");
+    Json changes = Json::array();
+    if (bills.contains("changelist")) {
+        const Json& text = bills["changelist"];
+        if (!text.is_string()) return Reply::error(400, "changelist must be the JSON text of a list");
+        changes = Json::parse(text.get<std::string>(), nullptr, false);
+        if (!changes.is_array()) return Reply::error(400, "changelist must be the JSON text of a list");
+    }
+    Json dellist = bills.value("dellist", Json::array());
+    if (!dellist.is_array()) return Reply::error(400, "dellist must be a list of ids");
+
+    Json newIds = Json::array(), updateIds = Json::array(), confIds = Json::array(), delIds = Json::array();
+    bool failed = false;
+    s.exec("BEGIN IMMEDIATE");
+    try {
+        for (Json bill : changes) {
+            const std::optional<long long> id = bill.is_object() ? integerOf(bill.value("id", Json())) : std::nullopt;
+            const std::optional<long long> book = bill.is_object() ? integerOf(bill.value("bookid", Json(-1))) : -1;
+            if (!id || *id <= 0 || !book || !canUseBook(s, c.userId, *book)) {
+                failed = true;
+                continue;
+            }
+            const std::optional<StoredBill> stored = findBill(s, std::to_string(*id));
+            if (!stored) {
+                bill["userid"] = c.userId;
+                putBill(s, c.userId, bill);
+                newIds.push_back(*id);
+            } else if (stored->deleted) {
+                delIds.push_back(*id);
+            } else if (!canUseBill(s, c.userId, *stored)) {
+                confIds.push_back(*id);
+            } else {
+                const long long arriving = integerOf(bill.value("updatetime", Json(0))).value_or(0);
+                if (arriving >= stored->updateTime) {
+                    bill["userid"] = stored->ownerId;
+                    putBill(s, stored->ownerId, bill);
+                } else {
+                    touchBill(s, stored->id);
+                }
+                updateIds.push_back(*id);
+            }
+        }
+        for (const Json& raw : dellist) {
+            const std::optional<long long> id = integerOf(raw);
+            if (!id) {
+                failed = true;
+                continue;
+            }
+            const std::optional<StoredBill> stored = findBill(s, std::to_string(*id));
+            if (stored && !stored->deleted && canUseBill(s, c.userId, *stored)) deleteBill(s, stored->id);
+            delIds.push_back(*id);
+        }
+        s.exec("COMMIT");
+    } catch (...) {
+        s.exec("ROLLBACK");
+        throw;
+    }
+    Json result = {{"new_ids", newIds}, {"update_ids", updateIds}, {"conf_ids", confIds}, {"del_ids", delIds}};
+    if (failed) result["has_failed"] = true;
+    return Reply::ok(Json{{"sync_result", Json{{"bill", result}}}});
+}
+
+Reply tagSyncAll(Call& c, Store& s) {
+    const long long since = c.integer("lasttime", 0);
+    Json update = Json::array();
+    Json removed = Json::array();
+    for (const Json& row : s.query("SELECT * FROM sync_tags WHERE userid=? AND updatetime>=? ORDER BY updatetime, id",
+                                   {c.userId, since})) {
+        if (row["deleted"].get<long long>() != 0) {
+            removed.push_back(row["id"]);
+        } else {
+            Json tag = Json::parse(row["body"].get<std::string>(), nullptr, false);
+            if (tag.is_object()) update.push_back(tag);
+        }
+    }
+    return Reply::ok(Json{{"update", update}, {"delete", removed}, {"hasmore", false}});
+}
+
+} // namespace routes_sync_impl
+
+using namespace routes_sync_impl;
+
+void ensureTagSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS sync_tags (id TEXT NOT NULL, userid TEXT NOT NULL, body TEXT NOT NULL, "
+           "updatetime INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (userid, id))");
+}
+
+void putTag(Store& s, const std::string& userId, const Json& tag) {
+    std::lock_guard lock(s.mutex());
+    ensureTagSchema(s);
+    const std::string id =
+        tag.is_object() && tag.contains("id") && tag["id"].is_string() ? tag["id"].get<std::string>() : std::string();
+    if (id.empty()) return;
+    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted) VALUES (?, ?, ?, ?, 0)",
+          {id, userId, tag.dump(), nowMs()});
+}
+
+void deleteTag(Store& s, const std::string& userId, const std::string& tagId) {
+    std::lock_guard lock(s.mutex());
+    ensureTagSchema(s);
+    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted) VALUES (?, ?, '{}', ?, 1)",
+          {tagId, userId, nowMs()});
+}
+
+void setPullPageSize(Store& s, int size) {
+    std::lock_guard lock(s.mutex());
+    ensureSyncSchema(s);
+    saveSetting(s, "pull_page_size", std::to_string(std::max(1, size)));
+}
+
+int pullPageSize(Store& s) {
+    std::lock_guard lock(s.mutex());
+    ensureSyncSchema(s);
+    const std::string text = setting(s, "pull_page_size");
+    if (text.empty()) return kDefaultPageSize;
+    try {
+        return std::max(1, std::stoi(text));
+    } catch (...) {
+        return kDefaultPageSize;
+    }
+}
+
+void registerSyncRoutes(StandinServer& server) {
+    ensureSyncSchema(server.store());
+    ensureTagSchema(server.store());
+    server.addRoute("syncv2/pull", true, pull);
+    server.addRoute("bill/syncall", true, syncAll);
+    server.addRoute("tag/syncall", true, tagSyncAll);
+}
+
+} // namespace standin
