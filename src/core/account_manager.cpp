@@ -3,7 +3,7 @@
 #include "bean/user.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/event_bus.h"
+#include "core/events.h"
 #include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/local_auth.h"
@@ -19,9 +19,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* const kEventChange = "account.change";
-const char* const kEventRefresh = "account.refresh";
 
 // The record's id, the one field the manager itself reads.
 QString idOf(const User& user) { return user.id; }
@@ -153,11 +150,11 @@ bool AccountManager::onLogout() {
 }
 
 void AccountManager::notifyLogin() {
-    eventBus().sendEvent(kEventChange, isLogin());
+    send(events::accountChange, isLogin());
     ports::updateAllShortcuts();
 }
 
-void AccountManager::_notifyRefresh() { eventBus().sendEvent(kEventRefresh, isLogin()); }
+void AccountManager::_notifyRefresh() { send(events::accountRefresh, isLogin()); }
 
 void AccountManager::resetForTest() {
     _user.reset();

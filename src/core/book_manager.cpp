@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "core/account_manager.h"
-#include "core/event_bus.h"
+#include "core/events.h"
 #include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "utils/functions.h"
@@ -11,10 +11,6 @@
 #include <QtCore/QVariantList>
 
 namespace {
-
-const char* const kEventSwitch = "book.switch";
-const char* const kEventDelete = "book.delete";
-const char* const kEventRefreshLocal = "book_refresh_local";
 
 BookLookup*& installedLookup() {
     static BookLookup* lookup = nullptr;
@@ -66,7 +62,7 @@ bool BookManager::switchBook(const Book& book, bool showToast) {
     if (book.bookid == _currentBook->bookid) return false;
     _currentBook = std::make_unique<Book>(book);
     KV::saveUserInt(kCurrentBookKey, book.bookid);
-    eventBus().sendEvent(kEventSwitch);
+    send(events::bookSwitch);
     ports::shortcutsBookSwitched();
     // The same fixed text in every language.
     if (showToast) functions::toast(QStringLiteral("账本切换完毕"));
@@ -91,8 +87,8 @@ bool BookManager::deleteBook(qint64 bookId) {
     if (!AccountManager::instance().isLogin()) return false;
     if (bookId == _currentBook->bookid) switch2Default();
     ports::syncDeleteBook(bookId);
-    eventBus().sendEvent(kEventDelete, QVariantList{bookId});
-    eventBus().sendEvent(kEventRefreshLocal);
+    send(events::bookDelete, {bookId});
+    send(events::bookRefreshLocal, {});
     return true;
 }
 
