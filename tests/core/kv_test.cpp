@@ -184,10 +184,8 @@ TEST_F(KVTest, AMovedDataFolderGetsItsOwnStore) {
 }
 
 // Run by KVProcess below in a child process: saves, then dies without any clean-up.
-TEST(KVChildProcess, SaveThenKill) {
-    const QString dataDir = qEnvironmentVariable("ZELVO_KV_CHILD_DIR");
-    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as a child of KVProcess";
-    AppPaths::overrideDataDir(dataDir);
+ZELVO_CHILD_TASK("kv.save_then_kill") {
+    AppPaths::overrideDataDir(qEnvironmentVariable("ZELVO_KV_CHILD_DIR"));
     KV::saveSysInt("n", 41);
     KV::saveSysInt("n", 42);
     KV::saveSysString("t", QString("kept"));
@@ -200,7 +198,7 @@ TEST(KVProcess, AProcessKilledRightAfterASaveKeepsTheValue) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZELVO_KV_CHILD_DIR", dir.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KVChildProcess.SaveThenKill"});
+    child.start(QCoreApplication::applicationFilePath(), testenv::childArguments("kv.save_then_kill"));
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 

@@ -10,7 +10,7 @@ namespace {
 
 // Reads an envelope body as the request layer would after a 2xx answer.
 APIResult readBody(const char* body, CommonRequest request = CommonRequest("x", "y")) {
-    return _parseAPIResponse(QByteArray(body), request);
+    return api_response::_parseAPIResponse(QByteArray(body), request);
 }
 
 class CapturingParser : public IParser {

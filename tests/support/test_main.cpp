@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("ZelvoTest");
     testenv::setProcessDataDir(dataDir.path());
 
+    // A child process of a test runs its one task instead of the tests.
+    if (const int code = testenv::runChildTaskFromArguments(argc, argv); code >= 0) return code;
+
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

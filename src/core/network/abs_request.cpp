@@ -42,6 +42,7 @@ AbsRequest& AbsRequest::path(const QString& module, const QString& action) {
 
 AbsRequest& AbsRequest::param(const QString& key, const ParamValue& value) {
     if (key.isEmpty() || value.isNone() || hasKey(_params, key)) return *this;
+    if (value.isInvalid() && _invalidParam.isEmpty()) _invalidParam = key;
     _params.append({key, value.text()});
     return *this;
 }
@@ -122,19 +123,29 @@ QByteArray AbsRequest::encodedBody() const {
 namespace {
 
 QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
-    if (req->_pathText().isEmpty()) throw std::logic_error("a request needs a path before it is posted");
+    // A request without a path is a programming error; it still completes, with code -1.
+    Q_ASSERT_X(!req->_pathText().isEmpty(), "AbsRequest::post", "a request needs a path before it is posted");
+    if (req->_pathText().isEmpty()) {
+        qWarning() << "request without a path not sent";
+        co_return APIResult({}, -1);
+    }
+    if (!req->invalidParam().isEmpty()) {
+        qWarning().noquote() << "request" << req->_pathText() << "not sent: the field" << req->invalidParam()
+                             << "holds a number that is not finite";
+        co_return APIResult({}, -1);
+    }
 
     std::shared_ptr<HttpClient> client =
         options.timeOutInSec > 0 ? HttpClient::build(options.timeOutInSec) : SharedHttpClient::get();
     if (!client->hostAllowed) {
         qWarning() << "request" << req->_pathText() << "not sent:" << client->refusal;
-        _onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
         co_return APIResult({}, -1);
     }
 
     const std::optional<AbsRequest::Params> headers = req->_buildHeader(Clock::nowMs());
     if (!headers) {
-        _onRequestError(
+        api_response::_onRequestError(
             RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the build number is not an integer")}, *req);
         co_return APIResult({}, -1);
     }
@@ -153,15 +164,15 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError err = reply->error();
     if (status != 0 && (status < 200 || status > 299)) {
-        _onRequestError(RequestFailure{RequestFailure::BadResponse,
-                                       {},
-                                       status,
-                                       err == QNetworkReply::NoError ? QString() : reply->errorString()},
-                        *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::BadResponse,
+                                                     {},
+                                                     status,
+                                                     err == QNetworkReply::NoError ? QString() : reply->errorString()},
+                                      *req);
         co_return APIResult({}, -1);
     }
     if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
-        _onRequestError(
+        api_response::_onRequestError(
             RequestFailure{RequestFailure::Timeout,
                            status == 0 ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"), status,
                            reply->errorString()},
@@ -169,11 +180,11 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
         co_return APIResult({}, -1);
     }
     if (err != QNetworkReply::NoError) {
-        _onRequestError(RequestFailure{RequestFailure::Other, {}, status, reply->errorString()}, *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::Other, {}, status, reply->errorString()}, *req);
         co_return APIResult({}, -1);
     }
     const QByteArray body = reply->readAll();
-    co_return _parseAPIResponse(body, *req);
+    co_return api_response::_parseAPIResponse(body, *req);
 }
 
 } // namespace

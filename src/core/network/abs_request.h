@@ -46,6 +46,8 @@ public:
     const Params& params() const { return _params; }
     const Params& headers() const { return _headers; }
     bool hasParam(const QString& key) const;
+    // The first field given a value that is not a number the server can read; empty when none.
+    const QString& invalidParam() const { return _invalidParam; }
 
     // The headers this request would send now, in order (default headers with the extra ones laid
     // over them). None when the build number cannot be read.
@@ -66,6 +68,7 @@ private:
     QString _path;
     Params _params;
     Params _headers;
+    QString _invalidParam;
 };
 
 // The request of every server call, with the shortcuts of the common fields.

@@ -3,8 +3,29 @@
 #include <charconv>
 #include <cmath>
 
-QString ParamValue::formatDouble(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("0.0");
+ParamValue::ParamValue(double v) {
+    if (std::optional<QString> text = formatDouble(v)) {
+        _text = std::move(*text);
+    } else {
+        _text = QString();
+        _invalid = true;
+    }
+}
+
+ParamValue::ParamValue(const nlohmann::ordered_json& j) : _text(formatJson(j)), _invalid(hasNonFinite(j)) {}
+
+bool ParamValue::hasNonFinite(const nlohmann::ordered_json& j) {
+    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+    if (j.is_structured()) {
+        for (const auto& item : j) {
+            if (hasNonFinite(item)) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QString> ParamValue::formatDouble(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, res.ptr);

@@ -10,7 +10,9 @@
 
 // A form value written as the server reads it: integers in decimal, doubles in their shortest
 // form with ".0" on whole values, truth values as 1 or 0, lists and maps as compact JSON text.
-// An empty ParamValue is a none value: its field is left out.
+// An empty ParamValue is a none value: its field is left out. A value that holds a number that is
+// not finite (also inside JSON) is not a number the server can read: isInvalid() is true and the
+// request that carries it fails.
 class ParamValue {
 public:
     ParamValue() = default;
@@ -22,8 +24,8 @@ public:
     ParamValue(long v) : _text(QString::number(qint64(v))) {}
     ParamValue(long long v) : _text(QString::number(qint64(v))) {}
     ParamValue(unsigned v) : _text(QString::number(v)) {}
-    ParamValue(double v) : _text(formatDouble(v)) {}
-    ParamValue(const nlohmann::ordered_json& j) : _text(formatJson(j)) {}
+    ParamValue(double v);
+    ParamValue(const nlohmann::ordered_json& j);
     ParamValue(const QStringList& list);
     ParamValue(const QList<qint64>& list);
 
@@ -33,11 +35,16 @@ public:
     }
 
     bool isNone() const { return !_text.has_value(); }
+    bool isInvalid() const { return _invalid; }
     const QString& text() const { return *_text; }
 
-    static QString formatDouble(double v);
+    // The text of a finite double; non-finite values have none.
+    static std::optional<QString> formatDouble(double v);
     static QString formatJson(const nlohmann::ordered_json& j);
+    // Whether the JSON value holds a number that is not finite anywhere inside it.
+    static bool hasNonFinite(const nlohmann::ordered_json& j);
 
 private:
     std::optional<QString> _text;
+    bool _invalid = false;
 };

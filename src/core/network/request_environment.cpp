@@ -3,6 +3,7 @@
 #include "core/account_manager.h"
 #include "core/global/core_ports.h"
 #include "core/l10n/app_locale.h"
+#include "core/l10n/language_manager.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
 #include "core/session.h"
@@ -19,8 +20,8 @@ RequestEnvironment programWiring() {
     e.token = [] { return AccountManager::instance().token().value_or(QString()); };
     e.userId = [] { return Session::userId(); };
     e.forceSignOut = [] { AccountManager::instance().onLogout(); };
-    e.languageCode = [] { return l10n::AppLocale::fromName(S::localeName()).language; };
-    e.countryCode = [] { return l10n::AppLocale::fromName(S::localeName()).country.value_or(QString()); };
+    e.languageCode = [] { return LanguageManager::getCurrentLocaleNoneNull().normalized().language; };
+    e.countryCode = [] { return LanguageManager::getCurrentLocaleNoneNull().normalized().country.value_or(QString()); };
     e.inPeakPeriod = [] { return app_helper::isNetworkPeakPeriod(); };
     e.toast = [](const QString& text, bool isError) {
         if (isError)
