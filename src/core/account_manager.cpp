@@ -30,13 +30,18 @@ AccountManager& AccountManager::instance() {
     return m;
 }
 
-AccountManager::AccountManager() {
-    installSessionHook();
-    UserApiConfigs::installProviders();
-}
+namespace account_manager_impl {
 
-void AccountManager::installSessionHook() {
-    Session::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
+class AccountSession final : public ports::SignedInUser {
+public:
+    QString userId() const override { return AccountManager::instance().getLoginUserId(); }
+};
+
+} // namespace account_manager_impl
+
+ports::SignedInUser& AccountManager::signedInUser() {
+    static account_manager_impl::AccountSession session;
+    return session;
 }
 
 bool AccountManager::isLogin() const { return _user && _token; }
@@ -159,5 +164,4 @@ void AccountManager::_notifyRefresh() { send(events::accountRefresh, isLogin());
 void AccountManager::resetForTest() {
     _user.reset();
     _token.reset();
-    installSessionHook();
 }

@@ -12,13 +12,8 @@
 
 namespace {
 
-BookLookup*& installedLookup() {
-    static BookLookup* lookup = nullptr;
-    return lookup;
-}
-
 std::optional<Book> lookUp(qint64 bookId, const QString& userId) {
-    BookLookup* lookup = installedLookup();
+    BookLookup* lookup = ports::find<BookLookup>();
     if (!lookup) return std::nullopt;
     return lookup->findByUserAndId(bookId, userId);
 }
@@ -32,7 +27,21 @@ BookManager& BookManager::instance() {
 
 BookManager::BookManager() : _currentBook(std::make_unique<Book>(Book::newDefaultBook())) {}
 
-void BookManager::setBookLookup(BookLookup* lookup) { installedLookup() = lookup; }
+void BookManager::setBookLookup(BookLookup* lookup) { ports::install<BookLookup>(lookup); }
+
+namespace book_manager_impl {
+
+class ManagerCurrentBook final : public ports::CurrentBook {
+public:
+    qint64 currentBookId() const override { return BookManager::instance().getCurrentBookId(); }
+};
+
+} // namespace book_manager_impl
+
+ports::CurrentBook& BookManager::currentBookService() {
+    static book_manager_impl::ManagerCurrentBook service;
+    return service;
+}
 
 qint64 BookManager::getCurrentBookId() const { return _currentBook->bookid; }
 

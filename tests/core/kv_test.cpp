@@ -1,5 +1,6 @@
 #include "core/app_paths.h"
 #include "core/encrypt.h"
+#include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/prefs_store.h"
 #include "core/session.h"
@@ -87,9 +88,13 @@ TEST_F(KVTest, UserKeysCarryTheSignedInUser) {
     EXPECT_FALSE(KV::containsKey("k"));
     EXPECT_TRUE(KV::containsKey("u1_k"));
 
-    // The provider is asked at every call.
-    QString current = "u3";
-    Session::setUserIdProvider([&current] { return current; });
+    // The session is asked at every call.
+    struct Switching : ports::SignedInUser {
+        QString current = "u3";
+        QString userId() const override { return current; }
+    } session;
+    ports::install<ports::SignedInUser>(&session);
+    QString& current = session.current;
     KV::saveUserInt("n", 1);
     current = "u4";
     KV::saveUserInt("n", 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/sqlite_db.h"
+#include "core/global/core_ports.h"
 #include "database/db_provider.h"
 #include "support/test_env.h"
 
@@ -16,14 +17,18 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 // every test.
 class DbTest : public ::testing::Test {
 protected:
+    // The session answers userId below.
+    struct FixtureUser : ports::SignedInUser {
+        const DbTest* test = nullptr;
+        QString userId() const override { return test->userId; }
+    };
+
     void SetUp() override {
         DBProvider::db().close();
-        DBProvider::setLoginUserIdSource([this] { return userId; });
+        _user.test = this;
+        ports::install<ports::SignedInUser>(&_user);
     }
-    void TearDown() override {
-        DBProvider::db().close();
-        DBProvider::setLoginUserIdSource({});
-    }
+    void TearDown() override { DBProvider::db().close(); }
 
     QString dbPath() const { return _dir.path() + "/zelvoapp.db"; }
     zdb::Database& db() { return DBProvider::db().database(); }
@@ -55,4 +60,5 @@ protected:
 
 private:
     testenv::ScopedDataDir _dir;
+    FixtureUser _user;
 };

@@ -1,6 +1,7 @@
 #include "network_fixture.h"
 
 #include "core/clock.h"
+#include "core/global/core_ports.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/param_value.h"
@@ -124,6 +125,7 @@ TEST_F(NetworkTest, HeadersFollowLocaleAndExtraHeadersReplaceDefaults) {
 }
 
 TEST(RequestHeaders, LanguageAndRegionComeFromTheChosenLocale) {
+    ports::install(&LanguageManager::chosenLocale());
     RequestEnvironment::reset();
     RequestEnvironment::instance().device = [] {
         DeviceValues d;
@@ -152,8 +154,8 @@ TEST(RequestHeaders, LanguageAndRegionComeFromTheChosenLocale) {
             if (name == "Clang") clang = value;
             if (name == "CRegion") region = value;
         }
-        EXPECT_EQ(clang, QString(c.clang)) << c.chosen.name();
-        EXPECT_EQ(region, c.region ? std::optional<QString>(c.region) : std::nullopt) << c.chosen.name();
+        EXPECT_EQ(clang, QString(c.clang)) << c.chosen.name().toStdString();
+        EXPECT_EQ(region, c.region ? std::optional<QString>(c.region) : std::nullopt) << c.chosen.name().toStdString();
     }
     LanguageManager::resetForTest();
     RequestEnvironment::reset();
@@ -343,7 +345,7 @@ TEST_F(NetworkTest, AHostThatIsNotHttpsIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(NetworkTest, ProxyOrHostChangesInTheCoreDropTheSharedClient) {
-    installRequestLayer();
+    ports::install(&requestLayerClient());
     testenv::ScopedDataDir dir;
     ServerHostConfig::resetForTest();
     SharedHttpClient::get();

@@ -1,3 +1,5 @@
+#include "core/api_configs.h"
+#include "core/global/core_ports.h"
 #include "utils/currency_helper.h"
 
 #include "core/api_configs.h"
@@ -16,11 +18,11 @@ class MoneyFormat : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVMoneyFormatter::resetSeparators();
-        MoneyDisplayConfig::resetSource();
+        ports::install(&UserApiConfigs::moneyDisplay());
     }
     void TearDown() override {
         ZVMoneyFormatter::resetSeparators();
-        MoneyDisplayConfig::resetSource();
+        ports::install(&UserApiConfigs::moneyDisplay());
     }
     static void multiCurrency(bool on, const QString& base = "CNY", bool thousands = false) {
         MoneyDisplayConfig::setSource({.thousandsEnabled = [thousands] { return thousands; },

@@ -1,11 +1,13 @@
 #include "core/network/abs_request.h"
 
 #include "core/clock.h"
+#include "core/global/core_ports.h"
 #include "core/network/api_response.h"
 #include "core/network/http_client.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
 #include "core/network/security.h"
+#include "core/session.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -58,7 +60,7 @@ bool AbsRequest::hasParam(const QString& key) const { return hasKey(_params, key
 void AbsRequest::_beforeRequest() {
     const auto& env = RequestEnvironment::instance();
     const QString token = env.token ? env.token() : QString();
-    const QString uid = env.userId ? env.userId() : QString();
+    const QString uid = Session::userId();
     if (!uid.isEmpty() && !token.isEmpty()) param("fr", uid);
 }
 
@@ -68,7 +70,9 @@ std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
     const std::optional<QString> reqId = security::buildRequestId(dev.buildNumber, dev.packageName, _ctrl, _act, nowMs);
     if (!reqId) return std::nullopt;
 
-    const QString country = env.countryCode ? env.countryCode() : QString();
+    const auto* locale = ports::find<ports::ChosenLocale>();
+    const QString language = locale ? locale->languageCode() : QString();
+    const QString country = locale ? locale->countryCode() : QString();
     const QString token = env.token ? env.token() : QString();
     const int offset = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
 
@@ -87,7 +91,7 @@ std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
     h.append(qMakePair(QStringLiteral("Act"), QString(_act)));
     h.append(qMakePair(QStringLiteral("Reqidv2"), QString(*reqId)));
     h.append(qMakePair(QStringLiteral("Tok"), QString(security::buildRequestToken(*reqId, _ctrl, _act))));
-    h.append(qMakePair(QStringLiteral("Clang"), QString(env.languageCode ? env.languageCode() : QString())));
+    h.append(qMakePair(QStringLiteral("Clang"), QString(language)));
     if (!country.isEmpty()) h.append(qMakePair(QStringLiteral("CRegion"), QString(country)));
     if (!token.isEmpty()) h.append(qMakePair(QStringLiteral("utoken"), QString(token)));
     h.append(qMakePair(QStringLiteral("timezoneoffset"), QString(QString::number(offset))));
