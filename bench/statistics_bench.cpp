@@ -8,6 +8,7 @@
 #include "bean/stat/stat_rows.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
+#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
@@ -150,7 +151,7 @@ void use(Shape shape) {
     const QString root = kept.isEmpty() ? tempDir().path() : kept;
     const QString dir = root + (shape == Shape::Even ? QStringLiteral("/even") : QStringLiteral("/real"));
     QDir().mkpath(dir);
-    DBProvider::setLoginUserIdSource([] { return kUser; });
+    Session::setUserIdForTest(kUser);
     DBProvider::db().close();
     AppPaths::overrideDataDir(dir);
     open = int(shape);

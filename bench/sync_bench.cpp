@@ -6,6 +6,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/database/sqlite_db.h"
+#include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
@@ -75,7 +76,7 @@ struct World {
         const QString base = QString::fromStdString(server->baseUrl());
         env.apiHost = [base] { return base; };
         env.token = [] { return accountManager().token().value_or(QString()); };
-        env.userId = [] { return accountManager().getLoginUserId(); };
+        ports::install(&AccountManager::signedInUser());
         env.toast = [](const QString&, bool) {};
         env.device = [] {
             DeviceValues d;

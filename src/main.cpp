@@ -1,18 +1,14 @@
-#include "bean/bean_env.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "core/kv.h"
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
-#include "core/network/request_environment.h"
-#include "core/sync/data_syncer_v2.h"
-#include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
-#include "database/user_log_dao.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/home_window.h"
+#include "ui/services.h"
 #include "ui/startup/database_check.h"
 #include "utils/device_info_compat.h"
 #include "utils/zv_money_formatter.h"
@@ -27,6 +23,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName("Zelvo");
     QApplication::setApplicationVersion(ZELVO_VERSION);
 
+    installServices();
     KV::init();
     AccountManager::instance().init();
     ZVMoneyFormatter::initFromNative();
@@ -38,15 +35,10 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         qCritical() << "database: cannot be opened at start-up:" << e.what();
     }
-    BookDao::installBookLookup();
-    UserLogDao::installCoreWriter();
-    installRequestLayer();
-    dataSyncerV2().installAsSyncer();
     // Texts exist before any screen; then the chosen language replaces them.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     languageProvider().value();
     BookManager::instance().init();
-    BeanEnv::setCurrentBookIdProvider([] { return BookManager::instance().getCurrentBookId(); });
 
     HomeWindow window;
     // Pages stack in the window's navigator; the home page comes later, a blank page stands in.

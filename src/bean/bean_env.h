@@ -1,22 +1,19 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <functional>
 
-// What the records ask of the running program: the user's base currency, who is signed in, the
-// current book and fresh record ids.
+// What the records ask of the running program, through the installed services: the user's base
+// currency, who is signed in, the current book and fresh record ids.
 namespace BeanEnv {
 
-// The user's base currency; the server-sent switches install their provider ("CNY" until then).
+// The user's base currency (ports::MoneyDisplay); "CNY" when none is known.
 QString baseCurrency();
-void setBaseCurrencyProvider(std::function<QString()> provider);
 
 QString loginUserId(); // Session::userId(): "" when nobody is signed in
 bool isSignedIn();
 
-// The current book's id; the book manager installs the provider (-1, the built-in book, until then).
+// The current book's id (ports::CurrentBook); -1, the built-in book, when none is installed.
 qint64 currentBookId();
-void setCurrentBookIdProvider(std::function<qint64()> provider);
 
 // A record id made on the device (functions::generateId): 19 digits today.
 qint64 generateId();

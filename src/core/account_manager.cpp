@@ -4,7 +4,7 @@
 #include "bean/user.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/event_bus.h"
+#include "core/events.h"
 #include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/local_auth.h"
@@ -21,9 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* const kEventChange = "account.change";
-const char* const kEventRefresh = "account.refresh";
-
 // The record's id, the one field the manager itself reads.
 QString idOf(const User& user) { return user.id; }
 
@@ -34,13 +31,18 @@ AccountManager& AccountManager::instance() {
     return m;
 }
 
-AccountManager::AccountManager() {
-    installSessionHook();
-    UserApiConfigs::installProviders();
-}
+namespace account_manager_impl {
 
-void AccountManager::installSessionHook() {
-    Session::setUserIdProvider([] { return AccountManager::instance().getLoginUserId(); });
+class AccountSession final : public ports::SignedInUser {
+public:
+    QString userId() const override { return AccountManager::instance().getLoginUserId(); }
+};
+
+} // namespace account_manager_impl
+
+ports::SignedInUser& AccountManager::signedInUser() {
+    static account_manager_impl::AccountSession session;
+    return session;
 }
 
 bool AccountManager::isLogin() const { return _user && _token; }
@@ -154,14 +156,13 @@ bool AccountManager::onLogout() {
 }
 
 void AccountManager::notifyLogin() {
-    eventBus().sendEvent(kEventChange, isLogin());
+    send(events::accountChange, isLogin());
     ports::updateAllShortcuts();
 }
 
-void AccountManager::_notifyRefresh() { eventBus().sendEvent(kEventRefresh, isLogin()); }
+void AccountManager::_notifyRefresh() { send(events::accountRefresh, isLogin()); }
 
 void AccountManager::resetForTest() {
     _user.reset();
     _token.reset();
-    installSessionHook();
 }

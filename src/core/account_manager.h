@@ -9,6 +9,9 @@ template <typename T>
 class Task;
 }
 class User;
+namespace ports {
+class SignedInUser;
+}
 
 // The one holder of who is signed in: the user's record and the login token, read from the
 // settings store at start-up, stored encrypted, and announced on the event bus ("account.change"
@@ -58,12 +61,14 @@ public:
 
     static QString tokenKey(const QString& userId);
 
-    // Tests: nobody held, the session hook installed again.
+    // The session this manager answers (installed by installServices()).
+    static ports::SignedInUser& signedInUser();
+
+    // Tests: nobody held.
     void resetForTest();
 
 private:
-    AccountManager();
-    void installSessionHook();
+    AccountManager() = default;
 
     std::shared_ptr<User> _user;
     std::optional<QString> _token;

@@ -5,6 +5,7 @@
 #include "utils/money_display_config.h"
 
 #include "core/app_config.h"
+#include "core/global/core_ports.h"
 #include "core/global/host_rules.h"
 #include "core/kv.h"
 #include "utils/currency_helper.h"
@@ -243,9 +244,18 @@ QString UserApiConfigs::getDefaultBookCover(const QString& builtInCover) {
 
 void UserApiConfigs::resetCaches() { userCaches() = UserCaches{}; }
 
-void UserApiConfigs::installProviders() {
-    MoneyDisplayConfig::setSource({.thousandsEnabled = &UserApiConfigs::isThousandsEnabled,
-                                   .multiCurrencyOpen = &UserApiConfigs::isMultiCurrencyOpen,
-                                   .baseCurrency = &UserApiConfigs::getBaseCurrency});
-    BeanEnv::setBaseCurrencyProvider(&UserApiConfigs::getBaseCurrency);
+namespace api_configs_impl {
+
+class UserMoneyDisplay final : public ports::MoneyDisplay {
+public:
+    bool thousandsEnabled() const override { return UserApiConfigs::isThousandsEnabled(); }
+    bool multiCurrencyOpen() const override { return UserApiConfigs::isMultiCurrencyOpen(); }
+    QString baseCurrency() const override { return UserApiConfigs::getBaseCurrency(); }
+};
+
+} // namespace api_configs_impl
+
+ports::MoneyDisplay& UserApiConfigs::moneyDisplay() {
+    static api_configs_impl::UserMoneyDisplay display;
+    return display;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ports {
+class MoneyDisplay;
+}
+
 #include <QtCore/QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -79,8 +83,8 @@ public:
     // The cover of a new default book: "headerimg", or the given built-in cover.
     static QString getDefaultBookCover(const QString& builtInCover);
 
-    // Makes the amount display and the records read the base currency and display switches here.
-    static void installProviders();
+    // The amount display switches and the base currency read here (installed by installServices()).
+    static ports::MoneyDisplay& moneyDisplay();
 
     // Sign-out: the four cached values become unset.
     static void resetCaches();

@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "core/account_manager.h"
-#include "core/event_bus.h"
+#include "core/events.h"
 #include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "utils/functions.h"
@@ -12,17 +12,8 @@
 
 namespace {
 
-const char* const kEventSwitch = "book.switch";
-const char* const kEventDelete = "book.delete";
-const char* const kEventRefreshLocal = "book_refresh_local";
-
-BookLookup*& installedLookup() {
-    static BookLookup* lookup = nullptr;
-    return lookup;
-}
-
 std::optional<Book> lookUp(qint64 bookId, const QString& userId) {
-    BookLookup* lookup = installedLookup();
+    BookLookup* lookup = ports::find<BookLookup>();
     if (!lookup) return std::nullopt;
     return lookup->findByUserAndId(bookId, userId);
 }
@@ -36,7 +27,21 @@ BookManager& BookManager::instance() {
 
 BookManager::BookManager() : _currentBook(std::make_unique<Book>(Book::newDefaultBook())) {}
 
-void BookManager::setBookLookup(BookLookup* lookup) { installedLookup() = lookup; }
+void BookManager::setBookLookup(BookLookup* lookup) { ports::install<BookLookup>(lookup); }
+
+namespace book_manager_impl {
+
+class ManagerCurrentBook final : public ports::CurrentBook {
+public:
+    qint64 currentBookId() const override { return BookManager::instance().getCurrentBookId(); }
+};
+
+} // namespace book_manager_impl
+
+ports::CurrentBook& BookManager::currentBookService() {
+    static book_manager_impl::ManagerCurrentBook service;
+    return service;
+}
 
 qint64 BookManager::getCurrentBookId() const { return _currentBook->bookid; }
 
@@ -66,7 +71,7 @@ bool BookManager::switchBook(const Book& book, bool showToast) {
     if (book.bookid == _currentBook->bookid) return false;
     _currentBook = std::make_unique<Book>(book);
     KV::saveUserInt(kCurrentBookKey, book.bookid);
-    eventBus().sendEvent(kEventSwitch);
+    send(events::bookSwitch);
     ports::shortcutsBookSwitched();
     // The same fixed text in every language.
     if (showToast) functions::toast(QStringLiteral("账本切换完毕"));
@@ -91,8 +96,8 @@ bool BookManager::deleteBook(qint64 bookId) {
     if (!AccountManager::instance().isLogin()) return false;
     if (bookId == _currentBook->bookid) switch2Default();
     ports::syncDeleteBook(bookId);
-    eventBus().sendEvent(kEventDelete, QVariantList{bookId});
-    eventBus().sendEvent(kEventRefreshLocal);
+    send(events::bookDelete, {bookId});
+    send(events::bookRefreshLocal, {});
     return true;
 }
 

@@ -7,8 +7,13 @@
 class Book;
 
 // Finds a book of the local database that a user owns or is a member of.
+namespace ports {
+class CurrentBook;
+}
+
 class BookLookup {
 public:
+    static constexpr const char* kServiceName = "BookLookup";
     virtual ~BookLookup() = default;
     virtual std::optional<Book> findByUserAndId(qint64 bookId, const QString& userId) = 0;
 };
@@ -42,9 +47,11 @@ public:
     // shown; otherwise a new default book.
     Book _getDefaultBook();
 
-    // Installs where books are looked up; BookDao installs the database's at start-up.
-    // With none (nullptr) no stored book is found and the default book stands in.
+    // Installs where books are looked up (the service BookLookup; the database's in the
+    // program). With none (nullptr) no stored book is found and the default book stands in.
     static void setBookLookup(BookLookup* lookup);
+    // The current book as a service (installed by installServices()).
+    static ports::CurrentBook& currentBookService();
 
     void resetForTest();
 

@@ -1,4 +1,7 @@
 #include "core/event_bus.h"
+#include "core/events.h"
+
+#include <QtCore/QDebug>
 
 #include <algorithm>
 
@@ -47,3 +50,11 @@ int EventBus::listenerCount(const QString& event) const {
     auto it = _lists.constFind(event);
     return it == _lists.constEnd() ? 0 : int(it->size());
 }
+
+namespace events_impl {
+
+void logWrongPayload(const char* name, const QVariant& value) {
+    qWarning() << "event" << name << "refused: it carries a value of type" << value.metaType().name();
+}
+
+} // namespace events_impl

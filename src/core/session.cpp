@@ -1,23 +1,24 @@
 #include "core/session.h"
 
-namespace {
-std::function<QString()>& provider() {
-    static std::function<QString()> p;
-    return p;
-}
-} // namespace
+#include "core/global/core_ports.h"
+
+namespace session_impl {
+
+class FixedUser final : public ports::SignedInUser {
+public:
+    QString id;
+    QString userId() const override { return id; }
+};
+
+} // namespace session_impl
 
 QString Session::userId() {
-    const auto& p = provider();
-    return p ? p() : QString();
+    const auto* s = ports::find<ports::SignedInUser>();
+    return s ? s->userId() : QString();
 }
 
-void Session::setUserIdProvider(std::function<QString()> p) { provider() = std::move(p); }
-
 void Session::setUserIdForTest(const QString& userId) {
-    if (userId.isEmpty()) {
-        provider() = nullptr;
-    } else {
-        provider() = [userId] { return userId; };
-    }
+    static session_impl::FixedUser fixed;
+    fixed.id = userId;
+    ports::install<ports::SignedInUser>(&fixed);
 }

@@ -1,17 +1,14 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <functional>
 
-// Who is signed in. The account manager installs a provider that answers the signed-in user's
-// id (empty unless it holds both a user and a token); settings and the database ask here.
+// Who is signed in: the installed ports::SignedInUser (the account manager's in the program).
+// The settings store, the database, the records and the requests all ask here.
 class Session {
 public:
     static QString userId(); // empty when nobody is signed in
     static bool isSignedIn() { return !userId().isEmpty(); }
 
-    // An empty function means nobody is signed in.
-    static void setUserIdProvider(std::function<QString()> provider);
-    // Tests: a fixed user id; an empty text signs out.
+    // Tests: installs a session that answers this user id; an empty text signs out.
     static void setUserIdForTest(const QString& userId);
 };

@@ -83,20 +83,6 @@ void bindQVariant(zdb::Statement& st, int index, const QVariant& v) { st.bind(in
 
 } // namespace
 
-bool TableAccess::updateFields(qint64 id, const zdb::Row& fields) const {
-    if (!fields.is_object() || fields.empty()) return false;
-    QList<zdb::Row> values;
-    const QString sql =
-        QStringLiteral("UPDATE user_bill SET ") + setClause(fields, values) + QStringLiteral(" WHERE id = ?");
-    zdb::Database& d = db();
-    zdb::Statement st = d.prepare(sql);
-    int i = 1;
-    for (const zdb::Row& v : values)
-        st.bindJson(i++, v);
-    st.bind(i, QVariant(id));
-    return st.run() > 0;
-}
-
 qint64 TableAccess::updateFieldsBy(const QStringList& wheres, const QVariantList& whereArgs,
                                    const zdb::Row& fields) const {
     if (!fields.is_object() || fields.empty()) return 0;
@@ -133,7 +119,8 @@ QString TableAccess::insertSql(const QString& table, const zdb::Row& row) {
            QStringLiteral(") VALUES (") + marks.join(',') + QLatin1Char(')');
 }
 
-void TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) const {
+qint64 TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) const {
+    qint64 written = 0;
     for (const zdb::Row& row : rows) {
         if (!row.is_object() || row.empty())
             throw zdb::SqlError(21 /* SQLITE_MISUSE */, 21, QStringLiteral("empty row for ") + _table);
@@ -141,15 +128,14 @@ void TableAccess::insertRows(zdb::Database& d, const QList<zdb::Row>& rows) cons
         int i = 1;
         for (auto it = row.begin(); it != row.end(); ++it)
             st.bindJson(i++, it.value());
-        while (st.step()) {}
+        written += st.run();
     }
+    return written;
 }
 
 bool TableAccess::insertOrReplaceRow(const zdb::Row& row) const {
     if (row.is_null()) return false;
-    zdb::Database& d = db();
-    insertRows(d, {row});
-    return d.lastInsertRowId() >= 0;
+    return insertRows(db(), {row}) > 0;
 }
 
 void TableAccess::saveAllRows(const QList<zdb::Row>& rows, bool clearAllAtFirst) const {

@@ -52,10 +52,9 @@ public:
     qint64 deleteAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}, bool whereEquals = true) const;
     // One transaction; gives false for an empty list, else whether any row was deleted.
     bool deleteByIds(const QVariantList& ids) const;
-    // Sets columns of the bill row with that id; true when a row changed.
-    bool updateFields(qint64 id, const zdb::Row& fields) const;
     qint64 updateFieldsBy(const QStringList& wheres, const QVariantList& whereArgs, const zdb::Row& fields) const;
     std::optional<zdb::Row> findItemById(const QVariant& key) const;
+    // True when the row was written; a failing statement throws.
     bool insertOrReplaceRow(const zdb::Row& row) const;
     // Inserts or replaces every row in one transaction; a failure stores none of them. With
     // clearAllAtFirst the table is emptied in the same transaction.
@@ -66,8 +65,9 @@ public:
 
 protected:
     zdb::Database& db() const;
-    // Adds the INSERT OR REPLACE statements of the rows to the running transaction.
-    void insertRows(zdb::Database& db, const QList<zdb::Row>& rows) const;
+    // Adds the INSERT OR REPLACE statements of the rows to the running transaction; gives the
+    // number of rows written.
+    qint64 insertRows(zdb::Database& db, const QList<zdb::Row>& rows) const;
 
     QString _table;
     QString _pk;

@@ -7,6 +7,7 @@
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/tag_dao.h"
+#include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDebug>
@@ -449,7 +450,8 @@ QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& w
     timer.start();
     QList<Bill> bills = _queryBills(wheres, whereArgs, raw);
     _assemble(bills, withCategory, options);
-    qDebug() << "database:" << bills.size() << "bills in" << timer.elapsed() << "ms";
+    qCDebug(lcDb).noquote() << "bills: query by" << (wheres.isEmpty() ? QStringLiteral("-") : wheres.join(','))
+                            << "gave" << bills.size() << "in" << timer.elapsed() << "ms";
     return bills;
 }
 
@@ -459,7 +461,7 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
     timer.start();
     QList<Bill> bills = parseDB(rows);
     _assemble(bills, withCategory, options);
-    qDebug() << "database:" << bills.size() << "bills in" << timer.elapsed() << "ms";
+    qCDebug(lcDb).noquote() << "bills: rows read into" << bills.size() << "in" << timer.elapsed() << "ms";
     return bills;
 }
 

@@ -97,6 +97,11 @@ public:
     static QList<OrderByCol> billOrderCols(bool asc = false);
     static QString buildOrderCols();
 
+    // Sets columns of the bill with that id; true when a row changed.
+    bool updateFields(qint64 id, const zdb::Row& fields) const {
+        return updateFieldsBy({getPKName()}, {QVariant(id)}, fields) > 0;
+    }
+
     // ---- lists and finds
     struct AssembleOptions {
         BillFilter filter;

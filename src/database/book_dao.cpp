@@ -40,9 +40,9 @@ public:
 
 } // namespace
 
-void BookDao::installBookLookup() {
+BookLookup& BookDao::bookLookup() {
     static StoredBooks books;
-    BookManager::setBookLookup(&books);
+    return books;
 }
 
 void BookMemberDao::saveAll(const QList<BookMember>& members, qint64 bookId) const {

@@ -3,6 +3,8 @@
 #include "bean/book.h"
 #include "database/base_dao.h"
 
+class BookLookup;
+
 class BookDao : public BaseDao<Book> {
 public:
     BookDao() : BaseDao<Book>(QStringLiteral("user_book2"), QStringLiteral("bookid")) {}
@@ -15,7 +17,8 @@ public:
     void reOrder(QList<Book> list) const;
 
     // Lets the book manager find stored books; called once at start-up.
-    static void installBookLookup();
+    // The database as the BookLookup service (installed by installServices()).
+    static BookLookup& bookLookup();
 };
 
 class BookMemberDao : public BaseDao<BookMember> {

@@ -12,15 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-namespace {
-
-std::function<QString()>& userIdSource() {
-    static std::function<QString()> source;
-    return source;
-}
-
-} // namespace
-
 DBProvider& DBProvider::db() {
     static DBProvider instance;
     return instance;
@@ -29,12 +20,7 @@ DBProvider& DBProvider::db() {
 DBProvider::DBProvider() = default;
 DBProvider::~DBProvider() = default;
 
-QString DBProvider::loginUserId() {
-    const auto& source = userIdSource();
-    return source ? source() : Session::userId();
-}
-
-void DBProvider::setLoginUserIdSource(std::function<QString()> source) { userIdSource() = std::move(source); }
+QString DBProvider::loginUserId() { return Session::userId(); }
 
 bool DBProvider::isOpen() const { return _db && _db->isOpen(); }
 

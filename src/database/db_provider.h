@@ -24,10 +24,9 @@ public:
     // The path of the file; moves a file left in the documents folder by earlier versions once.
     QString getDataBaseFile();
 
-    // The signed-in user's id (empty when nobody is signed in), used by the upgrade and the repair.
+    // The signed-in user's id (Session::userId(); empty when nobody is signed in), used by the
+    // upgrade and the repair.
     static QString loginUserId();
-    // Tests and the start-up replace where that id comes from.
-    static void setLoginUserIdSource(std::function<QString()> source);
 
     static constexpr const char* kFileName = "zelvoapp.db";
 

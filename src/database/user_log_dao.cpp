@@ -25,7 +25,7 @@ void UserLogDao::write(const UserLog& log) {
     }
 }
 
-void UserLogDao::installCoreWriter() {
+ports::UserLogWriter& UserLogDao::coreWriter() {
     static UserLogCoreWriter writer;
-    ports::install(&writer);
+    return writer;
 }

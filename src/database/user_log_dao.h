@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ports {
+class UserLogWriter;
+}
+
 #include "bean/user_log.h"
 #include "database/base_dao.h"
 
@@ -13,5 +17,6 @@ public:
     // Writes one entry; a failure is logged, never thrown (the log must not break the action).
     static void write(const UserLog& log);
     // Lets the application core write its entries (region switches) through this table.
-    static void installCoreWriter();
+    // The user log as the core's UserLogWriter service (installed by installServices()).
+    static ports::UserLogWriter& coreWriter();
 };

@@ -32,6 +32,13 @@ HomeWindow::HomeWindow(DisplaySizes displays, QWidget* parent) : QWidget(parent)
     auto* placeholder = new QWidget(this);
     placeholder->setObjectName("homePlaceholder");
     setContent(placeholder);
+    _resizeQuiet.setSingleShot(true);
+    _resizeQuiet.setInterval(kResizeQuietMs);
+    connect(&_resizeQuiet, &QTimer::timeout, this, &HomeWindow::storePendingSize);
+}
+
+HomeWindow::~HomeWindow() {
+    if (_resizeQuiet.isActive()) storePendingSize();
 }
 
 std::optional<QSize> HomeWindow::_getMonitorSize(const QList<QSize>& displays) {
@@ -108,7 +115,14 @@ void HomeWindow::refreshWindowBrightness() {
 
 void HomeWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (_listening) onWindowResized(event->size());
+    if (!_listening) return;
+    _pendingSize = event->size();
+    _resizeQuiet.start();
+}
+
+void HomeWindow::storePendingSize() {
+    _resizeQuiet.stop();
+    onWindowResized(_pendingSize);
 }
 
 void HomeWindow::onWindowResized(const QSize& size) {

@@ -2,6 +2,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QSize>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
@@ -10,8 +11,9 @@ class QVBoxLayout;
 
 // The program's one window. It opens at the size last left (system settings "window_last_w"
 // and "window_last_h", 1200 by 700 when absent), each side limited to the smallest display,
-// centred, never smaller than 400 by 500. Every resize after opening stores the new size; the
-// position is not stored. Its central area holds an empty placeholder until setContent().
+// centred, never smaller than 400 by 500. After opening, the size is stored once a resize has
+// ended (no further resize for a short quiet period, or the window closing); the position is not
+// stored. Its central area holds an empty placeholder until setContent().
 class HomeWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,11 @@ public:
     static constexpr int kMinWidth = 400;
     static constexpr int kMinHeight = 500;
 
+    // The quiet period after the last resize event before the size is stored.
+    static constexpr int kResizeQuietMs = 300;
+
     explicit HomeWindow(DisplaySizes displays = {}, QWidget* parent = nullptr);
+    ~HomeWindow() override;
 
     // Sizes, centres and shows the window; from now on resizes are stored.
     void initWindow();
@@ -53,6 +59,7 @@ protected:
 
 private:
     void onWindowResized(const QSize& size);
+    void storePendingSize();
 
     DisplaySizes _displays;
     QVBoxLayout* _layout = nullptr;
@@ -60,5 +67,7 @@ private:
     std::function<bool()> _isDark;
     bool _dark = false;
     bool _listening = false;
-    QSize _lastSize; // the size last stored or opened at
+    QSize _lastSize;    // the size last stored or opened at
+    QSize _pendingSize; // the size to store when the resize has ended
+    QTimer _resizeQuiet;
 };

@@ -1,17 +1,12 @@
 #include "utils/device_utils.h"
 
+#include "core/global/core_ports.h"
+
 #include "core/clock.h"
 #include "generated/s.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
-
-namespace {
-std::function<QString()>& languageSource() {
-    static std::function<QString()> f;
-    return f;
-}
-} // namespace
 
 int DeviceUtils::getTimeZoneOffsetInSec(const OffsetOptions& o) {
     if (o.year < 1) return Clock::now().offsetFromUtc();
@@ -20,8 +15,8 @@ int DeviceUtils::getTimeZoneOffsetInSec(const OffsetOptions& o) {
 }
 
 bool DeviceUtils::languageIsChinese() {
-    const auto& f = languageSource();
-    QString code = f ? f() : S::localeName();
+    const auto* locale = ports::find<ports::ChosenLocale>();
+    QString code = locale ? locale->languageCode() : QString();
     code = code.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
     return code == QLatin1String("zh");
 }
@@ -29,5 +24,3 @@ bool DeviceUtils::languageIsChinese() {
 bool DeviceUtils::locationIsChineseMainland() {
     return QLocale::territoryToCode(QLocale::system().territory()).toUpper() == QLatin1String("CN");
 }
-
-void DeviceUtils::setLanguageCodeSource(std::function<QString()> source) { languageSource() = std::move(source); }

@@ -14,11 +14,8 @@ public:
     // The local offset from UTC in seconds: at local midnight of day 1 of the given month and
     // year (January when only the year is given), else at the present moment.
     static int getTimeZoneOffsetInSec(const OffsetOptions& o = {});
-    // Whether the program's current language has the code "zh".
+    // Whether the chosen interface language (ports::ChosenLocale) has the code "zh".
     static bool languageIsChinese();
     // Whether the platform locale's country is "CN".
     static bool locationIsChineseMainland();
-
-    // Replaces the program's current locale (S) as the source of the language code (tests).
-    static void setLanguageCodeSource(std::function<QString()> source);
 };

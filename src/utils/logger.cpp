@@ -2,14 +2,15 @@
 
 #include "core/app_config.h"
 #include "core/session.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
 namespace logger {
 
-void loge(const QString& message) { qCritical().noquote() << message; }
+void loge(const QString& message) { qCCritical(lcCore).noquote() << message; }
 
-void logw(const QString& message) { qWarning().noquote() << message; }
+void logw(const QString& message) { qCWarning(lcCore).noquote() << message; }
 
 bool showDebugInfo() {
     const QString uid = Session::userId();

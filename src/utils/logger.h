@@ -2,7 +2,8 @@
 
 #include <QtCore/QString>
 
-// The console logger: error and warning lines, nothing written to a file.
+// The console logger: error and warning lines under the zelvo.core category, nothing written to
+// a file. New code logs through the categories of utils/log_categories.h directly.
 namespace logger {
 void loge(const QString& message);
 void logw(const QString& message);

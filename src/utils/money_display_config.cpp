@@ -1,28 +1,37 @@
 #include "utils/money_display_config.h"
 
-#include "core/api_configs.h"
+#include "core/global/core_ports.h"
 
-namespace {
-MoneyDisplayConfig::Source& moneySource() {
-    static MoneyDisplayConfig::Source s;
-    return s;
+namespace money_display_config_impl {
+
+class SourceDisplay final : public ports::MoneyDisplay {
+public:
+    MoneyDisplayConfig::Source source;
+    bool thousandsEnabled() const override { return source.thousandsEnabled && source.thousandsEnabled(); }
+    bool multiCurrencyOpen() const override { return source.multiCurrencyOpen && source.multiCurrencyOpen(); }
+    QString baseCurrency() const override { return source.baseCurrency ? source.baseCurrency() : QString(); }
+};
+
+} // namespace money_display_config_impl
+
+void MoneyDisplayConfig::setSource(Source source) {
+    static money_display_config_impl::SourceDisplay display;
+    display.source = std::move(source);
+    ports::install<ports::MoneyDisplay>(&display);
 }
-} // namespace
-
-void MoneyDisplayConfig::setSource(Source source) { moneySource() = std::move(source); }
 
 bool MoneyDisplayConfig::thousandsEnabled() {
-    const auto& f = moneySource().thousandsEnabled;
-    return f ? f() : UserApiConfigs::isThousandsEnabled();
+    const auto* d = ports::find<ports::MoneyDisplay>();
+    return d && d->thousandsEnabled();
 }
 
 bool MoneyDisplayConfig::multiCurrencyOpen() {
-    const auto& f = moneySource().multiCurrencyOpen;
-    return f ? f() : UserApiConfigs::isMultiCurrencyOpen();
+    const auto* d = ports::find<ports::MoneyDisplay>();
+    return d && d->multiCurrencyOpen();
 }
 
 QString MoneyDisplayConfig::baseCurrency() {
-    const auto& f = moneySource().baseCurrency;
-    QString code = f ? f() : UserApiConfigs::getBaseCurrency();
+    const auto* d = ports::find<ports::MoneyDisplay>();
+    const QString code = d ? d->baseCurrency() : QString();
     return code.isEmpty() ? QStringLiteral("CNY") : code;
 }

@@ -3,8 +3,8 @@
 #include <QtCore/QString>
 #include <functional>
 
-// The user's display switches for amounts: the server-sent user settings (UserApiConfigs),
-// unless a source is installed (tests, previews).
+// The user's display switches for amounts, from the installed ports::MoneyDisplay (the
+// server-sent user settings in the program).
 class MoneyDisplayConfig {
 public:
     struct Source {
@@ -12,10 +12,12 @@ public:
         std::function<bool()> multiCurrencyOpen;
         std::function<QString()> baseCurrency;
     };
+    // Tests and previews: installs a MoneyDisplay answering from these functions (a missing one
+    // answers false, or no currency).
     static void setSource(Source source);
-    static void resetSource() { setSource({}); }
 
     static bool thousandsEnabled();
     static bool multiCurrencyOpen();
+    // "CNY" when none is known.
     static QString baseCurrency();
 };

@@ -1,11 +1,13 @@
 #include "utils/ui_hooks.h"
 
+#include "core/global/core_ports.h"
+
 #include <QtCore/QDebug>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 
-namespace {
+namespace ui_hooks_impl {
 
 class DefaultUiHost final : public IUiHost {
 public:
@@ -17,31 +19,28 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-struct HookState {
-    DefaultUiHost fallback;
-    IUiHost* host = nullptr;
-    std::function<void(const QString&)> crashReporter;
+class FunctionReporter final : public ports::CrashReporter {
+public:
+    std::function<void(const QString&)> fn;
+    void report(const QString& text) override {
+        if (fn) fn(text);
+    }
 };
 
-HookState& hookState() {
-    static HookState s;
-    return s;
-}
+} // namespace ui_hooks_impl
 
-} // namespace
-
-void UiHooks::setHost(IUiHost* host) { hookState().host = host; }
+void UiHooks::setHost(IUiHost* host) { ports::install<IUiHost>(host); }
 
 IUiHost& UiHooks::host() {
-    HookState& s = hookState();
-    return s.host ? *s.host : static_cast<IUiHost&>(s.fallback);
+    static ui_hooks_impl::DefaultUiHost fallback;
+    IUiHost* host = ports::find<IUiHost>();
+    return host ? *host : static_cast<IUiHost&>(fallback);
 }
 
 void UiHooks::setCrashReporter(std::function<void(const QString&)> reporter) {
-    hookState().crashReporter = std::move(reporter);
+    static ui_hooks_impl::FunctionReporter installed;
+    installed.fn = std::move(reporter);
+    ports::install<ports::CrashReporter>(installed.fn ? &installed : nullptr);
 }
 
-void UiHooks::reportError(const QString& text) {
-    const auto& r = hookState().crashReporter;
-    if (r) r(text);
-}
+void UiHooks::reportError(const QString& text) { ports::reportError(text); }

@@ -19,6 +19,7 @@ struct ToastRequest {
 
 class IUiHost {
 public:
+    static constexpr const char* kServiceName = "UiHost";
     virtual ~IUiHost() = default;
     virtual void showToast(const ToastRequest& request) = 0;
     virtual void setClipboardText(const QString& text) = 0;
@@ -26,13 +27,16 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 };
 
+// The installed services IUiHost and ports::CrashReporter, as the shared functions use them.
 class UiHooks {
 public:
-    // Not owned; nullptr puts the defaults back.
+    // Installs the host (not owned; nullptr removes it).
     static void setHost(IUiHost* host);
+    // The installed host; without one (reported as a missing service) toasts go to the log.
     static IUiHost& host();
 
-    // Receives error texts for the crash reporter.
+    // Tests: installs a crash reporter calling this function (an empty one removes it).
     static void setCrashReporter(std::function<void(const QString&)> reporter);
+    // Hands an error text to the installed crash reporter.
     static void reportError(const QString& text);
 };

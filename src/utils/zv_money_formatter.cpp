@@ -265,7 +265,7 @@ QString formatChartValue(double value, const FormatChartValueOptions& o) {
 }
 
 // On the exact stored value: 12.345 is held just below the half and gives 12.34.
-double formatDouble(double value) { return Decimal::round(value, 2); }
+double formatDouble(double value) { return std::round(value * 100.0) / 100.0; }
 
 } // namespace date_utils
 

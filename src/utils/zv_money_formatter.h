@@ -61,7 +61,8 @@ struct FormatChartValueOptions {
 };
 QString formatChartValue(double value, const FormatChartValueOptions& o = {});
 
-// Two decimals, halves away from zero (percentages of shares).
+// The value times 100 rounded to a whole number (halves away from zero), divided by 100: the
+// product is rounded, not the stored value, so 0.015 gives 0.02 (percentages of shares).
 double formatDouble(double value);
 
 } // namespace date_utils

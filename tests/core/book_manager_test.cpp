@@ -176,8 +176,8 @@ TEST_F(BookManagerTest, DeletingABookAnnouncesItAndFallsBackWhenCurrent) {
     EXPECT_TRUE(bm().deleteBook(20));
     EXPECT_EQ(bm().getCurrentBookId(), 10);
     ASSERT_EQ(sentNames(), (QStringList{"book.delete", "book_refresh_local"}));
-    EXPECT_EQ(sent[0].second.toList(), QVariantList{qint64(20)});
-    EXPECT_FALSE(sent[1].second.isValid());
+    EXPECT_EQ(sent[0].second.value<QList<qint64>>(), QList<qint64>{20});
+    EXPECT_EQ(sent[1].second.value<QList<int>>(), QList<int>()); // every book list
     EXPECT_EQ(ports.calls, QStringList{"sync.deleteBook:20"});
 
     sent.clear();

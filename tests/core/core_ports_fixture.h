@@ -12,6 +12,7 @@
 #include "core/server_host_config.h"
 #include "core/session.h"
 #include "support/test_env.h"
+#include "support/test_services.h"
 #include "utils/money_display_config.h"
 #include "utils/ui_hooks.h"
 
@@ -33,21 +34,15 @@ public:
     QList<QPair<QString, std::optional<QString>>> locationLogs;
 
     RecordingPorts() {
-        ports::install(static_cast<ports::SharedHttpClient*>(this));
-        ports::install(static_cast<ports::Syncer*>(this));
-        ports::install(static_cast<ports::Shortcuts*>(this));
-        ports::install(static_cast<ports::Feedback*>(this));
-        ports::install(static_cast<ports::UserLogWriter*>(this));
-        UiHooks::setHost(this);
+        ports::install<ports::SharedHttpClient>(this);
+        ports::install<ports::Syncer>(this);
+        ports::install<ports::Shortcuts>(this);
+        ports::install<ports::Feedback>(this);
+        ports::install<ports::UserLogWriter>(this);
+        ports::install<IUiHost>(this);
     }
-    ~RecordingPorts() override {
-        ports::install(static_cast<ports::SharedHttpClient*>(nullptr));
-        ports::install(static_cast<ports::Syncer*>(nullptr));
-        ports::install(static_cast<ports::Shortcuts*>(nullptr));
-        ports::install(static_cast<ports::Feedback*>(nullptr));
-        ports::install(static_cast<ports::UserLogWriter*>(nullptr));
-        UiHooks::setHost(nullptr);
-    }
+    // The test's own stand-ins of the test process come back.
+    ~RecordingPorts() override { testsupport::installTestServices(); }
 
     void drop() override {
         ++drops;
@@ -81,14 +76,15 @@ public:
 // A fresh settings store, nobody signed in, nothing kept in memory, the built-in configuration.
 class CoreStateTest : public ::testing::Test {
 protected:
+    // The account manager answers who is signed in, the user's switches the amount display.
     void SetUp() override {
         resetAll();
-        UserApiConfigs::installProviders();
+        ports::install(&AccountManager::signedInUser());
+        ports::install(&UserApiConfigs::moneyDisplay());
+        ports::install(&BookManager::currentBookService());
     }
     void TearDown() override {
         resetAll();
-        MoneyDisplayConfig::resetSource();
-        BeanEnv::setBaseCurrencyProvider({});
         AppConfig::reload();
     }
     static void resetAll() {

@@ -127,5 +127,3 @@ TEST(EventBus, AThrowingCallbackEndsTheDispatchAndReachesTheSender) {
     EXPECT_EQ(log, QStringList({"a"}));
     EXPECT_EQ(bus.listenerCount("e"), 3);
 }
-
-TEST(EventBus, TheProgramHasOneBus) { EXPECT_EQ(&eventBus(), &eventBus()); }

@@ -74,7 +74,7 @@ TEST(HomeWindow, OpensCentredOnTheScreen) {
     EXPECT_LE((w.geometry().center() - screenCentre).manhattanLength(), 2);
 }
 
-TEST(HomeWindow, EveryResizeIsStoredAndTheNextStartUsesIt) {
+TEST(HomeWindow, ASizeIsStoredOnceTheResizeEndsAndTheNextStartUsesIt) {
     testenv::ScopedDataDir dir;
     storeSize(3000, 2000);
     {
@@ -94,14 +94,22 @@ TEST(HomeWindow, EveryResizeIsStoredAndTheNextStartUsesIt) {
         EXPECT_EQ(KV::getSysDouble("window_last_w"), 900);
         EXPECT_EQ(KV::getSysDouble("window_last_h"), 600);
 
-        w.resize(1000, 650);
+        // A drag: many sizes in a row, none stored while it goes on, the last one when it ends.
+        for (int i = 1; i <= 10; ++i)
+            w.resize(900 + 10 * i, 600 + 5 * i);
+        EXPECT_EQ(KV::getSysDouble("window_last_w"), 900);
         ASSERT_TRUE(testenv::waitUntil([] { return KV::getSysDouble("window_last_h") == 650; }));
         EXPECT_EQ(KV::getSysDouble("window_last_w"), 1000);
+
+        // Closing the window before the quiet period ends still stores the last size.
+        w.resize(1010, 660);
+        EXPECT_EQ(KV::getSysDouble("window_last_w"), 1000);
     }
+    EXPECT_EQ(KV::getSysDouble("window_last_w"), 1010);
     KV::closeForTest();
     HomeWindow again(displays({{1920, 1040}}));
     again.initWindow();
-    EXPECT_EQ(again.size(), QSize(1000, 650));
+    EXPECT_EQ(again.size(), QSize(1010, 660));
 }
 
 TEST(HomeWindow, ContentReplacesThePlaceholder) {

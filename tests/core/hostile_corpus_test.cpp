@@ -32,7 +32,7 @@ bool envelopeReads(const QByteArray& bytes) {
     CommonRequest request("corpus", "envelope");
     request.silent = true;
     request.parser = std::make_shared<IntValueParser>();
-    return _parseAPIResponse(bytes, request).ec == 200;
+    return api_response::_parseAPIResponse(bytes, request).ec == 200;
 }
 
 bool recordReads(const QByteArray& bytes) {

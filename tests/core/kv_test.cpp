@@ -1,5 +1,6 @@
 #include "core/app_paths.h"
 #include "core/encrypt.h"
+#include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/prefs_store.h"
 #include "core/session.h"
@@ -88,9 +89,13 @@ TEST_F(KVTest, UserKeysCarryTheSignedInUser) {
     EXPECT_FALSE(KV::containsKey("k"));
     EXPECT_TRUE(KV::containsKey("u1_k"));
 
-    // The provider is asked at every call.
-    QString current = "u3";
-    Session::setUserIdProvider([&current] { return current; });
+    // The session is asked at every call.
+    struct Switching : ports::SignedInUser {
+        QString current = "u3";
+        QString userId() const override { return current; }
+    } session;
+    ports::install<ports::SignedInUser>(&session);
+    QString& current = session.current;
     KV::saveUserInt("n", 1);
     current = "u4";
     KV::saveUserInt("n", 2);
@@ -185,10 +190,8 @@ TEST_F(KVTest, AMovedDataFolderGetsItsOwnStore) {
 }
 
 // Run by KVProcess below in a child process: saves, then dies without any clean-up.
-TEST(KVChildProcess, SaveThenKill) {
-    const QString dataDir = qEnvironmentVariable("ZELVO_KV_CHILD_DIR");
-    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as a child of KVProcess";
-    AppPaths::overrideDataDir(dataDir);
+ZELVO_CHILD_TASK("kv.save_then_kill") {
+    AppPaths::overrideDataDir(qEnvironmentVariable("ZELVO_KV_CHILD_DIR"));
     KV::saveSysInt("n", 41);
     KV::saveSysInt("n", 42);
     KV::saveSysString("t", QString("kept"));
@@ -201,7 +204,7 @@ TEST(KVProcess, AProcessKilledRightAfterASaveKeepsTheValue) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZELVO_KV_CHILD_DIR", dir.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KVChildProcess.SaveThenKill"});
+    child.start(QCoreApplication::applicationFilePath(), testenv::childArguments("kv.save_then_kill"));
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include "database/base_dao.h"
+#include "database/bill_dao.h"
 
 namespace {
 
@@ -112,6 +113,21 @@ TEST_F(DbTest, RecordsRoundTripThroughTheirDao) {
     EXPECT_EQ(cards.deleteAll({"userid"}, {"u"}), 2);
 }
 
+TEST_F(DbTest, AWriteThatStoresNothingReportsFailure) {
+    TestCardTable cards;
+    ASSERT_TRUE(cards.insertOrReplace({.id = 1, .userid = "u"}));
+    // A write the database drops without an error.
+    db().execute("CREATE TRIGGER drop_v BEFORE INSERT ON user_card WHEN NEW.userid = 'v' "
+                 "BEGIN SELECT RAISE(IGNORE); END");
+    EXPECT_FALSE(cards.insertOrReplace({.id = 2, .userid = "v"}));
+    EXPECT_EQ(cards.findById(2), std::nullopt);
+    // A write the database refuses reaches the caller as an error.
+    db().execute("CREATE TRIGGER refuse_w BEFORE INSERT ON user_card WHEN NEW.userid = 'w' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(cards.insertOrReplace({.id = 3, .userid = "w"}), zdb::SqlError);
+    EXPECT_TRUE(cards.insertOrReplace({.id = 1, .userid = "u", .sort = 2}));
+}
+
 TEST_F(DbTest, DeletingByIdsReportsWhatHappened) {
     TableAccess bills("user_bill");
     bills.saveAllRows({bill(1, 1.0), bill(2, 2.0), bill(3, 3.0)});
@@ -120,8 +136,10 @@ TEST_F(DbTest, DeletingByIdsReportsWhatHappened) {
     EXPECT_TRUE(bills.deleteByIds({1, 99, 3}));
     EXPECT_EQ(count("SELECT count(*) FROM user_bill"), 1);
 
-    EXPECT_TRUE(bills.updateFields(2, {{"status", 1}}));
-    EXPECT_FALSE(bills.updateFields(99, {{"status", 1}}));
+    const BillDao billDao;
+    EXPECT_TRUE(billDao.updateFields(2, {{"status", 1}}));
+    EXPECT_FALSE(billDao.updateFields(99, {{"status", 1}}));
+    EXPECT_FALSE(billDao.updateFields(2, zdb::Row::object()));
     EXPECT_EQ(count("SELECT status FROM user_bill WHERE id=2"), 1);
 }
 

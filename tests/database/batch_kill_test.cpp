@@ -32,9 +32,8 @@ QList<Bill> killBills(qint64 firstId, int n) {
 
 // Run by BatchKill below in a child process: stores some bills, then dies without any clean-up
 // in the middle of one large batch or right after it.
-TEST(BatchKillChild, InsertThenDie) {
+ZELVO_CHILD_TASK("batch.insert_then_die") {
     const QString dir = qEnvironmentVariable("ZELVO_BATCH_CHILD_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "runs only as a child of BatchKill";
     const bool midBatch = qEnvironmentVariable("ZELVO_BATCH_CHILD_WHEN") == "mid";
     AppPaths::overrideDataDir(dir);
     BillDao dao;
@@ -62,7 +61,7 @@ TEST_F(DbTest, AProcessKilledDuringABatchLeavesItWholeOrAbsent) {
         env.insert("ZELVO_BATCH_CHILD_DIR", dir.path());
         env.insert("ZELVO_BATCH_CHILD_WHEN", c.when);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BatchKillChild.InsertThenDie"});
+        child.start(QCoreApplication::applicationFilePath(), testenv::childArguments("batch.insert_then_die"));
         ASSERT_TRUE(child.waitForFinished(120000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
         // The journal of the dead process is still there and must be recovered.

@@ -5,6 +5,8 @@
 #include "database/category_dao.h"
 #include "database/tag_dao.h"
 
+#include <QtCore/QLoggingCategory>
+
 namespace {
 
 struct B {
@@ -368,4 +370,43 @@ TEST_F(BillSearchTest, ColumnFiltersNarrowTheQuery) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(find(c.query), c.want) << c.name;
+}
+
+namespace {
+
+struct LogLine {
+    QString category;
+    QtMsgType type;
+    QString text;
+};
+QList<LogLine>* g_logLines = nullptr;
+
+void keepLine(QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
+    if (g_logLines) g_logLines->append({QString::fromLatin1(ctx.category ? ctx.category : ""), type, text});
+}
+
+} // namespace
+
+TEST_F(BillDaoTest, QueryTimingsAreDebugLinesOfTheDatabaseCategory) {
+    store({{.id = 1, .time = 100}, {.id = 2, .time = 200}});
+    QList<LogLine> lines;
+    g_logLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    dao.listByTime("u1", {-1}, 0, 300); // off by default
+    const auto dbLines = [&lines] {
+        return std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.category == "zelvo.db"; });
+    };
+    const auto quiet = dbLines();
+    QLoggingCategory::setFilterRules("zelvo.db.debug=true");
+    dao.listByTime("u1", {-1}, 0, 300);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    g_logLines = nullptr;
+
+    EXPECT_EQ(quiet, 0);
+    bool timed = false;
+    for (const LogLine& l : lines) {
+        if (l.category == "zelvo.db" && l.type == QtDebugMsg && l.text.contains("gave 2 in")) timed = true;
+    }
+    EXPECT_TRUE(timed);
 }

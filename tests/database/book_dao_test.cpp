@@ -113,7 +113,7 @@ TEST_F(DbTest, BookManagerFindsAStoredBookThroughTheLookup) {
     Session::setUserIdForTest("u1");
     KV::saveUserInt(BookManager::kCurrentBookKey, 77);
 
-    BookDao::installBookLookup();
+    BookManager::setBookLookup(&BookDao::bookLookup());
     BookManager::instance().init();
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), 77);
     EXPECT_EQ(BookManager::instance().currentBook().name, "book 77");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/sqlite_db.h"
+#include "core/global/core_ports.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
 #include "support/test_env.h"
@@ -17,15 +18,21 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 // every test.
 class DbTest : public ::testing::Test {
 protected:
+    // The session answers userId below.
+    struct FixtureUser : ports::SignedInUser {
+        const DbTest* test = nullptr;
+        QString userId() const override { return test->userId; }
+    };
+
     void SetUp() override {
         DBProvider::db().close();
         SqliteMalformedChecker::resetForTest();
-        DBProvider::setLoginUserIdSource([this] { return userId; });
+        _user.test = this;
+        ports::install<ports::SignedInUser>(&_user);
     }
     void TearDown() override {
         DBProvider::db().close();
         SqliteMalformedChecker::resetForTest();
-        DBProvider::setLoginUserIdSource({});
     }
 
     QString dbPath() const { return _dir.path() + "/zelvoapp.db"; }
@@ -58,4 +65,5 @@ protected:
 
 private:
     testenv::ScopedDataDir _dir;
+    FixtureUser _user;
 };

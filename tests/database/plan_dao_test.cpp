@@ -168,9 +168,8 @@ TEST_F(DbTest, UserLogAndAutomaticRecordingLog) {
     UserLogDao::write(a);
     a.message = "book=y";
     UserLogDao::write(a); // the same id replaces the entry
-    UserLogDao::installCoreWriter();
+    ports::install(&UserLogDao::coreWriter());
     ports::logSwitchLocation(QString(), QStringLiteral("xp"));
-    ports::install(static_cast<ports::UserLogWriter*>(nullptr));
 
     const QList<UserLog> logs = UserLogDao().listAll({}, {}, {.orderCols = {{"time", true}, {"logid", true}}});
     ASSERT_EQ(logs.size(), 2);

@@ -10,7 +10,7 @@ namespace {
 
 // Reads an envelope body as the request layer would after a 2xx answer.
 APIResult readBody(const char* body, CommonRequest request = CommonRequest("x", "y")) {
-    return _parseAPIResponse(QByteArray(body), request);
+    return api_response::_parseAPIResponse(QByteArray(body), request);
 }
 
 class CapturingParser : public IParser {
@@ -203,14 +203,14 @@ TEST_F(NetworkTest, DeeplyNestedAnswersAreRefusedWithALogLine) {
     std::string body = R"({"ec":200,"data":{"v":)";
     body += std::string(100'000, '[') + std::string(100'000, ']') + "}}";
     testenv::LogCapture log;
-    const APIResult r = _parseAPIResponse(QByteArray::fromStdString(body), CommonRequest("x", "y"));
+    const APIResult r = api_response::_parseAPIResponse(QByteArray::fromStdString(body), CommonRequest("x", "y"));
     EXPECT_EQ(r.ec, -1);
     EXPECT_TRUE(log.contains("server answer refused: JSON nested deeper"));
 
     // The nested message of code 8888 goes through the same door.
     std::string em = std::string(100'000, '{') + std::string(100'000, '}');
     nlohmann::ordered_json env{{"ec", 8888}, {"em", em}};
-    EXPECT_EQ(_parseAPIResponse(QByteArray::fromStdString(env.dump()), CommonRequest("x", "y")).ec, -1);
+    EXPECT_EQ(api_response::_parseAPIResponse(QByteArray::fromStdString(env.dump()), CommonRequest("x", "y")).ec, -1);
     EXPECT_EQ(signOuts, 0);
 }
 

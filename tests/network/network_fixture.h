@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/global/core_ports.h"
 #include "core/network/abs_request.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
@@ -33,9 +34,9 @@ protected:
             userId.clear();
         };
         env.token = [this] { return token; };
-        env.userId = [this] { return token.isEmpty() ? QString() : userId; };
-        env.languageCode = [this] { return language; };
-        env.countryCode = [this] { return country; };
+        _standIn.test = this;
+        ports::install<ports::SignedInUser>(&_standIn);
+        ports::install<ports::ChosenLocale>(&_standIn);
         env.storedProxy = [this] { return proxy; };
         env.device = [] {
             DeviceValues d;
@@ -76,4 +77,14 @@ protected:
     QString language = "en";
     QString country;
     QString proxy;
+
+private:
+    // The session (a user only with a token) and the chosen locale of the fields above.
+    struct StandIn : ports::SignedInUser, ports::ChosenLocale {
+        const NetworkTest* test = nullptr;
+        QString userId() const override { return test->token.isEmpty() ? QString() : test->userId; }
+        QString languageCode() const override { return test->language; }
+        QString countryCode() const override { return test->country; }
+    };
+    StandIn _standIn;
 };

@@ -1,14 +1,20 @@
 #include "network_fixture.h"
 
 #include "core/clock.h"
+#include "core/global/core_ports.h"
+#include "core/l10n/language_manager.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/param_value.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/security.h"
 #include "core/server_host_config.h"
+#include "generated/s.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+#include <limits>
 
 #include <httplib.h>
 
@@ -42,6 +48,30 @@ TEST(ParamValue, WritesValuesAsTheServerReadsThem) {
     }
     EXPECT_TRUE(ParamValue(std::optional<int>()).isNone());
     EXPECT_EQ(ParamValue(std::optional<int>(7)).text(), "7");
+}
+
+TEST_F(NetworkTest, ANumberThatIsNotFiniteFailsTheRequestAndIsNeverSent) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        ParamValue value;
+    };
+    const Case cases[] = {
+        {"NaN", ParamValue(nan)},
+        {"-inf", ParamValue(-inf)},
+        {"inside JSON", ParamValue(nlohmann::ordered_json{{"money", 1.5}, {"items", {1.0, inf}}})},
+        {"optional", ParamValue(std::optional<double>(nan))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.value.isRefused()) << c.name;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("book/list.*not sent.*\\bv\\b.*not finite"));
+        const APIResult r = run(CommonRequest("book", "list").type(1).param("v", c.value).post());
+        EXPECT_EQ(r.ec, -1) << c.name;
+    }
+    EXPECT_FALSE(server->lastRequest("book/list"));
+    EXPECT_FALSE(ParamValue(1.5).isRefused());
+    EXPECT_FALSE(ParamValue(nlohmann::ordered_json{{"n", 2.0}, {"s", nullptr}}).isRefused());
 }
 
 TEST(CommonRequestParams, NoneAndEmptyKeysAreDroppedAndTheFirstValueWins) {
@@ -92,6 +122,43 @@ TEST_F(NetworkTest, HeadersFollowLocaleAndExtraHeadersReplaceDefaults) {
     req = server->lastRequest();
     EXPECT_EQ(req->header("CRegion"), "CN");
     EXPECT_EQ(req->header("timezoneoffset"), "-18000");
+}
+
+TEST(RequestHeaders, LanguageAndRegionComeFromTheChosenLocale) {
+    ports::install(&LanguageManager::chosenLocale());
+    RequestEnvironment::reset();
+    RequestEnvironment::instance().device = [] {
+        DeviceValues d;
+        d.packageName = "com.ravodudiza.zelvo";
+        d.buildNumber = "100";
+        return d;
+    };
+    struct Case {
+        l10n::AppLocale chosen;
+        const char* clang;
+        const char* region; // nullptr: no header
+    };
+    const Case cases[] = {
+        {{"en", std::nullopt, "US"}, "en", "US"}, {{"en", std::nullopt, std::nullopt}, "en", nullptr},
+        {{"zh", "Hant", "MO"}, "zh", "MO"},       {{"zh", std::nullopt, "SG"}, "zh", "SG"},
+        {{"zh", "Hant", "TW"}, "zh", "TW"},       {{"iw", std::nullopt, "BU"}, "he", "MM"},
+    };
+    for (const Case& c : cases) {
+        LanguageManager::setCurrentLocale(c.chosen);
+        // The loaded table stays English: the headers follow the choice, not the table.
+        S::load(l10n::AppLocale{"en", std::nullopt, std::nullopt});
+        const auto h = CommonRequest("book", "list")._buildHeader(1'700'000'000'000);
+        ASSERT_TRUE(h);
+        std::optional<QString> clang, region;
+        for (const auto& [name, value] : *h) {
+            if (name == "Clang") clang = value;
+            if (name == "CRegion") region = value;
+        }
+        EXPECT_EQ(clang, QString(c.clang)) << c.chosen.name().toStdString();
+        EXPECT_EQ(region, c.region ? std::optional<QString>(c.region) : std::nullopt) << c.chosen.name().toStdString();
+    }
+    LanguageManager::resetForTest();
+    RequestEnvironment::reset();
 }
 
 TEST_F(NetworkTest, DefaultHeadersComeInOrderAndOptionalOnesOnlyWhenSet) {
@@ -278,7 +345,7 @@ TEST_F(NetworkTest, AHostThatIsNotHttpsIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(NetworkTest, ProxyOrHostChangesInTheCoreDropTheSharedClient) {
-    installRequestLayer();
+    ports::install(&requestLayerClient());
     testenv::ScopedDataDir dir;
     ServerHostConfig::resetForTest();
     SharedHttpClient::get();

@@ -41,3 +41,25 @@ private:
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 } // namespace testenv
+
+namespace testenv {
+
+// Work that a test runs in a child process of the test program (to kill it at a chosen point):
+// registered by name, started with childArguments(name), never listed as a test of its own.
+using ChildTask = std::function<void()>;
+bool registerChildTask(const char* name, ChildTask task);
+QStringList childArguments(const QString& name);
+// Runs the task named by the arguments, if any; gives its exit code, or -1 when none was named.
+int runChildTaskFromArguments(int argc, char** argv);
+
+} // namespace testenv
+
+#define ZELVO_CHILD_TASK_CAT2(a, b) a##b
+#define ZELVO_CHILD_TASK_CAT(a, b) ZELVO_CHILD_TASK_CAT2(a, b)
+// ZELVO_CHILD_TASK("name") { ...body... }
+#define ZELVO_CHILD_TASK(name) ZELVO_CHILD_TASK_I(name, __COUNTER__)
+#define ZELVO_CHILD_TASK_I(name, id)                                                                                   \
+    static void ZELVO_CHILD_TASK_CAT(zelvoChildTask_, id)();                                                           \
+    [[maybe_unused]] static const bool ZELVO_CHILD_TASK_CAT(zelvoChildTaskRegistered_, id) =                           \
+        testenv::registerChildTask(name, &ZELVO_CHILD_TASK_CAT(zelvoChildTask_, id));                                  \
+    static void ZELVO_CHILD_TASK_CAT(zelvoChildTask_, id)()

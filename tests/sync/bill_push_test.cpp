@@ -11,7 +11,7 @@ Json pushedValue(const standin::RecordedRequest& r) { return Json::parse(*r.fiel
 
 struct RecordingFailureLog : ports::FailureLog {
     QStringList texts;
-    void report(const QString& text) override { texts << text; }
+    void logFailure(const QString& text) override { texts << text; }
 };
 
 } // namespace bill_push_test
@@ -116,7 +116,7 @@ TEST_F(BillPushTest, RefusedOrFailedBatchLeavesBillsWaiting) {
 
 TEST_F(BillPushTest, LoadFailureGoesToTheFailureLog) {
     RecordingFailureLog log;
-    ports::install(&log);
+    ports::install<ports::FailureLog>(&log);
     saveWaiting(1);
     DBProvider::db().database().exec("DROP TABLE user_bill");
     EXPECT_EQ(push(), 0);

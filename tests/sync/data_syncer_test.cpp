@@ -48,7 +48,7 @@ TEST_F(DataSyncerTest, StartGateOf10SecondsAnd30InAPeakPeriod) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.peak);
         // 11 November, 20:30 UTC lies in a peak period; 1 December does not.
-        Clock::setFixed(QDateTime(QDate(2026, c.peak ? 11 : 12, c.peak ? 11 : 1), QTime(20, 30), QTimeZone::utc()));
+        Clock::setFixed(QDateTime(QDate(2025, c.peak ? 11 : 12, c.peak ? 11 : 1), QTime(20, 30), QTimeZone::utc()));
         app_helper::resetNetworkPeakPeriodForTest();
         ASSERT_EQ(app_helper::isNetworkPeakPeriod(), c.peak);
         syncer().resetForTest();

@@ -7,6 +7,8 @@
 #include "core/clock.h"
 #include "core/database/sqlite_db.h"
 #include "core/event_bus.h"
+#include "core/events.h"
+#include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
@@ -40,7 +42,7 @@ struct SyncDevice {
 };
 
 // A stand-in server, one user, and devices that take turns. Toasts, sign-outs and
-// "bill.on_sync_success" are recorded; pauses between pages are recorded, not waited.
+// sync-success events are recorded; pauses between pages are recorded, not waited.
 class SyncTest : public ::testing::Test {
 public:
     static constexpr qint64 kStart = 1'765'000'000'000; // a fixed moment, ms
@@ -62,7 +64,7 @@ public:
             accountManager().onLogout();
         };
         env.token = [] { return accountManager().token().value_or(QString()); };
-        env.userId = [] { return accountManager().getLoginUserId(); };
+        ports::install(&AccountManager::signedInUser());
         env.inPeakPeriod = [this] { return peak; };
         env.device = [this] {
             DeviceValues d;
@@ -77,9 +79,8 @@ public:
         };
         SharedHttpClient::drop();
         refreshSyncStatus(false);
-        syncEventToken = eventBus().addListener("bill.on_sync_success", [this](const QVariant& v) {
-            const QVariantList list = v.toList();
-            syncEvents << (list.size() == 1 ? list.first().toInt() : -1);
+        syncEventToken = listen(events::billOnSyncSuccess, [this](const QList<int>& list) {
+            syncEvents << (list.size() == 1 ? list.first() : -1);
         });
         a = addDevice("A");
         b = addDevice("B");
@@ -87,7 +88,7 @@ public:
     }
 
     void TearDown() override {
-        eventBus().removeListener("bill.on_sync_success", syncEventToken);
+        unlisten(events::billOnSyncSuccess, syncEventToken);
         if (current) DBProvider::db().close();
         accountManager().resetForTest();
         AppPaths::overrideDataDir(QString());

@@ -1,4 +1,5 @@
-#include "core/event_bus.h"
+#include "bean/bill.h"
+#include "core/events.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
@@ -8,18 +9,28 @@ namespace {
 class CountingPage : public BasePage {
 public:
     int bills = 0;
+    QList<qint64> billIds;
     bool startedAfterRegistration = false;
 
     std::optional<Handlers> initEventBus() override {
-        EventBus::Callback shared = [this](const QVariant&) { ++bills; };
-        return Handlers{{"test.bill.add", shared}, {"test.bill.edit", shared}};
+        auto shared = [this](const Bill& b) {
+            ++bills;
+            billIds << b.id;
+        };
+        return Handlers().on(events::billAdd, shared).on(events::billEdit, shared);
     }
 
 protected:
-    void onStart() override { startedAfterRegistration = eventBus().listenerCount("test.bill.add") > 0; }
+    void onStart() override { startedAfterRegistration = eventBus().listenerCount(events::billAdd.name) > 0; }
 };
 
 class SilentPage : public BasePage {};
+
+Bill billWithId(qint64 id) {
+    Bill b;
+    b.id = id;
+    return b;
+}
 
 } // namespace
 
@@ -31,22 +42,23 @@ TEST(BaseState, EachOpenPageHearsOnceAndAClosedPageNever) {
     gotoPage(win.root, b);
     KitWindow::settle();
     EXPECT_TRUE(a->startedAfterRegistration);
-    eventBus().sendEvent("test.bill.add");
-    eventBus().sendEvent("test.bill.edit");
+    send(events::billAdd, billWithId(1));
+    send(events::billEdit, billWithId(2));
     EXPECT_EQ(a->bills, 2);
     EXPECT_EQ(b->bills, 2);
+    EXPECT_EQ(a->billIds, QList<qint64>({1, 2}));
 
     QPointer<CountingPage> closed(b);
     win.nav->pop();
     KitWindow::settle(); // the page is deleted after it was closed
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    eventBus().sendEvent("test.bill.add");
+    send(events::billAdd, billWithId(3));
     EXPECT_EQ(a->bills, 3);
-    EXPECT_EQ(eventBus().listenerCount("test.bill.add"), 1);
+    EXPECT_EQ(eventBus().listenerCount(events::billAdd.name), 1);
     win.nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(eventBus().listenerCount("test.bill.add"), 0);
+    EXPECT_EQ(eventBus().listenerCount(events::billAdd.name), 0);
 }
 
 TEST(BaseState, NoHandlersTouchNothing) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "support/test_env.h"
+#include "ui/base/kit_ui_host.h"
 #include "ui/base/navigator.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -17,6 +19,8 @@ struct KitWindow {
     QWidget* root = nullptr;
 
     explicit KitWindow(int w = 1200, int h = 700) {
+        // Toasts of the shared functions appear in the window, as in the program.
+        UiHooks::setHost(&kitUiHost());
         auto* l = new QVBoxLayout(window.get());
         l->setContentsMargins(0, 0, 0, 0);
         root = new QWidget;

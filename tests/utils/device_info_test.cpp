@@ -1,3 +1,5 @@
+#include "core/l10n/language_manager.h"
+#include "support/test_services.h"
 #include "utils/device_info_compat.h"
 #include "utils/device_utils.h"
 #include "utils/image_load_log.h"
@@ -86,14 +88,18 @@ TEST(DeviceUtils, TimeZoneOffsets) {
 
 TEST(DeviceUtils, LanguageFromTheLanguageManager) {
     for (const char* code : {"zh", "zh_CN", "zh-Hant"}) {
-        DeviceUtils::setLanguageCodeSource([code] { return QString(code); });
+        testsupport::services().language = code;
         EXPECT_TRUE(DeviceUtils::languageIsChinese()) << code;
     }
-    DeviceUtils::setLanguageCodeSource([] { return QString("en"); });
+    testsupport::services().language = "en";
     EXPECT_FALSE(DeviceUtils::languageIsChinese());
-    DeviceUtils::setLanguageCodeSource({});
-    // By default: the program's current locale.
-    EXPECT_EQ(DeviceUtils::languageIsChinese(), S::localeName().startsWith("zh"));
+    // The program's own: the locale the user chose.
+    ports::install(&LanguageManager::chosenLocale());
+    LanguageManager::setCurrentLocale({"zh", "Hant", "MO"});
+    EXPECT_TRUE(DeviceUtils::languageIsChinese());
+    LanguageManager::setCurrentLocale({"en", std::nullopt, "US"});
+    EXPECT_FALSE(DeviceUtils::languageIsChinese());
+    LanguageManager::resetForTest();
 }
 
 TEST(StorageService, TempFilesAreNewAndEmpty) {

@@ -1,3 +1,5 @@
+#include "core/api_configs.h"
+#include "core/global/core_ports.h"
 #include "utils/currency_helper.h"
 
 #include "core/api_configs.h"
@@ -16,11 +18,11 @@ class MoneyFormat : public ::testing::Test {
 protected:
     void SetUp() override {
         ZVMoneyFormatter::resetSeparators();
-        MoneyDisplayConfig::resetSource();
+        ports::install(&UserApiConfigs::moneyDisplay());
     }
     void TearDown() override {
         ZVMoneyFormatter::resetSeparators();
-        MoneyDisplayConfig::resetSource();
+        ports::install(&UserApiConfigs::moneyDisplay());
     }
     static void multiCurrency(bool on, const QString& base = "CNY", bool thousands = false) {
         MoneyDisplayConfig::setSource({.thousandsEnabled = [thousands] { return thousands; },
@@ -153,12 +155,16 @@ TEST_F(MoneyFormat, ChartLabelsAndCompactValues) {
 }
 
 TEST_F(MoneyFormat, PercentRounding) {
-    EXPECT_EQ(date_utils::formatDouble(0.125), 0.13);
-    // Judged on the stored value: 12.345 is held just above the half, 0.015 just below.
-    EXPECT_EQ(date_utils::formatDouble(12.345), 12.35);
-    EXPECT_EQ(date_utils::formatDouble(0.015), 0.01);
-    EXPECT_EQ(date_utils::formatDouble(-0.125), -0.13);
-    EXPECT_EQ(date_utils::formatDouble(33.333333), 33.33);
+    // The product with 100 is rounded: 0.015 and 2.675 are stored just below their halves, but
+    // their products are the halves 1.5 and 267.5.
+    struct Case {
+        double value;
+        double want;
+    };
+    for (const Case& c :
+         {Case{0.015, 0.02}, Case{2.675, 2.68}, Case{0.125, 0.13}, Case{-0.125, -0.13}, Case{12.345, 12.35},
+          Case{33.333333, 33.33}, Case{1.005, 1.0}, Case{-2.675, -2.68}, Case{0.0, 0.0}})
+        EXPECT_EQ(date_utils::formatDouble(c.value), c.want) << c.value;
 }
 
 TEST_F(MoneyFormat, CurrencySignsFollowTheSwitch) {

@@ -1,77 +1,101 @@
 #include "core/global/core_ports.h"
 
+#include "utils/log_categories.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QList>
+#include <QtCore/QSet>
 #include <qcoro/qcorotask.h>
 
-namespace ports {
-namespace {
+namespace core_ports_impl {
 
-struct Slots {
-    SharedHttpClient* http = nullptr;
-    Syncer* syncer = nullptr;
-    Shortcuts* shortcuts = nullptr;
-    Feedback* feedback = nullptr;
-    UserLogWriter* userLog = nullptr;
-    FailureLog* failureLog = nullptr;
+struct Registry {
+    QList<ports::detail::Slot*> enrolled;
+    QSet<QString> reported;
+    std::function<void(const QString&)> onMissing;
 };
 
-Slots& portSlots() {
-    static Slots s;
-    return s;
+Registry& registry() {
+    static Registry r;
+    return r;
 }
 
-} // namespace
+} // namespace core_ports_impl
 
-void install(SharedHttpClient* impl) { portSlots().http = impl; }
-void install(Syncer* impl) { portSlots().syncer = impl; }
-void install(Shortcuts* impl) { portSlots().shortcuts = impl; }
-void install(Feedback* impl) { portSlots().feedback = impl; }
-void install(UserLogWriter* impl) { portSlots().userLog = impl; }
-void install(FailureLog* impl) { portSlots().failureLog = impl; }
-FailureLog* failureLog() { return portSlots().failureLog; }
+namespace ports {
 
-SharedHttpClient* sharedHttpClient() { return portSlots().http; }
-Syncer* syncer() { return portSlots().syncer; }
-Shortcuts* shortcuts() { return portSlots().shortcuts; }
-Feedback* feedback() { return portSlots().feedback; }
-UserLogWriter* userLogWriter() { return portSlots().userLog; }
+namespace detail {
+
+void enrol(Slot* slot) { core_ports_impl::registry().enrolled.append(slot); }
+
+void reportMissing(const char* name) {
+    auto& r = core_ports_impl::registry();
+    const QString key = QString::fromLatin1(name);
+    if (!r.reported.contains(key)) {
+        r.reported.insert(key);
+        qCCritical(lcCore).noquote() << "services: asked for" << key << "but it was never installed";
+    }
+    if (r.onMissing) r.onMissing(key);
+}
+
+} // namespace detail
+
+void uninstallAll() {
+    for (detail::Slot* slot : core_ports_impl::registry().enrolled)
+        slot->impl = nullptr;
+}
+
+void setMissingServiceHandler(std::function<void(const QString& name)> handler) {
+    core_ports_impl::registry().onMissing = std::move(handler);
+}
+
+SharedHttpClient* sharedHttpClient() { return find<SharedHttpClient>(); }
+Syncer* syncer() { return find<Syncer>(); }
+Shortcuts* shortcuts() { return find<Shortcuts>(); }
+Feedback* feedback() { return find<Feedback>(); }
+UserLogWriter* userLogWriter() { return find<UserLogWriter>(); }
+FailureLog* failureLog() { return find<FailureLog>(); }
 
 void dropSharedHttpClient() {
-    if (auto* p = portSlots().http) p->drop();
+    if (auto* p = sharedHttpClient()) p->drop();
 }
 
 void interruptSync() {
-    if (auto* p = portSlots().syncer) p->interrupt();
+    if (auto* p = syncer()) p->interrupt();
 }
 
 void syncDeleteBook(qint64 bookId) {
-    if (auto* p = portSlots().syncer) p->deleteBook(bookId);
+    if (auto* p = syncer()) p->deleteBook(bookId);
 }
 
 void updateAllShortcuts() {
-    if (auto* p = portSlots().shortcuts) p->updateAllConfig();
+    if (auto* p = shortcuts()) p->updateAllConfig();
 }
 
 void shortcutsBookSwitched() {
-    if (auto* p = portSlots().shortcuts) p->onBookSwitched();
+    if (auto* p = shortcuts()) p->onBookSwitched();
 }
 
 QCoro::Task<void> initFeedback(const User* user) {
-    auto* p = portSlots().feedback;
+    auto* p = feedback();
     if (!p) co_return;
     try {
         co_await p->init(user);
     } catch (const std::exception& e) {
-        qWarning() << "feedback client init failed:" << e.what();
+        qCWarning(lcCore) << "feedback: client init failed:" << e.what();
     }
 }
 
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) {
-    if (auto* p = portSlots().userLog) p->logSwitchLocation(oldMark, newMark);
+    if (auto* p = userLogWriter()) p->logSwitchLocation(oldMark, newMark);
 }
 
 void reportFailure(const QString& text) {
-    if (auto* p = portSlots().failureLog) p->report(text);
+    if (auto* p = failureLog()) p->logFailure(text);
+}
+
+void reportError(const QString& text) {
+    if (auto* p = find<CrashReporter>()) p->report(text);
 }
 
 } // namespace ports

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <functional>
 #include <optional>
 
 namespace QCoro {
@@ -9,14 +10,54 @@ class Task;
 }
 class User;
 
-// Narrow doors from the application core to services that live elsewhere (the request layer,
-// the synchroniser, the shortcut data of the native host, the feedback client, the user log). Each service installs its implementation at start-up; until it
-// does, the core's calls do nothing. Installing nullptr removes an implementation again.
+// The one wiring point of the program: narrow interfaces to the services that live elsewhere,
+// installed once by installServices() (main.cpp) and, in tests, by the test helper with
+// recording stand-ins. Asking for a service that was never installed logs its name once and
+// reports it to the missing-service handler (tests turn that into a failure); the call then does
+// nothing. Installing nullptr removes an implementation again.
 namespace ports {
+
+// Who is signed in: the one answer the settings store, the database, the records and the
+// requests ask.
+class SignedInUser {
+public:
+    static constexpr const char* kServiceName = "SignedInUser";
+    virtual ~SignedInUser() = default;
+    // The signed-in user's id; empty when nobody is signed in (a user without a token is not).
+    virtual QString userId() const = 0;
+};
+
+// The locale the user chose for the interface.
+class ChosenLocale {
+public:
+    static constexpr const char* kServiceName = "ChosenLocale";
+    virtual ~ChosenLocale() = default;
+    virtual QString languageCode() const = 0; // "en", "zh"
+    virtual QString countryCode() const = 0;  // "US", "MO"; empty when the locale has none
+};
+
+// The current book.
+class CurrentBook {
+public:
+    static constexpr const char* kServiceName = "CurrentBook";
+    virtual ~CurrentBook() = default;
+    virtual qint64 currentBookId() const = 0;
+};
+
+// The signed-in user's display switches for amounts (the server-sent user settings).
+class MoneyDisplay {
+public:
+    static constexpr const char* kServiceName = "MoneyDisplay";
+    virtual ~MoneyDisplay() = default;
+    virtual bool thousandsEnabled() const = 0;
+    virtual bool multiCurrencyOpen() const = 0;
+    virtual QString baseCurrency() const = 0; // empty when unknown
+};
 
 // The request layer's one shared HTTP client.
 class SharedHttpClient {
 public:
+    static constexpr const char* kServiceName = "SharedHttpClient";
     virtual ~SharedHttpClient() = default;
     // Forgets the shared client, so that the next server call builds one with the current host
     // and proxy.
@@ -26,6 +67,7 @@ public:
 // The synchroniser.
 class Syncer {
 public:
+    static constexpr const char* kServiceName = "Syncer";
     virtual ~Syncer() = default;
     virtual void interrupt() = 0;
     // Forgets the last pull time of one book.
@@ -35,6 +77,7 @@ public:
 // The shortcut data handed to the native host.
 class Shortcuts {
 public:
+    static constexpr const char* kServiceName = "Shortcuts";
     virtual ~Shortcuts() = default;
     virtual void updateAllConfig() = 0; // started, never awaited
     virtual void onBookSwitched() = 0;  // started, never awaited
@@ -43,6 +86,7 @@ public:
 // The feedback-service client.
 class Feedback {
 public:
+    static constexpr const char* kServiceName = "Feedback";
     virtual ~Feedback() = default;
     // (Re)initialises the client with this user, or an anonymous one for nullptr.
     virtual QCoro::Task<void> init(const User* user) = 0;
@@ -51,6 +95,7 @@ public:
 // The local user log.
 class UserLogWriter {
 public:
+    static constexpr const char* kServiceName = "UserLogWriter";
     virtual ~UserLogWriter() = default;
     // A region switch: the mark before (empty for mainland China) and after (none for mainland).
     virtual void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark) = 0;
@@ -59,17 +104,60 @@ public:
 // Failure reports for the crash and error service (App Center).
 class FailureLog {
 public:
+    static constexpr const char* kServiceName = "FailureLog";
     virtual ~FailureLog() = default;
     // Started, never awaited; never fails towards the caller.
+    virtual void logFailure(const QString& text) = 0;
+};
+
+// The crash reporter: receives error texts.
+class CrashReporter {
+public:
+    static constexpr const char* kServiceName = "CrashReporter";
+    virtual ~CrashReporter() = default;
     virtual void report(const QString& text) = 0;
 };
 
-void install(SharedHttpClient* impl);
-void install(FailureLog* impl);
-void install(Syncer* impl);
-void install(Shortcuts* impl);
-void install(Feedback* impl);
-void install(UserLogWriter* impl);
+namespace detail {
+// One slot per interface; enrolled on first use so that uninstallAll() reaches it.
+struct Slot {
+    const char* name;
+    void* impl = nullptr;
+};
+void enrol(Slot* slot);
+void reportMissing(const char* name);
+
+template <class I>
+Slot& slotOf() {
+    static Slot slot{I::kServiceName};
+    static const bool enrolled = (enrol(&slot), true);
+    (void)enrolled;
+    return slot;
+}
+} // namespace detail
+
+// Installs (or with nullptr removes) the implementation of interface I; not owned.
+template <class I>
+void install(I* impl) {
+    detail::slotOf<I>().impl = impl;
+}
+// The installed implementation of I; nullptr, logged and reported, when none is.
+template <class I>
+I* find() {
+    detail::Slot& slot = detail::slotOf<I>();
+    if (!slot.impl) detail::reportMissing(slot.name);
+    return static_cast<I*>(slot.impl);
+}
+template <class I>
+bool installed() {
+    return detail::slotOf<I>().impl != nullptr;
+}
+
+// Removes every implementation (tests).
+void uninstallAll();
+// Receives the name of each service asked for but not installed; the default only logs (once
+// per name). Tests install one that fails the running test.
+void setMissingServiceHandler(std::function<void(const QString& name)> handler);
 
 SharedHttpClient* sharedHttpClient();
 Syncer* syncer();
@@ -87,5 +175,6 @@ void shortcutsBookSwitched();
 QCoro::Task<void> initFeedback(const User* user);
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
 void reportFailure(const QString& text);
+void reportError(const QString& text);
 
 } // namespace ports

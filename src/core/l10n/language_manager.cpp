@@ -1,5 +1,7 @@
 #include "core/l10n/language_manager.h"
 
+#include "core/global/core_ports.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -76,3 +78,20 @@ bool LanguageManager::isChinese() {
 void LanguageManager::setPlatformLocaleForTest(const std::optional<QString>& name) { platformOverride() = name; }
 
 void LanguageManager::resetForTest() { cached().reset(); }
+
+namespace language_manager_impl {
+
+class ManagerLocale final : public ports::ChosenLocale {
+public:
+    QString languageCode() const override { return LanguageManager::getCurrentLocaleNoneNull().normalized().language; }
+    QString countryCode() const override {
+        return LanguageManager::getCurrentLocaleNoneNull().normalized().country.value_or(QString());
+    }
+};
+
+} // namespace language_manager_impl
+
+ports::ChosenLocale& LanguageManager::chosenLocale() {
+    static language_manager_impl::ManagerLocale locale;
+    return locale;
+}

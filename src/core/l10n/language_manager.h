@@ -6,8 +6,14 @@
 
 // The locale the user chose, kept in the system settings (app_language, app_intl_country_code,
 // app_intl_script_code) and cached for the run.
+namespace ports {
+class ChosenLocale;
+}
+
 class LanguageManager {
 public:
+    // The chosen locale as a service (installed by installServices()).
+    static ports::ChosenLocale& chosenLocale();
     // The stored choice when supported, else the platform locale when supported, else zh_CN.
     static l10n::AppLocale loadAppLocale();
     // The cached choice; computed by loadAppLocale on first use.

@@ -1,11 +1,13 @@
 #include "core/network/abs_request.h"
 
 #include "core/clock.h"
+#include "core/global/core_ports.h"
 #include "core/network/api_response.h"
 #include "core/network/http_client.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
 #include "core/network/security.h"
+#include "core/session.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -61,7 +63,7 @@ bool AbsRequest::hasParam(const QString& key) const { return hasKey(_params, key
 void AbsRequest::_beforeRequest() {
     const auto& env = RequestEnvironment::instance();
     const QString token = env.token ? env.token() : QString();
-    const QString uid = env.userId ? env.userId() : QString();
+    const QString uid = Session::userId();
     if (!uid.isEmpty() && !token.isEmpty()) param("fr", uid);
 }
 
@@ -71,7 +73,9 @@ std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
     const std::optional<QString> reqId = security::buildRequestId(dev.buildNumber, dev.packageName, _ctrl, _act, nowMs);
     if (!reqId) return std::nullopt;
 
-    const QString country = env.countryCode ? env.countryCode() : QString();
+    const auto* locale = ports::find<ports::ChosenLocale>();
+    const QString language = locale ? locale->languageCode() : QString();
+    const QString country = locale ? locale->countryCode() : QString();
     const QString token = env.token ? env.token() : QString();
     const int offset = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
 
@@ -90,7 +94,7 @@ std::optional<AbsRequest::Params> AbsRequest::_buildHeader(qint64 nowMs) const {
     h.append(qMakePair(QStringLiteral("Act"), QString(_act)));
     h.append(qMakePair(QStringLiteral("Reqidv2"), QString(*reqId)));
     h.append(qMakePair(QStringLiteral("Tok"), QString(security::buildRequestToken(*reqId, _ctrl, _act))));
-    h.append(qMakePair(QStringLiteral("Clang"), QString(env.languageCode ? env.languageCode() : QString())));
+    h.append(qMakePair(QStringLiteral("Clang"), QString(language)));
     if (!country.isEmpty()) h.append(qMakePair(QStringLiteral("CRegion"), QString(country)));
     if (!token.isEmpty()) h.append(qMakePair(QStringLiteral("utoken"), QString(token)));
     h.append(qMakePair(QStringLiteral("timezoneoffset"), QString(QString::number(offset))));
@@ -126,7 +130,12 @@ QByteArray AbsRequest::encodedBody() const {
 namespace {
 
 QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
-    if (req->_pathText().isEmpty()) throw std::logic_error("a request needs a path before it is posted");
+    // A request without a path is a programming error; it still completes, with code -1.
+    Q_ASSERT_X(!req->_pathText().isEmpty(), "AbsRequest::post", "a request needs a path before it is posted");
+    if (req->_pathText().isEmpty()) {
+        qWarning() << "request without a path not sent";
+        co_return APIResult({}, -1);
+    }
     if (req->refusal()) {
         qWarning().noquote() << "request" << req->_pathText() << "not sent:" << *req->refusal();
         co_return APIResult({}, -1);
@@ -136,13 +145,13 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
         options.timeOutInSec > 0 ? HttpClient::build(options.timeOutInSec) : SharedHttpClient::get();
     if (!client->hostAllowed) {
         qWarning() << "request" << req->_pathText() << "not sent:" << client->refusal;
-        _onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
         co_return APIResult({}, -1);
     }
 
     const std::optional<AbsRequest::Params> headers = req->_buildHeader(Clock::nowMs());
     if (!headers) {
-        _onRequestError(
+        api_response::_onRequestError(
             RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the build number is not an integer")}, *req);
         co_return APIResult({}, -1);
     }
@@ -161,15 +170,15 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError err = reply->error();
     if (status != 0 && (status < 200 || status > 299)) {
-        _onRequestError(RequestFailure{RequestFailure::BadResponse,
-                                       {},
-                                       status,
-                                       err == QNetworkReply::NoError ? QString() : reply->errorString()},
-                        *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::BadResponse,
+                                                     {},
+                                                     status,
+                                                     err == QNetworkReply::NoError ? QString() : reply->errorString()},
+                                      *req);
         co_return APIResult({}, -1);
     }
     if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
-        _onRequestError(
+        api_response::_onRequestError(
             RequestFailure{RequestFailure::Timeout,
                            status == 0 ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout"), status,
                            reply->errorString()},
@@ -177,11 +186,11 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
         co_return APIResult({}, -1);
     }
     if (err != QNetworkReply::NoError) {
-        _onRequestError(RequestFailure{RequestFailure::Other, {}, status, reply->errorString()}, *req);
+        api_response::_onRequestError(RequestFailure{RequestFailure::Other, {}, status, reply->errorString()}, *req);
         co_return APIResult({}, -1);
     }
     const QByteArray body = reply->readAll();
-    co_return _parseAPIResponse(body, *req);
+    co_return api_response::_parseAPIResponse(body, *req);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void toast(const QString& text, bool isError) {
 }
 
 APIResult formatFailure(const AbsRequest& request, const QString& message) {
-    _onRequestError(RequestFailure{RequestFailure::Format, {}, 200, message}, request);
+    api_response::_onRequestError(RequestFailure{RequestFailure::Format, {}, 200, message}, request);
     return APIResult({}, -1);
 }
 
@@ -48,7 +48,7 @@ std::optional<int> codeOf(const Json& j) {
 
 } // namespace
 
-APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
+APIResult api_response::_parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
     Json env = json_input::parse(body, "server answer");
     if (env.is_discarded()) return formatFailure(request, QStringLiteral("the answer is not JSON"));
     if (!env.is_object()) return formatFailure(request, QStringLiteral("the answer is not a JSON object"));
@@ -110,7 +110,7 @@ APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
     return APIResult(QVariantMap(), ec);
 }
 
-void _onRequestError(const RequestFailure& f, const AbsRequest& request) {
+void api_response::_onRequestError(const RequestFailure& f, const AbsRequest& request) {
     const S& s = S::of();
     const QString status = f.httpStatus > 0 ? QString::number(f.httpStatus) : QStringLiteral("null");
     switch (f.kind) {

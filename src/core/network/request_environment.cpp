@@ -3,6 +3,7 @@
 #include "core/account_manager.h"
 #include "core/global/core_ports.h"
 #include "core/l10n/app_locale.h"
+#include "core/l10n/language_manager.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
 #include "core/session.h"
@@ -11,16 +12,11 @@
 #include "utils/device_info_compat.h"
 #include "utils/functions.h"
 
-namespace {
-
-RequestEnvironment programWiring() {
+RequestEnvironment RequestEnvironment::programWiring() {
     RequestEnvironment e;
     e.apiHost = [] { return ServerHostConfig::getCurrentHost(); };
     e.token = [] { return AccountManager::instance().token().value_or(QString()); };
-    e.userId = [] { return Session::userId(); };
     e.forceSignOut = [] { AccountManager::instance().onLogout(); };
-    e.languageCode = [] { return l10n::AppLocale::fromName(S::localeName()).language; };
-    e.countryCode = [] { return l10n::AppLocale::fromName(S::localeName()).country.value_or(QString()); };
     e.inPeakPeriod = [] { return app_helper::isNetworkPeakPeriod(); };
     e.toast = [](const QString& text, bool isError) {
         if (isError)
@@ -44,24 +40,25 @@ RequestEnvironment programWiring() {
     return e;
 }
 
-} // namespace
-
 RequestEnvironment& RequestEnvironment::instance() {
-    static RequestEnvironment env = programWiring();
-    return env;
+    if (RequestEnvironment* env = ports::find<RequestEnvironment>()) return *env;
+    static RequestEnvironment none;
+    return none;
 }
 
-void RequestEnvironment::reset() { instance() = programWiring(); }
+void RequestEnvironment::reset() {
+    if (RequestEnvironment* env = ports::find<RequestEnvironment>()) *env = programWiring();
+}
 
-namespace {
+namespace request_environment_impl {
 // Region, host and proxy changes reach the shared client through the core's port.
 class SharedClientPort : public ports::SharedHttpClient {
 public:
     void drop() override { ::SharedHttpClient::drop(); }
 };
-} // namespace
+} // namespace request_environment_impl
 
-void installRequestLayer() {
-    static SharedClientPort port;
-    ports::install(&port);
+ports::SharedHttpClient& requestLayerClient() {
+    static request_environment_impl::SharedClientPort port;
+    return port;
 }

@@ -1,5 +1,7 @@
 #include "core/sync/data_syncer_v2.h"
 
+#include "core/events.h"
+
 #include "core/account_manager.h"
 #include "core/clock.h"
 #include "core/event_bus.h"
@@ -102,7 +104,7 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 runId) {
         _activeRun = 0;
         refreshSyncStatus(false);
     }
-    eventBus().sendEvent(QStringLiteral("bill.on_sync_success"), QVariant(QVariantList{count}));
+    send(events::billOnSyncSuccess, QList<int>{count});
     if (count > 0) {
         homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1);
         refreshWeeklyEntryStat();

@@ -9,7 +9,7 @@ void BaseState::startEventBus() {
     _started = true;
     const std::optional<Handlers> map = initEventBus();
     if (!map) return;
-    for (const auto& [event, handler] : *map) {
+    for (const auto& [event, handler] : map->entries()) {
         if (!handler) continue;
         const EventBus::Token t = eventBus().addListener(event, handler);
         if (t) _registrations.push_back({event, t});

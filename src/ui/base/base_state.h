@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/event_bus.h"
+#include "core/events.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -8,11 +8,25 @@
 #include <optional>
 #include <utility>
 
+// The typed handlers of a state, built with on(): Handlers().on(events::billAdd, fn).on(...).
+class EventHandlers {
+public:
+    template <typename T, typename F>
+    requires EventHandler<F, T> EventHandlers& on(const EventKey<T>& key, F&& fn) {
+        _entries.append({QString::fromLatin1(key.name), eventCallback(key, std::forward<F>(fn))});
+        return *this;
+    }
+    const QList<std::pair<QString, EventBus::Callback>>& entries() const { return _entries; }
+
+private:
+    QList<std::pair<QString, EventBus::Callback>> _entries;
+};
+
 // Event handlers of a page or sheet: declared once by initEventBus(), registered with the
 // event bus when the state starts and removed, exactly those, when it ends.
 class BaseState {
 public:
-    using Handlers = QList<std::pair<QString, EventBus::Callback>>;
+    using Handlers = EventHandlers;
 
     virtual ~BaseState();
 

@@ -7,7 +7,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 
-namespace {
+namespace kit_ui_host_impl {
 
 class KitUiHost : public IUiHost {
 public:
@@ -36,12 +36,9 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-} // namespace
+} // namespace kit_ui_host_impl
 
-void installKitUiHost() {
-    static KitUiHost host;
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    UiHooks::setHost(&host);
+IUiHost& kitUiHost() {
+    static kit_ui_host_impl::KitUiHost host;
+    return host;
 }

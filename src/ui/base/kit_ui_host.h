@@ -1,5 +1,7 @@
 #pragma once
 
-// Plugs the kit's toasts, the clipboard and link opening into the shared functions' hooks.
-// Called by every navigator; safe to call more than once.
-void installKitUiHost();
+class IUiHost;
+
+// The kit's toasts, the clipboard and link opening as the UiHost service (installed by
+// installServices()).
+IUiHost& kitUiHost();

@@ -103,8 +103,6 @@ void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVari
 Navigator::Navigator(QWidget* rootPage, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
     setFocusPolicy(Qt::StrongFocus);
-    AppTheme::install();
-    installKitUiHost();
     if (rootPage) setRootPage(rootPage);
 }
 

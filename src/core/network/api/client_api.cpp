@@ -1,5 +1,7 @@
 #include "core/network/api/client_api.h"
 
+#include "core/session.h"
+
 #include "core/network/abs_request.h"
 #include "core/network/parser/record_parsers.h"
 #include "core/network/request_environment.h"
@@ -25,7 +27,7 @@ QCoro::Task<APIResult> ClientAPI::uploadLog(const QString& tag, const QString& t
     if (values.is_object() && !values.empty()) r.param("json", values);
     const auto& env = RequestEnvironment::instance();
     const QString token = env.token ? env.token() : QString();
-    const QString user = env.userId ? env.userId() : QString();
+    const QString user = Session::userId();
     if (!token.isEmpty() && !user.isEmpty()) r.userId(user);
     return r.post();
 }
