@@ -1,9 +1,11 @@
+#include "bean/billlist/bill_list_model.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
@@ -84,26 +86,31 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
 
 namespace {
 
-// A paged list whose last page is in, so the end line shows.
+// A paged bill list whose last page is in, so the end line shows.
 QWidget* refreshListPage() {
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
+    auto* model = new BillListModel(nullptr, page);
+    QList<Bill> bills;
+    const qint64 start = QDateTime(QDate(2024, 3, 5), QTime(20, 0)).toSecsSinceEpoch();
+    const char* remarks[] = {"Lunch with the team", "Bus ticket", "Salary", "Groceries for the week", "Coffee"};
+    for (int i = 0; i < 12; ++i) {
+        Bill b;
+        b.id = 500 + i;
+        b.type = i % 5 == 2 ? Bill::Income : Bill::Spend;
+        b.money = 3.5 + i * 7.25;
+        b.time = start - qint64(i) * 7 * 3600;
+        b.remark = QString::fromLatin1(remarks[i % 5]);
+        bills << b;
+    }
+    model->refresh(bills);
     RefreshListView::Options o;
     o.headerCount = 1;
-    o.itemCount = 6;
-    o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Feedback"); };
-    o.itemBuilder = [](const QWidget*, int i) {
-        auto* l = new QLabel(QString("Feedback number %1").arg(i + 1));
-        l->setContentsMargins(16, 14, 16, 14);
-        return l;
-    };
-    o.separatorBuilder = [](const QWidget* ctx, int) {
-        auto* s = new QWidget;
-        s->setFixedHeight(1);
-        return divideWidget(ctx, s);
-    };
-    o.noMoreView = [] { return new RefreshListNoMoreWidget("All feedbacks have been displayed"); };
+    o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Bills"); };
+    o.model = model;
+    o.delegate = new BillListDelegate(page);
+    o.noMoreView = [] { return new RefreshListNoMoreWidget("All bills have been displayed"); };
     col->addWidget(new RefreshListView(o));
     return page;
 }
