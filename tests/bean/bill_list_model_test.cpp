@@ -71,7 +71,6 @@ protected:
 
 } // namespace bill_list_model_test
 
-
 using bill_list_model_test::BillListModelZones;
 
 TEST_P(BillListModelZones, FiftyPagesInsertOnlyTheirRowsAndGroupAsOneRefreshWould) {
