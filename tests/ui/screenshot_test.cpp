@@ -1,5 +1,6 @@
 #include "bean/billlist/bill_list_model.h"
 #include "kit_fixture.h"
+#include "layout_check_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
@@ -67,9 +68,9 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
             Toast::show(win.root, "Saved");
             KitWindow::settle();
             const QString name = QString("%1/kit_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            const QImage img = win.window->grab().toImage();
-            EXPECT_EQ(img.size(), QSize(s.w, s.h));
-            EXPECT_TRUE(img.save(name)) << name.toStdString();
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+            EXPECT_TRUE(QImage(name).size() == QSize(s.w, s.h)) << name.toStdString();
 
             ZVDialogReact::Options o;
             o.title = QString("Delete this bill?");
@@ -78,7 +79,9 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
             o.withConfirm = true;
             showZVDialog(win.root, new ZVDialogReact(o));
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h)));
+            const QString dialog = QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), dialog)), "")
+                << dialog.toStdString();
         }
     }
     themeProvider().set("white");
@@ -126,6 +129,10 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
         for (const QSize& s : sizes) {
             KitWindow win(s.width(), s.height());
             gotoPage(win.root, refreshListPage());
+            KitWindow::settle();
+            const QString list = QString("%1/billlist_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), list)), "")
+                << list.toStdString();
             openSheet(win.root, [] {
                 return new IndexTipsListSheet({.title = "How to import bills",
                                                .items = {"Export the bills from the other app", "Choose the file here",
@@ -135,7 +142,8 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
             });
             KitWindow::settle();
             const QString name = QString("%1/tips_list_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
-            EXPECT_TRUE(win.window->grab().save(name)) << name.toStdString();
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
             win.nav->pop();
             openSheet(win.root, [] {
                 return new TileTipsListSheet(
@@ -144,8 +152,9 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
                                {"Settings", std::nullopt, std::nullopt}}});
             });
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(
-                QString("%1/tips_tile_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
+            const QString tile = QString("%1/tips_tile_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), tile)), "")
+                << tile.toStdString();
             win.nav->pop();
             openSheet(win.root, [] {
                 return new SimpleTipsSheet({.title = "About budgets",
@@ -154,8 +163,10 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
                                             .buttonText = QString("Understood")});
             });
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(
-                QString("%1/tips_simple_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
+            const QString simple =
+                QString("%1/tips_simple_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), simple)), "")
+                << simple.toStdString();
         }
     }
     themeProvider().set("white");
