@@ -68,6 +68,9 @@ public:
         std::string dbPath; // empty: a file in a fresh temporary folder
         std::string host = "127.0.0.1";
         int port = 0; // 0: any free port
+        // One line per request on standard output: method, path, code and milliseconds (never a
+        // body, token or password).
+        bool logRequests = false;
     };
 
     StandinServer();
@@ -86,6 +89,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
     void clearRequests();
+    // Only the last `limit` requests are kept (1,000 unless set).
+    void setRecordLimit(size_t limit);
+    // Candidate signing moments hashed so far to check request ids.
+    long long signatureCandidatesTried() const;
 
     void failNext(Failure failure);
     void clearFailures();

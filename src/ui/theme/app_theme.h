@@ -73,8 +73,11 @@ enum class ColorRole {
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);
 
-// The font families of every text: MiSans where installed, else Noto Sans CJK.
+// The font families of every text in the current locale: Noto Sans CJK in the face of the
+// locale's region (SC; TC for zh_TW; HK for zh_HK), MiSans first for simplified text where
+// installed, then Noto Sans and Noto Color Emoji.
 QStringList appFontFamilies();
+QStringList appFontFamilies(const QString& localeName);
 
 class ThemeBuilder {
 public:
