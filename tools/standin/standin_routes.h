@@ -19,6 +19,9 @@ std::string createToken(Store& store, const std::string& userId);
 std::string userForToken(Store& store, const std::string& token); // "" when unknown
 Json userJson(Store& store, const std::string& userId);
 
+// client/log, App Center's /logs, the change-log page.
+void registerLogRoutes(StandinServer& server);
+
 // Books, members, invitation codes, book types and covers, book-wide data calls.
 void registerBookRoutes(StandinServer& server);
 
