@@ -104,6 +104,19 @@ std::vector<StoredBill> listBills(Store& s, const BillQuery& q) {
     return out;
 }
 
+std::vector<StoredBill> listBillsOfOwner(Store& s, const std::string& ownerId) {
+    std::lock_guard lock(s.mutex());
+    ensureBillSchema(s);
+    std::vector<StoredBill> out;
+    for (const Json& row : s.query("SELECT * FROM bills WHERE userid=? AND deleted=0 ORDER BY version", {ownerId}))
+        out.push_back(fromRow(row));
+    return out;
+}
+
+std::vector<StoredBill> listBillsOfBook(Store& s, long long bookId, const std::string& defaultBookOwner) {
+    return listBills(s, {.bookId = bookId, .defaultBookOwner = defaultBookOwner});
+}
+
 long long currentBillVersion(Store& s) {
     std::lock_guard lock(s.mutex());
     ensureBillSchema(s);

@@ -54,6 +54,12 @@ struct BillQuery {
 };
 std::vector<StoredBill> listBills(Store& store, const BillQuery& query);
 
+// Live bills of one owner in every book, oldest version first.
+std::vector<StoredBill> listBillsOfOwner(Store& store, const std::string& ownerId);
+
+// Live bills of one book, whoever owns them (book -1: only defaultBookOwner's).
+std::vector<StoredBill> listBillsOfBook(Store& store, long long bookId, const std::string& defaultBookOwner);
+
 // Newest version handed out so far (0 before any bill).
 long long currentBillVersion(Store& store);
 

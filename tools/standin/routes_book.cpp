@@ -1,3 +1,5 @@
+#include "bill_store.h"
+#include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
 
@@ -154,6 +156,7 @@ void registerBookRoutes(StandinServer& server) {
               "SELECT ?, ?, name, cover, ?, sort, type, 1, typename, config FROM books WHERE bookid=?",
               {id, c.userId, nowSeconds(), src});
         addMember(s, id, c.userId);
+        copyCategoryTree(s, c.userId, src, id, c.userId);
         return Reply::ok(Json{{"v", bookJson(s, *bookRow(s, id), c.userId)}});
     });
 
@@ -273,6 +276,7 @@ void registerBookRoutes(StandinServer& server) {
         if (c.integer("start", -1) < 0 || c.integer("end", -1) < c.integer("start", -1)) {
             return Reply::error(400, "start and end are a time range in seconds");
         }
+        deleteBillsInRange(s, id, c.userId, c.integer("start", -1), c.integer("end", -1));
         return Reply::ok();
     });
 
@@ -285,6 +289,18 @@ void registerBookRoutes(StandinServer& server) {
             auto row = bookRow(s, id);
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
+        }
+        // Each bill moves with its category mapped to the receiving book's one of the same name.
+        for (StoredBill& b : listBillsOfBook(s, from, c.userId)) {
+            Json bill = b.bill;
+            const long long cate = jsonInt(bill.value("cateid", Json(-1)), -1);
+            if (cate > 0) {
+                auto mapped = sameNamedCategory(s, cate, c.userId, to);
+                bill["cateid"] = mapped ? Json(*mapped) : Json(nullptr);
+            }
+            bill["bookid"] = to;
+            bill["updatetime"] = nowSeconds();
+            putBill(s, b.ownerId, bill);
         }
         return Reply::ok();
     });

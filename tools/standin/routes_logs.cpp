@@ -39,18 +39,6 @@ void registerLogRoutes(StandinServer& server) {
     using namespace routes_logs_impl;
     StandinServer* srv = &server;
 
-    // Client logs (crash reports, usage logs): kept, and answered with the crash-report switch.
-    server.addRoute("client/log", false, [srv](Call& call, Store& store) {
-        if (call.str("did").empty()) return Reply::error(400, "did is missing");
-        store.exec("CREATE TABLE IF NOT EXISTS client_logs (id INTEGER PRIMARY KEY, uid TEXT, did TEXT, v TEXT, "
-                   "json TEXT)");
-        store.run("INSERT INTO client_logs(uid, did, v, json) VALUES(?,?,?,?)",
-                  {call.userId, call.str("did"), call.str("v"), call.str("json")});
-        Json data = Json::object();
-        if (auto enable = srv->clientLogEnable()) data["enable"] = *enable;
-        return Reply::ok(data);
-    });
-
     // App Center's log ingestion.
     server.addRawRoute("POST", "logs", [srv](const RecordedRequest& r, Store& store) {
         auto version = r.query.find("Api-Version");

@@ -2,6 +2,7 @@
 
 #include "standin_server.h"
 
+#include <optional>
 #include <string>
 
 namespace standin {
@@ -24,5 +25,36 @@ void registerLogRoutes(StandinServer& server);
 
 // Books, members, invitation codes, book types and covers, book-wide data calls.
 void registerBookRoutes(StandinServer& server);
+
+// Category trees, tags and currencies.
+void registerCategoryRoutes(StandinServer& server);
+// The tree of a book as the user sees it, made from the seed when the book has none yet; none
+// when the user may not use the book. Book -1 of a signed-out caller is the fixed tree of
+// "u10001".
+std::optional<std::string> categoryTreeFor(Store& store, const std::string& userId, long long bookId, bool chinese);
+// A new book's tree as a copy of another's, with fresh ids.
+void copyCategoryTree(Store& store, const std::string& fromUser, long long fromBook, long long toBook,
+                      const std::string& toOwner);
+// The category of the receiving book with the same name (and parent) as the given one, made
+// when missing.
+std::optional<long long> sameNamedCategory(Store& store, long long categoryId, const std::string& userId,
+                                           long long toBook);
+Json categoryList(Store& store, const std::string& tree, int type);
+
+// Assets, asset groups, cards and asset lines.
+void registerAssetRoutes(StandinServer& server);
+// Budgets, installments, repeat tasks and saving plans.
+void registerPlanRoutes(StandinServer& server);
+// Refunds, batch changes and reimbursements.
+void registerBillRoutes(StandinServer& server);
+// Import, upload tokens.
+void registerImportRoutes(StandinServer& server);
+// Client start-up, activity, logs, user settings, automatic recording.
+void registerClientRoutes(StandinServer& server);
+// What a test sets as the home activity (null: none).
+void setHomeActivity(Store& store, const Json& activity);
+
+// A new bill id for bills the server makes.
+long long newServerBillId(Store& store);
 
 } // namespace standin

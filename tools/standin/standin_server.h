@@ -78,6 +78,9 @@ public:
         std::string dbPath; // empty: a file in a fresh temporary folder
         std::string host = "127.0.0.1";
         int port = 0; // 0: any free port
+        // One line per request on standard output: method, path, code and milliseconds (never a
+        // body, token or password).
+        bool logRequests = false;
     };
 
     StandinServer();
@@ -96,6 +99,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
     void clearRequests();
+    // Only the last `limit` requests are kept (1,000 unless set).
+    void setRecordLimit(size_t limit);
+    // Candidate signing moments hashed so far to check request ids.
+    long long signatureCandidatesTried() const;
 
     void failNext(Failure failure);
     void clearFailures();
@@ -112,7 +119,7 @@ public:
     void addRawRoute(const std::string& method, const std::string& path, RawRoute route);
     // Serves `doc` at GET <path> (e.g. "cfg/zv.json"), as the remote configuration.
     void setConfigDocument(const std::string& path, const Json& doc);
-    // The "enable" of client/log answers; none leaves it out.
+    // The "enable" of client/log answers (1 at first); none leaves it out.
     void setClientLogEnable(std::optional<int> enable);
     std::optional<int> clientLogEnable() const;
     // App Center ingestion: the app secret /logs accepts; records received so far.

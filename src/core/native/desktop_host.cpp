@@ -48,6 +48,16 @@ bool DesktopHost::listen(const QString& dataDir) {
         _server->setMaxPendingConnections(8);
         connect(_server, &QLocalServer::newConnection, this, &DesktopHost::onConnection);
     }
+    {
+        // Listening would replace the socket of an instance that is still running.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(kProbeMs)) {
+            qWarning() << "another instance already serves this data folder";
+            return false;
+        }
+    }
+    QLocalServer::removeServer(name);
     if (_server->listen(name)) return true;
     if (_server->serverError() == QAbstractSocket::AddressInUseError) {
         // Nobody answers on it: a socket left by an instance that died.

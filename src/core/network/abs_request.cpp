@@ -41,6 +41,10 @@ AbsRequest& AbsRequest::path(const QString& module, const QString& action) {
 }
 
 AbsRequest& AbsRequest::param(const QString& key, const ParamValue& value) {
+    if (value.isRefused()) {
+        if (!_refusal) _refusal = QStringLiteral("field \"") + key + QStringLiteral("\" holds ") + value.refusal();
+        return *this;
+    }
     if (key.isEmpty() || value.isNone() || hasKey(_params, key)) return *this;
     _params.append({key, value.text()});
     return *this;
@@ -123,6 +127,10 @@ namespace {
 
 QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
     if (req->_pathText().isEmpty()) throw std::logic_error("a request needs a path before it is posted");
+    if (req->refusal()) {
+        qWarning().noquote() << "request" << req->_pathText() << "not sent:" << *req->refusal();
+        co_return APIResult({}, -1);
+    }
 
     std::shared_ptr<HttpClient> client =
         options.timeOutInSec > 0 ? HttpClient::build(options.timeOutInSec) : SharedHttpClient::get();

@@ -46,6 +46,9 @@ public:
     const Params& params() const { return _params; }
     const Params& headers() const { return _headers; }
     bool hasParam(const QString& key) const;
+    // Why the request will not be sent (a field held a value that cannot be written); none when
+    // it can be.
+    const std::optional<QString>& refusal() const { return _refusal; }
 
     // The headers this request would send now, in order (default headers with the extra ones laid
     // over them). None when the build number cannot be read.
@@ -66,6 +69,7 @@ private:
     QString _path;
     Params _params;
     Params _headers;
+    std::optional<QString> _refusal;
 };
 
 // The request of every server call, with the shortcuts of the common fields.

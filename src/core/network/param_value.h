@@ -10,7 +10,8 @@
 
 // A form value written as the server reads it: integers in decimal, doubles in their shortest
 // form with ".0" on whole values, truth values as 1 or 0, lists and maps as compact JSON text.
-// An empty ParamValue is a none value: its field is left out.
+// An empty ParamValue is a none value: its field is left out. A value holding a number that is
+// not finite is refused: the request that gets it is not sent.
 class ParamValue {
 public:
     ParamValue() = default;
@@ -22,8 +23,8 @@ public:
     ParamValue(long v) : _text(QString::number(qint64(v))) {}
     ParamValue(long long v) : _text(QString::number(qint64(v))) {}
     ParamValue(unsigned v) : _text(QString::number(v)) {}
-    ParamValue(double v) : _text(formatDouble(v)) {}
-    ParamValue(const nlohmann::ordered_json& j) : _text(formatJson(j)) {}
+    ParamValue(double v);
+    ParamValue(const nlohmann::ordered_json& j);
     ParamValue(const QStringList& list);
     ParamValue(const QList<qint64>& list);
 
@@ -34,10 +35,17 @@ public:
 
     bool isNone() const { return !_text.has_value(); }
     const QString& text() const { return *_text; }
+    bool isRefused() const { return _refusal.has_value(); }
+    const QString& refusal() const { return *_refusal; }
 
+    // Whether the JSON value holds a number that is not finite anywhere inside it.
+    static bool hasNonFinite(const nlohmann::ordered_json& j);
+
+    // A null QString when the value has no plain decimal form of at most 64 characters.
     static QString formatDouble(double v);
     static QString formatJson(const nlohmann::ordered_json& j);
 
 private:
     std::optional<QString> _text;
+    std::optional<QString> _refusal;
 };

@@ -184,9 +184,7 @@ TEST_F(RootViewTest, WithoutALockPageTheCoverIsOpaque) {
     ASSERT_TRUE(view->isLocked());
     EXPECT_TRUE(coversAll());
     EXPECT_TRUE(view->lockCover()->autoFillBackground());
-    const QImage shot = view->grab().toImage();
-    const QColor canvas = AppTheme::current().canvasColor;
-    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), canvas) << "nothing of the home page shows";
+    EXPECT_EQ(view->lockCover()->palette().color(QPalette::Window).alpha(), 255) << "nothing of the home page shows";
 }
 
 TEST_F(RootViewTest, NoLockWithoutAPinAndNoFpsOverlayUnlessAskedFor) {

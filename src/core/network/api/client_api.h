@@ -8,13 +8,15 @@
 
 #include <optional>
 
-// Server calls of the client itself.
+// Start-up configuration, the home-page activity and the error log.
 class ClientAPI {
 public:
     using Json = nlohmann::ordered_json;
 
-    // client/log: "did" the tag, "v" the text when not empty, "json" the values when there are
-    // any, "uid" while a user is signed in. The answer's "enable" is in APIResult::json.
-    QCoro::Task<APIResult> uploadLog(const QString& tag, const QString& value = {},
-                                     const std::optional<Json>& params = std::nullopt);
+    // configVersion none sends -1; "newinstall" 1 only on a first start. Read APIResult.json.
+    QCoro::Task<APIResult> init(const QString& uid, std::optional<qint64> configVersion, bool firstStart);
+    // Every refusal by the server is taken quietly: no message, no sign-out.
+    QCoro::Task<APIResult> homeActivity(const QString& uid); // HomeActivity
+    // "uid" only while a user is signed in, last. Read "enable" from APIResult.json.
+    QCoro::Task<APIResult> uploadLog(const QString& tag, const QString& text, const Json& values = Json::object());
 };

@@ -118,7 +118,10 @@ QCoro::Task<bool> CrashKitHandler::_upload(QString tag, QString log, std::option
             if (params->is_discarded()) params.reset();
         }
         ClientAPI api;
-        const APIResult result = co_await api.uploadLog(tag, maskSecrets(log), params);
+        // Named locals: temporaries inside a co_await expression are not safe with this compiler.
+        const nlohmann::ordered_json sentValues = params ? *params : nlohmann::ordered_json::object();
+        const QString sentText = maskSecrets(log);
+        const APIResult result = co_await api.uploadLog(tag, sentText, sentValues);
         if (!result.isSuccess()) {
             qWarning() << "client log was not taken, code" << result.ec;
             co_return false;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/network/api_result.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+struct CurrencyExtra;
+
+// Bill calls that run on the server.
+class BillAPI {
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct RefundValues {
+        double money = 0.0; // above 0
+        qint64 time = 0;    // seconds
+        QStringList images;
+        QString remark;                // sent when not empty
+        std::optional<qint64> billid;  // the refund bill, when an existing refund is edited
+        std::optional<qint64> assetid; // the account that receives the money
+        const CurrencyExtra* currency = nullptr;
+        std::optional<QStringList> tags;
+    };
+    static Json buildRefundValues(const RefundValues& values);
+
+    // A new or edited refund of the source bill: the bills the server made or changed.
+    QCoro::Task<APIResult> refund(const QString& uid, qint64 sourceBillId, const Json& refund); // QList<Bill>
+};

@@ -1,0 +1,292 @@
+#include "bill_store.h"
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_store.h"
+
+#include <cmath>
+
+namespace standin {
+
+namespace routes_bill_impl {
+
+Reply billNotFound() { return Reply::error(30404, "Bill not found"); }
+
+// A live bill the caller may act on: their own, or one of a shared book they use.
+std::optional<StoredBill> usableBill(Store& s, const std::string& uid, const std::string& id) {
+    if (id.empty() || uid.empty()) return std::nullopt;
+    auto b = findBill(s, id);
+    if (!b || b->deleted) return std::nullopt;
+    if (b->ownerId == uid || (b->bookId != -1 && canUseBook(s, uid, b->bookId))) return b;
+    return std::nullopt;
+}
+
+Json extraOf(const Json& bill) {
+    const Json e = bill.value("extra", Json(nullptr));
+    if (e.is_object()) return e;
+    if (e.is_string()) {
+        Json parsed = Json::parse(e.get<std::string>(), nullptr, false);
+        if (parsed.is_object()) return parsed;
+    }
+    return Json::object();
+}
+
+Json touch(Json bill) {
+    bill["updatetime"] = nowSeconds();
+    return bill;
+}
+
+// Moves an account of the owner by delta; false when the account is not theirs.
+bool moveAccount(Store& s, const std::string& owner, long long assetId, double delta) {
+    auto a = ownRecord(s, "asset", textOf(assetId), owner);
+    if (!a) return false;
+    a->body["money"] = std::round((jsonNum(a->body.value("money", Json(0.0))) + delta) * 100) / 100;
+    putRecord(s, "asset", *a);
+    return true;
+}
+
+bool categoryUsable(Store& s, const std::string& uid, long long id) {
+    auto row = s.queryOne("SELECT tree, bookid FROM categories WHERE id=?", {id});
+    if (!row) return false;
+    const std::string tree = (*row)["tree"].get<std::string>();
+    if (tree.rfind("u:", 0) == 0) return tree == "u:" + uid;
+    return canUseBook(s, uid, (*row)["bookid"].get<long long>());
+}
+
+Json textList(const Json& v) {
+    Json out = Json::array();
+    if (!v.is_array()) return out;
+    for (const Json& e : v) {
+        if (e.is_string()) out.push_back(e);
+    }
+    return out;
+}
+
+} // namespace routes_bill_impl
+
+long long newServerBillId(Store& s) {
+    // Far above the ids the client makes, so that the two never meet.
+    return 9000000000000000LL + s.nextId("server_bill");
+}
+
+void registerBillRoutes(StandinServer& server) {
+    using namespace routes_bill_impl;
+
+    server.addRoute("bill/refund2", true, [](Call& c, Store& s) {
+        auto source = usableBill(s, c.userId, c.str("did"));
+        if (!source) return billNotFound();
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        const double money = jsonNum(v->value("money", Json(0.0)));
+        if (!std::isfinite(money) || money <= 0) return Reply::error(400, "A refund needs an amount above 0");
+        const long long assetId = jsonInt(v->value("assetid", Json(-1)), -1);
+        if (assetId > 0 && !ownRecord(s, "asset", textOf(assetId), c.userId))
+            return Reply::error(30404, "Asset not found");
+
+        Json refund;
+        const long long editId = jsonInt(v->value("billid", Json(-1)), -1);
+        if (editId > 0) {
+            auto old = usableBill(s, c.userId, textOf(editId));
+            if (!old || jsonInt(old->bill.value("type", Json(-1))) != 20 ||
+                jsonInt(extraOf(old->bill).value("refundsid", Json(-1)), -1) != jsonInt(source->bill["id"]))
+                return billNotFound();
+            refund = old->bill;
+        } else {
+            const long long now = nowSeconds();
+            refund = Json{{"id", newServerBillId(s)},
+                          {"userid", c.userId},
+                          {"bookid", source->bookId},
+                          {"type", 20},
+                          {"cateid", source->bill.value("cateid", Json(nullptr))},
+                          {"status", 1},
+                          {"createtime", now},
+                          {"fromid", -1},
+                          {"targetid", -1},
+                          {"platform", 0}};
+        }
+        refund["money"] = money;
+        refund["time"] = jsonInt(v->value("time", Json(nowSeconds())));
+        refund["remark"] = v->value("remark", Json(nullptr));
+        refund["images"] = textList(v->value("images", Json::array()));
+        refund["assetid"] = assetId;
+        Json extra = extraOf(refund);
+        extra["refundsid"] = source->bill["id"];
+        if (v->contains("currency")) extra["curr"] = (*v)["currency"];
+        if (v->contains("tags")) extra["tags"] = textList((*v)["tags"]);
+        refund["extra"] = extra;
+        refund = touch(refund);
+        putBill(s, c.userId, refund);
+
+        Json src = source->bill;
+        Json srcExtra = extraOf(src);
+        Json rfds = srcExtra.value("rfds", Json::object());
+        if (!rfds.is_object()) rfds = Json::object();
+        rfds[textOf(jsonInt(refund["id"]))] = money;
+        srcExtra["rfds"] = rfds;
+        src["extra"] = srcExtra;
+        src = touch(src);
+        putBill(s, source->ownerId, src);
+        return Reply::ok(Json{{"list", Json::array({src, refund})}});
+    });
+
+    server.addRoute("billbatch/modify", true, [](Call& c, Store& s) {
+        auto ids = c.json("billIds");
+        auto values = c.json("values");
+        if (!ids || !ids->is_array() || !values || !values->is_object())
+            return Reply::error(400, "billIds must be a JSON list and values a JSON object");
+        std::vector<StoredBill> bills;
+        for (const Json& id : *ids) {
+            auto b = findBill(s, jsonText(id));
+            if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
+            bills.push_back(*b);
+        }
+        if (values->contains("category") && !categoryUsable(s, c.userId, jsonInt((*values)["category"], -1)))
+            return Reply::error(30404, "Category not found");
+        if (!values->contains("category") && values->contains("book") &&
+            !canUseBook(s, c.userId, jsonInt((*values)["book"], -2)))
+            return Reply::error(30404, "Book not found");
+        for (StoredBill& b : bills) {
+            Json bill = b.bill;
+            Json extra = extraOf(bill);
+            if (values->contains("category")) {
+                bill["cateid"] = jsonInt((*values)["category"]);
+            } else if (values->contains("book")) {
+                bill["bookid"] = jsonInt((*values)["book"]);
+            }
+            if (values->contains("remark")) bill["remark"] = (*values)["remark"];
+            if (values->contains("time")) bill["time"] = jsonInt((*values)["time"]);
+            if (values->contains("tags")) extra["tags"] = textList((*values)["tags"]);
+            if (values->contains("flag")) extra["flag"] = jsonInt((*values)["flag"]);
+            bill["extra"] = extra;
+            putBill(s, c.userId, touch(bill));
+        }
+        return Reply::ok();
+    });
+
+    server.addRoute("billbatch/delete", true, [](Call& c, Store& s) {
+        auto ids = c.json("billIds");
+        if (!ids || !ids->is_array()) return Reply::error(400, "billIds must be a JSON list");
+        std::vector<std::string> found;
+        for (const Json& id : *ids) {
+            auto b = findBill(s, jsonText(id));
+            if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
+            found.push_back(b->id);
+        }
+        for (const std::string& id : found)
+            deleteBill(s, id);
+        return Reply::ok();
+    });
+
+    server.addRoute("baoxiao/baoxiao", true, [](Call& c, Store& s) {
+        auto amounts = c.json("v");
+        if (!amounts || !amounts->is_object() || amounts->empty()) return Reply::error(400, "v must name the bills");
+        const long long account = c.integer("did", -1);
+        if (account > 0 && !ownRecord(s, "asset", textOf(account), c.userId))
+            return Reply::error(30404, "Asset not found");
+        struct Part {
+            StoredBill source;
+            double money;
+            Json curr;
+        };
+        std::vector<Part> parts;
+        for (auto it = amounts->begin(); it != amounts->end(); ++it) {
+            auto b = usableBill(s, c.userId, it.key());
+            if (!b || !it->is_object()) return billNotFound();
+            double money = 0;
+            Json curr = nullptr;
+            if (it->contains("curr") && (*it)["curr"].is_object()) {
+                curr = (*it)["curr"];
+                money = jsonNum(curr.value("tv", Json(0.0)));
+            } else {
+                money = jsonNum(it->value("money", Json(0.0)));
+            }
+            if (!std::isfinite(money) || money < 0) return Reply::error(400, "An amount is not a number");
+            parts.push_back({*b, money, curr});
+        }
+        auto tags = c.json("tags");
+        auto images = c.json("images");
+        const long long when = c.integer("bxtime", nowSeconds());
+        Json bills = Json::array();
+        double total = 0;
+        for (Part& p : parts) {
+            const long long now = nowSeconds();
+            Json record = {{"id", newServerBillId(s)},
+                           {"userid", c.userId},
+                           {"bookid", p.source.bookId},
+                           {"type", 21},
+                           {"remark", c.field("remark") ? Json(c.str("remark")) : Json(nullptr)},
+                           {"money", p.money},
+                           {"status", 1},
+                           {"cateid", p.source.bill.value("cateid", Json(nullptr))},
+                           {"time", when},
+                           {"createtime", now},
+                           {"updatetime", now},
+                           {"assetid", account},
+                           {"fromid", -1},
+                           {"targetid", -1},
+                           {"images", images ? textList(*images) : Json::array()},
+                           {"platform", 0}};
+            Json extra = {{"bxsid", p.source.bill["id"]}};
+            if (tags) extra["tags"] = textList(*tags);
+            if (!p.curr.is_null()) extra["curr"] = p.curr;
+            record["extra"] = extra;
+            putBill(s, c.userId, record);
+
+            Json src = p.source.bill;
+            Json srcExtra = extraOf(src);
+            Json bxs = srcExtra.value("bxs", Json::object());
+            if (!bxs.is_object()) bxs = Json::object();
+            bxs[textOf(jsonInt(record["id"]))] = p.money;
+            srcExtra["bxs"] = bxs;
+            srcExtra["baoxiaoed"] = 1;
+            src["extra"] = srcExtra;
+            src = touch(src);
+            putBill(s, p.source.ownerId, src);
+            bills.push_back(src);
+            bills.push_back(record);
+            total += p.money;
+        }
+        Json reply = {{"bills", bills}};
+        if (account > 0) {
+            moveAccount(s, c.userId, account, total);
+            reply["asset"] = ownRecord(s, "asset", textOf(account), c.userId)->body;
+        }
+        return Reply::ok(reply);
+    });
+
+    server.addRoute("baoxiao/cancelbaoxiao", true, [](Call& c, Store& s) {
+        auto ids = c.json("v");
+        if (!ids || !ids->is_array()) return Reply::error(400, "v must be a JSON list of bill ids");
+        std::vector<StoredBill> sources;
+        for (const Json& id : *ids) {
+            auto b = usableBill(s, c.userId, jsonText(id));
+            if (!b) return billNotFound();
+            sources.push_back(*b);
+        }
+        Json done = Json::array();
+        for (StoredBill& src : sources) {
+            Json bill = src.bill;
+            Json extra = extraOf(bill);
+            const Json bxs = extra.value("bxs", Json::object());
+            if (bxs.is_object()) {
+                for (auto it = bxs.begin(); it != bxs.end(); ++it) {
+                    auto record = findBill(s, it.key());
+                    if (!record || record->deleted) continue;
+                    const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
+                    if (account > 0)
+                        moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
+                    deleteBill(s, record->id);
+                }
+            }
+            extra.erase("bxs");
+            extra["baoxiaoed"] = 0;
+            bill["extra"] = extra;
+            putBill(s, src.ownerId, touch(bill));
+            done.push_back(jsonInt(bill["id"]));
+        }
+        return Reply::ok(Json{{"list", done}});
+    });
+
+    server.addRoute("baoxiao/upgradev2", true, [](Call&, Store&) { return Reply::ok(Json{{"v", 1}}); });
+}
+
+} // namespace standin

@@ -1,0 +1,500 @@
+#include "bill_store.h"
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_seeds.h"
+#include "standin_store.h"
+
+#include <map>
+
+namespace standin {
+
+namespace routes_category_impl {
+
+struct SeedNode {
+    const char* en;
+    const char* zh;
+    const char* icon;
+    int editable;
+    std::vector<SeedNode> subs;
+};
+
+const std::vector<SeedNode>& spendSeed() {
+    static const std::vector<SeedNode> seed = {
+        {"Food",
+         "三餐",
+         "cateic_yinshi.png",
+         1,
+         {{"Breakfast", "早餐", "ic_cate2_zaocan.png", 1, {}},
+          {"Lunch", "午餐", "ic_cate2_wucan.png", 1, {}},
+          {"Dinner", "晚餐", "ic_cate2_wancan.png", 1, {}}}},
+        {"Shopping", "购物", "cateic_gouwu.png", 1, {}},
+        {"Traffic",
+         "交通",
+         "cateic_jiaotong.png",
+         1,
+         {{"Subway", "地铁", "ic_cate2_ditie2.png", 1, {}},
+          {"Bus", "公交", "ic_cate2_gongjiao.png", 1, {}},
+          {"Taxi", "打车", "ic_cate2_dache.png", 1, {}}}},
+        {"Travel", "旅行", "cateic_lvxing.png", 1, {}},
+        {"Other", "其他", "cateic_other.png", 0, {}},
+    };
+    return seed;
+}
+
+const std::vector<SeedNode>& incomeSeed() {
+    static const std::vector<SeedNode> seed = {
+        {"Salary", "工资", "cateic_gongzi.png", 1, {}},
+        {"Bonus", "奖金", "cateic_jiangjin.png", 1, {}},
+        {"Investment", "理财", "cateic_licai.png", 1, {}},
+        {"Other", "其他", "cateic_other.png", 0, {}},
+    };
+    return seed;
+}
+
+void ensureSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY, tree TEXT NOT NULL, bookid INTEGER NOT "
+           "NULL, owner TEXT NOT NULL, type INTEGER NOT NULL, name TEXT, icon TEXT, sort INTEGER NOT NULL DEFAULT 0, "
+           "editable INTEGER NOT NULL DEFAULT 1, parentid INTEGER NOT NULL DEFAULT -1, level INTEGER NOT NULL "
+           "DEFAULT 1)");
+    s.exec("CREATE INDEX IF NOT EXISTS categories_tree ON categories (tree, type)");
+    s.exec("CREATE TABLE IF NOT EXISTS category_trees (tree TEXT PRIMARY KEY)");
+}
+
+long long insertCategory(Store& s, const std::string& tree, long long bookId, const std::string& owner, int type,
+                         const std::string& name, const Json& icon, long long sort, int editable, long long parentId) {
+    const long long id = s.nextId("category");
+    s.run("INSERT INTO categories (id, tree, bookid, owner, type, name, icon, sort, editable, parentid, level) "
+          "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+          {id, tree, bookId, owner, type, name, icon, sort, editable, parentId, parentId > 0 ? 2 : 1});
+    return id;
+}
+
+void seedTree(Store& s, const std::string& tree, long long bookId, const std::string& owner, bool zh) {
+    for (int type = 0; type <= 1; ++type) {
+        long long sort = 0;
+        for (const SeedNode& n : type == 0 ? spendSeed() : incomeSeed()) {
+            const long long id =
+                insertCategory(s, tree, bookId, owner, type, zh ? n.zh : n.en, n.icon, sort++, n.editable, -1);
+            long long subSort = 0;
+            for (const SeedNode& sub : n.subs)
+                insertCategory(s, tree, bookId, owner, type, zh ? sub.zh : sub.en, sub.icon, subSort++, sub.editable,
+                               id);
+        }
+    }
+}
+
+Json categoryJson(const Json& row) {
+    return Json{
+        {"id", row["id"]},       {"name", row["name"]},    {"type", row["type"]},         {"sort", row["sort"]},
+        {"icon", row["icon"]},   {"userid", row["owner"]}, {"editable", row["editable"]}, {"parentid", row["parentid"]},
+        {"level", row["level"]}, {"bookid", row["bookid"]}};
+}
+
+std::optional<Json> categoryRow(Store& s, long long id) {
+    return s.queryOne("SELECT * FROM categories WHERE id=?", {id});
+}
+
+// The caller's access to a category: its row when the caller may change that tree.
+std::optional<Json> usableCategory(Store& s, const Call& c, long long id) {
+    auto row = categoryRow(s, id);
+    if (!row) return std::nullopt;
+    const std::string tree = (*row)["tree"].get<std::string>();
+    if (tree.rfind("u:", 0) == 0) {
+        if (tree != "u:" + c.userId) return std::nullopt;
+    } else if (!canUseBook(s, c.userId, (*row)["bookid"].get<long long>())) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+Reply notFound() { return Reply::error(30404, "Category not found"); }
+
+Json tagJson(const Record& r) {
+    Json t = r.body;
+    t["sort"] = r.sort;
+    return t;
+}
+
+Json groupJson(const Record& r, Json tags) {
+    Json g = r.body;
+    g["sort"] = r.sort;
+    g["tags"] = std::move(tags);
+    return g;
+}
+
+} // namespace routes_category_impl
+
+std::optional<std::string> categoryTreeFor(Store& s, const std::string& userId, long long bookId, bool zh) {
+    using namespace routes_category_impl;
+    ensureSchema(s);
+    std::string tree;
+    std::string owner;
+    if (bookId == -1) {
+        owner = userId.empty() ? std::string(kSignedOutOwner) : userId;
+        tree = "u:" + owner;
+    } else {
+        if (userId.empty() || !canUseBook(s, userId, bookId)) return std::nullopt;
+        auto book = s.queryOne("SELECT userid FROM books WHERE bookid=?", {bookId});
+        owner = book ? (*book)["userid"].get<std::string>() : userId;
+        tree = "b:" + std::to_string(bookId);
+    }
+    if (s.run("INSERT OR IGNORE INTO category_trees (tree) VALUES (?)", {tree}) > 0)
+        seedTree(s, tree, bookId, owner, zh);
+    return tree;
+}
+
+void copyCategoryTree(Store& s, const std::string& fromUser, long long fromBook, long long toBook,
+                      const std::string& toOwner) {
+    using namespace routes_category_impl;
+    auto from = categoryTreeFor(s, fromUser, fromBook, false);
+    if (!from) return;
+    const std::string tree = "b:" + std::to_string(toBook);
+    if (s.run("INSERT OR IGNORE INTO category_trees (tree) VALUES (?)", {tree}) == 0) return;
+    std::map<long long, long long> ids;
+    for (const Json& row : s.query("SELECT * FROM categories WHERE tree=? ORDER BY level, id", {*from})) {
+        const long long parent = row["parentid"].get<long long>();
+        const long long newParent = parent > 0 && ids.count(parent) ? ids[parent] : -1;
+        if (parent > 0 && newParent < 0) continue;
+        ids[row["id"].get<long long>()] =
+            insertCategory(s, tree, toBook, toOwner, int(row["type"].get<long long>()), row["name"].get<std::string>(),
+                           row["icon"], row["sort"].get<long long>(), int(row["editable"].get<long long>()), newParent);
+    }
+}
+
+std::optional<long long> sameNamedCategory(Store& s, long long categoryId, const std::string& userId,
+                                           long long toBook) {
+    using namespace routes_category_impl;
+    auto src = categoryRow(s, categoryId);
+    if (!src) return std::nullopt;
+    auto tree = categoryTreeFor(s, userId, toBook, false);
+    if (!tree) return std::nullopt;
+    long long parentId = -1;
+    const long long srcParent = (*src)["parentid"].get<long long>();
+    if (srcParent > 0) {
+        auto parent = sameNamedCategory(s, srcParent, userId, toBook);
+        if (!parent) return std::nullopt;
+        parentId = *parent;
+    }
+    auto found = s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=? AND parentid=?",
+                            {*tree, (*src)["type"], (*src)["name"], parentId});
+    if (found) return (*found)["id"].get<long long>();
+    auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
+    return insertCategory(s, *tree, toBook, owner ? (*owner)["owner"].get<std::string>() : userId,
+                          int((*src)["type"].get<long long>()), (*src)["name"].get<std::string>(), (*src)["icon"], 500,
+                          1, parentId);
+}
+
+Json categoryList(Store& s, const std::string& tree, int type) {
+    using namespace routes_category_impl;
+    Json list = Json::array();
+    std::string sql = "SELECT * FROM categories WHERE tree=? AND level=1";
+    std::vector<Json> params{tree};
+    if (type >= 0) {
+        sql += " AND type=?";
+        params.emplace_back(type);
+    }
+    for (const Json& row : s.query(sql + " ORDER BY type, sort, id", params)) {
+        Json c = categoryJson(row);
+        Json subs = Json::array();
+        for (const Json& sub : s.query("SELECT * FROM categories WHERE parentid=? ORDER BY sort, id", {row["id"]}))
+            subs.push_back(categoryJson(sub));
+        c["sublist"] = subs;
+        list.push_back(c);
+    }
+    return list;
+}
+
+void registerCategoryRoutes(StandinServer& server) {
+    using namespace routes_category_impl;
+    ensureSchema(server.store());
+    ensureRecordSchema(server.store());
+
+    server.addRoute("category/listv2", false, [](Call& c, Store& s) {
+        const long long bookId = c.integer("bookid", -1);
+        auto tree = categoryTreeFor(s, c.userId, bookId, wantsChinese(c));
+        if (!tree)
+            return c.userId.empty() ? Reply::error(8888, Json{{"code", 40005}, {"msg", "Please sign in"}}.dump())
+                                    : Reply::error(30404, "Book not found");
+        return Reply::ok(Json{{"list", categoryList(s, *tree, int(c.integer("t", -1)))}});
+    });
+
+    server.addRoute("category/submitv2", true, [](Call& c, Store& s) {
+        const std::string name = c.str("v");
+        if (name.empty()) return Reply::error(400, "A category needs a name");
+        const int type = int(c.integer("t", -1));
+        if (type != 0 && type != 1) return Reply::error(400, "t must be 0 or 1");
+        const long long id = c.integer("did", -1);
+        const long long parentId = c.integer("parentid", -1);
+        if (id > 0) {
+            auto row = usableCategory(s, c, id);
+            if (!row) return notFound();
+            s.run("UPDATE categories SET name=?, icon=? WHERE id=?", {name, c.str("icon"), id});
+            return Reply::ok(categoryJson(*categoryRow(s, id)));
+        }
+        auto tree = categoryTreeFor(s, c.userId, c.integer("bookid", -1), wantsChinese(c));
+        if (!tree) return Reply::error(30404, "Book not found");
+        if (parentId > 0) {
+            auto parent = usableCategory(s, c, parentId);
+            if (!parent || (*parent)["tree"] != *tree || (*parent)["level"] != 1) return notFound();
+        }
+        auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
+        const long long newId =
+            insertCategory(s, *tree, c.integer("bookid", -1), owner ? (*owner)["owner"].get<std::string>() : c.userId,
+                           type, name, c.str("icon"), 500, 1, parentId);
+        return Reply::ok(categoryJson(*categoryRow(s, newId)));
+    });
+
+    server.addRoute("category/submitmultiple", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list");
+        const int type = int(c.integer("t", -1));
+        if (type != 0 && type != 1) return Reply::error(400, "t must be 0 or 1");
+        const long long bookId = c.integer("bookid", -1);
+        auto tree = categoryTreeFor(s, c.userId, bookId, wantsChinese(c));
+        if (!tree) return Reply::error(30404, "Book not found");
+        const long long parentId = c.integer("parentid", -1);
+        if (parentId > 0) {
+            auto parent = usableCategory(s, c, parentId);
+            if (!parent || (*parent)["tree"] != *tree) return notFound();
+        }
+        auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
+        Json made = Json::array();
+        Json repeats = Json::array();
+        for (const Json& icon : *v) {
+            if (!icon.is_object()) continue;
+            const std::string name = icon.value("name", std::string());
+            const Json iconText = icon.value("icon", Json(""));
+            if (name.empty()) continue;
+            if (s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=? AND parentid=?",
+                           {*tree, type, name, parentId})) {
+                repeats.push_back(Json{{"name", name}, {"icon", iconText}});
+                continue;
+            }
+            const long long id =
+                insertCategory(s, *tree, bookId, owner ? (*owner)["owner"].get<std::string>() : c.userId, type, name,
+                               iconText, 500, 1, parentId);
+            made.push_back(categoryJson(*categoryRow(s, id)));
+        }
+        return Reply::ok(Json{{"list", made}, {"repeats", repeats}});
+    });
+
+    server.addRoute("category/movesubcate", true, [](Call& c, Store& s) {
+        auto row = usableCategory(s, c, c.integer("did", -1));
+        auto parent = usableCategory(s, c, c.integer("parentid", -1));
+        if (!row || !parent || (*row)["level"] != 2 || (*parent)["level"] != 1 || (*parent)["tree"] != (*row)["tree"] ||
+            (*parent)["type"] != (*row)["type"])
+            return notFound();
+        s.run("UPDATE categories SET parentid=? WHERE id=?", {(*parent)["id"], (*row)["id"]});
+        return Reply::ok(categoryJson(*categoryRow(s, (*row)["id"].get<long long>())));
+    });
+
+    server.addRoute("category/changelevel", true, [](Call& c, Store& s) {
+        auto row = usableCategory(s, c, c.integer("did", -1));
+        if (!row) return notFound();
+        const long long parentId = c.integer("parentid", -1);
+        if (parentId > 0) {
+            auto parent = usableCategory(s, c, parentId);
+            if (!parent || (*parent)["level"] != 1 || (*parent)["tree"] != (*row)["tree"] ||
+                (*parent)["id"] == (*row)["id"])
+                return notFound();
+            if (s.queryOne("SELECT id FROM categories WHERE parentid=?", {(*row)["id"]}))
+                return Reply::error(400, "A category with sub-categories cannot become one");
+            s.run("UPDATE categories SET parentid=?, level=2 WHERE id=?", {parentId, (*row)["id"]});
+        } else {
+            s.run("UPDATE categories SET parentid=-1, level=1 WHERE id=?", {(*row)["id"]});
+        }
+        return Reply::ok(categoryJson(*categoryRow(s, (*row)["id"].get<long long>())));
+    });
+
+    server.addRoute("category/deletecheckv2", true, [](Call& c, Store& s) {
+        auto row = usableCategory(s, c, c.integer("did", -1));
+        if (!row) return notFound();
+        int own = 0;
+        int other = 0;
+        const long long bookId = (*row)["bookid"].get<long long>();
+        for (const StoredBill& b : listBillsOfBook(s, bookId, c.userId)) {
+            if (jsonInt(b.bill.value("cateid", Json(-1)), -1) != (*row)["id"].get<long long>()) continue;
+            (b.ownerId == c.userId ? own : other)++;
+        }
+        return Reply::ok(Json{{"count", own}, {"other", other}});
+    });
+
+    server.addRoute("category/deletev2", true, [](Call& c, Store& s) {
+        auto row = usableCategory(s, c, c.integer("did", -1));
+        if (!row) return notFound();
+        const long long id = (*row)["id"].get<long long>();
+        const long long replacement = c.integer("newcateid", -1);
+        if (replacement > 0) {
+            auto r = usableCategory(s, c, replacement);
+            if (!r || (*r)["tree"] != (*row)["tree"] || (*r)["type"] != (*row)["type"] || replacement == id)
+                return notFound();
+        }
+        if (s.queryOne("SELECT id FROM categories WHERE parentid=?", {id})) return Reply::ok(Json{{"v", 0}});
+        std::vector<StoredBill> bills;
+        for (StoredBill& b : listBillsOfBook(s, (*row)["bookid"].get<long long>(), c.userId)) {
+            if (jsonInt(b.bill.value("cateid", Json(-1)), -1) == id) bills.push_back(std::move(b));
+        }
+        if (!bills.empty() && replacement <= 0) return Reply::ok(Json{{"v", 0}});
+        for (StoredBill& b : bills) {
+            b.bill["cateid"] = replacement;
+            b.bill["updatetime"] = nowSeconds();
+            putBill(s, b.ownerId, b.bill);
+        }
+        s.run("DELETE FROM categories WHERE id=?", {id});
+        return Reply::ok(Json{{"v", 1}});
+    });
+
+    server.addRoute("category/reorder2", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of ids");
+        long long sort = 0;
+        for (const Json& id : *v) {
+            if (!id.is_number_integer() || !usableCategory(s, c, id.get<long long>()))
+                return Reply::error(30404, "Category not found");
+        }
+        for (const Json& id : *v)
+            s.run("UPDATE categories SET sort=? WHERE id=?", {sort++, id});
+        return Reply::ok();
+    });
+
+    server.addRoute("category/iconlist", false, [](Call& c, Store&) {
+        return Reply::ok(Json{{"list", seedCategoryIcons(wantsChinese(c))}});
+    });
+
+    // ---- tags ----
+
+    server.addRoute("tag/list", true, [](Call& c, Store& s) {
+        std::map<std::string, Json> byGroup;
+        for (const Record& t : listRecords(s, "tag", c.userId)) {
+            const std::string gid = jsonText(t.body.value("groupid", Json(nullptr)));
+            byGroup[gid].push_back(tagJson(t));
+        }
+        Json list = Json::array();
+        for (const Record& g : listRecords(s, "taggroup", c.userId)) {
+            Json tags = byGroup.count(g.id) ? byGroup[g.id] : Json::array();
+            byGroup.erase(g.id);
+            list.push_back(groupJson(g, tags));
+        }
+        // Tags of no group, and of a group that is gone, sit in the group with an empty id.
+        Json loose = Json::array();
+        for (auto& [gid, tags] : byGroup) {
+            for (Json& t : tags) {
+                t["groupid"] = nullptr;
+                loose.push_back(t);
+            }
+        }
+        list.push_back(Json{{"id", ""},
+                            {"name", ""},
+                            {"bookid", nullptr},
+                            {"userid", c.userId},
+                            {"sort", 0},
+                            {"createtime", 0},
+                            {"tags", loose}});
+        return Reply::ok(Json{{"list", list}});
+    });
+
+    server.addRoute("tag/submitgroup", true, [](Call& c, Store& s) {
+        const std::string name = c.str("v");
+        if (name.empty()) return Reply::error(400, "A group needs a name");
+        Record r;
+        if (c.field("did")) {
+            auto old = ownRecord(s, "taggroup", c.str("did"), c.userId);
+            if (!old) return Reply::error(30404, "Tag group not found");
+            r = *old;
+        } else {
+            r.id = "g" + Store::randomHex(8);
+            r.owner = c.userId;
+            r.sort = listRecords(s, "taggroup", c.userId).size();
+            r.body = Json{{"id", r.id},         {"name", ""},     {"bookid", nullptr},
+                          {"userid", c.userId}, {"sort", r.sort}, {"createtime", nowSeconds()}};
+        }
+        r.body["name"] = name;
+        putRecord(s, "taggroup", r);
+        Json g = r.body;
+        g["sort"] = r.sort;
+        return Reply::ok(g);
+    });
+
+    server.addRoute("tag/deletegroup", true, [](Call& c, Store& s) {
+        auto g = ownRecord(s, "taggroup", c.str("did"), c.userId);
+        if (!g) return Reply::error(30404, "Tag group not found");
+        for (Record t : listRecords(s, "tag", c.userId)) {
+            if (jsonText(t.body.value("groupid", Json(nullptr))) != g->id) continue;
+            t.body["groupid"] = nullptr;
+            putRecord(s, "tag", t);
+        }
+        deleteRecord(s, "taggroup", g->id);
+        return Reply::ok();
+    });
+
+    server.addRoute("tag/submittag", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        const std::string name = v->value("name", std::string());
+        if (name.empty()) return Reply::error(400, "A tag needs a name");
+        const Json groupId = v->value("groupid", Json(nullptr));
+        if (!groupId.is_null() && !ownRecord(s, "taggroup", jsonText(groupId), c.userId))
+            return Reply::error(30404, "Tag group not found");
+        Record r;
+        if (c.field("did")) {
+            auto old = ownRecord(s, "tag", c.str("did"), c.userId);
+            if (!old) return Reply::error(30404, "Tag not found");
+            r = *old;
+        } else {
+            r.id = "t" + Store::randomHex(8);
+            r.owner = c.userId;
+            r.sort = listRecords(s, "tag", c.userId).size();
+            r.body = Json{{"id", r.id},        {"groupid", nullptr}, {"name", ""},       {"sort", r.sort},
+                          {"bookid", nullptr}, {"userid", c.userId}, {"color", nullptr}, {"createtime", nowSeconds()},
+                          {"updatetime", 0},   {"status", 1}};
+        }
+        r.body["name"] = name;
+        if (!c.field("did") || !groupId.is_null()) r.body["groupid"] = groupId;
+        const Json color = v->value("color", Json(nullptr));
+        if (!color.is_null() || !c.field("did")) r.body["color"] = color;
+        r.body["updatetime"] = nowSeconds();
+        putRecord(s, "tag", r);
+        return Reply::ok(tagJson(r));
+    });
+
+    server.addRoute("tag/deletetag", true, [](Call& c, Store& s) {
+        if (!ownRecord(s, "tag", c.str("did"), c.userId)) return Reply::error(30404, "Tag not found");
+        deleteRecord(s, "tag", c.str("did"));
+        return Reply::ok();
+    });
+
+    server.addRoute("tag/archivetag", true, [](Call& c, Store& s) {
+        auto r = ownRecord(s, "tag", c.str("did"), c.userId);
+        if (!r) return Reply::error(30404, "Tag not found");
+        r->body["status"] = jsonInt(r->body.value("status", Json(1)), 1) == 2 ? 1 : 2;
+        r->body["updatetime"] = nowSeconds();
+        putRecord(s, "tag", *r);
+        return Reply::ok(tagJson(*r));
+    });
+
+    for (const char* path : {"tag/reordergroup", "tag/reordertag"}) {
+        const std::string kind = std::string(path) == "tag/reordergroup" ? "taggroup" : "tag";
+        server.addRoute(path, true, [kind](Call& c, Store& s) {
+            auto v = c.json("v");
+            if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of ids");
+            std::vector<Record> records;
+            for (const Json& id : *v) {
+                auto r = ownRecord(s, kind, jsonText(id), c.userId);
+                if (!r) return Reply::error(30404, "Not found");
+                records.push_back(*r);
+            }
+            long long sort = 0;
+            for (Record& r : records) {
+                r.sort = sort++;
+                putRecord(s, kind, r);
+            }
+            return Reply::ok();
+        });
+    }
+
+    server.addRoute("currency/listv2", false, [](Call&, Store&) {
+        return Reply::ok(Json{{"list", seedCurrencies()}});
+    });
+}
+
+} // namespace standin

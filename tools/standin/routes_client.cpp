@@ -1,0 +1,73 @@
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_store.h"
+
+namespace standin {
+
+namespace routes_client_impl {
+
+Json userConfigs(Store& s, const std::string& uid) {
+    auto r = getRecord(s, "userconfig", uid);
+    return r ? r->body : Json::object();
+}
+
+} // namespace routes_client_impl
+
+void setHomeActivity(Store& s, const Json& activity) {
+    ensureRecordSchema(s);
+    if (activity.is_null())
+        deleteRecord(s, "activity", "home");
+    else
+        putRecord(s, "activity", Record{"home", "", -1, 0, activity});
+}
+
+void registerClientRoutes(StandinServer& server) {
+    using namespace routes_client_impl;
+    ensureRecordSchema(server.store());
+
+    server.addRoute("client/init", false, [](Call& c, Store& s) {
+        Json data = {{"configs", Json{{"version", 3}, {"crashkit", 1}}}};
+        if (!c.userId.empty()) {
+            data["userinfo"] = userJson(s, c.userId);
+            data["userconfigs"] = userConfigs(s, c.userId);
+        }
+        return Reply::ok(data);
+    });
+
+    server.addRoute("active/home", false, [](Call&, Store& s) {
+        auto r = getRecord(s, "activity", "home");
+        return Reply::ok(r ? r->body : Json::object());
+    });
+
+    server.addRoute("client/log", false, [srv = &server](Call& c, Store& s) {
+        Record r;
+        r.id = Store::randomHex(8);
+        r.owner = c.userId;
+        r.sort = nowSeconds();
+        r.body = Json{{"did", c.str("did")},
+                      {"v", c.field("v") ? Json(c.str("v")) : Json(nullptr)},
+                      {"json", c.json("json").value_or(Json(nullptr))},
+                      {"uid", c.field("uid") ? Json(c.str("uid")) : Json(nullptr)}};
+        putRecord(s, "clientlog", r);
+        Json data = Json::object();
+        if (auto enable = srv->clientLogEnable()) data["enable"] = *enable;
+        return Reply::ok(data);
+    });
+
+    server.addRoute("user/updateconfig", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        Json configs = userConfigs(s, c.userId);
+        for (auto it = v->begin(); it != v->end(); ++it)
+            configs[it.key()] = it.value();
+        putRecord(s, "userconfig", Record{c.userId, c.userId, -1, 0, configs});
+        return Reply::ok();
+    });
+
+    server.addRoute("autorecord/shortcuts", true, [](Call& c, Store&) {
+        return Reply::ok(
+            Json{{"url", "https://shortcuts.zelvo.invalid/install?u=" + c.userId}, {"startAt", nowSeconds()}});
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,312 @@
+#include "bill_store.h"
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_seeds.h"
+#include "standin_store.h"
+
+#include <cmath>
+#include <ctime>
+#include <regex>
+
+namespace standin {
+
+namespace routes_import_impl {
+
+// Object keys of import files: a fixed prefix and 32 hex digits, nothing that could name a path.
+bool isImportKey(const std::string& key) {
+    static const std::regex pattern("^importfile/[0-9a-fA-F]{32}$");
+    return std::regex_match(key, pattern);
+}
+
+bool endsWith(std::string s, const std::string& suffix) {
+    for (char& ch : s)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string contentHash(const std::string& bytes) {
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char ch : bytes) {
+        h ^= ch;
+        h *= 1099511628211ULL;
+    }
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", h);
+    return std::to_string(bytes.size()) + "-" + buf;
+}
+
+// CSV rows: fields split by ",", quoted fields with doubled quotes, rows by CR LF or LF.
+std::vector<std::vector<std::string>> parseCsv(std::string text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            row.push_back(field);
+            field.clear();
+        } else if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            row.push_back(field);
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else {
+            field += ch;
+        }
+    }
+    if (!field.empty() || !row.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::optional<long long> parseTime(const std::string& text) {
+    std::tm tm{};
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                    &tm.tm_sec) < 3)
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm));
+}
+
+int billType(const std::string& name) {
+    if (name == "收入" || name == "Income") return 1;
+    if (name == "转账" || name == "Transfer") return 2;
+    return 0;
+}
+
+Json packOut(const Record& r) {
+    Json p = r.body;
+    p.erase("state");
+    p.erase("assetid");
+    p.erase("billids");
+    return p;
+}
+
+// The category of a name in the tree (a sub-category under parent when given), made when
+// missing; made ones are added to `made`.
+long long categoryFor(Store& s, const std::string& tree, long long bookId, const std::string& owner, int type,
+                      const std::string& name, long long parentId, Json& made) {
+    auto found = s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=? AND parentid=?",
+                            {tree, type, name, parentId});
+    if (found) return (*found)["id"].get<long long>();
+    const long long id = s.nextId("category");
+    s.run("INSERT INTO categories (id, tree, bookid, owner, type, name, icon, sort, editable, parentid, level) "
+          "VALUES (?,?,?,?,?,?,?,500,1,?,?)",
+          {id, tree, bookId, owner, type, name, "cateic_other.png", parentId, parentId > 0 ? 2 : 1});
+    auto row = s.queryOne("SELECT * FROM categories WHERE id=?", {id});
+    made.push_back(Json{{"id", id},
+                        {"name", name},
+                        {"type", type},
+                        {"sort", 500},
+                        {"icon", "cateic_other.png"},
+                        {"userid", (*row)["owner"]},
+                        {"editable", 1},
+                        {"parentid", parentId},
+                        {"level", parentId > 0 ? 2 : 1},
+                        {"bookid", bookId}});
+    return id;
+}
+
+} // namespace routes_import_impl
+
+void registerImportRoutes(StandinServer& server) {
+    using namespace routes_import_impl;
+    ensureRecordSchema(server.store());
+
+    server.addRoute("import/platforms", true, [](Call&, Store&) {
+        return Reply::ok(Json{{"list", seedImportPlatforms()}});
+    });
+
+    server.addRoute("import/submitfile", true, [](Call& c, Store& s) {
+        const std::string key = c.str("v");
+        const std::string fileName = c.str("filename");
+        const long long bookId = c.integer("bookid", -1);
+        const long long assetId = c.integer("assetid", -1);
+        if (!isImportKey(key)) return Reply::error(400, "The file key is not an import file key");
+        if (endsWith(fileName, ".xls") || endsWith(fileName, ".xlsx"))
+            return Reply::error(400, "Excel files (xls, xlsx) cannot be read here; export the bills as CSV");
+        if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
+        if (assetId > 0 && !ownRecord(s, "asset", textOf(assetId), c.userId))
+            return Reply::error(30404, "Asset not found");
+        auto bytes = getObject(s, key);
+        if (!bytes) return Reply::error(30404, "The uploaded file was not found");
+        const std::string hashKey = c.userId + "|" + contentHash(*bytes);
+        if (getRecord(s, "importhash", hashKey))
+            return Reply::error(8888, Json{{"code", 8001}, {"msg", "This file was imported before"}}.dump());
+
+        auto rows = parseCsv(*bytes);
+        if (rows.empty() || rows[0].size() < 18 || rows[0][0] != "ID")
+            return Reply::error(400, "The file is not a CSV export of this program");
+        auto tree = categoryTreeFor(s, c.userId, bookId, wantsChinese(c));
+        Json bills = Json::array();
+        Json newSpend = Json::array();
+        Json newIncome = Json::array();
+        int counts[3] = {0, 0, 0};
+        long long seq = 0;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto& r = rows[i];
+            if (r.size() < 18) continue;
+            auto time = parseTime(r[1]);
+            double money = 0;
+            try {
+                money = std::stod(r[5]);
+            } catch (...) {
+                continue;
+            }
+            if (!time || !std::isfinite(money)) continue;
+            const int type = billType(r[4]);
+            ++counts[type];
+            const std::string cate = r[3].empty() ? r[2] : r[3];
+            if (type != 2 && tree && !cate.empty()) {
+                const bool known =
+                    s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=?", {*tree, type, cate})
+                        .has_value();
+                Json& list = type == 0 ? newSpend : newIncome;
+                if (!known && std::find(list.begin(), list.end(), Json(cate)) == list.end()) list.push_back(cate);
+            }
+            bills.push_back(Json{{"id", ++seq},
+                                 {"type", type},
+                                 {"time", *time},
+                                 {"userid", c.userId},
+                                 {"money", money},
+                                 {"status", 1},
+                                 {"cateid", -1},
+                                 {"catename", cate},
+                                 {"parentname", r[3].empty() ? Json(nullptr) : Json(r[2])},
+                                 {"remark", r[9]},
+                                 {"fromact", r[7]},
+                                 {"targetact", r[8]},
+                                 {"tagstr", r[15]}});
+        }
+        Record pack;
+        pack.id = textOf(s.nextId("importpack"));
+        pack.owner = c.userId;
+        pack.bookId = bookId;
+        pack.sort = nowSeconds();
+        pack.body = Json{{"id", std::stoll(pack.id)},
+                         {"name", fileName},
+                         {"time", nowSeconds()},
+                         {"count", bills.size()},
+                         {"spend_count", counts[0]},
+                         {"income_count", counts[1]},
+                         {"transfer_count", counts[2]},
+                         {"baoxiao_count", 0},
+                         {"new_accounts", Json::array()},
+                         {"billlist", bills},
+                         {"new_spend_cates", newSpend},
+                         {"new_income_cates", newIncome},
+                         {"info", Json{{"name", fileName}}},
+                         {"state", "pending"},
+                         {"assetid", assetId},
+                         {"billids", Json::array()}};
+        putRecord(s, "importpack", pack);
+        putRecord(s, "importhash", Record{hashKey, c.userId, -1, 0, Json{{"pack", pack.id}}});
+        return Reply::ok(Json{{"pack", packOut(pack)}});
+    });
+
+    server.addRoute("import/confirmresult", true, [](Call& c, Store& s) {
+        auto pack = ownRecord(s, "importpack", c.str("did"), c.userId);
+        if (!pack || pack->body.value("state", std::string()) != "pending")
+            return Reply::error(30404, "Import not found");
+        Json made = Json::array();
+        if (c.integer("v", 0) != 1) {
+            deleteRecord(s, "importpack", pack->id);
+            for (const Json& row : s.query("SELECT id FROM records WHERE kind='importhash' AND owner=?", {c.userId})) {
+                auto h = getRecord(s, "importhash", row["id"].get<std::string>());
+                if (h && h->body.value("pack", std::string()) == pack->id) deleteRecord(s, "importhash", h->id);
+            }
+            return Reply::ok(Json{{"cates", made}});
+        }
+        auto tree = categoryTreeFor(s, c.userId, pack->bookId, wantsChinese(c));
+        if (!tree) return Reply::error(30404, "Book not found");
+        auto ownerRow = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
+        const std::string owner = ownerRow ? (*ownerRow)["owner"].get<std::string>() : c.userId;
+        Json ids = Json::array();
+        const long long now = nowSeconds();
+        for (const Json& b : pack->body["billlist"]) {
+            const int type = int(jsonInt(b["type"]));
+            Json cateid = nullptr;
+            const std::string name = b.value("catename", std::string());
+            if (type != 2 && !name.empty()) {
+                long long parent = -1;
+                if (b["parentname"].is_string() && !b["parentname"].get<std::string>().empty())
+                    parent =
+                        categoryFor(s, *tree, pack->bookId, owner, type, b["parentname"].get<std::string>(), -1, made);
+                cateid = categoryFor(s, *tree, pack->bookId, owner, type, name, parent, made);
+            }
+            Json bill = {{"id", newServerBillId(s)},
+                         {"userid", c.userId},
+                         {"bookid", pack->bookId},
+                         {"type", type},
+                         {"remark", b["remark"]},
+                         {"money", b["money"]},
+                         {"status", 1},
+                         {"cateid", cateid},
+                         {"time", b["time"]},
+                         {"createtime", now},
+                         {"updatetime", now},
+                         {"assetid", pack->body.value("assetid", Json(-1))},
+                         {"fromid", -1},
+                         {"targetid", -1},
+                         {"packid", std::stoll(pack->id)},
+                         {"platform", 0}};
+            putBill(s, c.userId, bill);
+            ids.push_back(bill["id"]);
+        }
+        pack->body["state"] = "done";
+        pack->body["billids"] = ids;
+        putRecord(s, "importpack", *pack);
+        return Reply::ok(Json{{"cates", made}});
+    });
+
+    server.addRoute("import/packs", true, [](Call& c, Store& s) {
+        Json list = Json::array();
+        for (const Record& r : listRecords(s, "importpack", c.userId)) {
+            if (r.body.value("state", std::string()) != "done") continue;
+            Json p = packOut(r);
+            p["billlist"] = Json::array();
+            list.push_back(p);
+        }
+        return Reply::ok(Json{{"list", list}});
+    });
+
+    server.addRoute("import/deletepack", true, [](Call& c, Store& s) {
+        auto pack = ownRecord(s, "importpack", c.str("did"), c.userId);
+        if (!pack) return Reply::error(30404, "Import not found");
+        for (const Json& id : pack->body.value("billids", Json::array()))
+            deleteBill(s, jsonText(id));
+        deleteRecord(s, "importpack", pack->id);
+        return Reply::ok();
+    });
+
+    server.addRoute("common/uploadtoken", true, [](Call& c, Store& s) {
+        const long long kind = c.integer("dt", 0);
+        if (kind < 1 || kind > 3) return Reply::error(400, "dt must be 1, 2 or 3");
+        Record t;
+        t.id = Store::randomHex(16);
+        t.owner = c.userId;
+        t.body = Json{{"kind", kind}, {"location", c.str("location")}, {"expires", nowSeconds() + 3600}};
+        putRecord(s, "uploadtoken", t);
+        return Reply::ok(Json{{"v", t.id}});
+    });
+}
+
+} // namespace standin

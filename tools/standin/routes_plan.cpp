@@ -1,0 +1,319 @@
+#include "bill_store.h"
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_store.h"
+
+namespace standin {
+
+namespace routes_plan_impl {
+
+Reply planNotFound() { return Reply::error(30404, "Plan not found"); }
+
+std::string budgetKey(const Call& c, long long bookId, const std::string& flts) {
+    return c.userId + "|" + textOf(bookId) + "|" + flts;
+}
+
+// "flts" as the client writes it, in a fixed text form so that equal filters meet.
+std::optional<std::string> filterKey(const Call& c) {
+    auto f = c.json("flts");
+    if (!f || !f->is_object()) return std::nullopt;
+    return f->dump();
+}
+
+// The record of a plan-like call: an integer id of its own for a new one, the caller's own
+// record for an existing one.
+std::optional<Record> planRecord(Store& s, const std::string& kind, const Json& v, const std::string& owner,
+                                 const char* idKey) {
+    const long long id = jsonInt(v.value(idKey, Json(-1)), -1);
+    if (id > 0) return ownRecord(s, kind, textOf(id), owner);
+    Record r;
+    r.id = textOf(s.nextId(kind));
+    r.owner = owner;
+    return r;
+}
+
+Json listOf(Store& s, const std::string& kind, const std::string& owner) {
+    Json list = Json::array();
+    for (const Record& r : listRecords(s, kind, owner))
+        list.push_back(r.body);
+    return list;
+}
+
+Json savingPlanOut(Store& s, const Record& plan) {
+    Json p = plan.body;
+    p["sort"] = plan.sort;
+    Json deposits = Json::array();
+    for (const Record& d : listRecords(s, "deposit", plan.owner)) {
+        if (d.body.value("planid", std::string()) == plan.id) deposits.push_back(d.body);
+    }
+    p["transactions"] = deposits;
+    return p;
+}
+
+} // namespace routes_plan_impl
+
+void registerPlanRoutes(StandinServer& server) {
+    using namespace routes_plan_impl;
+    ensureRecordSchema(server.store());
+
+    // ---- budgets, keyed by user, book and period ----
+
+    server.addRoute("budget/list", true, [](Call& c, Store& s) {
+        const long long bookId = c.integer("bookid", -1);
+        auto key = filterKey(c);
+        if (!key) return Reply::error(400, "flts must be a JSON object");
+        if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
+        auto r = getRecord(s, "budget", budgetKey(c, bookId, *key));
+        return Reply::ok(Json{{"list", r ? r->body : Json::array()}});
+    });
+
+    server.addRoute("budget/submitv2", true, [](Call& c, Store& s) {
+        const long long bookId = c.integer("bookid", -1);
+        auto key = filterKey(c);
+        auto changes = c.json("changelist");
+        if (!key) return Reply::error(400, "flts must be a JSON object");
+        if (!changes || !changes->is_array()) return Reply::error(400, "changelist must be a JSON list");
+        if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
+        Json saved = Json::array();
+        for (Json b : *changes) {
+            if (!b.is_object()) return Reply::error(400, "a budget is a JSON object");
+            if (jsonInt(b.value("budgetid", Json(-1)), -1) <= 0) b["budgetid"] = s.nextId("budget");
+            b["userid"] = c.userId;
+            b["bookid"] = bookId;
+            if (!b.contains("createtime") || b["createtime"].is_null()) b["createtime"] = nowSeconds();
+            saved.push_back(b);
+        }
+        putRecord(s, "budget", Record{budgetKey(c, bookId, *key), c.userId, bookId, 0, saved});
+        return Reply::ok(Json{{"list", saved}});
+    });
+
+    // ---- installments ----
+
+    server.addRoute("installment/list", true, [](Call& c, Store& s) {
+        return Reply::ok(Json{{"list", listOf(s, "installment", c.userId)}});
+    });
+
+    server.addRoute("installment/submit", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        auto r = planRecord(s, "installment", *v, c.userId, "id");
+        if (!r) return planNotFound();
+        const long long asset = jsonInt(v->value("assetid", Json(-1)), -1);
+        if (asset > 0 && !ownRecord(s, "asset", textOf(asset), c.userId)) return Reply::error(30404, "Asset not found");
+        Json plan = *v;
+        plan["id"] = std::stoll(r->id);
+        plan["userid"] = c.userId;
+        if (!plan.contains("status")) plan["status"] = 1;
+        plan["updatetime"] = nowSeconds();
+        r->body = plan;
+        putRecord(s, "installment", *r);
+        // Bills due at once come from the plan's schedule, which the stand-in does not run.
+        return Reply::ok(Json{{"install", plan}, {"bills", Json::array()}});
+    });
+
+    server.addRoute("installment/config", true, [](Call& c, Store& s) {
+        auto r = ownRecord(s, "installment", c.str("did"), c.userId);
+        auto v = c.json("v");
+        if (!r) return planNotFound();
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        r->body["incount"] = jsonInt(v->value("incount", Json(1)), 1);
+        Json data = r->body.value("data", Json::object());
+        if (!data.is_object()) data = Json::object();
+        data["feeincount"] = jsonInt(v->value("feeincount", Json(0)));
+        r->body["data"] = data;
+        putRecord(s, "installment", *r);
+        return Reply::ok(Json{{"install", r->body}});
+    });
+
+    server.addRoute("installment/prepay", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        auto r = ownRecord(s, "installment", jsonText(v->value("dataid", Json(nullptr))), c.userId);
+        if (!r) return planNotFound();
+        const long long bookId = jsonInt(v->value("bookid", Json(-1)), -1);
+        if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
+        const long long from = jsonInt(v->value("fromid", Json(-1)), -1);
+        if (!ownRecord(s, "asset", textOf(from), c.userId)) return Reply::error(30404, "Asset not found");
+        // The early repayment settles the plan; the stand-in runs no schedule, so it makes no bills.
+        r->body["status"] = -1;
+        r->body["updatetime"] = nowSeconds();
+        putRecord(s, "installment", *r);
+        return Reply::ok(Json{{"install", r->body}});
+    });
+
+    server.addRoute("installment/delete", true, [](Call& c, Store& s) {
+        if (!ownRecord(s, "installment", c.str("did"), c.userId)) return planNotFound();
+        deleteRecord(s, "installment", c.str("did"));
+        return Reply::ok();
+    });
+
+    // ---- repeat tasks ----
+
+    server.addRoute("repeat_task/list", true, [](Call& c, Store& s) {
+        return Reply::ok(Json{{"list", listOf(s, "repeattask", c.userId)}});
+    });
+
+    server.addRoute("repeat_task/submit", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        auto r = planRecord(s, "repeattask", *v, c.userId, "id");
+        if (!r) return Reply::error(30404, "Task not found");
+        Json task = *v;
+        task["id"] = std::stoll(r->id);
+        task["userid"] = c.userId;
+        if (!task.contains("status") || task["status"].is_null()) task["status"] = 1;
+        task["updatetime"] = nowSeconds();
+        if (!task.contains("createtime") || task["createtime"].is_null()) task["createtime"] = nowSeconds();
+        r->body = task;
+        putRecord(s, "repeattask", *r);
+        return Reply::ok(Json{{"task", task}, {"bills", Json::array()}});
+    });
+
+    server.addRoute("repeat_task/toggle", true, [](Call& c, Store& s) {
+        auto r = ownRecord(s, "repeattask", c.str("did"), c.userId);
+        if (!r) return Reply::error(30404, "Task not found");
+        r->body["status"] = jsonInt(r->body.value("status", Json(1)), 1) == 0 ? 1 : 0;
+        putRecord(s, "repeattask", *r);
+        return Reply::ok(Json{{"task", r->body}, {"bills", Json::array()}});
+    });
+
+    server.addRoute("repeat_task/delete", true, [](Call& c, Store& s) {
+        if (!ownRecord(s, "repeattask", c.str("did"), c.userId)) return Reply::error(30404, "Task not found");
+        deleteRecord(s, "repeattask", c.str("did"));
+        return Reply::ok();
+    });
+
+    // ---- saving plans and deposits ----
+
+    server.addRoute("saving/list", true, [](Call& c, Store& s) {
+        Json list = Json::array();
+        for (const Record& p : listRecords(s, "saving", c.userId))
+            list.push_back(savingPlanOut(s, p));
+        return Reply::ok(Json{{"list", list}});
+    });
+
+    server.addRoute("saving/submit", true, [](Call& c, Store& s) {
+        Record r;
+        if (c.field("did")) {
+            auto old = ownRecord(s, "saving", c.str("did"), c.userId);
+            if (!old) return planNotFound();
+            r = *old;
+        } else {
+            if (c.str("name").empty()) return Reply::error(400, "A saving plan needs a name");
+            r.id = "sp" + Store::randomHex(8);
+            r.owner = c.userId;
+            r.sort = listRecords(s, "saving", c.userId).size();
+            r.body = Json{{"planid", r.id}, {"userid", c.userId}, {"status", 1}, {"createtime", nowSeconds()}};
+        }
+        for (const char* key : {"mode", "name", "currency", "remark", "icon", "color"}) {
+            if (c.field(key)) r.body[key] = c.str(key);
+        }
+        if (c.field("rule")) {
+            auto rule = c.json("rule");
+            if (!rule || !rule->is_object()) return Reply::error(400, "rule must be a JSON object");
+            r.body["rule"] = *rule;
+        }
+        if (!r.body.contains("mode") || !r.body.contains("rule")) return Reply::error(400, "mode and rule are needed");
+        r.body["updatetime"] = nowSeconds();
+        putRecord(s, "saving", r);
+        return Reply::ok(savingPlanOut(s, r));
+    });
+
+    server.addRoute("saving/delete", true, [](Call& c, Store& s) {
+        auto plan = ownRecord(s, "saving", c.str("did"), c.userId);
+        if (!plan) return planNotFound();
+        const bool withBills = c.integer("deleteBills", 0) == 1;
+        for (const Record& d : listRecords(s, "deposit", c.userId)) {
+            if (d.body.value("planid", std::string()) != plan->id) continue;
+            const long long bill = jsonInt(d.body.value("billid", Json(-1)), -1);
+            if (withBills && bill > 0) deleteBill(s, textOf(bill));
+            deleteRecord(s, "deposit", d.id);
+        }
+        deleteRecord(s, "saving", plan->id);
+        return Reply::ok(Json{{"v", 1}});
+    });
+
+    server.addRoute("saving/reorder", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of plan ids");
+        std::vector<Record> plans;
+        for (const Json& id : *v) {
+            auto r = ownRecord(s, "saving", jsonText(id), c.userId);
+            if (!r) return planNotFound();
+            plans.push_back(*r);
+        }
+        long long sort = 0;
+        for (Record& r : plans) {
+            r.sort = sort++;
+            putRecord(s, "saving", r);
+        }
+        return Reply::ok();
+    });
+
+    server.addRoute("saving/deposit", true, [](Call& c, Store& s) {
+        auto plan = ownRecord(s, "saving", c.str("did"), c.userId);
+        if (!plan) return planNotFound();
+        auto info = c.json("billInfo");
+        if (!info || !info->is_object()) return Reply::error(400, "billInfo must be a JSON object");
+        const std::string amountText = c.str("amount");
+        double amount = 0;
+        try {
+            amount = std::stod(amountText);
+        } catch (...) {
+            return Reply::error(400, "amount must be a number");
+        }
+        Record d;
+        d.id = "dp" + Store::randomHex(8);
+        d.owner = c.userId;
+        d.sort = c.integer("time", nowSeconds());
+        d.body = Json{{"transid", d.id},    {"planid", plan->id},
+                      {"userid", c.userId}, {"amount", amount},
+                      {"time", d.sort},     {"remark", c.field("remark") ? Json(c.str("remark")) : Json(nullptr)},
+                      {"billid", nullptr}};
+        Json reply = Json::object();
+        if (!info->empty()) {
+            const long long bookId = jsonInt(info->value("bookId", Json(-1)), -1);
+            if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
+            const long long out = jsonInt(info->value("outAssetId", Json(-1)), -1);
+            const long long in = jsonInt(info->value("inAssetId", Json(-1)), -1);
+            for (long long a : {out, in}) {
+                if (a > 0 && !ownRecord(s, "asset", textOf(a), c.userId)) return Reply::error(30404, "Asset not found");
+            }
+            const long long now = nowSeconds();
+            Json bill = {{"id", newServerBillId(s)},
+                         {"userid", c.userId},
+                         {"bookid", bookId},
+                         {"type", 2},
+                         {"remark", d.body["remark"]},
+                         {"money", amount},
+                         {"status", 1},
+                         {"cateid", nullptr},
+                         {"time", d.sort},
+                         {"createtime", now},
+                         {"updatetime", now},
+                         {"assetid", -1},
+                         {"fromid", out},
+                         {"targetid", in},
+                         {"images", info->value("images", Json::array())},
+                         {"platform", 0}};
+            if (info->contains("tags")) bill["extra"] = Json{{"tags", (*info)["tags"]}};
+            putBill(s, c.userId, bill);
+            d.body["billid"] = bill["id"];
+            reply["bill"] = bill;
+        }
+        putRecord(s, "deposit", d);
+        reply["transaction"] = d.body;
+        return Reply::ok(reply);
+    });
+
+    server.addRoute("saving/canceldeposit", true, [](Call& c, Store& s) {
+        auto d = ownRecord(s, "deposit", c.str("did"), c.userId);
+        if (!d) return Reply::error(30404, "Deposit not found");
+        const long long bill = jsonInt(d->body.value("billid", Json(-1)), -1);
+        if (bill > 0) deleteBill(s, textOf(bill));
+        deleteRecord(s, "deposit", d->id);
+        return Reply::ok();
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "standin_server.h"
+
+#include <string>
+
+namespace standin {
+
+class Store;
+
+// What a fresh install reads from the catalogues, and the category trees every book starts with.
+Json seedCurrencies(); // 143 currencies, CNY at base price 1
+Json seedAssetTypes(bool chinese);
+Json seedBanks();
+Json seedCategoryIcons(bool chinese);
+Json seedImportPlatforms();
+
+// One seed category: a first-level node with its sub-categories, for one type.
+struct SeedCategory {
+    const char* en;
+    const char* zh;
+    const char* icon;
+    int editable = 1;
+};
+
+// The owner of the signed-out built-in book's categories.
+inline constexpr const char* kSignedOutOwner = "u10001";
+
+} // namespace standin
