@@ -6,10 +6,13 @@
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
 #include "generated/s.h"
-#include "ui/base/navigator.h"
 #include "ui/home_window.h"
 #include "ui/services.h"
+#include "ui/startup/app_startup.h"
 #include "ui/startup/database_check.h"
+#include "ui/startup/first_frame.h"
+#include "ui/startup/zelvo_application.h"
+#include "utils/crash/crash_catcher.h"
 #include "utils/device_info_compat.h"
 #include "utils/zv_money_formatter.h"
 
@@ -17,17 +20,20 @@
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    ZelvoApplication app(argc, argv);
     QApplication::setOrganizationName("Zelvo");
     QApplication::setApplicationName("Zelvo");
     QApplication::setApplicationDisplayName("Zelvo");
     QApplication::setApplicationVersion(ZELVO_VERSION);
+    // One instance per data folder: a later launch hands its call over and ends.
+    if (const auto code = app_startup::forwardToRunningInstance(QApplication::arguments())) return *code;
 
     installServices();
     KV::init();
     AccountManager::instance().init();
     ZVMoneyFormatter::initFromNative();
     DeviceInfoCompat::instance().init();
+    CrashCatcher::instance().install();
     SqliteAdapter::initDB();
     // A damaged file is offered for repair by the database check after the first frame.
     try {
@@ -41,9 +47,15 @@ int main(int argc, char* argv[]) {
     BookManager::instance().init();
 
     HomeWindow window;
-    // Pages stack in the window's navigator; the home page comes later, a blank page stands in.
-    window.setContent(new Navigator(new QWidget));
+    // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.
+    app_startup::buildRoot(&window, QApplication::arguments());
+    app_startup::armStartupProbe(&window);
     window.initWindow();
     DatabaseCheck::schedule(&window);
+    first_frame::onFirstFrame(&window, [] {
+        CrashCatcher::startDetached(
+            []() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
+            QStringLiteral("crash files"));
+    });
     return app.exec();
 }

@@ -23,7 +23,9 @@ const char* kDefaults = R"JSON({
     "sharebook_url": "https://help.zelvo.invalid/sharebook.html",
     "repeattask_url": "https://help.zelvo.invalid/repeattask.html",
     "instalment_url": "https://help.zelvo.invalid/instalment.html",
-    "xhs_profile": "https://social.zelvo.invalid/profile"
+    "xhs_profile": "https://social.zelvo.invalid/profile",
+    "web_domain": "www.zelvo.invalid",
+    "docs_host": "https://help.zelvo.invalid"
   },
   "resource_host": "https://res.zelvo.invalid",
   "signing": {
@@ -33,13 +35,14 @@ const char* kDefaults = R"JSON({
     "encreqid_salt": "hB5wE0yU3iO6aJ"
   },
   "hopsa": {
-    "urls": ["https://hopsa.zelvo.invalid/config.json"]
+    "urls": ["https://hopsa.zelvo.invalid/zv.json"]
   },
   "pellora": {
     "host": "https://pellora.zelvo.invalid"
   },
   "appcenter": {
-    "host": "https://in.appcenter.invalid"
+    "host": "https://in.appcenter.invalid",
+    "app_secret": ""
   },
   "upload": {
     "host": "https://upload.zelvo.invalid"
@@ -84,6 +87,8 @@ void load() {
         } else {
             qWarning() << "configuration file cannot be read:" << path;
         }
+    } else if (!qEnvironmentVariable("ZELVO_CONFIG").isEmpty()) {
+        qWarning() << "ZELVO_CONFIG names a file that does not exist; built-in configuration used:" << path;
     }
     s.loaded = true;
 }

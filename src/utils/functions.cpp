@@ -1,5 +1,7 @@
 #include "utils/functions.h"
 
+#include "core/goto_handler.h"
+
 #include "core/clock.h"
 #include "core/kv.h"
 #include "utils/package_utils.h"
@@ -78,6 +80,9 @@ bool isOpenableLink(const QUrl& url) {
 } // namespace
 
 bool openUrl(const QString& url, const OpenUrlOptions& o) {
+    // The program's own links never reach the system opener.
+    if (QUrl(url).scheme().compare(QLatin1String("zvgoto"), Qt::CaseInsensitive) == 0)
+        return GotoHandler::instance().open(nullptr, url);
     const QString target = o.beautyUrl ? PackageUtils::beautyWebUrl(url) : url;
     const QUrl u(target, QUrl::StrictMode);
     if (!isOpenableLink(u)) {

@@ -1,5 +1,8 @@
+#include "core/goto_handler.h"
 #include "utils/functions.h"
+
 #include "utils/ui_hooks.h"
+#include <QtCore/QUrlQuery>
 
 #include "core/clock.h"
 
@@ -114,8 +117,13 @@ TEST_F(Functions, ToastsAndClipboard) {
 TEST_F(Functions, OpenUrlOnlyOpensWebAndAppLinks) {
     EXPECT_TRUE(openUrl("https://example.org/help?x=1"));
     EXPECT_TRUE(openUrl("http://example.org/", {.beautyUrl = false}));
+    // The program's own links go to the link handler, never to the system opener.
+    int added = 0;
+    GotoHandler::instance().registerTarget("add", [&](QObject*, const QUrlQuery&) { return ++added > 0; });
     EXPECT_TRUE(openUrl("zvgoto://bill/add", {.beautyUrl = false}));
-    ASSERT_EQ(host.opened.size(), 3);
+    GotoHandler::instance().resetForTest();
+    EXPECT_EQ(added, 1);
+    ASSERT_EQ(host.opened.size(), 2);
     EXPECT_EQ(host.opened[0], "https://example.org/help?x=1&zvclient=zelvo&zvvc=1396&os=7");
     EXPECT_EQ(host.opened[1], "http://example.org/");
 
@@ -123,7 +131,7 @@ TEST_F(Functions, OpenUrlOnlyOpensWebAndAppLinks) {
          {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "smb://host/share", "http:///nohost", ""}) {
         EXPECT_FALSE(openUrl(bad)) << bad;
     }
-    EXPECT_EQ(host.opened.size(), 3);
+    EXPECT_EQ(host.opened.size(), 2);
 
     // A link no handler takes: false, no toast, no report.
     host.acceptAll = false;

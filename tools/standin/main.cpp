@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     }
     addUsers(users, qEnvironmentVariable("ZELVO_STANDIN_USERS").toStdString());
     standin::StandinServer server(options);
+    // App Center's ingestion takes the app secret handed over in the environment.
+    server.setAppCenterSecret(qEnvironmentVariable("ZELVO_STANDIN_APPCENTER_SECRET").toStdString());
     const int port = server.start();
     if (port <= 0) {
         std::fprintf(stderr, "zelvo-standin: cannot listen\n");

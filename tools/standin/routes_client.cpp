@@ -39,7 +39,7 @@ void registerClientRoutes(StandinServer& server) {
         return Reply::ok(r ? r->body : Json::object());
     });
 
-    server.addRoute("client/log", false, [](Call& c, Store& s) {
+    server.addRoute("client/log", false, [srv = &server](Call& c, Store& s) {
         Record r;
         r.id = Store::randomHex(8);
         r.owner = c.userId;
@@ -49,7 +49,9 @@ void registerClientRoutes(StandinServer& server) {
                       {"json", c.json("json").value_or(Json(nullptr))},
                       {"uid", c.field("uid") ? Json(c.str("uid")) : Json(nullptr)}};
         putRecord(s, "clientlog", r);
-        return Reply::ok(Json{{"enable", 1}});
+        Json data = Json::object();
+        if (auto enable = srv->clientLogEnable()) data["enable"] = *enable;
+        return Reply::ok(data);
     });
 
     server.addRoute("user/updateconfig", true, [](Call& c, Store& s) {

@@ -30,6 +30,8 @@ void putTag(Store& store, const std::string& userId, const Json& tag);
 void deleteTag(Store& store, const std::string& userId, const std::string& tagId);
 void setPullPageSize(Store& store, int size);
 int pullPageSize(Store& store);
+// client/log, App Center's /logs, the change-log page.
+void registerLogRoutes(StandinServer& server);
 
 // Books, members, invitation codes, book types and covers, book-wide data calls.
 void registerBookRoutes(StandinServer& server);

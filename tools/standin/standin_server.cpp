@@ -184,6 +184,11 @@ struct StandinServer::Impl {
 
     std::mutex routeMutex;
     std::map<std::string, RouteEntry> routes;
+    std::map<std::string, RawRoute> rawRoutes; // "GET cfg/zv.json"
+
+    mutable std::mutex logMutex;
+    std::optional<int> clientLogEnable = 1;
+    std::string appCenterSecret;
 
     std::optional<Failure> takeFailure(const std::string& path) {
         std::lock_guard lock(failMutex);
@@ -221,6 +226,7 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     _impl->store = std::make_unique<Store>(dbPath);
     registerAccountRoutes(*this);
     registerBookRoutes(*this);
+    registerLogRoutes(*this);
     ensureBillSchema(*_impl->store);
     registerSyncRoutes(*this);
     registerCategoryRoutes(*this);
@@ -374,6 +380,47 @@ int StandinServer::pullPageSize() const { return standin::pullPageSize(*_impl->s
 
 void StandinServer::setClockMs(std::optional<long long> ms) { setServerClockMs(ms); }
 
+void StandinServer::addRawRoute(const std::string& method, const std::string& path, RawRoute route) {
+    std::lock_guard lock(_impl->routeMutex);
+    _impl->rawRoutes[method + " " + path] = std::move(route);
+}
+
+void StandinServer::setConfigDocument(const std::string& path, const Json& doc) {
+    const std::string body = doc.dump();
+    addRawRoute("GET", path, [body](const RecordedRequest&, Store&) {
+        return RawReply{200, "application/json", body};
+    });
+}
+
+void StandinServer::setClientLogEnable(std::optional<int> enable) {
+    std::lock_guard lock(_impl->logMutex);
+    _impl->clientLogEnable = enable;
+}
+
+std::optional<int> StandinServer::clientLogEnable() const {
+    std::lock_guard lock(_impl->logMutex);
+    return _impl->clientLogEnable;
+}
+
+void StandinServer::setAppCenterSecret(const std::string& secret) {
+    std::lock_guard lock(_impl->logMutex);
+    _impl->appCenterSecret = secret;
+}
+
+std::string StandinServer::appCenterSecret() const {
+    std::lock_guard lock(_impl->logMutex);
+    return _impl->appCenterSecret;
+}
+
+std::vector<Json> StandinServer::appCenterLogs() const {
+    std::lock_guard storeLock(_impl->store->mutex());
+    std::vector<Json> out;
+    _impl->store->exec("CREATE TABLE IF NOT EXISTS appcenter_logs (id INTEGER PRIMARY KEY, body TEXT NOT NULL)");
+    for (const Json& row : _impl->store->query("SELECT body FROM appcenter_logs ORDER BY id"))
+        out.push_back(Json::parse(row["body"].get<std::string>()));
+    return out;
+}
+
 std::string StandinServer::addUser(const std::string& account, const std::string& password, const std::string& name) {
     return createUser(*_impl->store, account, md5Hex(password), name);
 }
@@ -391,6 +438,8 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     for (const auto& h : req.headers)
         rec.headers[lower(h.first)] = h.second;
     rec.body = std::move(body);
+    for (const auto& q : req.params)
+        rec.query[q.first] = q.second;
 
     const auto started = std::chrono::steady_clock::now();
     // A request the stand-in refuses itself is recorded without what it carried.
@@ -440,6 +489,24 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         return false;
     };
     if (!(failure && failure->afterApply) && failTransport()) return;
+
+    RawRoute raw;
+    {
+        std::lock_guard lock(routeMutex);
+        auto it = rawRoutes.find(req.method + " " + rec.path);
+        if (it != rawRoutes.end()) raw = it->second;
+    }
+    if (raw) {
+        RawReply r;
+        try {
+            std::lock_guard storeLock(store->mutex());
+            r = raw(rec, *store);
+        } catch (const std::exception& e) {
+            r = RawReply{500, "text/plain", std::string("stand-in error: ") + e.what()};
+        }
+        finish(r.status, r.body, r.contentType.c_str());
+        return;
+    }
 
     const size_t slash = rec.path.rfind('/');
     Call call;

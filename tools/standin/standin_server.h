@@ -25,8 +25,9 @@ struct RecordedRequest {
     std::map<std::string, std::string> headers;            // names in lower case
     std::vector<std::pair<std::string, std::string>> form; // in the order sent
     std::string body;
-    int status = 0;       // HTTP status answered
-    std::string response; // body answered
+    std::map<std::string, std::string> query; // the query string's values
+    int status = 0;                           // HTTP status answered
+    std::string response;                     // body answered
 
     const std::string* field(const std::string& key) const;
     bool has(const std::string& key) const { return field(key) != nullptr; }
@@ -63,6 +64,15 @@ struct Reply {
 };
 
 using Route = std::function<Reply(Call&, Store&)>;
+
+// Routes outside the API envelope (remote configuration, log ingestion, web pages): no signing,
+// answered with exactly this status, type and body. Recorded, and failNext applies to them.
+struct RawReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+using RawRoute = std::function<RawReply(const RecordedRequest&, Store&)>;
 
 class StandinServer {
 public:
@@ -120,6 +130,18 @@ public:
 
     // Extension point: more routes as the client grows.
     void addRoute(const std::string& path, bool needsSignIn, Route route);
+
+    // Raw routes, by method ("GET", "POST") and path without the leading "/".
+    void addRawRoute(const std::string& method, const std::string& path, RawRoute route);
+    // Serves `doc` at GET <path> (e.g. "cfg/zv.json"), as the remote configuration.
+    void setConfigDocument(const std::string& path, const Json& doc);
+    // The "enable" of client/log answers (1 at first); none leaves it out.
+    void setClientLogEnable(std::optional<int> enable);
+    std::optional<int> clientLogEnable() const;
+    // App Center ingestion: the app secret /logs accepts; records received so far.
+    void setAppCenterSecret(const std::string& secret);
+    std::string appCenterSecret() const;
+    std::vector<Json> appCenterLogs() const;
 
     Store& store();
 

@@ -1,0 +1,61 @@
+#include "core/global/root_hooks.h"
+
+#include "generated/s.h"
+
+#include <QtCore/QDebug>
+
+namespace root_hooks_impl {
+
+struct Slots {
+    RootHooks::OpenBillEntry openBillEntry;
+    RootHooks::OpenBillStat openBillStat;
+    RootHooks::XCallback xCallback;
+    RootHooks::AutoRecord autoRecord;
+};
+
+Slots& hookSlots() {
+    static Slots s;
+    return s;
+}
+
+} // namespace root_hooks_impl
+
+using root_hooks_impl::hookSlots;
+
+void RootHooks::setOpenBillEntry(OpenBillEntry fn) { hookSlots().openBillEntry = std::move(fn); }
+void RootHooks::setOpenBillStat(OpenBillStat fn) { hookSlots().openBillStat = std::move(fn); }
+void RootHooks::setXCallback(XCallback fn) { hookSlots().xCallback = std::move(fn); }
+void RootHooks::setAutoRecord(AutoRecord fn) { hookSlots().autoRecord = std::move(fn); }
+
+void RootHooks::openBillEntry(QObject* context, int initType) {
+    if (!hookSlots().openBillEntry) {
+        qInfo() << "bill entry not available yet";
+        return;
+    }
+    hookSlots().openBillEntry(context, initType);
+}
+
+void RootHooks::openBillStat(QObject* context) {
+    if (!hookSlots().openBillStat) {
+        qInfo() << "statistics page not available yet";
+        return;
+    }
+    hookSlots().openBillStat(context);
+}
+
+QCoro::Task<void> RootHooks::processXCallback(QObject* context, const nlohmann::ordered_json& map) {
+    if (!hookSlots().xCallback) {
+        qInfo() << "x-callback links not available yet";
+        co_return;
+    }
+    auto fn = hookSlots().xCallback;
+    co_await fn(context, map);
+}
+
+QCoro::Task<AutoResult> RootHooks::receiveAuto(const QString& payload) {
+    if (!hookSlots().autoRecord) co_return AutoResult{false, S::of().not_support()};
+    auto fn = hookSlots().autoRecord;
+    co_return co_await fn(payload);
+}
+
+void RootHooks::resetForTest() { hookSlots() = {}; }

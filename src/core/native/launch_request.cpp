@@ -1,0 +1,51 @@
+#include "core/native/launch_request.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QUrl>
+
+#include <functional>
+
+std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
+                                                  const std::function<QString()>& stdinText) {
+    // arguments[0] is the program.
+    const QStringList args = arguments.mid(1);
+    LaunchRequest r;
+    if (args.isEmpty()) return r;
+    const QString first = args.front();
+    if (first == QLatin1String("--shortcut")) {
+        if (args.size() != 2 || args[1].isEmpty() || args[1].size() > 200) {
+            qWarning() << "--shortcut needs one shortcut id";
+            return std::nullopt;
+        }
+        r.method = QStringLiteral("clickShortcut");
+        r.argument = args[1].toStdString();
+        return r;
+    }
+    if (first == QLatin1String("--auto-record")) {
+        if (args.size() != 2) {
+            qWarning() << "--auto-record needs one payload, or - to read it from the standard input";
+            return std::nullopt;
+        }
+        QString payload = args[1];
+        if (payload == QLatin1String("-")) payload = stdinText ? stdinText() : QString();
+        const auto j = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+        if (j.is_discarded()) {
+            qWarning() << "--auto-record payload is not JSON";
+            return std::nullopt;
+        }
+        r.method = QStringLiteral("receiveZelvoAutoToShortcuts");
+        r.argument = payload.toStdString();
+        r.printReply = true;
+        return r;
+    }
+    if (args.size() == 1) {
+        const QUrl url(first, QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == QLatin1String("zelvo")) {
+            r.method = QStringLiteral("handleZelvoURL");
+            r.argument = {{"url", first.toStdString()}, {"fromApp", ""}};
+            return r;
+        }
+    }
+    qWarning() << "arguments not understood; only zelvo: links, --shortcut and --auto-record are taken";
+    return std::nullopt;
+}

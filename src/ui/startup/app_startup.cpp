@@ -1,0 +1,158 @@
+#include "ui/startup/app_startup.h"
+
+#include "core/app_paths.h"
+#include "core/event_bus.h"
+#include "core/events.h"
+#include "core/global/root_hooks.h"
+#include "core/local_auth.h"
+#include "core/native/desktop_host.h"
+#include "core/native/launch_request.h"
+#include "core/native/native_method_channel.h"
+#include "ui/base/navigator.h"
+#include "ui/home_window.h"
+#include "ui/startup/first_frame.h"
+#include "ui/startup/native_calls_logic.h"
+#include "ui/startup/root_state_logic.h"
+#include "ui/startup/root_view.h"
+#include "ui/widget/lifecycle/page_lifecycle_listener.h"
+#include "utils/crash/crash_catcher.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTextStream>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <ctime>
+
+namespace app_startup {
+
+namespace app_startup_impl {
+
+QString readStdin() {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(in.read(DesktopHost::kMaxMessageBytes + 1));
+}
+
+// Milliseconds since this process started, from the kernel's start time of the process.
+qint64 processAgeMs() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 20) return -1;
+    const double startTicks = fields[19].toDouble();
+    const long hz = sysconf(_SC_CLK_TCK);
+    timespec up{};
+    clock_gettime(CLOCK_BOOTTIME, &up);
+    const double nowMs = double(up.tv_sec) * 1000.0 + double(up.tv_nsec) / 1e6;
+    return qint64(nowMs - startTicks * 1000.0 / double(hz));
+}
+
+NativeCallsLogic& nativeCalls() {
+    static NativeCallsLogic logic;
+    return logic;
+}
+
+} // namespace app_startup_impl
+
+std::optional<int> forwardToRunningInstance(const QStringList& arguments) {
+    const auto request = LaunchRequest::parse(arguments, app_startup_impl::readStdin);
+    const QString dataDir = AppPaths::dataDir();
+    if (!request) {
+        std::fprintf(stderr, "usage: zelvo [zelvo://link | --shortcut ID | --auto-record JSON|-]\n");
+        return 2;
+    }
+    const QString method = request->isBare() ? QString::fromLatin1(LaunchRequest::kRaiseMethod) : request->method;
+    const auto answer = DesktopHost::send(dataDir, method, request->argument);
+    if (!answer) return std::nullopt;
+    if (request->printReply) {
+        const auto it = answer->find("reply");
+        const std::string text = it != answer->end() ? it->dump() : answer->dump();
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
+    using namespace app_startup_impl;
+    auto* state = new RootStateLogic(
+        {.openBillEntry = [] { RootHooks::openBillEntry(CrashCatcher::instance().navigator(), 0); }});
+    auto* root = new RootView(state);
+    state->setParent(root);
+    window->setContent(root);
+    CrashCatcher::instance().setNavigator(root->navigator());
+
+    // Root state set-up: the sign-in changes, the native channel, the lock, the lifecycle.
+    QPointer<RootView> rootPtr(root);
+    const EventBus::Token token = listen(events::accountChange, [rootPtr](bool) {
+        LocalAuthKit::init();
+        if (rootPtr) rootPtr->rebuild();
+    });
+    QObject::connect(root, &QObject::destroyed, [token] { unlisten(events::accountChange, token); });
+
+    NativeCallsLogic& calls = nativeCalls();
+    calls.context = [rootPtr]() -> QObject* { return rootPtr ? rootPtr->navigator() : nullptr; };
+    QPointer<RootStateLogic> statePtr(state);
+    calls.setUrlFlag = [statePtr] {
+        if (statePtr) statePtr->setUrlFlag();
+    };
+    NativeMethodChannel& channel = NativeMethodChannel::instance();
+    channel.init([](const QString& m, const nlohmann::ordered_json& a) { return nativeCalls().handle(m, a); });
+    auto* host = new DesktopHost(root);
+    if (host->listen(AppPaths::dataDir())) channel.setHost(host);
+    QObject::connect(host, &DesktopHost::raiseRequested, window, [window] {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+
+    LocalAuthKit::init();
+    root->rebuild();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, root, [](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            AppLifecycle::instance().report(AppLifecycleState::Resumed);
+        else if (s == Qt::ApplicationInactive)
+            AppLifecycle::instance().report(AppLifecycleState::Inactive);
+    });
+    new PageLifecycleListener(
+        [statePtr](qint64) {
+            if (statePtr) statePtr->onResumed();
+        },
+        [statePtr] {
+            if (statePtr) statePtr->onInactive();
+        },
+        root);
+
+    // This launch's own call: the URL flag is set before the quick-open timer fires.
+    const auto request = LaunchRequest::parse(arguments, readStdin);
+    if (request && !request->isBare()) {
+        CrashCatcher::startDetached(
+            [](QString method, nlohmann::ordered_json arg, bool print) -> QCoro::Task<void> {
+                const MethodResult r = co_await NativeMethodChannel::instance().dispatch(method, arg);
+                if (print) std::printf("%s\n", r.reply.dump().c_str());
+            }(request->method, request->argument, request->printReply),
+            QStringLiteral("launch call"));
+    }
+    state->start();
+    return root;
+}
+
+void armStartupProbe(HomeWindow* window) {
+    if (qEnvironmentVariable("ZELVO_STARTUP_PROBE") != QLatin1String("1")) return;
+    first_frame::onFirstFrame(window, [] {
+        std::printf("first frame after %lld ms\n", static_cast<long long>(app_startup_impl::processAgeMs()));
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace app_startup

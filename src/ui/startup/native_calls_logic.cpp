@@ -1,0 +1,75 @@
+#include "ui/startup/native_calls_logic.h"
+
+#include "core/account_manager.h"
+#include "core/global/root_hooks.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QUrl>
+
+QCoro::Task<MethodResult> NativeCallsLogic::handle(const QString& method, const Json& argument) {
+    if (method == QLatin1String("clickShortcut")) {
+        clickShortcut(argument);
+        co_return MethodResult::ok();
+    }
+    if (method == QLatin1String("receiveZelvoAutoToShortcuts"))
+        co_return MethodResult::ok(co_await receiveAuto(argument));
+    if (method == QLatin1String("handleZelvoURL")) {
+        co_await handleUrl(argument);
+        co_return MethodResult::ok();
+    }
+    co_return MethodResult::notImplemented();
+}
+
+void NativeCallsLogic::clickShortcut(const Json& argument) {
+    if (!argument.is_string()) {
+        qWarning() << "clickShortcut: the shortcut id is not a text";
+        return;
+    }
+    const std::string id = argument.get<std::string>();
+    QObject* ctx = context ? context() : nullptr;
+    try {
+        if (id == kAddSpend) {
+            RootHooks::openBillEntry(ctx, 0);
+        } else if (id == kAddIncome) {
+            RootHooks::openBillEntry(ctx, 1);
+        } else if (id == kStatics) {
+            if (AccountManager::instance().checkLogin()) RootHooks::openBillStat(ctx);
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "clickShortcut failed:" << e.what();
+    }
+}
+
+QCoro::Task<NativeCallsLogic::Json> NativeCallsLogic::receiveAuto(const Json& argument) {
+    QString message;
+    try {
+        if (!argument.is_string()) throw std::invalid_argument("the payload is not a text");
+        const AutoResult r = co_await RootHooks::receiveAuto(QString::fromStdString(argument.get<std::string>()));
+        co_return Json{{"result", r.result}, {"message", r.message.toStdString()}};
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("unknown error");
+    }
+    qWarning() << "automatic recording failed:" << message;
+    co_return Json{{"result", false}, {"message", message.toStdString()}};
+}
+
+QCoro::Task<void> NativeCallsLogic::handleUrl(const Json& argument) {
+    try {
+        if (!argument.is_object() || !argument.contains("url") || !argument["url"].is_string()) {
+            qWarning() << "handleZelvoURL: no url";
+            co_return;
+        }
+        const QUrl url(QString::fromStdString(argument["url"].get<std::string>()), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("zelvo")) {
+            qWarning() << "handleZelvoURL: not a zelvo: link";
+            co_return;
+        }
+        if (setUrlFlag) setUrlFlag();
+        QPointer<QObject> ctx = context ? context() : nullptr;
+        co_await RootHooks::processXCallback(ctx, argument);
+    } catch (const std::exception& e) {
+        qWarning() << "handleZelvoURL failed:" << e.what();
+    }
+}

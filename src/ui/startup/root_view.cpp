@@ -1,0 +1,194 @@
+#include "ui/startup/root_view.h"
+
+#include "core/kv.h"
+#include "ui/base/navigator.h"
+#include "ui/startup/root_state_logic.h"
+#include "ui/theme/app_theme.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace root_view_impl {
+
+RootView::LockPageFactory& factory() {
+    static RootView::LockPageFactory f;
+    return f;
+}
+
+// Lies over everything while locked: opaque, keeps the focus, ignores Escape.
+class LockCover : public QWidget {
+public:
+    explicit LockCover(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("rootLockCover"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        restyle();
+    }
+    void restyle() {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, AppTheme::current().canvasColor);
+        setPalette(p);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) {
+            e->accept();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+};
+
+// Frames drawn per second of the window, counted from its paint events.
+class FpsOverlay : public QLabel {
+public:
+    explicit FpsOverlay(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("rootFpsOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setText(QStringLiteral("-- fps"));
+        setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; padding: 2px 6px;"));
+        _clock.start();
+        auto* t = new QTimer(this);
+        connect(t, &QTimer::timeout, this, [this] {
+            const qint64 ms = _clock.restart();
+            setText(QString::number(ms > 0 ? _frames * 1000.0 / double(ms) : 0, 'f', 0) + QStringLiteral(" fps"));
+            adjustSize();
+            _frames = 0;
+        });
+        t->start(1000);
+        adjustSize();
+    }
+    void countFrame() { ++_frames; }
+
+private:
+    QElapsedTimer _clock;
+    int _frames = 0;
+};
+
+} // namespace root_view_impl
+
+void RootView::setLockPageFactory(LockPageFactory factory) { root_view_impl::factory() = std::move(factory); }
+
+RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _state(state) {
+    setObjectName(QStringLiteral("rootView"));
+    _navigator = new Navigator(new QWidget, this);
+    if (KV::getSysInt(QStringLiteral("enable_fps")).value_or(0) == 1) {
+        _fps = new root_view_impl::FpsOverlay(this);
+        _navigator->installEventFilter(this);
+    }
+    if (_state) connect(_state, &RootStateLogic::rebuildRequested, this, &RootView::rebuild);
+    QPointer<RootView> self(this);
+    AppTheme::watch(this, [self] {
+        if (self) self->fadeTheme();
+    });
+    rebuild();
+}
+
+RootView::~RootView() = default;
+
+QWidget* RootView::fpsOverlay() const { return _fps; }
+
+void RootView::setHomePage(QWidget* page) { _navigator->setRootPage(page); }
+
+void RootView::rebuild() {
+    if (_state && _state->shouldShowLock())
+        showLock();
+    else
+        hideLock();
+}
+
+void RootView::showLock() {
+    if (_cover) return;
+    auto* cover = new root_view_impl::LockCover(this);
+    _cover = cover;
+    QPointer<RootView> self(this);
+    if (const auto& make = root_view_impl::factory()) {
+        QWidget* page = make([self](bool success) {
+            if (!self || !self->_state) return;
+            // Leave the callback before the page goes.
+            QTimer::singleShot(0, self, [self, success] {
+                if (self && self->_state) self->_state->onAuthFinished(success);
+            });
+        });
+        if (page) cover->layout()->addWidget(page);
+    }
+    _navigator->setEnabled(false);
+    cover->setGeometry(rect());
+    cover->show();
+    cover->raise();
+    if (_fps) _fps->raise();
+    cover->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = cover->focusWidget(); w && w != cover) w->setFocus(Qt::OtherFocusReason);
+    qApp->installEventFilter(this);
+}
+
+void RootView::hideLock() {
+    if (!_cover) return;
+    qApp->removeEventFilter(this);
+    _cover->deleteLater();
+    _cover->hide();
+    _cover = nullptr;
+    _navigator->setEnabled(true);
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    if (_fps && watched == _navigator && event->type() == QEvent::Paint)
+        static_cast<root_view_impl::FpsOverlay*>(_fps)->countFrame();
+    if (_cover && event->type() == QEvent::FocusIn) {
+        // The focus stays on the lock while it is shown.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == window() && w != _cover && !_cover->isAncestorOf(w)) {
+            QTimer::singleShot(0, _cover, [c = QPointer<QWidget>(_cover)] {
+                if (c) c->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    _navigator->setGeometry(rect());
+    if (_cover) _cover->setGeometry(rect());
+    if (_fps) _fps->move(width() - _fps->width() - 8, 8);
+}
+
+void RootView::fadeTheme() {
+    if (_cover) static_cast<root_view_impl::LockCover*>(_cover)->restyle();
+    const QColor now = AppTheme::current().canvasColor;
+    const QColor before = _lastCanvas;
+    _lastCanvas = now;
+    if (!before.isValid() || before == now || !isVisible() || width() <= 0 || height() <= 0) return;
+    // The old colours, laid over the new look and faded out.
+    auto* veil = new QWidget(this);
+    veil->setObjectName(QStringLiteral("rootThemeFade"));
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil->setAutoFillBackground(true);
+    QPalette p = veil->palette();
+    p.setColor(QPalette::Window, before);
+    veil->setPalette(p);
+    veil->setGeometry(rect());
+    veil->show();
+    veil->raise();
+    auto* effect = new QGraphicsOpacityEffect(veil);
+    veil->setGraphicsEffect(effect);
+    auto* anim = new QPropertyAnimation(effect, "opacity", veil);
+    anim->setDuration(kThemeFadeMs);
+    anim->setStartValue(1.0);
+    anim->setEndValue(0.0);
+    connect(anim, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
+    anim->start();
+}

@@ -1,0 +1,21 @@
+#include "ui/startup/zelvo_application.h"
+
+#include "utils/crash/crash_catcher.h"
+
+#include <QtCore/QDebug>
+
+ZelvoApplication::ZelvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ZelvoApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        qCritical() << "uncaught error in an event handler:" << e.what();
+        CrashCatcher::instance().report(QString::fromUtf8(e.what()), CrashCatcher::currentStackTrace());
+    } catch (...) {
+        qCritical() << "uncaught error in an event handler";
+        CrashCatcher::instance().report(QStringLiteral("unknown error in an event handler"),
+                                        CrashCatcher::currentStackTrace());
+    }
+    return false;
+}

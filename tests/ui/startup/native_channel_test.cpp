@@ -1,0 +1,229 @@
+#include "core/account_manager.h"
+#include "core/app_paths.h"
+#include "core/global/root_hooks.h"
+#include "core/native/desktop_host.h"
+#include "core/native/launch_request.h"
+#include "core/native/native_method_channel.h"
+#include "core/session.h"
+#include "generated/s.h"
+#include "support/test_env.h"
+#include "ui/startup/native_calls_logic.h"
+#include "ui/startup/root_state_logic.h"
+#include "utils/ui_hooks.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtNetwork/QLocalSocket>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <sys/stat.h>
+
+namespace native_channel_test_impl {
+
+using Json = nlohmann::ordered_json;
+
+class ToastHost : public IUiHost {
+public:
+    void showToast(const ToastRequest& r) override { toasts << r.message; }
+    void setClipboardText(const QString&) override {}
+    bool canOpenUrl(const QUrl&) override { return false; }
+    bool openUrl(const QUrl&) override { return false; }
+    QStringList toasts;
+};
+
+// What a client sees of one connection: the answer line, or that the instance closed it.
+struct Exchange {
+    std::optional<Json> answer;
+    bool closed = false;
+};
+
+Exchange exchange(const QString& server, const QByteArray& bytes) {
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    Exchange out;
+    if (!testenv::waitUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000)) return out;
+    socket.write(bytes);
+    QByteArray got;
+    testenv::waitUntil(
+        [&] {
+            got += socket.readAll();
+            return got.contains('\n') || socket.state() == QLocalSocket::UnconnectedState;
+        },
+        5000);
+    got += socket.readAll();
+    if (got.contains('\n')) {
+        const QByteArray line = got.left(got.indexOf('\n'));
+        out.answer = Json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+    }
+    out.closed = socket.state() == QLocalSocket::UnconnectedState || !got.contains('\n');
+    return out;
+}
+
+QByteArray callLine(const std::string& method, const Json& argument) {
+    return QByteArray::fromStdString(Json{{"method", method}, {"argument", argument}}.dump()) + '\n';
+}
+
+class NativeChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UiHooks::setHost(&host);
+        AccountManager::instance().resetForTest();
+        Session::setUserIdForTest({});
+        RootHooks::resetForTest();
+        RootHooks::setOpenBillEntry([this](QObject*, int type) { opened << QStringLiteral("entry:%1").arg(type); });
+        RootHooks::setOpenBillStat([this](QObject*) { opened << "stat"; });
+        RootHooks::setXCallback([this](QObject*, const Json& map) -> QCoro::Task<void> {
+            urls.push_back(map);
+            co_return;
+        });
+        logic.setUrlFlag = [this] { ++urlFlags; };
+        NativeMethodChannel::instance().resetForTest();
+        NativeMethodChannel::instance().init([this](const QString& m, const Json& a) { return logic.handle(m, a); });
+        ASSERT_TRUE(host_.listen(dir.path()));
+        NativeMethodChannel::instance().setHost(&host_);
+    }
+    void TearDown() override {
+        NativeMethodChannel::instance().resetForTest();
+        RootHooks::resetForTest();
+        UiHooks::setHost(nullptr);
+        AccountManager::instance().resetForTest();
+    }
+
+    testenv::ScopedDataDir dir;
+    ToastHost host;
+    NativeCallsLogic logic;
+    DesktopHost host_;
+    QStringList opened;
+    std::vector<Json> urls;
+    int urlFlags = 0;
+};
+
+} // namespace native_channel_test_impl
+
+using namespace native_channel_test_impl;
+
+TEST_F(NativeChannelTest, ALaterLaunchHandsItsLinkToTheInstanceAndEnds) {
+    QProcess zelvo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZELVO_DATA_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    zelvo.setProcessEnvironment(env);
+    const QString link = "zelvo://x-callback-url/auto/addbill?amount=1";
+    zelvo.start(ZELVO_APP_PATH, {link});
+    ASSERT_TRUE(testenv::waitUntil([&] { return zelvo.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(zelvo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zelvo.exitCode(), 0) << zelvo.readAllStandardError().constData();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0], (Json{{"url", link.toStdString()}, {"fromApp", ""}}));
+    EXPECT_EQ(urlFlags, 1);
+}
+
+TEST_F(NativeChannelTest, TheSocketIsTheUsersOwnAndOnePerDataFolder) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(host_.fullServerName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0) << std::oct << st.st_mode;
+    DesktopHost second;
+    EXPECT_FALSE(second.listen(dir.path())) << "the data folder is served already";
+    testenv::ScopedDataDir other;
+    EXPECT_NE(DesktopHost::serverName(dir.path()), DesktopHost::serverName(other.path()));
+    EXPECT_TRUE(second.listen(other.path()));
+}
+
+TEST_F(NativeChannelTest, CallsGetTheirRepliesAndMalformedOnesAreClosed) {
+    const QString name = host_.fullServerName();
+    const auto foo = exchange(name, callLine("foo", nullptr));
+    ASSERT_TRUE(foo.answer);
+    EXPECT_EQ(*foo.answer, (Json{{"error", "Not implemented"}}));
+
+    const auto stat = exchange(name, callLine("clickShortcut", NativeCallsLogic::kStatics));
+    ASSERT_TRUE(stat.answer);
+    EXPECT_EQ(*stat.answer, (Json{{"reply", nullptr}}));
+    EXPECT_EQ(host.toasts, QStringList{S::of().login_check_not()});
+    EXPECT_TRUE(opened.isEmpty());
+
+    exchange(name, callLine("clickShortcut", NativeCallsLogic::kAddIncome));
+    exchange(name, callLine("clickShortcut", "com.ravodudiza.zelvo.fltand.unknown"));
+    exchange(name, callLine("clickShortcut", 7));
+    EXPECT_EQ(opened, QStringList{"entry:1"});
+
+    const auto big = exchange(name, QByteArray(2 * 1024 * 1024, 'a'));
+    EXPECT_TRUE(big.closed);
+    EXPECT_FALSE(big.answer);
+    for (const QByteArray& bad : {QByteArray("not json\n"), QByteArray("[1,2]\n"), QByteArray("{\"argument\":1}\n")}) {
+        const auto r = exchange(name, bad);
+        EXPECT_TRUE(r.closed) << bad.constData();
+        EXPECT_FALSE(r.answer) << bad.constData();
+    }
+    // Still serving.
+    EXPECT_TRUE(exchange(name, callLine("foo", nullptr)).answer);
+
+    const auto notLink =
+        exchange(name, callLine("handleZelvoURL", Json{{"url", "file:///etc/passwd"}, {"fromApp", ""}}));
+    EXPECT_TRUE(notLink.answer);
+    EXPECT_TRUE(urls.empty());
+    EXPECT_EQ(urlFlags, 0);
+}
+
+TEST_F(NativeChannelTest, AutomaticRecordsAnswerWithTheirResult) {
+    auto reply = [&] {
+        return QCoro::waitFor(NativeMethodChannel::instance().dispatch("receiveZelvoAutoToShortcuts", "{}"));
+    };
+    RootHooks::setAutoRecord({});
+    EXPECT_EQ(reply().reply, (Json{{"result", false}, {"message", S::of().not_support().toStdString()}}));
+
+    RootHooks::setAutoRecord([](const QString&) -> QCoro::Task<AutoResult> {
+        throw std::runtime_error("no book");
+        co_return AutoResult{};
+    });
+    EXPECT_EQ(reply().reply, (Json{{"result", false}, {"message", "no book"}}));
+
+    RootHooks::setAutoRecord([](const QString& payload) -> QCoro::Task<AutoResult> {
+        co_return AutoResult{true, payload};
+    });
+    EXPECT_EQ(reply().reply, (Json{{"result", true}, {"message", "{}"}}));
+    EXPECT_EQ(
+        QCoro::waitFor(NativeMethodChannel::instance().dispatch("receiveZelvoAutoToShortcuts", 5)).reply["result"],
+        false);
+}
+
+TEST(LaunchRequest, ArgumentsBecomeOneCall) {
+    using Json = nlohmann::ordered_json;
+    auto bare = LaunchRequest::parse({"zelvo"});
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->isBare());
+
+    auto link = LaunchRequest::parse({"zelvo", "zelvo://h/auto/addbill?amount=1"});
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->method, "handleZelvoURL");
+    EXPECT_EQ(link->argument, (Json{{"url", "zelvo://h/auto/addbill?amount=1"}, {"fromApp", ""}}));
+
+    auto shortcut = LaunchRequest::parse({"zelvo", "--shortcut", "com.ravodudiza.zelvo.fltand.statics"});
+    ASSERT_TRUE(shortcut);
+    EXPECT_EQ(shortcut->method, "clickShortcut");
+
+    auto fromStdin = LaunchRequest::parse({"zelvo", "--auto-record", "-"}, [] { return QString("{\"a\":1}"); });
+    ASSERT_TRUE(fromStdin);
+    EXPECT_EQ(fromStdin->argument, "{\"a\":1}");
+    EXPECT_TRUE(fromStdin->printReply);
+
+    for (const QStringList& bad : {QStringList{"zelvo", "https://example.org"}, QStringList{"zelvo", "--shortcut"},
+                                   QStringList{"zelvo", "--auto-record", "not json"}, QStringList{"zelvo", "a", "b"}})
+        EXPECT_FALSE(LaunchRequest::parse(bad)) << bad.join(' ').toStdString();
+}
+
+TEST(RootStateLogic, ALinkKeepsOneQuickOpenFromOpening) {
+    int opened = 0;
+    RootStateLogic state({.lockNotSet = [] { return true; },
+                          .needAuth = [](qint64) { return false; },
+                          .isQuickOpen = [] { return true; },
+                          .openBillEntry = [&] { ++opened; }});
+    state.start();
+    state.setUrlFlag();
+    QTest::qWait(RootStateLogic::kQuickOpenDelayMs + 150);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(state.urlFlag());
+    state.loadQuickOpen();
+    EXPECT_TRUE(testenv::waitUntil([&] { return opened == 1; }, 2000));
+}
