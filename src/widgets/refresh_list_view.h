@@ -3,18 +3,29 @@
 #include <QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QMargins>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
 
-class QScrollArea;
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QListView;
+class QModelIndex;
 class QVBoxLayout;
 class ZVRefreshIndicator;
 
-// The paged list: header rows, item rows, separators, an empty view, and a footer that loads
-// the next page when the list is scrolled near its end and shows an end line after the last
-// page. The caller owns the rows, the page number and whether more pages exist, and sets new
-// counts after each page; the view builds its rows from the builders.
+namespace refresh_list_view_impl {
+class Rows;
+class RowDelegate;
+class ListView;
+} // namespace refresh_list_view_impl
+
+// The paged list: header rows, the item rows of the caller's model, separators, an empty view,
+// and a footer that loads the next page when the list is scrolled near its end and shows an end
+// line after the last page. The caller owns the model, the page number and whether more pages
+// exist; a page load appends rows to the model and the view lays out only what is shown. Item
+// rows are painted by a delegate; headers, the empty view and the footer are widgets.
 class RefreshListView : public QWidget {
     Q_OBJECT
 public:
@@ -26,14 +37,16 @@ public:
         Action onRefresh;  // pull-to-refresh; none when absent
         Action onLoadMore; // loads the next page; awaited
         RowBuilder headerBuilder;
-        RowBuilder itemBuilder;
-        RowBuilder separatorBuilder; // the separator after row index
         int headerCount = 0;
-        int itemCount = 0;
+        QAbstractItemModel* model = nullptr;       // the item rows; the caller keeps it
+        QAbstractItemDelegate* delegate = nullptr; // paints them; a plain themed row when none
         bool hasMore = false;
-        ViewBuilder emptyView;  // instead of items and footer when itemCount is 0
+        ViewBuilder emptyView;  // instead of items and footer when the model has no rows
         ViewBuilder noMoreView; // the footer when no more pages exist
         std::optional<QMargins> padding;
+        int separatorHeight = 0;                      // a gap after every row but the last
+        bool separatorLine = false;                   // with a divider line drawn in the gap
+        std::function<void(int itemRow)> onItemClick; // a click on an item row
     };
 
     // Loading starts when the list is scrolled to this distance from its end or closer.
@@ -43,22 +56,25 @@ public:
     ~RefreshListView() override;
 
     const Options& options() const { return _o; }
-    // Builds the list again with new values.
+    // Takes new values (the model may change, the headers are built again).
     void setOptions(Options o);
-    // Builds the list again after the caller's data changed, e.g. a page came in.
-    void setCounts(int itemCount, bool hasMore);
+    // After a page came in: whether more pages exist. The item count comes from the model.
+    void setHasMore(bool hasMore);
+    int itemCount() const;
 
     bool loadingMore() const { return _loadingMore; }
-    // The list's scroll position lives here: callers may listen to it and move it.
-    QScrollArea* scrollArea() const { return _scroll; }
+    // The list; its scroll bar is the list's position: callers may listen to it and move it.
+    QListView* listView() const;
     // The pull-to-refresh wrapper; null until an onRefresh is given.
     ZVRefreshIndicator* refreshIndicator() const { return _indicator; }
 
-    // Rows as built, separators left out: headers, then the items or the empty view, then the
-    // footer when there are items.
-    int rowCount() const { return int(_rows.size()); }
-    QWidget* rowAt(int index) const;
-    QList<QWidget*> separators() const { return _separators; }
+    // Rows of the list: the headers, then the item rows or the empty view, then the footer when
+    // there are items.
+    int rowCount() const;
+    // The widget of a header, empty-view or footer row; null for an item row (painted).
+    QWidget* rowWidget(int row) const;
+    // Where a row lies in the list's viewport.
+    QRect rowRect(int row) const;
     // The footer's current content (indicator, empty box or the end line); null without items.
     QWidget* footerContent() const { return _footerContent; }
 
@@ -70,22 +86,24 @@ signals:
     void loadingMoreChanged(bool loading);
 
 private:
-    void rebuild();
-    QWidget* buildRow(int index);
+    void applyOptions();
+    void applyRefresh();
+    void rebuildHeaders();
     void rebuildFooter();
+    void syncSpecialRows();
     void onScrolled(int value);
     void setLoadingMore(bool v);
-    void applyRefresh();
 
     Options _o;
     bool _loadingMore = false;
     QVBoxLayout* _outer = nullptr;
-    QScrollArea* _scroll = nullptr;
-    QWidget* _content = nullptr;
-    QVBoxLayout* _list = nullptr;
+    refresh_list_view_impl::ListView* _list = nullptr;
+    refresh_list_view_impl::Rows* _rows = nullptr;
+    refresh_list_view_impl::RowDelegate* _delegate = nullptr;
+    QAbstractItemDelegate* _plain = nullptr;
     ZVRefreshIndicator* _indicator = nullptr;
-    QList<QWidget*> _rows;
-    QList<QWidget*> _separators;
-    QWidget* _footer = nullptr;
+    QList<QPointer<QWidget>> _headers;
+    QPointer<QWidget> _empty;
+    QPointer<QWidget> _footer;
     QWidget* _footerContent = nullptr;
 };

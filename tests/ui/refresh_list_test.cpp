@@ -8,8 +8,11 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QtCore/QStringListModel>
 #include <QtGui/QWheelEvent>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <stdexcept>
@@ -26,9 +29,9 @@ QString labelText(const QWidget* w) {
     return l ? l->text() : QString();
 }
 
-// A caller of the list: owns the rows and the paging, like a feedback list.
+// A caller of the list: owns the model and the paging, like a feedback list.
 struct Feed {
-    QStringList rows;
+    QStringListModel model;
     bool hasMore = true;
     int pageSize = 20;
     int loads = 0;
@@ -37,10 +40,14 @@ struct Feed {
     std::shared_ptr<PageGate> gate = std::make_shared<PageGate>();
     QPointer<RefreshListView> view;
 
-    explicit Feed(int count) {
-        for (int i = 0; i < count; ++i)
-            rows << QString("bill %1").arg(i);
+    explicit Feed(int count) { append(count); }
+    void append(int n) {
+        const int start = model.rowCount();
+        model.insertRows(start, n);
+        for (int i = 0; i < n; ++i)
+            model.setData(model.index(start + i), QString("bill %1").arg(start + i));
     }
+    QString item(int i) const { return model.index(i).data().toString(); }
 
     RefreshListView::Options options(int headers = 0) {
         RefreshListView::Options o;
@@ -52,30 +59,18 @@ struct Feed {
                 failNext = false;
                 throw std::runtime_error("server down");
             }
-            const int start = int(rows.size());
-            for (int i = 0; i < pageSize; ++i)
-                rows << QString("bill %1").arg(start + i);
+            append(pageSize);
             hasMore = false;
-            if (view) view->setCounts(int(rows.size()), hasMore);
+            if (view) view->setHasMore(hasMore);
         };
         o.headerBuilder = [](const QWidget*, int i) {
             auto* l = new QLabel(QString("header %1").arg(i));
             l->setFixedHeight(40);
             return l;
         };
-        o.itemBuilder = [this](const QWidget*, int i) {
-            auto* l = new QLabel(rows.at(i));
-            l->setFixedHeight(50);
-            return l;
-        };
-        o.separatorBuilder = [](const QWidget*, int i) {
-            auto* s = new QWidget;
-            s->setObjectName(QString("sep %1").arg(i));
-            s->setFixedHeight(1);
-            return s;
-        };
+        o.model = &model;
+        o.separatorHeight = 1;
         o.headerCount = headers;
-        o.itemCount = int(rows.size());
         o.hasMore = hasMore;
         o.emptyView = [] { return new QLabel("nothing here"); };
         o.noMoreView = [] { return new RefreshListNoMoreWidget("All bills shown"); };
@@ -102,7 +97,7 @@ struct ListWindow {
     }
 };
 
-QScrollBar* bar(RefreshListView* v) { return v->scrollArea()->verticalScrollBar(); }
+QScrollBar* bar(RefreshListView* v) { return v->listView()->verticalScrollBar(); }
 
 void scrollTo(RefreshListView* v, int value) {
     bar(v)->setValue(value);
@@ -134,26 +129,29 @@ TEST(RefreshListView, RowsAreHeadersItemsAndFooterWithSeparatorsBetween) {
     w.window.layout()->addWidget(v);
     w.show();
     ASSERT_EQ(v->rowCount(), 2 + 3 + 1);
-    EXPECT_EQ(labelText(v->rowAt(0)), "header 0");
-    EXPECT_EQ(labelText(v->rowAt(1)), "header 1");
-    EXPECT_EQ(labelText(v->rowAt(2)), "bill 0");
-    EXPECT_EQ(labelText(v->rowAt(4)), "bill 2");
-    QStringList seps;
-    for (QWidget* s : v->separators())
-        seps << s->objectName();
-    EXPECT_EQ(seps, QStringList({"sep 0", "sep 1", "sep 2", "sep 3", "sep 4"}));
-    // Rows and separators alternate from the top.
-    EXPECT_LT(v->rowAt(0)->y(), v->separators().at(0)->y());
-    EXPECT_LT(v->separators().at(0)->y(), v->rowAt(1)->y());
+    EXPECT_EQ(labelText(v->rowWidget(0)), "header 0");
+    EXPECT_EQ(labelText(v->rowWidget(1)), "header 1");
+    // Items are painted rows, not widgets.
+    EXPECT_EQ(v->rowWidget(2), nullptr);
+    EXPECT_EQ(v->rowWidget(4), nullptr);
+    // Rows follow each other from the top with a one-pixel separator between every two.
+    for (int r = 1; r < v->rowCount(); ++r)
+        EXPECT_EQ(v->rowRect(r).top(), v->rowRect(r - 1).bottom() + 1) << r;
+    EXPECT_EQ(v->rowRect(0).height(), 40 + 1);
+    EXPECT_EQ(v->rowWidget(0)->height(), 40);
+    EXPECT_EQ(v->rowRect(2).height(), 48 + 1);
+    // The last row has no separator after it.
+    EXPECT_EQ(v->rowRect(5).height(), v->footerContent()->height());
     auto* noMore = qobject_cast<RefreshListNoMoreWidget*>(v->footerContent());
     ASSERT_TRUE(noMore);
     EXPECT_EQ(noMore->shownText(), "--- All bills shown ---");
     EXPECT_TRUE(noMore->isVisible());
+    EXPECT_EQ(v->footerContent()->mapTo(v->listView()->viewport(), QPoint(0, 0)).y(), v->rowRect(5).top());
 }
 
 TEST(RefreshListView, ScrollNearTheEndLoadsOnePageAtATime) {
     Feed feed(20);
-    ListWindow w;
+    ListWindow w(600);
     RefreshListView* v = feed.build(&w.window);
     w.window.layout()->addWidget(v);
     w.show();
@@ -172,8 +170,8 @@ TEST(RefreshListView, ScrollNearTheEndLoadsOnePageAtATime) {
     EXPECT_EQ(spinner->size(), QSize(24, 24));
 
     // Scrolling on while the page loads starts nothing.
-    scrollTo(v, max);
-    scrollTo(v, max - 50);
+    scrollTo(v, bar(v)->maximum());
+    scrollTo(v, bar(v)->maximum() - 50);
     EXPECT_EQ(feed.loads, 1);
 
     const int before = bar(v)->value();
@@ -181,13 +179,44 @@ TEST(RefreshListView, ScrollNearTheEndLoadsOnePageAtATime) {
     ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
     KitWindow::settle();
     EXPECT_EQ(v->rowCount(), 40 + 1);
-    EXPECT_EQ(labelText(v->rowAt(39)), "bill 39");
+    EXPECT_EQ(v->itemCount(), 40);
     EXPECT_EQ(bar(v)->value(), before); // the new page does not move the list
     ASSERT_TRUE(qobject_cast<RefreshListNoMoreWidget*>(v->footerContent()));
 
     // The last page is in: the end of the list starts nothing.
     scrollTo(v, bar(v)->maximum());
     EXPECT_EQ(feed.loads, 1);
+}
+
+TEST(RefreshListView, APageLoadInsertsItsRowsAndKeepsTheRowWidgets) {
+    Feed feed(20);
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window, 1);
+    w.window.layout()->addWidget(v);
+    w.show();
+    QPointer<QWidget> header = v->rowWidget(0);
+    QAbstractItemModel* rows = v->listView()->model();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    const QRect firstItem = v->rowRect(1);
+    for (int page = 0; page < 5; ++page)
+        feed.append(20);
+    KitWindow::settle();
+    EXPECT_TRUE(resets.isEmpty());
+    ASSERT_EQ(inserted.size(), 5);
+    EXPECT_EQ(v->itemCount(), 120);
+    EXPECT_EQ(v->rowWidget(0), header.data());
+    EXPECT_EQ(v->rowRect(1), firstItem);
+    // A new list (a new filter) replaces the rows; the header stays.
+    feed.model.setStringList({"one", "two"});
+    KitWindow::settle();
+    EXPECT_EQ(v->itemCount(), 2);
+    EXPECT_EQ(v->rowWidget(0), header.data());
+    feed.model.setStringList({});
+    KitWindow::settle();
+    EXPECT_EQ(labelText(v->rowWidget(1)), "nothing here");
+    EXPECT_TRUE(v->rowWidget(1)->isVisible());
+    EXPECT_EQ(v->footerContent()->isVisible(), false);
 }
 
 TEST(RefreshListView, EmptyListShowsHeadersAndEmptyViewAndNeverLoads) {
@@ -204,10 +233,9 @@ TEST(RefreshListView, EmptyListShowsHeadersAndEmptyViewAndNeverLoads) {
     w.window.layout()->addWidget(v);
     w.show();
     ASSERT_EQ(v->rowCount(), 3);
-    EXPECT_EQ(labelText(v->rowAt(1)), "header 1");
-    EXPECT_EQ(labelText(v->rowAt(2)), "nothing here");
-    EXPECT_EQ(v->footerContent(), nullptr);
-    EXPECT_EQ(v->separators().size(), 2);
+    EXPECT_EQ(labelText(v->rowWidget(1)), "header 1");
+    EXPECT_EQ(labelText(v->rowWidget(2)), "nothing here");
+    EXPECT_FALSE(v->footerContent() && v->footerContent()->isVisible());
     ASSERT_GT(bar(v)->maximum(), 0);
     scrollTo(v, bar(v)->maximum());
     EXPECT_EQ(feed.loads, 0);
@@ -272,7 +300,7 @@ TEST(RefreshListView, ClosingThePageWhileALoadRunsTouchesNothingOfIt) {
     ASSERT_TRUE(feed.view.isNull());
     feed.gate->open(); // the caller's page arrives after the view is gone
     KitWindow::settle();
-    EXPECT_EQ(feed.rows.size(), 40);
+    EXPECT_EQ(feed.model.rowCount(), 40);
 }
 
 TEST(RefreshListView, PullToRefreshOnlyWithAnAction) {
@@ -293,9 +321,9 @@ TEST(RefreshListView, PullToRefreshOnlyWithAnAction) {
     w.show();
     ZVRefreshIndicator* ind = r->refreshIndicator();
     ASSERT_TRUE(ind);
-    EXPECT_EQ(ind->child(), r->scrollArea());
+    EXPECT_EQ(ind->child(), r->listView());
     EXPECT_TRUE(ind->pullEnabled());
-    QWidget* vp = r->scrollArea()->viewport();
+    QWidget* vp = r->listView()->viewport();
 
     // Too short a pull does nothing.
     wheel(vp, 0, Qt::ScrollBegin);

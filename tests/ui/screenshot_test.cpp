@@ -1,9 +1,12 @@
+#include "bean/billlist/bill_list_model.h"
 #include "kit_fixture.h"
+#include "layout_check_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
@@ -65,9 +68,9 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
             Toast::show(win.root, "Saved");
             KitWindow::settle();
             const QString name = QString("%1/kit_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            const QImage img = win.window->grab().toImage();
-            EXPECT_EQ(img.size(), QSize(s.w, s.h));
-            EXPECT_TRUE(img.save(name)) << name.toStdString();
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+            EXPECT_TRUE(QImage(name).size() == QSize(s.w, s.h)) << name.toStdString();
 
             ZVDialogReact::Options o;
             o.title = QString("Delete this bill?");
@@ -76,7 +79,9 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
             o.withConfirm = true;
             showZVDialog(win.root, new ZVDialogReact(o));
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h)));
+            const QString dialog = QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), dialog)), "")
+                << dialog.toStdString();
         }
     }
     themeProvider().set("white");
@@ -84,26 +89,31 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
 
 namespace {
 
-// A paged list whose last page is in, so the end line shows.
+// A paged bill list whose last page is in, so the end line shows.
 QWidget* refreshListPage() {
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
+    auto* model = new BillListModel(nullptr, page);
+    QList<Bill> bills;
+    const qint64 start = QDateTime(QDate(2024, 3, 5), QTime(20, 0)).toSecsSinceEpoch();
+    const char* remarks[] = {"Lunch with the team", "Bus ticket", "Salary", "Groceries for the week", "Coffee"};
+    for (int i = 0; i < 12; ++i) {
+        Bill b;
+        b.id = 500 + i;
+        b.type = i % 5 == 2 ? Bill::Income : Bill::Spend;
+        b.money = 3.5 + i * 7.25;
+        b.time = start - qint64(i) * 7 * 3600;
+        b.remark = QString::fromLatin1(remarks[i % 5]);
+        bills << b;
+    }
+    model->refresh(bills);
     RefreshListView::Options o;
     o.headerCount = 1;
-    o.itemCount = 6;
-    o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Feedback"); };
-    o.itemBuilder = [](const QWidget*, int i) {
-        auto* l = new QLabel(QString("Feedback number %1").arg(i + 1));
-        l->setContentsMargins(16, 14, 16, 14);
-        return l;
-    };
-    o.separatorBuilder = [](const QWidget* ctx, int) {
-        auto* s = new QWidget;
-        s->setFixedHeight(1);
-        return divideWidget(ctx, s);
-    };
-    o.noMoreView = [] { return new RefreshListNoMoreWidget("All feedbacks have been displayed"); };
+    o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Bills"); };
+    o.model = model;
+    o.delegate = new BillListDelegate(page);
+    o.noMoreView = [] { return new RefreshListNoMoreWidget("All bills have been displayed"); };
     col->addWidget(new RefreshListView(o));
     return page;
 }
@@ -119,6 +129,10 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
         for (const QSize& s : sizes) {
             KitWindow win(s.width(), s.height());
             gotoPage(win.root, refreshListPage());
+            KitWindow::settle();
+            const QString list = QString("%1/billlist_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), list)), "")
+                << list.toStdString();
             openSheet(win.root, [] {
                 return new IndexTipsListSheet({.title = "How to import bills",
                                                .items = {"Export the bills from the other app", "Choose the file here",
@@ -128,7 +142,8 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
             });
             KitWindow::settle();
             const QString name = QString("%1/tips_list_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
-            EXPECT_TRUE(win.window->grab().save(name)) << name.toStdString();
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
             win.nav->pop();
             openSheet(win.root, [] {
                 return new TileTipsListSheet(
@@ -137,8 +152,9 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
                                {"Settings", std::nullopt, std::nullopt}}});
             });
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(
-                QString("%1/tips_tile_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
+            const QString tile = QString("%1/tips_tile_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), tile)), "")
+                << tile.toStdString();
             win.nav->pop();
             openSheet(win.root, [] {
                 return new SimpleTipsSheet({.title = "About budgets",
@@ -147,8 +163,10 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
                                             .buttonText = QString("Understood")});
             });
             KitWindow::settle();
-            EXPECT_TRUE(win.window->grab().save(
-                QString("%1/tips_simple_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height())));
+            const QString simple =
+                QString("%1/tips_simple_%2_%3x%4.png").arg(dir, theme).arg(s.width()).arg(s.height());
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), simple)), "")
+                << simple.toStdString();
         }
     }
     themeProvider().set("white");

@@ -30,32 +30,127 @@ QDate AbsRangeBillList::localDate(qint64 t) const {
     return c.date;
 }
 
+namespace abs_range_bill_list_impl {
+
+struct Key {
+    qint64 time, packId, id;
+    const Bill* bill;
+};
+
+// The order of Bill::sortByTime (time, then pack, then id).
+inline bool before(const Key& a, const Key& b) {
+    if (a.time != b.time) return a.time < b.time;
+    if (a.packId != b.packId) return a.packId < b.packId;
+    return a.id < b.id;
+}
+
+inline Key keyOf(const Bill& b) { return {b.time, b.packId, b.id, &b}; }
+
+// Sorts compact keys, not the bills: the list shares the caller's bills and never copies them.
+std::vector<const Bill*> ordered(std::vector<Key> keys, bool desc) {
+    if (desc)
+        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return before(b, a); });
+    else
+        std::stable_sort(keys.begin(), keys.end(), before);
+    std::vector<const Bill*> out(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        out[i] = keys[i].bill;
+    return out;
+}
+
+} // namespace abs_range_bill_list_impl
+
 void AbsRangeBillList::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
-    _bills = std::move(bills);
+    _chunks.clear();
+    _chunks.push_back(std::move(bills));
     sortByTimeDesc = opts.sortByTimeDesc;
     setup();
 }
 
-void AbsRangeBillList::append(const QList<Bill>& bills) {
-    _bills.append(bills);
+BillListAppend AbsRangeBillList::append(const QList<Bill>& bills) {
+    BillListAppend result;
+    if (continueWith(bills, result)) return result;
+    const bool hadRows = !_rows.empty();
+    _chunks.push_back(bills);
     sortByTimeDesc = true;
     setup();
+    result.kept = !hadRows; // with no rows before, every row is new
+    return result;
+}
+
+// Goes on with the grouping when every new bill comes after the list's last bill in list order
+// (as the next page of a newest-first query does); a full regrouping would give the same rows,
+// groups, totals and marks.
+bool AbsRangeBillList::continueWith(const QList<Bill>& page, BillListAppend& result) {
+    using namespace abs_range_bill_list_impl;
+    if (!_walk.valid || !sortByTimeDesc || _order.empty()) return false;
+    const std::optional<QString> conv = currency ? currency : std::optional<QString>(BeanEnv::baseCurrency());
+    if (conv != _walk.conv) return false;
+    result.kept = true;
+    result.firstChanged = size();
+    if (page.isEmpty()) return true;
+
+    _chunks.push_back(page);
+    const QList<Bill>& chunk = _chunks.back();
+    std::vector<Key> keys;
+    keys.reserve(size_t(chunk.size()));
+    for (const Bill& b : chunk)
+        keys.push_back(keyOf(b));
+    std::vector<const Bill*> next = ordered(std::move(keys), true);
+    if (before(keyOf(*_order.back()), keyOf(*next.front()))) { // a new bill belongs before the end
+        _chunks.pop_back();
+        result = {};
+        return false;
+    }
+
+    // The group may go on: take back the marks that closing it set.
+    const std::vector<Walk::Mark> undone = _walk.endMarks;
+    for (auto it = undone.rbegin(); it != undone.rend(); ++it) {
+        BillListRow& r = _rows[size_t(it->row)];
+        r.isLastInGroup = it->rowWas;
+        if (r.bill && r.bill == _walk.pack) _walk.pack->isLastInGroup = it->packWas;
+    }
+    _walk.oldEnd = qsizetype(_rows.size());
+    _walk.firstTouched = -1;
+    const size_t from = _order.size();
+    _order.insert(_order.end(), next.begin(), next.end());
+    walk(_order, from);
+    closeWalk();
+    qsizetype first = _walk.firstTouched;
+    for (const Walk::Mark& m : undone)
+        if (!_rows[size_t(m.row)].isLastInGroup && (first < 0 || m.row < first)) first = m.row;
+    if (first >= 0) result.firstChanged = int(first);
+    return true;
+}
+
+QList<Bill> AbsRangeBillList::bills() const {
+    if (_chunks.size() == 1) return _chunks.front();
+    QList<Bill> out;
+    for (const QList<Bill>& c : _chunks)
+        out.append(c);
+    return out;
 }
 
 bool AbsRangeBillList::update(const Bill& bill) {
-    const qsizetype i = _bills.indexOf(bill);
-    if (i < 0) return false;
-    _bills[i] = bill;
-    setup();
-    return true;
+    for (QList<Bill>& c : _chunks) {
+        const qsizetype i = c.indexOf(bill);
+        if (i < 0) continue;
+        c[i] = bill;
+        setup();
+        return true;
+    }
+    return false;
 }
 
 bool AbsRangeBillList::remove(const Bill& bill) {
-    const qsizetype i = _bills.indexOf(bill);
-    if (i < 0) return false;
-    _bills.removeAt(i);
-    setup();
-    return true;
+    for (QList<Bill>& c : _chunks) {
+        const qsizetype i = c.indexOf(bill);
+        if (i < 0) continue;
+        c.removeAt(i);
+        setup();
+        return true;
+    }
+    return false;
 }
 
 void AbsRangeBillList::reset() {
@@ -88,59 +183,72 @@ std::optional<int> AbsRangeBillList::getGroupIndex(qint64 timeInSec) const {
 QList<Bill> AbsRangeBillList::sortedBills() const {
     QList<Bill> out;
     out.reserve(qsizetype(_order.size()));
-    for (qsizetype i : _order)
-        out.append(_bills.at(i));
+    for (const Bill* b : _order)
+        out.append(*b);
     return out;
 }
 
 void AbsRangeBillList::setup() {
+    using namespace abs_range_bill_list_impl;
     reset();
     _order.clear();
-    if (_bills.isEmpty()) return;
-    const qint64 own = _account.id;
+    _walk = Walk();
+    size_t count = 0;
+    for (const QList<Bill>& c : _chunks)
+        count += size_t(c.size());
+    if (count == 0) return;
 
-    // Sort compact keys, not the bills: the list shares the caller's bills and never copies them.
-    // The order is that of Bill::sortByTime (time, then pack, then id).
-    const Bill* const data = _bills.constData();
-    struct Key {
-        qint64 time, packId, id;
-        qsizetype index;
-    };
-    std::vector<Key> keys(size_t(_bills.size()));
-    for (qsizetype i = 0; i < _bills.size(); ++i)
-        keys[size_t(i)] = {data[i].time, data[i].packId, data[i].id, i};
-    auto before = [](const Key& a, const Key& b) {
-        if (a.time != b.time) return a.time < b.time;
-        if (a.packId != b.packId) return a.packId < b.packId;
-        return a.id < b.id;
-    };
-    if (sortByTimeDesc)
-        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return before(b, a); });
-    else
-        std::stable_sort(keys.begin(), keys.end(), before);
-    _order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        _order[i] = keys[i].index;
+    std::vector<Key> keys;
+    keys.reserve(count);
+    for (const QList<Bill>& c : _chunks)
+        for (const Bill& b : c)
+            keys.push_back(keyOf(b));
+    _order = ordered(std::move(keys), sortByTimeDesc);
 
-    const std::optional<QString> conv = currency ? currency : std::optional<QString>(BeanEnv::baseCurrency());
+    _walk.valid = true;
+    _walk.conv = currency ? currency : std::optional<QString>(BeanEnv::baseCurrency());
     _rows.reserve(_order.size() + 64);
+    walk(_order, 0);
+    closeWalk();
+}
 
-    const Bill* previous = nullptr;
-    AbsBillGroup* group = nullptr;
-    bool groupCollapsed = false;
-    qsizetype prevRow = -1; // row of the previous bill when it has one of its own
-    qsizetype packRow = -1; // row of the latest pack
-    Bill* pack = nullptr;
-    bool folded = false;
-    int rowIndex = 0;
-    bool newKeySeen = false;
+void AbsRangeBillList::closeWalk() {
+    Walk& w = _walk;
+    w.endMarks.clear();
+    auto mark = [this, &w](qsizetype row) {
+        BillListRow& r = _rows[size_t(row)];
+        const bool isPack = r.bill && r.bill == w.pack;
+        w.endMarks.push_back({row, r.isLastInGroup, isPack && w.pack->isLastInGroup});
+        r.isLastInGroup = true;
+        if (isPack) w.pack->isLastInGroup = true;
+    };
+    if (w.prevRow >= 0) mark(w.prevRow);
+    if (w.packRow >= 0 && w.folded) mark(w.packRow);
+}
+
+void AbsRangeBillList::walk(const std::vector<const Bill*>& order, size_t from) {
+    Walk& st = _walk;
+    const qint64 own = _account.id;
+    const std::optional<QString>& conv = st.conv;
+    const Bill*& previous = st.previous;
+    AbsBillGroup*& group = st.group;
+    bool& groupCollapsed = st.groupCollapsed;
+    qsizetype& prevRow = st.prevRow;
+    qsizetype& packRow = st.packRow;
+    Bill*& pack = st.pack;
+    bool& folded = st.folded;
+    bool& newKeySeen = st.newKeySeen;
+    const qsizetype oldEnd = from == 0 ? 0 : st.oldEnd;
+    auto touch = [&st, oldEnd](qsizetype row) {
+        if (row < oldEnd && (st.firstTouched < 0 || row < st.firstTouched)) st.firstTouched = row;
+    };
     auto markLast = [this, &pack](qsizetype row) {
         _rows[size_t(row)].isLastInGroup = true;
         if (_rows[size_t(row)].bill == pack) pack->isLastInGroup = true;
     };
 
-    for (qsizetype index : _order) {
-        const Bill& bill = data[index];
+    for (size_t at = from; at < order.size(); ++at) {
+        const Bill& bill = *order[at];
         if (!isSameGroup(bill, previous)) {
             _groups.push_back(buildNewGroup(bill));
             group = _groups.back().get();
@@ -156,9 +264,9 @@ void AbsRangeBillList::setup() {
             }
             if (prevRow >= 0) markLast(prevRow);
             if (packRow >= 0 && folded) markLast(packRow);
+            st.groupRow = qsizetype(_rows.size());
+            groupPositions.insert(dayKey(bill.time), int(_rows.size()));
             _rows.push_back({group, nullptr});
-            groupPositions.insert(dayKey(bill.time), rowIndex);
-            ++rowIndex;
             prevRow = -1;
         }
 
@@ -176,16 +284,15 @@ void AbsRangeBillList::setup() {
                     p.status = Bill::Synced;
                     packRow = qsizetype(_rows.size());
                     _rows.push_back({nullptr, &p});
-                    ++rowIndex;
                     pack = &p;
                 }
+                touch(packRow);
                 pack->addPackBill(bill);
                 folded = true;
                 prevRow = -1;
             } else {
                 prevRow = qsizetype(_rows.size());
                 _rows.push_back({nullptr, &bill});
-                ++rowIndex;
                 folded = false;
             }
         } else {
@@ -210,6 +317,7 @@ void AbsRangeBillList::setup() {
             break;
         default: break;
         }
+        touch(st.groupRow);
         addStats(group->statSet, bill, s, v, w);
         addStats(statSet, bill, s, v, w);
 
@@ -228,8 +336,6 @@ void AbsRangeBillList::setup() {
 
         previous = &bill;
     }
-    if (prevRow >= 0) markLast(prevRow);
-    if (packRow >= 0 && folded) markLast(packRow);
 }
 
 void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, double v, double w) const {

@@ -40,9 +40,19 @@ struct BillListRefreshOptions {
     bool sortByTimeDesc = true;
 };
 
+// What an append did to the rows. kept: the rows before the old end are the same rows (new
+// rows follow them); only rows from firstChanged up to the old end changed in place (the totals
+// of a continued group, last-in-group marks, a pack that took more records). Not kept: the
+// list was regrouped from scratch.
+struct BillListAppend {
+    bool kept = false;
+    int firstChanged = 0;
+};
+
 // Turns a list of bills into group rows and bill rows in one pass, with the totals of the
 // whole list, of each group, of each category and (on request) of each tag. Rebuilt completely
-// after every change.
+// after every change, except an append of bills that all come after the list's last bill: the
+// grouping then goes on from where it stopped, with the same result as a rebuild.
 class AbsRangeBillList {
 public:
     std::shared_ptr<const Asset> asset; // the account of an account page; null otherwise
@@ -62,8 +72,9 @@ public:
     AbsRangeBillList(const AbsRangeBillList&) = delete;
     AbsRangeBillList& operator=(const AbsRangeBillList&) = delete;
 
-    // The bills as handed in (shared with the caller); rows and sortedBills() give the list order.
-    const QList<Bill>& bills() const { return _bills; }
+    // The bills as handed in (shared with the caller), appended pages after them; rows and
+    // sortedBills() give the list order.
+    QList<Bill> bills() const;
     QList<Bill> sortedBills() const;
     const std::vector<BillListRow>& rows() const { return _rows; }
     int size() const { return int(_rows.size()); }
@@ -71,7 +82,7 @@ public:
     const BillListAccount& account() const { return _account; }
 
     void refresh(QList<Bill> bills, BillListRefreshOptions opts = {});
-    void append(const QList<Bill>& bills);
+    BillListAppend append(const QList<Bill>& bills);
     // False when no bill with the same id is in the list.
     bool update(const Bill& bill);
     bool remove(const Bill& bill);
@@ -104,9 +115,15 @@ private:
     void addStats(StatSet& target, const Bill& bill, const StatSet& s, double v, double w) const;
     void addCategoryStat(const Bill& bill, double x);
     void addTagStats(const Bill& bill, const StatSet& s);
+    // Groups, folds and counts the bills in list order, going on from _walk.
+    void walk(const std::vector<const Bill*>& ordered, size_t from);
+    void closeWalk();
+    bool continueWith(const QList<Bill>& page, BillListAppend& result);
 
-    QList<Bill> _bills;
-    std::vector<qsizetype> _order; // indices of _bills in list order
+    // The bills as handed in, then one chunk per appended page; rows point into them, so a chunk
+    // is never changed while rows point into it.
+    std::vector<QList<Bill>> _chunks;
+    std::vector<const Bill*> _order; // the bills in list order
     std::vector<BillListRow> _rows;
     std::vector<std::unique_ptr<AbsBillGroup>> _groups;
     std::deque<Bill> _packs;
@@ -117,6 +134,31 @@ private:
     };
     mutable DayCache _days[2];
     mutable int _nextDaySlot = 0;
+
+    // Where the grouping stopped, so that a later page can go on from there.
+    struct Walk {
+        bool valid = false;
+        const Bill* previous = nullptr;
+        AbsBillGroup* group = nullptr;
+        qsizetype groupRow = -1;
+        bool groupCollapsed = false;
+        qsizetype prevRow = -1; // row of the previous bill when it has one of its own
+        qsizetype packRow = -1; // row of the latest pack
+        Bill* pack = nullptr;
+        bool folded = false;
+        bool newKeySeen = false;
+        std::optional<QString> conv;
+        // The marks the end of the walk set, with what they were before, so that a continued
+        // group can take them back.
+        struct Mark {
+            qsizetype row;
+            bool rowWas, packWas;
+        };
+        std::vector<Mark> endMarks;
+        qsizetype firstTouched = -1; // lowest old row changed while going on; -1 for none
+        qsizetype oldEnd = 0;
+    };
+    Walk _walk;
 };
 
 class RangeBillListDay : public AbsRangeBillList {

@@ -46,7 +46,7 @@ public:
 
     // A button of the dialog family.
     static QPushButton* buildActionButton(const QString& text, const QColor& bg, const QColor& fg,
-                                          std::function<void()> onTap, int padH = 16);
+                                          std::function<void()> onTap, int padH = 8);
     // Closes the nearest route, then runs onTap.
     static QPushButton* buildCancelButton(const QWidget* context, const std::optional<QString>& text = std::nullopt,
                                           std::function<void()> onTap = {});

@@ -1,0 +1,163 @@
+#include "bean/billlist/bill_list_model.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/list/plain_row_delegate.h"
+#include "widgets/refresh_list_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+
+#include <memory>
+
+namespace bill_list_model_bench {
+
+// Newest first, as the bill table pages them: about 40 bills a day.
+QList<Bill> pagesOfBills(int count) {
+    QRandomGenerator rng(7);
+    QList<Bill> bills;
+    bills.reserve(count);
+    qint64 t = QDateTime(QDate(2025, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        t -= rng.bounded(60, 4000);
+        Bill b;
+        b.id = 2000000 + i;
+        b.time = t;
+        b.type = rng.bounded(100) < 80 ? Bill::Spend : Bill::Income;
+        b.money = double(rng.bounded(1, 100000)) / 100.0;
+        b.assetid = rng.bounded(1, 6);
+        b.remark = QStringLiteral("bill %1").arg(i);
+        bills.append(std::move(b));
+    }
+    return bills;
+}
+
+const QList<Bill>& allBills() {
+    static const QList<Bill> bills = pagesOfBills(100000);
+    return bills;
+}
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "zelvo_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+constexpr int kPage = 200;
+
+QList<Bill> page(int n) { return allBills().mid(qsizetype(n) * kPage, kPage); }
+
+// The cost of loading page range(0) (counted from 1) of 200 bills into a model that holds the
+// pages before it; flat when a page load is O(page).
+void BM_BillListModelPageLoad(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<QList<Bill>> pages;
+    for (int i = 0; i < n; ++i)
+        pages.push_back(page(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<BillListModel>();
+        for (int i = 0; i + 1 < n; ++i)
+            model->appendPage(pages[size_t(i)]);
+        state.ResumeTiming();
+        model->appendPage(pages.back());
+        benchmark::DoNotOptimize(model->rowCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_before"] = double(n - 1) * kPage;
+}
+BENCHMARK(BM_BillListModelPageLoad)->Arg(1)->Arg(50)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// 100,000 bills loaded page by page into a model shown by a list view: the time of all 500
+// page loads with the view laying out, and the resident memory of the view with every page in.
+void BM_BillListViewAllPages(benchmark::State& state) {
+    app();
+    allBills();
+    themeProvider().set(QStringLiteral("white"));
+    AppTheme::install();
+    long grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long before = residentKb();
+        auto model = std::make_unique<BillListModel>();
+        auto view = std::make_unique<RefreshListView>(
+            RefreshListView::Options{.model = model.get(), .delegate = new BillListDelegate, .hasMore = true});
+        view->resize(390, 800);
+        view->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < 500; ++i) {
+            model->appendPage(page(i));
+            QCoreApplication::processEvents(); // the view lays the new rows out
+        }
+        state.PauseTiming();
+        grown = residentKb() - before;
+        benchmark::DoNotOptimize(view->itemCount());
+        view.reset();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MB"] = double(grown) / 1024.0;
+    state.counters["resident_MB"] = double(residentKb()) / 1024.0;
+}
+BENCHMARK(BM_BillListViewAllPages)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Counts the rows it paints.
+class CountingDelegate : public BillListDelegate {
+public:
+    mutable int painted = 0;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        ++painted;
+        BillListDelegate::paint(p, o, i);
+    }
+};
+
+// Scrolling a 20,000-row list to its end and painting it: only the rows in sight are painted,
+// the model is not touched and no row widget is made.
+void BM_BillListScrollToEnd(benchmark::State& state) {
+    app();
+    AppTheme::install();
+    BillListModel model;
+    QList<Bill> bills = allBills().mid(0, 17000); // about 20,000 rows with the day headers
+    model.refresh(bills);
+    auto* delegate = new CountingDelegate;
+    RefreshListView view({.model = &model, .delegate = delegate});
+    view.resize(390, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.listView()->verticalScrollBar();
+    int widgets = 0;
+    int painted = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        view.listView()->viewport()->repaint();
+        delegate->painted = 0;
+        const int before = int(view.listView()->viewport()->findChildren<QWidget*>().size());
+        bar->setValue(bar->maximum());
+        view.listView()->viewport()->repaint();
+        painted = delegate->painted;
+        widgets = int(view.listView()->viewport()->findChildren<QWidget*>().size()) - before;
+    }
+    state.counters["rows"] = model.rowCount();
+    state.counters["rows_painted"] = painted;
+    state.counters["widgets_made"] = widgets;
+}
+BENCHMARK(BM_BillListScrollToEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace bill_list_model_bench

@@ -1,0 +1,203 @@
+#include "layout_check_fixture.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+namespace layout_check_impl {
+
+QString nameOf(const QWidget* w) {
+    const QString name = w->objectName();
+    QString s = QString::fromLatin1(w->metaObject()->className());
+    if (!name.isEmpty()) s += QLatin1Char('#') + name;
+    return s;
+}
+
+QRect inWindow(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+bool shown(const QWidget* w, const QWidget* window) {
+    return w->isVisible() && w->isVisibleTo(window) && !w->size().isEmpty();
+}
+
+// Inside the viewport of a scroll area: it may be scrolled out of sight.
+bool scrolled(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const QWidget* gp = p->parentWidget();
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(gp); area && area->viewport() == p) return true;
+    }
+    return false;
+}
+
+bool isControl(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() || l->pixmap().isNull() == false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+bool hasSizeHintContract(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+QString shownText(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return {}; // laid out by the label's document
+        return l->text();
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text().isEmpty() ? e->placeholderText() : e->text();
+    return {};
+}
+
+// Whether some glyph of the text comes out as the empty glyph (index 0) of the font that the
+// fallback chain chose for it: no installed font has it.
+bool hasMissingGlyph(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {}
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (quint32 g : run.glyphIndexes())
+            if (g == 0) return true;
+    return false;
+}
+
+// The characters of the text that no installed font draws.
+QString missingGlyphs(const QString& text, const QFont& font) {
+    QString plain = text;
+    plain.remove(QLatin1Char('&')); // mnemonics
+    for (QChar& c : plain)
+        if (c.isSpace()) c = QLatin1Char(' ');
+    if (!hasMissingGlyph(plain, font)) return {};
+    QStringList missing;
+    for (char32_t u : plain.toUcs4()) {
+        const QString one = QString::fromUcs4(&u, 1);
+        if (!QChar::isSpace(u) && hasMissingGlyph(one, font))
+            missing << QStringLiteral("U+%1").arg(quint32(u), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return missing.isEmpty() ? QStringLiteral("a glyph") : missing.join(QLatin1Char(' '));
+}
+
+// A label's text that is wider (or, wrapped, taller) than the label, and not already elided.
+QString cutText(const QLabel* l) {
+    const QString text = shownText(l);
+    if (text.isEmpty()) return {};
+    const QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const QFontMetrics fm(l->font());
+    if (l->wordWrap()) {
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, r.width(), 100000), Qt::TextWordWrap | int(l->alignment()), text);
+        if (need.height() > r.height() + 1)
+            return QStringLiteral("needs %1 px of height, has %2").arg(need.height()).arg(r.height());
+        return {};
+    }
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    if (width > r.width() + 1) return QStringLiteral("needs %1 px of width, has %2").arg(width).arg(r.width());
+    if (fm.height() * lines > r.height() + 2)
+        return QStringLiteral("needs %1 px of height, has %2").arg(fm.height() * lines).arg(r.height());
+    return {};
+}
+
+void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
+    const QRect area = window->rect();
+    QList<QWidget*> controls;
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow() || !shown(c, window)) continue;
+        const QRect r = inWindow(c, window);
+        if (!scrolled(c, window) && !area.contains(r))
+            out << layoutcheck::Fault{"outside", nameOf(c),
+                                      QStringLiteral("lies at %1,%2 %3x%4 in a window of %5x%6")
+                                          .arg(r.x())
+                                          .arg(r.y())
+                                          .arg(r.width())
+                                          .arg(r.height())
+                                          .arg(area.width())
+                                          .arg(area.height()),
+                                      r};
+        if (auto* l = qobject_cast<QLabel*>(c)) {
+            const QString cut = cutText(l);
+            if (!cut.isEmpty())
+                out << layoutcheck::Fault{"cut", nameOf(c), QStringLiteral("\"%1\" %2").arg(l->text(), cut), r};
+        }
+        const QString text = shownText(c);
+        if (!text.isEmpty()) {
+            const QString missing = missingGlyphs(text, c->font());
+            if (!missing.isEmpty())
+                out << layoutcheck::Fault{"glyph", nameOf(c), QStringLiteral("\"%1\" lacks %2").arg(text, missing), r};
+        }
+        if (hasSizeHintContract(c)) {
+            const QSize min = c->minimumSizeHint();
+            if ((min.width() > 0 && c->width() < min.width()) || (min.height() > 0 && c->height() < min.height()))
+                out << layoutcheck::Fault{"squeezed", nameOf(c),
+                                          QStringLiteral("%1x%2 below its minimum %3x%4")
+                                              .arg(c->width())
+                                              .arg(c->height())
+                                              .arg(min.width())
+                                              .arg(min.height()),
+                                          r};
+        }
+        if (isControl(c) && !c->property("layoutCheckOverlay").toBool()) controls << c;
+        walk(c, window, out);
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QRect a = controls.at(i)->geometry(), b = controls.at(j)->geometry();
+            const QRect both = a.intersected(b);
+            if (both.width() > 1 && both.height() > 1)
+                out << layoutcheck::Fault{"overlap", nameOf(controls.at(i)),
+                                          QStringLiteral("overlaps %1 by %2x%3")
+                                              .arg(nameOf(controls.at(j)))
+                                              .arg(both.width())
+                                              .arg(both.height()),
+                                          QRect(w->mapTo(window, both.topLeft()), both.size())};
+        }
+}
+
+} // namespace layout_check_impl
+
+namespace layoutcheck {
+
+QList<Fault> check(QWidget* window) {
+    QList<Fault> out;
+    if (window) layout_check_impl::walk(window, window, out);
+    return out;
+}
+
+std::string describe(const QList<Fault>& faults) {
+    QStringList lines;
+    for (const Fault& f : faults)
+        lines << QStringLiteral("%1: %2 %3").arg(f.kind, f.widget, f.detail);
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
+    const QList<Fault> faults = check(window);
+    QImage img = window->grab().toImage();
+    img.save(pngPath);
+    if (!faults.isEmpty()) {
+        QPainter p(&img);
+        p.setPen(QPen(Qt::red, 2));
+        for (const Fault& f : faults)
+            p.drawRect(f.where.adjusted(0, 0, -1, -1));
+        p.end();
+        QString name = pngPath;
+        name.replace(QStringLiteral(".png"), QStringLiteral("_faults.png"));
+        img.save(name);
+    }
+    return faults;
+}
+
+} // namespace layoutcheck

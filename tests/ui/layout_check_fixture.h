@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <string>
+
+class QWidget;
+
+// Layout faults of a shown window, found by walking its widgets. Every screenshot test runs it.
+namespace layoutcheck {
+
+struct Fault {
+    QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed"
+    QString widget; // class and object name
+    QString detail;
+    QRect where; // in the window's coordinates
+};
+
+// A visible child lying (partly) outside its window; a label whose text does not fit and is not
+// elided; sibling controls that overlap; a text with a character that no installed font draws;
+// a control smaller than its minimum size hint. Children of scrolled viewports are clipped by
+// their viewport and not checked for lying outside. A widget with the property
+// "layoutCheckOverlay" set may lie over its siblings.
+QList<Fault> check(QWidget* window);
+
+// One line per fault; empty for none.
+std::string describe(const QList<Fault>& faults);
+
+// Saves the window's picture; with faults, also a copy with each fault outlined in red
+// (name_faults.png). Returns the faults.
+QList<Fault> checkAndSave(QWidget* window, const QString& pngPath);
+
+} // namespace layoutcheck

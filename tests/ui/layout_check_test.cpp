@@ -1,0 +1,121 @@
+#include "kit_fixture.h"
+#include "layout_check_fixture.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+namespace layout_check_test {
+
+// A small page laid out by layouts: nothing wrong with it.
+struct Page {
+    QWidget window;
+    QVBoxLayout* col = new QVBoxLayout(&window);
+    Page() {
+        col->addWidget(new QLabel("A title that fits"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QPushButton("Cancel"));
+        row->addWidget(new QPushButton("Confirm"));
+        col->addLayout(row);
+        col->addStretch(1);
+        window.resize(390, 300);
+    }
+    void show() {
+        window.show();
+        KitWindow::settle();
+    }
+    QList<layoutcheck::Fault> faults() {
+        const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+        QDir().mkpath(dir);
+        const QString name =
+            QString("%1/layout_check_%2.png")
+                .arg(dir, QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        return layoutcheck::checkAndSave(&window, name);
+    }
+};
+
+QStringList kinds(const QList<layoutcheck::Fault>& faults) {
+    QStringList out;
+    for (const auto& f : faults)
+        out << f.kind;
+    return out;
+}
+
+} // namespace layout_check_test
+
+using layout_check_test::kinds;
+using layout_check_test::Page;
+
+TEST(LayoutCheck, APageLaidOutByLayoutsIsClean) {
+    Page p;
+    auto* scroll = new QScrollArea;
+    auto* tall = new QWidget;
+    auto* tallCol = new QVBoxLayout(tall);
+    for (int i = 0; i < 40; ++i)
+        tallCol->addWidget(new QLabel(QString("Row %1 in a scrolled list").arg(i)));
+    scroll->setWidget(tall);
+    scroll->setWidgetResizable(true);
+    p.col->insertWidget(2, scroll, 1);
+    // An elided text fits its label.
+    auto* elided = new QLabel;
+    elided->setFixedWidth(80);
+    elided->setText(QFontMetrics(elided->font()).elidedText("A very long remark of a bill", Qt::ElideRight, 80));
+    p.col->insertWidget(1, elided);
+    p.show();
+    EXPECT_EQ(layoutcheck::describe(p.faults()), "");
+}
+
+TEST(LayoutCheck, ALabelCutWithoutAnEllipsisFails) {
+    Page p;
+    auto* cut = new QLabel("A very long remark of a bill");
+    cut->setObjectName("remark");
+    cut->setFixedWidth(80);
+    p.col->insertWidget(1, cut);
+    p.show();
+    const auto faults = p.faults();
+    ASSERT_EQ(kinds(faults), QStringList({"cut"})) << layoutcheck::describe(faults);
+    EXPECT_TRUE(faults.at(0).widget.contains("remark"));
+}
+
+TEST(LayoutCheck, AButtonPushedOutsideTheWindowFails) {
+    Page p;
+    auto* b = new QPushButton("Delete", &p.window);
+    b->setObjectName("delete");
+    b->setGeometry(350, 250, 90, 32); // the window is 390 wide
+    p.show();
+    const auto faults = p.faults();
+    ASSERT_EQ(kinds(faults), QStringList({"outside"})) << layoutcheck::describe(faults);
+    EXPECT_TRUE(faults.at(0).widget.contains("delete"));
+}
+
+TEST(LayoutCheck, OverlappingSiblingsAMissingGlyphAndASqueezedButtonFail) {
+    Page p;
+    auto* a = new QPushButton("One", &p.window);
+    auto* b = new QPushButton("Two", &p.window);
+    a->setGeometry(20, 150, 100, 40);
+    b->setGeometry(60, 160, 100, 40);
+    auto* odd = new QLabel(QString("Total ") + QChar(0x0378), &p.window); // an unassigned code point
+    odd->setGeometry(20, 220, 200, 30);
+    auto* small = new QPushButton("Confirm the import", &p.window);
+    small->setGeometry(240, 220, 30, 30);
+    p.show();
+    const QStringList k = kinds(p.faults());
+    EXPECT_TRUE(k.contains("overlap")) << k.join(",").toStdString();
+    EXPECT_TRUE(k.contains("glyph")) << k.join(",").toStdString();
+    EXPECT_TRUE(k.contains("squeezed")) << k.join(",").toStdString();
+    EXPECT_FALSE(k.contains("outside"));
+}
+
+TEST(LayoutCheck, AnOverlayMayLieOverItsSiblings) {
+    Page p;
+    auto* a = new QLabel("Under", &p.window);
+    auto* b = new QLabel("Over", &p.window);
+    a->setGeometry(20, 150, 100, 40);
+    b->setGeometry(30, 150, 100, 40);
+    b->setProperty("layoutCheckOverlay", true);
+    p.show();
+    EXPECT_EQ(layoutcheck::describe(p.faults()), "");
+}
