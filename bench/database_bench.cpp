@@ -4,6 +4,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/sqlite_malformed_checker.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -128,5 +129,16 @@ void BM_Insert10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Insert10000)->Unit(benchmark::kMillisecond);
+
+// The start-up check of the database file: PRAGMA quick_check over its own connection.
+void BM_QuickCheck(benchmark::State& state) {
+    fixture();
+    const QString path = DBProvider::db().getDataBaseFile();
+    bool damaged = false;
+    for (auto _ : state)
+        damaged = SqliteMalformedChecker::quickCheck(path);
+    state.counters["damaged"] = damaged ? 1 : 0;
+}
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond);
 
 } // namespace

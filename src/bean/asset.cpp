@@ -54,10 +54,10 @@ std::optional<CreditInfo> CreditInfo::fromJson(const Json& map) {
         const qint64 n = intOr(map, "paydate", -1);
         if (n >= 1) c.paydate2 = QString::number(n);
     }
-    c.statedate = int(intOr(map, "statedate", -1));
+    c.statedate = intOr32(map, "statedate", -1);
     c.limit = numOr(map, "limit", -1.0);
     c.shareid = optInt(map, "shareid");
-    c.statein = int(intOr(map, "statein", 0));
+    c.statein = intOr32(map, "statein", 0);
     return c;
 }
 

@@ -116,9 +116,9 @@ std::optional<Card> Card::fromJson(const Json& map) {
         c.userid = reqStr(map, "userid");
         const Json& type = get(map, "type");
         if (!type.is_number()) throw BeanError("\"type\" is not a number");
-        c.type = int(std::trunc(type.get<double>()));
-        if (const Json& t = get(map, "createtime"); t.is_number()) c.createtime = qint64(std::trunc(t.get<double>()));
-        if (const Json& s = get(map, "sort"); s.is_number()) c.sort = int(std::trunc(s.get<double>()));
+        c.type = checkedInt32(truncatedInt(type, "type"), "type");
+        if (const Json& t = get(map, "createtime"); t.is_number()) c.createtime = truncatedInt(t, "createtime");
+        if (const Json& s = get(map, "sort"); s.is_number()) c.sort = checkedInt32(truncatedInt(s, "sort"), "sort");
         c.cardno = optStr(map, "cardno");
         c.bank = optStr(map, "bank");
         c.owner = optStr(map, "owner");

@@ -100,11 +100,11 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
             seen |= 2;
             break;
         case BillKey::Type:
-            b.type = int(toInt(v, "type"));
+            b.type = toInt32(v, "type");
             seen |= 4;
             break;
         case BillKey::Status:
-            b.status = int(toInt(v, "status"));
+            b.status = toInt32(v, "status");
             seen |= 8;
             break;
         case BillKey::Time:
@@ -129,7 +129,7 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
         case BillKey::Targetact: b.targetact = billText(v, "targetact"); break;
         case BillKey::Username: b.userName = billText(v, "username"); break;
         case BillKey::Bookname: b.bookName = billText(v, "bookname"); break;
-        case BillKey::Platform: b.platform = v.is_null() ? 0 : int(toInt(v, "platform")); break;
+        case BillKey::Platform: b.platform = v.is_null() ? 0 : toInt32(v, "platform"); break;
         case BillKey::Category:
             if (v.is_object()) {
                 if (auto c = Category::fromJson(v)) b.category = std::make_shared<const Category>(std::move(*c));

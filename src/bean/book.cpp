@@ -166,8 +166,8 @@ std::optional<Book> Book::fromJson(const Json& map) {
         b.createtime = intOr(map, "createtime", 0);
         b.sort = optInt32(map, "sort");
         b.type = optInt32(map, "type");
-        b.visible = int(intOr(map, "visible", 1));
-        b.membercount = int(intOr(map, "membercount", 1));
+        b.visible = intOr32(map, "visible", 1);
+        b.membercount = intOr32(map, "membercount", 1);
         b.name = optStr(map, "name");
         b.cover = optStr(map, "cover");
         b.typeName = optStr(map, "typename");

@@ -21,16 +21,16 @@ std::optional<Category> Category::fromJsonOrThrow(const Json& map) {
     }
     c.bookId = intOr(map, "bookid", -1);
     c.id = optInt(map, "id");
-    if (auto s = optInt(map, "sort")) c.sort = int(*s);
+    if (auto s = optInt(map, "sort")) c.sort = checkedInt32(*s, "sort");
     c.name = optStr(map, "name");
     c.icon = optStr(map, "icon");
     c.userid = optStr(map, "userid");
-    c.type = int(reqInt(map, "type"));
-    c.editable = int(intOr(map, "editable", 1));
+    c.type = reqInt32(map, "type");
+    c.editable = intOr32(map, "editable", 1);
     c.parentId = map.contains("parentid") ? optInt(map, "parentid") : std::optional<qint64>(-1);
     if (map.contains("level")) {
         auto l = optInt(map, "level");
-        c.level = l ? std::optional<int>(int(*l)) : std::nullopt;
+        c.level = l ? std::optional<int>(checkedInt32(*l, "level")) : std::nullopt;
     }
     return c;
 }

@@ -72,7 +72,7 @@ std::optional<AssetGroup> readAssetGroup(const Json& map, const char* idKey) {
         AssetGroup g;
         g.id = reqStr(map, idKey);
         g.name = reqStr(map, "name");
-        g.sort = int(intOr(map, "sort", 500));
+        g.sort = intOr32(map, "sort", 500);
         g.userid = reqStr(map, "userid");
         return g;
     } catch (const std::exception& e) {
@@ -98,7 +98,7 @@ AssetDeleteCheck AssetDeleteCheck::fromJson(const Json& map) {
     AssetDeleteCheck c;
     if (!map.is_object()) return c;
     qint64 v = 0;
-    if (tryInt(get(map, "installcount"), v)) c.installcount = int(v);
-    if (tryInt(get(map, "repeatcount"), v)) c.repeatcount = int(v);
+    if (tryInt(get(map, "installcount"), v)) c.installcount = checkedInt32(v, "installcount");
+    if (tryInt(get(map, "repeatcount"), v)) c.repeatcount = checkedInt32(v, "repeatcount");
     return c;
 }

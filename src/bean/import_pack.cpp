@@ -15,7 +15,7 @@ ImportBill ImportBill::fromJson(const Json& map) {
     }
     if (auto m = string_to_map(get(map, "extra"))) b.extra = BillExtra::fromJson(*m);
     b.id = reqInt(map, "id");
-    b.type = int(reqInt(map, "type"));
+    b.type = reqInt32(map, "type");
     b.time = reqInt(map, "time");
     b.userid = reqStr(map, "userid");
     b.money = numOr(map, "money", 0.0);
@@ -83,10 +83,10 @@ std::optional<ImportPack> ImportPack::fromJson(const Json& map) {
             return std::nullopt;
         };
         p.time = intOrNone("time");
-        p.count = int(intOrNone("count").value_or(0));
+        p.count = checkedInt32(intOrNone("count").value_or(0), "count");
         auto small = [&](const char* key) -> std::optional<int> {
             auto v = intOrNone(key);
-            return v ? std::optional<int>(int(*v)) : std::nullopt;
+            return v ? std::optional<int>(checkedInt32(*v, key)) : std::nullopt;
         };
         p.spend_count = small("spend_count");
         p.income_count = small("income_count");

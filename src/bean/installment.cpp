@@ -16,7 +16,7 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json& map) {
     }
     d.images = BillExtra::parseJsonImages(map);
     d.tags = BillExtra::parseJsonTags(map);
-    d.billflag = int(intOr(map, "billflag", 0));
+    d.billflag = intOr32(map, "billflag", 0);
     d.cateid = optInt(map, "cateid");
     d.remark = optStr(map, "remark");
     d.feetype = optStr(map, "feetype");
@@ -62,7 +62,7 @@ std::optional<Installment> Installment::fromJsonOrThrow(const Json& map) {
     p.incount = optInt32(map, "incount");
     p.name = optStr(map, "name");
     p.userid = optStr(map, "userid");
-    p.status = int(reqInt(map, "status"));
+    p.status = reqInt32(map, "status");
     p.totalmoney = BillExtra::parseAsDouble(get(map, "totalmoney"));
     p.totalfee = BillExtra::parseAsDouble(get(map, "totalfee"));
     p.money = BillExtra::parseAsDouble(get(map, "money"));

@@ -1,4 +1,5 @@
 #include "bean/json_utils.h"
+#include "core/json_input.h"
 
 #include <QtCore/QDebug>
 
@@ -18,9 +19,9 @@ Json convert_to_json(const std::optional<Json>& map, bool asText) {
 }
 
 Json decode(const std::string& text) {
-    Json v = Json::parse(text, nullptr, false);
+    Json v = json_input::parse(text, "record field");
     if (v.is_discarded()) {
-        throw BeanError("not JSON text: " + text.substr(0, 80));
+        throw BeanError("not JSON text (or nested too deep): " + text.substr(0, 80));
     }
     return v;
 }
@@ -42,6 +43,13 @@ std::optional<Json> string_to_map(const Json& value) {
         return value;
     }
     throw BeanError("a " + std::string(value.type_name()) + " where a map is expected");
+}
+
+std::optional<Json> string_to_map(Json&& value) {
+    if (value.is_object()) {
+        return std::optional<Json>(std::move(value));
+    }
+    return string_to_map(static_cast<const Json&>(value));
 }
 
 std::optional<Json> string_to_map(const QString& text) {
@@ -187,8 +195,25 @@ std::optional<qint64> optInt(const Json& map, const char* key) {
 }
 std::optional<int> optInt32(const Json& map, const char* key) {
     auto v = optInt(map, key);
-    return v ? std::optional<int>(int(*v)) : std::nullopt;
+    return v ? std::optional<int>(checkedInt32(*v, key)) : std::nullopt;
 }
+int checkedInt32(qint64 v, const char* key) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        throw BeanError(std::string("\"") + key + "\" is out of range: " + std::to_string(v));
+    }
+    return int(v);
+}
+qint64 truncatedInt(const Json& v, const char* key) {
+    if (v.is_number_integer()) return toInt(v, key);
+    const double d = std::trunc(toNum(v, key));
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+        throw BeanError(std::string("\"") + key + "\" is out of range");
+    }
+    return qint64(d);
+}
+int toInt32(const Json& v, const char* key) { return checkedInt32(toInt(v, key), key); }
+int reqInt32(const Json& map, const char* key) { return checkedInt32(reqInt(map, key), key); }
+int intOr32(const Json& map, const char* key, int def) { return checkedInt32(intOr(map, key, def), key); }
 std::optional<double> optNum(const Json& map, const char* key) {
     const Json* v = find(map, key);
     if (isNull(v)) return std::nullopt;

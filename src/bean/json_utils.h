@@ -37,6 +37,7 @@ Json convert_to_json(const std::optional<R>& record, bool asText) {
 // list (an empty object written as "[]"). Throws BeanError for malformed text, a non-empty list
 // or any other value.
 std::optional<Json> string_to_map(const Json& value);
+std::optional<Json> string_to_map(Json&& value); // moves a map, never copies it
 std::optional<Json> string_to_map(const QString& text);
 
 // Decodes JSON text; throws BeanError when it does not parse.
@@ -82,6 +83,13 @@ std::optional<int> optInt32(const Json& map, const char* key);
 std::optional<double> optNum(const Json& map, const char* key);
 std::optional<QString> optStr(const Json& map, const char* key);
 qint64 intOr(const Json& map, const char* key, qint64 def); // absent or null: def
+// The same for int fields: a value outside int refuses the record (BeanError), never wraps.
+int toInt32(const Json& v, const char* key);
+int reqInt32(const Json& map, const char* key);
+int intOr32(const Json& map, const char* key, int def);
+int checkedInt32(qint64 v, const char* key);
+// A JSON number truncated toward zero; BeanError when it lies outside 64 bits.
+qint64 truncatedInt(const Json& v, const char* key);
 double numOr(const Json& map, const char* key, double def);
 QString strOr(const Json& map, const char* key, const QString& def);
 

@@ -30,7 +30,7 @@ std::optional<RepeatEnd> RepeatEnd::fromJson(const Json& map) {
     if (!map.is_object()) throw BeanError("repeat end is not a map");
     RepeatEnd e;
     e.date = optStr(map, "date");
-    e.count = int(intOr(map, "count", 0));
+    e.count = intOr32(map, "count", 0);
     return e;
 }
 
@@ -56,7 +56,7 @@ std::optional<RepeatTaskData> RepeatTaskData::fromJson(const Json& map) {
     d.tags = BillExtra::parseJsonTags(map);
     d.money = BillExtra::parseAsDouble(get(map, "money"));
     d.fee = BillExtra::parseAsDouble(get(map, "fee"));
-    d.billflag = int(intOr(map, "billflag", 0));
+    d.billflag = intOr32(map, "billflag", 0);
     d.start = optStr(map, "start");
     d.cateid = optInt(map, "cateid");
     d.fromid = optInt(map, "fromid");
@@ -102,7 +102,7 @@ std::optional<RepeatTask> RepeatTask::fromJson(const Json& map) {
         t.status = optInt32(map, "status");
         t.packid = optInt(map, "packid");
         t.userid = optStr(map, "userid");
-        t.type = int(reqInt(map, "type"));
+        t.type = reqInt32(map, "type");
         return t;
     } catch (const std::exception& e) {
         logRefused("repeat task", e);

@@ -79,10 +79,10 @@ std::optional<SavingPlan> SavingPlan::fromJsonOrThrow(const Json& map) {
     p.remark = optStr(map, "remark");
     p.icon = optStr(map, "icon");
     p.color = optStr(map, "color");
-    p.status = int(intOr(map, "status", 1));
+    p.status = intOr32(map, "status", 1);
     p.createtime = reqInt(map, "createtime");
     p.updatetime = intOr(map, "updatetime", 0);
-    p.sort = int(intOr(map, "sort", 0));
+    p.sort = intOr32(map, "sort", 0);
     return p;
 }
 

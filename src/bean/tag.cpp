@@ -19,10 +19,10 @@ std::optional<Tag> Tag::fromJson(const Json& map) {
         t.userid = reqStr(map, "userid");
         t.groupid = optStr(map, "groupid");
         t.color = optStr(map, "color");
-        t.sort = int(intOr(map, "sort", 0));
+        t.sort = intOr32(map, "sort", 0);
         t.createtime = intOr(map, "createtime", 0);
         t.updatetime = intOr(map, "updatetime", 0);
-        t.status = int(intOr(map, "status", 1));
+        t.status = intOr32(map, "status", 1);
         t.bookid = optInt(map, "bookid");
         return t;
     } catch (const std::exception& e) {
@@ -94,7 +94,7 @@ std::optional<TagGroup> TagGroup::fromJson(const Json& map) {
         g.userid = reqStr(map, "userid");
         g.name = optStr(map, "name");
         g.bookid = optInt(map, "bookid");
-        g.sort = int(intOr(map, "sort", 0));
+        g.sort = intOr32(map, "sort", 0);
         g.createtime = intOr(map, "createtime", 0);
         return g;
     } catch (const std::exception& e) {

@@ -23,7 +23,7 @@ std::optional<UserBudget> UserBudget::fromJson(const Json& map) {
         b.money = BillExtra::parseAsDouble(get(map, "money"));
         b.used = BillExtra::parseAsDouble(get(map, "used"));
         b.totalCateUsed = BillExtra::parseAsDouble(get(map, "totalCateUsed"));
-        b.count = int(BillExtra::parseAsInt(get(map, "count")));
+        b.count = checkedInt32(BillExtra::parseAsInt(get(map, "count")), "count");
         if (const Json* c = find(map, "category")) {
             if (auto cat = Category::fromJson(*c)) b.category = std::make_shared<const Category>(std::move(*cat));
         }

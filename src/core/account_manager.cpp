@@ -1,4 +1,5 @@
 #include "core/account_manager.h"
+#include "core/json_input.h"
 
 #include "bean/user.h"
 #include "core/api_configs.h"
@@ -70,7 +71,7 @@ std::shared_ptr<User> AccountManager::_readUser() {
         text = legacy;
     }
     const QByteArray bytes = text->toUtf8();
-    const Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    const Json j = json_input::parse(bytes, "stored user record");
     if (j.is_discarded()) throw std::runtime_error("stored user record is not JSON");
     if (j.is_null()) return nullptr;
     if (!j.is_object()) throw std::runtime_error("stored user record is not a map");

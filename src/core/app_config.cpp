@@ -1,9 +1,12 @@
 #include "core/app_config.h"
 
 #include "core/app_paths.h"
+#include "core/json_input.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,7 +75,7 @@ void load() {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
-            AppConfig::Json patch = AppConfig::Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            AppConfig::Json patch = json_input::parse(bytes, "configuration file");
             if (patch.is_object()) {
                 s.doc.merge_patch(patch);
             } else {
@@ -128,7 +131,17 @@ QString AppConfig::string(const char* path, const QString& def) {
 qint64 AppConfig::integer(const char* path, qint64 def) {
     const Json* j = find(path);
     if (!j || !j->is_number()) return def;
-    return j->get<qint64>();
+    if (j->is_number_unsigned()) {
+        if (j->get<quint64>() <= quint64(std::numeric_limits<qint64>::max())) return j->get<qint64>();
+    } else if (j->is_number_integer()) {
+        return j->get<qint64>();
+    } else {
+        const double d = j->get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return qint64(d);
+    }
+    qWarning() << "configuration value" << path << "is not an integer in range, default used";
+    return def;
 }
 
 QStringList AppConfig::stringList(const char* path) {

@@ -1,7 +1,11 @@
 #include "core/app_paths.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <sys/stat.h>
 
 namespace {
 QString& overridden() {
@@ -9,14 +13,52 @@ QString& overridden() {
     return dir;
 }
 int g_generation = 0;
+QString& securedDir() {
+    static QString dir;
+    return dir;
+}
 } // namespace
+
+namespace app_paths_impl {
+
+// Narrows a file or folder to `mode` when it grants anything more; logs a failure.
+void tighten(const QString& path, mode_t mode) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    if ((st.st_mode & 07777 & ~mode) == 0) return;
+    if (::chmod(p.constData(), mode) != 0) qWarning() << "cannot narrow the mode of" << path;
+}
+
+} // namespace app_paths_impl
+
+void AppPaths::secure(const QString& dir) {
+    app_paths_impl::tighten(dir, 0700);
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(QLatin1String("settings")) || name.startsWith(QLatin1String("zelvoapp.db")) ||
+            name == QLatin1String("zelvo_config.json"))
+            app_paths_impl::tighten(d.filePath(name), 0600);
+    }
+}
+
+void AppPaths::securePrivateFile(const QString& path) { app_paths_impl::tighten(path, 0600); }
 
 QString AppPaths::dataDir() {
     QString dir = overridden();
     if (dir.isEmpty()) dir = qEnvironmentVariable("ZELVO_DATA_DIR");
     if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty()) dir = QDir::homePath() + "/.zelvo";
-    QDir().mkpath(dir);
+    // Settings, the key and the database are the user's alone: the folder is 0700, the files
+    // 0600, also when an earlier release left them looser.
+    if (!QFileInfo::exists(dir)) {
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) QDir().mkpath(dir);
+        app_paths_impl::tighten(dir, 0700);
+    }
+    if (securedDir() != dir) {
+        secure(dir);
+        securedDir() = dir;
+    }
     return dir;
 }
 

@@ -6,7 +6,11 @@
 // (tests and scripts/run use it); otherwise the platform's application data location.
 class AppPaths {
 public:
-    static QString dataDir(); // created on first use
+    // Created on first use (mode 0700); on the first use of a folder its mode and those of the
+    // settings, key and database files in it are narrowed to 0700 / 0600.
+    static QString dataDir();
+    static void secure(const QString& dir);
+    static void securePrivateFile(const QString& path); // 0600 when looser
     static QString documentsDir();
     static QString tempDir();
     static QString dataFile(const QString& name) { return dataDir() + "/" + name; }

@@ -1,8 +1,10 @@
 #include "core/encrypt.h"
+#include "core/json_input.h"
 
 #include "core/app_paths.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <memory>
@@ -42,7 +44,7 @@ bool readKeyFile(const QString& path, KeyPair& out) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
-    auto doc = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    auto doc = json_input::parse(bytes, "settings key file");
     if (!doc.is_object() || !doc.contains("key") || !doc.contains("iv") || !doc["key"].is_string() ||
         !doc["iv"].is_string())
         return false;
@@ -66,8 +68,13 @@ bool writeKeyFile(const QString& path, const KeyPair& pair) {
     return f.commit();
 }
 
-const KeyPair& keyPair() {
+KeyPair& cachedPair() {
     static KeyPair pair;
+    return pair;
+}
+
+const KeyPair& keyPair() {
+    KeyPair& pair = cachedPair();
     if (pair.generation == AppPaths::generation() && !pair.key.isEmpty()) return pair;
     const QString path = Encrypt::keyFilePath();
     if (QFile::exists(path) && !readKeyFile(path, pair)) {
@@ -110,6 +117,75 @@ QByteArray ctr(const QByteArray& in, const QByteArray& key, const QByteArray& iv
     return out;
 }
 
+struct CipherFree {
+    void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
+};
+
+constexpr int kTagBytes = 16;
+// The first plain byte names the inner layout; it also keeps the plain text from being empty,
+// which the SIV cipher refuses.
+constexpr char kInnerVersion = 0x01;
+const char* const kSivPrefix = "v2:";
+
+// Both SIV halves (MAC and counter key), derived from the stored key, so the key file stays as it is.
+QByteArray sivKey(const QByteArray& key) {
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("zelvo settings aes-256-siv"), key,
+                                            QCryptographicHash::Sha512);
+}
+
+EVP_CIPHER* sivCipher() {
+    static std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "AES-256-SIV", nullptr));
+    if (!cipher) throw EncryptError("AES-256-SIV is not available");
+    return cipher.get();
+}
+
+QByteArray sivSeal(const QByteArray& plain, const QByteArray& key) {
+    const QByteArray k = sivKey(key);
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
+                                    nullptr, nullptr) != 1)
+        throw EncryptError("cipher init failed");
+    QByteArray in;
+    in.reserve(plain.size() + 1);
+    in.append(kInnerVersion);
+    in.append(plain);
+    QByteArray out(kTagBytes + in.size(), Qt::Uninitialized);
+    auto* body = reinterpret_cast<unsigned char*>(out.data()) + kTagBytes;
+    int len = 0;
+    if (EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(in.constData()),
+                          int(in.size())) != 1 ||
+        len != in.size())
+        throw EncryptError("cipher failed");
+    int fin = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), body + len, &fin) != 1) throw EncryptError("cipher failed");
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagBytes, out.data()) != 1)
+        throw EncryptError("cipher failed");
+    return out;
+}
+
+QByteArray sivOpen(const QByteArray& sealed, const QByteArray& key) {
+    if (sealed.size() < kTagBytes + 1) throw EncryptError("cipher text too short");
+    const QByteArray k = sivKey(key);
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
+                                    nullptr, nullptr) != 1)
+        throw EncryptError("cipher init failed");
+    QByteArray tag = sealed.left(kTagBytes);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, kTagBytes, tag.data()) != 1)
+        throw EncryptError("cipher failed");
+    const qsizetype n = sealed.size() - kTagBytes;
+    QByteArray out(n, Qt::Uninitialized);
+    int len = 0;
+    const int ok = EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                                     reinterpret_cast<const unsigned char*>(sealed.constData()) + kTagBytes, int(n));
+    int fin = 0;
+    if (ok != 1 || len != n ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &fin) != 1)
+        throw EncryptError("value does not authenticate");
+    if (out.isEmpty() || out.front() != kInnerVersion) throw EncryptError("unknown inner layout");
+    return out.mid(1);
+}
+
 } // namespace
 
 QString Encrypt::keyFilePath() { return AppPaths::dataFile("settings_key.json"); }
@@ -133,16 +209,40 @@ QByteArray Encrypt::decryptBytes(const QByteArray& cipher, const QByteArray& key
     return plain;
 }
 
-QString Encrypt::aesEncrypt(const QString& text) {
-    const KeyPair& p = keyPair();
-    return QString::fromLatin1(encryptBytes(text.toUtf8(), p.key, p.iv).toBase64());
+QByteArray Encrypt::sealBytes(const QByteArray& plain, const QByteArray& key) {
+    if (key.size() != kKeyBytes) throw EncryptError("bad key size");
+    return sivSeal(plain, key);
 }
 
-QString Encrypt::aesDecrypt(const QString& base64) {
-    auto cipher = strictBase64(base64);
-    if (!cipher) throw EncryptError("value is not Base64");
+QByteArray Encrypt::openBytes(const QByteArray& sealed, const QByteArray& key) {
+    if (key.size() != kKeyBytes) throw EncryptError("bad key size");
+    return sivOpen(sealed, key);
+}
+
+bool Encrypt::isCurrentForm(const QString& stored) { return stored.startsWith(QLatin1String(kSivPrefix)); }
+
+QString Encrypt::aesEncrypt(const QString& text) {
     const KeyPair& p = keyPair();
+    return QLatin1String(kSivPrefix) + QString::fromLatin1(sealBytes(text.toUtf8(), p.key).toBase64());
+}
+
+QString Encrypt::aesDecrypt(const QString& stored) {
+    const KeyPair& p = keyPair();
+    if (isCurrentForm(stored)) {
+        auto sealed = strictBase64(stored.mid(int(qstrlen(kSivPrefix))));
+        if (!sealed) throw EncryptError("value is not Base64");
+        return QString::fromUtf8(openBytes(*sealed, p.key));
+    }
+    auto cipher = strictBase64(stored);
+    if (!cipher) throw EncryptError("value is not Base64");
     return QString::fromUtf8(decryptBytes(*cipher, p.key, p.iv));
+}
+
+void Encrypt::reloadKeyForTest() { cachedPair().generation = -1; }
+
+QString Encrypt::legacyEncryptForTest(const QString& text) {
+    const KeyPair& p = keyPair();
+    return QString::fromLatin1(encryptBytes(text.toUtf8(), p.key, p.iv).toBase64());
 }
 
 QString Encrypt::_generateIV() { return QString::fromLatin1(keyPair().iv.toBase64()); }

@@ -5,6 +5,7 @@
 #include "core/prefs_store.h"
 #include "core/session.h"
 
+#include <QtCore/QDebug>
 #include <memory>
 
 namespace {
@@ -43,8 +44,14 @@ QString KV::_getUserKey(const QString& key) {
 
 std::optional<QString> KV::_getString(const QString& key, bool decrypt) {
     auto v = store().string(key);
-    if (v && decrypt) return Encrypt::aesDecrypt(*v);
-    return v;
+    if (!v || !decrypt) return v;
+    const QString plain = Encrypt::aesDecrypt(*v);
+    if (!Encrypt::isCurrentForm(*v)) {
+        // A value of an earlier release: stored again in the current form at this read.
+        store().setString(key, Encrypt::aesEncrypt(plain));
+        qInfo() << "settings: encrypted value moved to the current form";
+    }
+    return plain;
 }
 
 bool KV::_setString(const QString& key, const std::optional<QString>& text, bool encrypt) {

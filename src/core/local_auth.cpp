@@ -10,6 +10,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,17 @@ QByteArray digest(const QString& digits, const QByteArray& salt, int iterations)
     return out;
 }
 
+bool& pinUnreadable() {
+    static bool unreadable = false;
+    return unreadable;
+}
+
+// The digits of a PIN as an earlier release kept them; cipher text is never this short.
+bool isClearPin(const QString& text) {
+    if (text.isEmpty() || text.size() > 12) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool isRecord(const QString& text) { return text.startsWith(QLatin1String(kRecordScheme) + QLatin1Char('$')); }
 
 QString userPinKey() { return KV::_getUserKey(QString::fromLatin1(LocalAuthKit::kPinKey)); }
@@ -51,6 +63,7 @@ int LocalAuthKit::init() {
     if (type == Security_Protect_NONE && KV::getUserBool(kBioKey)) type = Security_Protect_BIO;
     typeInMemory() = type;
     getSecurityCode(); // upgrades a PIN of an earlier release
+    if (lockOffersSignOutOnly()) qWarning() << "lock is on but its PIN cannot be read; the lock offers sign-out";
     return type;
 }
 
@@ -111,16 +124,27 @@ bool LocalAuthKit::matchesSecurityCode(const QString& record, const QString& dig
 
 QString LocalAuthKit::getSecurityCode() {
     const QString key = userPinKey();
+    pinUnreadable() = false;
     const std::optional<QString> stored = KV::_getString(key);
     if (!stored || stored->isEmpty()) return QString();
     QString plain;
     try {
-        plain = Encrypt::aesDecrypt(*stored);
-    } catch (const EncryptError&) {
-        // Not encrypted: a PIN kept readable by an earlier release.
-        plain = *stored;
+        plain = KV::_getString(key, /*decrypt=*/true).value_or(QString());
+    } catch (const EncryptError& e) {
+        if (!isClearPin(*stored)) {
+            // Never take cipher text for a PIN: without the key nothing can unlock but signing out.
+            pinUnreadable() = true;
+            qWarning() << "lock PIN record does not decrypt (settings key lost or value changed):" << e.what();
+            return QString();
+        }
+        plain = *stored; // a PIN kept readable by an earlier release
     }
     if (isRecord(plain)) return plain;
+    if (!isClearPin(plain)) {
+        pinUnreadable() = true;
+        qWarning() << "lock PIN record holds neither a digest nor a PIN";
+        return QString();
+    }
     // A PIN of an earlier release (readable or merely encrypted): keep its record instead.
     const QString record = makeSecurityRecord(plain);
     storeRecord(record);
@@ -128,9 +152,19 @@ QString LocalAuthKit::getSecurityCode() {
     return record;
 }
 
+bool LocalAuthKit::lockOffersSignOutOnly() {
+    const int type = typeInMemory();
+    if (type != Security_Protect_PIN && type != Security_Protect_PIN_BIO) return false;
+    getSecurityCode();
+    return pinUnreadable();
+}
+
 QCoro::Task<int> LocalAuthKit::showBioAuth(Qt::Alignment gravity) {
     functions::toast(S::of().bio_disabled(), {.gravity = gravity});
     co_return 0;
 }
 
-void LocalAuthKit::resetForTest() { typeInMemory() = Security_Protect_NONE; }
+void LocalAuthKit::resetForTest() {
+    typeInMemory() = Security_Protect_NONE;
+    pinUnreadable() = false;
+}

@@ -36,8 +36,11 @@ public:
     // nothing changed (type 1 without biometrics, unknown types).
     static bool saveSecurityType(int type, const std::optional<QString>& code = std::nullopt);
 
-    // The stored PIN record, "" when none is stored.
+    // The stored PIN record, "" when none is stored or it cannot be read (a lost settings key).
     static QString getSecurityCode();
+    // A PIN lock whose record cannot be read: no PIN unlocks it, the lock page offers only
+    // signing out (which sets the type to -1).
+    static bool lockOffersSignOutOnly();
     // Whether the digits match the record (false for an empty or unreadable record).
     static bool matchesSecurityCode(const QString& record, const QString& digits);
     static bool checkSecurityCode(const QString& digits) { return matchesSecurityCode(getSecurityCode(), digits); }

@@ -1,16 +1,32 @@
 #include "core/prefs_store.h"
 
 #include "core/clock.h"
+#include "core/json_input.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
+
+namespace prefs_store_impl {
+
+void reportSaveFailure(const QString& path, const QString& error, int err) {
+    if (err == ENOSPC || err == EDQUOT || error.contains(QLatin1String("No space left"), Qt::CaseInsensitive)) {
+        qCritical() << "settings: cannot save" << path << "- no space left on the device";
+    } else {
+        qCritical() << "settings: cannot save" << path << error;
+    }
+}
+
+} // namespace prefs_store_impl
+
+using prefs_store_impl::reportSaveFailure;
 
 PrefsStore::PrefsStore(QString path) : _path(std::move(path)) { load(); }
 
@@ -63,22 +79,39 @@ bool PrefsStore::remove(const QString& key) {
     return save();
 }
 
+void PrefsStore::moveAside(const char* why) {
+    const QString aside = _path + ".bad-" + QString::number(Clock::nowMs());
+    if (QFile::rename(_path, aside)) {
+        qCritical() << "settings: file" << why << "- moved to" << aside;
+        return;
+    }
+    // It cannot be moved either: keep it untouched and refuse to save over it.
+    _keepOffFile = true;
+    qCritical() << "settings: file" << why << "and cannot be moved aside; settings are not saved";
+}
+
 void PrefsStore::load() {
+    _keepOffFile = false;
     _values.clear();
     QFile file(_path);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
+        // Never write over a file that was not read: it may still hold every setting.
         qCritical() << "settings: cannot read" << _path << file.errorString();
+        moveAside("cannot be read");
         return;
     }
     const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
+    if (readFailed) {
+        moveAside("cannot be read to its end");
+        return;
+    }
 
-    Json doc = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json doc = json_input::parse(bytes, "settings");
     if (doc.is_discarded() || !doc.is_object()) {
-        const QString aside = _path + ".bad-" + QString::number(Clock::nowMs());
-        qCritical() << "settings: file does not parse, moved to" << aside;
-        QFile::rename(_path, aside);
+        moveAside("does not parse");
         return;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -117,15 +150,29 @@ bool PrefsStore::save() const {
     }
     const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
 
+    if (_keepOffFile) {
+        qCritical() << "settings: not saved, the unread file" << _path << "is kept as it is";
+        return false;
+    }
     QDir().mkpath(QFileInfo(_path).absolutePath());
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCritical() << "settings: cannot write" << _path << file.errorString();
+        reportSaveFailure(_path, file.errorString(), errno);
         return false;
     }
-    file.write(text.data(), qint64(text.size()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    errno = 0;
+    const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    const int writeErrno = errno;
+    if (!written) {
+        reportSaveFailure(_path, file.errorString(), writeErrno);
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    errno = 0;
     if (!file.commit()) {
-        qCritical() << "settings: cannot save" << _path << file.errorString();
+        reportSaveFailure(_path, file.errorString(), errno ? errno : writeErrno);
         return false;
     }
     return true;

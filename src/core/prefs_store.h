@@ -12,8 +12,9 @@ class PrefsStore {
 public:
     using Value = std::variant<QString, qint64, double>;
 
-    // Loads the file when it exists. A file that does not parse is moved aside (".bad-<ms>")
-    // and the store starts empty; entries of other JSON types are skipped.
+    // Loads the file when it exists. A file that cannot be read or does not parse is moved aside
+    // (".bad-<ms>") and the store starts empty; one that cannot even be moved is never written
+    // over (saves fail). Entries of other JSON types are skipped.
     explicit PrefsStore(QString path);
 
     const QString& path() const { return _path; }
@@ -24,7 +25,8 @@ public:
     std::optional<double> real(const QString& key) const; // an integer entry reads as a double
     int size() const { return int(_values.size()); }
 
-    // Each returns whether the file was written. The value is kept in memory either way.
+    // Each returns whether the file was written (false on a full disk, logged as "no space
+    // left"). The value is kept in memory either way. The file is of mode 0600.
     bool setString(const QString& key, const QString& value);
     bool setInteger(const QString& key, qint64 value);
     bool setReal(const QString& key, double value); // NaN and infinities are refused
@@ -32,8 +34,10 @@ public:
 
 private:
     void load();
+    void moveAside(const char* why);
     bool save() const;
 
     QString _path;
     QHash<QString, Value> _values;
+    bool _keepOffFile = false;
 };

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -186,6 +187,10 @@ private:
         }
     }
 
+    static bool fitsInt(qint64 v) {
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    }
+
     bool readColumn(Bill& b, int i, BillCol c) {
         qint64 v = 0;
         switch (c) {
@@ -197,11 +202,11 @@ private:
             b.userid = sharedText(bytes(i), _lastUser);
             return true;
         case BillCol::Type:
-            if (!readInt(i, v)) return false;
+            if (!readInt(i, v) || !fitsInt(v)) return false;
             b.type = int(v);
             return true;
         case BillCol::Status:
-            if (!readInt(i, v)) return false;
+            if (!readInt(i, v) || !fitsInt(v)) return false;
             b.status = int(v);
             return true;
         case BillCol::Time: return readInt(i, b.time);
@@ -255,7 +260,7 @@ private:
                 b.platform = 0;
                 return true;
             }
-            if (!readInt(i, v)) return false;
+            if (!readInt(i, v) || !fitsInt(v)) return false;
             b.platform = int(v);
             return true;
         case BillCol::Extra: {

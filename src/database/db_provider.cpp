@@ -4,6 +4,7 @@
 #include "core/database/sqlite_db.h"
 #include "core/session.h"
 #include "database/db_schema.h"
+#include "database/sqlite_malformed_checker.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -78,6 +79,8 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     timer.start();
     auto db = std::make_unique<zdb::Database>();
     db->open(path);
+    // The first read that meets damage counts as the check's finding.
+    db->setDamageListener([](const zdb::SqlError& e) { SqliteMalformedChecker::noteDamage(e); });
     try {
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // Lists over many bills read the same pages again and again: keep them in memory.
@@ -97,6 +100,8 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
         throw;
     }
     DbSchema::ensureIndexes(*db);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        AppPaths::securePrivateFile(path + QLatin1String(suffix));
     qInfo() << "database: opened in" << timer.elapsed() << "ms";
     return db;
 }

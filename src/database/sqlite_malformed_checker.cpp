@@ -6,12 +6,23 @@
 #include "database/db_provider.h"
 #include "database/db_schema.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <sqlite3.h>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 bool SqliteAdapter::initDB() {
     try {
@@ -27,11 +38,36 @@ bool SqliteAdapter::initDB() {
     }
 }
 
-bool SqliteMalformedChecker::checkDBMalformed() {
+namespace sqlite_malformed_checker_impl {
+
+std::atomic<bool>& damageFlag() {
+    static std::atomic<bool> seen{false};
+    return seen;
+}
+
+std::function<void()>& damageListener() {
+    static std::function<void()> fn;
+    return fn;
+}
+
+// One quick_check at a time; a check still running at exit is waited for.
+struct Worker {
+    std::mutex mutex;
+    std::thread thread;
+    ~Worker() {
+        if (thread.joinable()) thread.join();
+    }
+};
+Worker& worker() {
+    static Worker w;
+    return w;
+}
+
+// Opens the database through the provider: a damaged file fails here already (none when open).
+std::optional<bool> openFailure() {
     try {
-        TableAccess category(QStringLiteral("category"));
-        category.listAllRaw({}, {}, {.limit = 1});
-        return false;
+        DBProvider::db().database();
+        return std::nullopt;
     } catch (const zdb::SqlError& e) {
         qWarning() << "database: check failed:" << e.what() << "code" << e.code();
         return e.isCorruption();
@@ -41,25 +77,302 @@ bool SqliteMalformedChecker::checkDBMalformed() {
     }
 }
 
-namespace {
+// ---- salvage -------------------------------------------------------------------------------
 
-// Reads what can still be read of the bills that may not be on the server yet. Reading stops at
-// the first damaged page; the rows read before it are kept.
-QList<zdb::Row> salvageBills(const QString& path, bool everyBill) {
+using Keep = std::function<bool(const zdb::Row&)>;
+constexpr qint64 kMinRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
+constexpr int kChunk = 256;
+
+struct Salvaged {
     QList<zdb::Row> rows;
-    if (!QFileInfo::exists(path)) return rows;
+    int lost = 0;
+};
+
+struct Candidate {
+    qint64 rowid;
+    std::optional<qint64> status;
+};
+
+// Names read from a damaged file go into SQL only when they are plain identifiers.
+bool plainName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+// The table's rowids as one of its indexes lists them (with the status where the index holds
+// it), read from index pages alone; none when no index reads whole.
+std::optional<std::vector<Candidate>> candidates(zdb::Database& db, const QString& table) {
+    QList<zdb::Row> indexes;
     try {
-        zdb::Database old;
-        old.open(path, {.readOnly = true, .create = false});
-        const QString sql = everyBill ? QStringLiteral("SELECT * FROM user_bill")
-                                      : QStringLiteral("SELECT * FROM user_bill WHERE status IS NOT 1");
-        zdb::Statement st = old.prepareUncached(sql);
+        indexes = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=?"), {table});
+    } catch (const std::exception& e) {
+        qWarning() << "database: salvage cannot list the indexes of" << table << e.what();
+        return std::nullopt;
+    }
+    // Indexes holding the status first: they tell which lost rows were unsynced.
+    QList<QPair<QString, bool>> order;
+    for (const zdb::Row& r : indexes) {
+        if (!r["name"].is_string()) continue;
+        const QString name = QString::fromStdString(r["name"].get<std::string>());
+        if (!plainName(name)) continue;
+        bool hasStatus = false;
+        try {
+            for (const zdb::Row& c : db.query(QStringLiteral("PRAGMA index_info(%1)").arg(name)))
+                hasStatus = hasStatus || (c["name"].is_string() && c["name"].get<std::string>() == "status");
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (hasStatus)
+            order.prepend({name, true});
+        else
+            order.append({name, false});
+    }
+    for (const auto& [name, hasStatus] : order) {
+        try {
+            const QString sql = QStringLiteral("SELECT rowid AS zv_rowid%1 FROM %2 INDEXED BY %3")
+                                    .arg(hasStatus ? QStringLiteral(", status") : QString(), table, name);
+            zdb::Statement st = db.prepareUncached(sql);
+            std::vector<Candidate> out;
+            while (st.step()) {
+                Candidate c{st.int64(0), std::nullopt};
+                if (hasStatus && !st.isNull(1)) c.status = st.int64(1);
+                out.push_back(c);
+            }
+            std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.rowid < b.rowid; });
+            return out;
+        } catch (const std::exception& e) {
+            qWarning() << "database: index" << name << "of" << table << "does not read whole:" << e.what();
+        }
+    }
+    return std::nullopt;
+}
+
+// Every row with lo <= rowid <= hi, or none when a page on the way is damaged.
+std::optional<QList<zdb::Row>> readRange(zdb::Database& db, const QString& table, qint64 lo, qint64 hi) {
+    try {
+        // A range scan reads one row past its end; a single row is looked up alone, so the last
+        // row before a damaged page still reads.
+        zdb::Statement st =
+            lo == hi ? db.prepareUncached(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table))
+                     : db.prepareUncached(
+                           QStringLiteral("SELECT * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(table));
+        st.bind(1, lo);
+        if (lo != hi) st.bind(2, hi);
+        QList<zdb::Row> rows;
         while (st.step())
             rows.append(st.row());
-    } catch (const std::exception& e) {
-        qWarning() << "database: salvage stopped after" << rows.size() << "bills:" << e.what();
+        return rows;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return rows;
+}
+
+// Candidates [first, last] lie in the rowid range [lo, hi]; a range that fails is halved until
+// single rows, so a damaged page loses only the rows on it.
+void salvageSpan(zdb::Database& db, const QString& table, const std::vector<Candidate>& c, size_t first, size_t last,
+                 qint64 lo, qint64 hi, const Keep& keep, const std::function<bool(std::optional<qint64>)>& counts,
+                 Salvaged& out) {
+    if (auto rows = readRange(db, table, lo, hi)) {
+        for (zdb::Row& r : *rows)
+            if (keep(r)) out.rows.append(std::move(r));
+        return;
+    }
+    if (first == last) {
+        if (lo != hi) {
+            // Only this row then: the rest of the range holds nothing the index knows.
+            salvageSpan(db, table, c, first, last, c[first].rowid, c[first].rowid, keep, counts, out);
+            return;
+        }
+        if (counts(c[first].status)) ++out.lost;
+        return;
+    }
+    const size_t mid = first + (last - first) / 2;
+    salvageSpan(db, table, c, first, mid, lo, c[mid].rowid, keep, counts, out);
+    salvageSpan(db, table, c, mid + 1, last, c[mid].rowid + 1, hi, keep, counts, out);
+}
+
+// Without a readable index: read onward in rowid order; past a damaged page, find the next
+// readable rowid by doubling the step and halving back.
+void salvageByScan(zdb::Database& db, const QString& table, const Keep& keep, Salvaged& out) {
+    qint64 from = kMinRowid;
+    auto readsFrom = [&](qint64 start) {
+        try {
+            zdb::Statement st = db.prepareUncached(
+                QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(table));
+            st.bind(1, start);
+            st.step();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (int guard = 0; guard < 1'000'000; ++guard) {
+        bool failed = false;
+        int got = 0;
+        try {
+            zdb::Statement st = db.prepareUncached(
+                QStringLiteral("SELECT rowid AS zv_rowid, * FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT %2")
+                    .arg(table)
+                    .arg(kChunk));
+            st.bind(1, from);
+            while (st.step()) {
+                zdb::Row r = st.row();
+                const qint64 rowid = r["zv_rowid"].get<qint64>();
+                r.erase("zv_rowid");
+                if (keep(r)) out.rows.append(std::move(r));
+                ++got;
+                if (rowid == kMaxRowid) return;
+                from = rowid + 1;
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        if (!failed) {
+            if (got < kChunk) return;
+            continue;
+        }
+        // `from` cannot be read: find the first start beyond it that can.
+        ++out.lost; // at least one row of unknown state
+        qint64 step = 1;
+        qint64 bad = from;
+        qint64 good = 0;
+        for (;;) {
+            qint64 probe = 0;
+            if (__builtin_add_overflow(bad, step, &probe)) return;
+            if (readsFrom(probe)) {
+                good = probe;
+                break;
+            }
+            bad = probe;
+            if (step > kMaxRowid / 2) return;
+            step *= 2;
+        }
+        while (good - bad > 1) {
+            const qint64 mid = bad + (good - bad) / 2;
+            (readsFrom(mid) ? good : bad) = mid;
+        }
+        from = good;
+    }
+}
+
+Salvaged salvageTable(zdb::Database& db, const QString& table, const Keep& keep,
+                      const std::function<bool(std::optional<qint64>)>& counts) {
+    Salvaged out;
+    if (auto c = candidates(db, table)) {
+        if (c->empty()) {
+            salvageByScan(db, table, keep, out); // rows the index does not know, if any
+            return out;
+        }
+        for (size_t first = 0; first < c->size(); first += kChunk) {
+            const size_t last = std::min(c->size(), first + kChunk) - 1;
+            const qint64 lo = first == 0 ? kMinRowid : (*c)[first].rowid;
+            const qint64 hi = last + 1 == c->size() ? kMaxRowid : (*c)[last + 1].rowid - 1;
+            salvageSpan(db, table, *c, first, last, lo, hi, keep, counts, out);
+        }
+    } else {
+        salvageByScan(db, table, keep, out);
+    }
+    return out;
+}
+
+// A copy of a file whose header no longer names it a database, with a header made afresh, so
+// that its pages can still be read. Tries the page size the header gives, then the usual ones.
+std::optional<QString> withFreshHeader(const QString& path, const QTemporaryDir& tmp) {
+    QFile src(path);
+    if (!src.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray damaged = src.read(100);
+    src.close();
+    if (damaged.size() < 100) return std::nullopt;
+    QList<int> sizes;
+    const int given = (quint8(damaged[16]) << 8 | quint8(damaged[17])) == 1
+                          ? 65536
+                          : (quint8(damaged[16]) << 8 | quint8(damaged[17]));
+    if (given >= 512 && given <= 65536 && (given & (given - 1)) == 0) sizes << given;
+    for (int s : {4096, 1024, 2048, 8192, 16384, 32768, 65536, 512})
+        if (!sizes.contains(s)) sizes << s;
+    const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    for (int size : sizes) {
+        const QString model = tmp.filePath(QStringLiteral("model-%1.db").arg(size));
+        QByteArray header;
+        try {
+            zdb::Database m;
+            m.open(model);
+            m.exec(QStringLiteral("PRAGMA page_size=%1; CREATE TABLE t(a);").arg(size));
+            m.close();
+            QFile mf(model);
+            if (!mf.open(QIODevice::ReadOnly)) continue;
+            header = mf.read(100);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (header.size() < 100) continue;
+        header[18] = header[19] = char(hasWal ? 2 : 1);
+        for (int i = 28; i < 32; ++i) // the page count: taken from the file's size
+            header[i] = 0;
+        const QString copy = tmp.filePath(QStringLiteral("salvage-%1.db").arg(size));
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-wal"));
+        if (!QFile::copy(path, copy)) return std::nullopt;
+        if (hasWal) QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+        QFile cf(copy);
+        if (!cf.open(QIODevice::ReadWrite)) continue;
+        cf.write(header);
+        cf.close();
+        try {
+            zdb::Database probe;
+            probe.open(copy, {.readOnly = true, .create = false});
+            probe.query(QStringLiteral("SELECT name FROM sqlite_master"));
+            qWarning() << "database: header of the damaged file made afresh (page size" << size << ") to salvage it";
+            return copy;
+        } catch (const std::exception&) {}
+    }
+    return std::nullopt;
+}
+
+struct Salvage {
+    Salvaged bills;
+    Salvaged tags;
+    Salvaged plans;
+};
+
+// Reads what can still be read of the rows the server may not have yet: every bill not known to
+// be synced (every bill when nobody is signed in) and the tags and plans waiting to be sent.
+Salvage salvage(const QString& path, bool everything) {
+    Salvage out;
+    if (!QFileInfo::exists(path)) return out;
+    QTemporaryDir tmp;
+    QString source = path;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            zdb::Database old;
+            old.open(source, {.readOnly = true, .create = false});
+            old.query(QStringLiteral("SELECT name FROM sqlite_master"));
+            auto status = [](const zdb::Row& r) -> std::optional<qint64> {
+                auto it = r.find("status");
+                if (it == r.end() || !it->is_number_integer()) return std::nullopt;
+                return it->get<qint64>();
+            };
+            out.bills = salvageTable(
+                old, QStringLiteral("user_bill"), [&](const zdb::Row& r) { return everything || status(r) != 1; },
+                [&](std::optional<qint64> s) { return everything || s != 1; });
+            const Keep waiting = [&](const zdb::Row& r) { return everything || status(r) == 2; };
+            const auto counts = [&](std::optional<qint64> s) { return everything || !s || *s == 2; };
+            out.tags = salvageTable(old, QStringLiteral("bill_tags8"), waiting, counts);
+            out.plans = salvageTable(old, QStringLiteral("saving_plan"), waiting, counts);
+            return out;
+        } catch (const zdb::SqlError& e) {
+            qWarning() << "database: salvage cannot read" << source << e.what();
+            if (attempt > 0 || !e.isCorruption() || !tmp.isValid()) return out;
+            const std::optional<QString> copy = withFreshHeader(path, tmp);
+            if (!copy) return out;
+            source = *copy;
+        } catch (const std::exception& e) {
+            qWarning() << "database: salvage stopped:" << e.what();
+            return out;
+        }
+    }
+    return out;
 }
 
 bool moveAside(const QString& path, QString& target, QString& error) {
@@ -79,10 +392,12 @@ bool moveAside(const QString& path, QString& target, QString& error) {
     return true;
 }
 
-int restore(const QList<zdb::Row>& salvaged) {
+// The rows as the new file's table takes them: unknown columns dropped, rows without their key
+// left out. Bills are marked for pushing again (a pending deletion stays one).
+int restore(const QString& table, const char* key, const QList<zdb::Row>& salvaged, bool isBill) {
     if (salvaged.isEmpty()) return 0;
     QSet<std::string> known;
-    for (const DbSchema::Column& c : DbSchema::table(QStringLiteral("user_bill"))->columns)
+    for (const DbSchema::Column& c : DbSchema::table(table)->columns)
         known.insert(c.name.toStdString());
     QList<zdb::Row> rows;
     for (const zdb::Row& r : salvaged) {
@@ -90,20 +405,91 @@ int restore(const QList<zdb::Row>& salvaged) {
         for (auto it = r.begin(); it != r.end(); ++it) {
             if (known.contains(it.key())) row[it.key()] = it.value();
         }
-        if (!row.contains("id") || !row["id"].is_number_integer()) continue;
-        // A pending local deletion stays one; everything else is pushed again.
-        const bool deleted =
-            row.contains("status") && row["status"].is_number_integer() && row["status"].get<qint64>() == 0;
-        row["status"] = deleted ? 0 : 2;
-        if (!row.contains("money") || row["money"].is_null()) row["money"] = 0;
+        if (!row.contains(key) || row[key].is_null()) continue;
+        if (isBill) {
+            if (!row[key].is_number_integer()) continue;
+            const bool deleted =
+                row.contains("status") && row["status"].is_number_integer() && row["status"].get<qint64>() == 0;
+            row["status"] = deleted ? 0 : 2;
+            if (!row.contains("money") || row["money"].is_null()) row["money"] = 0;
+        }
         rows.append(row);
     }
-    TableAccess bills(QStringLiteral("user_bill"));
-    bills.saveAllRows(rows);
+    TableAccess(table, QString::fromLatin1(key)).saveAllRows(rows);
     return int(rows.size());
 }
 
-} // namespace
+} // namespace sqlite_malformed_checker_impl
+
+using namespace sqlite_malformed_checker_impl;
+
+void SqliteMalformedChecker::noteDamage(const zdb::SqlError& e) {
+    if (damageFlag().exchange(true)) return;
+    qWarning() << "database: a read met a damaged file:" << e.what();
+    if (damageListener() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (damageListener()) damageListener()();
+            },
+            Qt::QueuedConnection);
+}
+
+bool SqliteMalformedChecker::damageSeen() { return damageFlag().load(); }
+
+void SqliteMalformedChecker::setDamageListener(std::function<void()> listener) {
+    damageListener() = std::move(listener);
+}
+
+void SqliteMalformedChecker::resetForTest() {
+    damageFlag() = false;
+    damageListener() = nullptr;
+}
+
+bool SqliteMalformedChecker::quickCheck(const QString& path) {
+    if (!QFileInfo::exists(path)) return false;
+    try {
+        zdb::Database db;
+        db.open(path, {.readOnly = true, .create = false});
+        const QList<zdb::Row> rows = db.query(QStringLiteral("PRAGMA quick_check"));
+        if (rows.isEmpty()) return true;
+        const zdb::Row& first = rows.first();
+        const bool ok = !first.empty() && first.begin().value() == "ok";
+        if (!ok) qWarning().noquote() << "database: quick_check:" << QString::fromStdString(first.dump()).left(300);
+        return !ok;
+    } catch (const zdb::SqlError& e) {
+        qWarning() << "database: quick_check failed:" << e.what() << "code" << e.code();
+        return e.isCorruption();
+    } catch (const std::exception& e) {
+        qWarning() << "database: quick_check failed:" << e.what();
+        return false;
+    }
+}
+
+bool SqliteMalformedChecker::checkDBMalformed() {
+    if (damageSeen()) return true;
+    if (auto failed = openFailure()) return *failed;
+    return quickCheck(DBProvider::db().getDataBaseFile()) || damageSeen();
+}
+
+void SqliteMalformedChecker::checkDBMalformedAsync(QObject* context, std::function<void(bool)> done) {
+    QPointer<QObject> ctx(context);
+    auto finish = [ctx, done](bool damaged) {
+        QMetaObject::invokeMethod(
+            ctx ? ctx.data() : QCoreApplication::instance(),
+            [ctx, done, damaged] {
+                if (ctx) done(damaged || damageSeen());
+            },
+            Qt::QueuedConnection);
+    };
+    if (damageSeen()) return finish(true);
+    if (auto failed = openFailure()) return finish(*failed);
+    const QString path = DBProvider::db().getDataBaseFile();
+    Worker& w = worker();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (w.thread.joinable()) w.thread.join();
+    w.thread = std::thread([path, finish] { finish(quickCheck(path)); });
+}
 
 SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(const RepairHooks& hooks) {
     RepairResult result;
@@ -112,7 +498,7 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     provider.close();
     const QString path = provider.getDataBaseFile();
     const bool signedIn = !DBProvider::loginUserId().isEmpty();
-    const QList<zdb::Row> salvaged = salvageBills(path, !signedIn);
+    const Salvage saved = salvage(path, !signedIn);
 
     if (!moveAside(path, result.movedTo, result.error)) {
         qCritical() << "database: repair stopped:" << result.error;
@@ -121,14 +507,19 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     qWarning() << "database: damaged file set aside as" << result.movedTo;
     try {
         provider.database();
-        result.salvaged = restore(salvaged);
+        result.salvaged = restore(QStringLiteral("user_bill"), "id", saved.bills.rows, true);
+        result.tags = restore(QStringLiteral("bill_tags8"), "id", saved.tags.rows, false);
+        result.plans = restore(QStringLiteral("saving_plan"), "planid", saved.plans.rows, false);
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         qCritical() << "database: repair could not open a new file:" << e.what();
         return result;
     }
+    result.lost = saved.bills.lost + saved.tags.lost + saved.plans.lost;
+    damageFlag() = false;
     result.ok = true;
-    qInfo() << "database: repaired," << result.salvaged << "unsynced bills carried over";
+    qInfo() << "database: repaired," << result.salvaged << "unsynced bills carried over," << saved.bills.lost << "lost;"
+            << result.tags << "tags and" << result.plans << "plans carried over";
     if (hooks.startSync) hooks.startSync();
     return result;
 }

@@ -4,6 +4,11 @@
 
 #include <functional>
 
+class QObject;
+namespace zdb {
+class SqlError;
+}
+
 // Prepares the SQLite library once at start-up, before the database is opened.
 class SqliteAdapter {
 public:
@@ -14,8 +19,22 @@ public:
 // Tells whether the database file is damaged and replaces a damaged file by a new one.
 class SqliteMalformedChecker {
 public:
-    // True only when reading fails because the file is damaged or is no database.
+    // True when the file is damaged or is no database: it does not open, PRAGMA quick_check
+    // finds a fault, or a query of the program's own connection has already met damage.
+    // Runs quick_check here, on the calling thread.
     static bool checkDBMalformed();
+    // The same, with quick_check on a worker thread over a connection of its own; `done` runs
+    // on the thread of `context` unless the context is gone by then.
+    static void checkDBMalformedAsync(QObject* context, std::function<void(bool damaged)> done);
+    // quick_check of one file through its own read-only connection: true when it finds damage.
+    static bool quickCheck(const QString& path);
+
+    // The program's connection reports every error that shows damage here. The first one calls
+    // the listener (queued on the main thread), so the repair can be offered at once.
+    static void noteDamage(const zdb::SqlError& e);
+    static bool damageSeen();
+    static void setDamageListener(std::function<void()> listener);
+    static void resetForTest();
 
     struct RepairHooks {
         std::function<void()> resetSync; // stop a running sync and forget its pull bookkeeping
@@ -25,9 +44,13 @@ public:
         bool ok = false;
         QString movedTo;  // where the damaged file was set aside
         int salvaged = 0; // unsynced bills carried over into the new file
+        int lost = 0;     // unsynced bills (or rows of unknown state) that could not be read
+        int tags = 0;     // unsynced tags carried over
+        int plans = 0;    // unsynced saving plans carried over
         QString error;
     };
-    // Sets the damaged file aside (it is never deleted), opens a new one, carries over every bill
-    // that the server may not have yet, and starts a full sync.
+    // Sets the damaged file aside (it is never deleted), opens a new one, carries over every bill,
+    // tag and plan that the server may not have yet, reading the old file in ranges of rows so
+    // that a damaged page loses only its own rows, and starts a full sync.
     static RepairResult repairDBMalformed(const RepairHooks& hooks = {});
 };

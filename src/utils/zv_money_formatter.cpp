@@ -1,5 +1,6 @@
 #include "utils/zv_money_formatter.h"
 
+#include "generated/s.h"
 #include "utils/currency_helper.h"
 #include "utils/decimal.h"
 #include "utils/money_display_config.h"
@@ -11,6 +12,7 @@
 #include <unicode/locid.h>
 #include <unicode/ures.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -137,25 +139,69 @@ double ZVMoneyFormatter::string2Double(const QString& text, double defValue) {
     return _parseCompat(text, defValue);
 }
 
-double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
+namespace zv_money_formatter_impl {
+
+bool allDigits(QStringView s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Plain decimal notation with the current separators: an optional sign, digits grouped by three
+// (first group 1 to 3 digits) or not grouped at all, an optional fraction; no exponent. At most
+// maxDigits digits when maxDigits > 0. The value, or none.
+std::optional<double> plainDecimal(const QString& text, int maxDigits) {
     const Separators& sep = separators();
-    QString t = text;
-    if (!sep.grouping.isEmpty()) t.remove(sep.grouping);
-    if (sep.decimal != QLatin1String(".")) t.replace(sep.decimal, QStringLiteral("."));
-    t = t.trimmed();
-    const QByteArray bytes = t.toLatin1();
-    const char* b = bytes.constData();
-    const char* e = b + bytes.size();
-    if (b != e && *b == '+' && e - b > 1 && b[1] != '-') ++b;
-    double v = 0.0;
-    const auto res = std::from_chars(b, e, v);
-    // Only plain finite numbers: the whole text must be used, and letters (inf, nan) refused.
-    if (b == e || res.ec != std::errc() || res.ptr != e || !std::isfinite(v)) {
-        qWarning() << "not a number:" << text;
-        return defValue;
+    const QString t = text.trimmed();
+    QStringView rest(t);
+    bool negative = false;
+    if (!rest.isEmpty() && (rest.front() == u'-' || rest.front() == u'+')) {
+        negative = rest.front() == u'-';
+        rest = rest.mid(1);
     }
+    QStringView whole = rest;
+    QStringView fraction;
+    const qsizetype at = rest.indexOf(sep.decimal);
+    if (at >= 0) {
+        whole = rest.left(at);
+        fraction = rest.mid(at + sep.decimal.size());
+    }
+    if (!allDigits(fraction)) return std::nullopt;
+    QString digits;
+    if (!sep.grouping.isEmpty() && whole.contains(sep.grouping)) {
+        const QList<QStringView> groups = whole.split(sep.grouping);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const QStringView g = groups[i];
+            const bool sized = i == 0 ? (g.size() >= 1 && g.size() <= 3) : g.size() == 3;
+            if (!sized || !allDigits(g)) return std::nullopt;
+            digits += g;
+        }
+    } else {
+        if (!allDigits(whole)) return std::nullopt;
+        digits = whole.toString();
+    }
+    const qsizetype count = digits.size() + fraction.size();
+    if (count == 0 || (maxDigits > 0 && count > maxDigits)) return std::nullopt;
+    const QByteArray plain = (digits + QLatin1Char('.') + fraction.toString()).toLatin1();
+    double v = 0.0;
+    const auto res = std::from_chars(plain.constData(), plain.constData() + plain.size(), v, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr != plain.constData() + plain.size() || !std::isfinite(v)) return std::nullopt;
+    return negative ? -v : v;
+}
+
+} // namespace zv_money_formatter_impl
+
+double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
+    if (auto v = zv_money_formatter_impl::plainDecimal(text, 0)) return *v;
+    qWarning() << "not a number:" << text;
+    return defValue;
+}
+
+std::optional<double> ZVMoneyFormatter::parseTypedAmount(const QString& text, int maxDigits) {
+    auto v = zv_money_formatter_impl::plainDecimal(text, maxDigits);
+    if (!v) qWarning() << "typed amount refused:" << text.left(40);
     return v;
 }
+
+QString ZVMoneyFormatter::typedAmountMessage() { return S::of().alert_no_money(); }
 
 QString ZVMoneyFormatter::getEmptyMoneyHint() {
     return QStringLiteral("0") + separators().decimal + QStringLiteral("00");

@@ -28,6 +28,13 @@ public:
     static double string2Double(const QString& text, double defValue = 0.0);
     static double _parseCompat(const QString& text, double defValue);
 
+    // An amount the user typed: plain decimal notation only (no exponent), grouping separators
+    // only between groups of three, at most maxDigits digits (the amount field's 12). None for
+    // anything else; the field then shows typedAmountMessage().
+    static constexpr int kAmountDigits = 12;
+    static std::optional<double> parseTypedAmount(const QString& text, int maxDigits = kAmountDigits);
+    static QString typedAmountMessage();
+
     static QString getEmptyMoneyHint(); // "0" + decimal separator + "00"
     // language_COUNTRY of the platform locale when the localisation library has number symbols
     // for it, else the language alone when it has, else none.

@@ -66,6 +66,8 @@ TEST_F(AccountManagerTest, UnreadableValuesLeaveNobodySignedInAndDeleteNothing) 
         bool userHeld;
     } cases[] = {
         {"token not Base64", QString(kUserJson), QString("raw:not base64 at all!"), true},
+        {"token changed on disk", QString(kUserJson), QString("tamper:secret-token"), true},
+        {"user changed on disk", QString("tamper:") + kUserJson, QString("t"), false},
         {"token missing", QString(kUserJson), std::nullopt, true},
         {"user not decryptable", QString("raw:!!!"), QString("t"), false},
         {"user not JSON", QString("{not json"), QString("t"), false},
@@ -82,6 +84,11 @@ TEST_F(AccountManagerTest, UnreadableValuesLeaveNobodySignedInAndDeleteNothing) 
             if (!v) return;
             if (v->startsWith("raw:")) {
                 KV::saveSysString(key, v->mid(4));
+            } else if (v->startsWith("tamper:")) {
+                // One bit of the stored cipher text flipped: it no longer authenticates.
+                QByteArray sealed = QByteArray::fromBase64(Encrypt::aesEncrypt(v->mid(7)).mid(3).toLatin1());
+                sealed[sealed.size() / 2] = char(sealed[sealed.size() / 2] ^ 0x01);
+                KV::saveSysString(key, "v2:" + QString::fromLatin1(sealed.toBase64()));
             } else {
                 KV::saveSysString(key, *v, {.encrypt = true});
             }

@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
@@ -209,17 +210,18 @@ TEST(KVProcess, AProcessKilledRightAfterASaveKeepsTheValue) {
     EXPECT_EQ(KV::getSysString("t"), "kept");
 }
 
-TEST_F(KVTest, EncryptedValuesRoundTripAsWholeBlocksOfBase64) {
+TEST_F(KVTest, EncryptedValuesAreDeterministicAndCarryTheirForm) {
     const QString texts[] = {"", "a", "exactly16bytes!!", QString::fromUtf8("{\"uid\":\"u1\",\"name\":\"小明\"}")};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         KV::saveSysString("token", text, {.encrypt = true});
         const QString stored = *KV::getSysString("token");
-        EXPECT_NE(stored, text);
-        auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        ASSERT_TRUE(stored.startsWith("v2:"));
+        EXPECT_TRUE(Encrypt::isCurrentForm(stored));
+        auto decoded =
+            QByteArray::fromBase64Encoding(stored.mid(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded.decoded.size() % 16, 0);
-        EXPECT_GT(decoded.decoded.size(), text.toUtf8().size());
+        EXPECT_GT(decoded.decoded.size(), text.toUtf8().size() + 16); // tag and cipher text
         EXPECT_EQ(KV::getSysString("token", {.decrypt = true}), text);
 
         KV::saveSysString("again", text, {.encrypt = true});
@@ -228,17 +230,76 @@ TEST_F(KVTest, EncryptedValuesRoundTripAsWholeBlocksOfBase64) {
     EXPECT_EQ(KV::getSysString("absent", {.decrypt = true, .def = QString("d")}), "d");
 }
 
+TEST_F(KVTest, KnownUserPrefixNoLongerGivesTheTokenKeystream) {
+    const QByteArray user = R"({"id":"u1","name":"Ann","avatar":null,"phone":null})";
+    const QByteArray token = "tk-0123456789abcdef0123456789";
+    // XOR of the user record's known plain bytes and its stored bytes gives the keystream, which
+    // then decrypts the token when both share it.
+    auto attack = [&](const QString& storedUser, const QString& storedToken, int skip) {
+        const QByteArray cu = QByteArray::fromBase64(storedUser.mid(skip).toLatin1());
+        const QByteArray ct = QByteArray::fromBase64(storedToken.mid(skip).toLatin1());
+        QByteArray guess;
+        for (qsizetype i = 0; i < std::min({cu.size(), ct.size(), user.size(), token.size()}); ++i)
+            guess.append(char(cu[i] ^ user[i] ^ ct[i]));
+        return guess;
+    };
+    // The form of earlier releases falls to it.
+    const QByteArray old = attack(Encrypt::legacyEncryptForTest(user), Encrypt::legacyEncryptForTest(token), 0);
+    EXPECT_EQ(old, token.left(old.size()));
+
+    KV::saveSysString("u_account_datav2", QString::fromUtf8(user), {.encrypt = true});
+    KV::saveSysString("u_actok2_u1", QString::fromUtf8(token), {.encrypt = true});
+    const auto doc = nlohmann::json::parse(fileBytes(KV::filePath()).toStdString());
+    const QString storedUser = QString::fromStdString(doc["u_account_datav2"].get<std::string>());
+    const QString storedToken = QString::fromStdString(doc["u_actok2_u1"].get<std::string>());
+    // Lined up at the start of the stored bytes, and past the tag and the inner version byte.
+    EXPECT_NE(attack(storedUser, storedToken, 3), token.left(old.size()));
+    const QByteArray cu = QByteArray::fromBase64(storedUser.mid(3).toLatin1()).mid(17);
+    const QByteArray ct = QByteArray::fromBase64(storedToken.mid(3).toLatin1()).mid(17);
+    QByteArray aligned;
+    for (qsizetype i = 0; i < std::min(cu.size(), ct.size()) && i < token.size(); ++i)
+        aligned.append(char(cu[i] ^ user[i] ^ ct[i]));
+    EXPECT_NE(aligned, token.left(aligned.size()));
+    EXPECT_FALSE(aligned.contains("tk-01"));
+}
+
+TEST_F(KVTest, ValuesOfAnEarlierReleaseAreReadOnceAndRewritten) {
+    const QString old = Encrypt::legacyEncryptForTest("secret-token");
+    KV::saveSysString("tok", old);
+    EXPECT_FALSE(Encrypt::isCurrentForm(old));
+    EXPECT_EQ(KV::getSysString("tok", {.decrypt = true}), "secret-token");
+    const QString now = *KV::getSysString("tok");
+    EXPECT_TRUE(Encrypt::isCurrentForm(now));
+    EXPECT_EQ(now, Encrypt::aesEncrypt("secret-token"));
+    KV::closeForTest();
+    EXPECT_EQ(KV::getSysString("tok"), now); // on disk, not only in memory
+    EXPECT_EQ(KV::getSysString("tok", {.decrypt = true}), "secret-token");
+}
+
 TEST_F(KVTest, ValuesThatDoNotDecryptRaise) {
     const QString good = Encrypt::aesEncrypt("abc");
-    QByteArray tampered = QByteArray::fromBase64(good.toLatin1());
-    tampered[tampered.size() - 1] = char(tampered.back() ^ 0x80); // the padding byte
+    const QByteArray sealed = QByteArray::fromBase64(good.mid(3).toLatin1());
+    auto flipped = [&](qsizetype at) {
+        QByteArray b = sealed;
+        b[at] = char(b[at] ^ 0x01);
+        return "v2:" + QString::fromLatin1(b.toBase64());
+    };
+    const QString legacy = Encrypt::legacyEncryptForTest("abc");
+    QByteArray legacyBad = QByteArray::fromBase64(legacy.toLatin1());
+    legacyBad[legacyBad.size() - 1] = char(legacyBad.back() ^ 0x80); // the padding byte
     const QString bad[] = {
         "not base64!",
         "YWJj",   // valid Base64, 3 bytes
         "YWJjZA", // padding left out
         QString::fromLatin1(QByteArray(15, 'x').toBase64()),
-        QString::fromLatin1(tampered.toBase64()),
+        QString::fromLatin1(legacyBad.toBase64()),
         "",
+        "v2:",
+        "v2:not base64!",
+        "v2:" + QString::fromLatin1(sealed.left(16).toBase64()),
+        flipped(0),                 // in the tag
+        flipped(sealed.size() - 1), // in the cipher text
+        "v2:" + QString::fromLatin1((sealed + "x").toBase64()),
     };
     for (const QString& b : bad) {
         SCOPED_TRACE(b.toStdString());
@@ -247,6 +308,18 @@ TEST_F(KVTest, ValuesThatDoNotDecryptRaise) {
         EXPECT_THROW(KV::getSysString("v", {.decrypt = true}), EncryptError);
         EXPECT_EQ(KV::getSysString("v"), b);
     }
+}
+
+TEST_F(KVTest, SivMatchesTheReferenceConstruction) {
+    // The same key and text always seal alike; another key or one changed byte does not.
+    const QByteArray key(32, '\x11');
+    const QByteArray a = Encrypt::sealBytes("hello", key);
+    EXPECT_EQ(a, Encrypt::sealBytes("hello", key));
+    EXPECT_NE(a, Encrypt::sealBytes("hello", QByteArray(32, '\x12')));
+    EXPECT_NE(a.left(16), Encrypt::sealBytes("hellp", key).left(16));
+    EXPECT_EQ(Encrypt::openBytes(a, key), "hello");
+    EXPECT_EQ(Encrypt::openBytes(Encrypt::sealBytes("", key), key), "");
+    EXPECT_THROW(Encrypt::openBytes(a, QByteArray(32, '\x12')), EncryptError);
 }
 
 TEST_F(KVTest, CounterModeMatchesTheAesReferenceVector) {
@@ -273,7 +346,7 @@ TEST_F(KVTest, TheKeyIsMadeOnceAndKeptInAPrivateFile) {
     const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(doc["iv"].get<std::string>()));
     EXPECT_EQ(key.size(), 32);
     EXPECT_EQ(Encrypt::_generateIV(), QString::fromLatin1(iv.toBase64()));
-    EXPECT_EQ(QString::fromLatin1(Encrypt::encryptBytes("hello", key, iv).toBase64()), stored);
+    EXPECT_EQ("v2:" + QString::fromLatin1(Encrypt::sealBytes("hello", key).toBase64()), stored);
 
     // Another installation has its own pair.
     testenv::ScopedDataDir other;

@@ -4,6 +4,7 @@
 #include "core/encrypt.h"
 #include "core/kv.h"
 
+#include <QtCore/QFile>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -98,6 +99,7 @@ TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
     } cases[] = {
         {"readable", QStringLiteral("1357")},
         {"encrypted", Encrypt::aesEncrypt("1357")},
+        {"encrypted by an earlier release", Encrypt::legacyEncryptForTest("1357")},
     };
     Session::setUserIdForTest("u1");
     for (const auto& c : cases) {
@@ -111,6 +113,33 @@ TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
         EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1357"));
         EXPECT_FALSE(LocalAuthKit::checkSecurityCode("7531"));
     }
+}
+
+TEST_F(LocalAuthTest, ALostKeyFileNeverTurnsTheStoredRecordIntoThePin) {
+    Session::setUserIdForTest("u1");
+    for (const char* form : {"current", "earlier release"}) {
+        SCOPED_TRACE(form);
+        const QString stored = QString(form) == "current"
+                                   ? Encrypt::aesEncrypt(LocalAuthKit::makeSecurityRecord("2468"))
+                                   : Encrypt::legacyEncryptForTest("2468");
+        KV::saveUserInt("securityProtect", 2);
+        KV::_setString("u1_securityPinCode", stored);
+        QFile::remove(Encrypt::keyFilePath());
+        Encrypt::reloadKeyForTest();
+        KV::closeForTest();
+
+        EXPECT_EQ(LocalAuthKit::init(), 2); // the lock stays on
+        EXPECT_EQ(LocalAuthKit::getSecurityCode(), "");
+        EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2468"));
+        EXPECT_FALSE(LocalAuthKit::checkSecurityCode(stored));
+        EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
+        EXPECT_EQ(KV::getSysString("u1_securityPinCode"), stored); // kept as it was, not rewritten
+    }
+    // The lock's way out is signing out, which clears the lock.
+    LocalAuthKit::saveSecurityType(LocalAuthKit::Security_Protect_NONE);
+    EXPECT_EQ(LocalAuthKit::securityType(), -1);
+    EXPECT_FALSE(LocalAuthKit::lockOffersSignOutOnly());
+    EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
 }
 
 TEST_F(LocalAuthTest, DamagedRecordsMatchNothing) {

@@ -81,3 +81,27 @@ TEST_F(DbTest, BillRowsReadStraightMatchTheMapReader) {
     }
     EXPECT_EQ(straight.first().toDbJson().dump(), full.toDbJson().dump());
 }
+
+// A stored status of 4294967297 once became 1 (synced) and the bill was never pushed.
+TEST_F(DbTest, BillRowsWithIntegersOutsideTheirFieldAreRefused) {
+    BillDao dao;
+    const char* rows[] = {
+        "(1, 'u1', 0, 5, 2, 600, 0)",          // a good row
+        "(2, 'u1', 0, 5, 4294967297, 600, 0)", // status
+        "(3, 'u1', 4294967296, 5, 2, 600, 0)", // type
+        "(4, 'u1', 0, 5, 2, 600, 9000000000)", // platform
+        "(5, 'u1', 0, 5, -2147483649, 600, 0)", "(6, 'u1', 0, 5, 2147483647, 600, 0)",
+    };
+    for (const char* r : rows)
+        db().execute(QString("INSERT INTO user_bill (id, userid, type, money, status, time, platform) VALUES ") + r);
+    testenv::LogCapture log;
+    QList<qint64> ids;
+    for (const Bill& b : dao._queryBills({}, {}, {.orderCols = {{"id", true}}}))
+        ids << b.id;
+    EXPECT_EQ(ids, (QList<qint64>{1, 6}));
+    EXPECT_GE(log.lines().size(), 4);
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    db().execute("UPDATE user_bill SET extra=? WHERE id=1", {QString::fromStdString("{\"x\":" + deep + "}")});
+    EXPECT_TRUE(dao._queryBills({}, {}, {}).size() == 1); // row 6 only
+    EXPECT_TRUE(log.contains("nested deeper"));
+}

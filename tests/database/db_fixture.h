@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
+#include "database/sqlite_malformed_checker.h"
 #include "support/test_env.h"
 
 #include <QtCore/QFile>
@@ -18,10 +19,12 @@ class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DBProvider::db().close();
+        SqliteMalformedChecker::resetForTest();
         DBProvider::setLoginUserIdSource([this] { return userId; });
     }
     void TearDown() override {
         DBProvider::db().close();
+        SqliteMalformedChecker::resetForTest();
         DBProvider::setLoginUserIdSource({});
     }
 

@@ -154,9 +154,9 @@ TEST_F(LocaleChoice, SimplifiedChineseTableAnswersAndFallsBackPerKey) {
         QString got;
         const char* want;
     } cases[] = {
-        {S::of().common_money_space(), ""},  // empty entry: nothing shown
-        {S::of().common_month(), "月"},      // empty in English only
-        {S::of().common_cancel(), "Cancel"}, // no entry: the English text
+        {S::of().common_money_space(), ""},                                     // empty entry: nothing shown
+        {S::of().common_month(), "月"},                                         // empty in English only
+        {S::of().repeattask_repeat_error(), "Please select a recurring cycle"}, // no entry: the English text
         {S::of().budget_total_flag(QStringLiteral("35.20")), "有 35.20 支出不计入预算"},
         {S::of().batch_modify_count(QStringLiteral("{1}")), "共 {1} 笔账单"},
     };

@@ -90,8 +90,8 @@ TEST(MessageRegistry, LookupFollowsTheLoadedLocale) {
     EXPECT_EQ(S::localeName(), QStringLiteral("en_US"));
     EXPECT_EQ(S::of().common_cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(S::of().common_money_space(), QStringLiteral(" "));
-    // The Chinese tables are empty for now: every key falls back to English.
+    // A key that the Taiwan table lacks falls back to English there.
     S::load(AppLocale::fromName(QStringLiteral("zh_TW")));
-    EXPECT_EQ(S::of().common_cancel(), QStringLiteral("Cancel"));
-    EXPECT_EQ(S::of().budget_left_average(QStringLiteral("1")), QStringLiteral("Avg. Daily Left:1"));
+    EXPECT_EQ(S::of().select_date(), QStringLiteral("Select Date"));
+    EXPECT_EQ(S::of().common_money_space(), QString());
 }

@@ -176,3 +176,73 @@ TEST_F(NetworkTest, ATimeoutIsNotReportedDuringAPeakPeriod) {
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts[0].startsWith("Request failed: Connection timed out(type=")) << toasts[0].toStdString();
 }
+
+TEST_F(NetworkTest, OnlyAWholeCodeInRangeIsRead) {
+    struct Case {
+        const char* body;
+        int ec;
+    };
+    const Case cases[] = {
+        {R"({"ec":200,"data":{}})", 200},
+        {R"({"ec":200.0,"data":{}})", 200},
+        {R"({"ec":4294967496,"data":{}})", -1}, // wrapped to 200 before
+        {R"({"ec":200.7,"data":{}})", -1},      // truncated to 200 before
+        {R"({"ec":1e300,"data":{}})", -1},
+        {R"({"ec":-1e300,"data":{}})", -1},
+        {R"({"ec":18446744073709551615,"data":{}})", -1},
+        {R"({"ec":-2147483649,"data":{}})", -1},
+        {R"({"ec":500,"em":"no"})", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(readBody(c.body).ec, c.ec);
+    }
+}
+
+TEST_F(NetworkTest, DeeplyNestedAnswersAreRefusedWithALogLine) {
+    std::string body = R"({"ec":200,"data":{"v":)";
+    body += std::string(100'000, '[') + std::string(100'000, ']') + "}}";
+    testenv::LogCapture log;
+    const APIResult r = _parseAPIResponse(QByteArray::fromStdString(body), CommonRequest("x", "y"));
+    EXPECT_EQ(r.ec, -1);
+    EXPECT_TRUE(log.contains("server answer refused: JSON nested deeper"));
+
+    // The nested message of code 8888 goes through the same door.
+    std::string em = std::string(100'000, '{') + std::string(100'000, '}');
+    nlohmann::ordered_json env{{"ec", 8888}, {"em", em}};
+    EXPECT_EQ(_parseAPIResponse(QByteArray::fromStdString(env.dump()), CommonRequest("x", "y")).ec, -1);
+    EXPECT_EQ(signOuts, 0);
+}
+
+TEST_F(NetworkTest, IntegerParsersRefuseValuesOutOfRange) {
+    struct Case {
+        const char* body;
+        int ec;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        {R"({"ec":200,"data":{"v":12}})", 200, 12},
+        {R"({"ec":200,"data":{"v":12.9}})", 200, 12},
+        {R"({"ec":200,"data":{"v":-9223372036854775808}})", 200, std::numeric_limits<qint64>::min()},
+        {R"({"ec":200,"data":{"v":1e300}})", -1, std::nullopt},
+        {R"({"ec":200,"data":{"v":9.3e18}})", -1, std::nullopt},
+        {R"({"ec":200,"data":{"v":18446744073709551615}})", -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        CommonRequest r("x", "y");
+        r.parser = std::make_shared<IntValueParser>();
+        const APIResult got = readBody(c.body, r);
+        EXPECT_EQ(got.ec, c.ec);
+        if (c.value) {
+            EXPECT_EQ(got.data.value<qint64>(), *c.value);
+        }
+    }
+    IntListParser list;
+    const auto items = nlohmann::ordered_json::parse(R"([1, 2.5, 1e300, -1e300, 18446744073709551615, "x", 3])");
+    QList<qint64> kept;
+    for (const auto& item : items) {
+        if (auto v = list.parseItem(item)) kept << *v;
+    }
+    EXPECT_EQ(kept, (QList<qint64>{1, 2, 3}));
+}

@@ -289,3 +289,18 @@ TEST_F(NetworkTest, ProxyOrHostChangesInTheCoreDropTheSharedClient) {
     ServerHostConfig::setServerProxy(std::nullopt);
     ServerHostConfig::resetForTest();
 }
+
+TEST_F(NetworkTest, ADoubleWithoutAPlainFormFailsTheRequestUnsent) {
+    EXPECT_TRUE(ParamValue::formatDouble(1e64).isNull());
+    EXPECT_TRUE(ParamValue::formatDouble(1e-300).isNull());
+    const QString justFits = ParamValue::formatDouble(1e63); // 64 digits and ".0"
+    EXPECT_EQ(justFits.size(), 66);
+    EXPECT_TRUE(justFits.startsWith("1000000000000000") && justFits.endsWith(".0"));
+    for (double v : {1e64, 1e-300, 1.7976931348623157e308}) {
+        SCOPED_TRACE(v);
+        server->clearRequests();
+        APIResult r = run(CommonRequest("book", "typeList").param("v", v).post());
+        EXPECT_EQ(r.ec, -1);
+        EXPECT_TRUE(server->requests().empty());
+    }
+}

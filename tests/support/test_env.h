@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <functional>
 
@@ -19,6 +20,21 @@ public:
 
 private:
     QTemporaryDir _dir;
+};
+
+// Collects every warning and error logged while it lives (and passes them on).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const QStringList& lines() const { return _lines; }
+    bool contains(const QString& part) const;
+    void record(const QString& line) { _lines.append(line); }
+
+private:
+    QStringList _lines;
 };
 
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().

@@ -36,6 +36,11 @@ TEST(PrecisionLimitFormatter, TwoPlaces) {
         {"0", "05", "05"},
         {"-0.", "-0.5", "-0.5"},
         {"12.3", "", ""},
+        {"1", "1e", "1"}, // no exponent: a pasted "1e64" would read as a huge amount
+        {"", "1e64", ""},
+        {"1", "1x", "1"},
+        {"", "+5", ""},
+        {"1", "1,000", "1,000"}, // grouping, checked when the amount is read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

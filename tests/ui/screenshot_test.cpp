@@ -1,4 +1,7 @@
 #include "bean/billlist/bill_list_model.h"
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_provider.h"
+#include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "ui/base/base.h"
@@ -15,6 +18,9 @@
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -170,4 +176,122 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
         }
     }
     themeProvider().set("white");
+}
+
+namespace {
+
+// Texts of the visible labels and buttons under a window whose glyph runs hold a missing glyph.
+QStringList textsWithMissingGlyphs(QWidget* top) {
+    QStringList bad;
+    const auto check = [&bad](const QString& text, const QFont& font) {
+        if (text.isEmpty()) return;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {}
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            if (run.glyphIndexes().contains(0u)) bad << text;
+    };
+    for (QLabel* l : top->findChildren<QLabel*>())
+        if (l->isVisible()) check(l->text(), l->font());
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+        if (b->isVisible()) check(b->text(), b->font());
+    return bad;
+}
+
+void loadLocale(const char* name) { languageProvider().setValue(l10n::AppLocale::fromName(QString::fromLatin1(name))); }
+
+// Back to simplified Chinese fonts and the process's starting locale when a test ends.
+struct RestoreLocale {
+    ~RestoreLocale() {
+        loadLocale("zh_CN");
+        languageProvider().resetForTest();
+        S::load(l10n::AppLocale::fromName(QStringLiteral("en_US")));
+    }
+};
+
+} // namespace
+
+TEST(Screenshots, ChineseTextsInBothScripts) {
+    const RestoreLocale restore;
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    AppTheme::install();
+    const QSize sizes[] = {{1200, 700}, {390, 800}};
+    for (const char* loc : {"zh_CN", "zh_TW"}) {
+        loadLocale(loc);
+        for (const QSize& s : sizes) {
+            KitWindow win(s.width(), s.height());
+            gotoPage(win.root, [] {
+                auto* page = new QWidget;
+                auto* col = new QVBoxLayout(page);
+                col->setContentsMargins(0, 0, 0, 0);
+                RefreshListView::Options o;
+                o.itemCount = 3;
+                o.itemBuilder = [](const QWidget*, int i) {
+                    auto* l = new QLabel(i == 0 ? S::of().feedback_title() : S::of().bill_list_title());
+                    l->setContentsMargins(16, 14, 16, 14);
+                    return l;
+                };
+                o.noMoreView = [] { return new RefreshListNoMoreWidget(S::of().feedback_list_no_more()); };
+                col->addWidget(new RefreshListView(o));
+                return page;
+            }());
+            AbsListSheetWidget<QString> w;
+            w.title = S::of().choose_asset_mode_title();
+            w.shrinkWrap = true;
+            openSheet(win.root, [w] {
+                return new SimpleOptionListSheet(
+                    w, {.options = {S::of().choose_asset_mode_grid(), S::of().choose_asset_mode_list()},
+                        .subtitles = QStringList{S::of().saving_plan_empty_hint()},
+                        .selectedIndex = 1});
+            });
+            Toast::show(win.root, S::of().proxy_save_success());
+            KitWindow::settle();
+            const QString tag = QString("%1_%2x%3").arg(QString::fromLatin1(loc)).arg(s.width()).arg(s.height());
+            EXPECT_EQ(textsWithMissingGlyphs(win.window.get()), QStringList()) << tag.toStdString();
+            EXPECT_TRUE(win.window->grab().save(QString("%1/options_%2.png").arg(dir, tag)));
+            win.nav->pop();
+
+            ZVDialogReact::Options d;
+            d.title = S::of().delete_bill_msg();
+            d.message = S::of().batch_delete_confirm();
+            d.withCancel = true;
+            d.withConfirm = true;
+            showZVDialog(win.root, new ZVDialogReact(d));
+            KitWindow::settle();
+            EXPECT_EQ(textsWithMissingGlyphs(win.window.get()), QStringList()) << tag.toStdString();
+            EXPECT_TRUE(win.window->grab().save(QString("%1/dialog_%2.png").arg(dir, tag)));
+            win.nav->pop();
+
+            openSheet(win.root, [] {
+                return new SimpleTipsSheet({.title = S::of().budget_guide_title(),
+                                            .text = S::of().budget_tip_copy(),
+                                            .buttonText = S::of().common_i_see()});
+            });
+            KitWindow::settle();
+            EXPECT_EQ(textsWithMissingGlyphs(win.window.get()), QStringList()) << tag.toStdString();
+            EXPECT_TRUE(win.window->grab().save(QString("%1/tips_%2.png").arg(dir, tag)));
+        }
+    }
+}
+
+TEST(Screenshots, LanguageChangeSwitchesTextsAndFace) {
+    const RestoreLocale restore;
+    AppTheme::install();
+    loadLocale("zh_CN");
+    KitWindow win(390, 800);
+    auto* label = new QLabel(S::of().bill());
+    QObject::connect(&languageProvider(), &LanguageProvider::changed, label,
+                     [label] { label->setText(S::of().bill()); });
+    gotoPage(win.root, label);
+    KitWindow::settle();
+    EXPECT_EQ(label->text(), QStringLiteral("账单"));
+    EXPECT_EQ(label->font().families().value(0, label->font().family()).endsWith(QLatin1String("SC")) ||
+                  label->font().families().contains(QStringLiteral("MiSans")),
+              true);
+    loadLocale("zh_TW");
+    KitWindow::settle();
+    EXPECT_EQ(label->text(), QStringLiteral("帳單"));
+    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
 }

@@ -208,3 +208,47 @@ TEST_F(MoneyFormat, SwitchesFollowTheUserSettings) {
     UserApiConfigs::updateBaseCurrency("CNY");
     Session::setUserIdForTest({});
 }
+
+TEST_F(MoneyFormat, TypedAmountsArePlainDecimalsWithinTheField) {
+    struct Case {
+        QString text;
+        std::optional<double> want;
+    };
+    ZVMoneyFormatter::setSeparators(".", ",");
+    const Case dotComma[] = {
+        {"1,234.5", 1234.5},
+        {"1234.5", 1234.5},
+        {"12,345,678.90", 12345678.9},
+        {"-0.5", -0.5},
+        {"999999999999", 999999999999.0}, // 12 digits
+        {"9999999999.99", 9999999999.99},
+        {"1e5", std::nullopt},
+        {"1e64", std::nullopt},
+        {"1E5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"12,34.5", std::nullopt},
+        {",123", std::nullopt},
+        {"1,234,", std::nullopt},
+        {"1234567890123", std::nullopt}, // 13 digits
+        {"99999999999.99", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+    };
+    for (const Case& c : dotComma) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ZVMoneyFormatter::parseTypedAmount(c.text), c.want);
+    }
+    EXPECT_EQ(ZVMoneyFormatter::typedAmountMessage(), "Please enter an amount");
+    // The compatible reader follows the same notation, only without the length limit.
+    EXPECT_EQ(ZVMoneyFormatter::string2Double("1e5", -1), -1);
+    EXPECT_EQ(ZVMoneyFormatter::string2Double("1e64", -1), -1);
+    EXPECT_EQ(ZVMoneyFormatter::string2Double("1,2,3", -1), -1);
+    EXPECT_EQ(ZVMoneyFormatter::string2Double("1234567890123", -1), 1234567890123.0);
+
+    ZVMoneyFormatter::setSeparators(",", ".");
+    EXPECT_EQ(ZVMoneyFormatter::parseTypedAmount("1.234,5"), 1234.5);
+    EXPECT_EQ(ZVMoneyFormatter::parseTypedAmount("1,234.5"), std::nullopt);
+    EXPECT_EQ(ZVMoneyFormatter::parseTypedAmount("1.2.3"), std::nullopt);
+}

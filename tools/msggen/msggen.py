@@ -7,6 +7,14 @@ keys whose text has slots. A slot is written {1}, {2}, ... and must appear once 
 ascending order. Output: s.h, s.cpp, message_tables.cpp and s_accessor_list.h.
 
 Exits with status 1 and a message naming the key when a file is malformed.
+
+zh_HK.json holds only the Hong Kong texts that differ from Taiwan: its table is zh_TW with
+those entries laid over it.
+
+--lint checks the tables further (see lint()): keys present or listed as absent, placeholders,
+";;" and the literal X/Y/N tokens, simplified or traditional characters in the wrong table and
+English left untranslated. Its lists live beside this script; a file of the same name in the
+data folder takes their place.
 """
 
 import argparse
@@ -129,6 +137,8 @@ def load(data_dir):
     for loc in LOCALES[1:]:
         p = os.path.join(data_dir, loc + ".json")
         tables[loc] = read_table(p) if os.path.exists(p) else {}
+    tables["zh_HK_overrides"] = tables["zh_HK"]
+    tables["zh_HK"] = {**tables["zh_TW"], **tables["zh_HK"]}
     params_path = os.path.join(data_dir, "params.json")
     params = read_table_params(params_path) if os.path.exists(params_path) else {}
 
@@ -142,6 +152,9 @@ def load(data_dir):
             if n != arity[k]:
                 raise GenError(
                     f"{loc}.json: key '{k}' has {n} placeholders; en.json has {arity[k]}")
+    for k in tables["zh_HK_overrides"]:
+        if k not in tables["zh_TW"]:
+            raise GenError(f"zh_HK.json: key '{k}' overrides a text that zh_TW.json lacks")
     for k, names in params.items():
         if k not in tables["en"]:
             raise GenError(f"params.json: key '{k}' is missing in en.json")
@@ -273,15 +286,109 @@ def gen_accessor_list(keys, arity):
     return "".join(out)
 
 
+CHINESE = ["zh_CN", "zh_TW", "zh_HK"]
+TOKEN_RE = re.compile(r"(?<![A-Za-z])[XYN](?![A-Za-z])")
+LATIN_WORD_RE = re.compile(r"[A-Za-z]{3,}")
+HAN_RE = re.compile(r"[\u3400-\u9fff]")
+
+
+def lint_file(data_dir, name):
+    """A lint list from the data folder when it has one, else the one beside this script."""
+    for folder in (data_dir, os.path.dirname(os.path.abspath(__file__))):
+        p = os.path.join(folder, name)
+        if os.path.exists(p):
+            return p
+    raise GenError(f"lint list {name} is missing")
+
+
+def read_chars(path):
+    chars = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("#"):
+                chars.update(ch for ch in line.strip() if not ch.isspace())
+    return chars
+
+
+def read_words(path):
+    with open(path, encoding="utf-8") as f:
+        return {w for line in f if not line.startswith("#") for w in line.split()}
+
+
+def read_json(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def lint(data_dir, tables):
+    """Every fault of the Chinese tables as "<locale>.json: key '<key>': reason"."""
+    en = tables["en"]
+    absent = read_json(lint_file(data_dir, "absent_keys.json"))
+    exceptions = read_json(lint_file(data_dir, "lint_exceptions.json"))
+    simplified = read_chars(lint_file(data_dir, "simplified_only.txt"))
+    traditional = read_chars(lint_file(data_dir, "traditional_only.txt"))
+    latin_ok = read_words(lint_file(data_dir, "latin_words.txt"))
+    same_ok = set(exceptions.get("same_as_english", []))
+    empty_ok = set(exceptions.get("empty", []))
+    faults = []
+
+    def fault(loc, key, why):
+        faults.append(f"{loc}.json: key '{key}': {why}")
+
+    for loc in CHINESE:
+        table = tables[loc]
+        listed = set(absent.get(loc, []))
+        if absent.get("coverage", False):
+            for k in en:
+                if k not in table and k not in listed:
+                    fault(loc, k, "missing and not listed in absent_keys.json")
+        for k in sorted(listed):
+            if k not in en:
+                fault(loc, k, "listed in absent_keys.json but unknown to en.json")
+            elif k in table:
+                fault(loc, k, "listed in absent_keys.json but present")
+
+        wrong = simplified if loc != "zh_CN" else traditional
+        script = "simplified" if loc != "zh_CN" else "traditional"
+        allowed_chars = exceptions.get("script", {}).get(loc, {})
+        for k, v in table.items():
+            e = en[k]
+            if v.count(";;") != e.count(";;"):
+                fault(loc, k, f"has {v.count(';;')} ';;' where en.json has {e.count(';;')}")
+            if sorted(TOKEN_RE.findall(v)) != sorted(TOKEN_RE.findall(e)):
+                fault(loc, k, f"must keep the letters {''.join(TOKEN_RE.findall(e)) or 'none'} as written in en.json")
+            bad = sorted({ch for ch in v if ch in wrong} - set(allowed_chars.get(k, "")))
+            if bad:
+                fault(loc, k, f"holds {script} characters {''.join(bad)}")
+            if k in same_ok:
+                continue
+            if v == "" and e != "" and k not in empty_ok:
+                fault(loc, k, "is empty where en.json has a text")
+            elif v == e and re.search(r"[A-Za-z]", e):
+                fault(loc, k, "is still the English text")
+            else:
+                words = sorted({w for w in LATIN_WORD_RE.findall(SLOT_RE.sub("", v)) if w not in latin_ok})
+                if words:
+                    fault(loc, k, f"holds English words {' '.join(words)}")
+    return faults
+
+
 def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", help="output folder; without it the files are only checked")
+    ap.add_argument("--lint", action="store_true", help="check the Chinese tables further")
     args = ap.parse_args(argv)
     try:
         tables, keys, arity, params = load(args.data)
+        faults = lint(args.data, tables) if args.lint else []
     except GenError as e:
         print(f"msggen: error: {e}", file=sys.stderr)
+        return 1
+    for f in faults:
+        print(f"msggen: lint: {f}", file=sys.stderr)
+    if faults:
+        print(f"msggen: {len(faults)} lint faults", file=sys.stderr)
         return 1
     if args.out:
         os.makedirs(args.out, exist_ok=True)

@@ -1,5 +1,7 @@
 // zelvo-standin: the stand-in of the Zelvo servers for a local trial.
-//   zelvo-standin [--port N] [--db FILE] [--user ACCOUNT:PASSWORD] [--port-file FILE]
+//   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE]
+// Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
+// from the command line, where every user of the machine can read them.
 #include "standin_server.h"
 #include "standin_store.h"
 
@@ -15,6 +17,18 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+void addUsers(std::vector<std::pair<std::string, std::string>>& users, const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) users.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+        start = end + 1;
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -32,14 +46,19 @@ int main(int argc, char** argv) {
             options.dbPath = value;
         else if (key == "--port-file")
             portFile = value;
-        else if (key == "--user") {
-            const auto colon = value.find(':');
-            if (colon != std::string::npos) users.emplace_back(value.substr(0, colon), value.substr(colon + 1));
+        else if (key == "--user-file") {
+            QFile f(QString::fromStdString(value));
+            if (!f.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", value.c_str());
+                return 2;
+            }
+            addUsers(users, f.readAll().toStdString());
         } else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
             return 2;
         }
     }
+    addUsers(users, qEnvironmentVariable("ZELVO_STANDIN_USERS").toStdString());
     standin::StandinServer server(options);
     const int port = server.start();
     if (port <= 0) {

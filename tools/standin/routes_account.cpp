@@ -2,6 +2,9 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
 #include <chrono>
 
 namespace standin {
@@ -11,12 +14,56 @@ namespace {
 void ensureAccountSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
            "salt TEXT NOT NULL, pwhash TEXT NOT NULL, name TEXT, avatar TEXT, time INTEGER, platform INTEGER)");
-    s.exec("CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
+    s.exec("CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL, created INTEGER DEFAULT 0)");
+    // Files of an earlier stand-in lack the moment a token was made; their tokens count as expired.
+    bool hasCreated = false;
+    for (const Json& c : s.query("PRAGMA table_info(tokens)", {}))
+        hasCreated = hasCreated || c["name"] == "created";
+    if (!hasCreated) s.exec("ALTER TABLE tokens ADD COLUMN created INTEGER DEFAULT 0");
 }
 
-// The server keeps only a salted digest of what the client sends (itself an MD5 of the password).
-std::string storedHash(const std::string& salt, const std::string& passwordMd5) {
-    return md5Hex(salt + ":" + passwordMd5);
+constexpr long long kTokenLifeSeconds = 30LL * 86'400;
+constexpr int kIterations = 20'000;
+
+// The server keeps only a slow salted digest (PBKDF2-HMAC-SHA-256) of what the client sends
+// (itself an MD5 of the password): "pbkdf2$<iterations>$<hex>".
+std::string storedHash(const std::string& salt, const std::string& passwordMd5, int iterations = kIterations) {
+    unsigned char out[32];
+    PKCS5_PBKDF2_HMAC(passwordMd5.data(), int(passwordMd5.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                      int(salt.size()), iterations, EVP_sha256(), int(sizeof out), out);
+    static const char* hex = "0123456789abcdef";
+    std::string text = "pbkdf2$" + std::to_string(iterations) + "$";
+    for (unsigned char b : out) {
+        text += hex[b >> 4];
+        text += hex[b & 15];
+    }
+    return text;
+}
+
+// Whether the password matches the stored digest; a digest of an earlier stand-in (a plain
+// salted MD5) still matches and is then stored in the slow form.
+bool passwordMatches(Store& s, const Json& row, const std::string& passwordMd5) {
+    const std::string salt = row["salt"].get<std::string>();
+    const std::string stored = row["pwhash"].get<std::string>();
+    std::string expected;
+    if (stored.rfind("pbkdf2$", 0) == 0) {
+        const size_t at = stored.find('$', 7);
+        int iterations = 0;
+        try {
+            iterations = std::stoi(stored.substr(7, at - 7));
+        } catch (...) {
+            return false;
+        }
+        if (iterations < 1 || iterations > 10'000'000) return false;
+        expected = storedHash(salt, passwordMd5, iterations);
+    } else {
+        expected = md5Hex(salt + ":" + passwordMd5);
+    }
+    if (expected.size() != stored.size() || CRYPTO_memcmp(expected.data(), stored.data(), stored.size()) != 0)
+        return false;
+    if (stored.rfind("pbkdf2$", 0) != 0)
+        s.run("UPDATE users SET pwhash=? WHERE uid=?", {storedHash(salt, passwordMd5), row["uid"]});
+    return true;
 }
 
 } // namespace
@@ -41,13 +88,14 @@ std::string createUser(Store& store, const std::string& account, const std::stri
 std::string createToken(Store& store, const std::string& userId) {
     ensureAccountSchema(store);
     const std::string token = Store::randomHex(24);
-    store.run("INSERT INTO tokens(token, uid) VALUES(?,?)", {token, userId});
+    store.run("INSERT INTO tokens(token, uid, created) VALUES(?,?,?)", {token, userId, nowSeconds()});
     return token;
 }
 
 std::string userForToken(Store& store, const std::string& token) {
     ensureAccountSchema(store);
-    auto row = store.queryOne("SELECT uid FROM tokens WHERE token=?", {token});
+    auto row =
+        store.queryOne("SELECT uid FROM tokens WHERE token=? AND created>?", {token, nowSeconds() - kTokenLifeSeconds});
     return row ? (*row)["uid"].get<std::string>() : std::string();
 }
 
@@ -77,8 +125,7 @@ void registerAccountRoutes(StandinServer& server) {
         const std::string account = c.str("v");
         const std::string pwd = c.str("pwd");
         auto row = s.queryOne("SELECT uid, salt, pwhash FROM users WHERE account=?", {account});
-        if (account.empty() || pwd.empty() || !row ||
-            storedHash((*row)["salt"].get<std::string>(), pwd) != (*row)["pwhash"].get<std::string>()) {
+        if (account.empty() || pwd.empty() || !row || !passwordMatches(s, *row, pwd)) {
             return Reply::error(10001, "Wrong account or password");
         }
         const std::string uid = (*row)["uid"].get<std::string>();

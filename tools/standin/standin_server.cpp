@@ -6,6 +6,8 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
+#include "core/json_input.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -89,8 +91,33 @@ std::string envelope(const Reply& r) {
     j["ec"] = r.ec;
     j["em"] = r.em;
     j["data"] = r.data;
-    return j.dump();
+    // Texts that are not UTF-8 (a path, a field) are replaced, never an exception.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        if (c < 0x80)
+            n = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            n = 1;
+        else if (c >= 0xe0 && c <= 0xef)
+            n = 2;
+        else if (c >= 0xf0 && c <= 0xf4)
+            n = 3;
+        else
+            return false;
+        if (i + n >= s.size() && n > 0) return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+constexpr size_t kMaxBody = 64 * 1024 * 1024;
 
 struct RouteEntry {
     bool needsSignIn = true;
@@ -132,7 +159,7 @@ long long Call::integer(const std::string& key, long long def) const {
 std::optional<Json> Call::json(const std::string& key) const {
     const std::string* v = field(key);
     if (!v) return std::nullopt;
-    Json j = Json::parse(*v, nullptr, false);
+    Json j = json_input::parse(*v, "stand-in field");
     if (j.is_discarded()) return std::nullopt;
     return j;
 }
@@ -148,7 +175,9 @@ struct StandinServer::Impl {
     std::atomic<int> port{-1};
 
     mutable std::mutex recordMutex;
-    std::vector<RecordedRequest> recorded;
+    std::deque<RecordedRequest> recorded;
+    size_t recordLimit = 1000;
+    SignatureGuard signatures;
 
     std::mutex failMutex;
     std::deque<Failure> failures;
@@ -168,7 +197,7 @@ struct StandinServer::Impl {
         return std::nullopt;
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res);
+    void handle(const httplib::Request& req, httplib::Response& res, std::string body);
 };
 
 StandinServer::StandinServer() : StandinServer(Options{}) {}
@@ -197,11 +226,33 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerClientRoutes(*this);
 
     _impl->http.set_keep_alive_max_count(1);
-    _impl->http.set_payload_max_length(64 * 1024 * 1024);
+    _impl->http.set_payload_max_length(kMaxBody);
+    // Bodies are read here, so that a chunked one obeys the same limit as one with a length.
     _impl->http.Post(R"(/(.*))",
-                     [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                         std::string body;
+                         bool tooLong = false;
+                         reader([&](const char* data, size_t len) {
+                             if (body.size() + len > kMaxBody) {
+                                 tooLong = true;
+                                 return false;
+                             }
+                             body.append(data, len);
+                             return true;
+                         });
+                         if (tooLong) {
+                             res.status = 413;
+                             res.set_content("body too long", "text/plain");
+                             return;
+                         }
+                         _impl->handle(req, res, std::move(body));
+                     });
     _impl->http.Get(R"(/(.*))",
-                    [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res); });
+                    [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res, {}); });
+    _impl->http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content("stand-in error", "text/plain");
+    });
 }
 
 StandinServer::~StandinServer() {
@@ -243,8 +294,17 @@ std::string StandinServer::baseUrl() const {
 
 std::vector<RecordedRequest> StandinServer::requests() const {
     std::lock_guard lock(_impl->recordMutex);
-    return _impl->recorded;
+    return {_impl->recorded.begin(), _impl->recorded.end()};
 }
+
+void StandinServer::setRecordLimit(size_t limit) {
+    std::lock_guard lock(_impl->recordMutex);
+    _impl->recordLimit = limit;
+    while (_impl->recorded.size() > limit)
+        _impl->recorded.pop_front();
+}
+
+long long StandinServer::signatureCandidatesTried() const { return _impl->signatures.candidatesTried(); }
 
 std::optional<RecordedRequest> StandinServer::lastRequest(const std::string& path) const {
     std::lock_guard lock(_impl->recordMutex);
@@ -286,35 +346,48 @@ void StandinServer::revokeTokens(const std::string& userId) {
     _impl->store->run("DELETE FROM tokens WHERE uid=?", {userId});
 }
 
-void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response& res) {
+void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response& res, std::string body) {
     RecordedRequest rec;
     rec.method = req.method;
     rec.path = req.path.size() > 1 ? req.path.substr(1) : std::string();
     for (const auto& h : req.headers)
         rec.headers[lower(h.first)] = h.second;
-    rec.body = req.body;
-    rec.form = parseForm(req.body);
+    rec.body = std::move(body);
 
     const auto started = std::chrono::steady_clock::now();
-    auto finish = [&](int status, const std::string& body, const char* type) {
+    // A request the stand-in refuses itself is recorded without what it carried.
+    auto finish = [&](int status, const std::string& answer, const char* type, bool refused = false) {
         if (options.logRequests) {
-            const Json answer = Json::parse(body, nullptr, false);
+            const Json parsed = Json::parse(answer, nullptr, false);
             const long long ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                     .count();
-            const std::string ec = answer.is_object() && answer.contains("ec") ? answer["ec"].dump() : "-";
+            const std::string ec = parsed.is_object() && parsed.contains("ec") ? parsed["ec"].dump() : "-";
             std::printf("%s %s http=%d ec=%s %lldms\n", req.method.c_str(), rec.path.c_str(), status, ec.c_str(), ms);
             std::fflush(stdout);
         }
         res.status = status;
-        res.set_content(body, type);
+        res.set_content(answer, type);
         rec.status = status;
-        rec.response = body;
+        rec.response = answer;
+        if (refused) {
+            // Refused: what it carried is not kept.
+            rec.body.clear();
+            rec.body.shrink_to_fit();
+            rec.form.clear();
+        }
         std::lock_guard lock(recordMutex);
-        recorded.push_back(rec);
+        recorded.push_back(std::move(rec));
+        while (recorded.size() > recordLimit)
+            recorded.pop_front();
     };
+    if (!validUtf8(rec.path)) {
+        finish(404, "no such call", "text/plain", true);
+        return;
+    }
 
     std::optional<Failure> failure = takeFailure(rec.path);
+    if (failure) rec.form = parseForm(rec.body);
     if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
     if (failure && (failure->status < 200 || failure->status > 299)) {
         finish(failure->status, "stand-in failure", "text/plain");
@@ -329,27 +402,29 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     Call call;
     call.ctrl = slash == std::string::npos ? rec.path : rec.path.substr(0, slash);
     call.act = slash == std::string::npos ? std::string() : rec.path.substr(slash + 1);
-    call.form = rec.form;
     call.headers = rec.headers;
 
     if (req.method != "POST") {
-        finish(405, "only POST", "text/plain");
+        finish(405, "only POST", "text/plain", true);
         return;
     }
 
     // Identity and signature: what every client request must carry.
-    const std::string problem = checkRequestHeaders(rec.headers, call.ctrl, call.act);
-    if (!problem.empty()) {
-        finish(403, envelope(Reply::error(403, "refused: " + problem)), "application/json");
+    const HeaderCheck check = signatures.check(rec.headers, call.ctrl, call.act, req.remote_addr);
+    if (!check.ok()) {
+        finish(check.status, envelope(Reply::error(check.status, "refused: " + check.problem)), "application/json",
+               true);
         return;
     }
+    if (!failure) rec.form = parseForm(rec.body);
+    call.form = rec.form;
 
     RouteEntry entry;
     {
         std::lock_guard lock(routeMutex);
         auto it = routes.find(rec.path);
         if (it == routes.end()) {
-            finish(404, envelope(Reply::error(404, "no such call: " + rec.path)), "application/json");
+            finish(404, envelope(Reply::error(404, "no such call: " + rec.path)), "application/json", true);
             return;
         }
         entry = it->second;

@@ -89,6 +89,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
     void clearRequests();
+    // Only the last `limit` requests are kept (1,000 unless set).
+    void setRecordLimit(size_t limit);
+    // Candidate signing moments hashed so far to check request ids.
+    long long signatureCandidatesTried() const;
 
     void failNext(Failure failure);
     void clearFailures();

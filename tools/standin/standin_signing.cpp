@@ -5,6 +5,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -13,9 +15,6 @@ std::string get(const std::map<std::string, std::string>& h, const char* name) {
     auto it = h.find(name);
     return it == h.end() ? std::string() : it->second;
 }
-
-// How far the client's clock may be from ours when it signed the request.
-constexpr long long kWindowMs = 120'000;
 
 } // namespace
 
@@ -45,36 +44,68 @@ std::string expectedToken(const std::string& requestId, const std::string& ctrl,
     return md5Hex(requestId + tokConst + ctrl + md5Hex(requestId + encSalt) + act);
 }
 
-std::string checkRequestHeaders(const std::map<std::string, std::string>& h, const std::string& ctrl,
-                                const std::string& act) {
-    if (get(h, "os") != "7") return "os";
-    if (get(h, "mk") != "vedave") return "Mk";
-    if (get(h, "ctrl") != ctrl || get(h, "act") != act) return "Ctrl/Act";
+HeaderCheck SignatureGuard::check(const std::map<std::string, std::string>& h, const std::string& ctrl,
+                                  const std::string& act, const std::string& address) {
+    auto refuse = [](std::string what, int status) { return HeaderCheck{std::move(what), status}; };
+    if (get(h, "os") != "7") return refuse("os", 403);
+    if (get(h, "mk") != "vedave") return refuse("Mk", 403);
+    if (get(h, "ctrl") != ctrl || get(h, "act") != act) return refuse("Ctrl/Act", 403);
     const std::string pkg = get(h, "pkg");
-    if (pkg.empty()) return "Pkg";
-    long long vs = 0;
-    try {
-        size_t used = 0;
-        const std::string v = get(h, "vs");
-        vs = std::stoll(v, &used);
-        if (used != v.size()) return "VS";
-    } catch (...) {
-        return "VS";
-    }
+    if (pkg.empty()) return refuse("Pkg", 403);
+    // A build number is a small decimal; anything else (or a sum that would overflow) is malformed.
+    const std::string v = get(h, "vs");
+    if (v.empty() || v.size() > 12 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return refuse("VS", 400);
+    const long long vs = std::stoll(v);
     const std::string reqid = get(h, "reqidv2");
     const std::string tok = get(h, "tok");
-    if (reqid.size() != 32 || tok.size() != 32) return "Reqidv2/Tok";
-    if (expectedToken(reqid, ctrl, act) != tok) return "Tok";
+    if (reqid.size() != 32 || tok.size() != 32) return refuse("Reqidv2/Tok", 403);
+    if (expectedToken(reqid, ctrl, act) != tok) return refuse("Tok", 403);
 
-    // The request id hides the moment of signing: look for it near our own clock.
-    const long long base = vs + AppConfig::integer("signing.reqid_const");
-    const std::string tail = ctrl + act + AppConfig::string("signing.reqid_salt").toStdString();
     const long long now = Clock::nowMs();
-    for (long long d = 0; d <= kWindowMs; ++d) {
-        if (md5Hex(pkg + std::to_string(now - d + base) + tail) == reqid) return {};
-        if (d > 0 && md5Hex(pkg + std::to_string(now + d + base) + tail) == reqid) return {};
+    long long window = kWindowMs;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto it = _seen.begin(); it != _seen.end();) // forget ids older than any window
+            it = now - it->second > 2 * kWindowMs ? _seen.erase(it) : std::next(it);
+        if (auto it = _seen.find(reqid); it != _seen.end()) {
+            if (now - it->second > kReplayToleranceMs) return refuse("Reqidv2 replayed", 429);
+            return {};
+        }
+        Failures& f = _failures[address];
+        if (now - f.since > 60'000) f = Failures{now, 0};
+        if (f.count >= kFailuresBeforeNarrow) window = kNarrowMs;
     }
-    return "Reqidv2";
+
+    // The request id hides the moment of signing: look for it outward from our own clock.
+    long long constant = AppConfig::integer("signing.reqid_const");
+    long long base = 0;
+    if (__builtin_add_overflow(vs, constant, &base) || base > (1LL << 61) || base < -(1LL << 61))
+        return refuse("VS", 400);
+    const std::string tail = ctrl + act + AppConfig::string("signing.reqid_salt").toStdString();
+    long long tried = 0;
+    bool found = false;
+    for (long long d = 0; d <= window && !found; ++d) {
+        ++tried;
+        if (md5Hex(pkg + std::to_string(now - d + base) + tail) == reqid) found = true;
+        if (!found && d > 0) {
+            ++tried;
+            if (md5Hex(pkg + std::to_string(now + d + base) + tail) == reqid) found = true;
+        }
+    }
+    std::lock_guard lock(_mutex);
+    _tried += tried;
+    if (found) {
+        _seen[reqid] = now;
+        return {};
+    }
+    ++_failures[address].count;
+    return refuse("Reqidv2", 403);
+}
+
+long long SignatureGuard::candidatesTried() const {
+    std::lock_guard lock(_mutex);
+    return _tried;
 }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #include <QtCore/QUuid>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace zdb {
 
@@ -19,7 +20,11 @@ QString errorMessage(sqlite3* db, int rc) {
 SqlError::SqlError(int code, int extendedCode, const QString& message)
     : std::runtime_error(message.toStdString()), _code(code), _extendedCode(extendedCode) {}
 
-bool SqlError::isCorruption() const { return _code == SQLITE_CORRUPT || _code == SQLITE_NOTADB; }
+bool SqlError::isCorruption() const {
+    if (_code == SQLITE_CORRUPT || _code == SQLITE_NOTADB) return true;
+    // Damaged header bytes (the format numbers) read as a file of an unknown format.
+    return _code == SQLITE_ERROR && std::string_view(what()).find("unsupported file format") != std::string_view::npos;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement
@@ -264,7 +269,13 @@ void Database::close() {
 void Database::fail(int rc) const {
     const int ext = _db ? sqlite3_extended_errcode(_db) : rc;
     QString msg = errorMessage(_db, rc);
-    throw SqlError(rc & 0xff, ext, msg);
+    SqlError e(rc & 0xff, ext, msg);
+    reportDamage(e);
+    throw e;
+}
+
+void Database::reportDamage(const SqlError& e) const {
+    if (_onDamage && e.isCorruption()) _onDamage(e);
 }
 
 sqlite3_stmt* Database::compile(const QString& sql, bool persistent) {
@@ -313,7 +324,9 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw SqlError(rc & 0xff, sqlite3_extended_errcode(_db), msg);
+        SqlError e(rc & 0xff, sqlite3_extended_errcode(_db), msg);
+        reportDamage(e);
+        throw e;
     }
 }
 

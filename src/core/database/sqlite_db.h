@@ -118,6 +118,8 @@ public:
 
     // Called with the text of every statement as it starts (for diagnostics and tests).
     void setTrace(std::function<void(const QString&)> trace);
+    // Called (before the throw) for every error of this connection that shows a damaged file.
+    void setDamageListener(std::function<void(const SqlError&)> listener) { _onDamage = std::move(listener); }
 
     sqlite3* handle() const { return _db; }
     [[noreturn]] void fail(int rc) const;
@@ -126,12 +128,14 @@ private:
     friend class Statement;
     void giveBack(const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* compile(const QString& sql, bool persistent);
+    void reportDamage(const SqlError& e) const;
 
     sqlite3* _db = nullptr;
     QString _path;
     QHash<QString, sqlite3_stmt*> _cache; // idle cached statements
     QHash<sqlite3_stmt*, QString> _cacheKeys;
     std::function<void(const QString&)> _trace;
+    std::function<void(const SqlError&)> _onDamage;
 };
 
 // A transaction that rolls back unless committed. Inside another transaction it becomes a savepoint,

@@ -1,4 +1,5 @@
 #include "core/network/api_request_helper.h"
+#include "core/json_input.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,7 @@ OnRequestError buildOnRequestErrorMultiple(QList<ErrorPair> pairs) {
         int code = 0;
         std::optional<QString> msg;
         const QByteArray bytes = em ? em->toUtf8() : QByteArray();
-        auto j = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        auto j = json_input::parse(bytes, "nested error message");
         if (j.is_object()) {
             auto c = j.find("code");
             if (c != j.end() && c->is_number_integer()) code = int(c->get<qint64>());

@@ -1,4 +1,5 @@
 #include "core/network/api_response.h"
+#include "core/json_input.h"
 
 #include "core/network/abs_request.h"
 #include "core/network/parser/abs_parser.h"
@@ -6,6 +7,8 @@
 #include "generated/s.h"
 
 #include <QtCore/QVariantMap>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,17 +29,36 @@ std::optional<QString> textOf(const Json& j) {
     return std::nullopt;
 }
 
+// The envelope code: an integer, or a double holding exactly a whole number, within int.
+std::optional<int> codeOf(const Json& j) {
+    constexpr qint64 lo = std::numeric_limits<int>::min();
+    constexpr qint64 hi = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        const quint64 u = j.get<quint64>();
+        return u <= quint64(hi) ? std::optional<int>(int(u)) : std::nullopt;
+    }
+    if (j.is_number_integer()) {
+        const qint64 i = j.get<qint64>();
+        return i >= lo && i <= hi ? std::optional<int>(int(i)) : std::nullopt;
+    }
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d) || d < double(lo) || d > double(hi)) return std::nullopt;
+    return int(d);
+}
+
 } // namespace
 
 APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
-    Json env = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    Json env = json_input::parse(body, "server answer");
     if (env.is_discarded()) return formatFailure(request, QStringLiteral("the answer is not JSON"));
     if (!env.is_object()) return formatFailure(request, QStringLiteral("the answer is not a JSON object"));
 
     auto ecIt = env.find("ec");
     if (ecIt == env.end() || !ecIt->is_number())
         return formatFailure(request, QStringLiteral("the answer has no code"));
-    const int ec = ecIt->is_number_integer() ? int(ecIt->get<qint64>()) : int(ecIt->get<double>());
+    const std::optional<int> code = codeOf(*ecIt);
+    if (!code) return formatFailure(request, QStringLiteral("the answer's code is not a whole number in range"));
+    const int ec = *code;
     const std::optional<QString> em = env.contains("em") ? textOf(env["em"]) : std::nullopt;
 
     if (ec == 200) {
@@ -59,7 +81,8 @@ APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
             return formatFailure(request, QString::fromUtf8(e.what()));
         }
         std::optional<Json> json;
-        if (data && data->is_object()) json = *data;
+        if (data && data->is_object()) json = std::move(*dataIt); // env is not read after this
+
         return APIResult(parsed, 200, json);
     }
 
@@ -67,7 +90,7 @@ APIResult _parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
 
     if (ec == 8888) {
         const QByteArray msgBytes = em ? em->toUtf8() : QByteArray();
-        Json nested = Json::parse(msgBytes.constBegin(), msgBytes.constEnd(), nullptr, false);
+        Json nested = json_input::parse(msgBytes, "nested error message");
         if (em && nested.is_discarded())
             return formatFailure(request, QStringLiteral("code 8888 without a readable message"));
         if (nested.is_object()) {

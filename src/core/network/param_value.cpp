@@ -7,10 +7,13 @@ QString ParamValue::formatDouble(double v) {
     if (!std::isfinite(v)) return QStringLiteral("0.0");
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
+    if (res.ec != std::errc()) return QString();
     std::string s(buf, res.ptr);
     // to_chars picks exponent form for very large or small values; the server reads plain decimals.
     if (s.find('e') != std::string::npos) {
         res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        // Too long for a plain decimal: the value cannot be sent.
+        if (res.ec != std::errc()) return QString();
         s.assign(buf, res.ptr);
     }
     if (s.find('.') == std::string::npos) s += ".0";
@@ -18,10 +21,15 @@ QString ParamValue::formatDouble(double v) {
 }
 
 ParamValue::ParamValue(double v) {
-    if (std::isfinite(v))
-        _text = formatDouble(v);
-    else
+    if (!std::isfinite(v)) {
         _refusal = QStringLiteral("a number that is not finite");
+        return;
+    }
+    const QString text = formatDouble(v);
+    if (text.isNull())
+        _refusal = QStringLiteral("a number without a plain decimal form of at most 64 characters");
+    else
+        _text = text;
 }
 
 ParamValue::ParamValue(const nlohmann::ordered_json& j) {

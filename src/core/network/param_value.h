@@ -41,6 +41,7 @@ public:
     // Whether the JSON value holds a number that is not finite anywhere inside it.
     static bool hasNonFinite(const nlohmann::ordered_json& j);
 
+    // A null QString when the value has no plain decimal form of at most 64 characters.
     static QString formatDouble(double v);
     static QString formatJson(const nlohmann::ordered_json& j);
 

@@ -17,7 +17,12 @@ std::optional<QString> buildRequestId(const QString& versionCode, const QString&
     if (!ok) return std::nullopt;
     const qint64 constant = AppConfig::integer("signing.reqid_const");
     const QString salt = AppConfig::string("signing.reqid_salt");
-    return md5Hex(packageName + QString::number(nowMs + code + constant) + module + action + salt);
+    qint64 sum = 0;
+    if (__builtin_add_overflow(nowMs, code, &sum) || __builtin_add_overflow(sum, constant, &sum)) {
+        qWarning() << "request id: the build number is out of range";
+        return std::nullopt;
+    }
+    return md5Hex(packageName + QString::number(sum) + module + action + salt);
 }
 
 QString _encreqid(const QString& requestId) { return md5Hex(requestId + AppConfig::string("signing.encreqid_salt")); }

@@ -14,15 +14,16 @@
 
 namespace DatabaseCheck {
 
-void schedule(QWidget* context, int delayMs) {
-    QPointer<QWidget> ctx(context);
-    QTimer::singleShot(delayMs, context, [ctx] {
-        if (ctx) run(ctx);
-    });
+namespace database_check_impl {
+
+bool& dialogOpen() {
+    static bool open = false;
+    return open;
 }
 
-bool run(QWidget* context) {
-    if (!SqliteMalformedChecker::checkDBMalformed()) return false;
+void offerRepair(QWidget* context) {
+    if (dialogOpen()) return;
+    dialogOpen() = true;
     ports::interruptSync();
     QPointer<QWidget> ctx(context);
     auto* dialog = new ZVDialogReact({
@@ -32,6 +33,7 @@ bool run(QWidget* context) {
         .confirmColor = AppTheme::current().scheme.error,
         .onConfirm =
             [ctx] {
+                dialogOpen() = false;
                 const auto result = SqliteMalformedChecker::repairDBMalformed({.resetSync = ports::interruptSync});
                 if (result.ok) return;
                 qWarning() << "database: repair failed:" << result.error;
@@ -39,8 +41,31 @@ bool run(QWidget* context) {
             },
         .withConfirm = true,
     });
+    QObject::connect(dialog, &QObject::destroyed, [] { dialogOpen() = false; });
     showZVDialog(context, dialog,
                  {.barrierDismissible = false, .escapeCloses = false, .name = QStringLiteral("db_malformed")});
+}
+
+} // namespace database_check_impl
+
+void schedule(QWidget* context, int delayMs) {
+    QPointer<QWidget> ctx(context);
+    // A query that meets damage later offers the same repair.
+    SqliteMalformedChecker::setDamageListener([ctx] {
+        if (ctx) database_check_impl::offerRepair(ctx);
+    });
+    QTimer::singleShot(delayMs, context, [ctx] {
+        if (!ctx) return;
+        // quick_check reads the whole file: on a worker, over a connection of its own.
+        SqliteMalformedChecker::checkDBMalformedAsync(ctx, [ctx](bool damaged) {
+            if (damaged && ctx) database_check_impl::offerRepair(ctx);
+        });
+    });
+}
+
+bool run(QWidget* context) {
+    if (!SqliteMalformedChecker::checkDBMalformed()) return false;
+    database_check_impl::offerRepair(context);
     return true;
 }
 

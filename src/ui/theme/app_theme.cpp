@@ -1,6 +1,8 @@
 #include "ui/theme/app_theme.h"
 
 #include "core/kv.h"
+#include "core/l10n/language_provider.h"
+#include "generated/s.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -98,15 +100,18 @@ TextStyle TextStyle::with(std::optional<QColor> c, std::optional<double> s, std:
     return r;
 }
 
-QStringList appFontFamilies() {
-    static const QStringList families = [] {
-        QStringList l;
-        const QStringList known = QFontDatabase::families();
-        if (known.contains(QStringLiteral("MiSans"))) l << QStringLiteral("MiSans");
-        l << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Sans");
-        return l;
-    }();
-    return families;
+QStringList appFontFamilies() { return appFontFamilies(S::localeName()); }
+
+QStringList appFontFamilies(const QString& localeName) {
+    static const bool haveMiSans = QFontDatabase::families().contains(QStringLiteral("MiSans"));
+    // Han characters take their regional forms from the face of the locale's region.
+    QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (localeName.startsWith(QLatin1String("zh_TW"))) cjk = QStringLiteral("Noto Sans CJK TC");
+    if (localeName.startsWith(QLatin1String("zh_HK"))) cjk = QStringLiteral("Noto Sans CJK HK");
+    QStringList l;
+    if (haveMiSans && cjk.endsWith(QLatin1String("SC"))) l << QStringLiteral("MiSans");
+    l << cjk << QStringLiteral("Noto Sans") << QStringLiteral("Noto Color Emoji");
+    return l;
 }
 
 ColorScheme ThemeBuilder::lightScheme() {
@@ -190,6 +195,11 @@ void AppTheme::install() {
     gInstalled = true;
     gHaveCurrent = false;
     QObject::connect(&themeProvider(), &StateNode::changed, &themeChanged(), [] { refresh(); });
+    // A new language may need another face: fonts are applied again and every watcher restyles.
+    QObject::connect(&languageProvider(), &LanguageProvider::changed, &themeChanged(), [] {
+        applyToApplication(themeFor(gCurrentDark));
+        emit themeChanged().changed();
+    });
     refresh();
 }
 

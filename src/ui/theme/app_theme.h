@@ -54,8 +54,11 @@ struct ThemeData {
     bool isDark() const { return scheme.dark; }
 };
 
-// The font families of every text: MiSans where installed, else Noto Sans CJK.
+// The font families of every text in the current locale: Noto Sans CJK in the face of the
+// locale's region (SC; TC for zh_TW; HK for zh_HK), MiSans first for simplified text where
+// installed, then Noto Sans and Noto Color Emoji.
 QStringList appFontFamilies();
+QStringList appFontFamilies(const QString& localeName);
 
 class ThemeBuilder {
 public:

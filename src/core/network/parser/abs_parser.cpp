@@ -1,6 +1,7 @@
 #include "core/network/parser/abs_parser.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const nlohmann::ordered_json* valueOf(const nlohmann::ordered_json* data) {
@@ -8,13 +9,29 @@ const nlohmann::ordered_json* valueOf(const nlohmann::ordered_json* data) {
     auto it = data->find("v");
     return it == data->end() ? nullptr : &*it;
 }
+
+// A JSON number as a 64-bit integer (doubles lose their fraction); none when out of range.
+std::optional<qint64> int64Of(const nlohmann::ordered_json& j) {
+    if (j.is_number_unsigned()) {
+        const quint64 u = j.get<quint64>();
+        if (u > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    if (j.is_number_integer()) return j.get<qint64>();
+    const double d = std::trunc(j.get<double>());
+    // 2^63 is the first double past the range; every double below it converts exactly.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+    return qint64(d);
+}
 } // namespace
 
 std::optional<qint64> IntValueParser::parse(const Json* data) {
     const Json* v = valueOf(data);
     if (!v || v->is_null()) return 0;
-    if (v->is_number_integer()) return v->get<qint64>();
-    if (v->is_number()) return qint64(v->get<double>());
+    if (v->is_number()) {
+        if (auto n = int64Of(*v)) return n;
+        throw ParseError("\"v\" is out of range");
+    }
     if (v->is_string()) {
         bool ok = false;
         const qint64 n = QString::fromStdString(v->get<std::string>()).toLongLong(&ok);
@@ -36,8 +53,7 @@ std::optional<QString> StringValueParser::parse(const Json* data) {
 }
 
 std::optional<qint64> IntListParser::parseItem(const Json& item) {
-    if (item.is_number_integer()) return item.get<qint64>();
-    if (item.is_number()) return qint64(std::trunc(item.get<double>()));
+    if (item.is_number()) return int64Of(item);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
 
 PrecisionLimitFormatter::PrecisionLimitFormatter(int decimal, std::optional<QString> separator)
     : _decimal(decimal), _separator(separator.value_or(ZVMoneyFormatter::decimalSeparator())) {
@@ -22,6 +23,12 @@ TextEditingValue PrecisionLimitFormatter::formatEditUpdate(const TextEditingValu
         if (rest.size() - at - _separator.size() > _decimal) return oldValue;
     }
     if (rest.startsWith(_separator) || rest.startsWith(QLatin1String("00"))) return oldValue;
+    // Plain decimals only: no exponent, letters or other signs (a pasted "1e64").
+    const QString group = ZVMoneyFormatter::groupingSeparator();
+    QString bare = rest;
+    bare.remove(_separator);
+    if (!group.isEmpty() && group != _separator) bare.remove(group);
+    if (!std::all_of(bare.begin(), bare.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return oldValue;
     return newValue;
 }
 
