@@ -1,4 +1,5 @@
 #include "widgets/refresh_list_no_more_widget.h"
+#include "ui/theme/metrics.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -9,7 +10,7 @@
 RefreshListNoMoreWidget::RefreshListNoMoreWidget(const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("refreshListNoMore"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 16, 0, 16);
+    row->setContentsMargins(0, metrics::space::l, 0, metrics::space::l);
     row->setSpacing(0);
     _before = new QLabel(QStringLiteral("--- "));
     _text = new QLabel(text);

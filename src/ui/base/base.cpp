@@ -1,5 +1,6 @@
 #include "ui/base/base.h"
 #include "core/api_configs.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -49,7 +50,7 @@ public:
     BottomSheet(QWidget* content, std::optional<QColor> bg) : _bg(bg) {
         setObjectName(QStringLiteral("bottomSheet"));
         auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 6, 0, 0);
+        l->setContentsMargins(0, metrics::space::xsPlus, 0, 0);
         l->addWidget(content);
         AppTheme::watch(this, [this] { update(); });
     }
@@ -128,8 +129,8 @@ void showConfirmCodeDialog(const QWidget* context, std::function<void()> onConfi
 
 QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
     const bool on = UserApiConfigs::getMoneyColorFlag();
-    const QColor red = o.isDark ? QColor(0xFF99393D) : QColor(0xFFEB595E);
-    const QColor green = o.isDark ? QColor(0xFF1A8256) : QColor(0xFF25B87A);
+    const QColor red = colorOf(ColorRole::AmountRed, o.isDark);
+    const QColor green = colorOf(ColorRole::AmountGreen, o.isDark);
     switch (type) {
     case 0:
     case 7:
@@ -138,11 +139,11 @@ QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
     case 6:
     case 11: return on ? green : red;
     case 4:
-    case 9: return QColor(0xFF757575);
+    case 9: return colorOf(ColorRole::AmountNeutral, o.isDark);
     case 5:
     case 21:
-    case 22: return o.isDark ? QColor(0xFF2B71C2) : QColor(0xFF3792FA);
-    case 20: return o.isDark ? QColor(0xFF757575) : QColor(0xFF9E9E9E);
+    case 22: return colorOf(ColorRole::AmountBlue, o.isDark);
+    case 20: return colorOf(ColorRole::AmountRefund, o.isDark);
     default: return AppTheme::current().bodyLarge.color;
     }
 }

@@ -1,4 +1,5 @@
 #include "ui/base/decorations.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -256,7 +257,7 @@ void applyTextStyle(QWidget* w, const TextStyle& s) {
 QLabel* buildSheetTitle(const QWidget*, const QString& title) {
     auto* l = new QLabel(title);
     l->setObjectName(QStringLiteral("sheetTitle"));
-    l->setContentsMargins(16, 16, 16, 16);
+    l->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     l->setWordWrap(false);
     AppTheme::watch(l, [l] {
         const ThemeData& t = AppTheme::current();
@@ -285,12 +286,15 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
     b->setText(QStringLiteral("+"));
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
-    b->setFixedSize(56, 56);
+    b->setFixedSize(metrics::size::fab, metrics::size::fab);
     AppTheme::watch(b, [b] {
         const ThemeData& t = AppTheme::current();
         b->setStyleSheet(
-            QStringLiteral("QToolButton#fab{border-radius:28px;background:%1;color:%2;font-size:24px;padding:12px}")
-                .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name()));
+            QStringLiteral("QToolButton#fab{border-radius:%3px;background:%1;color:%2;font-size:%4px;padding:%5px}")
+                .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name())
+                .arg(metrics::size::fab / 2)
+                .arg(metrics::size::iconLarge)
+                .arg(metrics::space::m));
     });
     QObject::connect(b, &QToolButton::clicked, b, [f = std::move(onPressed)] {
         if (f) f();
@@ -364,7 +368,9 @@ void applyInputDecoration(QWidget* edit, const InputDecoration& d, bool error) {
     edit->setToolTip(d.label);
     edit->setAccessibleName(d.label);
     edit->setProperty("placeholderText", d.hint);
-    edit->setStyleSheet(QStringLiteral("QLineEdit{%1padding:12px;} QLineEdit:focus{%2}").arg(css(normal), css(focus)));
+    edit->setStyleSheet(QStringLiteral("QLineEdit{%1padding:%3px;} QLineEdit:focus{%2}")
+                            .arg(css(normal), css(focus))
+                            .arg(metrics::space::m));
 }
 
 bool isDarkTheme(const QWidget*) { return AppTheme::current().isDark(); }

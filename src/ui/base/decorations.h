@@ -133,8 +133,8 @@ std::optional<QColor> hexToColor(const std::optional<QString>& text);
 // The fixed palette of the newer screens.
 class Base {
 public:
-    static QColor getTextColor(const QWidget* c) { return isDarkTheme(c) ? QColor(0xFFECECF4) : QColor(0xFF282C35); }
-    static QColor getPrimaryColor(const QWidget*) { return QColor(0xFF2E98FF); }
-    static QColor getGreyColor(const QWidget* c) { return isDarkTheme(c) ? QColor(0xFF4D4D4D) : QColor(0xFFE6E6E6); }
-    static QColor getBgColor(const QWidget* c) { return isDarkTheme(c) ? QColor(0xFF1E1E1E) : QColor(0xFFF5F5F5); }
+    static QColor getTextColor(const QWidget* c) { return colorOf(ColorRole::BaseText, isDarkTheme(c)); }
+    static QColor getPrimaryColor(const QWidget* c) { return colorOf(ColorRole::BasePrimary, isDarkTheme(c)); }
+    static QColor getGreyColor(const QWidget* c) { return colorOf(ColorRole::BaseGrey, isDarkTheme(c)); }
+    static QColor getBgColor(const QWidget* c) { return colorOf(ColorRole::BaseBackground, isDarkTheme(c)); }
 };

@@ -1,4 +1,6 @@
 #include "ui/base/toast.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -36,10 +38,15 @@ void Toast::show(const QWidget* context, const QString& text, const ToastStyle& 
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setMaximumWidth(std::max(120, win->width() * 4 / 5));
-    const QString bg = o.kind == ToastStyle::Kind::Error ? QStringLiteral("#E53935") : QStringLiteral("#CC323232");
-    l->setStyleSheet(
-        QStringLiteral("QLabel#toast{background:%1;color:white;border-radius:8px;padding:10px 16px;font-size:14px;}")
-            .arg(bg));
+    const QColor bg =
+        AppTheme::color(o.kind == ToastStyle::Kind::Error ? ColorRole::ToastError : ColorRole::ToastBackground);
+    l->setStyleSheet(QStringLiteral("QLabel#toast{background:%1;color:%2;border-radius:%3px;padding:%4px %5px;"
+                                    "font-size:%6px;}")
+                         .arg(bg.name(QColor::HexArgb), AppTheme::color(ColorRole::OnAccent).name(QColor::HexArgb))
+                         .arg(metrics::radius::m)
+                         .arg(metrics::space::rowVertical)
+                         .arg(metrics::space::l)
+                         .arg(metrics::font::body));
     l->adjustSize();
     const int x = (win->width() - l->width()) / 2;
     int y = (win->height() - l->height()) / 2;

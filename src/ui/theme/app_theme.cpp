@@ -254,3 +254,23 @@ StateProvider<QString>& themeProvider() {
     }();
     return *p;
 }
+
+QColor colorOf(ColorRole role, bool dark) {
+    auto pick = [dark](QRgb light, QRgb darkValue) { return QColor::fromRgba(dark ? darkValue : light); };
+    switch (role) {
+    case ColorRole::BaseText: return pick(0xFF282C35, 0xFFECECF4);
+    case ColorRole::BasePrimary: return pick(0xFF2E98FF, 0xFF2E98FF);
+    case ColorRole::BaseGrey: return pick(0xFFE6E6E6, 0xFF4D4D4D);
+    case ColorRole::BaseBackground: return pick(0xFFF5F5F5, 0xFF1E1E1E);
+    case ColorRole::AmountRed: return pick(0xFFEB595E, 0xFF99393D);
+    case ColorRole::AmountGreen: return pick(0xFF25B87A, 0xFF1A8256);
+    case ColorRole::AmountNeutral: return pick(0xFF757575, 0xFF757575);
+    case ColorRole::AmountBlue: return pick(0xFF3792FA, 0xFF2B71C2);
+    case ColorRole::AmountRefund: return pick(0xFF9E9E9E, 0xFF757575);
+    case ColorRole::ToastBackground: return pick(0xCC323232, 0xCC323232);
+    case ColorRole::ToastError: return pick(0xFFE53935, 0xFFE53935);
+    case ColorRole::PlainButton: return pick(0xFFFFFFFF, 0xFF424242);
+    case ColorRole::OnAccent: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    }
+    return {};
+}

@@ -54,6 +54,25 @@ struct ThemeData {
     bool isDark() const { return scheme.dark; }
 };
 
+// Colours that screens ask for by role; each has a light and a dark value.
+enum class ColorRole {
+    BaseText,        // the text of the newer screens
+    BasePrimary,     // their accent
+    BaseGrey,        // their lines and inactive parts
+    BaseBackground,  // their page background
+    AmountRed,       // spending or income, by the user's colour switch
+    AmountGreen,     // the other of the two
+    AmountNeutral,   // debts received and repaid
+    AmountBlue,      // reimbursements
+    AmountRefund,    // refunds
+    ToastBackground, // a toast
+    ToastError,      // an error toast
+    PlainButton,     // a plain (not highlighted) sheet button
+    OnAccent,        // text on an accent-filled button or toast
+};
+// The role's light value, or its dark value when dark.
+QColor colorOf(ColorRole role, bool dark);
+
 // The font families of every text in the current locale: Noto Sans CJK in the face of the
 // locale's region (SC; TC for zh_TW; HK for zh_HK), MiSans first for simplified text where
 // installed, then Noto Sans and Noto Color Emoji.
@@ -81,6 +100,8 @@ public:
     static void watch(QWidget* w, std::function<void()> restyle);
     // The signal source of theme changes.
     static StateNode* notifier();
+    // A colour role in the theme shown now.
+    static QColor color(ColorRole role) { return colorOf(role, current().isDark()); }
 };
 
 class FontConfigs {

@@ -9,11 +9,15 @@ namespace space {
 inline constexpr int none = 0;
 inline constexpr int hair = 2; // between a text and its subtitle
 inline constexpr int xs = 4;
+inline constexpr int xsPlus = 6; // a button's vertical padding
 inline constexpr int s = 8;
 inline constexpr int m = 12;
 inline constexpr int l = 16; // the page edge
 inline constexpr int xl = 24;
 inline constexpr int xxl = 32;
+inline constexpr int rowVertical = 10;    // above and below the text of an option row
+inline constexpr int dialogVertical = 20; // above and below a dialog's content
+inline constexpr int dialogInset = 40;    // between a dialog and the window's sides
 } // namespace space
 
 // Corner radii.
@@ -46,6 +50,8 @@ inline constexpr int minSheetWidth = 320; // a sheet shown as a dialog
 inline constexpr int minSheetHeight = 120;
 inline constexpr int dialogWidth = 400;
 inline constexpr int toastBottom = 80;
+inline constexpr int fab = 56;        // the floating add button
+inline constexpr int pillButton = 36; // a rounded sheet button's height
 } // namespace size
 
 } // namespace metrics

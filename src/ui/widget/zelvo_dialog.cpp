@@ -1,4 +1,5 @@
 #include "ui/widget/zelvo_dialog.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "ui/base/decorations.h"
@@ -40,7 +41,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         tl->setObjectName(QStringLiteral("dialogTitle"));
         tl->setAlignment(Qt::AlignCenter);
         tl->setWordWrap(true);
-        tl->setContentsMargins(0, 0, 0, 12);
+        tl->setContentsMargins(0, 0, 0, metrics::space::m);
         applyTextStyle(tl, t.bodyMedium.with(std::nullopt, 16, 700));
         col->addWidget(tl);
     }
@@ -48,7 +49,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         auto* ml = new QLabel(*o.message);
         ml->setObjectName(QStringLiteral("dialogMessage"));
         ml->setWordWrap(true);
-        ml->setContentsMargins(0, 0, 0, 12);
+        ml->setContentsMargins(0, 0, 0, metrics::space::m);
         col->addWidget(ml);
     }
     QLineEdit* field = o.textField;
@@ -71,9 +72,9 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         });
     }
     col->addWidget(field);
-    col->addSpacing(24);
+    col->addSpacing(metrics::space::xl);
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(metrics::space::m);
     QColor hintBg = t.hintColor;
     hintBg.setAlphaF(0.15f);
     auto* cancel = ZVDialogReact::buildActionButton(S::of().common_cancel(), hintBg, t.hintColor, {}, 12);

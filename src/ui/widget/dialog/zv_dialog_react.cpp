@@ -1,4 +1,5 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -22,11 +23,13 @@ QString rgba(const QColor& c) {
 
 void styleButton(QPushButton* b, const QColor& bg, const QColor& fg, int padH) {
     b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px %3px;}"
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%5px;padding:%6px %3px;}"
                        "QPushButton:pressed{background:%4;}")
             .arg(rgba(bg), rgba(fg))
             .arg(padH)
-            .arg(rgba(bg.darker(115))));
+            .arg(rgba(bg.darker(115)))
+            .arg(metrics::radius::m)
+            .arg(metrics::space::xsPlus));
 }
 
 constexpr int kMinDialogWidth = 280;
@@ -61,7 +64,8 @@ QPushButton* ZVDialogReact::buildCancelButton(const QWidget*, const std::optiona
 ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("zvDialog"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(_o.contentPadding.value_or(QMargins(24, 20, 24, 20)));
+    outer->setContentsMargins(_o.contentPadding.value_or(QMargins(metrics::space::xl, metrics::space::dialogVertical,
+                                                                  metrics::space::xl, metrics::space::dialogVertical)));
     outer->setSpacing(0);
     if (_o.content) {
         _body = _o.content;
@@ -77,7 +81,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             _titleLabel = new QLabel(_o.title.value_or(S::of().common_tips()));
             _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
             _titleLabel->setWordWrap(true);
-            _titleLabel->setContentsMargins(0, 0, 0, 12);
+            _titleLabel->setContentsMargins(0, 0, 0, metrics::space::m);
             col->addWidget(_titleLabel);
         }
         if (_o.messageWidget) {
@@ -88,7 +92,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             _messageLabel->setWordWrap(true);
             col->addWidget(_messageLabel);
         }
-        if (_o.withConfirm || _o.withCancel) col->addSpacing(24);
+        if (_o.withConfirm || _o.withCancel) col->addSpacing(metrics::space::xl);
         _buttonRow = new QWidget(_body);
         _buttonRow->setObjectName(QStringLiteral("dialogButtons"));
         auto* row = new QHBoxLayout(_buttonRow);
@@ -98,7 +102,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             _cancel = buildCancelButton(this, _o.cancelText, _o.onCancel);
             row->addWidget(_cancel, 1);
         }
-        if (_o.withCancel && _o.withConfirm) row->addSpacing(12);
+        if (_o.withCancel && _o.withConfirm) row->addSpacing(metrics::space::m);
         if (_o.withConfirm) {
             const QColor c = _o.confirmColor.value_or(AppTheme::current().scheme.secondary);
             _confirm = buildActionButton(_o.confirmText.value_or(S::of().common_confirm()), c, Qt::white, {});
@@ -124,7 +128,10 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
 }
 
 QMargins ZVDialogReact::defaultInsetPadding(const QWidget* context) {
-    return Responsive::isSmallPhone(context) ? QMargins(24, 24, 24, 24) : QMargins(40, 24, 40, 24);
+    return Responsive::isSmallPhone(context)
+               ? QMargins(metrics::space::xl, metrics::space::xl, metrics::space::xl, metrics::space::xl)
+               : QMargins(metrics::space::dialogInset, metrics::space::xl, metrics::space::dialogInset,
+                          metrics::space::xl);
 }
 
 QMargins ZVDialogReact::effectiveInsetPadding(const QWidget* context) const {
@@ -181,8 +188,8 @@ int showZVDialog(const QWidget* context, QWidget* dialog, const DialogRouteOptio
 ZVSimpleDialogTitle::ZVSimpleDialogTitle(const QString& title, const std::optional<QString>& subTitle, QWidget* parent)
     : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->setSpacing(2);
+    col->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
+    col->setSpacing(metrics::space::hair);
     auto* t = new QLabel(title);
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
@@ -210,8 +217,8 @@ void ZVSimpleDialogTitle::paintEvent(QPaintEvent*) {
 ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 12, 4, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(metrics::space::xs, metrics::space::m, metrics::space::xs, metrics::space::m);
+    row->setSpacing(metrics::space::s);
     row->addStretch(1);
     auto* l = new QLabel(_o.text);
     l->setObjectName(QStringLiteral("optionText"));

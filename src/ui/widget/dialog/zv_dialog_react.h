@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/metrics.h"
+
 #include <QtCore/QMargins>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -46,7 +48,7 @@ public:
 
     // A button of the dialog family.
     static QPushButton* buildActionButton(const QString& text, const QColor& bg, const QColor& fg,
-                                          std::function<void()> onTap, int padH = 8);
+                                          std::function<void()> onTap, int padH = metrics::space::s);
     // Closes the nearest route, then runs onTap.
     static QPushButton* buildCancelButton(const QWidget* context, const std::optional<QString>& text = std::nullopt,
                                           std::function<void()> onTap = {});

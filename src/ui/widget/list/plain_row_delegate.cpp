@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <cmath>
+
 namespace plain_row_delegate_impl {
 
 void drawText(QPainter* p, const QRect& r, const QString& text, const TextStyle& style, Qt::Alignment align) {
@@ -31,6 +33,12 @@ QPainterPath card(const QRectF& r, bool roundTop, bool roundBottom, double radiu
     if (b > 0) path.arcTo(QRectF(r.left(), r.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
     path.closeSubpath();
     return path;
+}
+
+// The width a text takes in a font, rounded up, with room for the painter's own rounding.
+int textWidth(QPainter* p, const QFont& font, const QString& text) {
+    p->setFont(font);
+    return int(std::ceil(QFontMetricsF(p->font(), p->device()).horizontalAdvance(text))) + 2;
 }
 
 } // namespace plain_row_delegate_impl
@@ -69,8 +77,7 @@ void BillListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const QString amount = index.data(BillListModel::AmountRole).toString();
     if (header) {
         const TextStyle caption = t.bodySmall;
-        QFontMetrics fm(caption.font());
-        const int totalWidth = std::min(fm.horizontalAdvance(amount), text.width() / 2);
+        const int totalWidth = std::min(textWidth(p, caption.font(), amount), text.width() / 2);
         drawText(p, text.adjusted(0, 0, -totalWidth - metrics::space::s, 0), index.data().toString(), caption,
                  Qt::AlignLeft);
         drawText(p, text.adjusted(text.width() - totalWidth, 0, 0, 0), amount, caption, Qt::AlignRight);
@@ -78,8 +85,7 @@ void BillListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         const int type = index.data(BillListModel::BillTypeRole).toInt();
         const TextStyle amountStyle{getBillColor(option.widget, type, {.isDark = t.isDark()}), metrics::font::body,
                                     500};
-        QFontMetrics fm(amountStyle.font());
-        const int amountWidth = std::min(fm.horizontalAdvance(amount), text.width() / 2);
+        const int amountWidth = std::min(textWidth(p, amountStyle.font(), amount), text.width() / 2);
         drawText(p, text.adjusted(0, 0, -amountWidth - metrics::space::s, 0), index.data().toString(),
                  t.bodyMedium.with(std::nullopt, metrics::font::body), Qt::AlignLeft);
         drawText(p, text.adjusted(text.width() - amountWidth, 0, 0, 0), amount, amountStyle, Qt::AlignRight);

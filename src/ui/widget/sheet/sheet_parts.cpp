@@ -1,4 +1,5 @@
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -108,8 +109,10 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
             copy.noBorder ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(css(t.dividerColor));
         b->setStyleSheet(
             QStringLiteral(
-                "QToolButton#sheetAction{color:%1;border:%2;border-radius:8px;padding:0 8px;background:transparent;}")
-                .arg(css(fg), border));
+                "QToolButton#sheetAction{color:%1;border:%2;border-radius:%3px;padding:0 %4px;background:transparent;}")
+                .arg(css(fg), border)
+                .arg(metrics::radius::m)
+                .arg(metrics::space::s));
     });
     if (a.onPressed) QObject::connect(b, &QToolButton::clicked, b, [f = a.onPressed] { f(); });
     return b;
@@ -118,10 +121,10 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
 SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sheetTitleRow"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
+    row->setSpacing(metrics::space::m);
     auto* col = new QVBoxLayout;
-    col->setSpacing(2);
+    col->setSpacing(metrics::space::hair);
     if (o.titleWidget) {
         col->addWidget(o.titleWidget);
     } else {
@@ -141,7 +144,7 @@ SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent)
         _actions->setObjectName(QStringLiteral("sheetActions"));
         auto* ar = new QHBoxLayout(_actions);
         ar->setContentsMargins(0, 0, 0, 0);
-        ar->setSpacing(12);
+        ar->setSpacing(metrics::space::m);
         for (const auto& a : o.actions)
             ar->addWidget(buildListSheetActionButton(a));
         row->addWidget(_actions);
@@ -213,8 +216,10 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
         const QColor bg = colorOf ? colorOf() : t.raisedButtonFill.value_or(t.scheme.secondary);
         b->setStyleSheet(
             QStringLiteral(
-                "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:8px;margin:0 16px;}")
-                .arg(css(bg), css(t.raisedButtonText.value_or(QColor(Qt::white)))));
+                "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:%3px;margin:0 %4px;}")
+                .arg(css(bg), css(t.raisedButtonText.value_or(AppTheme::color(ColorRole::OnAccent))))
+                .arg(metrics::radius::m)
+                .arg(metrics::space::l));
     });
     if (onPressed) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onPressed)] { f(); });
     return b;
@@ -229,7 +234,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16 + 16, 16 + 16, 16 + 16, 16 + (_o.bottomMargin ? 16 : 0));
-        row->setSpacing(12);
+        row->setSpacing(metrics::space::m);
         if (!_o.imageUrl.isEmpty()) {
             QWidget* lead = buildSheetImage(_o.imageUrl, 32);
             lead->setObjectName(QStringLiteral("optionLeading"));
@@ -334,11 +339,15 @@ QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, boo
     b->setCursor(Qt::PointingHandCursor);
     AppTheme::watch(b, [b, plain] {
         const bool dark = AppTheme::current().isDark();
-        const QColor bg = plain ? (dark ? QColor(0xFF424242) : QColor(Qt::white)) : Base::getPrimaryColor(b);
-        const QColor fg = plain ? Base::getTextColor(b) : QColor(Qt::white);
-        b->setStyleSheet(QStringLiteral("QPushButton#sheetBtn{background:%1;color:%2;border:none;border-radius:18px;"
-                                        "padding:6px 18px;font-size:15px;font-weight:500;}")
-                             .arg(css(bg), css(fg)));
+        const QColor bg = plain ? colorOf(ColorRole::PlainButton, dark) : Base::getPrimaryColor(b);
+        const QColor fg = plain ? Base::getTextColor(b) : colorOf(ColorRole::OnAccent, dark);
+        b->setStyleSheet(QStringLiteral("QPushButton#sheetBtn{background:%1;color:%2;border:none;border-radius:%3px;"
+                                        "padding:%4px %5px;font-size:%6px;font-weight:500;}")
+                             .arg(css(bg), css(fg))
+                             .arg(metrics::size::pillButton / 2)
+                             .arg(metrics::space::xsPlus)
+                             .arg(metrics::size::pillButton / 2)
+                             .arg(metrics::font::title));
     });
     if (onTap) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] { f(); });
     return b;

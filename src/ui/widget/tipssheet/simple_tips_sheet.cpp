@@ -1,4 +1,5 @@
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
+#include "ui/theme/metrics.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -38,7 +39,7 @@ SimpleTipsSheet::SimpleTipsSheet(Options o, QWidget* parent) : QWidget(parent), 
     _text->setObjectName(QStringLiteral("simpleTipsText"));
     _text->setTextFormat(Qt::RichText);
     _text->setWordWrap(true);
-    _text->setContentsMargins(16, 12, 16, 12);
+    _text->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     AppTheme::watch(_text, [this] { applyTextStyle(_text, AppTheme::current().bodyMedium); });
     col->addWidget(_text);
@@ -50,7 +51,7 @@ SimpleTipsSheet::SimpleTipsSheet(Options o, QWidget* parent) : QWidget(parent), 
         _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         col->addWidget(_button);
     }
-    col->addSpacing(24);
+    col->addSpacing(metrics::space::xl);
     col->addWidget(buildSafeAreaEmpty());
 
     _list = new ShrinkScrollArea(body);

@@ -1,4 +1,5 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "ui/theme/metrics.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -42,8 +43,8 @@ protected:
 
 QHBoxLayout* listRow(QWidget* row) {
     auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(16, 8, 16, 8);
-    l->setSpacing(12);
+    l->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::s);
+    l->setSpacing(metrics::space::m);
     return l;
 }
 
@@ -80,7 +81,7 @@ TileTipsItemWidget::TileTipsItemWidget(const TileItem& item, QWidget* parent) : 
         row->addWidget(_image, 0, Qt::AlignVCenter);
     }
     auto* col = new QVBoxLayout;
-    col->setSpacing(2);
+    col->setSpacing(metrics::space::hair);
     _title = new QLabel(item.title);
     _title->setObjectName(QStringLiteral("tipsTileTitle"));
     _title->setWordWrap(true);
@@ -109,7 +110,7 @@ TipsListSheetBase::TipsListSheetBase(Frame f, QList<QWidget*> rows, QWidget* par
     col->setSpacing(0);
     _header = buildSimpleSheetHeaderWidget(f.title);
     col->addWidget(_header);
-    col->addSpacing(12);
+    col->addSpacing(metrics::space::m);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("tipsListBody"));
@@ -118,7 +119,7 @@ TipsListSheetBase::TipsListSheetBase(Frame f, QList<QWidget*> rows, QWidget* par
     list->setSpacing(0);
     for (QWidget* r : _rows)
         list->addWidget(r);
-    list->addSpacing(12);
+    list->addSpacing(metrics::space::m);
     if (f.secondText && !f.secondText->isEmpty()) {
         _second = buildSimpleSheetConfirmButtonWidget(*f.secondText, f.onSecond,
                                                       [] { return AppTheme::current().hintColor; });
@@ -131,7 +132,7 @@ TipsListSheetBase::TipsListSheetBase(Frame f, QList<QWidget*> rows, QWidget* par
         if (f.onConfirm) confirm = [this, on = f.onConfirm] { on(this); };
         _confirm = buildSimpleSheetConfirmButtonWidget(*f.confirmText, confirm);
         _confirm->setProperty("tipsRole", QStringLiteral("confirm"));
-        if (_second) list->addSpacing(12);
+        if (_second) list->addSpacing(metrics::space::m);
         list->addWidget(_confirm);
     }
     list->addWidget(buildSafeAreaEmpty());

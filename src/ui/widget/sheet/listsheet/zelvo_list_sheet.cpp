@@ -1,4 +1,5 @@
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/theme/metrics.h"
 
 #include "generated/s.h"
 #include "ui/base/decorations.h"
@@ -163,8 +164,9 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
         if (select) select(item, index);
     });
     auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(16, 10, 16, 10);
-    l->setSpacing(12);
+    l->setContentsMargins(metrics::space::l, metrics::space::rowVertical, metrics::space::l,
+                          metrics::space::rowVertical);
+    l->setSpacing(metrics::space::m);
     if (_o.images && !_o.images->isEmpty()) {
         auto* img = new QLabel;
         img->setObjectName(QStringLiteral("optionImage"));
@@ -173,7 +175,7 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
         l->addWidget(img);
     }
     auto* col = new QVBoxLayout;
-    col->setSpacing(2);
+    col->setSpacing(metrics::space::hair);
     auto* text = new QLabel(item);
     text->setObjectName(QStringLiteral("optionText"));
     col->addWidget(text);
