@@ -18,6 +18,7 @@
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QStringListModel>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
@@ -227,12 +228,8 @@ TEST(Screenshots, ChineseTextsInBothScripts) {
                 auto* col = new QVBoxLayout(page);
                 col->setContentsMargins(0, 0, 0, 0);
                 RefreshListView::Options o;
-                o.itemCount = 3;
-                o.itemBuilder = [](const QWidget*, int i) {
-                    auto* l = new QLabel(i == 0 ? S::of().feedback_title() : S::of().bill_list_title());
-                    l->setContentsMargins(16, 14, 16, 14);
-                    return l;
-                };
+                o.model = new QStringListModel(
+                    {S::of().feedback_title(), S::of().bill_list_title(), S::of().bill_list_title()}, page);
                 o.noMoreView = [] { return new RefreshListNoMoreWidget(S::of().feedback_list_no_more()); };
                 col->addWidget(new RefreshListView(o));
                 return page;
