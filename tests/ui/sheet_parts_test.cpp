@@ -134,7 +134,11 @@ TEST(SheetOptionColoredItem, ImageWinsOverIconAndTapsRun) {
     EXPECT_EQ(lead->property("imageUrl").toString(), "assets/images/missing.png");
     EXPECT_EQ(lead->size(), QSize(32, 32));
     auto* leadLabel = qobject_cast<QLabel*>(lead);
-    EXPECT_TRUE(!leadLabel || leadLabel->pixmap().isNull()); // no icon drawn
+    // The icon is not drawn: a missing picture shows the cache's crossed box, never the black square.
+    if (leadLabel && !leadLabel->pixmap().isNull()) {
+        const QImage shown = leadLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(qAlpha(shown.pixel(shown.width() / 2, shown.height() / 4)), 0);
+    }
 
     std::unique_ptr<QWidget> icon(
         buildSheetOptionColoredItemWidget({.icon = squareIcon(), .title = "Card", .color = QColor(0xFF3792FA)}));

@@ -3,6 +3,8 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/network/http_client.h"
+#include "ui/assets/icon_set.h"
+#include "ui/theme/app_theme.h"
 
 #include <QCoroFuture>
 #include <QtCore/QBuffer>
@@ -156,12 +158,25 @@ void NetworkImageCache::deliver(Waiter& w, const QImage& img) {
     if (w.done) w.done(img);
 }
 
-QImage NetworkImageCache::peek(const ImageRequest& r) {
+ImageRequest NetworkImageCache::resolved(const ImageRequest& r) {
+    if (r.tint || !r.url.startsWith(QLatin1String("assets/"))) return r;
+    ImageRequest out = r;
+    if (const auto a = IconSet::asset(r.url)) {
+        const QColor c = IconSet::roleColor(a->role);
+        if (c.isValid()) out.tint = c;
+    }
+    return out;
+}
+
+QImage NetworkImageCache::peek(const ImageRequest& req) {
+    const ImageRequest r = resolved(req);
     if (const QImage* img = _memory.object(memoryKey(r))) return *img;
     return {};
 }
 
-void NetworkImageCache::load(const ImageRequest& r, const QObject* receiver, std::function<void(const QImage&)> done) {
+void NetworkImageCache::load(const ImageRequest& req, const QObject* receiver,
+                             std::function<void(const QImage&)> done) {
+    const ImageRequest r = resolved(req);
     Waiter w{r, const_cast<QObject*>(receiver), receiver != nullptr, std::move(done)};
     const Source source = sourceOf(r.url);
     if (source == Source::Refused) {
@@ -175,10 +190,23 @@ void NetworkImageCache::load(const ImageRequest& r, const QObject* receiver, std
         return;
     }
     if (source == Source::Asset) {
-        QFile f(QStringLiteral(":/") + r.url);
         QImage img;
-        if (f.open(QIODevice::ReadOnly) && f.size() <= _limits.downloadBytes) img = decodeFor(r, f.readAll());
-        if (img.isNull()) qWarning() << "image asset missing or unreadable:" << r.url;
+        const auto a = IconSet::asset(r.url);
+        if (a && !a->glyph.isEmpty()) {
+            img = IconSet::renderAsset(r.url, r.pixelSize, r.tint);
+        } else {
+            QFile f(QStringLiteral(":/") + (a ? a->svg : r.url));
+            if (f.open(QIODevice::ReadOnly) && f.size() <= _limits.downloadBytes) img = decodeFor(r, f.readAll());
+        }
+        if (img.isNull()) {
+            // A visible stand-in, so a missing picture is seen and named in the log.
+            IconSet::warnUnmapped(r.url);
+            const int side = a ? a->size : 24;
+            QSize s = r.pixelSize;
+            if (s.width() <= 0) s.setWidth(s.height() > 0 ? s.height() : side);
+            if (s.height() <= 0) s.setHeight(s.width());
+            img = IconSet::fallback(s, AppTheme::current().hintColor);
+        }
         remember(r, img);
         deliver(w, img);
         return;

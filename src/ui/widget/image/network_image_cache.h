@@ -44,7 +44,8 @@ struct ImageCacheLimits {
 
 // Pictures from the network and from the program's own resources, kept decoded in memory and as
 // downloaded bytes on disk. Only http and https addresses are fetched, and "assets/..." names
-// are read from the resources; anything else is refused. Vector pictures (".svg") are drawn
+// are drawn from the icon set's name table (else read from the resources; a name found in
+// neither gives a crossed box and one log line); anything else is refused. Vector pictures (".svg") are drawn
 // through Qt SVG at the size asked for.
 class NetworkImageCache : public QObject {
     Q_OBJECT
@@ -104,6 +105,8 @@ private:
     };
 
     static QString memoryKey(const ImageRequest& r);
+    // An asset name without a tint takes its colour role's colour of the theme shown now.
+    static ImageRequest resolved(const ImageRequest& r);
     QImage decodeFor(const ImageRequest& r, const QByteArray& bytes);
     void remember(const ImageRequest& r, const QImage& img);
     void deliver(Waiter& w, const QImage& img);

@@ -1,0 +1,65 @@
+#include "ui/widget/zv_checkbox.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/image/network_image_cache.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+
+ZVCheckBox::ZVCheckBox(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+    setCheckable(true);
+    setChecked(_o.value);
+    const bool live = bool(_o.onChanged);
+    setFocusPolicy(live ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !live);
+    if (live) setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    AppTheme::watch(this, [this] { update(); });
+}
+
+void ZVCheckBox::setValue(bool v) {
+    if (v == _o.value) return;
+    _o.value = v;
+    setChecked(v);
+    update();
+}
+
+QString ZVCheckBox::shownImage() const {
+    return isChecked() ? QStringLiteral("assets/icons/ic_checkbox_on.svg")
+                       : QStringLiteral("assets/icons/ic_checkbox_off.svg");
+}
+
+QSize ZVCheckBox::sizeHint() const { return QSize(_o.size, _o.size).grownBy(_o.padding); }
+
+void ZVCheckBox::nextCheckState() {
+    if (!_o.onChanged) return;
+    if (_o.beforeChange && !_o.beforeChange()) return;
+    setChecked(!isChecked());
+    update();
+    _o.onChanged(isChecked());
+}
+
+void ZVCheckBox::keyPressEvent(QKeyEvent* e) {
+    if (_o.onChanged && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void ZVCheckBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double dpr = devicePixelRatioF();
+    const QRect box = QRect(QPoint(0, 0), size()).marginsRemoved(_o.padding);
+    const QSize px(qRound(box.width() * dpr), qRound(box.height() * dpr));
+    QImage img;
+    NetworkImageCache::instance().load(ImageRequest(shownImage(), px), this, [&](const QImage& i) { img = i; });
+    if (!img.isNull()) p.drawImage(QRectF(box), img);
+    if (hasFocus()) {
+        QPen ring(AppTheme::current().scheme.secondary);
+        ring.setWidthF(metrics::space::hair / 2.0);
+        p.setPen(ring);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::s, metrics::radius::s);
+    }
+}
