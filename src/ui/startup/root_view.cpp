@@ -123,7 +123,11 @@ void RootView::showLock() {
                 if (self && self->_state) self->_state->onAuthFinished(success);
             });
         });
-        if (page) cover->layout()->addWidget(page);
+        if (page) {
+            cover->layout()->addWidget(page);
+            // The keys go to the lock page, never to the routes below.
+            cover->setFocusProxy(page);
+        }
     }
     _navigator->setEnabled(false);
     cover->setGeometry(rect());
