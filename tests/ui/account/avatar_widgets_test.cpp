@@ -1,11 +1,11 @@
 #include "generated/s.h"
-#include "kit_fixture.h"
-#include "layout_check_fixture.h"
 #include "ui/account/avatar/avatar_change_logic.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/avatar/image_crop_page.h"
 #include "ui/account/avatar/upload_image_tips_sheet.h"
 #include "ui/base/base.h"
+#include "ui/kit_fixture.h"
+#include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QDir>
