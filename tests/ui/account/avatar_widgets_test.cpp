@@ -85,7 +85,7 @@ TEST(AvatarWidgets, Screenshots) {
             gotoPage(win.root, crop);
             QTest::qWait(20);
             KitWindow::settle();
-            ASSERT_TRUE(crop->cropView()->isVisible());
+            ASSERT_TRUE(crop->findChild<QWidget*>("cropView")->isVisible());
             check(win.window.get(), "image_crop_" + size);
         }
     }
