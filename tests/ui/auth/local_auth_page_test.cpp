@@ -243,6 +243,7 @@ TEST_F(LockPageTest, TheSetUpEntryStoresThePinLock) {
     EXPECT_EQ(LocalAuthKit::securityType(), 2);
     EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1234"));
     EXPECT_EQ(Toast::last().text, S::of().security_protect_opened());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(win.window->findChild<LocalAuthCodeSetWidget*>()) << "the sheet closed";
 }
 

@@ -121,33 +121,37 @@ QCoro::Task<void> AvatarChangeLogic::upload() {
 QCoro::Task<void> AvatarChangeLogic::_startChooseImage() {
     QPointer<AvatarChangeLogic> self(this);
     _busy = true;
-    std::optional<QString> picked;
+    QString pickedPath;
+    QString pickError;
     try {
-        picked = co_await _view->pickImage();
+        const std::optional<QString> got = co_await _view->pickImage();
+        if (got) pickedPath = *got;
     } catch (const std::exception& e) {
-        if (!self) co_return;
-        _busy = false;
-        qWarning() << "avatar: picking the image failed:" << e.what();
-        _view->onNoImagePermission(QString::fromUtf8(e.what()));
-        co_return;
+        pickError = QString::fromUtf8(e.what());
     }
     if (!self) co_return;
-    if (!picked) {
+    if (!pickError.isEmpty()) {
+        _busy = false;
+        qWarning() << "avatar: picking the image failed:" << pickError;
+        _view->onNoImagePermission(pickError);
+        co_return;
+    }
+    if (pickedPath.isEmpty()) {
         _busy = false;
         co_return;
     }
-    std::optional<QString> cropped;
+    QString croppedPath;
     try {
-        cropped = co_await _view->cropImage(*picked);
-        if (self && cropped) {
+        const std::optional<QString> got = co_await _view->cropImage(pickedPath);
+        if (got) croppedPath = *got;
+        if (self && !croppedPath.isEmpty()) {
             _view->toast(QString::fromUtf8(kUploadToast));
             const QString uid = AccountManager::instance().getLoginUserId();
             const std::optional<QString> token = co_await _deps.uploadToken(uid);
             if (self && token) {
                 const QString key = functions::_generateUploadFileKey();
-                const QString file = *cropped;
                 const QString tok = *token;
-                const std::optional<QString> stored = co_await _deps.put(file, tok, key);
+                const std::optional<QString> stored = co_await _deps.put(croppedPath, tok, key);
                 if (self && stored) {
                     _current = RandomAvatarGenerator::assembleUploadUserAvatar(*stored);
                     render();
@@ -159,8 +163,8 @@ QCoro::Task<void> AvatarChangeLogic::_startChooseImage() {
         qWarning() << "avatar: upload failed:" << e.what();
     }
     // Temporary files go in every case.
-    if (cropped && QFile::exists(*cropped)) QFile::remove(*cropped);
-    ImagePickerHelper::deletePickedTempFile(*picked);
+    if (!croppedPath.isEmpty() && QFile::exists(croppedPath)) QFile::remove(croppedPath);
+    ImagePickerHelper::deletePickedTempFile(pickedPath);
     if (self) _busy = false;
 }
 
