@@ -81,6 +81,8 @@ BusyButton::BusyButton(const QString& text, std::function<void()> onTap, bool da
     _button = new QPushButton(text);
     _button->setCursor(Qt::PointingHandCursor);
     _button->setMinimumHeight(metrics::size::pillButton + metrics::space::s);
+    setMinimumHeight(_button->minimumHeight());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(_button, &QPushButton::clicked, this, [this] {
         if (!_busy && _onTap) _onTap();
     });
@@ -102,8 +104,8 @@ BusyButton::BusyButton(const QString& text, std::function<void()> onTap, bool da
     AppTheme::watch(this, [this] { restyle(); });
 }
 
-QSize BusyButton::sizeHint() const { return _button->sizeHint(); }
-QSize BusyButton::minimumSizeHint() const { return _button->minimumSizeHint(); }
+QSize BusyButton::sizeHint() const { return _button->sizeHint().expandedTo(_button->minimumSize()); }
+QSize BusyButton::minimumSizeHint() const { return _button->minimumSizeHint().expandedTo(_button->minimumSize()); }
 
 void BusyButton::restyle() {
     using namespace account_widgets_impl;

@@ -45,6 +45,7 @@ void toastUnsupported(int platform) {
     case 10: functions::toast(s.only_ios_support_auth_prefix() + QStringLiteral(" AppleID ") + s.login()); break;
     case 3: functions::toast(s.not_support() + QStringLiteral(": ") + s.platform_weibo()); break;
     case 5: functions::toast(s.not_support() + QStringLiteral(": QQ")); break;
+    case 7: functions::toast(s.not_support() + QStringLiteral(": ") + s.platform_wechat()); break;
     default: break;
     }
 }

@@ -28,7 +28,8 @@ LocationWidget::LocationWidget(QWidget* parent) : QWidget(parent) {
     _value->setText(provider->value());
     auto restyle = [this] {
         const ThemeData& t = AppTheme::current();
-        _title->setStyleSheet(QStringLiteral("color:%1;").arg(t.bodyLarge.color.name()));
+        _title->setStyleSheet(
+            QStringLiteral("color:%1;font-size:%2pt;").arg(t.bodyLarge.color.name()).arg(metrics::font::body));
         _value->setStyleSheet(
             QStringLiteral("color:%1;font-size:%2pt;").arg(t.hintColor.name()).arg(metrics::font::caption));
         update();
