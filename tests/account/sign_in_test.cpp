@@ -1,6 +1,7 @@
 #include "account_fixture.h"
 
 #include "generated/s.h"
+#include "ui/account/location_provider.h"
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/login_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
@@ -67,9 +68,14 @@ protected:
 
 TEST_F(SignInTest, PasswordSignInSendsTheTrimmedAccountAndTheDigestAndRemembersTheAccountAfterTheAnnouncement) {
     server->addUser("ann@x.io", "secret12");
+    testenv::LogCapture logs;
     LoginLogic logic(&view, &plugin, quietSteps());
     logic.start();
     run(logic._gotoLogin(" ann@x.io ", " secret12 "));
+    for (const QString& line : logs.lines()) {
+        EXPECT_FALSE(line.contains("secret12")) << line.toStdString();
+        EXPECT_FALSE(line.contains(functions::md5_encode("secret12"))) << line.toStdString();
+    }
 
     EXPECT_EQ(field("account/login", "v"), "ann@x.io");
     EXPECT_EQ(field("account/login", "pwd"), functions::md5_encode("secret12").toStdString());
@@ -247,6 +253,26 @@ TEST_F(SignInTest, TheRegionGuessMovesOnlyTowardsOverseasAndAChoiceIsAlwaysAppli
     EXPECT_TRUE(ImageHostConfig::isOverseas());
     EXPECT_EQ(testsupport::services().calls.filter("userlog.switchLocation").size(), 1);
     EXPECT_EQ(testsupport::services().calls.filter("http.drop").size(), 1);
+    // Choosing the region that is already set still drops the client and writes the log entry,
+    // and a watching row shows the new name.
+    auto shown = locationProvider().get();
+    chooseLocation(true);
+    EXPECT_EQ(testsupport::services().calls.filter("userlog.switchLocation").size(), 2);
+    EXPECT_EQ(testsupport::services().calls.filter("http.drop").size(), 2);
+    chooseLocation(false);
+    EXPECT_EQ(shown->value(), S::of().location_option_china());
+}
+
+TEST_F(SignInTest, ASecondStartWhileASignInRunsIsIgnored) {
+    server->addUser("ann@x.io", "secret12");
+    server->failNext({.path = "account/login", .delayMs = 200});
+    LoginLogic logic(&view, &plugin, quietSteps());
+    auto first = logic._gotoLogin("ann@x.io", "secret12");
+    EXPECT_TRUE(logic.isBusy(6));
+    run(logic._gotoLogin("ann@x.io", "secret12"));
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(count("account/login"), 1);
+    EXPECT_TRUE(AccountManager::instance().isLogin());
 }
 
 TEST_F(SignInTest, TokenRefresherAsksForANewSignInOnlyForAnEmptyToken) {

@@ -1,6 +1,7 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "database/db_provider.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "support/test_env.h"
@@ -18,6 +19,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -44,14 +46,14 @@ class AccountScreens : public ::testing::Test {
 protected:
     void TearDown() override {
         AccountManager::instance().resetForTest();
+        BookManager::instance().resetForTest();
+        DBProvider::db().close();
         themeProvider().set("white");
     }
     void shootAll(const QList<Screen>& screens) {
         const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
         QDir().mkpath(dir);
-        const struct {
-            int w, h;
-        } sizes[] = {{1200, 700}, {390, 800}};
+        const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
         for (const Screen& s : screens) {
             for (const char* theme : {"white", "dblack"}) {
                 themeProvider().set(theme);
@@ -60,7 +62,8 @@ protected:
                     s.open(win);
                     KitWindow::settle();
                     KitWindow::settle();
-                    const QString name = QString("%1/account_%2_%3_%4x%5.png").arg(dir, s.name, theme).arg(z.w).arg(z.h);
+                    const QString name =
+                        QString("%1/account_%2_%3_%4x%5.png").arg(dir, s.name, theme).arg(z.w).arg(z.h);
                     EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
                         << name.toStdString();
                 }
@@ -162,4 +165,33 @@ TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {
     page->passwordField()->edit()->setText(QString(25, 'x'));
     EXPECT_EQ(page->passwordField()->text().size(), 25);
     EXPECT_FALSE(page->passwordField()->error().isEmpty());
+}
+
+TEST_F(AccountScreens, TheSignInPageClosesOnceSomebodyIsSignedInAndTheRootShowsTheHeader) {
+    KitWindow win(1200, 700);
+    auto* root = new AccountRootPage;
+    win.nav->setRootPage(root);
+    EXPECT_TRUE(root->content()->findChild<LoginTipsWidget*>());
+    gotoPage(win.root, new LoginPage);
+    KitWindow::settle();
+    ASSERT_EQ(win.nav->depth(), 1);
+    holdUser(6);
+    QCoro::waitFor(AccountManager::instance().afterLogin());
+    KitWindow::settle();
+    EXPECT_EQ(win.nav->depth(), 0);
+    EXPECT_TRUE(root->content()->findChild<LeftSideHeaderPC*>());
+    AccountManager::instance().onLogout();
+    KitWindow::settle();
+    EXPECT_TRUE(root->content()->findChild<LoginTipsWidget*>());
+}
+
+TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {
+    KitWindow win(390, 800);
+    holdUser(2);
+    auto* page = new AccountInfoPage;
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    EXPECT_FALSE(page->ready());
+    EXPECT_TRUE(page->findChildren<QLabel*>(QString(), Qt::FindChildrenRecursively).size() < 3);
+    ASSERT_TRUE(testenv::waitUntil([page] { return page->ready(); }, 2000));
 }
