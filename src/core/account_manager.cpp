@@ -133,6 +133,10 @@ QCoro::Task<void> AccountManager::afterLogin() {
 
 bool AccountManager::updateInfo(std::shared_ptr<User> user, bool notify) {
     if (!user) return false;
+    if (!isLogin() || idOf(*_user) != idOf(*user)) {
+        qWarning() << "a user record for a user who is not signed in is ignored";
+        return false;
+    }
     _user = std::move(user);
     _saveUserInfo(_user.get());
     if (notify) _notifyRefresh();
@@ -153,6 +157,22 @@ bool AccountManager::onLogout() {
     notifyLogin();
     ports::initFeedback(nullptr); // not awaited
     return true;
+}
+
+void AccountManager::abortPreLogin() {
+    const QString id = _user ? idOf(*_user) : QString();
+    _user.reset();
+    _token.reset();
+    if (id.isEmpty()) return;
+    // Only a record of the aborted user goes; a stored record of someone else stays.
+    const std::optional<QString> text = KV::getSysString(kUserKey, {.decrypt = true});
+    if (!text || text->isEmpty()) return;
+    const Json j = json_input::parse(text->toUtf8(), "stored user record");
+    if (j.is_object() && j.contains("id") && j["id"].is_string() &&
+        QString::fromStdString(j["id"].get<std::string>()) == id) {
+        KV::removeSys(kUserKey);
+        KV::removeSys(tokenKey(id));
+    }
 }
 
 void AccountManager::notifyLogin() {

@@ -45,8 +45,13 @@ public:
     // Stores user and token, picks the book, announces the sign-in, then sets up the feedback
     // client with this user.
     QCoro::Task<void> afterLogin();
-    // Replaces and stores the record (the token stays); false without a user.
+    // Replaces and stores the record (the token stays); false without a user, and false, with a
+    // log line, unless a user with the same id is held with a token (a late answer after a
+    // sign-out or a sign-in of another user changes nothing).
     bool updateInfo(std::shared_ptr<User> user, bool notify = true);
+    // A sign-in that stopped before afterLogin(): the user and token held for it are dropped and a
+    // record of that user stored meanwhile is removed, so nothing of it stays signed in.
+    void abortPreLogin();
     // Signs out: the user's lock, the switch caches, the token, the synchronisation, the user,
     // the book, the stored record, then the announcement and the anonymous feedback user.
     bool onLogout();

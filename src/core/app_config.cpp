@@ -56,7 +56,16 @@ const char* kDefaults = R"JSON({
   "debug": {
     "user_ids": []
   },
-  "bill_image_host": "http://billimg.zelvo.invalid/"
+  "bill_image_host": "http://billimg.zelvo.invalid/",
+  "account": {
+    "code_separator": "#z#"
+  },
+  "wechat": {
+    "app_id": "",
+    "universal_link": "",
+    "open_host": "https://open.weixin.invalid",
+    "relay_host": "https://www.zelvo.invalid"
+  }
 })JSON";
 
 struct State {

@@ -2,6 +2,7 @@
 
 #include "bill_store.h"
 
+#include "standin_accounts.h"
 #include "standin_routes.h"
 #include "standin_signing.h"
 #include "standin_store.h"
@@ -434,9 +435,13 @@ std::string StandinServer::addUser(const std::string& account, const std::string
 
 std::string StandinServer::issueToken(const std::string& userId) { return createToken(*_impl->store, userId); }
 
-void StandinServer::revokeTokens(const std::string& userId) {
-    _impl->store->run("DELETE FROM tokens WHERE uid=?", {userId});
+std::vector<std::string> StandinServer::mailbox(const std::string& account) const {
+    return mailboxCodes(*_impl->store, account);
 }
+
+bool StandinServer::logsRequests() const { return _impl->options.logRequests; }
+
+void StandinServer::revokeTokens(const std::string& userId) { revokeAllTokens(*_impl->store, userId); }
 
 void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response& res, std::string body) {
     RecordedRequest rec;

@@ -112,6 +112,10 @@ public:
     // Accounts, for tests and for a local trial: returns the new user's id.
     std::string addUser(const std::string& account, const std::string& password, const std::string& name = {});
     std::string issueToken(const std::string& userId);
+    // The verification codes sent to the account (its mailbox), oldest first.
+    std::vector<std::string> mailbox(const std::string& account) const;
+    // Whether each request (and each mailed code) is printed to standard output.
+    bool logsRequests() const;
     void revokeTokens(const std::string& userId);
 
     // Bills and tags as another device of the user would leave them (the same store the routes

@@ -1,5 +1,7 @@
 #include "ui/startup/app_startup.h"
 
+#include "ui/account/account_root_page.h"
+
 #include "core/app_paths.h"
 #include "core/event_bus.h"
 #include "core/events.h"
@@ -88,6 +90,8 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
         {.openBillEntry = [] { RootHooks::openBillEntry(CrashCatcher::instance().navigator(), 0); }});
     auto* root = new RootView(state);
     state->setParent(root);
+    // Until the home page exists: the sign-in invitation or the signed-in user's header.
+    root->setHomePage(new AccountRootPage);
     window->setContent(root);
     CrashCatcher::instance().setNavigator(root->navigator());
 

@@ -1,0 +1,205 @@
+#include "ui/account/delete_account_pages.h"
+
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "generated/s.h"
+#include "ui/account/account_widgets.h"
+#include "ui/account/delete_account_logic.h"
+#include "ui/account/wechat_auth_helper_logic.h"
+#include "ui/base/base.h"
+#include "ui/base/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/responsive/width_response_frame.h"
+#include "utils/functions.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace delete_account_pages_impl {
+
+QLabel* text(const QString& t, bool hint, bool bold = false) {
+    auto* l = new QLabel(t);
+    l->setWordWrap(true);
+    auto restyle = [l, hint, bold] {
+        const ThemeData& th = AppTheme::current();
+        l->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;%3")
+                             .arg((hint ? th.hintColor : th.bodyLarge.color).name())
+                             .arg(hint ? metrics::font::caption : metrics::font::body)
+                             .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
+    };
+    restyle();
+    AppTheme::watch(l, restyle);
+    return l;
+}
+
+QVBoxLayout* frame(BasePage* page, const QString& title) {
+    account_widgets::paintCanvas(page);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QPointer<BasePage> p(page);
+    col->addWidget(account_widgets::pageBar(page, title, [p] {
+        if (p)
+            if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
+    }));
+    auto* body = new QWidget;
+    auto* inner = new QVBoxLayout(body);
+    inner->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
+    inner->setSpacing(metrics::space::l);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    col->addWidget(scroll, 1);
+    return inner;
+}
+
+void closePage(QWidget* page) {
+    if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
+}
+
+} // namespace delete_account_pages_impl
+
+DeleteAccoutnStep1::DeleteAccoutnStep1(QWidget* parent) : BasePage(parent) {
+    using namespace delete_account_pages_impl;
+    setObjectName(QStringLiteral("deleteAccountStep1"));
+    const S& s = S::of();
+    QVBoxLayout* col = frame(this, s.cancel_account_risk());
+    auto* content = new QWidget;
+    auto* l = new QVBoxLayout(content);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(metrics::space::m);
+    l->addWidget(text(s.cancel_account_risk_hint(), false, true));
+    const QList<QPair<QString, QString>> risks = {{s.cancel_account_risk_1_title(), s.cancel_account_risk_1_hint()},
+                                                  {s.cancel_account_risk_3_title(), s.cancel_account_risk_3_hint()},
+                                                  {s.cancel_account_risk_4_title(), s.cancel_account_risk_4_hint()}};
+    for (const auto& r : risks) {
+        l->addWidget(text(r.first, false, true));
+        l->addWidget(text(r.second, true));
+    }
+    col->addWidget(account_widgets::card(content));
+    col->addWidget(new account_widgets::BusyButton(
+        s.cancel_account_risk_next(), [this] { next(); }, true));
+    col->addStretch(1);
+}
+
+void DeleteAccoutnStep1::next() {
+    const User* user = AccountManager::instance().user();
+    if (!user) return;
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    QWidget* page = delete_account::usesPassword(user->platform.value_or(0))
+                        ? static_cast<QWidget*>(new DeleteAccountByPwd)
+                        : new DeleteAccountByAuth;
+    nav->closeRouteOf(this);
+    nav->push(page);
+}
+
+DeleteAccountByPwd::DeleteAccountByPwd(QWidget* parent) : BasePage(parent) {
+    using namespace delete_account_pages_impl;
+    setObjectName(QStringLiteral("deleteAccountByPwd"));
+    const S& s = S::of();
+    QVBoxLayout* col = frame(this, s.cancel_account_title());
+    auto* content = new QWidget;
+    auto* l = new QVBoxLayout(content);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(metrics::space::l);
+    _password = new account_widgets::AccountField(
+        {.label = s.input_password(), .hint = s.cancel_account_by_password(), .obscured = true});
+    connect(_password->edit(), &QLineEdit::textChanged, this, [this](const QString& t) { _verify(t); });
+    l->addWidget(_password);
+    _button = new account_widgets::BusyButton(
+        s.cancel_account_confirm(), [this] { _gotoDelete(); }, true);
+    _button->setEnabledState(false);
+    l->addWidget(_button);
+    col->addWidget(account_widgets::card(content));
+    col->addStretch(1);
+}
+
+void DeleteAccountByPwd::_verify(const QString& text) {
+    const bool enabled = delete_account::passwordEnabled(text);
+    if (enabled == _enabled) return;
+    _enabled = enabled;
+    _button->setEnabledState(enabled);
+}
+
+void DeleteAccountByPwd::_gotoDelete() {
+    if (!_enabled) return;
+    _button->setBusy(true);
+    QPointer<DeleteAccountByPwd> self(this);
+    auto run = [self](QString password) -> QCoro::Task<void> {
+        const bool done = co_await delete_account::deleteByPassword(password);
+        if (!self) co_return;
+        if (done)
+            delete_account_pages_impl::closePage(self);
+        else
+            self->_button->setBusy(false);
+    };
+    QCoro::Task<void> t = run(_password->text());
+    Q_UNUSED(t);
+}
+
+DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(parent) {
+    using namespace delete_account_pages_impl;
+    setObjectName(QStringLiteral("deleteAccountByAuth"));
+    const S& s = S::of();
+    QVBoxLayout* col = frame(this, s.cancel_account_title());
+    const User* user = AccountManager::instance().user();
+    if (!user) return;
+    if (user->platform.value_or(0) == User::WeChat) {
+        _weChat = new WeChatAuthHelper(plugin, this);
+        QPointer<DeleteAccountByAuth> self(this);
+        auto run = [self](QString code, bool web) -> QCoro::Task<void> {
+            if (self) self->_button->setBusy(true);
+            const bool done = co_await delete_account::deleteThird(User::WeChat, QString(), code, web);
+            if (!self) co_return;
+            if (done)
+                delete_account_pages_impl::closePage(self);
+            else
+                self->_button->setBusy(false);
+        };
+        _weChat->init(
+            [run](const QString& code, bool web) {
+                QCoro::Task<void> t = run(code, web);
+                Q_UNUSED(t);
+            },
+            [] {
+                const S& s = S::of();
+                functions::toast(s.platform_wechat() + QStringLiteral(" ") + s.auth_cancel_suffix());
+            });
+    }
+    const QString account = user->getAccount();
+    auto* content = new QWidget;
+    auto* l = new QVBoxLayout(content);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(metrics::space::l);
+    l->addWidget(text(QStringList{s.cancel_account_auth_tips_1(), account, s.cancel_account_auth_tips_2(), account,
+                                  s.cancel_account_auth_tips_3()}
+                          .join(QLatin1Char(' ')),
+                      true));
+    _button = new account_widgets::BusyButton(
+        s.cancel_account_auth_confirm(), [this] { _gotoDelete(); }, true);
+    l->addWidget(_button);
+    col->addWidget(account_widgets::card(content));
+    col->addStretch(1);
+}
+
+DeleteAccountByAuth::~DeleteAccountByAuth() {
+    if (_weChat) _weChat->dispose();
+}
+
+void DeleteAccountByAuth::_gotoDelete() {
+    const User* user = AccountManager::instance().user();
+    if (!user) return;
+    const int platform = user->platform.value_or(0);
+    if (platform == User::WeChat) {
+        if (_weChat && !_weChat->startAuth()) delete_account::toastUnsupported(User::WeChat);
+        return;
+    }
+    delete_account::toastUnsupported(platform);
+}

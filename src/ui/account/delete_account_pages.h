@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+
+namespace account_widgets {
+class AccountField;
+class BusyButton;
+} // namespace account_widgets
+class WeChatAuthHelper;
+class WeChatAuthPlugin;
+
+// The risks of deleting the account, then the proof of ownership.
+class DeleteAccoutnStep1 : public BasePage {
+    Q_OBJECT
+public:
+    explicit DeleteAccoutnStep1(QWidget* parent = nullptr);
+    void next();
+};
+
+// Deletion by password (phone and e-mail accounts).
+class DeleteAccountByPwd : public BasePage {
+    Q_OBJECT
+public:
+    explicit DeleteAccountByPwd(QWidget* parent = nullptr);
+    account_widgets::AccountField* passwordField() const { return _password; }
+    account_widgets::BusyButton* button() const { return _button; }
+    bool buttonEnabled() const { return _enabled; }
+
+private:
+    void _verify(const QString& text);
+    void _gotoDelete();
+    account_widgets::AccountField* _password = nullptr;
+    account_widgets::BusyButton* _button = nullptr;
+    bool _enabled = false;
+};
+
+// Deletion by a fresh outside authorisation (WeChat here; the others are told why not).
+class DeleteAccountByAuth : public BasePage {
+    Q_OBJECT
+public:
+    explicit DeleteAccountByAuth(WeChatAuthPlugin* plugin = nullptr, QWidget* parent = nullptr);
+    ~DeleteAccountByAuth() override;
+    void _gotoDelete();
+    WeChatAuthHelper* weChat() const { return _weChat; }
+
+private:
+    WeChatAuthHelper* _weChat = nullptr;
+    account_widgets::BusyButton* _button = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "ui/account/login_page.h"
+
+#include "generated/s.h"
+#include "ui/account/account_form_logic.h"
+#include "ui/account/account_widgets.h"
+#include "ui/account/location_widget.h"
+#include "ui/account/register_pages.h"
+#include "ui/assets/icon_view.h"
+#include "ui/base/base.h"
+#include "ui/base/navigator.h"
+#include "ui/base/platform_utils.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+using account_widgets::AccountField;
+using account_widgets::BusyButton;
+
+LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(parent) {
+    setObjectName(QStringLiteral("loginPage"));
+    _logic = new LoginLogic(this, plugin, LoginInitSteps::program(), this);
+    account_widgets::paintCanvas(this, true);
+    const S& s = S::of();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(account_widgets::pageBar(this, QString(), [this] { close(); }));
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* frame = new WidthResponsiveFrame([this](QWidget*) {
+        const S& s = S::of();
+        auto* body = new QWidget;
+        auto* form = new QVBoxLayout(body);
+        form->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
+        form->setSpacing(metrics::space::l);
+        auto* title = new QLabel(s.common_welcome_for_small());
+        title->setWordWrap(true);
+        auto restyle = [title] {
+            title->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;font-weight:700;")
+                                     .arg(AppTheme::current().bodyLarge.color.name())
+                                     .arg(metrics::font::headline));
+        };
+        restyle();
+        AppTheme::watch(title, restyle);
+        form->addWidget(title);
+        form->addWidget(new LocationWidget);
+        _account = new AccountField({.label = s.account(), .hint = s.login_phone_or_email()});
+        _account->setText(LoginLogic::initialAccount());
+        _password = new AccountField({.label = s.common_password(),
+                                      .hint = s.account_pwd_hint(),
+                                      .obscured = true,
+                                      .warnAbove = account_form::kPasswordMax,
+                                      .warnMessage = s.input_password_too_long()});
+        connect(_account->edit(), &QLineEdit::returnPressed, this,
+                [this] { _password->edit()->setFocus(Qt::OtherFocusReason); });
+        connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _gotoLogin(); });
+        form->addWidget(_account);
+        form->addWidget(_password);
+        _start = new BusyButton(s.login_start(), [this] { _gotoLogin(); });
+        form->addWidget(_start);
+        auto* links = new QHBoxLayout;
+        links->addStretch(1);
+        links->addWidget(account_widgets::textButton(s.login_forget_pwd(), [this] {
+            gotoPage(this, new RegisterVerifyPage(RegisterVerifyLogic::FindPassword, _account->text().trimmed()));
+        }));
+        links->addStretch(1);
+        links->addWidget(account_widgets::textButton(
+            s.register_account(), [this] { gotoPage(this, new RegisterVerifyPage(RegisterVerifyLogic::SignUp)); }));
+        links->addStretch(1);
+        form->addLayout(links);
+        form->addStretch(1);
+        return body;
+    });
+    scroll->setWidget(frame);
+    col->addWidget(scroll, 1);
+    col->addWidget(buildThirdSection());
+}
+
+LoginPage::~LoginPage() = default;
+
+QWidget* LoginPage::buildThirdSection() {
+    const S& s = S::of();
+    auto* section = new QWidget;
+    auto* col = new QVBoxLayout(section);
+    col->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::xl);
+    col->setSpacing(metrics::space::m);
+    auto* head = new QHBoxLayout;
+    auto line = [] {
+        auto* l = new QFrame;
+        l->setFrameShape(QFrame::HLine);
+        l->setFixedWidth(metrics::space::xxl);
+        return l;
+    };
+    auto* label = new QLabel(s.login_by_third());
+    auto restyle = [label] {
+        label->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;")
+                                 .arg(AppTheme::current().hintColor.name())
+                                 .arg(metrics::font::caption));
+    };
+    restyle();
+    AppTheme::watch(label, restyle);
+    head->addStretch(1);
+    head->addWidget(line());
+    head->addWidget(label);
+    head->addWidget(line());
+    head->addStretch(1);
+    col->addLayout(head);
+    auto* row = new QHBoxLayout;
+    struct Third {
+        int code;
+        const char* glyph;
+        const char* role;
+        std::function<void()> tap;
+    };
+    const QList<Third> thirds = {{7, "chat", "#FF19C25F", [this] { _logic->_loginByWeiXin(); }},
+                                 {5, "forum", "#FF3792FA", [this] { _logic->_loginByQQ(); }},
+                                 {3, "public", "#FFEB595E", [this] { _logic->_loginByWeiBo(); }}};
+    row->addStretch(1);
+    for (const Third& t : thirds) {
+        auto* b = new QPushButton;
+        b->setObjectName(QStringLiteral("loginThird%1").arg(t.code));
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedSize(42, 42);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+        auto* l = new QHBoxLayout(b);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new IconView({.glyph = t.glyph, .size = 36, .role = t.role}), 0, Qt::AlignCenter);
+        auto* spin = new ActivityIndicator(metrics::size::spinner, b);
+        spin->setObjectName(QStringLiteral("busy"));
+        spin->setProperty("layoutCheckOverlay", true);
+        spin->hide();
+        connect(b, &QPushButton::clicked, this, t.tap);
+        _third.append({t.code, b});
+        row->addWidget(b);
+        row->addStretch(1);
+    }
+    col->addLayout(row);
+    return section;
+}
+
+QWidget* LoginPage::thirdButton(int code) const {
+    for (const auto& p : _third)
+        if (p.first == code) return p.second;
+    return nullptr;
+}
+
+void LoginPage::onStart() {
+    _logic->start();
+    QPointer<LoginPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) LoginLogic::_guessLocation(QLocale::system().name());
+    });
+}
+
+void LoginPage::_gotoLogin() {
+    QCoro::Task<void> t = _logic->_gotoLogin(_account->text(), _password->text());
+    Q_UNUSED(t);
+}
+
+void LoginPage::showAccountError(const QString& message) { _account->setError(message, true); }
+void LoginPage::showPasswordError(const QString& message) { _password->setError(message); }
+
+void LoginPage::clearErrors() {
+    _account->setError(std::nullopt);
+    _password->setError(std::nullopt);
+}
+
+void LoginPage::busyChanged() {
+    _start->setBusy(_logic->isBusy(6));
+    for (const auto& p : _third) {
+        if (auto* spin = p.second->findChild<QWidget*>(QStringLiteral("busy"))) {
+            spin->setVisible(_logic->isBusy(p.first));
+            spin->setGeometry(p.second->rect());
+        }
+    }
+}
+
+void LoginPage::showThirdNotSupported() {
+    const S& s = S::of();
+    QCoro::Task<void> t = platform_utils::showDialogReact(this, s.common_tips(), s.login_by_third_hint_for_pc(),
+                                                          {.confirmText = s.common_i_see(), .withCancel = false});
+    Q_UNUSED(t);
+}
+
+void LoginPage::close() {
+    if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
+}

@@ -1,0 +1,104 @@
+#include "ui/account/login_tips_widget.h"
+
+#include "core/global/root_hooks.h"
+#include "generated/s.h"
+#include "responsive/responsive.h"
+#include "ui/account/account_widgets.h"
+#include "ui/account/login_page.h"
+#include "ui/assets/icon_view.h"
+#include "ui/base/base.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/responsive/width_response_frame.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace login_tips_widget_impl {
+
+QLabel* styled(const QString& text, bool hint, double size, bool bold = false) {
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    auto restyle = [l, hint, size, bold] {
+        const ThemeData& t = AppTheme::current();
+        l->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;%3")
+                             .arg((hint ? t.hintColor : t.bodyLarge.color).name())
+                             .arg(size)
+                             .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
+    };
+    restyle();
+    AppTheme::watch(l, restyle);
+    return l;
+}
+
+class TapRow : public QWidget {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap) onTap();
+    }
+};
+
+} // namespace login_tips_widget_impl
+
+QWidget* LoginTipsWidget::_buildLoginTipItem(const QString& glyph, const QString& title, const QString& hint,
+                                             bool small) {
+    using namespace login_tips_widget_impl;
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, metrics::space::s, 0, metrics::space::s);
+    l->setSpacing(metrics::space::m);
+    l->addWidget(new IconView({.glyph = glyph, .size = small ? 24 : 32, .role = "secondary"}), 0, Qt::AlignTop);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(metrics::space::hair);
+    col->addWidget(styled(title, false, metrics::font::title, true));
+    col->addWidget(styled(hint, true, metrics::font::caption));
+    l->addLayout(col, 1);
+    return row;
+}
+
+LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
+    using namespace login_tips_widget_impl;
+    setObjectName(QStringLiteral("loginTipsWidget"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new WidthResponsiveFrame([](QWidget* context) {
+        const S& s = S::of();
+        const bool small = Responsive::isSmallPhone(context);
+        auto* body = new QWidget;
+        auto* col = new QVBoxLayout(body);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(metrics::space::s);
+        if (small) col->addWidget(styled(s.common_welcome_for_small(), false, metrics::font::headline, true));
+        col->addWidget(_buildLoginTipItem("cloud_upload", s.login_tip_cloud(), s.login_tip_cloud_hint(), small));
+        col->addWidget(_buildLoginTipItem("cloud_off", s.login_tip_offline(), s.login_tip_offline_hint(), small));
+        col->addWidget(_buildLoginTipItem("account_balance_wallet", s.asset_title(), s.login_tip_asset_hint(), small));
+        col->addWidget(_buildLoginTipItem("bar_chart", s.statistics_title(), s.login_tip_stat_hint(), small));
+        col->addSpacing(metrics::space::m);
+        col->addWidget(new account_widgets::BusyButton(s.login_tip_now(), [body] { gotoPage(body, new LoginPage); }));
+        col->addWidget(account_widgets::textButton(s.login_tip_try(), [body] { RootHooks::openBillEntry(body, 0); }));
+        auto* note = styled(s.login_tip_without_login_hint(), true, metrics::font::caption);
+        note->setAlignment(Qt::AlignCenter);
+        col->addWidget(note);
+        return account_widgets::card(body);
+    }));
+}
+
+QWidget* login_pop::buildLoginTips(QWidget*) {
+    using namespace login_tips_widget_impl;
+    auto* row = new TapRow;
+    row->setObjectName(QStringLiteral("loginPopTips"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
+    l->addWidget(styled(S::of().login_tip_without_login_hint(), true, metrics::font::caption), 1);
+    l->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
+    row->onTap = [row] { gotoPage(row, new LoginPage); };
+    account_widgets::paintCanvas(row, true);
+    return row;
+}

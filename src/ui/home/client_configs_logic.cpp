@@ -1,0 +1,35 @@
+#include "ui/home/client_configs_logic.h"
+
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "core/api_configs.h"
+#include "core/network/api/client_api.h"
+#include "utils/functions.h"
+
+#include <QtCore/QDebug>
+#include <qcoro/qcorotask.h>
+
+namespace home_page_initer {
+
+QCoro::Task<void> refresh_client_configs(bool notify) {
+    try {
+        const QString gate = QString::fromLatin1(kClientConfigsGate);
+        if (!functions::isExpired(gate, kClientConfigsIntervalMs)) co_return;
+        const QString uid = AccountManager::instance().getLoginUserId();
+        ClientAPI api;
+        const APIResult result = co_await api.init(uid, std::nullopt, false);
+        if (!result.isSuccess() || !result.json) co_return;
+        const nlohmann::ordered_json& data = *result.json;
+        if (auto it = data.find("configs"); it != data.end() && it->is_object()) ApiConfigs::saveConfigs(*it);
+        if (auto it = data.find("userinfo"); it != data.end() && it->is_object()) {
+            if (std::optional<User> u = User::fromJson(*it))
+                AccountManager::instance().updateInfo(std::make_shared<User>(std::move(*u)), notify);
+        }
+        if (auto it = data.find("userconfigs"); it != data.end() && it->is_object()) UserApiConfigs::saveConfigs(*it);
+        functions::recordExpire(gate);
+    } catch (const std::exception& e) {
+        qWarning() << "client configuration refresh failed:" << e.what();
+    }
+}
+
+} // namespace home_page_initer
