@@ -143,6 +143,18 @@ QTemporaryDir& tempDir() {
 }
 
 // Opens (and fills once) the file of a shape. ZELVO_BENCH_DIR keeps both files between runs.
+// ZELVO_BENCH_SQL=1 prints each distinct statement once, with its values, to run it in sqlite3.
+void traceStatements() {
+    if (qEnvironmentVariable("ZELVO_BENCH_SQL") != QLatin1String("1")) return;
+    DBProvider::db().database().setTrace([](const QString& sql) {
+        static QSet<QString> seen;
+        if (!seen.contains(sql)) {
+            seen.insert(sql);
+            fprintf(stderr, "SQL: %s;\n", qPrintable(sql));
+        }
+    });
+}
+
 // The program's allocator thresholds, unless ZELVO_BENCH_MALLOC=default keeps glibc's moving ones.
 void use(Shape shape) {
     static const bool tuned = [] {
@@ -172,18 +184,6 @@ void use(Shape shape) {
     else
         fillReal();
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
-}
-
-// ZELVO_BENCH_SQL=1 prints each distinct statement once, with its values, to run it in sqlite3.
-void traceStatements() {
-    if (qEnvironmentVariable("ZELVO_BENCH_SQL") != QLatin1String("1")) return;
-    DBProvider::db().database().setTrace([](const QString& sql) {
-        static QSet<QString> seen;
-        if (!seen.contains(sql)) {
-            seen.insert(sql);
-            fprintf(stderr, "SQL: %s;\n", qPrintable(sql));
-        }
-    });
 }
 
 struct Peak {

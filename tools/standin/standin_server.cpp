@@ -481,13 +481,15 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         res.set_content(answer, type);
         // Large answers go out gzipped at the fastest level. Left to itself the HTTP library
         // would pick brotli at its slowest level, which costs about a second for a page of
-        // 1,000 bills.
+        // 1,000 bills; it compresses whatever the request accepts, so the request (ours, not
+        // const underneath) stops accepting once the answer is packed here.
         if (answer.size() >= 1024 && acceptsGzip(req)) {
             if (std::optional<std::string> packed = gzipFast(answer)) {
                 res.body = std::move(*packed);
                 res.set_header("Content-Encoding", "gzip");
             }
         }
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         rec.status = status;
         rec.response = answer;
         if (refused) {
