@@ -12,12 +12,14 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "utils/malloc_tuning.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -141,7 +143,26 @@ QTemporaryDir& tempDir() {
 }
 
 // Opens (and fills once) the file of a shape. ZELVO_BENCH_DIR keeps both files between runs.
+// ZELVO_BENCH_SQL=1 prints each distinct statement once, with its values, to run it in sqlite3.
+void traceStatements() {
+    if (qEnvironmentVariable("ZELVO_BENCH_SQL") != QLatin1String("1")) return;
+    DBProvider::db().database().setTrace([](const QString& sql) {
+        static QSet<QString> seen;
+        if (!seen.contains(sql)) {
+            seen.insert(sql);
+            fprintf(stderr, "SQL: %s;\n", qPrintable(sql));
+        }
+    });
+}
+
+// The program's allocator thresholds, unless ZELVO_BENCH_MALLOC=default keeps glibc's moving ones.
 void use(Shape shape) {
+    static const bool tuned = [] {
+        if (qEnvironmentVariable("ZELVO_BENCH_MALLOC") == QLatin1String("default")) return false;
+        malloc_tuning::fixThresholds();
+        return true;
+    }();
+    (void)tuned;
     static int open = -1;
     if (open == int(shape)) return;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
@@ -155,6 +176,7 @@ void use(Shape shape) {
     DBProvider::db().close();
     AppPaths::overrideDataDir(dir);
     open = int(shape);
+    traceStatements();
     if (!DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
         return;
     if (shape == Shape::Even)

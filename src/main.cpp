@@ -17,12 +17,14 @@
 #include "ui/startup/zelvo_application.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/device_info_compat.h"
+#include "utils/malloc_tuning.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDebug>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
+    malloc_tuning::fixThresholds();
     ZelvoApplication app(argc, argv);
     QApplication::setOrganizationName("Zelvo");
     QApplication::setApplicationName("Zelvo");

@@ -127,8 +127,8 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
         case BillKey::Descinfo: b.descinfo = billText(v, "descinfo"); break;
         case BillKey::Fromact: b.fromact = billText(v, "fromact"); break;
         case BillKey::Targetact: b.targetact = billText(v, "targetact"); break;
-        case BillKey::Username: b.userName = billText(v, "username"); break;
-        case BillKey::Bookname: b.bookName = billText(v, "bookname"); break;
+        case BillKey::Username: b.setUserName(billText(v, "username")); break;
+        case BillKey::Bookname: b.setBookName(billText(v, "bookname")); break;
         case BillKey::Platform: b.platform = v.is_null() ? 0 : toInt32(v, "platform"); break;
         case BillKey::Category:
             if (v.is_object()) {
@@ -180,13 +180,13 @@ Json Bill::toJsonMap(const Bill& b, bool forDb) {
     if (!forDb) {
         j["category"] = b.category ? b.category->toJson() : Json(nullptr);
     }
-    j["extra"] = convert_to_json(b.extra, forDb);
+    j["extra"] = convert_to_json(b.extra ? &*b.extra : static_cast<const BillExtra*>(nullptr), forDb);
     j["fromact"] = jstr(b.fromact);
     j["targetact"] = jstr(b.targetact);
     j["packid"] = b.packId;
     j["platform"] = b.platform;
-    j["username"] = jstr(b.userName);
-    j["bookname"] = jstr(b.bookName);
+    j["username"] = jstr(b.userName());
+    j["bookname"] = jstr(b.bookName());
     if (b.hasImages()) {
         Json list = jstrList(b.images);
         j["images"] = forDb ? Json(list.dump()) : list;
@@ -229,4 +229,17 @@ Bill Bill::newInstance(const QString& userid, int type, const std::optional<QStr
     b.money = money;
     b.images = images;
     return b;
+}
+
+const Bill::Side& Bill::emptySide() {
+    static const Side empty;
+    return empty;
+}
+
+void Bill::setUserName(const std::optional<QString>& name) {
+    if (name || hasSide()) editSide().userName = name;
+}
+
+void Bill::setBookName(const std::optional<QString>& name) {
+    if (name || hasSide()) editSide().bookName = name;
 }

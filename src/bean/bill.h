@@ -2,6 +2,7 @@
 
 #include "bean/bill_extra.h"
 #include "bean/category.h"
+#include "bean/cow_optional.h"
 #include "bean/i_bean.h"
 #include "bean/tag.h"
 
@@ -54,14 +55,25 @@ public:
     enum Status { Deleted = 0, Synced = 1, Changed = 2 };
     enum Platform { ByHand = 0, FromRepeatTask = 120, FromInstallment = 121, FromAutoRecord = 122 };
 
+    // What a few bills carry besides their columns, kept out of line: the names of a shared
+    // book's member and book, and what the data access and the list code fill in (the parent
+    // category, the bills of a pack, the refunds and reimbursements, the tags).
+    struct Side {
+        std::optional<QString> userName;
+        std::optional<QString> bookName;
+        std::shared_ptr<const Category> parentCategory;
+        std::optional<QList<Bill>> packBills;
+        std::optional<QList<Bill>> refundBills;
+        std::optional<QList<Bill>> baoxiaoBills;
+        std::optional<QList<Tag>> tagList;
+    };
+
     // Stored and sent.
     qint64 id = -1;
     QString userid;
     qint64 bookId = -1;
-    int type = 0;
     std::optional<QString> remark;
     double money = 0.0;
-    int status = 2;
     std::optional<qint64> cateid;
     qint64 time = 0;
     qint64 createtime = 0;
@@ -71,22 +83,36 @@ public:
     qint64 targetid = -1;
     std::optional<QString> descinfo;
     std::shared_ptr<const Category> category; // server form only
-    std::optional<BillExtra> extra;
+    CowOptional<BillExtra> extra;             // shared between copies until one writes it
     std::optional<QString> fromact;
     std::optional<QString> targetact;
     qint64 packId = -1;
     std::optional<QStringList> images;
+    int type = 0;
+    int status = 2;
     int platform = 0;
-    std::optional<QString> userName;
-    std::optional<QString> bookName;
 
-    // Transient: filled by the data access and the list code.
-    std::shared_ptr<const Category> parentCategory;
+    // Transient: set by the list code.
     bool isLastInGroup = false;
-    std::optional<QList<Bill>> packBills;
-    std::optional<QList<Bill>> refundBills;
-    std::optional<QList<Bill>> baoxiaoBills;
-    std::optional<QList<Tag>> tagList;
+
+    // The side values; an empty one for most bills. edit() makes (or unshares) this bill's own.
+    const Side& side() const { return _side ? *_side : emptySide(); }
+    Side& editSide() {
+        if (!_side) _side.emplace();
+        return *_side;
+    }
+    bool hasSide() const { return _side.has_value(); }
+    void clearSide() { _side.reset(); }
+    const std::optional<QString>& userName() const { return side().userName; }
+    const std::optional<QString>& bookName() const { return side().bookName; }
+    const std::shared_ptr<const Category>& parentCategory() const { return side().parentCategory; }
+    const std::optional<QList<Bill>>& packBills() const { return side().packBills; }
+    const std::optional<QList<Bill>>& refundBills() const { return side().refundBills; }
+    const std::optional<QList<Bill>>& baoxiaoBills() const { return side().baoxiaoBills; }
+    const std::optional<QList<Tag>>& tagList() const { return side().tagList; }
+    // Setting none on a bill without side values makes none.
+    void setUserName(const std::optional<QString>& name);
+    void setBookName(const std::optional<QString>& name);
 
     // Reads a database row, a server answer or a sync page alike. None for a null map; a
     // malformed map is refused with a log line.
@@ -132,7 +158,7 @@ public:
     const CurrencyExtra* getCurrencyExtra() const { return extra && extra->curr ? &*extra->curr : nullptr; }
     // The value in `currency` (null: the base currency) from the currency values, or none.
     static std::optional<double> getValueFromCurrency(const std::optional<QString>& currency,
-                                                      const std::optional<BillExtra>& extra, bool excludeCoupon);
+                                                      const CowOptional<BillExtra>& extra, bool excludeCoupon);
     using MoneyOpts = BillMoneyOpts;
     double getMoneyInBase(const MoneyOpts& opts = {}) const;
     double getBillTotalMoney() const;
@@ -163,11 +189,16 @@ public:
     // The web address of a stored image key; none for an empty key.
     static std::optional<QString> getImageUrls(const QString& key, bool small);
 
+    static const Side& emptySide();
+
     static bool _sortByTimeDesc(const Bill& a, const Bill& b);
     static bool _sortByTimAsc(const Bill& a, const Bill& b);
     static void sortByTime(QList<Bill>& bills, bool desc = true);
     static void sortByMoney(QList<Bill>& bills);
     static void sortBySourceBillTimeDesc(QList<Bill>& bills);
+
+private:
+    CowOptional<Side> _side;
 };
 
 inline size_t qHash(const Bill& b, size_t seed = 0) { return qHash(b.id, seed); }

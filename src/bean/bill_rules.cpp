@@ -73,7 +73,7 @@ void Bill::setDebtCurrentAsset(const Asset* asset) {
 }
 
 std::optional<double> Bill::getValueFromCurrency(const std::optional<QString>& currency,
-                                                 const std::optional<BillExtra>& extra, bool excludeCoupon) {
+                                                 const CowOptional<BillExtra>& extra, bool excludeCoupon) {
     if (!extra || !extra->curr) return std::nullopt;
     const CurrencyExtra& c = *extra->curr;
     const QString code = currency ? *currency : BeanEnv::baseCurrency();
@@ -99,12 +99,12 @@ double Bill::getBillTotalMoney() const {
 
 double Bill::getTotalRefundMoneyStat(const std::optional<QString>& currency) const {
     if (!extra || !extra->rfds || extra->rfds->isEmpty()) return 0.0;
-    return getSubBillsMoneyStat(refundBills, currency);
+    return getSubBillsMoneyStat(refundBills(), currency);
 }
 
 double Bill::getBaoXiaoedMoneyStat(const std::optional<QString>& currency) const {
     if (!hasBaoxiaoEdV2()) return 0.0;
-    return getSubBillsMoneyStat(baoxiaoBills, currency);
+    return getSubBillsMoneyStat(baoxiaoBills(), currency);
 }
 
 double Bill::getSubBillsMoneyStat(const std::optional<QList<Bill>>& bills, const std::optional<QString>& currency) {
@@ -137,8 +137,9 @@ double Bill::getRealMoney() const {
 }
 
 void Bill::addPackBill(const Bill& record) {
-    if (!packBills) packBills.emplace();
-    packBills->append(record);
+    std::optional<QList<Bill>>& packs = editSide().packBills;
+    if (!packs) packs.emplace();
+    packs->append(record);
     const CurrencyExtra* rc = record.getCurrencyExtra();
     if (rc) {
         if (!getCurrencyExtra()) {
@@ -164,7 +165,7 @@ void Bill::setFlag(int f) { ensureExtra().flag = f; }
 void Bill::setTagList(const std::optional<QList<Tag>>& tags) {
     if (!tags || tags->isEmpty()) {
         if (extra) extra->tagIDs = std::nullopt;
-        tagList = std::nullopt;
+        if (hasSide()) editSide().tagList = std::nullopt;
         return;
     }
     QStringList ids;
@@ -172,7 +173,7 @@ void Bill::setTagList(const std::optional<QList<Tag>>& tags) {
     for (const Tag& t : *tags)
         ids.append(t.id);
     ensureExtra().tagIDs = std::move(ids);
-    tagList = tags;
+    editSide().tagList = tags;
 }
 
 void Bill::setFeeOrCoupon(double value) { ensureExtra().transfee = value; }

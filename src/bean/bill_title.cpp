@@ -47,7 +47,7 @@ QString Bill::getBillTitle(int type, const TitleOpts& opts) {
 
 QString Bill::getTitle(const OwnTitleOpts& opts) const {
     return getBillTitle(type, {.category = category.get(),
-                               .packCount = packBills ? int(packBills->size()) : 0,
+                               .packCount = packBills() ? int(packBills()->size()) : 0,
                                .parentCategoryName = opts.parentCategoryName,
                                .withCategory = opts.withCategory});
 }

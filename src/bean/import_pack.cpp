@@ -40,7 +40,7 @@ ImportBill ImportBill::fromJson(const Json& map) {
             t.color = colorText;
             tags.append(std::move(t));
         }
-        b.tagList = std::move(tags);
+        b.editSide().tagList = std::move(tags);
     }
     return b;
 }

@@ -194,6 +194,13 @@ private:
         }
     }
 
+    bool readSideText(int i, Bill& b, void (Bill::*set)(const std::optional<QString>&)) const {
+        std::optional<QString> t;
+        if (!readOptText(i, t)) return false;
+        (b.*set)(t);
+        return true;
+    }
+
     static bool fitsInt(qint64 v) {
         return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
     }
@@ -236,16 +243,16 @@ private:
         case BillCol::Targetact: return readOptText(i, b.targetact);
         case BillCol::Username:
             if (type(i) == SQLITE_TEXT) {
-                b.userName = sharedText(bytes(i), _lastUserName);
+                b.editSide().userName = sharedText(bytes(i), _lastUserName);
                 return true;
             }
-            return readOptText(i, b.userName);
+            return readSideText(i, b, &Bill::setUserName);
         case BillCol::Bookname:
             if (type(i) == SQLITE_TEXT) {
-                b.bookName = sharedText(bytes(i), _lastBookName);
+                b.editSide().bookName = sharedText(bytes(i), _lastBookName);
                 return true;
             }
-            return readOptText(i, b.bookName);
+            return readSideText(i, b, &Bill::setBookName);
         case BillCol::Cateid:
             if (type(i) == SQLITE_NULL) {
                 b.cateid.reset();
@@ -351,11 +358,11 @@ public:
         if (loadParentCategory && parentId >= 0) {
             auto it = _categories.constFind(parentId);
             if (it != _categories.constEnd()) {
-                bill.parentCategory = it.value();
+                bill.editSide().parentCategory = it.value();
             } else if (auto parent = _categoryDao.findById(parentId)) {
                 auto p = std::make_shared<const Category>(std::move(*parent));
                 _categories.insert(parentId, p);
-                bill.parentCategory = p;
+                bill.editSide().parentCategory = p;
             }
         }
         if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
@@ -363,8 +370,9 @@ public:
                 auto it = _tags.constFind(tid);
                 if (it == _tags.constEnd()) it = _tags.insert(tid, _tagDao.findById(tid));
                 if (it.value()) {
-                    if (!bill.tagList) bill.tagList = QList<Tag>();
-                    bill.tagList->append(*it.value());
+                    std::optional<QList<Tag>>& tags = bill.editSide().tagList;
+                    if (!tags) tags = QList<Tag>();
+                    tags->append(*it.value());
                 }
             }
         }
@@ -385,21 +393,21 @@ void linkSubBills(Bill& bill, const QHash<qint64, Bill>& subBills) {
         for (const auto& [id, amount] : *bill.extra->bxs)
             bxIds << id;
     }
-    bill.baoxiaoBills = BillDao::_assembleSubBills(subBills, bxIds);
-    bill.refundBills =
+    std::optional<QList<Bill>> baoxiao = BillDao::_assembleSubBills(subBills, bxIds);
+    std::optional<QList<Bill>> refunds =
         BillDao::_assembleSubBills(subBills, bill.extra ? bill.extra->getRefundBillIds() : QList<qint64>());
+    if (!baoxiao && !refunds && !bill.hasSide()) return;
+    Bill::Side& side = bill.editSide();
+    side.baoxiaoBills = std::move(baoxiao);
+    side.refundBills = std::move(refunds);
 }
 
 // Clears what a reused bill carries from its last row; the row reader sets every column itself.
 void resetForRow(Bill& b) {
     b.extra.reset();
     b.category.reset();
-    b.parentCategory.reset();
+    b.clearSide();
     b.isLastInGroup = false;
-    b.packBills.reset();
-    b.refundBills.reset();
-    b.baoxiaoBills.reset();
-    b.tagList.reset();
 }
 
 } // namespace bill_dao_impl
@@ -744,8 +752,9 @@ std::optional<Bill> BillDao::findById(qint64 id, const FindOptions& options) con
         TagDao tagDao;
         for (const QString& tid : *bill->extra->tagIDs) {
             if (auto t = tagDao.findById(tid)) {
-                if (!bill->tagList) bill->tagList = QList<Tag>();
-                bill->tagList->append(*t);
+                std::optional<QList<Tag>>& tags = bill->editSide().tagList;
+                if (!tags) tags = QList<Tag>();
+                tags->append(*t);
             }
         }
     }
@@ -884,7 +893,10 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
         }
         return !hasKeyword || !keywordTest || keywordTest(b);
     };
-    return _listBills({where}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}, true,
+    // The conditions run over the search index alone; only the rows that pass are read.
+    const QString candidates =
+        qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + where + qs(")");
+    return _listBills({candidates}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}, true,
                       {.filter = filter, .loadParentCategory = true});
 }
 

@@ -446,6 +446,10 @@ void ensureIndexes(zdb::Database& db) {
         "DROP INDEX IF EXISTS idx_bill_status",
         "CREATE INDEX IF NOT EXISTS idx_bill_sync ON user_bill (status, userid, type, time, packid)",
         "CREATE INDEX IF NOT EXISTS idx_bill_book_type ON user_bill (bookid, type)",
+        // The search tests its conditions, the remark included, on this index and reads only the
+        // rows that pass.
+        "CREATE INDEX IF NOT EXISTS idx_bill_search ON user_bill "
+        "(bookid, time, userid, status, type, platform, cateid, money, remark)",
     };
     for (const char* s : statements)
         executeSql(db, QString::fromLatin1(s));

@@ -22,7 +22,7 @@ QStringList rowShape(const AbsRangeBillList& list) {
         } else if (r.bill->type == Bill::BaoXiaoPack) {
             s = QStringLiteral("P%1:%2:%3")
                     .arg(r.bill->packId)
-                    .arg(r.bill->packBills ? r.bill->packBills->size() : 0)
+                    .arg(r.bill->packBills() ? r.bill->packBills()->size() : 0)
                     .arg(r.bill->money);
         } else {
             s = QString::number(r.bill->id);

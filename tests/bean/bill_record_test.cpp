@@ -243,8 +243,8 @@ TEST(Bill, RowRoundTripKeepsEveryStoredField) {
     b.packId = 9;
     b.images = QStringList{"img"};
     b.platform = 121;
-    b.userName = "Ann";
-    b.bookName = "Home";
+    b.setUserName(QString("Ann"));
+    b.setBookName(QString("Home"));
 
     for (bool db : {false, true}) {
         SCOPED_TRACE(db);
@@ -295,3 +295,41 @@ TEST(Bill, NewInstance) {
 }
 
 } // namespace
+
+// Lists of many bills hold each one in full: keep the record small.
+static_assert(sizeof(Bill) < 400, "a bill keeps its rarely used parts out of line");
+
+// Copies share the extra and the side values until one of them writes; then each has its own.
+TEST(Bill, CopiesStayIndependentAfterAWrite) {
+    Bill a;
+    a.id = 1;
+    a.setFlag(BillExtra::NotBudget);
+    a.editSide().refundBills = QList<Bill>{Bill()};
+    a.setUserName(QString("Ann"));
+
+    Bill b = a;
+    EXPECT_TRUE(b.extra.sharesWith(a.extra));
+    b.extra->flag = BillExtra::NotCount;
+    b.editSide().refundBills->append(Bill());
+    b.setUserName(QString("Bob"));
+    EXPECT_EQ(a.extra->flag, int(BillExtra::NotBudget));
+    EXPECT_EQ(b.extra->flag, int(BillExtra::NotCount));
+    EXPECT_EQ(a.refundBills()->size(), 1);
+    EXPECT_EQ(b.refundBills()->size(), 2);
+    EXPECT_EQ(a.userName(), QString("Ann"));
+    EXPECT_EQ(b.userName(), QString("Bob"));
+
+    // Clearing one copy leaves the other as it was.
+    Bill c = a;
+    c.extra.reset();
+    c.clearSide();
+    EXPECT_FALSE(c.extra);
+    EXPECT_FALSE(c.refundBills());
+    EXPECT_TRUE(a.isNotBudget());
+    EXPECT_EQ(a.refundBills()->size(), 1);
+
+    // A bill without side values gets none from setting none.
+    Bill d;
+    d.setUserName(std::nullopt);
+    EXPECT_FALSE(d.hasSide());
+}

@@ -90,7 +90,7 @@ TEST(BillRules, ReimbursementOldAndNew) {
     r1.money = 10.1;
     Bill r2;
     r2.money = 20.2;
-    v2.baoxiaoBills = QList<Bill>{r1, r2};
+    v2.editSide().baoxiaoBills = QList<Bill>{r1, r2};
     EXPECT_DOUBLE_EQ(v2.getRealMoney(), 69.7);
 
     v2.markUnBaoxiao();
@@ -110,7 +110,7 @@ TEST(BillRules, RefundsNeedTheirLoadedBills) {
     EXPECT_DOUBLE_EQ(b.getRealMoney(), 50);
     Bill refund;
     refund.money = 20;
-    b.refundBills = QList<Bill>{refund};
+    b.editSide().refundBills = QList<Bill>{refund};
     EXPECT_DOUBLE_EQ(b.getRealMoney(), 30);
 
     Bill oldOnly;
@@ -156,7 +156,7 @@ TEST(BillRules, Setters) {
     EXPECT_EQ(b.extra->tagIDs, (QStringList{"a", "b"}));
     b.setTagList(std::nullopt);
     EXPECT_FALSE(b.extra->tagIDs);
-    EXPECT_FALSE(b.tagList);
+    EXPECT_FALSE(b.tagList());
 
     const Asset from = account(1, "Wallet");
     const Asset to = account(2, "Bank");
@@ -190,7 +190,7 @@ TEST(BillRules, PackSumsItsRecords) {
     pack.addPackBill(r1);
     pack.addPackBill(r2);
     pack.addPackBill(r3);
-    EXPECT_EQ(pack.packBills->size(), 3);
+    EXPECT_EQ(pack.packBills()->size(), 3);
     EXPECT_DOUBLE_EQ(pack.money, 106.1);
     EXPECT_DOUBLE_EQ(pack.getCurrencyExtra()->srcValue, 15);
     EXPECT_DOUBLE_EQ(pack.getCurrencyExtra()->targetValue, 70); // the first record's

@@ -38,7 +38,7 @@ TEST(BillTitle, ByTypeCategoryAndPack) {
 
     Bill pack;
     pack.type = 22;
-    pack.packBills = QList<Bill>{Bill(), Bill(), Bill()};
+    pack.editSide().packBills = QList<Bill>{Bill(), Bill(), Bill()};
     EXPECT_EQ(pack.getTitle(), "Reimb. record(3)");
 }
 

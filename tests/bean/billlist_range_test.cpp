@@ -19,7 +19,9 @@ QStringList shape(const AbsRangeBillList& list) {
         if (r.isGroup())
             out << QStringLiteral("G");
         else if (r.bill->type == Bill::BaoXiaoPack)
-            out << QStringLiteral("P%1:%2").arg(r.bill->packId).arg(r.bill->packBills ? r.bill->packBills->size() : 0);
+            out << QStringLiteral("P%1:%2")
+                       .arg(r.bill->packId)
+                       .arg(r.bill->packBills() ? r.bill->packBills()->size() : 0);
         else
             out << QString::number(r.bill->id);
     }

@@ -57,14 +57,14 @@ TEST(ImportPack, ListsBillsAndTags) {
     EXPECT_EQ(b.status, 1);
     EXPECT_EQ(b.cateid, -1);
     EXPECT_EQ(b.bookId, -1);
-    ASSERT_TRUE(b.tagList);
-    ASSERT_EQ(b.tagList->size(), 2);
-    EXPECT_EQ(b.tagList->at(0).id, b.tagList->at(1).id);
-    EXPECT_EQ(b.tagList->at(0).id, "1700000000001");
-    EXPECT_EQ(b.tagList->at(1).name, "trip");
-    EXPECT_EQ(b.tagList->at(0).color, "3792fa");
-    EXPECT_EQ(pack->billlist[1].tagList->size(), 2);
-    EXPECT_TRUE(pack->billlist[1].tagList->at(0).name.isEmpty());
+    ASSERT_TRUE(b.tagList());
+    ASSERT_EQ(b.tagList()->size(), 2);
+    EXPECT_EQ(b.tagList()->at(0).id, b.tagList()->at(1).id);
+    EXPECT_EQ(b.tagList()->at(0).id, "1700000000001");
+    EXPECT_EQ(b.tagList()->at(1).name, "trip");
+    EXPECT_EQ(b.tagList()->at(0).color, "3792fa");
+    EXPECT_EQ(pack->billlist[1].tagList()->size(), 2);
+    EXPECT_TRUE(pack->billlist[1].tagList()->at(0).name.isEmpty());
 
     EXPECT_TRUE(ImportPack::fromJson(J("{}"))->billlist.isEmpty());
     EXPECT_EQ(ImportPack::fromJson(J(R"({"id":"x"})"))->id, -1);

@@ -39,7 +39,7 @@ inline Bill& withRefunds(Bill& b, std::initializer_list<double> amounts) {
         refunds.append(r);
     }
     b.ensureExtra().rfds = map;
-    b.refundBills = refunds;
+    b.editSide().refundBills = refunds;
     return b;
 }
 
@@ -53,7 +53,7 @@ inline Bill& withReimbursements(Bill& b, std::initializer_list<double> amounts) 
         records.append(r);
     }
     b.ensureExtra().bxs = map;
-    b.baoxiaoBills = records;
+    b.editSide().baoxiaoBills = records;
     return b;
 }
 

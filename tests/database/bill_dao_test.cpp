@@ -95,10 +95,10 @@ TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery) {
     EXPECT_EQ(batches[0].count('?'), 50);
     EXPECT_EQ(batches[1].count('?'), 50);
     EXPECT_EQ(batches[2].count('?'), 20);
-    ASSERT_TRUE(list[1].refundBills);
-    EXPECT_EQ(list[1].refundBills->size(), 121); // a deleted refund of another user included
-    EXPECT_EQ(list[1].refundBills->last().id, 2);
-    EXPECT_FALSE(list[0].refundBills);
+    ASSERT_TRUE(list[1].refundBills());
+    EXPECT_EQ(list[1].refundBills()->size(), 121); // a deleted refund of another user included
+    EXPECT_EQ(list[1].refundBills()->last().id, 2);
+    EXPECT_FALSE(list[0].refundBills());
 }
 
 TEST_F(BillDaoTest, ListsByTimeKeepTheirBoundsBooksAndOrder) {
@@ -122,9 +122,9 @@ TEST_F(BillDaoTest, CategoriesAndParentsAreAttached) {
     store({{.id = 1, .time = 100, .cate = 2}, {.id = 2, .time = 90, .cate = 2}, {.id = 3, .time = 80, .cate = 99}});
     const auto list = dao.listByTime("u1", {-1}, 0, 1000, {.loadParentCategory = true});
     ASSERT_EQ(list.size(), 3);
-    ASSERT_TRUE(list[0].category && list[0].parentCategory);
+    ASSERT_TRUE(list[0].category && list[0].parentCategory());
     EXPECT_EQ(list[0].category->name, "lunch");
-    EXPECT_EQ(list[1].parentCategory->name, "food");
+    EXPECT_EQ(list[1].parentCategory()->name, "food");
     EXPECT_FALSE(list[2].category);
 
     const auto byCategory = dao.listByCategory("u1", -1, 1, 0, 1000, true);

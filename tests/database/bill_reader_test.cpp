@@ -21,8 +21,8 @@ TEST_F(DbTest, BillRowsReadStraightMatchTheMapReader) {
     full.packId = 9;
     full.bookId = 7;
     full.platform = 122;
-    full.userName = "Ann";
-    full.bookName = "Home";
+    full.setUserName(QString("Ann"));
+    full.setBookName(QString("Home"));
     full.images = QStringList{"a.jpg", "b.jpg"};
     full.setFeeOrCoupon(1.5);
     full.setFlag(2);

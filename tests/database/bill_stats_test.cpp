@@ -228,8 +228,8 @@ TEST_F(BillStatsTest, StreamedBillsAreTheListedBillsWithTheirLinks) {
     dao.saveAll(randomBills(1500));
     const auto summary = [](const Bill& b) {
         QStringList parts{QString::number(b.id), b.category ? b.category->name.value_or("?") : QString("-"),
-                          b.parentCategory ? b.parentCategory->name.value_or("?") : QString("-")};
-        for (const auto* list : {&b.refundBills, &b.baoxiaoBills}) {
+                          b.parentCategory() ? b.parentCategory()->name.value_or("?") : QString("-")};
+        for (const auto* list : {&b.refundBills(), &b.baoxiaoBills()}) {
             QStringList ids;
             if (*list) {
                 for (const Bill& s : **list)
@@ -239,7 +239,7 @@ TEST_F(BillStatsTest, StreamedBillsAreTheListedBillsWithTheirLinks) {
             }
             parts << ids.join('+');
         }
-        parts << QString::number(b.tagList ? b.tagList->size() : -1) << QString::number(b.money, 'f', 3)
+        parts << QString::number(b.tagList() ? b.tagList()->size() : -1) << QString::number(b.money, 'f', 3)
               << (b.extra ? QString::number(b.extra->flag) : QString("no extra"));
         return parts.join(' ');
     };

@@ -67,3 +67,25 @@ TEST_F(DbTest, StatisticSumsReadOnlyTheirIndexes) {
     EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_rest_time (bookid=? AND time>? AND time<?)"))
         << plans.join("\n").toStdString();
 }
+
+// A remark search tests its conditions on the search index alone and reads only the rows found.
+TEST_F(DbTest, RemarkSearchTestsTheIndexBeforeReadingRows) {
+    BillDao dao;
+    dao.saveAll({});
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
+    });
+    dao.search("u1", {.keyword = "Coffee", .allTime = false, .start = 0, .end = 1000, .bookIds = {-1, 5}});
+    db().setTrace({});
+    QStringList plans;
+    for (const QString& sql : statements) {
+        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
+            plans << QString::fromStdString(row["detail"].get<std::string>());
+    }
+    const QString all = plans.join("\n");
+    EXPECT_TRUE(all.contains("USING COVERING INDEX idx_bill_search (bookid=? AND time>? AND time<?)"))
+        << all.toStdString();
+    for (const QString& p : plans)
+        EXPECT_FALSE(p.startsWith("SCAN user_bill")) << p.toStdString();
+}

@@ -1,5 +1,6 @@
 #include "sync_fixture.h"
 
+#include "core/network/api/tag_api.h"
 #include "database/tag_dao.h"
 
 #include <QtCore/QTimeZone>
@@ -98,4 +99,55 @@ TEST_F(TagPullTest, AnswerShapesDecideSuccess) {
         EXPECT_EQ(requestCount("tag/syncall"), 1);
         EXPECT_EQ(storedTime() == 7, c.failed);
     }
+}
+
+// The tag routes and the tag pull share one store: what one side saves, moves or deletes, the
+// other sees.
+TEST_F(TagPullTest, TagRoutesAndThePullShareOneStore) {
+    TagAPI api;
+    auto listed = [&] {
+        QStringList names;
+        const auto groups = run(api.listAll(uid)).dataAs<QList<TagGroup>>();
+        for (const TagGroup& g : groups.value_or(QList<TagGroup>{}))
+            for (const Tag& t : g.tags.value_or(QList<Tag>{}))
+                names << t.name;
+        return names;
+    };
+    auto pulledNames = [&] {
+        QStringList names;
+        for (const Tag& t : TagDao().listAll())
+            names << t.name;
+        names.sort();
+        return names;
+    };
+
+    // Saved through the routes: the pull brings it.
+    const auto lunch = run(api.submitTag(uid, std::nullopt, std::nullopt, "Lunch", std::nullopt)).dataAs<Tag>();
+    ASSERT_TRUE(lunch);
+    EXPECT_EQ(pull(), PullResult::success(1));
+    EXPECT_EQ(pulledNames(), QStringList{"Lunch"});
+
+    // Saved by another device: the routes list it after the first, and can change it.
+    Clock::advanceMs(1000);
+    server->putTagAs(uid.toStdString(), tag("t9", "Taxi"));
+    EXPECT_EQ(listed(), (QStringList{"Lunch", "Taxi"}));
+    const auto renamed = run(api.submitTag(uid, std::nullopt, QString("t9"), "Cab", std::nullopt)).dataAs<Tag>();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->name, QString("Cab"));
+
+    // A new order is a change the pull hands out.
+    ASSERT_EQ(run(api.reOrderTags(uid, {"t9", lunch->id})).ec, 200);
+    EXPECT_EQ(listed(), (QStringList{"Cab", "Lunch"}));
+    EXPECT_EQ(pull(), PullResult::success(2));
+    EXPECT_EQ(pulledNames(), (QStringList{"Cab", "Lunch"}));
+
+    // Deleted on either side: gone from both.
+    Clock::advanceMs(1000);
+    server->deleteTagAs(uid.toStdString(), "t9");
+    EXPECT_EQ(listed(), QStringList{"Lunch"});
+    EXPECT_NE(run(api.submitTag(uid, std::nullopt, QString("t9"), "Back", std::nullopt)).ec, 200);
+    ASSERT_EQ(run(api.deleteTag(uid, lunch->id)).ec, 200);
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_EQ(pull(), PullResult::success(2));
+    EXPECT_EQ(pulledNames(), QStringList{});
 }

@@ -109,12 +109,6 @@ std::optional<Json> usableCategory(Store& s, const Call& c, long long id) {
 
 Reply notFound() { return Reply::error(30404, "Category not found"); }
 
-Json tagJson(const Record& r) {
-    Json t = r.body;
-    t["sort"] = r.sort;
-    return t;
-}
-
 Json groupJson(const Record& r, Json tags) {
     Json g = r.body;
     g["sort"] = r.sort;
@@ -365,9 +359,9 @@ void registerCategoryRoutes(StandinServer& server) {
 
     server.addRoute("tag/list", true, [](Call& c, Store& s) {
         std::map<std::string, Json> byGroup;
-        for (const Record& t : listRecords(s, "tag", c.userId)) {
-            const std::string gid = jsonText(t.body.value("groupid", Json(nullptr)));
-            byGroup[gid].push_back(tagJson(t));
+        for (const Json& t : listTags(s, c.userId)) {
+            const std::string gid = jsonText(t.value("groupid", Json(nullptr)));
+            byGroup[gid].push_back(t);
         }
         Json list = Json::array();
         for (const Record& g : listRecords(s, "taggroup", c.userId)) {
@@ -418,10 +412,10 @@ void registerCategoryRoutes(StandinServer& server) {
     server.addRoute("tag/deletegroup", true, [](Call& c, Store& s) {
         auto g = ownRecord(s, "taggroup", c.str("did"), c.userId);
         if (!g) return Reply::error(30404, "Tag group not found");
-        for (Record t : listRecords(s, "tag", c.userId)) {
-            if (jsonText(t.body.value("groupid", Json(nullptr))) != g->id) continue;
-            t.body["groupid"] = nullptr;
-            putRecord(s, "tag", t);
+        for (Json t : listTags(s, c.userId)) {
+            if (jsonText(t.value("groupid", Json(nullptr))) != g->id) continue;
+            t["groupid"] = nullptr;
+            putTag(s, c.userId, t);
         }
         deleteRecord(s, "taggroup", g->id);
         return Reply::ok();
@@ -435,65 +429,75 @@ void registerCategoryRoutes(StandinServer& server) {
         const Json groupId = v->value("groupid", Json(nullptr));
         if (!groupId.is_null() && !ownRecord(s, "taggroup", jsonText(groupId), c.userId))
             return Reply::error(30404, "Tag group not found");
-        Record r;
+        Json t;
         if (c.field("did")) {
-            auto old = ownRecord(s, "tag", c.str("did"), c.userId);
+            auto old = findTag(s, c.userId, c.str("did"));
             if (!old) return Reply::error(30404, "Tag not found");
-            r = *old;
+            t = *old;
         } else {
-            r.id = "t" + Store::randomHex(8);
-            r.owner = c.userId;
-            r.sort = listRecords(s, "tag", c.userId).size();
-            r.body = Json{{"id", r.id},        {"groupid", nullptr}, {"name", ""},       {"sort", r.sort},
-                          {"bookid", nullptr}, {"userid", c.userId}, {"color", nullptr}, {"createtime", nowSeconds()},
-                          {"updatetime", 0},   {"status", 1}};
+            const std::string id = "t" + Store::randomHex(8);
+            const long long sort = (long long)listTags(s, c.userId).size();
+            t = Json{{"id", id},          {"groupid", nullptr}, {"name", ""},       {"sort", sort},
+                     {"bookid", nullptr}, {"userid", c.userId}, {"color", nullptr}, {"createtime", nowSeconds()},
+                     {"updatetime", 0},   {"status", 1}};
         }
-        r.body["name"] = name;
-        if (!c.field("did") || !groupId.is_null()) r.body["groupid"] = groupId;
+        t["name"] = name;
+        if (!c.field("did") || !groupId.is_null()) t["groupid"] = groupId;
         const Json color = v->value("color", Json(nullptr));
-        if (!color.is_null() || !c.field("did")) r.body["color"] = color;
-        r.body["updatetime"] = nowSeconds();
-        putRecord(s, "tag", r);
-        putTag(s, c.userId, tagJson(r)); // for the tag pull
-        return Reply::ok(tagJson(r));
+        if (!color.is_null() || !c.field("did")) t["color"] = color;
+        t["updatetime"] = nowSeconds();
+        putTag(s, c.userId, t);
+        return Reply::ok(t);
     });
 
     server.addRoute("tag/deletetag", true, [](Call& c, Store& s) {
-        if (!ownRecord(s, "tag", c.str("did"), c.userId)) return Reply::error(30404, "Tag not found");
-        deleteRecord(s, "tag", c.str("did"));
+        if (!findTag(s, c.userId, c.str("did"))) return Reply::error(30404, "Tag not found");
         deleteTag(s, c.userId, c.str("did"));
         return Reply::ok();
     });
 
     server.addRoute("tag/archivetag", true, [](Call& c, Store& s) {
-        auto r = ownRecord(s, "tag", c.str("did"), c.userId);
-        if (!r) return Reply::error(30404, "Tag not found");
-        r->body["status"] = jsonInt(r->body.value("status", Json(1)), 1) == 2 ? 1 : 2;
-        r->body["updatetime"] = nowSeconds();
-        putRecord(s, "tag", *r);
-        putTag(s, c.userId, tagJson(*r));
-        return Reply::ok(tagJson(*r));
+        auto t = findTag(s, c.userId, c.str("did"));
+        if (!t) return Reply::error(30404, "Tag not found");
+        (*t)["status"] = jsonInt(t->value("status", Json(1)), 1) == 2 ? 1 : 2;
+        (*t)["updatetime"] = nowSeconds();
+        putTag(s, c.userId, *t);
+        return Reply::ok(*t);
     });
 
-    for (const char* path : {"tag/reordergroup", "tag/reordertag"}) {
-        const std::string kind = std::string(path) == "tag/reordergroup" ? "taggroup" : "tag";
-        server.addRoute(path, true, [kind](Call& c, Store& s) {
-            auto v = c.json("v");
-            if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of ids");
-            std::vector<Record> records;
-            for (const Json& id : *v) {
-                auto r = ownRecord(s, kind, jsonText(id), c.userId);
-                if (!r) return Reply::error(30404, "Not found");
-                records.push_back(*r);
-            }
-            long long sort = 0;
-            for (Record& r : records) {
-                r.sort = sort++;
-                putRecord(s, kind, r);
-            }
-            return Reply::ok();
-        });
-    }
+    server.addRoute("tag/reordergroup", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of ids");
+        std::vector<Record> records;
+        for (const Json& id : *v) {
+            auto r = ownRecord(s, "taggroup", jsonText(id), c.userId);
+            if (!r) return Reply::error(30404, "Not found");
+            records.push_back(*r);
+        }
+        long long sort = 0;
+        for (Record& r : records) {
+            r.sort = sort++;
+            putRecord(s, "taggroup", r);
+        }
+        return Reply::ok();
+    });
+
+    server.addRoute("tag/reordertag", true, [](Call& c, Store& s) {
+        auto v = c.json("v");
+        if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of ids");
+        std::vector<Json> tags;
+        for (const Json& id : *v) {
+            auto t = findTag(s, c.userId, jsonText(id));
+            if (!t) return Reply::error(30404, "Not found");
+            tags.push_back(*t);
+        }
+        long long sort = 0;
+        for (Json& t : tags) {
+            t["sort"] = sort++;
+            putTag(s, c.userId, t);
+        }
+        return Reply::ok();
+    });
 
     server.addRoute("currency/listv2", false, [](Call&, Store&) {
         return Reply::ok(Json{{"list", seedCurrencies()}});

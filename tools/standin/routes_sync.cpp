@@ -254,9 +254,12 @@ Reply tagSyncAll(Call& c, Store& s) {
 
 using namespace routes_sync_impl;
 
+// The one tag store: the tag routes and the tag pull read and write it alike. A deleted tag
+// stays as a tombstone so that the pull can hand out its deletion.
 void ensureTagSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS sync_tags (id TEXT NOT NULL, userid TEXT NOT NULL, body TEXT NOT NULL, "
-           "updatetime INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (userid, id))");
+           "updatetime INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, sort INTEGER NOT NULL DEFAULT 0, "
+           "PRIMARY KEY (userid, id))");
 }
 
 void putTag(Store& s, const std::string& userId, const Json& tag) {
@@ -265,15 +268,47 @@ void putTag(Store& s, const std::string& userId, const Json& tag) {
     const std::string id =
         tag.is_object() && tag.contains("id") && tag["id"].is_string() ? tag["id"].get<std::string>() : std::string();
     if (id.empty()) return;
-    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted) VALUES (?, ?, ?, ?, 0)",
-          {id, userId, tag.dump(), nowMs()});
+    long long sort = 0;
+    if (auto it = tag.find("sort"); it != tag.end() && integerOf(*it)) {
+        sort = *integerOf(*it);
+    } else {
+        auto row = s.queryOne("SELECT sort FROM sync_tags WHERE userid=? AND id=? AND deleted=0", {userId, id});
+        sort = row ? (*row)["sort"].get<long long>() : (long long)listTags(s, userId).size();
+    }
+    Json body = tag;
+    body["sort"] = sort;
+    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted, sort) VALUES (?, ?, ?, ?, 0, ?)",
+          {id, userId, body.dump(), nowMs(), sort});
 }
 
 void deleteTag(Store& s, const std::string& userId, const std::string& tagId) {
     std::lock_guard lock(s.mutex());
     ensureTagSchema(s);
-    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted) VALUES (?, ?, '{}', ?, 1)",
+    s.run("INSERT OR REPLACE INTO sync_tags (id, userid, body, updatetime, deleted, sort) VALUES (?, ?, '{}', ?, 1, 0)",
           {tagId, userId, nowMs()});
+}
+
+std::optional<Json> findTag(Store& s, const std::string& userId, const std::string& tagId) {
+    if (userId.empty() || tagId.empty()) return std::nullopt;
+    std::lock_guard lock(s.mutex());
+    ensureTagSchema(s);
+    auto row = s.queryOne("SELECT body FROM sync_tags WHERE userid=? AND id=? AND deleted=0", {userId, tagId});
+    if (!row) return std::nullopt;
+    Json tag = Json::parse((*row)["body"].get<std::string>(), nullptr, false);
+    if (!tag.is_object()) return std::nullopt;
+    return tag;
+}
+
+std::vector<Json> listTags(Store& s, const std::string& userId) {
+    std::lock_guard lock(s.mutex());
+    ensureTagSchema(s);
+    std::vector<Json> out;
+    for (const Json& row :
+         s.query("SELECT body FROM sync_tags WHERE userid=? AND deleted=0 ORDER BY sort, rowid", {userId})) {
+        Json tag = Json::parse(row["body"].get<std::string>(), nullptr, false);
+        if (tag.is_object()) out.push_back(std::move(tag));
+    }
+    return out;
 }
 
 void setPullPageSize(Store& s, int size) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -25,9 +26,13 @@ Json userJson(Store& store, const std::string& userId);
 
 // Synchronisation: the paged bill pull, the bill push and the tag pull.
 void registerSyncRoutes(StandinServer& server);
+// The tags of each user, one store for the tag routes and the tag pull. putTag keeps the tag's
+// "sort" (a new tag without one goes last); deleteTag leaves a tombstone for the pull.
 void ensureTagSchema(Store& store);
 void putTag(Store& store, const std::string& userId, const Json& tag);
 void deleteTag(Store& store, const std::string& userId, const std::string& tagId);
+std::optional<Json> findTag(Store& store, const std::string& userId, const std::string& tagId); // live tags only
+std::vector<Json> listTags(Store& store, const std::string& userId); // live tags in their order
 void setPullPageSize(Store& store, int size);
 int pullPageSize(Store& store);
 // client/log, App Center's /logs, the change-log page.

@@ -10,6 +10,7 @@
 #include "core/json_input.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +120,29 @@ bool validUtf8(const std::string& s) {
 }
 
 constexpr size_t kMaxBody = 64 * 1024 * 1024;
+
+// Whether the request takes a gzip body.
+bool acceptsGzip(const httplib::Request& req) {
+    return lower(req.get_header_value("Accept-Encoding")).find("gzip") != std::string::npos;
+}
+
+// A gzip stream of the text at the fastest level; none when zlib fails.
+std::optional<std::string> gzipFast(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    std::string out;
+    out.resize(deflateBound(&z, uLong(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    const size_t used = z.total_out;
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) return std::nullopt;
+    out.resize(used);
+    return out;
+}
 
 struct RouteEntry {
     bool needsSignIn = true;
@@ -467,6 +491,17 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         }
         res.status = status;
         res.set_content(answer, type);
+        // Large answers go out gzipped at the fastest level. Left to itself the HTTP library
+        // would pick brotli at its slowest level, which costs about a second for a page of
+        // 1,000 bills; it compresses whatever the request accepts, so the request (ours, not
+        // const underneath) stops accepting once the answer is packed here.
+        if (answer.size() >= 1024 && acceptsGzip(req)) {
+            if (std::optional<std::string> packed = gzipFast(answer)) {
+                res.body = std::move(*packed);
+                res.set_header("Content-Encoding", "gzip");
+            }
+        }
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         rec.status = status;
         rec.response = answer;
         if (refused) {

@@ -431,9 +431,9 @@ void AbsRangeBillList::addCategoryStat(const Bill& bill, double x) {
 }
 
 void AbsRangeBillList::addTagStats(const Bill& bill, const StatSet& s) {
-    if (!bill.tagList || bill.tagList->isEmpty()) return;
+    if (!bill.tagList() || bill.tagList()->isEmpty()) return;
     QMap<QString, TagStat>& byTag = tagStats[bill.type];
-    for (const Tag& tag : *bill.tagList) {
+    for (const Tag& tag : *bill.tagList()) {
         auto it = byTag.find(tag.id);
         if (it == byTag.end()) it = byTag.insert(tag.id, TagStat(std::make_shared<const Tag>(tag)));
         it->statSet.copy(s);

@@ -39,29 +39,7 @@ int DataSyncPullImpl::nextPauseMs() { return 100 + int(QRandomGenerator::global(
 
 QCoro::Task<PullResult> DataSyncPullImpl::start() { return start(SyncRun::current()); }
 
-QCoro::Task<PullResult> DataSyncPullImpl::start(SyncRun run) {
-    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) co_return PullResult{};
-    _running = true;
-    _inFlight = true;
-    PullResult result;
-    QString error;
-    try {
-        result = co_await _pullNewData(run);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-        if (error.isEmpty()) error = QStringLiteral("unknown error");
-    }
-    if (!error.isNull()) {
-        qCWarning(lcPull).noquote() << "=======同步错误" << error;
-        toastSyncError(error);
-        result = PullResult::fail();
-    }
-    onEnd();
-    _inFlight = false;
-    co_return result;
-}
-
-QCoro::Task<PullResult> DataSyncPullImpl::_pullNewData(SyncRun run) {
+QCoro::Task<PullResult> DataSyncPullImpl::doSync(SyncRun run) {
     const Json stored = _getBookLastSyncTimes();
     const QString lasttimes = QString::fromStdString(stored.dump());
     Json newTimes = Json::object();

@@ -20,7 +20,7 @@ public:
 
     DataSyncPullImpl();
 
-    QCoro::Task<PullResult> start(SyncRun run) override;
+    using BaseSyncPull::start;
     QCoro::Task<PullResult> start();
 
     qint64 getLastSyncTimeInSec();
@@ -31,8 +31,11 @@ public:
     // 100 ms plus 0 to 149 ms.
     static int nextPauseMs();
 
+protected:
+    QCoro::Task<PullResult> doSync(SyncRun run) override;
+    const char* failureLogPrefix() const override { return "=======同步错误"; }
+
 private:
-    QCoro::Task<PullResult> _pullNewData(SyncRun run);
     static Json _getBookLastSyncTimes();
     void _saveLastPullTimes(const Json& newTimes);
 

@@ -19,27 +19,6 @@ using namespace tags_sync_pull_impl;
 
 QCoro::Task<PullResult> TagsSyncPullImpl::start() { return start(SyncRun::current()); }
 
-QCoro::Task<PullResult> TagsSyncPullImpl::start(SyncRun run) {
-    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) co_return PullResult{};
-    _running = true;
-    _inFlight = true;
-    PullResult result;
-    QString error;
-    try {
-        result = co_await doSync(run);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!error.isNull()) {
-        qCWarning(lcTags).noquote() << "tag sync failed:" << error;
-        toastSyncError(error);
-        result = PullResult::fail();
-    }
-    onEnd();
-    _inFlight = false;
-    co_return result;
-}
-
 QCoro::Task<PullResult> TagsSyncPullImpl::doSync(SyncRun run) {
     const qint64 since = KV::getUserInt(kTimeKey).value_or(0);
     // Taken before sending: a tag changed while the request is out comes with the next pull.

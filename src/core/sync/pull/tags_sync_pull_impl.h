@@ -10,9 +10,12 @@ class TagsSyncPullImpl : public BaseSyncPull {
 public:
     static inline const char* const kTimeKey = "tags_sync_time";
 
-    QCoro::Task<PullResult> start(SyncRun run) override;
+    using BaseSyncPull::start;
     QCoro::Task<PullResult> start();
-    QCoro::Task<PullResult> doSync(SyncRun run);
+    QCoro::Task<PullResult> doSync(SyncRun run) override;
     // Deletions, then insert-or-replace of the updated tags, in one transaction.
     static bool saveSyncResult(const TagsSyncResult& result);
+
+protected:
+    const char* failureLogPrefix() const override { return "tag sync failed:"; }
 };
