@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -77,6 +79,31 @@ std::map<std::string, ChildTask>& childTasks() {
 bool registerChildTask(const char* name, ChildTask task) {
     childTasks()[name] = std::move(task);
     return true;
+}
+
+namespace test_env_impl {
+
+class ChildTest : public ::testing::Test {
+public:
+    explicit ChildTest(void (*body)()) : _body(body) {}
+    void TestBody() override { _body(); }
+
+private:
+    void (*_body)();
+};
+
+} // namespace test_env_impl
+
+bool registerChildTest(const char* suite, const char* name, const char* file, int line, void (*body)()) {
+    const QByteArray wanted = qgetenv(kChildTestVariable);
+    if (wanted != QByteArray(suite) + '.' + name) return false;
+    ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new test_env_impl::ChildTest(body); });
+    return true;
+}
+
+QStringList childTestArguments(const QString& suiteDotName) {
+    return {QStringLiteral("--gtest_filter=") + suiteDotName};
 }
 
 QStringList childArguments(const QString& name) { return {QString::fromLatin1(kChildFlag) + name}; }

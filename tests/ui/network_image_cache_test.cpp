@@ -10,9 +10,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QWidget>
+#include <atomic>
 
 namespace {
 
@@ -138,19 +141,49 @@ TEST_F(NetworkImageCacheTest, DownloadsOnceThenAnswersFromMemoryAndFromDisk) {
     EXPECT_FALSE(cache.peek({url, QSize(20, 10)}).isNull());
     EXPECT_TRUE(cache.peek({url, QSize(8, 8)}).isNull());
 
-    // Disk: another size, and again after the memory is emptied; no new request.
+    // Disk: another size, and again after the memory is emptied; no new request. The file is read
+    // and decoded on a worker thread while the caller goes on; the answer comes on the GUI thread.
     cache.clearMemory();
-    sync = false;
+    QThread* const gui = QThread::currentThread();
+    std::atomic<QThread*> decodedOn{nullptr};
+    QSemaphore release;
+    NetworkImageCache::setDiskDecodeHookForTest([&](const QString&) {
+        decodedOn = QThread::currentThread();
+        release.acquire(); // held until the test has seen that load returned unanswered
+    });
+    bool called = false;
+    QThread* answeredOn = nullptr;
     QImage other;
     cache.load({url, QSize(10, 0)}, nullptr, [&](const QImage& img) {
-        sync = true;
+        called = true;
+        answeredOn = QThread::currentThread();
         other = img;
     });
-    EXPECT_TRUE(sync);
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(testenv::waitUntil([&] { return decodedOn.load() != nullptr; }));
+    release.release();
+    ASSERT_TRUE(testenv::waitUntil([&] { return called; }));
+    NetworkImageCache::setDiskDecodeHookForTest({});
+    EXPECT_NE(decodedOn.load(), gui);
+    EXPECT_EQ(answeredOn, gui);
     EXPECT_EQ(other.size(), QSize(10, 5)); // one side given: the other follows the aspect ratio
     EXPECT_EQ(cache.stats().diskHits, 1);
     EXPECT_EQ(cache.stats().downloads, 1);
     EXPECT_EQ(server.hits["/a.png"], 1);
+    EXPECT_FALSE(cache.peek({url, QSize(10, 0)}).isNull()); // and kept in memory
+
+    // Waiters of one picture on disk share one read; a damaged file is fetched again.
+    cache.clearMemory();
+    QFile damaged(cache.diskFile(url));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
+    damaged.close();
+    int answers = 0;
+    for (int i = 0; i < 3; ++i)
+        cache.load({url, QSize(20, 10)}, nullptr, [&](const QImage& img) { answers += !img.isNull(); });
+    ASSERT_TRUE(testenv::waitUntil([&] { return answers == 3; }));
+    EXPECT_EQ(server.hits["/a.png"], 2);
+    EXPECT_EQ(cache.stats().downloads, 2);
 
     // A new cache on the same folder (the next run) still finds it.
     NetworkImageCache nextRun(dir.path() + "/images");
