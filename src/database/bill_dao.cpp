@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace bill_dao_impl {
 
 constexpr int kBatch = 50;
 
@@ -37,7 +37,9 @@ void sortBills(QList<Bill>& bills, bool desc) {
     });
 }
 
-} // namespace
+} // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 namespace bill_dao_impl {
 // Rows whose extra the reader keeps ("null" and "[]" stand for none).
@@ -51,7 +53,7 @@ QString BillDao::buildOrderCols() { return buildOrderSQL(billOrderCols()).value_
 // ---------------------------------------------------------------------------------------------
 // assembly
 
-namespace {
+namespace bill_dao_impl {
 
 enum class BillCol {
     Skip,
@@ -323,7 +325,7 @@ QString billSelectSql(const QString& table, const QStringList& wheres, const Tab
     return sql;
 }
 
-} // namespace
+} // namespace bill_dao_impl
 
 namespace bill_dao_impl {
 

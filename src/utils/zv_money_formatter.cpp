@@ -17,7 +17,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace zv_money_formatter_impl {
 
 struct Separators {
     bool set = false;
@@ -42,7 +42,9 @@ bool icuHasLocaleData(const QString& name) {
     return exact;
 }
 
-} // namespace
+} // namespace zv_money_formatter_impl
+
+using namespace zv_money_formatter_impl;
 
 void ZVMoneyFormatter::setSeparators(const QString& decimalSep, const QString& groupingSep) {
     Separators& s = separators();
@@ -217,10 +219,10 @@ std::optional<QString> ZVMoneyFormatter::localCodeFor(const QString& language, c
     return std::nullopt;
 }
 
-namespace {
+namespace zv_money_formatter_impl {
 QString platformLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
 QString platformCountry() { return QLocale::territoryToCode(QLocale::system().territory()); }
-} // namespace
+} // namespace zv_money_formatter_impl
 
 std::optional<QString> ZVMoneyFormatter::getLocalCode() { return localCodeFor(platformLanguage(), platformCountry()); }
 

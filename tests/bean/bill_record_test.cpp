@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace bill_record_test_impl {
 
 std::vector<std::string> keysOf(const Json& m) {
     std::vector<std::string> keys;
@@ -294,4 +294,4 @@ TEST(Bill, NewInstance) {
     EXPECT_EQ(b.type, 6);
 }
 
-} // namespace
+} // namespace bill_record_test_impl

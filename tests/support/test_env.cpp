@@ -14,9 +14,11 @@
 
 namespace testenv {
 
-namespace {
+namespace test_env_impl {
 QString g_processDir;
-}
+} // namespace test_env_impl
+
+using namespace test_env_impl;
 
 QString processDataDir() { return g_processDir; }
 void setProcessDataDir(const QString& dir) { g_processDir = dir; }
@@ -65,7 +67,7 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 namespace testenv {
 
-namespace {
+namespace test_env_impl {
 
 const char kChildFlag[] = "--zelvo-child-task=";
 
@@ -74,7 +76,7 @@ std::map<std::string, ChildTask>& childTasks() {
     return tasks;
 }
 
-} // namespace
+} // namespace test_env_impl
 
 bool registerChildTask(const char* name, ChildTask task) {
     childTasks()[name] = std::move(task);

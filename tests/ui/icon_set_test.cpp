@@ -13,7 +13,7 @@
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace icon_set_test_impl {
 
 int inkPixels(const QImage& img) {
     int n = 0;
@@ -34,7 +34,9 @@ QColor inkColor(const QImage& img) {
     return QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
 }
 
-} // namespace
+} // namespace icon_set_test_impl
+
+using namespace icon_set_test_impl;
 
 TEST(IconSet, FontLoadsAndCodePointsComeFromTheFontPackage) {
     ASSERT_TRUE(IconSet::ensureFont());

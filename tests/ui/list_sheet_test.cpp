@@ -10,7 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
-namespace {
+namespace list_sheet_test_impl {
 
 // The server's answer, released by the test.
 struct Gate : QObject {
@@ -55,7 +55,9 @@ QStringList shownRows(AbsListSheetBase* s) {
     return l;
 }
 
-} // namespace
+} // namespace list_sheet_test_impl
+
+using namespace list_sheet_test_impl;
 
 TEST(ListSheet, PresetRowsNeverReadTheDatabase) {
     KitWindow win(390, 800);

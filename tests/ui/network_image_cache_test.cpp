@@ -17,7 +17,7 @@
 #include <QtWidgets/QWidget>
 #include <atomic>
 
-namespace {
+namespace network_image_cache_test_impl {
 
 // Answers GET requests on loopback from a table of paths, and counts them.
 class ImageServer : public QTcpServer {
@@ -120,7 +120,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace network_image_cache_test_impl
+
+using namespace network_image_cache_test_impl;
 
 TEST_F(NetworkImageCacheTest, DownloadsOnceThenAnswersFromMemoryAndFromDisk) {
     NetworkImageCache cache(dir.path() + "/images");

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
+namespace refresh_list_test_impl {
 
 // Holds back the caller's page until the test lets it through.
 struct PageGate : QObject {
@@ -121,7 +121,9 @@ void wheel(QWidget* viewport, int dy, Qt::ScrollPhase phase) {
     QCoreApplication::sendEvent(viewport, &e);
 }
 
-} // namespace
+} // namespace refresh_list_test_impl
+
+using namespace refresh_list_test_impl;
 
 TEST(RefreshListView, RowsAreHeadersItemsAndFooterWithSeparatorsBetween) {
     Feed feed(3);

@@ -12,7 +12,7 @@
 
 namespace standin {
 
-namespace {
+namespace routes_account_impl {
 
 void ensureAccountSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
@@ -69,7 +69,9 @@ bool passwordMatches(Store& s, const Json& row, const std::string& passwordMd5) 
     return true;
 }
 
-} // namespace
+} // namespace routes_account_impl
+
+using namespace routes_account_impl;
 
 namespace routes_account_impl {
 std::atomic<bool> g_clockSet{false};

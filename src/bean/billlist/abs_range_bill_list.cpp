@@ -453,11 +453,13 @@ std::unique_ptr<AbsBillGroup> RangeBillListDay::buildNewGroup(const Bill& bill) 
     return std::make_unique<BillGroupDay>(bill.time, showYear);
 }
 
-namespace {
+namespace abs_range_bill_list_impl {
 std::optional<QString> currencyOrBase(const BillListAccount& a) {
     return a.currency && !a.currency->isEmpty() ? a.currency : std::optional<QString>(BeanEnv::baseCurrency());
 }
-} // namespace
+} // namespace abs_range_bill_list_impl
+
+using namespace abs_range_bill_list_impl;
 
 RangeBillListMonth::RangeBillListMonth(std::shared_ptr<const Asset> a, BillListAccount account, BillListOptions opts)
     : AbsRangeBillList(a, account, a ? currencyOrBase(account) : std::nullopt, opts.loadTagStat) {}
