@@ -186,6 +186,8 @@ const Json& required(const Json& map, const char* key) {
 }
 } // namespace json_utils_impl
 
+using namespace json_utils_impl;
+
 qint64 reqInt(const Json& map, const char* key) { return toInt(required(map, key), key); }
 double reqNum(const Json& map, const char* key) { return toNum(required(map, key), key); }
 QString reqStr(const Json& map, const char* key) { return toStr(required(map, key), key); }
@@ -278,6 +280,8 @@ void appendValueText(QString& out, const Json& v) {
     }
 }
 } // namespace json_utils_impl
+
+using namespace json_utils_impl;
 
 QString mapText(const Json& map) {
     if (!map.is_object()) {

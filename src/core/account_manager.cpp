@@ -42,6 +42,8 @@ public:
 
 } // namespace account_manager_impl
 
+using namespace account_manager_impl;
+
 ports::SignedInUser& AccountManager::signedInUser() {
     static account_manager_impl::AccountSession session;
     return session;

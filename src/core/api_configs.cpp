@@ -257,6 +257,8 @@ public:
 
 } // namespace api_configs_impl
 
+using namespace api_configs_impl;
+
 ports::MoneyDisplay& UserApiConfigs::moneyDisplay() {
     static api_configs_impl::UserMoneyDisplay display;
     return display;

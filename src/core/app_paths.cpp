@@ -34,6 +34,8 @@ void tighten(const QString& path, mode_t mode) {
 
 } // namespace app_paths_impl
 
+using namespace app_paths_impl;
+
 void AppPaths::secure(const QString& dir) {
     app_paths_impl::tighten(dir, 0700);
     const QDir d(dir);

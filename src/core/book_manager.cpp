@@ -40,6 +40,8 @@ public:
 
 } // namespace book_manager_impl
 
+using namespace book_manager_impl;
+
 ports::CurrentBook& BookManager::currentBookService() {
     static book_manager_impl::ManagerCurrentBook service;
     return service;

@@ -46,6 +46,8 @@ namespace bill_dao_impl {
 constexpr const char* kHasExtra = "(extra IS NOT NULL AND extra NOT IN ('null','[]'))";
 } // namespace bill_dao_impl
 
+using namespace bill_dao_impl;
+
 QList<OrderByCol> BillDao::billOrderCols(bool asc) { return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}}; }
 
 QString BillDao::buildOrderCols() { return buildOrderSQL(billOrderCols()).value_or(QString()); }
@@ -327,6 +329,8 @@ QString billSelectSql(const QString& table, const QStringList& wheres, const Tab
 
 } // namespace bill_dao_impl
 
+using namespace bill_dao_impl;
+
 namespace bill_dao_impl {
 
 // The categories and tags of one read, each looked up at most once (tags also when not found).
@@ -405,6 +409,8 @@ void resetForRow(Bill& b) {
 }
 
 } // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {

@@ -163,6 +163,8 @@ std::shared_ptr<icu::SimpleDateFormat> makeFormat(const icu::Locale& locale, con
 
 } // namespace date_utils_impl
 
+using namespace date_utils_impl;
+
 QString formatSkeleton(const QDateTime& date, const char* skeleton) {
     QString localeName = date_utils::formatLocale();
     if (localeName.isEmpty()) localeName = S::localeName();

@@ -52,6 +52,8 @@ namespace decimal_impl {
 int clampPlaces(int places) { return places < 0 ? 0 : (places > 15 ? 15 : places); }
 } // namespace decimal_impl
 
+using namespace decimal_impl;
+
 bool Decimal::scaledRound(double value, int places, std::uint64_t& scaled, bool& negative) {
     places = clampPlaces(places);
     negative = std::signbit(value);

@@ -191,6 +191,8 @@ std::optional<double> plainDecimal(const QString& text, int maxDigits) {
 
 } // namespace zv_money_formatter_impl
 
+using namespace zv_money_formatter_impl;
+
 double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
     if (auto v = zv_money_formatter_impl::plainDecimal(text, 0)) return *v;
     qWarning() << "not a number:" << text;
@@ -223,6 +225,8 @@ namespace zv_money_formatter_impl {
 QString platformLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
 QString platformCountry() { return QLocale::territoryToCode(QLocale::system().territory()); }
 } // namespace zv_money_formatter_impl
+
+using namespace zv_money_formatter_impl;
 
 std::optional<QString> ZVMoneyFormatter::getLocalCode() { return localCodeFor(platformLanguage(), platformCountry()); }
 

@@ -389,6 +389,8 @@ void keepLine(QtMsgType type, const QMessageLogContext& ctx, const QString& text
 
 } // namespace bill_dao_test_impl
 
+using namespace bill_dao_test_impl;
+
 TEST_F(BillDaoTest, QueryTimingsAreDebugLinesOfTheDatabaseCategory) {
     store({{.id = 1, .time = 100}, {.id = 2, .time = 200}});
     QList<LogLine> lines;

@@ -123,6 +123,8 @@ protected:
 
 } // namespace locale_choice_test_impl
 
+using namespace locale_choice_test_impl;
+
 TEST_F(LocaleChoice, ChangingTheLanguageTellsTheWindowsAndLoadsItsTexts) {
     languageProvider().setValue(loc("en"));
     LanguageWatcher window;

@@ -309,6 +309,8 @@ private:
 
 } // namespace request_test_impl
 
+using namespace request_test_impl;
+
 TEST_F(NetworkTest, SavingTheProxyMakesTheNextRequestUseANewClientThroughIt) {
     RecordingProxy recording;
     run(CommonRequest("book", "typeList").post());

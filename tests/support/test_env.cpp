@@ -41,6 +41,8 @@ void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) 
 }
 } // namespace test_env_impl
 
+using namespace test_env_impl;
+
 LogCapture::LogCapture() {
     test_env_impl::current() = this;
     test_env_impl::previous() = qInstallMessageHandler(test_env_impl::handler);
@@ -78,6 +80,8 @@ std::map<std::string, ChildTask>& childTasks() {
 
 } // namespace test_env_impl
 
+using namespace test_env_impl;
+
 bool registerChildTask(const char* name, ChildTask task) {
     childTasks()[name] = std::move(task);
     return true;
@@ -95,6 +99,8 @@ private:
 };
 
 } // namespace test_env_impl
+
+using namespace test_env_impl;
 
 bool registerChildTest(const char* suite, const char* name, const char* file, int line, void (*body)()) {
     const QByteArray wanted = qgetenv(kChildTestVariable);

@@ -129,6 +129,8 @@ QWidget* refreshListPage() {
 
 } // namespace screenshot_test_impl
 
+using namespace screenshot_test_impl;
+
 TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
@@ -214,6 +216,8 @@ struct RestoreLocale {
 };
 
 } // namespace screenshot_test_impl
+
+using namespace screenshot_test_impl;
 
 TEST(Screenshots, ChineseTextsInBothScripts) {
     const RestoreLocale restore;

@@ -95,7 +95,7 @@ TEST(ThemeBuilder, TextsReadOnTheSurfacesTheyAreDrawnOn) {
             {"body on canvas", t.bodyLarge.color, t.canvasColor, 4.5},
             {"body on card", t.bodyMedium.color, t.cardColor, 4.5},
             {"body on dialog", t.bodyMedium.color, t.dialogColor, 4.5},
-            {"app bar title", t.appBarForeground, t.appBarBackground, 4.5},
+            {"app bar title", t.appBarForeground, t.appBarBackground, 3.0}, // large text
             {"caption on card", t.bodySmall.color, over(t.cardColor, t.canvasColor), 2.5},
             {"hint on card", t.hintColor, over(t.cardColor, t.canvasColor), 2.5},
             {"error on canvas", t.scheme.error, t.canvasColor, 2.5},

@@ -78,6 +78,8 @@ std::atomic<bool> g_clockSet{false};
 std::atomic<long long> g_clockMs{0};
 } // namespace routes_account_impl
 
+using namespace routes_account_impl;
+
 long long nowMs() {
     using namespace routes_account_impl;
     return g_clockSet ? g_clockMs.load() : Clock::nowMs();

@@ -60,6 +60,8 @@ std::vector<const Bill*> ordered(std::vector<Key> keys, bool desc) {
 
 } // namespace abs_range_bill_list_impl
 
+using namespace abs_range_bill_list_impl;
+
 void AbsRangeBillList::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
     _chunks.clear();
     _chunks.push_back(std::move(bills));

@@ -93,6 +93,8 @@ public:
 
 } // namespace language_manager_impl
 
+using namespace language_manager_impl;
+
 ports::ChosenLocale& LanguageManager::chosenLocale() {
     static language_manager_impl::ManagerLocale locale;
     return locale;

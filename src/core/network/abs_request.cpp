@@ -197,6 +197,8 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
 
 } // namespace abs_request_impl
 
+using namespace abs_request_impl;
+
 QCoro::Task<APIResult> AbsRequest::post(PostOptions options) const {
     auto copy = std::make_shared<AbsRequest>(*this);
     copy->_beforeRequest();

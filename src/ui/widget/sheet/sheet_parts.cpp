@@ -312,6 +312,8 @@ protected:
 
 } // namespace sheet_parts_impl
 
+using namespace sheet_parts_impl;
+
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
 
 QWidget* buildSheetImage(const QString& imageUrl, int size) {
