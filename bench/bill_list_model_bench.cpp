@@ -84,6 +84,38 @@ void BM_BillListModelPageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_BillListModelPageLoad)->Arg(1)->Arg(50)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// One page of 200 bills loaded into a model shown by a list view (offscreen) that holds the
+// pages before it, with the view laying the page out: page 1 and page 50 cost about the same
+// when the view measures only the new rows.
+void BM_BillListViewPageLoad(benchmark::State& state) {
+    app();
+    allBills();
+    themeProvider().set(QStringLiteral("white"));
+    AppTheme::install();
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<BillListModel>();
+        auto view = std::make_unique<RefreshListView>(
+            RefreshListView::Options{.model = model.get(), .delegate = new BillListDelegate, .hasMore = true});
+        view->resize(390, 800);
+        view->show();
+        for (int i = 0; i + 1 < n; ++i)
+            model->appendPage(page(i));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        model->appendPage(page(n - 1));
+        QCoreApplication::processEvents(); // the view lays the new rows out and repaints
+        state.PauseTiming();
+        benchmark::DoNotOptimize(view->itemCount());
+        view.reset();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_before"] = double(n - 1) * kPage;
+}
+BENCHMARK(BM_BillListViewPageLoad)->Arg(1)->Arg(50)->Arg(250)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
 // 100,000 bills loaded page by page into a model shown by a list view: the time of all 500
 // page loads with the view laying out, and the resident memory of the view with every page in.
 void BM_BillListViewAllPages(benchmark::State& state) {

@@ -9,7 +9,7 @@
 
 #include <sys/resource.h>
 
-namespace {
+namespace billlist_bench_impl {
 
 // 100,000 bills over three years: mostly expenses, some income, transfers, reimbursable spend,
 // refunds, fees and tags, in random order.
@@ -103,4 +103,4 @@ void BM_StatSetTotals(benchmark::State& state) {
 }
 BENCHMARK(BM_StatSetTotals)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace billlist_bench_impl

@@ -11,7 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace database_bench_impl {
 
 constexpr int kBills = 100'000;
 constexpr int kAccounts = 20;
@@ -141,4 +141,4 @@ void BM_QuickCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace database_bench_impl

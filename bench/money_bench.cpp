@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace money_bench_impl {
 
 std::vector<double> amounts() {
     std::vector<double> v;
@@ -50,4 +50,4 @@ void BM_FormatMoney(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatMoney);
 
-} // namespace
+} // namespace money_bench_impl

@@ -13,7 +13,7 @@
 
 using namespace json_utils;
 
-namespace {
+namespace asset_impl {
 
 // A number taken as an integer, truncated toward zero.
 qint64 assetTrunc(const Json& v, const char* key) {
@@ -31,7 +31,9 @@ qint64 assetTruncOr(const Json& map, const char* key, qint64 def) {
 // Day `day` of a month; a day beyond the month's end rolls into the next month.
 QDate assetDayOfMonth(int year, int month, int day) { return QDate(year, month, 1).addDays(day - 1); }
 
-} // namespace
+} // namespace asset_impl
+
+using namespace asset_impl;
 
 // ---- CreditInfo
 

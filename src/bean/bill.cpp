@@ -8,7 +8,7 @@
 
 using namespace json_utils;
 
-namespace {
+namespace bill_impl {
 
 enum class BillKey {
     Id,
@@ -74,7 +74,9 @@ std::optional<QString> billText(const Json& v, const char* key) {
 
 qint64 billIdOr(const Json& v, const char* key) { return v.is_null() ? -1 : toInt(v, key); }
 
-} // namespace
+} // namespace bill_impl
+
+using namespace bill_impl;
 
 std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
     if (map.is_null()) {

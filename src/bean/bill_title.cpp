@@ -89,14 +89,16 @@ void Bill::sortByMoney(QList<Bill>& bills) {
     });
 }
 
-namespace {
+namespace bill_title_impl {
 // The first 13 digits of a source bill id: its creation time in milliseconds.
 qint64 sourceIdTime(qint64 id) {
     QString digits = QString::number(id);
     if (digits.size() >= 13) digits.truncate(13);
     return digits.toLongLong();
 }
-} // namespace
+} // namespace bill_title_impl
+
+using namespace bill_title_impl;
 
 void Bill::sortBySourceBillTimeDesc(QList<Bill>& bills) {
     auto sourceOf = [](const Bill& b) -> std::optional<qint64> {

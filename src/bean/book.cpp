@@ -12,11 +12,13 @@
 
 using namespace json_utils;
 
-namespace {
+namespace book_impl {
 // Day `day` of month `month` of `year`, overflowing months and days rolling on as in calendar
 // arithmetic (month 13 is January of the next year, day 0 the last day of the month before).
 QDate bookNormDate(int year, int month, int day) { return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1); }
-} // namespace
+} // namespace book_impl
+
+using namespace book_impl;
 
 // ---- BookConfig
 

@@ -5,7 +5,7 @@
 #include "bean/bill.h"
 #include "utils/decimal.h"
 
-namespace {
+namespace currency_values_impl {
 
 double cvFeeOrCoupon(double fee, double coupon) {
     if (fee > 0) return fee;
@@ -15,7 +15,9 @@ double cvFeeOrCoupon(double fee, double coupon) {
 
 QString cvCurrencyOf(const Asset* a, const QString& base) { return a && a->currency ? *a->currency : base; }
 
-} // namespace
+} // namespace currency_values_impl
+
+using namespace currency_values_impl;
 
 CurrencyValues CurrencyValues::fromNonTransfer(const std::optional<QString>& code, const Asset* account, double amount,
                                                double fee, double coupon) {

@@ -65,7 +65,7 @@ Json KeyValue::toJson() const {
     return j;
 }
 
-namespace {
+namespace home_records_impl {
 std::optional<AssetGroup> readAssetGroup(const Json& map, const char* idKey) {
     if (!map.is_object()) return std::nullopt;
     try {
@@ -80,7 +80,9 @@ std::optional<AssetGroup> readAssetGroup(const Json& map, const char* idKey) {
         return std::nullopt;
     }
 }
-} // namespace
+} // namespace home_records_impl
+
+using namespace home_records_impl;
 
 std::optional<AssetGroup> AssetGroup::fromJson(const Json& map) { return readAssetGroup(map, "groupid"); }
 std::optional<AssetGroup> AssetGroup::fromDB(const Json& row) { return readAssetGroup(row, "id"); }

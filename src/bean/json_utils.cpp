@@ -86,7 +86,7 @@ QStringList toStrList(const Json& v, const char* key) {
     return out;
 }
 
-namespace {
+namespace json_utils_impl {
 
 [[noreturn]] void wrongKind(const Json& v, const char* key, const char* want) {
     throw BeanError(std::string("\"") + key + "\" is a " + v.type_name() + ", not " + want);
@@ -116,7 +116,9 @@ bool parseNumText(const std::string& s, double& out) {
     return ec == std::errc() && p == e && b != e && std::isfinite(out);
 }
 
-} // namespace
+} // namespace json_utils_impl
+
+using namespace json_utils_impl;
 
 bool tryInt(const Json& v, qint64& out) {
     if (v.is_number_integer()) {
@@ -174,7 +176,7 @@ QString toStr(const Json& v, const char* key) {
     return qstr(v.get_ref<const std::string&>());
 }
 
-namespace {
+namespace json_utils_impl {
 const Json& required(const Json& map, const char* key) {
     const Json* v = find(map, key);
     if (isNull(v)) {
@@ -182,7 +184,9 @@ const Json& required(const Json& map, const char* key) {
     }
     return *v;
 }
-} // namespace
+} // namespace json_utils_impl
+
+using namespace json_utils_impl;
 
 qint64 reqInt(const Json& map, const char* key) { return toInt(required(map, key), key); }
 double reqNum(const Json& map, const char* key) { return toNum(required(map, key), key); }
@@ -254,7 +258,7 @@ QString doubleText(double v) {
     return QString::fromLatin1(buf, p - buf);
 }
 
-namespace {
+namespace json_utils_impl {
 void appendValueText(QString& out, const Json& v) {
     if (v.is_object()) {
         out += mapText(v);
@@ -275,7 +279,9 @@ void appendValueText(QString& out, const Json& v) {
         out += qstr(v.dump());
     }
 }
-} // namespace
+} // namespace json_utils_impl
+
+using namespace json_utils_impl;
 
 QString mapText(const Json& map) {
     if (!map.is_object()) {

@@ -4,10 +4,12 @@
 
 using namespace json_utils;
 
-namespace {
+namespace saving_plan_impl {
 const char* const kSavingModeNames[] = {"fixedAmount", "fixedAmount36",   "fixedAmount12", "daily365",
                                         "weekly52",    "reverseWeekly52", "random",        "custom"};
-}
+} // namespace saving_plan_impl
+
+using namespace saving_plan_impl;
 
 QString savingsModeName(SavingsMode mode) { return QString::fromLatin1(kSavingModeNames[int(mode)]); }
 

@@ -17,14 +17,16 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
-namespace {
+namespace account_manager_impl {
 
 using Json = nlohmann::ordered_json;
 
 // The record's id, the one field the manager itself reads.
 QString idOf(const User& user) { return user.id; }
 
-} // namespace
+} // namespace account_manager_impl
+
+using namespace account_manager_impl;
 
 AccountManager& AccountManager::instance() {
     static AccountManager m;
@@ -39,6 +41,8 @@ public:
 };
 
 } // namespace account_manager_impl
+
+using namespace account_manager_impl;
 
 ports::SignedInUser& AccountManager::signedInUser() {
     static account_manager_impl::AccountSession session;

@@ -13,7 +13,7 @@
 #include <QtCore/QDebug>
 #include <nlohmann/json.hpp>
 
-namespace {
+namespace api_configs_impl {
 
 using Json = nlohmann::ordered_json;
 
@@ -46,7 +46,9 @@ int cacheValue(const Json& v) {
 
 QString configLink(const char* path) { return AppConfig::string(path); }
 
-} // namespace
+} // namespace api_configs_impl
+
+using namespace api_configs_impl;
 
 // ---- ApiConfigs
 
@@ -254,6 +256,8 @@ public:
 };
 
 } // namespace api_configs_impl
+
+using namespace api_configs_impl;
 
 ports::MoneyDisplay& UserApiConfigs::moneyDisplay() {
     static api_configs_impl::UserMoneyDisplay display;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace app_config_impl {
 
 // Everything here is safe to ship: hosts point at the reserved ".invalid" domain, so an
 // installation without its configuration file reaches nothing.
@@ -102,7 +102,9 @@ void load() {
     s.loaded = true;
 }
 
-} // namespace
+} // namespace app_config_impl
+
+using namespace app_config_impl;
 
 const AppConfig::Json& AppConfig::builtInDefaults() { return state().defaults; }
 

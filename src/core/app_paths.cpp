@@ -7,7 +7,7 @@
 #include <QtCore/QStandardPaths>
 #include <sys/stat.h>
 
-namespace {
+namespace app_paths_impl {
 QString& overridden() {
     static QString dir;
     return dir;
@@ -17,7 +17,9 @@ QString& securedDir() {
     static QString dir;
     return dir;
 }
-} // namespace
+} // namespace app_paths_impl
+
+using namespace app_paths_impl;
 
 namespace app_paths_impl {
 
@@ -31,6 +33,8 @@ void tighten(const QString& path, mode_t mode) {
 }
 
 } // namespace app_paths_impl
+
+using namespace app_paths_impl;
 
 void AppPaths::secure(const QString& dir) {
     app_paths_impl::tighten(dir, 0700);

@@ -10,7 +10,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QVariantList>
 
-namespace {
+namespace book_manager_impl {
 
 std::optional<Book> lookUp(qint64 bookId, const QString& userId) {
     BookLookup* lookup = ports::find<BookLookup>();
@@ -18,7 +18,9 @@ std::optional<Book> lookUp(qint64 bookId, const QString& userId) {
     return lookup->findByUserAndId(bookId, userId);
 }
 
-} // namespace
+} // namespace book_manager_impl
+
+using namespace book_manager_impl;
 
 BookManager& BookManager::instance() {
     static BookManager m;
@@ -37,6 +39,8 @@ public:
 };
 
 } // namespace book_manager_impl
+
+using namespace book_manager_impl;
 
 ports::CurrentBook& BookManager::currentBookService() {
     static book_manager_impl::ManagerCurrentBook service;

@@ -2,10 +2,12 @@
 
 #include <atomic>
 
-namespace {
+namespace clock_impl {
 std::atomic<bool> g_fixed{false};
 std::atomic<qint64> g_fixedMs{0};
-} // namespace
+} // namespace clock_impl
+
+using namespace clock_impl;
 
 QDateTime Clock::now() { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
 

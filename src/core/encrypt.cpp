@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
-namespace {
+namespace encrypt_impl {
 
 constexpr int kKeyBytes = 32;
 constexpr int kBlock = 16;
@@ -186,7 +186,9 @@ QByteArray sivOpen(const QByteArray& sealed, const QByteArray& key) {
     return out.mid(1);
 }
 
-} // namespace
+} // namespace encrypt_impl
+
+using namespace encrypt_impl;
 
 QString Encrypt::keyFilePath() { return AppPaths::dataFile("settings_key.json"); }
 

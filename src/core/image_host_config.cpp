@@ -7,14 +7,16 @@
 #include <QtCore/QLocale>
 #include <optional>
 
-namespace {
+namespace image_host_config_impl {
 
 std::optional<QString>& keptMark() {
     static std::optional<QString> mark;
     return mark;
 }
 
-} // namespace
+} // namespace image_host_config_impl
+
+using namespace image_host_config_impl;
 
 QString ImageHostConfig::getLocationConfig() {
     auto& mark = keptMark();

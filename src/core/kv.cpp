@@ -8,7 +8,7 @@
 #include <QtCore/QDebug>
 #include <memory>
 
-namespace {
+namespace kv_impl {
 struct Opened {
     std::unique_ptr<PrefsStore> store;
     int generation = -1;
@@ -17,7 +17,9 @@ Opened& opened() {
     static Opened o;
     return o;
 }
-} // namespace
+} // namespace kv_impl
+
+using namespace kv_impl;
 
 QString KV::filePath() { return AppPaths::dataFile("settings.json"); }
 

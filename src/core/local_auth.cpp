@@ -15,7 +15,7 @@
 #include <openssl/evp.h>
 #include <qcoro/qcorotask.h>
 
-namespace {
+namespace local_auth_impl {
 
 // "pbkdf2-sha256$<iterations>$<salt, Base64>$<digest, Base64>"
 const char* const kRecordScheme = "pbkdf2-sha256";
@@ -56,7 +56,9 @@ QString userPinKey() { return KV::_getUserKey(QString::fromLatin1(LocalAuthKit::
 
 void storeRecord(const QString& record) { KV::_setString(userPinKey(), record, /*encrypt=*/true); }
 
-} // namespace
+} // namespace local_auth_impl
+
+using namespace local_auth_impl;
 
 int LocalAuthKit::init() {
     int type = int(KV::getUserInt(kTypeKey, {.def = Security_Protect_NONE}).value_or(Security_Protect_NONE));

@@ -9,7 +9,7 @@
 #include <QtCore/QDebug>
 #include <memory>
 
-namespace {
+namespace server_host_config_impl {
 
 const char* const kApiHostKey = "api_host";
 const char* const kResHostKey = "configkit_res_host";
@@ -35,7 +35,9 @@ Kept& kept() {
     return k;
 }
 
-} // namespace
+} // namespace server_host_config_impl
+
+using namespace server_host_config_impl;
 
 // ---- LocationHostConfig
 

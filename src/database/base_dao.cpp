@@ -68,7 +68,7 @@ bool TableAccess::deleteByIds(const QVariantList& ids) const {
     return batch.apply(db(), {.continueOnError = true, .ownTransaction = true}) > 0;
 }
 
-namespace {
+namespace base_dao_impl {
 
 QString setClause(const zdb::Row& fields, QList<zdb::Row>& values) {
     QStringList sets;
@@ -81,7 +81,9 @@ QString setClause(const zdb::Row& fields, QList<zdb::Row>& values) {
 
 void bindQVariant(zdb::Statement& st, int index, const QVariant& v) { st.bind(index, v); }
 
-} // namespace
+} // namespace base_dao_impl
+
+using namespace base_dao_impl;
 
 qint64 TableAccess::updateFieldsBy(const QStringList& wheres, const QVariantList& whereArgs,
                                    const zdb::Row& fields) const {

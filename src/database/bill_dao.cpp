@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace bill_dao_impl {
 
 constexpr int kBatch = 50;
 
@@ -37,12 +37,16 @@ void sortBills(QList<Bill>& bills, bool desc) {
     });
 }
 
-} // namespace
+} // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 namespace bill_dao_impl {
 // Rows whose extra the reader keeps ("null" and "[]" stand for none).
 constexpr const char* kHasExtra = "(extra IS NOT NULL AND extra NOT IN ('null','[]'))";
 } // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 QList<OrderByCol> BillDao::billOrderCols(bool asc) { return {{qs("time"), asc}, {qs("packid"), asc}, {qs("id"), asc}}; }
 
@@ -51,7 +55,7 @@ QString BillDao::buildOrderCols() { return buildOrderSQL(billOrderCols()).value_
 // ---------------------------------------------------------------------------------------------
 // assembly
 
-namespace {
+namespace bill_dao_impl {
 
 enum class BillCol {
     Skip,
@@ -330,7 +334,9 @@ QString billSelectSql(const QString& table, const QStringList& wheres, const Tab
     return sql;
 }
 
-} // namespace
+} // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 namespace bill_dao_impl {
 
@@ -411,6 +417,8 @@ void resetForRow(Bill& b) {
 }
 
 } // namespace bill_dao_impl
+
+using namespace bill_dao_impl;
 
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {

@@ -29,7 +29,7 @@ void BookDao::reOrder(QList<Book> list) const {
     saveAll(list);
 }
 
-namespace {
+namespace book_dao_impl {
 
 class StoredBooks : public BookLookup {
 public:
@@ -38,7 +38,9 @@ public:
     }
 };
 
-} // namespace
+} // namespace book_dao_impl
+
+using namespace book_dao_impl;
 
 BookLookup& BookDao::bookLookup() {
     static StoredBooks books;

@@ -8,7 +8,7 @@
 
 namespace DbSchema {
 
-namespace {
+namespace db_schema_impl {
 
 QList<Table> buildTables() {
     return {
@@ -323,7 +323,9 @@ void addMissingColumns(zdb::Database& db) {
     }
 }
 
-} // namespace
+} // namespace db_schema_impl
+
+using namespace db_schema_impl;
 
 const QList<Table>& tables() {
     static const QList<Table> t = buildTables();

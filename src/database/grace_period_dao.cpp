@@ -17,7 +17,7 @@ Json GracePeriodDisable::toJson() const {
     return j;
 }
 
-namespace {
+namespace grace_period_dao_impl {
 
 // A date from year, month and day where an overflowing month or day rolls into the next year or
 // month (month 13 is January of the next year, June 31 is July 1).
@@ -25,7 +25,9 @@ QDate rolledDate(int year, int month, int day) { return QDate(year, 1, 1).addMon
 
 bool isDaysAfterStatement(const CreditInfo& info) { return CreditInfo::isLaterPayDate(info.paydate2); }
 
-} // namespace
+} // namespace grace_period_dao_impl
+
+using namespace grace_period_dao_impl;
 
 int GracePeriod::calculateCurrentGracePeriod(const CreditInfo& info, const QDate& today) {
     const int s = info.statedate.value_or(0);

@@ -14,7 +14,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
 
-namespace {
+namespace user_budget_dao_impl {
 
 QString budgetText(const char* s) { return QString::fromLatin1(s); }
 
@@ -33,7 +33,9 @@ void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, const BillCategoryS
     u.count += g.bills;
 }
 
-} // namespace
+} // namespace user_budget_dao_impl
+
+using namespace user_budget_dao_impl;
 
 QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const Book& book,
                                                   const DateFilter& filter) const {

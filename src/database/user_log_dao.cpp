@@ -4,7 +4,7 @@
 
 #include <QtCore/QDebug>
 
-namespace {
+namespace user_log_dao_impl {
 
 class UserLogCoreWriter : public ports::UserLogWriter {
 public:
@@ -15,7 +15,9 @@ public:
     }
 };
 
-} // namespace
+} // namespace user_log_dao_impl
+
+using namespace user_log_dao_impl;
 
 void UserLogDao::write(const UserLog& log) {
     try {

@@ -14,11 +14,13 @@ const QList<AppLocale>& supportedLocales() {
     return list;
 }
 
-namespace {
+namespace l10n_impl {
 
 QString part(const std::optional<QString>& p) { return p.value_or(QString()); }
 
-} // namespace
+} // namespace l10n_impl
+
+using namespace l10n_impl;
 
 AppLocale matchSupportedLocale(const AppLocale& chosen) {
     const AppLocale c = chosen.normalized();

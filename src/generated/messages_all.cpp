@@ -20,7 +20,7 @@ public:
     std::vector<const MessageEntry*> byKey;
 };
 
-namespace {
+namespace messages_all_impl {
 
 struct Catalogues {
     std::unique_ptr<MessageLookup> tables[4];
@@ -82,7 +82,9 @@ QString substitute(const MessageEntry& e, const QString* values, int count) {
 
 QString plain(const MessageEntry& e) { return QString::fromRawData(reinterpret_cast<const QChar*>(e.text), e.length); }
 
-} // namespace
+} // namespace messages_all_impl
+
+using namespace messages_all_impl;
 
 const QStringList& catalogueLocales() {
     static const QStringList names = {QStringLiteral("en"), QStringLiteral("zh_CN"), QStringLiteral("zh_HK"),

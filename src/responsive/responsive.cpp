@@ -5,10 +5,12 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QStackedLayout>
 
-namespace {
+namespace responsive_impl {
 double gDevicePixelRatio = -1;
 int gContentPaddingH = -1;
-} // namespace
+} // namespace responsive_impl
+
+using namespace responsive_impl;
 
 QSize Responsive::windowSize(const QWidget* context) {
     if (!context) return {};

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace home_window_impl {
 
 const char* const kWidthKey = "window_last_w";
 const char* const kHeightKey = "window_last_h";
@@ -21,7 +21,9 @@ int storedSide(const char* key, int def) {
     return int(std::lround(*v));
 }
 
-} // namespace
+} // namespace home_window_impl
+
+using namespace home_window_impl;
 
 HomeWindow::HomeWindow(DisplaySizes displays, QWidget* parent) : QWidget(parent), _displays(std::move(displays)) {
     setObjectName("homeWindow");

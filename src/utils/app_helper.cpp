@@ -6,9 +6,11 @@
 
 namespace app_helper {
 
-namespace {
+namespace app_helper_impl {
 std::optional<bool> g_peak;
-} // namespace
+} // namespace app_helper_impl
+
+using namespace app_helper_impl;
 
 bool _checkNetworkPeakPeriod(const QDateTime& moment) {
     const QDateTime local = moment.toLocalTime();

@@ -5,7 +5,7 @@
 
 #include <QtCore/QHash>
 
-namespace {
+namespace currency_helper_impl {
 
 struct CodeSign {
     const char* code;
@@ -56,7 +56,9 @@ QString tableSign(const QString& code) {
     return it == t.constEnd() ? QStringLiteral("¤") : *it;
 }
 
-} // namespace
+} // namespace currency_helper_impl
+
+using namespace currency_helper_impl;
 
 std::optional<QString> CurrencyHelper::signOf(const QString& code) {
     const auto& t = signTable();

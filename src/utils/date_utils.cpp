@@ -17,13 +17,15 @@
 
 namespace date_utils {
 
-namespace {
+namespace date_utils_impl {
 
 QDate localDate(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(timeInSec).date(); }
 
 QString g_formatLocale;
 
-} // namespace
+} // namespace date_utils_impl
+
+using namespace date_utils_impl;
 
 QDateTime fromSeconds(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(timeInSec); }
 
@@ -134,7 +136,7 @@ QString formatLocale() { return g_formatLocale; }
 
 namespace DateTimeExtension {
 
-namespace {
+namespace date_utils_impl {
 
 struct SkeletonFormats {
     QMutex mutex;
@@ -159,7 +161,9 @@ std::shared_ptr<icu::SimpleDateFormat> makeFormat(const icu::Locale& locale, con
     return fmt;
 }
 
-} // namespace
+} // namespace date_utils_impl
+
+using namespace date_utils_impl;
 
 QString formatSkeleton(const QDateTime& date, const char* skeleton) {
     QString localeName = date_utils::formatLocale();

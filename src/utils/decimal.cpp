@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace decimal_impl {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double kTwo52 = 4503599627370496.0;
@@ -44,11 +44,15 @@ std::string exactRoundedText(double value, int places) {
     return out;
 }
 
-} // namespace
+} // namespace decimal_impl
 
-namespace {
+using namespace decimal_impl;
+
+namespace decimal_impl {
 int clampPlaces(int places) { return places < 0 ? 0 : (places > 15 ? 15 : places); }
-} // namespace
+} // namespace decimal_impl
+
+using namespace decimal_impl;
 
 bool Decimal::scaledRound(double value, int places, std::uint64_t& scaled, bool& negative) {
     places = clampPlaces(places);

@@ -9,9 +9,11 @@
 
 #include <exception>
 
-namespace {
+namespace device_info_compat_impl {
 const QString kDeviceIdKey = QStringLiteral("local_device_id");
-}
+} // namespace device_info_compat_impl
+
+using namespace device_info_compat_impl;
 
 QString PackageInfo::toString() const {
     return QStringLiteral("PackageInfo(appName=") + appName + QStringLiteral(", packageName=") + packageName +

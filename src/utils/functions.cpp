@@ -70,14 +70,16 @@ void toastError(const QString& message) {
     UiHooks::host().showToast({.message = message, .durationMs = 2000, .gravity = std::nullopt, .error = true});
 }
 
-namespace {
+namespace functions_impl {
 bool isOpenableLink(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
     return scheme == QLatin1String("zvgoto");
 }
-} // namespace
+} // namespace functions_impl
+
+using namespace functions_impl;
 
 bool openUrl(const QString& url, const OpenUrlOptions& o) {
     // The program's own links never reach the system opener.

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace zv_money_formatter_impl {
 
 struct Separators {
     bool set = false;
@@ -42,7 +42,9 @@ bool icuHasLocaleData(const QString& name) {
     return exact;
 }
 
-} // namespace
+} // namespace zv_money_formatter_impl
+
+using namespace zv_money_formatter_impl;
 
 void ZVMoneyFormatter::setSeparators(const QString& decimalSep, const QString& groupingSep) {
     Separators& s = separators();
@@ -189,6 +191,8 @@ std::optional<double> plainDecimal(const QString& text, int maxDigits) {
 
 } // namespace zv_money_formatter_impl
 
+using namespace zv_money_formatter_impl;
+
 double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
     if (auto v = zv_money_formatter_impl::plainDecimal(text, 0)) return *v;
     qWarning() << "not a number:" << text;
@@ -217,10 +221,12 @@ std::optional<QString> ZVMoneyFormatter::localCodeFor(const QString& language, c
     return std::nullopt;
 }
 
-namespace {
+namespace zv_money_formatter_impl {
 QString platformLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
 QString platformCountry() { return QLocale::territoryToCode(QLocale::system().territory()); }
-} // namespace
+} // namespace zv_money_formatter_impl
+
+using namespace zv_money_formatter_impl;
 
 std::optional<QString> ZVMoneyFormatter::getLocalCode() { return localCodeFor(platformLanguage(), platformCountry()); }
 

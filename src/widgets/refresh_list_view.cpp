@@ -7,12 +7,16 @@
 #include "ui/widget/sheet/sheet_parts.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QListView>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace refresh_list_view_impl {
 
@@ -120,7 +124,7 @@ private:
 // adds the separators and the padding.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(Rows* rows, QListView* view) : QStyledItemDelegate(view), _rows(rows), _view(view) {}
+    RowDelegate(Rows* rows, QAbstractItemView* view) : QStyledItemDelegate(view), _rows(rows), _view(view) {}
 
     QAbstractItemDelegate* inner = nullptr;
     QMargins padding;
@@ -132,10 +136,14 @@ public:
         inner = d;
         if (!inner) return;
         connect(inner, &QAbstractItemDelegate::sizeHintChanged, this, [this](const QModelIndex& s) {
-            if (s.isValid()) Q_EMIT sizeHintChanged(_rows->index(_rows->itemRow(s.row())));
+            if (s.isValid() && onRowChanged) onRowChanged(_rows->itemRow(s.row()));
         });
     }
-    void rowChanged(int row) { Q_EMIT sizeHintChanged(_rows->index(row)); }
+    // A row's size may have changed: the view measures that row alone.
+    std::function<void(int row)> onRowChanged;
+    void rowChanged(int row) {
+        if (onRowChanged) onRowChanged(row);
+    }
 
     int lastRow() const { return _rows->items() > 0 ? _rows->footerRow() : _rows->emptyRow(); }
     // The extra room of a row: the separator below it, the padding before the first row and
@@ -190,29 +198,300 @@ public:
 
 private:
     Rows* _rows;
-    QListView* _view;
+    QAbstractItemView* _view;
 };
 
-class ListView : public QListView {
+// A column of rows of any height, stacked from the top. The height of every row is kept, so
+// that a page of inserted rows measures only its own rows and a scroll finds the rows in sight
+// by a binary search: the cost of a page load does not grow with the rows before it. Rows
+// reported hidden take no room. Rows are measured again when the width changes, on a reset, on
+// a data change of the row and when a row widget asks for a new size.
+class ListView : public QAbstractItemView {
 public:
+    std::function<bool(int row)> hidden;
+    std::function<QList<int>()> widgetRows;
+
     ListView() {
         setObjectName(QStringLiteral("refreshListScroll"));
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setSelectionMode(QAbstractItemView::NoSelection);
-        setResizeMode(QListView::Adjust);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setMouseTracking(true);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
         AppTheme::watch(this, [this] { viewport()->update(); });
     }
-    // Index widgets of rows hidden by turns.
-    void resizeEvent(QResizeEvent* e) override {
-        QListView::resizeEvent(e);
-        scheduleDelayedItemsLayout(); // widths of the rows follow the viewport
+
+    int measuredRows() const { return int(_heights.size()); }
+    int contentHeight() const { return _tops.empty() ? 0 : _tops.back(); }
+
+    // Measures one row again (its widget, its separator or whether it is hidden changed).
+    void remeasure(int row) {
+        if (row < 0 || row >= measuredRows()) return;
+        const QStyleOptionViewItem o = measureOption();
+        const int h = measure(row, o);
+        if (h == _heights[size_t(row)]) return;
+        _heights[size_t(row)] = h;
+        relayFrom(row);
+        changed();
     }
+
+    void setModel(QAbstractItemModel* m) override {
+        disconnect(_removed);
+        QAbstractItemView::setModel(m);
+        if (m) _removed = connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { changed(); });
+        measureAll();
+    }
+
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!index.isValid() || index.parent() != rootIndex()) return {};
+        const int r = index.row();
+        if (r < 0 || r >= measuredRows() || _heights[size_t(r)] <= 0) return {};
+        return {0, _tops[size_t(r)] - verticalOffset(), viewport()->width(), _heights[size_t(r)]};
+    }
+
+    QModelIndex indexAt(const QPoint& p) const override {
+        const int r = rowAt(p.y() + verticalOffset());
+        return r < 0 || !model() ? QModelIndex() : model()->index(r, 0, rootIndex());
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        const QRect r = visualRect(index);
+        if (!r.isValid()) return;
+        const int h = viewport()->height();
+        int v = verticalScrollBar()->value();
+        switch (hint) {
+        case PositionAtTop: v += r.top(); break;
+        case PositionAtBottom: v += r.bottom() + 1 - h; break;
+        case PositionAtCenter: v += r.center().y() - h / 2; break;
+        case EnsureVisible:
+            if (r.top() < 0)
+                v += r.top();
+            else if (r.bottom() >= h)
+                v += std::min(r.top(), r.bottom() + 1 - h);
+            break;
+        }
+        verticalScrollBar()->setValue(v);
+    }
+
+    void doItemsLayout() override {
+        measureAll();
+        QAbstractItemView::doItemsLayout();
+    }
+
+    void reset() override {
+        QAbstractItemView::reset();
+        measureAll();
+        changed();
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int n = measuredRows();
+        if (!model() || n == 0) return {};
+        auto shown = [this](int r) { return _heights[size_t(r)] > 0; };
+        int r = currentIndex().isValid() ? currentIndex().row() : -1;
+        int step = 1;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+        case MovePageUp: step = -1; break;
+        case MoveHome: r = -1; break;
+        case MoveEnd:
+            r = n;
+            step = -1;
+            break;
+        default: break;
+        }
+        for (r += step; r >= 0 && r < n; r += step)
+            if (shown(r)) return model()->index(r, 0, rootIndex());
+        return currentIndex();
+    }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return verticalScrollBar()->value(); }
+    bool isIndexHidden(const QModelIndex& index) const override { return hidden && hidden(index.row()); }
+
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override {
+        if (!model() || !selectionModel()) return;
+        const QRect r = rect.normalized();
+        const int first = rowAt(r.top() + verticalOffset()), last = rowAt(r.bottom() + verticalOffset());
+        if (first < 0 || last < 0) return;
+        selectionModel()->select(
+            QItemSelection(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex())), flags);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        for (const QItemSelectionRange& range : selection) {
+            if (range.parent() != rootIndex()) continue;
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                region += visualRect(model()->index(r, 0, rootIndex()));
+        }
+        return region;
+    }
+
+    void rowsInserted(const QModelIndex& parent, int first, int last) override {
+        if (parent == rootIndex() && first <= measuredRows()) {
+            const QStyleOptionViewItem o = measureOption();
+            std::vector<int> added;
+            added.reserve(size_t(last - first + 1));
+            for (int r = first; r <= last; ++r)
+                added.push_back(measure(r, o));
+            _heights.insert(_heights.begin() + first, added.begin(), added.end());
+            relayFrom(first);
+        }
+        QAbstractItemView::rowsInserted(parent, first, last);
+        changed();
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override {
+        QAbstractItemView::rowsAboutToBeRemoved(parent, first, last);
+        if (parent != rootIndex() || last >= measuredRows()) return;
+        _heights.erase(_heights.begin() + first, _heights.begin() + last + 1);
+        relayFrom(first);
+    }
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        if (!topLeft.isValid() || topLeft.parent() != rootIndex()) return;
+        const int first = topLeft.row(), last = std::min(bottomRight.row(), measuredRows() - 1);
+        const QStyleOptionViewItem o = measureOption();
+        bool moved = false;
+        for (int r = first; r <= last; ++r) {
+            const int h = measure(r, o);
+            moved |= h != _heights[size_t(r)];
+            _heights[size_t(r)] = h;
+        }
+        if (!moved) return;
+        relayFrom(first);
+        changed();
+    }
+
+    void updateGeometries() override {
+        const int h = viewport()->height();
+        verticalScrollBar()->setSingleStep(metrics::size::row / 2);
+        verticalScrollBar()->setPageStep(std::max(1, h));
+        verticalScrollBar()->setRange(0, std::max(0, contentHeight() - h));
+        QAbstractItemView::updateGeometries();
+    }
+
+    void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy); }
+
+    QSize viewportSizeHint() const override { return {viewport()->width(), contentHeight()}; }
+
+    void resizeEvent(QResizeEvent* e) override {
+        QAbstractItemView::resizeEvent(e);
+        if (viewport()->width() != _measuredWidth) {
+            measureAll(); // widths of the rows follow the viewport
+            changed();
+        } else {
+            updateGeometries();
+        }
+    }
+
+    bool viewportEvent(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::LayoutRequest: // a row widget asks for another size
+            if (widgetRows)
+                for (int r : widgetRows())
+                    remeasure(r);
+            break;
+        case QEvent::Leave: setHover({}); break;
+        default: break;
+        }
+        return QAbstractItemView::viewportEvent(e);
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QAbstractItemView::mouseMoveEvent(e);
+        setHover(indexAt(e->position().toPoint()));
+    }
+
+    void paintEvent(QPaintEvent* e) override {
+        if (!model()) return;
+        QPainter painter(viewport());
+        QStyleOptionViewItem base;
+        initViewItemOption(&base);
+        const QRect area = e->rect();
+        const int off = verticalOffset();
+        int r = rowAt(std::max(0, area.top() + off));
+        if (r < 0) return;
+        const bool focused = hasFocus();
+        for (; r < measuredRows() && _tops[size_t(r)] - off <= area.bottom(); ++r) {
+            if (_heights[size_t(r)] <= 0) continue;
+            const QModelIndex i = model()->index(r, 0, rootIndex());
+            QStyleOptionViewItem o(base);
+            o.rect = {0, _tops[size_t(r)] - off, viewport()->width(), _heights[size_t(r)]};
+            o.index = i;
+            if (!(model()->flags(i) & Qt::ItemIsEnabled)) o.state &= ~QStyle::State_Enabled;
+            if (i == _hover) o.state |= QStyle::State_MouseOver;
+            if (focused && i == currentIndex()) o.state |= QStyle::State_HasFocus;
+            if (selectionModel() && selectionModel()->isSelected(i)) o.state |= QStyle::State_Selected;
+            itemDelegateForIndex(i)->paint(&painter, o, i);
+        }
+    }
+
+private:
+    QStyleOptionViewItem measureOption() {
+        QStyleOptionViewItem o;
+        initViewItemOption(&o);
+        o.rect = QRect(0, 0, viewport()->width(), 0);
+        return o;
+    }
+
+    int measure(int row, const QStyleOptionViewItem& o) const {
+        if (hidden && hidden(row)) return 0;
+        const QModelIndex i = model()->index(row, 0, rootIndex());
+        QAbstractItemDelegate* d = itemDelegateForIndex(i);
+        return d ? std::max(0, d->sizeHint(o, i).height()) : 0;
+    }
+
+    void measureAll() {
+        _measuredWidth = viewport()->width();
+        const int n = model() ? model()->rowCount(rootIndex()) : 0;
+        _heights.assign(size_t(n), 0);
+        const QStyleOptionViewItem o = measureOption();
+        for (int r = 0; r < n; ++r)
+            _heights[size_t(r)] = measure(r, o);
+        relayFrom(0);
+    }
+
+    // The tops of every row from this one on.
+    void relayFrom(int row) {
+        const size_t n = _heights.size();
+        _tops.resize(n + 1);
+        size_t r = size_t(std::clamp(row, 0, int(n)));
+        if (r == 0) _tops[0] = 0;
+        for (; r < n; ++r)
+            _tops[r + 1] = _tops[r] + _heights[r];
+    }
+
+    // The row at a height in the content; -1 past the rows.
+    int rowAt(int y) const {
+        if (y < 0 || y >= contentHeight()) return -1;
+        const auto it = std::upper_bound(_tops.begin(), _tops.end(), y);
+        return int(it - _tops.begin()) - 1;
+    }
+
+    void setHover(const QModelIndex& i) {
+        if (i == _hover) return;
+        viewport()->update(visualRect(_hover));
+        _hover = i;
+        viewport()->update(visualRect(_hover));
+    }
+
+    void changed() {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    std::vector<int> _heights;
+    std::vector<int> _tops{0};
+    int _measuredWidth = -1;
+    QPersistentModelIndex _hover;
+    QMetaObject::Connection _removed;
 };
 
 // A load started by scrolling: nobody awaits it, so its failure ends here.
@@ -245,6 +524,18 @@ RefreshListView::RefreshListView(Options o, QWidget* parent) : QWidget(parent), 
     _rows = new Rows(this);
     _list->setModel(_rows);
     _delegate = new RowDelegate(_rows, _list);
+    _delegate->onRowChanged = [this](int row) { _list->remeasure(row); };
+    _list->hidden = [this](int row) {
+        const bool items = _rows->items() > 0;
+        return (row == _rows->emptyRow() && items) || (row == _rows->footerRow() && !items);
+    };
+    _list->widgetRows = [this] {
+        QList<int> rows;
+        for (int i = 0; i < _rows->headers(); ++i)
+            rows << i;
+        rows << _rows->emptyRow() << _rows->footerRow();
+        return rows;
+    };
     _list->setItemDelegate(_delegate);
     _plain = new PlainRowDelegate(this);
     _outer->addWidget(_list);
@@ -261,7 +552,7 @@ RefreshListView::RefreshListView(Options o, QWidget* parent) : QWidget(parent), 
 
 RefreshListView::~RefreshListView() = default;
 
-QListView* RefreshListView::listView() const { return _list; }
+QAbstractItemView* RefreshListView::listView() const { return _list; }
 
 int RefreshListView::itemCount() const { return _rows->items(); }
 
@@ -324,10 +615,9 @@ void RefreshListView::rebuildHeaders() {
 }
 
 void RefreshListView::syncSpecialRows() {
-    const bool items = _rows->items() > 0;
-    _list->setRowHidden(_rows->emptyRow(), items);
-    _list->setRowHidden(_rows->footerRow(), !items);
-    _delegate->rowChanged(_rows->emptyRow());
+    // The empty row shows without items, the footer with them.
+    _list->remeasure(_rows->emptyRow());
+    _list->remeasure(_rows->footerRow());
 }
 
 int RefreshListView::rowCount() const { return _rows->headers() + (_rows->items() > 0 ? _rows->items() + 1 : 1); }

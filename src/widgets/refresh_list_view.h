@@ -10,7 +10,7 @@
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
-class QListView;
+class QAbstractItemView;
 class QModelIndex;
 class QVBoxLayout;
 class ZVRefreshIndicator;
@@ -64,7 +64,7 @@ public:
 
     bool loadingMore() const { return _loadingMore; }
     // The list; its scroll bar is the list's position: callers may listen to it and move it.
-    QListView* listView() const;
+    QAbstractItemView* listView() const;
     // The pull-to-refresh wrapper; null until an onRefresh is given.
     ZVRefreshIndicator* refreshIndicator() const { return _indicator; }
 

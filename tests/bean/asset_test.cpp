@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace asset_test_impl {
 
 const char* kAsset = R"({"id":3,"userid":"u","name":"Card","icon":null,"money":-2500,"incount":1})";
 
@@ -248,4 +248,4 @@ TEST(Installment, ReaderAndForms) {
     EXPECT_FALSE(Installment::fromJson(J(R"({"id":"a","status":1})")));
 }
 
-} // namespace
+} // namespace asset_test_impl

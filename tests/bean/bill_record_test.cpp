@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace bill_record_test_impl {
 
 std::vector<std::string> keysOf(const Json& m) {
     std::vector<std::string> keys;
@@ -294,7 +294,7 @@ TEST(Bill, NewInstance) {
     EXPECT_EQ(b.type, 6);
 }
 
-} // namespace
+} // namespace bill_record_test_impl
 
 // Lists of many bills hold each one in full: keep the record small.
 static_assert(sizeof(Bill) < 400, "a bill keeps its rarely used parts out of line");

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace bill_rules_test_impl {
 
 Bill withCurrency(double money, CurrencyExtra curr, double transfee = 0) {
     Bill b;
@@ -353,4 +353,4 @@ TEST(CurrencyValues, FromBillAndText) {
                              "baseSymbol=CNY;baseValue=70.0");
 }
 
-} // namespace
+} // namespace bill_rules_test_impl

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace bill_title_test_impl {
 
 TEST(BillTitle, ByTypeCategoryAndPack) {
     Category food("Food", 0);
@@ -96,4 +96,4 @@ TEST(BillSort, TimeMoneyAndSourceOrders) {
     EXPECT_EQ(ids(records), (QList<qint64>{2, 1, 3}));
 }
 
-} // namespace
+} // namespace bill_title_test_impl

@@ -10,7 +10,7 @@
 
 using namespace statfx;
 
-namespace {
+namespace billlist_range_test_impl {
 
 // "G" for a group row, else the bill's id (or "P<packId>:<records>" for a pack row).
 QStringList shape(const AbsRangeBillList& list) {
@@ -37,7 +37,9 @@ protected:
     ScopedTimeZone zone{GetParam()};
 };
 
-} // namespace
+} // namespace billlist_range_test_impl
+
+using namespace billlist_range_test_impl;
 
 TEST(BillListDay, EmptyListHasNothing) {
     RangeBillListDay list;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace book_user_test_impl {
 
 qint64 secsAt(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toSecsSinceEpoch();
@@ -225,4 +225,4 @@ TEST(UserLog, Messages) {
     EXPECT_FALSE(UserLog::fromJson(J(R"({"logid":1,"time":2})")));
 }
 
-} // namespace
+} // namespace book_user_test_impl

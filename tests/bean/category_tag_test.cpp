@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace category_tag_test_impl {
 
 TEST(Category, ReaderDefaults) {
     EXPECT_FALSE(Category::fromJson(J(R"({"name":"A","type":0,"bookid":1,"level":1})")));
@@ -120,4 +120,4 @@ TEST(Currency, ReaderAndSelection) {
     EXPECT_FALSE(Currency::fromJson(J(R"({"symbol":"USD","name":"Dollar"})")));
 }
 
-} // namespace
+} // namespace category_tag_test_impl

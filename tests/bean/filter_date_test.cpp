@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace filter_date_test_impl {
 
 QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s));
@@ -21,7 +21,9 @@ protected:
     ScopedTimeZone zone{GetParam()};
 };
 
-} // namespace
+} // namespace filter_date_test_impl
+
+using namespace filter_date_test_impl;
 
 TEST_P(DateFilterZones, BoundsAreWholeLocalDays) {
     struct Case {

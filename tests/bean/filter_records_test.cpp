@@ -6,7 +6,7 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
+namespace filter_records_test_impl {
 
 Book book(qint64 id, std::optional<QString> rule = std::nullopt) {
     Book b(id, QStringLiteral("u"));
@@ -20,7 +20,9 @@ Tag tag(const char* id) {
     return t;
 }
 
-} // namespace
+} // namespace filter_records_test_impl
+
+using namespace filter_records_test_impl;
 
 TEST(BookFilterChoice, ChoosesTogglesAndNotifies) {
     BookFilter f;

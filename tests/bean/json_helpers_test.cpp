@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace json_helpers_test_impl {
 
 TEST(JsonUtils, StringToMapTellsMissingFromEmptyAndRefusesMalformed) {
     EXPECT_FALSE(json_utils::string_to_map(Json("[]")));
@@ -103,4 +103,4 @@ TEST(JsonUtils, DoubleTextKeepsAWholeNumberDecimal) {
     EXPECT_EQ(json_utils::doubleText(0.1 + 0.2), "0.30000000000000004");
 }
 
-} // namespace
+} // namespace json_helpers_test_impl

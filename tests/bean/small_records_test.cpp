@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace small_records_test_impl {
 
 TEST(RepeatTask, RuleEndAndRoundTrip) {
     auto task = RepeatTask::fromJson(J(R"({"id":9,"type":0,"data":{"repeat":{"type":"month","value":[1,15]},
@@ -228,4 +228,4 @@ TEST(AutoBillLog, ParamsTravelAsText) {
     EXPECT_FALSE(AutoBillLog::fromJson(J(R"({"id":"a","time":1,"params":"{"})")));
 }
 
-} // namespace
+} // namespace small_records_test_impl

@@ -7,7 +7,7 @@
 using namespace statfx;
 using Fields = std::map<std::string, double>;
 
-namespace {
+namespace stat_bill_item_test_impl {
 
 struct ItemCase {
     const char* name;
@@ -37,7 +37,9 @@ Bill transfer(double money, double fee, int flag = 0) {
     return b;
 }
 
-} // namespace
+} // namespace stat_bill_item_test_impl
+
+using namespace stat_bill_item_test_impl;
 
 TEST(BillStatItemFromBill, ClassifiesEachKindOfBill) {
     Bill oldMarked = bill(Bill::BaoXiao, 80);

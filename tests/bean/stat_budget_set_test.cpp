@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace stat_budget_set_test_impl {
 
 std::shared_ptr<const Category> category(qint64 id, qint64 parent = -1) {
     auto c = std::make_shared<Category>(QStringLiteral("c%1").arg(id), 0);
@@ -34,7 +34,9 @@ QList<qint64> order(const BudgetSetV2& set) {
     return out;
 }
 
-} // namespace
+} // namespace stat_budget_set_test_impl
+
+using namespace stat_budget_set_test_impl;
 
 TEST(BudgetSet, OrdersGroupsAndRaisesLimits) {
     struct Case {

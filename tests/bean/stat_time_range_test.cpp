@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace stat_time_range_test_impl {
 
 CategoryStat cate(double spend, double income = 0) {
     CategoryStat c;
@@ -19,7 +19,9 @@ std::shared_ptr<TimeGroupStat> month(bool average = false) {
     return m;
 }
 
-} // namespace
+} // namespace stat_time_range_test_impl
+
+using namespace stat_time_range_test_impl;
 
 TEST(TimeRangeStatisticsPositions, RowsOfEachSide) {
     TimeRangeStatistics stats;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
+namespace account_manager_test_impl {
 
 class AccountManagerTest : public CoreStateTest {
 protected:
@@ -33,7 +33,9 @@ protected:
 const char* kUserJson =
     R"({"id":"u1","name":"Ann","avatar":null,"phone":null,"email":null,"headerimg":null,"time":1600000000,"platform":2,"weixinid":null,"appleid":null})";
 
-} // namespace
+} // namespace account_manager_test_impl
+
+using namespace account_manager_test_impl;
 
 TEST_F(AccountManagerTest, ClearTextUserAndTokenMoveToTheEncryptedKeys) {
     KV::saveSysString("u_account_data", QString(kUserJson));

@@ -6,13 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
+namespace api_configs_test_impl {
 
 using Json = nlohmann::ordered_json;
 
 class ApiConfigsTest : public CoreStateTest {};
 
-} // namespace
+} // namespace api_configs_test_impl
+
+using namespace api_configs_test_impl;
 
 TEST_F(ApiConfigsTest, EverySwitchHasItsDefaultWhenNothingIsStored) {
     struct Case {

@@ -4,7 +4,7 @@
 #include "core/event_bus.h"
 #include "core/kv.h"
 
-namespace {
+namespace book_manager_test_impl {
 
 // The local book table as the manager sees it: a book is found for its owner or its member.
 class BookRows : public BookLookup {
@@ -57,7 +57,9 @@ protected:
     QList<QPair<QString, EventBus::Token>> _tokens;
 };
 
-} // namespace
+} // namespace book_manager_test_impl
+
+using namespace book_manager_test_impl;
 
 TEST_F(BookManagerTest, SignedOutHasADefaultBookAndCannotSwitch) {
     bm().init();

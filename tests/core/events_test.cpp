@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace events_test_impl {
 
 template <typename K, typename F>
 concept CanListen = requires(const K& key, F fn) {
@@ -106,7 +106,9 @@ QStringList eventLiteralsUnder(const QString& root, const QStringList& names) {
     return hits;
 }
 
-} // namespace
+} // namespace events_test_impl
+
+using namespace events_test_impl;
 
 TEST(Events, ValuesArriveAsSentAndEachListenerStopsAlone) {
     QList<qint64> seenBills;

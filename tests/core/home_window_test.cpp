@@ -8,7 +8,7 @@
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
-namespace {
+namespace home_window_test_impl {
 
 HomeWindow::DisplaySizes displays(QList<QSize> sizes) {
     return [sizes] { return sizes; };
@@ -21,7 +21,9 @@ void storeSize(std::optional<double> w, std::optional<double> h) {
     if (h) KV::saveSysDouble("window_last_h", *h);
 }
 
-} // namespace
+} // namespace home_window_test_impl
+
+using namespace home_window_test_impl;
 
 TEST(HomeWindow, TheDisplayLimitIsTheSmallestSideOverAllDisplays) {
     struct Case {

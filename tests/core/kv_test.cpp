@@ -16,7 +16,7 @@
 #include <limits>
 #include <sys/stat.h>
 
-namespace {
+namespace kv_test_impl {
 
 class KVTest : public ::testing::Test {
 protected:
@@ -30,7 +30,9 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+} // namespace kv_test_impl
+
+using namespace kv_test_impl;
 
 TEST_F(KVTest, BooleansFollowTheStoredIntegerAndTheDefault) {
     struct Case {

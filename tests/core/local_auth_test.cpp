@@ -7,7 +7,7 @@
 #include <QtCore/QFile>
 #include <qcoro/qcorotask.h>
 
-namespace {
+namespace local_auth_test_impl {
 
 class LocalAuthTest : public CoreStateTest {
 protected:
@@ -19,7 +19,9 @@ protected:
     static QString storedRecord(const QString& key) { return Encrypt::aesDecrypt(*KV::getSysString(key)); }
 };
 
-} // namespace
+} // namespace local_auth_test_impl
+
+using namespace local_auth_test_impl;
 
 TEST_F(LocalAuthTest, NothingStoredMeansNoLock) {
     EXPECT_EQ(LocalAuthKit::init(), -1);

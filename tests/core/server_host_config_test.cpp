@@ -5,14 +5,16 @@
 
 #include <QtNetwork/QNetworkProxy>
 
-namespace {
+namespace server_host_config_test_impl {
 
 class ServerHostConfigTest : public CoreStateTest {};
 
 // After a restart every value is read from the store again.
 void restart() { ServerHostConfig::resetForTest(); }
 
-} // namespace
+} // namespace server_host_config_test_impl
+
+using namespace server_host_config_test_impl;
 
 TEST_F(ServerHostConfigTest, NothingStoredGivesTheMainlandDefaultHost) {
     EXPECT_FALSE(ImageHostConfig::isOverseas());

@@ -85,9 +85,9 @@ TEST(SettingsFiles, AnUnreadableFileIsMovedAsideNeverOverwritten) {
 }
 
 // Run by SettingsFiles.AFullDiskIsReportedToTheCaller in a child on a tiny file system.
-TEST(SettingsFilesChild, SaveOnAFullDisk) {
+ZELVO_CHILD_TEST(SettingsFilesChild, SaveOnAFullDisk) {
     const QString dataDir = qEnvironmentVariable("ZELVO_FULL_DISK_DIR");
-    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as a child of SettingsFiles";
+    ASSERT_FALSE(dataDir.isEmpty());
     AppPaths::overrideDataDir(dataDir);
     ASSERT_TRUE(KV::saveSysString("before", QString("kept")));
     {
@@ -113,13 +113,16 @@ TEST(SettingsFiles, AFullDiskIsReportedToTheCaller) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZELVO_FULL_DISK_DIR", dir.path());
     env.insert("ZELVO_TEST_BINARY", QCoreApplication::applicationFilePath());
+    env.insert(testenv::kChildTestVariable, "SettingsFilesChild.SaveOnAFullDisk");
     child.setProcessEnvironment(env);
     child.start(unshare, {"-m", "--propagation", "private", "sh", "-c",
                           "mount -t tmpfs -o size=64k tmpfs \"$ZELVO_FULL_DISK_DIR\" || exit 77; "
                           "exec \"$ZELVO_TEST_BINARY\" --gtest_filter=SettingsFilesChild.SaveOnAFullDisk"});
     ASSERT_TRUE(child.waitForFinished(60000));
     if (child.exitCode() == 77) GTEST_SKIP() << "no tmpfs: " << child.readAllStandardError().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const std::string out = child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out; // the child half ran
 }
 
 TEST(SettingsFiles, PrivateModesForTheFolderAndItsFiles) {

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace asset_dao_test_impl {
 
 Asset assetRow(qint64 id, int type, int status = Asset::Shown, const QString& user = "u1") {
     Asset a(user);
@@ -54,7 +54,9 @@ QList<qint64> assetIds(const QList<Asset>& list) {
     return out;
 }
 
-} // namespace
+} // namespace asset_dao_test_impl
+
+using namespace asset_dao_test_impl;
 
 class AssetDaoTest : public DbTest {
 protected:

@@ -3,7 +3,7 @@
 #include "database/base_dao.h"
 #include "database/bill_dao.h"
 
-namespace {
+namespace base_dao_test_impl {
 
 struct TestCard {
     qint64 id = 0;
@@ -41,7 +41,9 @@ zdb::Row bill(qint64 id, std::optional<double> money) {
     return r;
 }
 
-} // namespace
+} // namespace base_dao_test_impl
+
+using namespace base_dao_test_impl;
 
 TEST(BaseDaoText, WhereAndOrderClauses) {
     struct Case {

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-namespace {
+namespace batch_kill_test_impl {
 
 constexpr int kKillBefore = 100; // committed before the batch
 constexpr int kKillBatch = 5000; // one saveAll
@@ -28,7 +28,9 @@ QList<Bill> killBills(qint64 firstId, int n) {
     return out;
 }
 
-} // namespace
+} // namespace batch_kill_test_impl
+
+using namespace batch_kill_test_impl;
 
 // Run by BatchKill below in a child process: stores some bills, then dies without any clean-up
 // in the middle of one large batch or right after it.

@@ -7,7 +7,7 @@
 
 #include <QtCore/QLoggingCategory>
 
-namespace {
+namespace bill_dao_test_impl {
 
 struct B {
     qint64 id;
@@ -54,7 +54,9 @@ Category category(qint64 id, const QString& name, qint64 parent = -1, qint64 boo
     return c;
 }
 
-} // namespace
+} // namespace bill_dao_test_impl
+
+using namespace bill_dao_test_impl;
 
 class BillDaoTest : public DbTest {
 protected:
@@ -372,7 +374,7 @@ TEST_F(BillSearchTest, ColumnFiltersNarrowTheQuery) {
         EXPECT_EQ(find(c.query), c.want) << c.name;
 }
 
-namespace {
+namespace bill_dao_test_impl {
 
 struct LogLine {
     QString category;
@@ -385,7 +387,9 @@ void keepLine(QtMsgType type, const QMessageLogContext& ctx, const QString& text
     if (g_logLines) g_logLines->append({QString::fromLatin1(ctx.category ? ctx.category : ""), type, text});
 }
 
-} // namespace
+} // namespace bill_dao_test_impl
+
+using namespace bill_dao_test_impl;
 
 TEST_F(BillDaoTest, QueryTimingsAreDebugLinesOfTheDatabaseCategory) {
     store({{.id = 1, .time = 100}, {.id = 2, .time = 200}});

@@ -9,7 +9,7 @@
 #include "database/card_dao.h"
 #include "database/kv_dao.h"
 
-namespace {
+namespace book_dao_test_impl {
 
 Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1) {
     Book b(id, owner);
@@ -19,7 +19,9 @@ Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = st
     return b;
 }
 
-} // namespace
+} // namespace book_dao_test_impl
+
+using namespace book_dao_test_impl;
 
 TEST_F(DbTest, BooksAreFoundByOwnerOrMember) {
     BookDao dao;

@@ -6,7 +6,7 @@
 #include "database/category_dao.h"
 #include "database/user_budget_dao.h"
 
-namespace {
+namespace budget_dao_test_impl {
 
 Category budgetCategory(qint64 id, qint64 parent = -1) {
     Category c(QStringLiteral("c%1").arg(id), 0);
@@ -48,7 +48,9 @@ const UserBudget* findBudget(const QList<UserBudget>& list, int flag, std::optio
     return nullptr;
 }
 
-} // namespace
+} // namespace budget_dao_test_impl
+
+using namespace budget_dao_test_impl;
 
 class BudgetDaoTest : public DbTest {
 protected:

@@ -2,7 +2,7 @@
 
 #include "database/currency_dao.h"
 
-namespace {
+namespace currency_dao_test_impl {
 
 Currency currency(const QString& symbol, const QString& name, int iscommon) {
     Currency c;
@@ -22,7 +22,9 @@ QStringList symbols(const QList<Currency>& list) {
     return out;
 }
 
-} // namespace
+} // namespace currency_dao_test_impl
+
+using namespace currency_dao_test_impl;
 
 TEST_F(DbTest, ServerCurrencyListKeepsTheUsersChoices) {
     CurrencyDao dao;

@@ -11,7 +11,7 @@
 
 #include <QtCore/QDateTime>
 
-namespace {
+namespace plan_dao_test_impl {
 
 Installment planInstallment(qint64 id, qint64 asset, qint64 start, const QString& user = "u1") {
     Installment i;
@@ -76,7 +76,9 @@ Bill planBill(qint64 id) {
     return b;
 }
 
-} // namespace
+} // namespace plan_dao_test_impl
+
+using namespace plan_dao_test_impl;
 
 TEST_F(DbTest, InstallmentsByAccountAndByStartYear) {
     const qint64 jan2024 = QDate(2024, 1, 1).startOfDay().toSecsSinceEpoch();

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace repair_test_impl {
 
 void storeBills(const QList<QPair<qint64, int>>& idAndStatus) {
     QList<zdb::Row> rows;
@@ -42,7 +42,9 @@ void damageTable(const QString& path, const QString& table) {
 
 QStringList damagedCopies(const QString& dir) { return QDir(dir).entryList({"zelvoapp.db.damaged-*"}, QDir::Files); }
 
-} // namespace
+} // namespace repair_test_impl
+
+using namespace repair_test_impl;
 
 TEST_F(DbTest, HealthyFilesPassTheCheck) {
     EXPECT_FALSE(SqliteMalformedChecker::checkDBMalformed()); // a new, empty file

@@ -7,7 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
-namespace {
+namespace schema_test_impl {
 
 // The present-day tables with each column's name and declared type.
 const QList<QPair<QString, QString>>& expectedTables() {
@@ -65,7 +65,9 @@ QStringList expectedColumns(const QString& list) {
     return out;
 }
 
-} // namespace
+} // namespace schema_test_impl
+
+using namespace schema_test_impl;
 
 TEST_F(DbTest, NewFileHasEveryTableWithItsColumnsAndTheVersion) {
     ASSERT_FALSE(QFileInfo::exists(dbPath()));

@@ -2,7 +2,7 @@
 
 #include "database/db_schema.h"
 
-namespace {
+namespace upgrade_test_impl {
 
 // The tables of the oldest file format the program still upgrades.
 void writeVersion12(zdb::Database& raw) {
@@ -19,7 +19,9 @@ void writeVersion12(zdb::Database& raw) {
     raw.setUserVersion(12);
 }
 
-} // namespace
+} // namespace upgrade_test_impl
+
+using namespace upgrade_test_impl;
 
 class UpgradeTest : public DbTest {
 protected:

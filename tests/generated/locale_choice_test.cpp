@@ -14,7 +14,7 @@
 
 using l10n::AppLocale;
 
-namespace {
+namespace locale_choice_test_impl {
 
 AppLocale loc(const char* name) { return AppLocale::fromName(QString::fromLatin1(name)); }
 
@@ -42,7 +42,9 @@ protected:
     testenv::ScopedDataDir dir;
 };
 
-} // namespace
+} // namespace locale_choice_test_impl
+
+using namespace locale_choice_test_impl;
 
 TEST_F(LocaleChoice, StoredChoiceThenPlatformThenSimplifiedChinese) {
     struct Case {
@@ -102,7 +104,7 @@ TEST_F(LocaleChoice, ChoosingStoresTheLanguageAndRemovesMissingParts) {
     EXPECT_EQ(KV::getSysString(QStringLiteral("app_language")), QStringLiteral("zh"));
 }
 
-namespace {
+namespace locale_choice_test_impl {
 
 class LanguageWatcher : public QWidget {
 public:
@@ -119,7 +121,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace locale_choice_test_impl
+
+using namespace locale_choice_test_impl;
 
 TEST_F(LocaleChoice, ChangingTheLanguageTellsTheWindowsAndLoadsItsTexts) {
     languageProvider().setValue(loc("en"));

@@ -9,7 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <gtest/gtest.h>
 
-namespace {
+namespace messages_test_impl {
 
 QJsonObject readTable(const char* name) {
     QFile f(l10ntest::dataFile(name));
@@ -19,7 +19,9 @@ QJsonObject readTable(const char* name) {
 
 l10n::AppLocale locale(const char* name) { return l10n::AppLocale::fromName(QString::fromLatin1(name)); }
 
-} // namespace
+} // namespace messages_test_impl
+
+using namespace messages_test_impl;
 
 TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
     const QJsonObject en = readTable("en.json");

@@ -9,7 +9,7 @@
 
 #include "l10n_test_util.h"
 
-namespace {
+namespace msggen_test_impl {
 
 QString here() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath(); }
 
@@ -50,7 +50,9 @@ bool writeLintCase(const QString& dir, const char* locale, const char* key, cons
     return true;
 }
 
-} // namespace
+} // namespace msggen_test_impl
+
+using namespace msggen_test_impl;
 
 TEST(MessageGenerator, RefusesBadTablesNamingTheKey) {
     struct Case {

@@ -5,7 +5,7 @@
 
 #include <QtCore/QStringList>
 
-namespace {
+namespace book_api_test_impl {
 
 // The form fields of a recorded request, in the order sent, as "key=value".
 std::string fieldsOf(const standin::RecordedRequest& r) {
@@ -18,7 +18,9 @@ std::string fieldsOf(const standin::RecordedRequest& r) {
     return out;
 }
 
-} // namespace
+} // namespace book_api_test_impl
+
+using namespace book_api_test_impl;
 
 TEST_F(NetworkTest, BookCallsSendTheirPathsAndFields) {
     const QString uid = signIn();

@@ -6,7 +6,7 @@
 
 #include <QtCore/QVariantMap>
 
-namespace {
+namespace envelope_test_impl {
 
 // Reads an envelope body as the request layer would after a 2xx answer.
 APIResult readBody(const char* body, CommonRequest request = CommonRequest("x", "y")) {
@@ -22,7 +22,9 @@ public:
     QString seen;
 };
 
-} // namespace
+} // namespace envelope_test_impl
+
+using namespace envelope_test_impl;
 
 TEST_F(NetworkTest, HasmoreReadsOneAsTrueOtherValuesAsFalseAndAbsentAsNone) {
     struct Case {

@@ -18,14 +18,16 @@
 
 #include <httplib.h>
 
-namespace {
+namespace request_test_impl {
 
 struct ValueCase {
     ParamValue value;
     const char* text;
 };
 
-} // namespace
+} // namespace request_test_impl
+
+using namespace request_test_impl;
 
 TEST(ParamValue, WritesValuesAsTheServerReadsThem) {
     const std::vector<ValueCase> cases = {
@@ -277,7 +279,7 @@ TEST_F(NetworkTest, OwnTimeoutGetsItsOwnClientAndZeroUsesTheSharedOne) {
     EXPECT_EQ(server->requests().size(), 3u);
 }
 
-namespace {
+namespace request_test_impl {
 
 // A proxy on loopback that answers every request itself and remembers the request lines.
 class RecordingProxy : public QObject {
@@ -305,7 +307,9 @@ private:
     QTcpServer _server;
 };
 
-} // namespace
+} // namespace request_test_impl
+
+using namespace request_test_impl;
 
 TEST_F(NetworkTest, SavingTheProxyMakesTheNextRequestUseANewClientThroughIt) {
     RecordingProxy recording;

@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -12,9 +14,11 @@
 
 namespace testenv {
 
-namespace {
+namespace test_env_impl {
 QString g_processDir;
-}
+} // namespace test_env_impl
+
+using namespace test_env_impl;
 
 QString processDataDir() { return g_processDir; }
 void setProcessDataDir(const QString& dir) { g_processDir = dir; }
@@ -36,6 +40,8 @@ void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) 
     if (previous()) previous()(type, ctx, msg);
 }
 } // namespace test_env_impl
+
+using namespace test_env_impl;
 
 LogCapture::LogCapture() {
     test_env_impl::current() = this;
@@ -63,7 +69,7 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 namespace testenv {
 
-namespace {
+namespace test_env_impl {
 
 const char kChildFlag[] = "--zelvo-child-task=";
 
@@ -72,11 +78,40 @@ std::map<std::string, ChildTask>& childTasks() {
     return tasks;
 }
 
-} // namespace
+} // namespace test_env_impl
+
+using namespace test_env_impl;
 
 bool registerChildTask(const char* name, ChildTask task) {
     childTasks()[name] = std::move(task);
     return true;
+}
+
+namespace test_env_impl {
+
+class ChildTest : public ::testing::Test {
+public:
+    explicit ChildTest(void (*body)()) : _body(body) {}
+    void TestBody() override { _body(); }
+
+private:
+    void (*_body)();
+};
+
+} // namespace test_env_impl
+
+using namespace test_env_impl;
+
+bool registerChildTest(const char* suite, const char* name, const char* file, int line, void (*body)()) {
+    const QByteArray wanted = qgetenv(kChildTestVariable);
+    if (wanted != QByteArray(suite) + '.' + name) return false;
+    ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new test_env_impl::ChildTest(body); });
+    return true;
+}
+
+QStringList childTestArguments(const QString& suiteDotName) {
+    return {QStringLiteral("--gtest_filter=") + suiteDotName};
 }
 
 QStringList childArguments(const QString& name) { return {QString::fromLatin1(kChildFlag) + name}; }

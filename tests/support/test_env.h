@@ -63,3 +63,23 @@ int runChildTaskFromArguments(int argc, char** argv);
     [[maybe_unused]] static const bool ZELVO_CHILD_TASK_CAT(zelvoChildTaskRegistered_, id) =                           \
         testenv::registerChildTask(name, &ZELVO_CHILD_TASK_CAT(zelvoChildTask_, id));                                  \
     static void ZELVO_CHILD_TASK_CAT(zelvoChildTask_, id)()
+
+namespace testenv {
+
+// The child half of a test that needs a process of its own (another scale factor, a tiny file
+// system): a GoogleTest test that exists only in a process whose ZELVO_CHILD_TEST names it, so
+// the test lists (and CTest) never show it. The parent starts the test program with
+// childTestEnvironment() and childTestArguments() of the same name.
+bool registerChildTest(const char* suite, const char* name, const char* file, int line, void (*body)());
+// "Suite.Name" for the child's environment variable and filter.
+inline constexpr const char* kChildTestVariable = "ZELVO_CHILD_TEST";
+QStringList childTestArguments(const QString& suiteDotName);
+
+} // namespace testenv
+
+// ZELVO_CHILD_TEST(Suite, Name) { ...body with EXPECT/ASSERT... }
+#define ZELVO_CHILD_TEST(suite, name)                                                                                  \
+    static void zelvoChildTest_##suite##_##name();                                                                     \
+    [[maybe_unused]] static const bool zelvoChildTestRegistered_##suite##_##name =                                     \
+        testenv::registerChildTest(#suite, #name, __FILE__, __LINE__, &zelvoChildTest_##suite##_##name);               \
+    static void zelvoChildTest_##suite##_##name()

@@ -4,7 +4,7 @@
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 
-namespace {
+namespace base_state_test_impl {
 
 class CountingPage : public BasePage {
 public:
@@ -32,7 +32,9 @@ Bill billWithId(qint64 id) {
     return b;
 }
 
-} // namespace
+} // namespace base_state_test_impl
+
+using namespace base_state_test_impl;
 
 TEST(BaseState, EachOpenPageHearsOnceAndAClosedPageNever) {
     KitWindow win;

@@ -13,7 +13,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-namespace {
+namespace database_check_test_impl {
 
 // Each test gets its own data folder and a closed shared connection.
 struct DbCheckEnv {
@@ -29,7 +29,9 @@ void writeGarbage(const QString& path) {
     f.write(QByteArray(8192, '\x5a'));
 }
 
-} // namespace
+} // namespace database_check_test_impl
+
+using namespace database_check_test_impl;
 
 TEST(DatabaseCheck, HealthyFileOpensNoDialog) {
     DbCheckEnv env;

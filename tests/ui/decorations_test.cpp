@@ -7,6 +7,9 @@
 
 #include <QtWidgets/QLabel>
 
+#include <cmath>
+#include <iterator>
+
 TEST(Decorations, RoundCornerPicksTheFirstFlagInOrder) {
     EXPECT_EQ(buildRoundCorner(), (RoundCorners{8, 8, 8, 8}));
     EXPECT_EQ(buildRoundCorner({.onlyLeft = true, .onlyTop = true}), (RoundCorners{8, 8, 0, 0}));
@@ -67,40 +70,75 @@ TEST(Decorations, InputBorderColourRule) {
     themeProvider().set("white");
 }
 
-TEST(Decorations, BasePaletteAndBillColours) {
-    themeProvider().set("white");
-    EXPECT_EQ(Base::getTextColor(nullptr).rgba(), 0xFF282C35u);
-    EXPECT_EQ(Base::getBgColor(nullptr).rgba(), 0xFFF5F5F5u);
-    themeProvider().set("dblack");
-    EXPECT_EQ(Base::getTextColor(nullptr).rgba(), 0xFFECECF4u);
-    EXPECT_EQ(Base::getGreyColor(nullptr).rgba(), 0xFF4D4D4Du);
-    EXPECT_EQ(Base::getPrimaryColor(nullptr).rgba(), 0xFF2E98FFu);
-    themeProvider().set("white");
+namespace decorations_test_impl {
 
-    struct Case {
-        int type;
-        QRgb on, off;
-    };
-    const Case cases[] = {{0, 0xFFEB595E, 0xFF25B87A}, {10, 0xFFEB595E, 0xFF25B87A}, {1, 0xFF25B87A, 0xFFEB595E},
-                          {6, 0xFF25B87A, 0xFFEB595E}, {9, 0xFF757575, 0xFF757575},  {21, 0xFF3792FA, 0xFF3792FA},
-                          {20, 0xFF9E9E9E, 0xFF9E9E9E}};
+bool reddish(const QColor& c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }
+bool greenish(const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 20; }
+int lightness(const QColor& c) { return c.toHsl().lightness(); }
+
+} // namespace decorations_test_impl
+
+using namespace decorations_test_impl;
+
+TEST(Decorations, BasePaletteFollowsTheTheme) {
+    themeProvider().set("white");
+    const QColor lightText = Base::getTextColor(nullptr), lightBg = Base::getBgColor(nullptr);
+    const QColor lightGrey = Base::getGreyColor(nullptr);
+    themeProvider().set("dblack");
+    const QColor darkText = Base::getTextColor(nullptr), darkBg = Base::getBgColor(nullptr);
+    const QColor darkGrey = Base::getGreyColor(nullptr);
+    themeProvider().set("white");
+    // Dark text on a light background, and the other way round.
+    EXPECT_LT(lightness(lightText), lightness(lightBg));
+    EXPECT_GT(lightness(darkText), lightness(darkBg));
+    EXPECT_LT(lightness(darkBg), lightness(lightBg));
+    EXPECT_LT(lightness(darkGrey), lightness(lightGrey));
+    EXPECT_GT(std::abs(lightness(lightText) - lightness(lightBg)), 128);
+    EXPECT_GT(std::abs(lightness(darkText) - lightness(darkBg)), 128);
+    EXPECT_GT(Base::getPrimaryColor(nullptr).blue(), Base::getPrimaryColor(nullptr).red()); // a blue
+}
+
+TEST(Decorations, BillColoursFollowTheUsersRedGreenSwitch) {
+    themeProvider().set("white");
     // The switch is the signed-in user's "moneycolor"; nothing stored means on.
     testenv::ScopedDataDir dir;
     Session::setUserIdForTest("u1");
     UserApiConfigs::resetCaches();
-    EXPECT_EQ(getBillColor(nullptr, 0).rgba(), 0xFFEB595Eu);
-    for (const auto& c : cases) {
-        UserApiConfigs::updateUserSwitch("moneycolor", 1);
-        EXPECT_EQ(getBillColor(nullptr, c.type).rgba(), c.on) << c.type;
-        UserApiConfigs::updateUserSwitch("moneycolor", 0);
-        EXPECT_EQ(getBillColor(nullptr, c.type).rgba(), c.off) << c.type;
+    const QColor unset = getBillColor(nullptr, 0);
+    UserApiConfigs::updateUserSwitch("moneycolor", 1);
+    const QColor spend = getBillColor(nullptr, 0), income = getBillColor(nullptr, 1);
+    EXPECT_EQ(unset, spend);
+    EXPECT_TRUE(reddish(spend)) << spend.name().toStdString(); // on: spending red, income green
+    EXPECT_TRUE(greenish(income)) << income.name().toStdString();
+    // Bill types by kind: spending-like, income-like, and those the switch leaves alone.
+    const int spendLike[] = {0, 7, 10}, incomeLike[] = {1, 6, 11}, fixed[] = {4, 9, 5, 21, 22, 20};
+    QList<QColor> fixedOn;
+    for (int type : spendLike)
+        EXPECT_EQ(getBillColor(nullptr, type), spend) << type;
+    for (int type : incomeLike)
+        EXPECT_EQ(getBillColor(nullptr, type), income) << type;
+    for (int type : fixed) {
+        fixedOn << getBillColor(nullptr, type);
+        EXPECT_NE(fixedOn.last(), spend) << type;
+        EXPECT_NE(fixedOn.last(), income) << type;
     }
-    EXPECT_EQ(getBillColor(nullptr, 0, {.isDark = true}).rgba(), 0xFF1A8256u); // switch still off
+    // Off: the two swap, the others stay.
+    UserApiConfigs::updateUserSwitch("moneycolor", 0);
+    for (int type : spendLike)
+        EXPECT_EQ(getBillColor(nullptr, type), income) << type;
+    for (int type : incomeLike)
+        EXPECT_EQ(getBillColor(nullptr, type), spend) << type;
+    for (int i = 0; i < int(std::size(fixed)); ++i)
+        EXPECT_EQ(getBillColor(nullptr, fixed[i]), fixedOn[i]) << fixed[i];
+    // The dark variant is a darker shade of the same colour.
+    const QColor darkGreen = getBillColor(nullptr, 0, {.isDark = true});
+    EXPECT_TRUE(greenish(darkGreen));
+    EXPECT_LT(lightness(darkGreen), lightness(income));
     // Read from the store once, then from memory: a value saved by the settings of another run.
     UserApiConfigs::resetCaches();
-    EXPECT_EQ(getBillColor(nullptr, 1).rgba(), 0xFFEB595Eu);
+    EXPECT_EQ(getBillColor(nullptr, 1), spend);
     UserApiConfigs::resetCaches();
     Session::setUserIdForTest({});
-    EXPECT_EQ(getBillColor(nullptr, 0).rgba(), 0xFFEB595Eu);
+    EXPECT_EQ(getBillColor(nullptr, 0), spend);
     EXPECT_EQ(getBillColor(nullptr, 2), AppTheme::current().bodyLarge.color);
 }

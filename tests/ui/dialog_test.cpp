@@ -12,7 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-namespace {
+namespace dialog_test_impl {
 
 QWidget* sheetView() {
     auto* l = new QLabel("sheet body");
@@ -25,7 +25,9 @@ QCoro::Task<void> awaitSheet(QWidget* ctx, SheetOptions o, bool* done) {
     *done = true;
 }
 
-} // namespace
+} // namespace dialog_test_impl
+
+using namespace dialog_test_impl;
 
 TEST(ShowSheet, FormFollowsTheWindowWidth) {
     struct Case {

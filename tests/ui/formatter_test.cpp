@@ -5,7 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
-namespace {
+namespace formatter_test_impl {
 
 struct EditCase {
     const char* oldText;
@@ -17,7 +17,9 @@ TextEditingValue apply(const TextInputFormatter& f, const QString& oldT, const Q
     return f.formatEditUpdate(TextEditingValue::atEnd(oldT), TextEditingValue::atEnd(newT));
 }
 
-} // namespace
+} // namespace formatter_test_impl
+
+using namespace formatter_test_impl;
 
 TEST(PrecisionLimitFormatter, TwoPlaces) {
     const PrecisionLimitFormatter f(2, QStringLiteral("."));

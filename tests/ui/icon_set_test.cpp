@@ -1,3 +1,4 @@
+#include "support/test_env.h"
 #include "ui/assets/icon_set.h"
 #include "ui/assets/icon_view.h"
 #include "ui/theme/app_theme.h"
@@ -12,7 +13,7 @@
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace icon_set_test_impl {
 
 int inkPixels(const QImage& img) {
     int n = 0;
@@ -33,7 +34,9 @@ QColor inkColor(const QImage& img) {
     return QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
 }
 
-} // namespace
+} // namespace icon_set_test_impl
+
+using namespace icon_set_test_impl;
 
 TEST(IconSet, FontLoadsAndCodePointsComeFromTheFontPackage) {
     ASSERT_TRUE(IconSet::ensureFont());
@@ -145,8 +148,7 @@ TEST(IconSet, IconViewRecoloursOnThemeChange) {
 
 // Run only in a child process at QT_SCALE_FACTOR=2 (below): the 24 px icon on screen is the glyph
 // drawn at 48 device pixels, pixel for pixel.
-TEST(IconSet, ChildRunAtScaleTwo) {
-    if (qEnvironmentVariable("ZELVO_ICON_CHILD") != QLatin1String("1")) GTEST_SKIP() << "runs in a child";
+ZELVO_CHILD_TEST(IconSet, ChildRunAtScaleTwo) {
     QWidget host;
     host.setAutoFillBackground(true);
     QPalette pal = host.palette();
@@ -176,13 +178,12 @@ TEST(IconSet, ChildRunAtScaleTwo) {
 }
 
 TEST(IconSet, KitIconIsSharpAtScaleTwo) {
-    if (qEnvironmentVariable("ZELVO_ICON_CHILD") == QLatin1String("1")) GTEST_SKIP();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_SCALE_FACTOR", "2");
-    env.insert("ZELVO_ICON_CHILD", "1");
+    env.insert(testenv::kChildTestVariable, "IconSet.ChildRunAtScaleTwo");
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IconSet.ChildRunAtScaleTwo"});
+    child.start(QCoreApplication::applicationFilePath(), testenv::childTestArguments("IconSet.ChildRunAtScaleTwo"));
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

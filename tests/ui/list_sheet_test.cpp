@@ -1,13 +1,16 @@
 #include "kit_fixture.h"
+#include "layout_check_fixture.h"
 #include "ui/base/base.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
 #include <QCoroSignal>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
-namespace {
+namespace list_sheet_test_impl {
 
 // The server's answer, released by the test.
 struct Gate : QObject {
@@ -52,7 +55,9 @@ QStringList shownRows(AbsListSheetBase* s) {
     return l;
 }
 
-} // namespace
+} // namespace list_sheet_test_impl
+
+using namespace list_sheet_test_impl;
 
 TEST(ListSheet, PresetRowsNeverReadTheDatabase) {
     KitWindow win(390, 800);
@@ -151,4 +156,70 @@ TEST(SimpleOptionListSheet, RowsSubtitlesAndSelection) {
     auto* list = sheet->findChild<QScrollArea*>("listSheetList");
     ASSERT_TRUE(list && list->widget());
     EXPECT_FALSE(list->widget()->autoFillBackground());
+}
+
+TEST(SimpleOptionListSheet, ALongListIsPaintedRowsOfAModel) {
+    KitWindow win(390, 800);
+    QList<int> picked;
+    QStringList options;
+    for (int i = 0; i < 500; ++i)
+        options << QString("Option %1").arg(i);
+    AbsListSheetWidget<QString> w;
+    w.data = options;
+    w.onSelect = [&](const QString& item, int i) {
+        picked << i;
+        EXPECT_EQ(item, options.at(i));
+    };
+    auto* sheet =
+        new SimpleOptionListSheet(w, {.options = options, .subtitles = QStringList{"first"}, .selectedIndex = 3});
+    openSheet(win.root, [sheet] { return sheet; });
+    KitWindow::settle();
+    EXPECT_TRUE(sheet->rowWidgets().isEmpty());
+    ASSERT_TRUE(sheet->rowsModel());
+    ASSERT_TRUE(sheet->rowsView());
+    QAbstractItemModel* m = sheet->rowsModel();
+    ASSERT_EQ(m->rowCount(), 500);
+    EXPECT_EQ(m->index(7, 0).data().toString(), "Option 7");
+    EXPECT_EQ(m->index(0, 0).data(SimpleOptionListSheet::SubtitleRole).toString(), "first");
+    EXPECT_TRUE(m->index(3, 0).data(SimpleOptionListSheet::SelectedRole).toBool());
+    EXPECT_FALSE(m->index(4, 0).data(SimpleOptionListSheet::SelectedRole).toBool());
+    // No widget per row: the view holds only its own few.
+    EXPECT_LT(sheet->rowsView()->viewport()->findChildren<QWidget*>().size(), 10);
+    EXPECT_FALSE(sheet->emptyView()->isVisible());
+    // A click on a painted row picks its option.
+    const QRect second = sheet->rowsView()->visualRect(sheet->rowsView()->indexAt(QPoint(10, 5)));
+    ASSERT_TRUE(second.isValid());
+    const QModelIndex under = sheet->rowsView()->indexAt(QPoint(10, second.bottom() + 5));
+    ASSERT_TRUE(under.isValid());
+    QTest::mouseClick(sheet->rowsView()->viewport(), Qt::LeftButton, {}, QPoint(10, second.bottom() + 5));
+    EXPECT_EQ(picked, QList<int>{1});
+}
+
+TEST(SimpleOptionListSheet, ALongListInBothThemesAndForms) {
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    QStringList options, subtitles;
+    for (int i = 0; i < 120; ++i) {
+        options << QString("Account book %1").arg(i + 1);
+        subtitles << (i % 3 == 0 ? QString("Shared with %1 people").arg(i % 7 + 2) : QString());
+    }
+    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        for (const auto& s : sizes) {
+            KitWindow win(s.w, s.h);
+            AbsListSheetWidget<QString> w;
+            w.title = QString("Choose a book");
+            w.data = options;
+            w.shrinkWrap = true;
+            openSheet(win.root, [w, options, subtitles] {
+                return new SimpleOptionListSheet(w, {.options = options, .subtitles = subtitles, .selectedIndex = 1});
+            });
+            KitWindow::settle();
+            const QString name = QString("%1/long_list_sheet_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+        }
+    }
+    themeProvider().set("white");
 }

@@ -5,7 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
-namespace {
+namespace navigator_test_impl {
 
 // Starts a coroutine that records what gotoPage4Result gives.
 struct ResultProbe {
@@ -18,7 +18,9 @@ QCoro::Task<void> openForResult(QWidget* context, QWidget* page, std::shared_ptr
     probe->done = true;
 }
 
-} // namespace
+} // namespace navigator_test_impl
+
+using namespace navigator_test_impl;
 
 TEST(Navigator, PushForResultGetsThePoppedValueAndNothingOnEscape) {
     KitWindow win;

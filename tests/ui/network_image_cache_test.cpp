@@ -10,11 +10,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QWidget>
+#include <atomic>
 
-namespace {
+namespace network_image_cache_test_impl {
 
 // Answers GET requests on loopback from a table of paths, and counts them.
 class ImageServer : public QTcpServer {
@@ -117,7 +120,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace network_image_cache_test_impl
+
+using namespace network_image_cache_test_impl;
 
 TEST_F(NetworkImageCacheTest, DownloadsOnceThenAnswersFromMemoryAndFromDisk) {
     NetworkImageCache cache(dir.path() + "/images");
@@ -138,25 +143,55 @@ TEST_F(NetworkImageCacheTest, DownloadsOnceThenAnswersFromMemoryAndFromDisk) {
     EXPECT_FALSE(cache.peek({url, QSize(20, 10)}).isNull());
     EXPECT_TRUE(cache.peek({url, QSize(8, 8)}).isNull());
 
-    // Disk: another size, and again after the memory is emptied; no new request.
+    // Disk: another size, and again after the memory is emptied; no new request. The file is read
+    // and decoded on a worker thread while the caller goes on; the answer comes on the GUI thread.
     cache.clearMemory();
-    sync = false;
+    QThread* const gui = QThread::currentThread();
+    std::atomic<QThread*> decodedOn{nullptr};
+    QSemaphore release;
+    NetworkImageCache::setDiskDecodeHookForTest([&](const QString&) {
+        decodedOn = QThread::currentThread();
+        release.acquire(); // held until the test has seen that load returned unanswered
+    });
+    bool called = false;
+    QThread* answeredOn = nullptr;
     QImage other;
     cache.load({url, QSize(10, 0)}, nullptr, [&](const QImage& img) {
-        sync = true;
+        called = true;
+        answeredOn = QThread::currentThread();
         other = img;
     });
-    EXPECT_TRUE(sync);
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(testenv::waitUntil([&] { return decodedOn.load() != nullptr; }));
+    release.release();
+    ASSERT_TRUE(testenv::waitUntil([&] { return called; }));
+    NetworkImageCache::setDiskDecodeHookForTest({});
+    EXPECT_NE(decodedOn.load(), gui);
+    EXPECT_EQ(answeredOn, gui);
     EXPECT_EQ(other.size(), QSize(10, 5)); // one side given: the other follows the aspect ratio
     EXPECT_EQ(cache.stats().diskHits, 1);
     EXPECT_EQ(cache.stats().downloads, 1);
     EXPECT_EQ(server.hits["/a.png"], 1);
+    EXPECT_FALSE(cache.peek({url, QSize(10, 0)}).isNull()); // and kept in memory
+
+    // Waiters of one picture on disk share one read; a damaged file is fetched again.
+    cache.clearMemory();
+    QFile damaged(cache.diskFile(url));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
+    damaged.close();
+    int answers = 0;
+    for (int i = 0; i < 3; ++i)
+        cache.load({url, QSize(20, 10)}, nullptr, [&](const QImage& img) { answers += !img.isNull(); });
+    ASSERT_TRUE(testenv::waitUntil([&] { return answers == 3; }));
+    EXPECT_EQ(server.hits["/a.png"], 2);
+    EXPECT_EQ(cache.stats().downloads, 2);
 
     // A new cache on the same folder (the next run) still finds it.
     NetworkImageCache nextRun(dir.path() + "/images");
     EXPECT_FALSE(load(nextRun, {url, {}}).image.isNull());
     EXPECT_EQ(nextRun.stats().diskHits, 1);
-    EXPECT_EQ(server.hits["/a.png"], 1);
+    EXPECT_EQ(server.hits["/a.png"], 2);
 }
 
 TEST_F(NetworkImageCacheTest, RefusedAddressesAnswerNothingWithoutARequest) {
@@ -341,8 +376,10 @@ TEST_F(NetworkImageCacheTest, ImageViewFitsThePictureOrTakesItsSize) {
     EXPECT_NE(shot.pixelColor(5, 3), QColor(0, 0, 255));  // above the picture
 
     CachedNetworkImage natural(url);
-    EXPECT_TRUE(natural.isLoaded()); // kept on disk by now: there at once
+    // Kept on disk by now: read from it, with no new request.
+    ASSERT_TRUE(testenv::waitUntil([&] { return natural.isLoaded(); }, 10000));
     EXPECT_EQ(natural.sizeHint(), QSize(40, 20));
+    EXPECT_EQ(server.hits["/a.png"], 1);
 
     CachedNetworkImage missing(server.url("/nothing.png"));
     bool failed = false;

@@ -1,6 +1,7 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "widgets/refresh_list_no_more_widget.h"
@@ -15,9 +16,10 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
 #include <stdexcept>
 
-namespace {
+namespace refresh_list_test_impl {
 
 // Holds back the caller's page until the test lets it through.
 struct PageGate : QObject {
@@ -119,7 +121,9 @@ void wheel(QWidget* viewport, int dy, Qt::ScrollPhase phase) {
     QCoreApplication::sendEvent(viewport, &e);
 }
 
-} // namespace
+} // namespace refresh_list_test_impl
+
+using namespace refresh_list_test_impl;
 
 TEST(RefreshListView, RowsAreHeadersItemsAndFooterWithSeparatorsBetween) {
     Feed feed(3);
@@ -217,6 +221,46 @@ TEST(RefreshListView, APageLoadInsertsItsRowsAndKeepsTheRowWidgets) {
     EXPECT_EQ(labelText(v->rowWidget(1)), "nothing here");
     EXPECT_TRUE(v->rowWidget(1)->isVisible());
     EXPECT_EQ(v->footerContent()->isVisible(), false);
+}
+
+// Records the item rows it is asked to measure.
+class MeasuringDelegate : public PlainRowDelegate {
+public:
+    mutable QList<int> measured;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        measured << i.row();
+        return PlainRowDelegate::sizeHint(o, i);
+    }
+};
+
+TEST(RefreshListView, APageLoadMeasuresOnlyItsOwnRows) {
+    Feed feed(200);
+    ListWindow w;
+    auto* delegate = new MeasuringDelegate;
+    RefreshListView::Options o = feed.options(1);
+    o.delegate = delegate;
+    auto* v = new RefreshListView(o, &w.window);
+    delegate->setParent(v);
+    w.window.layout()->addWidget(v);
+    w.show();
+    const QRect firstItem = v->rowRect(1);
+    for (int page = 1; page <= 10; ++page) {
+        delegate->measured.clear();
+        const int before = feed.model.rowCount();
+        feed.append(200);
+        KitWindow::settle();
+        ASSERT_FALSE(delegate->measured.isEmpty()) << page;
+        EXPECT_GE(*std::min_element(delegate->measured.begin(), delegate->measured.end()), before) << page;
+    }
+    EXPECT_EQ(v->itemCount(), 2200);
+    EXPECT_EQ(v->rowRect(1), firstItem);
+    // The last rows lie where the measured heights put them, and the list scrolls to them.
+    bar(v)->setValue(bar(v)->maximum());
+    KitWindow::settle();
+    const QRect last = v->rowRect(v->rowCount() - 2);
+    EXPECT_EQ(last.height(), 48 + 1);
+    EXPECT_LE(last.bottom(), v->listView()->viewport()->height());
+    EXPECT_EQ(v->listView()->indexAt(last.center()).data().toString(), feed.item(2199));
 }
 
 TEST(RefreshListView, EmptyListShowsHeadersAndEmptyViewAndNeverLoads) {

@@ -3,14 +3,16 @@
 
 #include <QtWidgets/QLabel>
 
-namespace {
+namespace responsive_test_impl {
 
 struct FormCase {
     int w, h;
     bool desktop, tablet, smallTablet, mobile, smallPhone;
 };
 
-} // namespace
+} // namespace responsive_test_impl
+
+using namespace responsive_test_impl;
 
 TEST(Responsive, BreakpointsReadTheWindowNotTheWidget) {
     const FormCase cases[] = {

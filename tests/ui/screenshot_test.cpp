@@ -27,7 +27,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace screenshot_test_impl {
 
 // A page with the kit's small parts.
 QWidget* partsPage() {
@@ -52,7 +52,9 @@ QWidget* partsPage() {
     return page;
 }
 
-} // namespace
+} // namespace screenshot_test_impl
+
+using namespace screenshot_test_impl;
 
 TEST(Screenshots, KitPartsInBothThemesAndForms) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
@@ -94,7 +96,7 @@ TEST(Screenshots, KitPartsInBothThemesAndForms) {
     themeProvider().set("white");
 }
 
-namespace {
+namespace screenshot_test_impl {
 
 // A paged bill list whose last page is in, so the end line shows.
 QWidget* refreshListPage() {
@@ -125,7 +127,9 @@ QWidget* refreshListPage() {
     return page;
 }
 
-} // namespace
+} // namespace screenshot_test_impl
+
+using namespace screenshot_test_impl;
 
 TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
@@ -179,7 +183,7 @@ TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
     themeProvider().set("white");
 }
 
-namespace {
+namespace screenshot_test_impl {
 
 // Texts of the visible labels and buttons under a window whose glyph runs hold a missing glyph.
 QStringList textsWithMissingGlyphs(QWidget* top) {
@@ -211,7 +215,9 @@ struct RestoreLocale {
     }
 };
 
-} // namespace
+} // namespace screenshot_test_impl
+
+using namespace screenshot_test_impl;
 
 TEST(Screenshots, ChineseTextsInBothScripts) {
     const RestoreLocale restore;

@@ -11,7 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-namespace {
+namespace sheet_parts_test_impl {
 
 QIcon squareIcon() {
     QPixmap pm(20, 20);
@@ -19,7 +19,9 @@ QIcon squareIcon() {
     return QIcon(pm);
 }
 
-} // namespace
+} // namespace sheet_parts_test_impl
+
+using namespace sheet_parts_test_impl;
 
 TEST(SheetTitleWidget, ActionRowOnlyWithActions) {
     SheetTitleWidget bare({.title = "Books"});

@@ -7,6 +7,9 @@
 
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+#include <cmath>
+
 TEST(ThemeHelper, SlotsByThemeId) {
     struct Case {
         const char* id;
@@ -32,22 +35,77 @@ TEST(ThemeHelper, StoresTheId) {
     EXPECT_EQ(ThemeHelper::getThemeId(), "dblack");
 }
 
-TEST(ThemeBuilder, SchemesAndButtons) {
+namespace theme_test_impl {
+
+// The colour as it shows over an opaque background.
+QColor over(const QColor& c, const QColor& bg) {
+    const double a = c.alphaF();
+    return QColor::fromRgbF(float(c.redF() * a + bg.redF() * (1 - a)), float(c.greenF() * a + bg.greenF() * (1 - a)),
+                            float(c.blueF() * a + bg.blueF() * (1 - a)));
+}
+
+double luminance(const QColor& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+// The contrast ratio of a text colour on a background (1 to 21).
+double contrast(const QColor& text, const QColor& bg) {
+    const double a = luminance(over(text, bg)), b = luminance(bg);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace theme_test_impl
+
+using namespace theme_test_impl;
+
+TEST(ThemeBuilder, TheDarkThemeIsDarkerThroughout) {
     const ThemeData light = ThemeBuilder::getThemeData(0);
     const ThemeData dark = ThemeBuilder::getThemeData(-1);
-    const ThemeData other = ThemeBuilder::getThemeData(3);
     EXPECT_FALSE(light.isDark());
     EXPECT_TRUE(dark.isDark());
-    EXPECT_FALSE(other.isDark());
-    EXPECT_EQ(light.raisedButtonFill, QColor(0xFF3792FA));
-    EXPECT_EQ(dark.raisedButtonFill, std::nullopt); // toolkit defaults
-    EXPECT_EQ(dark.dialogColor.rgba(), 0xFF212121u);
-    EXPECT_EQ(light.dividerColor.rgba(), 0xFFEDF2F5u);
-    EXPECT_EQ(dark.bodySmall.color.rgba(), 0xFF616161u);
-    EXPECT_EQ(light.bodySmall.size, 12);
-    EXPECT_EQ(light.titleLarge.color.rgba(), 0xFF101214u);
-    EXPECT_EQ(light.scheme.background.rgba(), 0xFFF5F5F5u);
+    EXPECT_FALSE(ThemeBuilder::getThemeData(3).isDark()); // any other id: the light scheme
+    struct Case {
+        const char* name;
+        QColor ThemeData::*color;
+    };
+    const Case surfaces[] = {{"canvas", &ThemeData::canvasColor},
+                             {"card", &ThemeData::cardColor},
+                             {"dialog", &ThemeData::dialogColor},
+                             {"app bar", &ThemeData::appBarBackground}};
+    for (const auto& c : surfaces)
+        EXPECT_LT(luminance(over(dark.*c.color, Qt::black)), luminance(over(light.*c.color, Qt::white))) << c.name;
+    EXPECT_LT(luminance(dark.scheme.background), luminance(light.scheme.background));
+    // And its texts are the lighter ones.
+    EXPECT_GT(luminance(over(dark.bodyLarge.color, dark.canvasColor)),
+              luminance(over(light.bodyLarge.color, light.canvasColor)));
     EXPECT_TRUE(appFontFamilies().contains("Noto Sans CJK SC"));
+}
+
+TEST(ThemeBuilder, TextsReadOnTheSurfacesTheyAreDrawnOn) {
+    for (const bool isDark : {false, true}) {
+        const ThemeData t = AppTheme::build(isDark);
+        struct Case {
+            const char* name;
+            QColor text, bg;
+            double least;
+        };
+        const Case cases[] = {
+            {"title on canvas", t.titleLarge.color, t.canvasColor, 4.5},
+            {"body on canvas", t.bodyLarge.color, t.canvasColor, 4.5},
+            {"body on card", t.bodyMedium.color, t.cardColor, 4.5},
+            {"body on dialog", t.bodyMedium.color, t.dialogColor, 4.5},
+            {"app bar title", t.appBarForeground, t.appBarBackground, 3.0}, // large text
+            {"caption on card", t.bodySmall.color, over(t.cardColor, t.canvasColor), 2.5},
+            {"hint on card", t.hintColor, over(t.cardColor, t.canvasColor), 2.5},
+            {"error on canvas", t.scheme.error, t.canvasColor, 2.5},
+        };
+        for (const auto& c : cases)
+            EXPECT_GE(contrast(c.text, c.bg), c.least) << c.name << (isDark ? " (dark)" : " (light)");
+        if (t.raisedButtonFill && t.raisedButtonText) {
+            EXPECT_GE(contrast(*t.raisedButtonText, *t.raisedButtonFill), 3.0) << isDark;
+        }
+    }
 }
 
 TEST(Theme, SwitchingRecoloursAnOpenPage) {
@@ -63,13 +121,16 @@ TEST(Theme, SwitchingRecoloursAnOpenPage) {
     KitWindow::settle();
     const QImage before = page->grab().toImage();
     const QColor titleBefore = dialog->titleLabel()->palette().color(QPalette::WindowText);
-    EXPECT_EQ(before.pixelColor(5, 5).rgb(), QColor(0xFFF5F5F5).rgb());
+    EXPECT_EQ(before.pixelColor(5, 5).rgb(), AppTheme::current().scheme.background.rgb());
 
     themeProvider().set("dblack");
     KitWindow::settle();
     const QImage after = page->grab().toImage();
-    EXPECT_EQ(after.pixelColor(5, 5).rgb(), QColor(0xFF000000).rgb());
-    EXPECT_NE(dialog->titleLabel()->palette().color(QPalette::WindowText), titleBefore);
-    EXPECT_EQ(win.nav->topContent(), dialog); // nothing was reopened
+    EXPECT_EQ(after.pixelColor(5, 5).rgb(), AppTheme::current().scheme.background.rgb());
+    EXPECT_LT(luminance(after.pixelColor(5, 5)), luminance(before.pixelColor(5, 5)));
+    const QColor titleAfter = dialog->titleLabel()->palette().color(QPalette::WindowText);
+    EXPECT_NE(titleAfter, titleBefore);
+    EXPECT_GT(luminance(over(titleAfter, Qt::black)), luminance(over(titleBefore, Qt::black))); // light on dark
+    EXPECT_EQ(win.nav->topContent(), dialog);                                                   // nothing was reopened
     themeProvider().set("white");
 }

@@ -14,7 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-namespace {
+namespace tips_sheet_test_impl {
 
 QString rowText(QWidget* row) {
     auto* item = qobject_cast<ListItemWidget*>(row);
@@ -28,7 +28,9 @@ void clickClose(QWidget* sheet) {
     QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
 }
 
-} // namespace
+} // namespace tips_sheet_test_impl
+
+using namespace tips_sheet_test_impl;
 
 TEST(TipsListSheet, IndexRowsAreNumberedFromOne) {
     IndexTipsListSheet sheet({.title = "How to import", .items = {"Export the bills", "Open the file", "Confirm"}});

@@ -15,7 +15,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace uiutils_test_impl {
 
 // A list tall enough to scroll by single pixels.
 std::unique_ptr<QListWidget> tallList() {
@@ -29,7 +29,9 @@ std::unique_ptr<QListWidget> tallList() {
     return list;
 }
 
-} // namespace
+} // namespace uiutils_test_impl
+
+using namespace uiutils_test_impl;
 
 TEST(ScrollHideViewWrapper, OnlyAStepOfMoreThanTenPixelsHidesOrShows) {
     auto list = tallList();

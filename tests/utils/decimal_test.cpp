@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace decimal_test_impl {
 
 // Independent reference: the full exact decimal expansion of the double, cut at `places`
 // digits, rounded half away from zero by looking at the first dropped digit.
@@ -42,7 +42,9 @@ double parse(const std::string& s) {
     return d;
 }
 
-} // namespace
+} // namespace decimal_test_impl
+
+using namespace decimal_test_impl;
 
 TEST(Decimal, OperationsGiveWholeCents) {
     struct Case {

@@ -14,7 +14,7 @@
 
 using namespace functions;
 
-namespace {
+namespace functions_test_impl {
 
 class RecordingHost : public IUiHost {
 public:
@@ -51,7 +51,9 @@ protected:
     QStringList reports;
 };
 
-} // namespace
+} // namespace functions_test_impl
+
+using namespace functions_test_impl;
 
 TEST_F(Functions, IdsCarryTheTimeAndNeverRepeatInOneMillisecond) {
     Clock::setFixedMs(1'717'171'717'171);

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace main_impl {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
@@ -29,7 +29,9 @@ void addUsers(std::vector<std::pair<std::string, std::string>>& users, const std
         start = end + 1;
     }
 }
-} // namespace
+} // namespace main_impl
+
+using namespace main_impl;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

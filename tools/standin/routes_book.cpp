@@ -8,7 +8,7 @@
 
 namespace standin {
 
-namespace {
+namespace routes_book_impl {
 
 void ensureBookSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS books (bookid INTEGER PRIMARY KEY, userid TEXT NOT NULL, name TEXT, "
@@ -83,7 +83,9 @@ Reply notOwner() { return Reply::error(30403, "Only the owner of the book can do
 
 const char* kTypeNames[][2] = {{"1", "Daily"}, {"2", "Travel"}, {"3", "Business"}, {"4", "Family"}};
 
-} // namespace
+} // namespace routes_book_impl
+
+using namespace routes_book_impl;
 
 void registerBookRoutes(StandinServer& server) {
     ensureBookSchema(server.store());

@@ -23,7 +23,7 @@
 
 namespace standin {
 
-namespace {
+namespace standin_server_impl {
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -149,7 +149,9 @@ struct RouteEntry {
     Route fn;
 };
 
-} // namespace
+} // namespace standin_server_impl
+
+using namespace standin_server_impl;
 
 // ---- RecordedRequest / Call ----
 

@@ -9,14 +9,16 @@
 
 namespace standin {
 
-namespace {
+namespace standin_signing_impl {
 
 std::string get(const std::map<std::string, std::string>& h, const char* name) {
     auto it = h.find(name);
     return it == h.end() ? std::string() : it->second;
 }
 
-} // namespace
+} // namespace standin_signing_impl
+
+using namespace standin_signing_impl;
 
 std::string md5Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];

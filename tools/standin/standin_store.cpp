@@ -7,7 +7,7 @@
 
 namespace standin {
 
-namespace {
+namespace standin_store_impl {
 
 void bindAll(sqlite3_stmt* st, const std::vector<Json>& params) {
     int i = 1;
@@ -31,7 +31,9 @@ void bindAll(sqlite3_stmt* st, const std::vector<Json>& params) {
     }
 }
 
-} // namespace
+} // namespace standin_store_impl
+
+using namespace standin_store_impl;
 
 Store::Store(const std::string& path) {
     if (sqlite3_open(path.c_str(), &_db) != SQLITE_OK) {

@@ -60,6 +60,8 @@ std::vector<const Bill*> ordered(std::vector<Key> keys, bool desc) {
 
 } // namespace abs_range_bill_list_impl
 
+using namespace abs_range_bill_list_impl;
+
 void AbsRangeBillList::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
     _chunks.clear();
     _chunks.push_back(std::move(bills));
@@ -453,11 +455,13 @@ std::unique_ptr<AbsBillGroup> RangeBillListDay::buildNewGroup(const Bill& bill) 
     return std::make_unique<BillGroupDay>(bill.time, showYear);
 }
 
-namespace {
+namespace abs_range_bill_list_impl {
 std::optional<QString> currencyOrBase(const BillListAccount& a) {
     return a.currency && !a.currency->isEmpty() ? a.currency : std::optional<QString>(BeanEnv::baseCurrency());
 }
-} // namespace
+} // namespace abs_range_bill_list_impl
+
+using namespace abs_range_bill_list_impl;
 
 RangeBillListMonth::RangeBillListMonth(std::shared_ptr<const Asset> a, BillListAccount account, BillListOptions opts)
     : AbsRangeBillList(a, account, a ? currencyOrBase(account) : std::nullopt, opts.loadTagStat) {}

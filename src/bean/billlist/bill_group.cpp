@@ -8,7 +8,7 @@
 
 #include <QtCore/QDate>
 
-namespace {
+namespace bill_group_impl {
 
 QDate localDate(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).date(); }
 
@@ -19,7 +19,9 @@ QString ymdKey(const char* prefix, qint64 time, const char* sep) {
            QString::number(d.day());
 }
 
-} // namespace
+} // namespace bill_group_impl
+
+using namespace bill_group_impl;
 
 const QString& AbsBillGroup::getCollapseKey() const {
     if (!_collapseKey) _collapseKey = buildCollapseKey();

@@ -4,7 +4,7 @@
 #include "generated/s.h"
 #include "utils/date_utils.h"
 
-namespace {
+namespace date_filter_impl {
 
 QDate today() { return Clock::now().toLocalTime().date(); }
 
@@ -12,7 +12,9 @@ QDateTime localMidnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 QDateTime firstOfMonth(int year, int month) { return localMidnight(QDate(year, month, 1)); }
 
-} // namespace
+} // namespace date_filter_impl
+
+using namespace date_filter_impl;
 
 DateFilter DateFilter::create(int year, CreateOptions opts) {
     DateFilter f;

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace budget_set_v2_impl {
 
 bool sameBudget(const UserBudget& a, const UserBudget& b) {
     if (a.budgetId && b.budgetId) return *a.budgetId == *b.budgetId;
     return a.flag == b.flag && a.cateid == b.cateid && a.bookid == b.bookid && a.typeinfo == b.typeinfo;
 }
 
-} // namespace
+} // namespace budget_set_v2_impl
+
+using namespace budget_set_v2_impl;
 
 bool BudgetSetV2::isFirstLevelBudget(const UserBudget& b) {
     return b.flag == UserBudget::ForCategory && b.category && b.category->level == 1 && b.category->parentId == -1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace time_range_statistics_impl {
 
 void sortBy(QList<CategoryStat>& rows, int type) {
     QList<std::pair<double, qsizetype>> keys;
@@ -17,7 +17,9 @@ void sortBy(QList<CategoryStat>& rows, int type) {
     rows = std::move(sorted);
 }
 
-} // namespace
+} // namespace time_range_statistics_impl
+
+using namespace time_range_statistics_impl;
 
 void TimeRangeStatistics::prepare() {
     if (spendCateStats) sortBy(*spendCateStats, 0);

@@ -10,14 +10,16 @@
 
 namespace zdb {
 
-namespace {
+namespace sqlite_db_impl {
 
 QString errorMessage(sqlite3* db, int rc) {
     if (db) return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-} // namespace
+} // namespace sqlite_db_impl
+
+using namespace sqlite_db_impl;
 
 SqlError::SqlError(int code, int extendedCode, const QString& message)
     : std::runtime_error(message.toStdString()), _code(code), _extendedCode(extendedCode) {}

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/kv.h"
 
-namespace {
+namespace configs_impl {
 
 QDateTime& launch() {
     static QDateTime t;
@@ -15,7 +15,9 @@ int& vibrate() {
     return v;
 }
 
-} // namespace
+} // namespace configs_impl
+
+using namespace configs_impl;
 
 void Configs::init() {
     if (!launch().isValid()) launch() = Clock::now().toLocalTime();

@@ -10,7 +10,7 @@
 
 using l10n::AppLocale;
 
-namespace {
+namespace language_manager_impl {
 
 const QString kLanguageKey = QStringLiteral("app_language");
 const QString kCountryKey = QStringLiteral("app_intl_country_code");
@@ -31,7 +31,9 @@ std::optional<QString> nonEmpty(const std::optional<QString>& s) {
     return std::nullopt;
 }
 
-} // namespace
+} // namespace language_manager_impl
+
+using namespace language_manager_impl;
 
 AppLocale LanguageManager::platformLocale() {
     if (platformOverride()) return AppLocale::fromName(*platformOverride());
@@ -90,6 +92,8 @@ public:
 };
 
 } // namespace language_manager_impl
+
+using namespace language_manager_impl;
 
 ports::ChosenLocale& LanguageManager::chosenLocale() {
     static language_manager_impl::ManagerLocale locale;

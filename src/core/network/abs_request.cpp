@@ -16,7 +16,7 @@
 #include <QtNetwork/QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
-namespace {
+namespace abs_request_impl {
 
 // encodeURIComponent: everything but the unreserved characters and !*'() is escaped.
 QString uriComponent(const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s, "!*'()")); }
@@ -28,7 +28,9 @@ bool hasKey(const AbsRequest::Params& list, const QString& key) {
     return false;
 }
 
-} // namespace
+} // namespace abs_request_impl
+
+using namespace abs_request_impl;
 
 AbsRequest::AbsRequest() : parser(std::make_shared<EmptyParser>()) {}
 AbsRequest::~AbsRequest() = default;
@@ -127,7 +129,7 @@ QByteArray AbsRequest::encodedBody() const {
     return body;
 }
 
-namespace {
+namespace abs_request_impl {
 
 QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
     // A request without a path is a programming error; it still completes, with code -1.
@@ -193,7 +195,9 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     co_return api_response::_parseAPIResponse(body, *req);
 }
 
-} // namespace
+} // namespace abs_request_impl
+
+using namespace abs_request_impl;
 
 QCoro::Task<APIResult> AbsRequest::post(PostOptions options) const {
     auto copy = std::make_shared<AbsRequest>(*this);

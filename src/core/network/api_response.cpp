@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace api_response_impl {
 
 using Json = nlohmann::ordered_json;
 
@@ -46,7 +46,9 @@ std::optional<int> codeOf(const Json& j) {
     return int(d);
 }
 
-} // namespace
+} // namespace api_response_impl
+
+using namespace api_response_impl;
 
 APIResult api_response::_parseAPIResponse(const QByteArray& body, const AbsRequest& request) {
     Json env = json_input::parse(body, "server answer");

@@ -7,7 +7,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 
-namespace {
+namespace http_client_impl {
 std::optional<QString>& testSlot() {
     static std::optional<QString> slot;
     return slot;
@@ -30,7 +30,9 @@ bool applyProxy(QNetworkAccessManager& nam, const QString& hostPort) {
     nam.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, hostPort.left(colon), quint16(port)));
     return true;
 }
-} // namespace
+} // namespace http_client_impl
+
+using namespace http_client_impl;
 
 bool isAllowedApiHost(const QString& url, QString* why) {
     const QUrl u(url);

@@ -42,7 +42,7 @@ QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QW
     co_return co_await nav->closed(id);
 }
 
-namespace {
+namespace base_impl {
 
 // The bottom form of a sheet: top corners rounded 12, content clipped to them.
 class BottomSheet : public QWidget {
@@ -70,7 +70,9 @@ private:
     std::optional<QColor> _bg;
 };
 
-} // namespace
+} // namespace base_impl
+
+using namespace base_impl;
 
 int openSheet(const QWidget* context, const std::function<QWidget*()>& builder, const SheetOptions& o) {
     Navigator* nav = Navigator::of(context);

@@ -85,7 +85,7 @@ ShapeBorder buildOptionBgRight() { return {buildRoundCorner({.onlyRight = true})
 
 BorderSide buildDivider(const QWidget*) { return {0.5, AppTheme::current().dividerColor}; }
 
-namespace {
+namespace decorations_impl {
 
 // A line painted over its parent along one edge; follows the parent's size and the theme.
 class DividerOverlay : public QWidget {
@@ -226,7 +226,9 @@ private:
     double _v;
 };
 
-} // namespace
+} // namespace decorations_impl
+
+using namespace decorations_impl;
 
 QWidget* divideWidget(const QWidget*, QWidget* view, const DivideOptions& o) {
     if (!o.enable || !view) return view;

@@ -86,7 +86,7 @@ struct Navigator::ObserverEntry {
     Observer fn;
 };
 
-namespace {
+namespace navigator_impl {
 
 void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVariant> result) {
     if (w->done) return;
@@ -98,7 +98,9 @@ void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVari
         h.resume();
 }
 
-} // namespace
+} // namespace navigator_impl
+
+using namespace navigator_impl;
 
 Navigator::Navigator(QWidget* rootPage, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));

@@ -7,7 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
-namespace {
+namespace toast_impl {
 
 Toast::Record gLast;
 int gCount = 0;
@@ -20,7 +20,9 @@ QWidget* pickWindow(const QWidget* context) {
     return nullptr;
 }
 
-} // namespace
+} // namespace toast_impl
+
+using namespace toast_impl;
 
 void Toast::show(const QWidget* context, const QString& text, const ToastStyle& o) {
     gLast = {text, o.kind, o.durationMs, ++gCount};

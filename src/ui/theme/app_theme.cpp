@@ -10,7 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-namespace {
+namespace app_theme_impl {
 
 constexpr auto kThemeIdKey = "theme_id";
 
@@ -82,7 +82,9 @@ void refresh() {
     }
 }
 
-} // namespace
+} // namespace app_theme_impl
+
+using namespace app_theme_impl;
 
 QFont TextStyle::font() const {
     QFont f = QGuiApplication::font();

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 
-namespace {
+namespace text_editor_helper_impl {
 
 void caretToEnd(QWidget* field) {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
@@ -43,7 +43,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace text_editor_helper_impl
+
+using namespace text_editor_helper_impl;
 
 void TextEditorHelper::resetSelectOnFocus(QWidget* field) {
     if (!field) return;

@@ -120,7 +120,7 @@ QCoro::Task<void> showTextFieldAlertDialog(const QWidget* context, std::optional
     co_await nav->closed(h.id());
 }
 
-namespace {
+namespace zelvo_dialog_impl {
 
 // A spinner box on a surface that fills the route.
 class LoadingDialog : public QWidget {
@@ -162,7 +162,9 @@ private:
     int _angle = 0;
 };
 
-} // namespace
+} // namespace zelvo_dialog_impl
+
+using namespace zelvo_dialog_impl;
 
 RouteHandle showLoadingDialog(const QWidget* context, std::function<void()> onCancel, const LoadingDialogOptions& o) {
     Navigator* nav = Navigator::of(context);

@@ -4,8 +4,10 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/image/network_image_cache.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <memory>
 
 ZVCheckBox::ZVCheckBox(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
     setCheckable(true);
@@ -53,8 +55,22 @@ void ZVCheckBox::paintEvent(QPaintEvent*) {
     const double dpr = devicePixelRatioF();
     const QRect box = QRect(QPoint(0, 0), size()).marginsRemoved(_o.padding);
     const QSize px(qRound(box.width() * dpr), qRound(box.height() * dpr));
-    QImage img;
-    NetworkImageCache::instance().load(ImageRequest(shownImage(), px), this, [&](const QImage& i) { img = i; });
+    const ImageRequest request(shownImage(), px);
+    QImage img = NetworkImageCache::instance().peek(request);
+    if (img.isNull()) {
+        // Given at once (an asset) or later (a picture of the disk or the network): then painted again.
+        auto got = std::make_shared<QImage>();
+        auto painting = std::make_shared<bool>(true);
+        QPointer<ZVCheckBox> self(this);
+        NetworkImageCache::instance().load(request, this, [got, painting, self](const QImage& i) {
+            if (*painting)
+                *got = i;
+            else if (self && !i.isNull())
+                self->update();
+        });
+        *painting = false;
+        img = *got;
+    }
     if (!img.isNull()) p.drawImage(QRectF(box), img);
     if (hasFocus()) {
         QPen ring(AppTheme::current().scheme.secondary);

@@ -4,7 +4,7 @@
 #include "core/network/abs_request.h"
 #include "core/network/parser/abs_parser.h"
 
-namespace {
+namespace book_api_impl {
 
 using Json = nlohmann::ordered_json;
 
@@ -52,7 +52,9 @@ CommonRequest& withParser(CommonRequest& r) {
     return r;
 }
 
-} // namespace
+} // namespace book_api_impl
+
+using namespace book_api_impl;
 
 Json BookAPI::buildSubmitValues(const QString& name, const std::optional<QString>& cover, std::optional<int> type,
                                 std::optional<qint64> bookId, const std::optional<QString>& range) {

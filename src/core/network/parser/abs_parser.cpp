@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace abs_parser_impl {
 const nlohmann::ordered_json* valueOf(const nlohmann::ordered_json* data) {
     if (!data || !data->is_object()) return nullptr;
     auto it = data->find("v");
@@ -23,7 +23,9 @@ std::optional<qint64> int64Of(const nlohmann::ordered_json& j) {
     if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
     return qint64(d);
 }
-} // namespace
+} // namespace abs_parser_impl
+
+using namespace abs_parser_impl;
 
 std::optional<qint64> IntValueParser::parse(const Json* data) {
     const Json* v = valueOf(data);

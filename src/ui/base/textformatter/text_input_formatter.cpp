@@ -62,7 +62,7 @@ TextEditingValue DomainIPTextInputFormatter::formatEditUpdate(const TextEditingV
     return oldValue;
 }
 
-namespace {
+namespace text_input_formatter_impl {
 
 class FormatterBinding : public QObject {
 public:
@@ -115,7 +115,9 @@ private:
     bool _busy = false;
 };
 
-} // namespace
+} // namespace text_input_formatter_impl
+
+using namespace text_input_formatter_impl;
 
 void installInputFormatters(QLineEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters) {
     if (!edit || formatters.isEmpty()) return;

@@ -15,7 +15,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace zv_dialog_react_impl {
 
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
@@ -34,7 +34,9 @@ void styleButton(QPushButton* b, const QColor& bg, const QColor& fg, int padH) {
 
 constexpr int kMinDialogWidth = 280;
 
-} // namespace
+} // namespace zv_dialog_react_impl
+
+using namespace zv_dialog_react_impl;
 
 QPushButton* ZVDialogReact::buildActionButton(const QString& text, const QColor& bg, const QColor& fg,
                                               std::function<void()> onTap, int padH) {

@@ -16,6 +16,7 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
@@ -24,7 +25,7 @@
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
 
-namespace {
+namespace network_image_cache_impl {
 
 constexpr qint64 kMaxSourcePixels = 64LL * 1024 * 1024; // a bitmap larger than this is not decoded
 
@@ -46,6 +47,23 @@ bool looksLikeSvg(const QByteArray& bytes) {
     return head.startsWith("<svg") || (head.startsWith("<?xml") && bytes.left(4096).contains("<svg"));
 }
 
+std::function<void(const QString&)>& diskDecodeHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// The bytes of a file of the disk cache, unless it is stale or too large; it counts as used now.
+std::optional<QByteArray> readDiskFile(const QString& path, qint64 staleBeforeMs, qint64 maxBytes) {
+    QFile f(path);
+    if (!f.exists()) return std::nullopt;
+    const QFileInfo info(f);
+    if (info.lastModified().toMSecsSinceEpoch() < staleBeforeMs || info.size() > maxBytes) return std::nullopt;
+    if (!f.open(QIODevice::ReadWrite)) return std::nullopt;
+    QByteArray bytes = f.readAll();
+    f.setFileTime(Clock::now(), QFileDevice::FileModificationTime); // recently used: trimmed last
+    return bytes;
+}
+
 void applyTint(QImage& img, const std::optional<QColor>& tint) {
     if (!tint || !tint->isValid() || img.isNull()) return;
     if (img.format() != QImage::Format_ARGB32_Premultiplied) img.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -54,7 +72,9 @@ void applyTint(QImage& img, const std::optional<QColor>& tint) {
     p.fillRect(img.rect(), *tint);
 }
 
-} // namespace
+} // namespace network_image_cache_impl
+
+using namespace network_image_cache_impl;
 
 NetworkImageCache::NetworkImageCache(QString diskDir, Limits limits, QObject* parent)
     : QObject(parent), _fixedDir(std::move(diskDir)), _limits(limits) {
@@ -215,15 +235,9 @@ void NetworkImageCache::load(const ImageRequest& req, const QObject* receiver,
         (*it)->waiters.append(std::move(w));
         return;
     }
-    if (const auto bytes = readDisk(r.url)) {
-        const QImage img = decodeFor(r, *bytes);
-        if (!img.isNull()) {
-            ++_stats.diskHits;
-            remember(r, img);
-            deliver(w, img);
-            return;
-        }
-        QFile::remove(diskFile(r.url)); // damaged: fetch it again
+    if (QFileInfo::exists(diskFile(r.url))) {
+        startDiskRead(std::move(w));
+        return;
     }
     auto d = std::make_shared<Download>();
     d->waiters.append(std::move(w));
@@ -309,17 +323,63 @@ void NetworkImageCache::finishDownload(const QString& url) {
     }
 }
 
-std::optional<QByteArray> NetworkImageCache::readDisk(const QString& url) {
-    QFile f(diskFile(url));
-    if (!f.exists()) return std::nullopt;
-    const QFileInfo info(f);
-    if (info.lastModified().toMSecsSinceEpoch() < Clock::nowMs() - _limits.staleMs ||
-        info.size() > _limits.downloadBytes)
-        return std::nullopt;
-    if (!f.open(QIODevice::ReadWrite)) return std::nullopt;
-    QByteArray bytes = f.readAll();
-    f.setFileTime(Clock::now(), QFileDevice::FileModificationTime); // recently used: trimmed last
-    return bytes;
+void NetworkImageCache::setDiskDecodeHookForTest(std::function<void(const QString& url)> hook) {
+    diskDecodeHook() = std::move(hook);
+}
+
+void NetworkImageCache::startDiskRead(Waiter w) {
+    const QString key = memoryKey(w.request);
+    auto it = _diskReads.find(key);
+    if (it != _diskReads.end()) {
+        it->append(std::move(w));
+        return;
+    }
+    const ImageRequest r = w.request;
+    _diskReads.insert(key, {std::move(w)});
+    const QString path = diskFile(r.url);
+    const qint64 staleBefore = Clock::nowMs() - _limits.staleMs;
+    const qint64 maxBytes = _limits.downloadBytes;
+    const int maxSide = _limits.maxSide;
+    const bool vector = isVectorUrl(r.url);
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, staleBefore, maxBytes, maxSide, vector, r] {
+        if (const auto& hook = diskDecodeHook()) hook(r.url);
+        QImage img;
+        if (const auto bytes = readDiskFile(path, staleBefore, maxBytes)) {
+            img = decode(*bytes, vector, r.pixelSize, r.tint, maxSide, r.aspect);
+            if (img.isNull()) QFile::remove(path); // damaged: fetched again
+        }
+        promise->addResult(img);
+        promise->finish();
+    });
+    // Back on this object's thread; dropped when the cache is gone first.
+    auto delivered = decoded.then(this, [this, key](const QImage& img) { finishDiskRead(key, img); });
+    Q_UNUSED(delivered);
+}
+
+void NetworkImageCache::finishDiskRead(const QString& key, const QImage& img) {
+    QList<Waiter> waiters = _diskReads.take(key);
+    if (waiters.isEmpty()) return;
+    if (img.isNull()) {
+        // Stale, damaged or gone: the first waiter's address is fetched for all of them.
+        const QString url = waiters.first().request.url;
+        auto it = _downloads.find(url);
+        if (it == _downloads.end()) {
+            auto d = std::make_shared<Download>();
+            d->waiters = std::move(waiters);
+            _downloads.insert(url, d);
+            startDownload(url);
+        } else {
+            (*it)->waiters.append(std::move(waiters));
+        }
+        return;
+    }
+    ++_stats.diskHits;
+    remember(waiters.first().request, img);
+    for (Waiter& w : waiters)
+        deliver(w, img);
 }
 
 void NetworkImageCache::writeDisk(const QString& url, const QByteArray& bytes) {

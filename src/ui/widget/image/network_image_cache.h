@@ -65,8 +65,9 @@ public:
     // The decoded picture when it is in memory, else a null image.
     QImage peek(const ImageRequest& r);
     // Calls done once with the picture, or a null image when the address is refused or the
-    // picture cannot be had. A picture in memory or on disk is given before load returns; a
-    // download answers later, and not at all once the receiver is gone.
+    // picture cannot be had. A picture in memory (and an asset) is given before load returns; a
+    // picture on disk is read and decoded on a worker thread and a download answers later, both
+    // on this object's thread, and not at all once the receiver is gone.
     void load(const ImageRequest& r, const QObject* receiver, std::function<void(const QImage&)> done);
     // The same, awaited.
     QCoro::Task<QImage> fetch(ImageRequest r);
@@ -90,6 +91,9 @@ public:
     static QImage decode(const QByteArray& bytes, bool vector, QSize pixelSize, const std::optional<QColor>& tint,
                          int maxSide = 4096, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio);
 
+    // Called on the worker thread before a file of the disk is read and decoded (tests).
+    static void setDiskDecodeHookForTest(std::function<void(const QString& url)> hook);
+
 private:
     struct Waiter {
         ImageRequest request;
@@ -110,7 +114,10 @@ private:
     QImage decodeFor(const ImageRequest& r, const QByteArray& bytes);
     void remember(const ImageRequest& r, const QImage& img);
     void deliver(Waiter& w, const QImage& img);
-    std::optional<QByteArray> readDisk(const QString& url);
+    // Reads and decodes the disk's file of the request off this thread; the waiters of the same
+    // picture share it, and a damaged or stale file is fetched again.
+    void startDiskRead(Waiter w);
+    void finishDiskRead(const QString& key, const QImage& img);
     void writeDisk(const QString& url, const QByteArray& bytes);
     void trimDisk();
     void startDownload(const QString& url);
@@ -120,6 +127,7 @@ private:
     Limits _limits;
     QCache<QString, QImage> _memory;
     QHash<QString, std::shared_ptr<Download>> _downloads;
+    QHash<QString, QList<Waiter>> _diskReads; // by memory key
     std::optional<qint64> _diskBytes;
     QString _diskBytesDir;
     Stats _stats;

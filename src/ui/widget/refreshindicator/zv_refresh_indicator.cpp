@@ -13,13 +13,15 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
+namespace zv_refresh_indicator_impl {
 
 constexpr int kBubbleSize = 40;
 constexpr int kRestTop = 16; // where the bubble rests while the reload runs
 constexpr double kStroke = 2.5;
 
-} // namespace
+} // namespace zv_refresh_indicator_impl
+
+using namespace zv_refresh_indicator_impl;
 
 // The round face of the indicator: an arc that grows with the pull and spins while refreshing.
 class ZVRefreshIndicator::Bubble : public QWidget {

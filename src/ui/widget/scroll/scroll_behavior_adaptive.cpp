@@ -3,13 +3,15 @@
 #include <QtCore/QMargins>
 #include <QtWidgets/QAbstractScrollArea>
 
-namespace {
+namespace scroll_behavior_adaptive_impl {
 // The viewport margins are protected; naming them through a derived class is the lawful way in.
 struct ViewportMarginsAccess : QAbstractScrollArea {
     using QAbstractScrollArea::setViewportMargins;
     using QAbstractScrollArea::viewportMargins;
 };
-} // namespace
+} // namespace scroll_behavior_adaptive_impl
+
+using namespace scroll_behavior_adaptive_impl;
 
 TargetPlatform ScrollBehaviorAdaptive::currentPlatform() {
 #if defined(Q_OS_ANDROID)

@@ -17,7 +17,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace sheet_parts_impl {
 
 QString css(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
@@ -33,7 +33,9 @@ QPixmap tinted(const QIcon& icon, const QColor& color, int size) {
     return pm;
 }
 
-} // namespace
+} // namespace sheet_parts_impl
+
+using namespace sheet_parts_impl;
 
 bool closeSheetOf(const QWidget* w) {
     Navigator* nav = Navigator::of(w);
@@ -225,7 +227,7 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
     return b;
 }
 
-namespace {
+namespace sheet_parts_impl {
 
 class ColoredOption : public QWidget {
 public:
@@ -308,7 +310,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace sheet_parts_impl
+
+using namespace sheet_parts_impl;
 
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
 

@@ -10,7 +10,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace simple_tips_sheet_impl {
 
 // The paragraph as rich text with a line height of 1.6; the text itself is never markup.
 QString paragraphHtml(const QString& text) {
@@ -19,7 +19,9 @@ QString paragraphHtml(const QString& text) {
     return QStringLiteral("<div style=\"line-height:160%;\">%1</div>").arg(body);
 }
 
-} // namespace
+} // namespace simple_tips_sheet_impl
+
+using namespace simple_tips_sheet_impl;
 
 SimpleTipsSheet::SimpleTipsSheet(Options o, QWidget* parent) : QWidget(parent), _plain(o.text) {
     setObjectName(QStringLiteral("simpleTipsSheet"));

@@ -13,7 +13,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace tips_list_sheet_impl {
 
 // The number of a tip on a filled circle.
 class NumberBadge : public QLabel {
@@ -48,7 +48,9 @@ QHBoxLayout* listRow(QWidget* row) {
     return l;
 }
 
-} // namespace
+} // namespace tips_list_sheet_impl
+
+using namespace tips_list_sheet_impl;
 
 ListItemWidget::ListItemWidget(int index, QWidget* content, QWidget* parent) : QWidget(parent), _index(index) {
     build(content ? content : new QWidget);

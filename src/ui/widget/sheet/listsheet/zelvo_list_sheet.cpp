@@ -3,13 +3,118 @@
 
 #include "generated/s.h"
 #include "ui/base/decorations.h"
+#include "ui/widget/image/network_image_cache.h"
+#include "widgets/refresh_list_view.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
+
+namespace zelvo_list_sheet_impl {
+
+// The items of a sheet as a model: it asks the sheet for the count and the data.
+class SheetRows : public QAbstractListModel {
+public:
+    SheetRows(AbsListSheetBase* sheet, std::function<int()> count, std::function<QVariant(int, int)> data)
+        : QAbstractListModel(sheet), _count(std::move(count)), _data(std::move(data)) {}
+
+    // A new list of items.
+    void reload() {
+        beginResetModel();
+        _rows = _count();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : _rows; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return i.isValid() && i.row() < _rows ? _data(i.row(), role) : QVariant();
+    }
+
+private:
+    std::function<int()> _count;
+    std::function<QVariant(int, int)> _data;
+    int _rows = 0;
+};
+
+// An option row painted: the text with its subtitle under it, a picture before and the check
+// mark of the chosen option after, a divider line on top.
+class OptionRowDelegate : public QStyledItemDelegate {
+public:
+    OptionRowDelegate(int imageSize, QObject* parent) : QStyledItemDelegate(parent), _imageSize(imageSize) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeData& t = AppTheme::current();
+        int h = QFontMetrics(t.bodyMedium.with(std::nullopt, 14).font()).height();
+        if (!i.data(SimpleOptionListSheet::SubtitleRole).toString().isEmpty())
+            h += metrics::space::hair + QFontMetrics(t.bodySmall.font()).height();
+        if (!i.data(SimpleOptionListSheet::ImageRole).toString().isEmpty()) h = std::max(h, _imageSize);
+        return {o.rect.width(), h + 2 * metrics::space::rowVertical};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const ThemeData& t = AppTheme::current();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(t.dividerColor, 0.5));
+        p->drawLine(QPointF(o.rect.left(), o.rect.top() + 0.25), QPointF(o.rect.right() + 1, o.rect.top() + 0.25));
+        QRect r = o.rect.adjusted(metrics::space::l, metrics::space::rowVertical, -metrics::space::l,
+                                  -metrics::space::rowVertical);
+        const QString image = i.data(SimpleOptionListSheet::ImageRole).toString();
+        if (!image.isEmpty()) {
+            const QRect box(r.left(), r.center().y() - _imageSize / 2, _imageSize, _imageSize);
+            const double dpr = o.widget ? o.widget->devicePixelRatioF() : 1.0;
+            const ImageRequest req(image, QSize(qRound(_imageSize * dpr), qRound(_imageSize * dpr)));
+            const QImage img = NetworkImageCache::instance().peek(req);
+            if (!img.isNull()) {
+                p->drawImage(QRectF(box), img);
+            } else if (o.widget) {
+                // Painted again when the picture comes.
+                QPointer<QWidget> view(const_cast<QWidget*>(o.widget));
+                NetworkImageCache::instance().load(req, view, [view](const QImage& got) {
+                    if (view && !got.isNull()) view->update();
+                });
+            }
+            r.setLeft(box.right() + 1 + metrics::space::m);
+        }
+        if (i.data(SimpleOptionListSheet::SelectedRole).toBool()) {
+            const TextStyle check{t.scheme.secondary, 16, std::nullopt};
+            p->setFont(check.font());
+            p->setPen(check.color);
+            const QString mark = QStringLiteral("\u2714");
+            const int w = p->fontMetrics().horizontalAdvance(mark);
+            p->drawText(QRect(r.right() + 1 - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, mark);
+            r.setRight(r.right() - w - metrics::space::m);
+        }
+        const TextStyle text = t.bodyMedium.with(std::nullopt, 14);
+        const QString sub = i.data(SimpleOptionListSheet::SubtitleRole).toString();
+        const QFontMetrics tm(text.font());
+        const int subH = sub.isEmpty() ? 0 : metrics::space::hair + QFontMetrics(t.bodySmall.font()).height();
+        const int top = r.center().y() - (tm.height() + subH) / 2;
+        p->setFont(text.font());
+        p->setPen(text.color);
+        p->drawText(QRect(r.left(), top, r.width(), tm.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                    tm.elidedText(i.data().toString(), Qt::ElideRight, r.width()));
+        if (!sub.isEmpty()) {
+            const QFontMetrics sm(t.bodySmall.font());
+            p->setFont(t.bodySmall.font());
+            p->setPen(t.bodySmall.color);
+            p->drawText(QRect(r.left(), top + tm.height() + metrics::space::hair, r.width(), sm.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft, sm.elidedText(sub, Qt::ElideRight, r.width()));
+        }
+        p->restore();
+    }
+
+private:
+    int _imageSize;
+};
+
+} // namespace zelvo_list_sheet_impl
+
+using namespace zelvo_list_sheet_impl;
 
 AbsListSheetBase::AbsListSheetBase(Common c, bool needLoad, QWidget* parent)
     : BasePage(parent), _c(std::move(c)), _needLoad(needLoad) {
@@ -29,24 +134,38 @@ void AbsListSheetBase::buildFrame() {
         _title = buildTitle(*_c.title, _c.subTitle);
         col->addWidget(_title);
     }
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("listSheetList"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _rowsBox = new QWidget;
-    _rows = new QVBoxLayout(_rowsBox);
-    _rows->setContentsMargins(0, 0, 0, 0);
-    _rows->setSpacing(0);
-    _scroll->setWidget(_rowsBox);
-    _rowsBox->setAutoFillBackground(false); // setWidget turns it on; the sheet's colour shows through
-    _scroll->viewport()->setAutoFillBackground(false);
-    col->addWidget(_scroll, 1);
+    if (QAbstractItemDelegate* delegate = buildDelegate()) {
+        col->addWidget(buildPaintedRows(delegate), 1);
+    } else {
+        _scroll = new QScrollArea;
+        _scroll->setObjectName(QStringLiteral("listSheetList"));
+        _scroll->setWidgetResizable(true);
+        _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _rowsBox = new QWidget;
+        _rows = new QVBoxLayout(_rowsBox);
+        _rows->setContentsMargins(0, 0, 0, 0);
+        _rows->setSpacing(0);
+        _scroll->setWidget(_rowsBox);
+        _rowsBox->setAutoFillBackground(false); // setWidget turns it on; the sheet's colour shows through
+        _scroll->viewport()->setAutoFillBackground(false);
+        col->addWidget(_scroll, 1);
+    }
     grid->addWidget(column, 0, 0);
     _empty = buildEmptyPlaceHolder();
     grid->addWidget(_empty, 0, 0, Qt::AlignCenter);
     _loadingView = buildLoading();
     grid->addWidget(_loadingView, 0, 0, Qt::AlignCenter);
+}
+
+QWidget* AbsListSheetBase::buildPaintedRows(QAbstractItemDelegate* delegate) {
+    delegate->setParent(this);
+    _model = new SheetRows(
+        this, [this] { return itemCount(); }, [this](int row, int role) { return rowData(row, role); });
+    _list = new RefreshListView(
+        {.model = _model, .delegate = delegate, .onItemClick = [this](int row) { rowClicked(row); }});
+    _list->setObjectName(QStringLiteral("listSheetList"));
+    return _list;
 }
 
 QWidget* AbsListSheetBase::buildTitle(const QString& title, const std::optional<QString>& subTitle) {
@@ -91,8 +210,21 @@ QList<QWidget*> AbsListSheetBase::rowWidgets() const {
     return l;
 }
 
+QVariant AbsListSheetBase::rowData(int, int) const { return {}; }
+
+QAbstractItemModel* AbsListSheetBase::rowsModel() const { return _model; }
+
+QAbstractItemView* AbsListSheetBase::rowsView() const { return _list ? _list->listView() : nullptr; }
+
 void AbsListSheetBase::rebuild() {
     buildFrame();
+    if (_model) {
+        _model->reload();
+        _empty->setVisible(_model->rowCount() == 0);
+        _loadingView->setVisible(_needLoad && _loading);
+        updateGeometry();
+        return;
+    }
     while (QLayoutItem* it = _rows->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();
@@ -115,7 +247,14 @@ void AbsListSheetBase::rebuild() {
 
 QSize AbsListSheetBase::sizeHint() const {
     QSize s = BasePage::sizeHint();
-    if (_c.shrinkWrap && _rowsBox) {
+    if (_c.shrinkWrap && _list) {
+        // A long list: as tall as its rows, within what a sheet may take.
+        const int titleH = _title ? _title->sizeHint().height() : 0;
+        int rows = 0;
+        for (int i = 0; i < _list->rowCount() && rows < 2000; ++i)
+            rows += std::max(0, _list->rowRect(i).height());
+        s.setHeight(titleH + rows);
+    } else if (_c.shrinkWrap && _rowsBox) {
         const int titleH = _title ? _title->sizeHint().height() : 0;
         s.setHeight(titleH + _rowsBox->sizeHint().height());
     }
@@ -131,7 +270,7 @@ QCoro::Task<bool> SimpleOptionListSheet::needRefresh(std::optional<QList<QString
 
 QCoro::Task<std::optional<QList<QString>>> SimpleOptionListSheet::loadFromAPI() { co_return std::nullopt; }
 
-namespace {
+namespace zelvo_list_sheet_impl {
 
 class OptionRow : public QWidget {
 public:
@@ -155,7 +294,29 @@ private:
     std::function<void()> _onTap;
 };
 
-} // namespace
+} // namespace zelvo_list_sheet_impl
+
+QAbstractItemDelegate* SimpleOptionListSheet::buildDelegate() {
+    if (_o.itemBuilder || _o.options.size() <= kWidgetRows) return nullptr;
+    return new OptionRowDelegate(_o.imageSize, this);
+}
+
+QVariant SimpleOptionListSheet::rowData(int index, int role) const {
+    if (index < 0 || index >= items().size()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return items().at(index);
+    case SubtitleRole: return _o.subtitles ? _o.subtitles->value(index) : QString();
+    case ImageRole: return _o.images ? _o.images->value(index) : QString();
+    case SelectedRole: return index == _o.selectedIndex;
+    default: return {};
+    }
+}
+
+void SimpleOptionListSheet::rowClicked(int index) {
+    if (index < 0 || index >= items().size()) return;
+    if (const auto& select = widget().onSelect) select(items().at(index), index);
+}
 
 QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
     if (_o.itemBuilder) return _o.itemBuilder(index);

@@ -10,11 +10,22 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QAbstractItemView;
 class QScrollArea;
 class QVBoxLayout;
 class QLabel;
+class RefreshListView;
+
+namespace zelvo_list_sheet_impl {
+class SheetRows;
+}
 
 // The non-typed part of every list sheet: title, list, empty state and loading indicator.
+// Short sheets (a few dozen items) build a widget per row (buildRow); a sheet whose buildDelegate
+// gives a delegate shows its items as the rows of a model painted by it (rowData), for lists of
+// any length.
 class AbsListSheetBase : public BasePage {
     Q_OBJECT
 public:
@@ -30,8 +41,11 @@ public:
     QWidget* loadingView() const { return _loadingView; }
     QWidget* titleView() const { return _title; }
     QScrollArea* scrollArea() const { return _scroll; }
-    // The shown rows, without the bottom spacer.
+    // The shown rows, without the bottom spacer; none when the rows are painted.
     QList<QWidget*> rowWidgets() const;
+    // The painted rows: their model and view; null for widget rows.
+    QAbstractItemModel* rowsModel() const;
+    QAbstractItemView* rowsView() const;
 
     QSize sizeHint() const override;
 
@@ -44,6 +58,11 @@ protected:
     virtual QWidget* buildLoading();
     virtual int itemCount() const = 0;
     virtual QWidget* buildRow(int index) = 0;
+    // Painted rows: a delegate (the sheet owns it) turns the sheet to a model of its items; the
+    // model answers rowData for them, and a click on a row calls rowClicked.
+    virtual QAbstractItemDelegate* buildDelegate() { return nullptr; }
+    virtual QVariant rowData(int index, int role) const;
+    virtual void rowClicked(int index) { Q_UNUSED(index); }
 
     void setLoading(bool v);
     // Builds the rows again from the items.
@@ -54,6 +73,7 @@ protected:
 
 private:
     void buildFrame();
+    QWidget* buildPaintedRows(QAbstractItemDelegate* delegate);
     Common _c;
     bool _needLoad;
     bool _loading = true;
@@ -64,6 +84,8 @@ private:
     QVBoxLayout* _rows = nullptr;
     QWidget* _empty = nullptr;
     QWidget* _loadingView = nullptr;
+    zelvo_list_sheet_impl::SheetRows* _model = nullptr;
+    RefreshListView* _list = nullptr;
 };
 
 // What a list sheet is opened with.
@@ -145,10 +167,14 @@ private:
     QList<Item> _items;
 };
 
-// A sheet of texts.
+// A sheet of texts. Up to kWidgetRows options (and any with an itemBuilder) are widget rows;
+// a longer list is painted rows of a model.
 class SimpleOptionListSheet : public AbsListSheetState<QString> {
     Q_OBJECT
 public:
+    static constexpr int kWidgetRows = 40;
+    enum Role { SubtitleRole = Qt::UserRole + 1, ImageRole, SelectedRole };
+
     struct Options {
         QStringList options;
         std::optional<QStringList> subtitles;
@@ -164,6 +190,9 @@ protected:
     QCoro::Task<bool> needRefresh(std::optional<QList<QString>>) override;
     QCoro::Task<std::optional<QList<QString>>> loadFromAPI() override;
     QWidget* buildItem(const QString& item, int index) override;
+    QAbstractItemDelegate* buildDelegate() override;
+    QVariant rowData(int index, int role) const override;
+    void rowClicked(int index) override;
 
 private:
     Options _o;
