@@ -2,7 +2,7 @@
 
 #include "ui/account/loginrecord/login_record_manage_logic.h"
 
-namespace {
+namespace login_record_test_impl {
 
 struct FakeRecordView : ILoginRecordView {
     int changes = 0;
@@ -20,7 +20,9 @@ protected:
     FakeRecordView view;
 };
 
-} // namespace
+} // namespace login_record_test_impl
+
+using namespace login_record_test_impl;
 
 TEST(LoginRecordRead, CurrentByFlagOrByThisDevice) {
     const auto r =

@@ -7,7 +7,7 @@
 #include "ui/account/account_info_logic.h"
 #include "ui/account/delete_account_logic.h"
 
-namespace {
+namespace profile_test_impl {
 
 struct FakeInfoView : IAccountInfoView {
     QStringList calls;
@@ -37,7 +37,9 @@ QStringList titlesOf(const User& u) {
     return out;
 }
 
-} // namespace
+} // namespace profile_test_impl
+
+using namespace profile_test_impl;
 
 TEST(ProfileRows, RowsFollowTheRegistrationTypeAndTheBoundMethods) {
     User phone;

@@ -5,7 +5,7 @@
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/register_logic.h"
 
-namespace {
+namespace register_test_impl {
 
 struct FakeVerifyView : IRegisterVerifyView {
     QStringList calls;
@@ -47,7 +47,9 @@ protected:
     FakeFormView form;
 };
 
-} // namespace
+} // namespace register_test_impl
+
+using namespace register_test_impl;
 
 TEST_F(RegisterTest, ASecondCodeForTheSameAccountWaitsTenSeconds) {
     RegisterVerifyLogic logic(RegisterVerifyLogic::SignUp, &verify);

@@ -9,7 +9,7 @@
 
 #include <QtCore/QRegularExpression>
 
-namespace {
+namespace sign_in_test_impl {
 
 struct FakeLoginView : ILoginView {
     QStringList calls;
@@ -64,7 +64,9 @@ protected:
     FakePlugin plugin;
 };
 
-} // namespace
+} // namespace sign_in_test_impl
+
+using namespace sign_in_test_impl;
 
 TEST_F(SignInTest, PasswordSignInSendsTheTrimmedAccountAndTheDigestAndRemembersTheAccountAfterTheAnnouncement) {
     server->addUser("ann@x.io", "secret12");

@@ -22,7 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
-namespace {
+namespace account_screens_test_impl {
 
 // Signs a user in in memory only (nothing is stored or sent).
 void holdUser(int platform) {
@@ -73,7 +73,9 @@ protected:
     testenv::ScopedDataDir dir;
 };
 
-} // namespace
+} // namespace account_screens_test_impl
+
+using namespace account_screens_test_impl;
 
 TEST_F(AccountScreens, SignInSignUpAndPasswordPages) {
     shootAll({
