@@ -288,4 +288,9 @@ TEST_F(ConfigKitTest, TheRequestNamesTheClientAndItsHostsAreApplied) {
     EXPECT_EQ(req->method, "GET");
     EXPECT_EQ(ServerHostConfig::mainland().getConfigHost(), "https://api.example.com/");
     EXPECT_NE(ServerHostConfig::getResHost(), "http://res.example.com/");
+
+    // The installation's own document address.
+    AppConfig::reload();
+    EXPECT_TRUE(ConfigKit::builtInUrl().startsWith("https://")) << ConfigKit::builtInUrl().toStdString();
+    EXPECT_TRUE(ConfigKit::builtInUrl().endsWith("/zv.json"));
 }
