@@ -69,6 +69,12 @@ ConfigKitNoticeDialog::ConfigKitNoticeDialog(ConfigKitNotice notice, QWidget* pa
     });
 }
 
+QSize ConfigKitNoticeDialog::sizeHint() const {
+    QSize s = QWidget::sizeHint();
+    s.setWidth(std::max(s.width(), metrics::size::dialogWidth - 2 * metrics::space::xl));
+    return s;
+}
+
 void showConfigKitNoticeDialog(const QWidget* context, const ConfigKitNotice& notice) {
     ZVDialogReact::Options o;
     o.content = new ConfigKitNoticeDialog(notice);

@@ -16,6 +16,9 @@ public:
 
     QLabel* titleLabel() const { return _title; }
     QLabel* contentLabel() const { return _content; }
+    // The dialog's usual width, for the frame to bound.
+    QSize sizeHint() const override;
+
     QPushButton* closeButton() const { return _close; }
     QPushButton* linkButton() const { return _link; } // nullptr without a link
 

@@ -86,6 +86,12 @@ UpgradeVersionDialog::UpgradeVersionDialog(UpgradeVersionInfo version, QWidget* 
     });
 }
 
+QSize UpgradeVersionDialog::sizeHint() const {
+    QSize s = QWidget::sizeHint();
+    s.setWidth(std::max(s.width(), metrics::size::dialogWidth - 2 * metrics::space::xl));
+    return s;
+}
+
 bool UpgradeVersionDialog::startDownload(const QWidget* context) {
     return GotoHandler::instance().open(Navigator::of(context), _version.getDownloadUrl());
 }

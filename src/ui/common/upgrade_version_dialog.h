@@ -18,6 +18,9 @@ public:
     // Opens the download address; gives whether the link was handled.
     bool startDownload(const QWidget* context);
 
+    // The dialog's usual width, for the frame to bound.
+    QSize sizeHint() const override;
+
     QLabel* titleLabel() const { return _title; }
     QLabel* versionLabel() const { return _versionLine; }
     const QList<QLabel*>& lineLabels() const { return _lines; }
