@@ -1,11 +1,5 @@
-#include "core/account_manager.h"
-#include "core/book_manager.h"
-#include "core/kv.h"
-#include "core/l10n/app_locale.h"
+#include "core/app_paths.h"
 #include "core/l10n/language_provider.h"
-#include "database/db_provider.h"
-#include "database/sqlite_malformed_checker.h"
-#include "generated/s.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/register_pages.h"
 #include "ui/auth/local_auth_page.h"
@@ -16,11 +10,8 @@
 #include "ui/startup/first_frame.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/crash/crash_catcher.h"
-#include "utils/device_info_compat.h"
 #include "utils/malloc_tuning.h"
-#include "utils/zv_money_formatter.h"
 
-#include <QtCore/QDebug>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
@@ -32,24 +23,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
     // One instance per data folder: a later launch hands its call over and ends.
     if (const auto code = app_startup::forwardToRunningInstance(QApplication::arguments())) return *code;
+    // A folder that takes no file (read-only, full disk) is named in a dialog; nothing is touched.
+    const QString dataDir = AppPaths::dataDir();
+    if (const auto problem = app_startup::dataFolderProblem(dataDir))
+        return app_startup::showDataFolderDialog(dataDir, *problem);
 
     installServices();
-    KV::init();
-    AccountManager::instance().init();
-    ZVMoneyFormatter::initFromNative();
-    DeviceInfoCompat::instance().init();
-    CrashCatcher::instance().install();
-    SqliteAdapter::initDB();
-    // A damaged file is offered for repair by the database check after the first frame.
-    try {
-        DBProvider::db().database();
-    } catch (const std::exception& e) {
-        qCritical() << "database: cannot be opened at start-up:" << e.what();
-    }
-    // Texts exist before any screen; then the chosen language replaces them.
-    S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
+    app_startup::_init();
+    // The chosen language replaces the start-up texts before the first screen.
     languageProvider().value();
-    BookManager::instance().init();
 
     HomeWindow window;
     // The lock page the root view lays over everything while the program is locked.

@@ -85,7 +85,7 @@ void load() {
     const QString path = AppConfig::overrideFilePath();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(path).isDir() && f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
             AppConfig::Json patch = json_input::parse(bytes, "configuration file");
             if (patch.is_object()) {
@@ -93,11 +93,14 @@ void load() {
             } else {
                 qWarning() << "configuration file is not a JSON object, ignored:" << path;
             }
+        } else if (!qEnvironmentVariable("ZELVO_CONFIG").isEmpty()) {
+            qWarning().noquote() << "ZELVO_CONFIG names a file that cannot be read; built-in configuration used:"
+                                 << path << "(" + f.errorString() + ")";
         } else {
-            qWarning() << "configuration file cannot be read:" << path;
+            qWarning().noquote() << "configuration file cannot be read:" << path << "(" + f.errorString() + ")";
         }
     } else if (!qEnvironmentVariable("ZELVO_CONFIG").isEmpty()) {
-        qWarning() << "ZELVO_CONFIG names a file that does not exist; built-in configuration used:" << path;
+        qWarning().noquote() << "ZELVO_CONFIG names a file that does not exist; built-in configuration used:" << path;
     }
     s.loaded = true;
 }

@@ -29,7 +29,8 @@ void tighten(const QString& path, mode_t mode) {
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
     if ((st.st_mode & 07777 & ~mode) == 0) return;
-    if (::chmod(p.constData(), mode) != 0) qWarning() << "cannot narrow the mode of" << path;
+    // Only takes bits away: a folder the user made read-only stays read-only.
+    if (::chmod(p.constData(), st.st_mode & 07777 & mode) != 0) qWarning() << "cannot narrow the mode of" << path;
 }
 
 } // namespace app_paths_impl

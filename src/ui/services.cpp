@@ -11,6 +11,7 @@
 #include "database/user_log_dao.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/app_theme.h"
+#include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
 
 void installServices() {
@@ -26,6 +27,8 @@ void installServices() {
     ports::install(&kitUiHost());
     dataSyncerV2().installAsSyncer();
     AppTheme::install();
-    // The synchroniser, shortcuts, feedback and crash reports install theirs here once they exist;
+    // The sync's push failures go to App Center.
+    ports::install(&AppCenterErrorUploader::failureLog());
+    // Shortcuts and feedback install theirs here once they exist;
     // until then a call to them is logged once by name and does nothing.
 }

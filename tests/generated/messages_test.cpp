@@ -33,8 +33,8 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1678);
-    EXPECT_EQ(std::size(l10n::accessors::kWithValues), 12u);
+    EXPECT_EQ(accessorKeys.size(), 1679);
+    EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
 

@@ -1,5 +1,7 @@
 // zelvo-standin: the stand-in of the Zelvo servers for a local trial.
-//   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE]
+//   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE] [--config-doc FILE]
+// --config-doc: the remote configuration document served at GET hopsa/zv.json; "@BASE@" in it
+// becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
 #include "standin_server.h"
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     standin::StandinServer::Options options;
     options.logRequests = true;
     std::string portFile;
+    std::string configDocFile;
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
             options.dbPath = value;
         else if (key == "--port-file")
             portFile = value;
+        else if (key == "--config-doc")
+            configDocFile = value;
         else if (key == "--user-file") {
             QFile f(QString::fromStdString(value));
             if (!f.open(QIODevice::ReadOnly)) {
@@ -68,6 +73,23 @@ int main(int argc, char** argv) {
     if (port <= 0) {
         std::fprintf(stderr, "zelvo-standin: cannot listen\n");
         return 1;
+    }
+    if (!configDocFile.empty()) {
+        QFile f(QString::fromStdString(configDocFile));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", configDocFile.c_str());
+            return 2;
+        }
+        std::string text = f.readAll().toStdString();
+        const std::string mark = "@BASE@";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), server.baseUrl());
+        const standin::Json doc = standin::Json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            std::fprintf(stderr, "%s is not a JSON object\n", configDocFile.c_str());
+            return 2;
+        }
+        server.setConfigDocument("hopsa/zv.json", doc);
     }
     for (const auto& [account, password] : users) {
         if (!server.store().queryOne("SELECT uid FROM users WHERE account=?", {account})) {

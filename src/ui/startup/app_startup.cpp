@@ -2,15 +2,27 @@
 
 #include "ui/account/account_root_page.h"
 
+#include "core/account_manager.h"
+#include "core/app_config.h"
 #include "core/app_paths.h"
+#include "core/book_manager.h"
 #include "core/event_bus.h"
 #include "core/events.h"
+#include "core/global/configs.h"
+#include "core/global/core_ports.h"
 #include "core/global/root_hooks.h"
+#include "core/kv.h"
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_manager.h"
 #include "core/local_auth.h"
 #include "core/native/desktop_host.h"
 #include "core/native/launch_request.h"
 #include "core/native/native_method_channel.h"
+#include "database/sqlite_malformed_checker.h"
+#include "generated/l10n.h"
+#include "generated/s.h"
 #include "ui/base/navigator.h"
+#include "ui/home_page/home_startup_tasks.h"
 #include "ui/home_window.h"
 #include "ui/startup/first_frame.h"
 #include "ui/startup/native_calls_logic.h"
@@ -18,18 +30,24 @@
 #include "ui/startup/root_view.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/device_info_compat.h"
+#include "utils/zv_money_formatter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace app_startup {
 
@@ -65,6 +83,55 @@ NativeCallsLogic& nativeCalls() {
 
 } // namespace app_startup_impl
 
+std::optional<QString> dataFolderProblem(const QString& dir) {
+    if (dir.isEmpty() || !QDir().mkpath(dir)) return QStringLiteral("The folder cannot be created.");
+    // A file of a few blocks, removed again: a read-only folder refuses it, a full disk cuts it.
+    QTemporaryFile probe(dir + QStringLiteral("/.zelvo-write-check-XXXXXX"));
+    if (!probe.open()) return probe.errorString();
+    const QByteArray block(64 * 1024, '\0');
+    const bool written = probe.write(block) == block.size() && probe.flush() && ::fsync(probe.handle()) == 0;
+    const QString why = written ? QString() : probe.errorString();
+    probe.close();
+    if (!written) return why.isEmpty() ? QStringLiteral("No space left on the disk.") : why;
+    return std::nullopt;
+}
+
+int showDataFolderDialog(const QString& dir, const QString& reason) {
+    S::load(matchSupportedLocale(LanguageManager::platformLocale()));
+    const QString text = S::of().data_folder_unwritable(QDir::toNativeSeparators(dir), reason);
+    qCritical().noquote() << "data folder cannot be written:" << dir << "-" << reason;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvo"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("dataFolderDialog"));
+    box.setTextFormat(Qt::PlainText);
+    if (qEnvironmentVariable("ZELVO_STARTUP_PROBE") == QLatin1String("1")) {
+        first_frame::onFirstFrame(&box, [&box, text] {
+            std::printf("data folder dialog: %s\n", text.toUtf8().constData());
+            std::fflush(stdout);
+            box.done(QMessageBox::Ok);
+        });
+    }
+    box.exec();
+    return 1;
+}
+
+void _init() {
+    // The configuration file first, so that a wrong ZELVO_CONFIG is in the log from the start.
+    AppConfig::doc();
+    KV::init();
+    const User* user = AccountManager::instance().init();
+    Configs::init();
+    ZVMoneyFormatter::initFromNative();
+    DeviceInfoCompat::instance().init();
+    // Before any window: errors from here on become crash reports.
+    CrashCatcher::instance().install();
+    SqliteAdapter::initDB();
+    // Every HTTP client is made by ProxyHttpOverrides and takes the proxy setting from there.
+    CrashCatcher::startDetached(ports::initFeedback(user), QStringLiteral("feedback client"));
+    // Texts exist before any screen; the root view then shows the chosen language.
+    S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
+    BookManager::instance().init();
+}
+
 std::optional<int> forwardToRunningInstance(const QStringList& arguments) {
     const auto request = LaunchRequest::parse(arguments, app_startup_impl::readStdin);
     const QString dataDir = AppPaths::dataDir();
@@ -90,8 +157,11 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
         {.openBillEntry = [] { RootHooks::openBillEntry(CrashCatcher::instance().navigator(), 0); }});
     auto* root = new RootView(state);
     state->setParent(root);
-    // Until the home page exists: the sign-in invitation or the signed-in user's header.
-    root->setHomePage(new AccountRootPage);
+    // Until the home page exists: the sign-in invitation or the signed-in user's header; the
+    // home start-up tasks run one second after it shows.
+    auto* home = new AccountRootPage;
+    root->setHomePage(home);
+    home_startup_tasks::schedule(home);
     window->setContent(root);
     CrashCatcher::instance().setNavigator(root->navigator());
 

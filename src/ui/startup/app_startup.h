@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <QtCore/QString>
+
 #include <optional>
 
 class HomeWindow;
@@ -13,6 +15,18 @@ namespace app_startup {
 // ends: gives the exit code then (0, or 2 for arguments it does not understand). None: this
 // launch becomes the instance.
 std::optional<int> forwardToRunningInstance(const QStringList& arguments);
+
+// Whether the data folder takes a new file (it does not when read-only or on a full disk): the
+// reason when not. Writes nothing that stays.
+std::optional<QString> dataFolderProblem(const QString& dir);
+// The dialog that names the folder and the reason; gives the exit code (1). With
+// ZELVO_STARTUP_PROBE=1 its text is printed and it closes at its first frame.
+int showDataFolderDialog(const QString& dir, const QString& reason);
+
+// The services before any window, in order: settings, the signed-in user, the launch time, number
+// separators, device information, the crash catcher, SQLite, the feedback client (not awaited),
+// the texts, the current book.
+void _init();
 
 // The root view with its state in the window; the single-instance socket and the native
 // channel; then this launch's own call.

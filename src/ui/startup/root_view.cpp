@@ -1,6 +1,8 @@
 #include "ui/startup/root_view.h"
 
 #include "core/kv.h"
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_provider.h"
 #include "ui/base/navigator.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/theme/app_theme.h"
@@ -36,20 +38,23 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         restyle();
     }
+    // The theme's page colour under the theme's text colour, inherited by the lock page.
     void restyle() {
-        QPalette p = palette();
         const ThemeData& t = AppTheme::current();
+        QPalette p = palette();
         p.setColor(QPalette::Window, t.canvasColor);
         p.setColor(QPalette::WindowText, t.bodyMedium.color);
+        p.setColor(QPalette::Text, t.bodyMedium.color);
+        p.setColor(QPalette::ButtonText, t.bodyMedium.color);
         setPalette(p);
         update();
     }
 
 protected:
-    // An opaque widget gets no background fill of its own: paint the theme's canvas.
+    // Painted here, so no style sheet of an ancestor can leave it unfilled.
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::current().canvasColor);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape) {
@@ -98,6 +103,9 @@ RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _s
         _navigator->installEventFilter(this);
     }
     if (_state) connect(_state, &RootStateLogic::rebuildRequested, this, &RootView::rebuild);
+    // Numbers and dates of every page follow the chosen locale (none: the platform's).
+    applyLocale();
+    connect(&languageProvider(), &LanguageProvider::changed, this, [this] { applyLocale(); });
     QPointer<RootView> self(this);
     AppTheme::watch(this, [self] {
         if (self) self->fadeTheme();
@@ -108,6 +116,11 @@ RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _s
 RootView::~RootView() = default;
 
 QWidget* RootView::fpsOverlay() const { return _fps; }
+
+void RootView::applyLocale() {
+    const std::optional<l10n::AppLocale> applied = languageProvider().appliedLocale();
+    setLocale(applied ? QLocale(applied->name()) : QLocale::system());
+}
 
 void RootView::setHomePage(QWidget* page) { _navigator->setRootPage(page); }
 

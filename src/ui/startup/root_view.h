@@ -41,6 +41,7 @@ private:
     void showLock();
     void hideLock();
     void fadeTheme();
+    void applyLocale();
 
     RootStateLogic* _state;
     Navigator* _navigator = nullptr;

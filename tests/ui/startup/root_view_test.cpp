@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace root_view_test_impl {
@@ -185,6 +186,22 @@ TEST_F(RootViewTest, WithoutALockPageTheCoverIsOpaque) {
     EXPECT_TRUE(coversAll());
     EXPECT_TRUE(view->lockCover()->autoFillBackground());
     EXPECT_EQ(view->lockCover()->palette().color(QPalette::Window).alpha(), 255) << "nothing of the home page shows";
+
+    // The cover wears the theme: the page colour, and text that stands out from it.
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        settle();
+        QWidget* cover = view->lockCover();
+        const QImage shot = cover->grab().toImage();
+        const QColor canvas = AppTheme::current().canvasColor;
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), canvas) << theme;
+        const QColor bg = cover->palette().color(QPalette::Window);
+        const QColor fg = cover->palette().color(QPalette::WindowText);
+        EXPECT_EQ(bg, canvas) << theme;
+        EXPECT_GT(std::abs(bg.lightnessF() - fg.lightnessF()), 0.5) << theme;
+        EXPECT_EQ(bg.lightnessF() > 0.5, QString(theme) == "white") << theme;
+    }
+    themeProvider().set("white");
 }
 
 TEST_F(RootViewTest, NoLockWithoutAPinAndNoFpsOverlayUnlessAskedFor) {

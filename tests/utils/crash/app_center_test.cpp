@@ -74,3 +74,15 @@ TEST_F(CrashTest, AppCenterRefusalsGiveFalse) {
     for (const auto& c : cases)
         EXPECT_EQ(AppCenterUploadHttp::parseResponse(c.status, c.body), c.ok) << c.body;
 }
+
+TEST_F(CrashTest, AppCenterIsTheFailureLogOfTheRegistry) {
+    ports::install<ports::FailureLog>(&AppCenterErrorUploader::failureLog());
+    ports::reportFailure("PushUnSyncBill:disk I/O error");
+    ASSERT_TRUE(testenv::waitUntil([&] { return server->appCenterLogs().size() == 1; }));
+    EXPECT_EQ(server->appCenterLogs()[0]["exception"]["type"], "PushUnSyncBill:disk I/O error");
+    // A refused upload stays with App Center: the caller is not disturbed.
+    server->setAppCenterSecret("11111111-2222-4333-8444-555555555555");
+    ports::reportFailure("PushUnSyncBill:again");
+    ASSERT_TRUE(testenv::waitUntil([&] { return server->lastRequest("logs")->status == 401; }));
+    EXPECT_EQ(server->appCenterLogs().size(), 1u);
+}

@@ -73,6 +73,7 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(const SyncSet<Bill>& batch, const QS
         co_return !all->bill->has_failed.value_or(false);
     } catch (const std::exception& e) {
         qCWarning(lcPush).noquote() << "push: a batch failed:" << e.what();
+        ports::reportFailure(QStringLiteral("PushUnSyncBill:") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

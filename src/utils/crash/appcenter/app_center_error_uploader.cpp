@@ -3,9 +3,11 @@
 #include "core/account_manager.h"
 #include "core/clock.h"
 #include "core/global/configs.h"
+#include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "utils/crash/appcenter/app_center_log.h"
 #include "utils/crash/appcenter/app_center_upload_http.h"
+#include "utils/crash/crash_catcher.h"
 #include "utils/device_info_compat.h"
 
 #include <QtCore/QCoreApplication>
@@ -99,3 +101,19 @@ QCoro::Task<void> AppCenterErrorUploader::onReport(const QString& exceptionType)
 }
 
 void AppCenterErrorUploader::resetForTest() { app_center_error_uploader_impl::keptInstallId().clear(); }
+
+namespace app_center_error_uploader_impl {
+
+class FailureLogImpl : public ports::FailureLog {
+public:
+    void logFailure(const QString& text) override {
+        CrashCatcher::startDetached(AppCenterErrorUploader::onReport(text), QStringLiteral("App Center report"));
+    }
+};
+
+} // namespace app_center_error_uploader_impl
+
+ports::FailureLog& AppCenterErrorUploader::failureLog() {
+    static app_center_error_uploader_impl::FailureLogImpl log;
+    return log;
+}

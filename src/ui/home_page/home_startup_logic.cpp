@@ -1,0 +1,41 @@
+#include "ui/home_page/home_startup_logic.h"
+
+#include "configkit/config_kit.h"
+#include "core/kv.h"
+#include "ui/common/config_kit_dialog_logic.h"
+#include "utils/crash/crash_catcher.h"
+#include "utils/device_info_compat.h"
+
+#include <QtCore/QPointer>
+
+HomeStartupLogic::HomeStartupLogic(IHomeStartupView* view, QObject* parent) : QObject(parent), _view(view) {}
+
+QString HomeStartupLogic::upgradeLogKey() {
+    return QStringLiteral("show_upgrade_log_") + DeviceInfoCompat::instance().packageInfo.buildNumber;
+}
+
+bool HomeStartupLogic::_handleUpgradeLog() {
+    bool changeLogShown = false;
+    const QString key = upgradeLogKey();
+    if (!KV::getSysBool(key)) {
+        _view->openUpgradeInfo();
+        KV::saveSysBool(key, true);
+        changeLogShown = true;
+    }
+    CrashCatcher::startDetached(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
+    return changeLogShown;
+}
+
+QCoro::Task<void> HomeStartupLogic::startConfigKit(bool changeLogShown) {
+    QPointer<HomeStartupLogic> self(this);
+    ConfigKit kit;
+    std::optional<ConfigKitData> doc = co_await kit.pull();
+    if (!self) co_return;
+    if (doc && doc->notice) {
+        _view->showNotice(*doc->notice);
+    } else if (doc && doc->version && !changeLogShown &&
+               !config_kit_dialog_logic::isVersionDeclined(doc->version->versionCode)) {
+        _view->showVersion(*doc->version);
+    }
+    Q_EMIT configKitDone();
+}
