@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
@@ -148,10 +149,11 @@ TEST(TipsListSheet, TileRowsShowImageAndSubtitleOnlyWhenGiven) {
     ASSERT_TRUE(first->imageView());
     EXPECT_EQ(first->imageView()->size(), QSize(32, 32));
     EXPECT_EQ(first->imageView()->property("imageUrl").toString(), url);
-    auto* image = qobject_cast<QLabel*>(first->imageView());
+    auto* image = qobject_cast<NetworkImageWrapper*>(first->imageView());
     ASSERT_TRUE(image);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !image->pixmap().isNull(); }));
-    EXPECT_EQ(image->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
+    ASSERT_TRUE(testenv::waitUntil([&] { return image->isLoaded(); }));
+    EXPECT_EQ(image->image().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image->grab().toImage().pixelColor(16, 16).rgb(), QColor(Qt::red).rgb());
     EXPECT_EQ(first->titleLabel()->text(), "Bill list");
     EXPECT_EQ(first->titleLabel()->font().weight(), QFont::Medium);
     ASSERT_TRUE(first->subtitleLabel());

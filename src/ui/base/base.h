@@ -54,5 +54,8 @@ struct BillColorOptions {
 // spending and income colours.
 QColor getBillColor(const QWidget* context, int billType, const BillColorOptions& o = {});
 
+// The right chevron at 20 px, in the colour or the hint colour.
+QWidget* buildArrowIndicator(const QWidget* context, std::optional<QColor> color = std::nullopt);
+
 // Animates the list back to offset 0; does nothing for a list that is not built.
 void commonScrollToTop(QAbstractScrollArea* area);

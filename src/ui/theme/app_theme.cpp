@@ -3,6 +3,7 @@
 #include "core/kv.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
+#include "ui/theme/metrics.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -61,6 +62,8 @@ void applyToApplication(const ThemeData& t) {
     QGuiApplication::setPalette(p);
     QFont f = QGuiApplication::font();
     f.setFamilies(appFontFamilies());
+    // The size of every style that names none.
+    f.setPixelSize(qRound(metrics::font::body));
     QGuiApplication::setFont(f);
 }
 
@@ -169,6 +172,8 @@ ThemeData ThemeBuilder::getThemeData(int mode) {
     t.appBarBackground = t.scheme.primary;
     t.appBarForeground = t.scheme.onPrimary;
     t.appBarTitle = {t.scheme.onPrimary, 16, 700};
+    t.appBarToolbarText = t.bodyMedium.with(t.scheme.onPrimary);
+    t.listTilePadding = QMargins(12, 0, 12, 0);
     t.inputUnderline = QColor(0x1F000000);
     t.inputErrorUnderline = QColor(0xFFFF5252);
     t.chipBackground = t.scheme.surface;

@@ -2,6 +2,7 @@
 
 #include "core/state/state.h"
 
+#include <QtCore/QMargins>
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -42,6 +43,8 @@ struct ThemeData {
     double dividerThickness = 0.5;
     QColor appBarBackground, appBarForeground;
     TextStyle appBarTitle;
+    TextStyle appBarToolbarText; // texts and text actions of the bar: body medium on primary
+    QMargins listTilePadding;    // content padding of list rows (left, top, right, bottom)
     QColor inputUnderline, inputErrorUnderline;
     QColor chipBackground, chipSelected;
     // Raised buttons: filled with the secondary colour in light mode; toolkit defaults in dark.

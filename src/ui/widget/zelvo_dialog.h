@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/textformatter/text_input_formatter.h"
+#include "ui/widget/text_editing_controller.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -17,27 +18,6 @@ class Task;
 class QWidget;
 class QLineEdit;
 class Navigator;
-
-// The text of a field, readable and settable from outside the dialog that shows it.
-class TextEditingController : public QObject {
-    Q_OBJECT
-public:
-    explicit TextEditingController(QString text = {}, QObject* parent = nullptr)
-        : QObject(parent), _text(std::move(text)) {}
-    QString text() const { return _text; }
-    void setText(const QString& t) {
-        if (t == _text) return;
-        _text = t;
-        emit textChanged(t);
-    }
-    void clear() { setText(QString()); }
-
-signals:
-    void textChanged(const QString& text);
-
-private:
-    QString _text;
-};
 
 enum class KeyboardType { Text, Number, Multiline };
 

@@ -2,7 +2,9 @@
 
 #include "utils/zv_money_formatter.h"
 
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <algorithm>
 
 PrecisionLimitFormatter::PrecisionLimitFormatter(int decimal, std::optional<QString> separator)
@@ -122,4 +124,55 @@ using namespace text_input_formatter_impl;
 void installInputFormatters(QLineEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters) {
     if (!edit || formatters.isEmpty()) return;
     new FormatterBinding(edit, std::move(formatters));
+}
+
+namespace text_input_formatter_impl {
+
+// The same binding for a multi-line field: its text and cursor after each user edit.
+class PlainFormatterBinding : public QObject {
+public:
+    PlainFormatterBinding(QPlainTextEdit* e, QList<std::shared_ptr<TextInputFormatter>> f)
+        : QObject(e), _edit(e), _formatters(std::move(f)) {
+        _old = current();
+        QObject::connect(e, &QPlainTextEdit::textChanged, this, [this] { onChanged(); });
+        QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+            if (!_busy && _old.text == _edit->toPlainText()) _old = current();
+        });
+    }
+
+private:
+    TextEditingValue current() const {
+        const QTextCursor c = _edit->textCursor();
+        return {_edit->toPlainText(), c.anchor(), c.position()};
+    }
+    void onChanged() {
+        if (_busy) return;
+        TextEditingValue v = current();
+        if (v.text == _old.text) return;
+        for (const auto& f : _formatters)
+            v = f->formatEditUpdate(_old, v);
+        if (v.text != _edit->toPlainText()) {
+            _busy = true;
+            _edit->setPlainText(v.text);
+            QTextCursor c = _edit->textCursor();
+            const int n = int(v.text.size());
+            c.setPosition(std::clamp(v.selectionBase < 0 ? n : v.selectionBase, 0, n));
+            if (v.selectionExtent >= 0 && v.selectionExtent != v.selectionBase)
+                c.setPosition(std::clamp(v.selectionExtent, 0, n), QTextCursor::KeepAnchor);
+            _edit->setTextCursor(c);
+            _busy = false;
+        }
+        _old = current();
+    }
+    QPlainTextEdit* _edit;
+    QList<std::shared_ptr<TextInputFormatter>> _formatters;
+    TextEditingValue _old;
+    bool _busy = false;
+};
+
+} // namespace text_input_formatter_impl
+
+void installInputFormatters(QPlainTextEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters) {
+    if (!edit || formatters.isEmpty()) return;
+    new text_input_formatter_impl::PlainFormatterBinding(edit, std::move(formatters));
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 // The text of a field with its selection; -1 for both ends means no selection.
 struct TextEditingValue {
@@ -73,3 +74,5 @@ private:
 
 // Runs the formatters, in order, on every edit the user makes in the field.
 void installInputFormatters(QLineEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters);
+// The same for a multi-line field.
+void installInputFormatters(QPlainTextEdit* edit, QList<std::shared_ptr<TextInputFormatter>> formatters);

@@ -3,9 +3,12 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/image/network_image_wrapper.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -260,8 +263,17 @@ public:
             col->addWidget(sub);
         }
         row->addLayout(col, 1);
-        if (_o.selected) row->addWidget(mark(QStringLiteral("\u2714")));
-        if (_o.showArrow) row->addWidget(mark(QStringLiteral("\u203A")));
+        if (_o.selected) {
+            auto* check =
+                new IconView({.glyph = QStringLiteral("check_circle"), .size = metrics::size::icon, .color = _o.color});
+            check->setObjectName(QStringLiteral("optionSelected"));
+            row->addWidget(check, 0, Qt::AlignVCenter);
+        }
+        if (_o.showArrow) {
+            auto* arrow = new ArrowIndicatorRightWidget({.color = _o.color});
+            arrow->setObjectName(QStringLiteral("optionArrow"));
+            row->addWidget(arrow, 0, Qt::AlignVCenter);
+        }
     }
 
 protected:
@@ -277,11 +289,6 @@ protected:
     }
 
 private:
-    QLabel* mark(const QString& s) {
-        auto* l = new QLabel(s);
-        applyTextStyle(l, TextStyle{_o.color, 16, 700});
-        return l;
-    }
     SheetOptionColoredItemOptions _o;
 };
 
@@ -317,22 +324,10 @@ using namespace sheet_parts_impl;
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o) { return new ColoredOption(o); }
 
 QWidget* buildSheetImage(const QString& imageUrl, int size) {
-    auto* l = new QLabel;
-    l->setObjectName(QStringLiteral("sheetImage"));
-    l->setFixedSize(size, size);
-    l->setAlignment(Qt::AlignCenter);
-    l->setProperty("imageUrl", imageUrl);
-    if (imageUrl.isEmpty()) return l;
-    const double dpr = Responsive::devicePixelRatio(l);
-    const int px = int(size * dpr);
-    QPointer<QLabel> self(l);
-    NetworkImageCache::instance().load(ImageRequest(imageUrl, QSize(px, px)), l, [self, dpr](const QImage& img) {
-        if (!self || img.isNull()) return;
-        QPixmap pm = QPixmap::fromImage(img);
-        pm.setDevicePixelRatio(dpr);
-        self->setPixmap(pm);
-    });
-    return l;
+    auto* w = new NetworkImageWrapper({.url = imageUrl, .width = double(size), .height = double(size)});
+    w->setObjectName(QStringLiteral("sheetImage"));
+    w->setProperty("imageUrl", imageUrl);
+    return w;
 }
 
 QWidget* buildBottomPanelWrapper(QWidget* child) { return new PanelWrapper(child); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/widget/listtile/zv_tap_row.h"
+
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <optional>
+
+class ElidedLabel;
+class ArrowIndicatorRightWidget;
+
+struct ListTileWithLongTrailingOptions {
+    QString title;
+    std::optional<QString> subTitle;
+    std::optional<QString> trailingText;
+    std::function<void()> onTap;
+    std::optional<ShapeBorder> shape;
+    std::optional<TextStyle> trailingStyle; // its colour also colours the chevron
+    bool withDivider = false;
+    QList<QWidget*> trailingWidgets; // when not empty, in place of the text and chevron
+};
+
+// A row with a title on the left and a long value on the right: the value is cut first; only
+// when it is down to its ellipsis does the title give way too.
+class ListTileWithLongTrailing : public ZVTapRow {
+    Q_OBJECT
+public:
+    using Options = ListTileWithLongTrailingOptions;
+    explicit ListTileWithLongTrailing(Options o, QWidget* parent = nullptr);
+
+    ElidedLabel* titleLabel() const { return _title; }
+    ElidedLabel* trailingLabel() const { return _trailing; }
+    ArrowIndicatorRightWidget* chevron() const { return _chevron; }
+    QMargins padding() const;
+
+private:
+    Options _o;
+    ElidedLabel* _title = nullptr;
+    ElidedLabel* _sub = nullptr;
+    ElidedLabel* _trailing = nullptr;
+    ArrowIndicatorRightWidget* _chevron = nullptr;
+};

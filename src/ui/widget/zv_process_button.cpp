@@ -1,0 +1,58 @@
+#include "ui/widget/zv_process_button.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace zv_process_button_impl {
+constexpr int kBusyBox = 20;
+constexpr int kSpinnerRadius = 8; // its box is 2 r + 4 = 20
+constexpr int kHeight = 36;
+} // namespace zv_process_button_impl
+
+ProcessButton::ProcessButton(const QString& text, std::function<void()> onTap, Options o, QWidget* parent)
+    : ZVPushButtonBase(parent), _onTap(std::move(onTap)), _o(std::move(o)) {
+    setObjectName(QStringLiteral("processButton"));
+    setTitle(text);
+    if (_o.icon) setLeading(_o.icon);
+    _busy = new QWidget;
+    _busy->setObjectName(QStringLiteral("processBusy"));
+    _busy->setFixedSize(zv_process_button_impl::kBusyBox, zv_process_button_impl::kBusyBox);
+    _busy->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* l = new QHBoxLayout(_busy);
+    l->setContentsMargins(0, 0, 0, 0);
+    _spinner = new ActivityIndicator(zv_process_button_impl::kSpinnerRadius);
+    l->addWidget(_spinner, 0, Qt::AlignCenter);
+    row()->insertWidget(1, _busy, 0, Qt::AlignVCenter);
+    if (_o.fullWidth) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!_o.loading && _onTap) _onTap();
+    });
+    applyLoading();
+    startStyling();
+}
+
+void ProcessButton::setLoading(bool loading) {
+    if (loading == _o.loading) return;
+    _o.loading = loading;
+    applyLoading();
+}
+
+void ProcessButton::applyLoading() {
+    label()->setVisible(!_o.loading);
+    if (leading()) leading()->setVisible(!_o.loading);
+    _busy->setVisible(_o.loading);
+    setCursor(_o.loading ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    updateGeometry();
+}
+
+ZVPushButtonBase::Look ProcessButton::look() const {
+    const ThemeData& t = AppTheme::current();
+    Look l;
+    l.fill = _o.bgColor.value_or(t.scheme.secondary);
+    l.text = _o.textColor.value_or(t.scheme.onSecondary);
+    l.minimum = _o.fullWidth ? QSize(0, zv_process_button_impl::kHeight) : QSize(64, zv_process_button_impl::kHeight);
+    return l;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/widget/button/abs_zv_button.h"
+
+class ActivityIndicator;
+
+struct ProcessButtonOptions {
+    std::optional<QColor> bgColor; // the scheme's secondary colour when absent
+    bool fullWidth = true;
+    QWidget* icon = nullptr; // a ready, sized view before the text
+    bool loading = false;
+    std::optional<QColor> textColor; // the scheme's on-secondary colour when absent
+};
+
+// The main action button with a busy state. While loading it shows a spinner in place of its
+// label, keeps its height and ignores clicks and keys; it is never disabled. Full width: as wide
+// as its parent allows, 36 high.
+class ProcessButton : public ZVPushButtonBase {
+    Q_OBJECT
+public:
+    using Options = ProcessButtonOptions;
+    ProcessButton(const QString& text, std::function<void()> onTap, Options o = {}, QWidget* parent = nullptr);
+
+    void setLoading(bool loading);
+    bool isLoading() const { return _o.loading; }
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+    QWidget* indicator() const { return _busy; }
+
+protected:
+    Look look() const override;
+
+private:
+    void applyLoading();
+    std::function<void()> _onTap;
+    Options _o;
+    QWidget* _busy = nullptr;
+    ActivityIndicator* _spinner = nullptr;
+};
