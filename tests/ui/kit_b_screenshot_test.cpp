@@ -1,0 +1,88 @@
+#include "kit_fixture.h"
+#include "layout_check_fixture.h"
+#include "ui/base/base.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/sort/sort_handle_widget.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/compat/safe_area_empty.h"
+#include "ui/widget/reorder/reorderable_list_view.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+#include <functional>
+
+namespace kit_b_screenshot_test_impl {
+
+// What a page does once shown (a drag under way), and how it lets go before the window goes.
+struct Hooks {
+    std::function<void()> afterShow, cleanup;
+};
+
+QWidget* sortRow(const QString& key) {
+    auto* row = new QWidget;
+    row->setFixedHeight(metrics::size::row);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(metrics::space::l, 0, 0, 0);
+    l->addWidget(new QLabel(key), 1);
+    l->addWidget(new SortHandleWidget);
+    return row;
+}
+
+// Empty states and a sort list, the second row lifted mid-drag.
+QWidget* emptyAndSortPage(Hooks* hooks) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* empties = new QHBoxLayout;
+    empties->addWidget(new EmptyListHintWidget({.showImage = true}));
+    empties->addWidget(
+        new EmptyListHintWidget({.title = QString("No bills yet"), .hint = QString("Tap + to add one")}));
+    col->addLayout(empties);
+    col->addWidget(new SortTipsWidget);
+    auto* list = new ReorderableListView(
+        {.keys = {"Food", "Transport", "Shopping", "Housing", "Health"}, .itemBuilder = sortRow});
+    col->addWidget(list, 1);
+    col->addWidget(new SafeAreaEmpty);
+    SortHandleWidget* h = list->rowOf("Transport")->findChild<SortHandleWidget*>();
+    hooks->afterShow = [h] {
+        QTest::mousePress(h, Qt::LeftButton);
+        QTest::mouseMove(h, h->rect().center() + QPoint(0, 70));
+        QTest::qWait(200);
+    };
+    hooks->cleanup = [h] { QTest::mouseRelease(h, Qt::LeftButton); };
+    return page;
+}
+
+void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
+    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(dir);
+    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        for (const auto& s : sizes) {
+            KitWindow win(s.w, s.h);
+            Hooks hooks;
+            gotoPage(win.root, build(&hooks));
+            KitWindow::settle();
+            if (hooks.afterShow) hooks.afterShow();
+            KitWindow::settle();
+            const QString file = QString("%1/%2_%3_%4x%5.png").arg(dir, name, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
+                << file.toStdString();
+            EXPECT_EQ(QImage(file).size(), QSize(s.w, s.h));
+            if (hooks.cleanup) hooks.cleanup();
+        }
+    }
+    themeProvider().set("white");
+}
+
+} // namespace kit_b_screenshot_test_impl
+
+TEST(Screenshots, EmptyStatesAndSorting) {
+    kit_b_screenshot_test_impl::shoot("kitb_empty_sort", kit_b_screenshot_test_impl::emptyAndSortPage);
+}
