@@ -2,11 +2,15 @@
 #include "layout_check_fixture.h"
 #include "ui/base/base.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/search_widget_in_list.h"
 #include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/compat/safe_area_empty.h"
+#include "ui/widget/guide/zv_page_guide_widget.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
+#include "ui/widget/text/rich/rich_text_builder.h"
+#include "ui/widget/zelvo_dialog.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -58,6 +62,38 @@ QWidget* emptyAndSortPage(Hooks* hooks) {
     return page;
 }
 
+// Search boxes (empty, with text and a trailing control), guide cards and a rich paragraph.
+QWidget* searchGuidePage(Hooks*) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* empty = new TextEditingController(QString(), page);
+    auto* typed = new TextEditingController(QString("coffee"), page);
+    col->addWidget(
+        new SearchWidgetInList({.hint = "Search bills", .margin = QMargins(12, 12, 12, 0), .controller = empty}));
+    auto* filter = new QLabel("Filter");
+    col->addWidget(new SearchWidgetInList(
+        {.hint = "Search bills", .margin = QMargins(12, 12, 12, 0), .controller = typed, .trailing = filter}));
+    col->addWidget(new ZVPageGuideWidget({.title = "Budget rules",
+                                          .settingsKey = QString("kitb_shot_guide"),
+                                          .lines = QStringList{"A budget covers one month and starts on the first day.",
+                                                               "Spending of a category counts against its budget."},
+                                          .margin = QMargins(12, 12, 12, 0),
+                                          .actions = {ActionItem{.text = QString("Got it")}}}));
+    col->addWidget(new ZVPageGuideWidget({.title = "Display mode",
+                                          .lines = QStringList{"One line, shown without a dot."},
+                                          .margin = QMargins(12, 12, 12, 0)}));
+    auto* rich =
+        RichTextBuilder::build(page, {{"terms", [] {}}}, {{"terms", TextStyle{QColor(0xFF3792FA), std::nullopt, 700}}},
+                               "By going on you agree to the $[terms] and keep <b>$[name]</b> as typed.",
+                               {{"terms", "Terms of Service"}, {"name", "your data"}});
+    rich->setContentsMargins(12, 12, 12, 0);
+    col->addWidget(rich);
+    col->addStretch(1);
+    return page;
+}
+
 void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
@@ -82,6 +118,10 @@ void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
 }
 
 } // namespace kit_b_screenshot_test_impl
+
+TEST(Screenshots, SearchGuideAndRichText) {
+    kit_b_screenshot_test_impl::shoot("kitb_search_guide", kit_b_screenshot_test_impl::searchGuidePage);
+}
 
 TEST(Screenshots, EmptyStatesAndSorting) {
     kit_b_screenshot_test_impl::shoot("kitb_empty_sort", kit_b_screenshot_test_impl::emptyAndSortPage);
