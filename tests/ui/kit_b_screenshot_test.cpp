@@ -1,14 +1,18 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/search_widget_in_list.h"
 #include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/compat/safe_area_empty.h"
 #include "ui/widget/guide/zv_page_guide_widget.h"
+#include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
+#include "ui/widget/switch_button.h"
 #include "ui/widget/text/rich/rich_text_builder.h"
 #include "ui/widget/zelvo_dialog.h"
 
@@ -94,6 +98,51 @@ QWidget* searchGuidePage(Hooks*) {
     return page;
 }
 
+// Refresh buttons idle and busy on the bar's colour, selectors, spinners and the add button.
+QWidget* controlsPage(Hooks*) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto* bar = new QWidget;
+    bar->setObjectName("barStrip");
+    bar->setAutoFillBackground(true);
+    AppTheme::watch(bar, [bar] {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, AppTheme::current().appBarBackground);
+        bar->setPalette(p);
+    });
+    auto* bl = new QHBoxLayout(bar);
+    bl->addWidget(new QLabel("Bills"), 1);
+    bl->addWidget(new ZVRefreshAppBarButton({.onRefresh = [] {}}));
+    auto* busy = new ZVRefreshAppBarButton({.onRefresh = [] {}});
+    busy->startRefresh();
+    bl->addWidget(busy);
+    col->addWidget(bar);
+    // On a card, as pages show them.
+    auto* card = new QWidget;
+    card->setObjectName("selectorCard");
+    card->setAutoFillBackground(true);
+    AppTheme::watch(card, [card] {
+        QPalette p = card->palette();
+        p.setColor(QPalette::Window, AppTheme::current().cardColor);
+        card->setPalette(p);
+    });
+    auto* cl = new QVBoxLayout(card);
+    cl->addWidget(new SwitchButton<QString>({"Expense", "Income"}, 0, [](int) {}), 0, Qt::AlignHCenter);
+    cl->addWidget(new SwitchButton<QString>({"List", "Cards", "Calendar"}, 2, [](int) {}), 0, Qt::AlignHCenter);
+    cl->addWidget(new SwitchButton<QString>({"A", "B"}, 5, [](int) {}), 0, Qt::AlignHCenter);
+    col->addWidget(card);
+    auto* spin = new QHBoxLayout;
+    spin->addWidget(new ActivityIndicator(10));
+    spin->addWidget(new ActivityIndicator(10, QColor(0xFFEB595E)));
+    spin->addStretch(1);
+    spin->addWidget(buildFabButton([] {}, {}, "Add a bill"));
+    col->addLayout(spin);
+    col->addStretch(1);
+    return page;
+}
+
 void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
@@ -121,6 +170,10 @@ void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
 
 TEST(Screenshots, SearchGuideAndRichText) {
     kit_b_screenshot_test_impl::shoot("kitb_search_guide", kit_b_screenshot_test_impl::searchGuidePage);
+}
+
+TEST(Screenshots, RefreshSelectorsAndSpinners) {
+    kit_b_screenshot_test_impl::shoot("kitb_controls", kit_b_screenshot_test_impl::controlsPage);
 }
 
 TEST(Screenshots, EmptyStatesAndSorting) {
