@@ -31,7 +31,7 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1678);
+    EXPECT_EQ(accessorKeys.size(), 1679);
     EXPECT_EQ(std::size(l10n::accessors::kWithValues), 12u);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
@@ -46,7 +46,7 @@ TEST(Messages, UnsupportedLocaleGivesEveryEnglishDefault) {
         EXPECT_EQ((S::of().*a.get)(), en.value(key).toString()) << a.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 1666);
+    EXPECT_EQ(checked, 1667);
 }
 
 TEST(Messages, ValuesAreInsertedAsTyped) {

@@ -47,7 +47,7 @@ QWidget* actionChip(const ActionItem& a) {
     b->setObjectName(QStringLiteral("guideAction"));
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
-    if (a.semanticLabel) b->setAccessibleName(*a.semanticLabel);
+    b->setAccessibleName(a.semanticLabel.value_or(a.text.value_or(QString())));
     if (a.onPressed) QObject::connect(b, &QPushButton::clicked, b, a.onPressed);
     const std::optional<TextStyle> style = a.textStyle;
     AppTheme::watch(b, [b, style] {
