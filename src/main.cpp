@@ -6,6 +6,7 @@
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
 #include "generated/s.h"
+#include "ui/auth/local_auth_page.h"
 #include "ui/home_window.h"
 #include "ui/services.h"
 #include "ui/startup/app_startup.h"
@@ -47,6 +48,8 @@ int main(int argc, char* argv[]) {
     BookManager::instance().init();
 
     HomeWindow window;
+    // The lock page the root view lays over everything while the program is locked.
+    LocalAuthPage::install();
     // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);

@@ -76,7 +76,15 @@ bool LocalAuthKit::needAuth(qint64 lastTime) {
     return Clock::nowMs() - lastTime > Security_Auth_Interval;
 }
 
+bool LocalAuthKit::isPinCode(const QString& code) {
+    return code.size() == 4 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool LocalAuthKit::saveSecurityType(int type, const std::optional<QString>& code) {
+    if (code && (type == Security_Protect_PIN || type == Security_Protect_PIN_BIO) && !isPinCode(*code)) {
+        qWarning() << "lock PIN refused: not four digits";
+        return false;
+    }
     switch (type) {
     case Security_Protect_PIN:
     case Security_Protect_PIN_BIO:

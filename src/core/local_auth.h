@@ -33,7 +33,7 @@ public:
     static bool needAuth(qint64 lastTime);
 
     // Keys are resolved for the user signed in at the moment of the call. Gives false when
-    // nothing changed (type 1 without biometrics, unknown types).
+    // nothing changed (type 1 without biometrics, unknown types, a code that is not four digits).
     static bool saveSecurityType(int type, const std::optional<QString>& code = std::nullopt);
 
     // The stored PIN record, "" when none is stored or it cannot be read (a lost settings key).
@@ -46,6 +46,9 @@ public:
     static bool checkSecurityCode(const QString& digits) { return matchesSecurityCode(getSecurityCode(), digits); }
     // A new record with a fresh salt.
     static QString makeSecurityRecord(const QString& digits);
+
+    // Exactly four ASCII digits.
+    static bool isPinCode(const QString& code);
 
     static bool isSecurityBioSupported() { return false; }
     // 1 verified, -1 failed, 0 unavailable. On this platform: a toast, then 0.

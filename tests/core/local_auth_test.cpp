@@ -92,6 +92,25 @@ TEST_F(LocalAuthTest, SavingTypesAndThePinRecord) {
     EXPECT_EQ(LocalAuthKit::getSecurityCode(), "");
 }
 
+TEST_F(LocalAuthTest, ACodeThatIsNotFourDigitsIsRefusedAndChangesNothing) {
+    Session::setUserIdForTest("u1");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+    const QString record = LocalAuthKit::getSecurityCode();
+    for (const QString& bad : {QString(""), QString("123"), QString("12345"), QString("12a4"), QString(" 123"),
+                               QString::fromUtf8("１２３４"), QString::fromUtf8("١٢٣٤")}) {
+        SCOPED_TRACE(bad.toStdString());
+        for (int type : {2, 3}) {
+            EXPECT_FALSE(LocalAuthKit::saveSecurityType(type, bad));
+            EXPECT_EQ(LocalAuthKit::securityType(), 2);
+            EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
+            EXPECT_EQ(LocalAuthKit::getSecurityCode(), record);
+        }
+    }
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("2580"));
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(3, QString("0007")));
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("0007"));
+}
+
 TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
     struct Case {
         const char* name;

@@ -59,6 +59,8 @@ void registerPlanRoutes(StandinServer& server);
 void registerBillRoutes(StandinServer& server);
 // Import, upload tokens.
 void registerImportRoutes(StandinServer& server);
+// Object storage: puts checked against the upload tokens, public pictures, drawn random avatars.
+void registerObjectRoutes(StandinServer& server);
 // Client start-up, activity, logs, user settings, automatic recording.
 void registerClientRoutes(StandinServer& server);
 // What a test sets as the home activity (null: none).

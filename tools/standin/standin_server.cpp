@@ -184,7 +184,8 @@ struct StandinServer::Impl {
 
     std::mutex routeMutex;
     std::map<std::string, RouteEntry> routes;
-    std::map<std::string, RawRoute> rawRoutes; // "GET cfg/zv.json"
+    std::map<std::string, RawRoute> rawRoutes;       // "GET cfg/zv.json"
+    std::map<std::string, RawRoute> rawPrefixRoutes; // "GET img/"
 
     mutable std::mutex logMutex;
     std::optional<int> clientLogEnable = 1;
@@ -235,6 +236,7 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerBillRoutes(*this);
     registerImportRoutes(*this);
     registerClientRoutes(*this);
+    registerObjectRoutes(*this);
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(kMaxBody);
@@ -385,6 +387,11 @@ void StandinServer::addRawRoute(const std::string& method, const std::string& pa
     _impl->rawRoutes[method + " " + path] = std::move(route);
 }
 
+void StandinServer::addRawPrefixRoute(const std::string& method, const std::string& prefix, RawRoute route) {
+    std::lock_guard lock(_impl->routeMutex);
+    _impl->rawPrefixRoutes[method + " " + prefix] = std::move(route);
+}
+
 void StandinServer::setConfigDocument(const std::string& path, const Json& doc) {
     const std::string body = doc.dump();
     addRawRoute("GET", path, [body](const RecordedRequest&, Store&) {
@@ -495,6 +502,14 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         std::lock_guard lock(routeMutex);
         auto it = rawRoutes.find(req.method + " " + rec.path);
         if (it != rawRoutes.end()) raw = it->second;
+        size_t best = 0;
+        for (const auto& [prefix, route] : raw ? std::map<std::string, RawRoute>{} : rawPrefixRoutes) {
+            const std::string wanted = req.method + " " + rec.path;
+            if (wanted.rfind(prefix, 0) == 0 && prefix.size() > best) {
+                best = prefix.size();
+                raw = route;
+            }
+        }
     }
     if (raw) {
         RawReply r;

@@ -133,6 +133,8 @@ public:
 
     // Raw routes, by method ("GET", "POST") and path without the leading "/".
     void addRawRoute(const std::string& method, const std::string& path, RawRoute route);
+    // A raw route for every path that starts with prefix (an exact route wins; the longest prefix next).
+    void addRawPrefixRoute(const std::string& method, const std::string& prefix, RawRoute route);
     // Serves `doc` at GET <path> (e.g. "cfg/zv.json"), as the remote configuration.
     void setConfigDocument(const std::string& path, const Json& doc);
     // The "enable" of client/log answers (1 at first); none leaves it out.

@@ -38,11 +38,19 @@ public:
     }
     void restyle() {
         QPalette p = palette();
-        p.setColor(QPalette::Window, AppTheme::current().canvasColor);
+        const ThemeData& t = AppTheme::current();
+        p.setColor(QPalette::Window, t.canvasColor);
+        p.setColor(QPalette::WindowText, t.bodyMedium.color);
         setPalette(p);
+        update();
     }
 
 protected:
+    // An opaque widget gets no background fill of its own: paint the theme's canvas.
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape) {
             e->accept();
@@ -123,7 +131,11 @@ void RootView::showLock() {
                 if (self && self->_state) self->_state->onAuthFinished(success);
             });
         });
-        if (page) cover->layout()->addWidget(page);
+        if (page) {
+            cover->layout()->addWidget(page);
+            // The keys go to the lock page, never to the routes below.
+            cover->setFocusProxy(page);
+        }
     }
     _navigator->setEnabled(false);
     cover->setGeometry(rect());

@@ -1,0 +1,187 @@
+#include "ui/account/avatar/avatar_change_widget.h"
+
+#include "core/app_config.h"
+#include "generated/s.h"
+#include "ui/account/avatar/avatar_change_logic.h"
+#include "ui/account/avatar/image_crop_page.h"
+#include "ui/account/avatar/upload_image_tips_sheet.h"
+#include "ui/assets/icon_view.h"
+#include "ui/base/base.h"
+#include "ui/base/decorations.h"
+#include "ui/base/platform_utils.h"
+#include "ui/base/toast.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "utils/crash/crash_catcher.h"
+#include "utils/functions.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace avatar_change_widget_impl {
+
+QToolButton* chip(const QString& glyph) {
+    auto* b = new QToolButton;
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(metrics::size::pillButton + metrics::space::l, metrics::size::pillButton);
+    auto* icon = new IconView({.glyph = glyph, .size = metrics::size::icon, .role = QStringLiteral("text")});
+    icon->setParent(b);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->move((b->width() - metrics::size::icon) / 2, (b->height() - metrics::size::icon) / 2);
+    AppTheme::watch(b, [b] {
+        const ThemeData& t = AppTheme::current();
+        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}")
+                             .arg(t.chipBackground.name(QColor::HexArgb))
+                             .arg(metrics::size::pillButton / 2));
+    });
+    return b;
+}
+
+} // namespace avatar_change_widget_impl
+
+class AvatarChangeWidget::View : public IAvatarChangeView {
+public:
+    explicit View(AvatarChangeWidget* w) : _w(w) {}
+
+    void showAvatar(const QString& url, bool folded) override {
+        if (url != _w->_shownUrl || !_w->_avatar) {
+            _w->_shownUrl = url;
+            if (_w->_avatar) _w->_avatar->deleteLater();
+            const ThemeData& t = AppTheme::current();
+            _w->_avatar = buildCircleImage(t.canvasColor, url, t.hintColor, kAvatarSize);
+            _w->_avatar->setObjectName(QStringLiteral("avatarImage"));
+            _w->_avatar->setParent(_w->_avatarBox);
+            _w->_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _w->_avatar->setGeometry(0, 0, kAvatarSize, kAvatarSize);
+            _w->_avatar->show();
+            if (_w->_badge) _w->_badge->raise();
+        }
+        if (_w->_badge) _w->_badge->setVisible(folded);
+        if (_w->_chips) _w->_chips->setVisible(!folded);
+    }
+
+    QCoro::Task<bool> confirmRandom() override {
+        QPointer<AvatarChangeWidget> w(_w);
+        auto confirmed = std::make_shared<bool>(false);
+        auto* credit = new QLabel;
+        credit->setObjectName(QStringLiteral("randomAvatarCredit"));
+        credit->setWordWrap(true);
+        credit->setTextFormat(Qt::RichText);
+        const QString author = AppConfig::string("links.avatar_author", QStringLiteral("Zelvo"));
+        const QString page = AppConfig::string("links.avatar_author_url");
+        credit->setText(
+            QStringLiteral("%1<br/><br/>%2 <a href=\"author\" style=\"text-decoration:underline;\">%3</a>%4")
+                .arg(S::of().random_avatar_change_tips().toHtmlEscaped(),
+                     S::of().random_avatar_change_author_prefix().toHtmlEscaped(), author.toHtmlEscaped(),
+                     S::of().random_avatar_change_author_suffix().toHtmlEscaped()));
+        QObject::connect(credit, &QLabel::linkActivated, credit, [page](const QString&) {
+            if (!page.isEmpty()) functions::openUrl(page, {.beautyUrl = false});
+        });
+        platform_utils::DialogReactOptions o;
+        o.barrierDismissible = false;
+        o.messageWidget = credit;
+        o.themeColor = AppTheme::current().scheme.error;
+        o.confirmCallback = [confirmed] { *confirmed = true; };
+        const QString title = S::of().common_tips();
+        co_await platform_utils::showDialogReact(_w, title, std::nullopt, o);
+        co_return w&&* confirmed;
+    }
+
+    QCoro::Task<bool> showUploadTips() override {
+        auto confirmed = std::make_shared<bool>(false);
+        co_await showSheet(_w, [confirmed] { return new UploadImageTipsSheet([confirmed] { *confirmed = true; }); });
+        co_return *confirmed;
+    }
+
+    QCoro::Task<std::optional<QString>> pickImage() override {
+        const QString file = QFileDialog::getOpenFileName(_w, S::of().common_tips(), QString(),
+                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+        if (file.isEmpty()) co_return std::nullopt;
+        co_return file;
+    }
+
+    QCoro::Task<std::optional<QString>> cropImage(const QString& path) override {
+        auto* page = new ImageCropPage(path, 1.0, {.minWidth = 640, .minHeight = 640});
+        const std::optional<QString> file = co_await gotoPage4Result<QString>(_w, page);
+        co_return file;
+    }
+
+    void toast(const QString& text) override { Toast::show(_w, text); }
+    void onNoImagePermission(const QString& error) override { Toast::show(_w, error); }
+
+private:
+    AvatarChangeWidget* _w;
+};
+
+AvatarChangeWidget::AvatarChangeWidget(Options o, QWidget* parent)
+    : QWidget(parent), _view(std::make_unique<View>(this)) {
+    using avatar_change_widget_impl::chip;
+    setObjectName(QStringLiteral("avatarChangeWidget"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, metrics::space::l, 0, metrics::space::l);
+    col->setSpacing(metrics::space::m);
+    _avatarBox = new QWidget;
+    _avatarBox->setObjectName(QStringLiteral("avatarBox"));
+    _avatarBox->setFixedSize(kAvatarSize, kAvatarSize);
+    _avatarBox->setCursor(Qt::PointingHandCursor);
+    _avatarBox->installEventFilter(this);
+    col->addWidget(_avatarBox, 0, Qt::AlignHCenter);
+    if (o.foldable) {
+        _badge = new IconView(
+            {.glyph = QStringLiteral("edit"), .size = metrics::size::icon, .role = QStringLiteral("secondary")});
+        _badge->setObjectName(QStringLiteral("avatarEditBadge"));
+        _badge->setParent(_avatarBox);
+        _badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _badge->move(kAvatarSize - metrics::size::icon, kAvatarSize - metrics::size::icon);
+    }
+    if (o.showActions) {
+        _chips = new QWidget;
+        _chips->setObjectName(QStringLiteral("avatarChips"));
+        auto* row = new QHBoxLayout(_chips);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(metrics::space::m);
+        _random = chip(QStringLiteral("refresh"));
+        _random->setObjectName(QStringLiteral("avatarRandomChip"));
+        _upload = chip(QStringLiteral("photo_camera"));
+        _upload->setObjectName(QStringLiteral("avatarUploadChip"));
+        row->addWidget(_random);
+        row->addWidget(_upload);
+        col->addWidget(_chips, 0, Qt::AlignHCenter);
+    }
+    _logic = new AvatarChangeLogic(_view.get(),
+                                   {.avatar = o.avatar,
+                                    .showActions = o.showActions,
+                                    .foldable = o.foldable,
+                                    .confirmRandom = o.confirmRandom,
+                                    .onChanged = o.onChanged},
+                                   {}, this);
+    if (_random) {
+        connect(_random, &QToolButton::clicked, this,
+                [this] { CrashCatcher::startDetached(_logic->randomAvatar(), QStringLiteral("random avatar")); });
+    }
+    if (_upload) {
+        connect(_upload, &QToolButton::clicked, this,
+                [this] { CrashCatcher::startDetached(_logic->upload(), QStringLiteral("avatar upload")); });
+    }
+    _logic->start();
+}
+
+AvatarChangeWidget::~AvatarChangeWidget() {
+    // The logic talks to the view until it goes.
+    delete _logic;
+    _logic = nullptr;
+}
+
+bool AvatarChangeWidget::eventFilter(QObject* o, QEvent* e) {
+    if (o == _avatarBox && e->type() == QEvent::MouseButtonRelease) {
+        _logic->onAvatarTap();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

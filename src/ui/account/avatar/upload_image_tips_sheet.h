@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+#include <functional>
+
+class QPushButton;
+
+// The image policy shown before a cover or avatar is picked; "Got it" closes it, then runs
+// onConfirm.
+class UploadImageTipsSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit UploadImageTipsSheet(std::function<void()> onConfirm, QWidget* parent = nullptr);
+    QPushButton* confirmButton() const { return _confirm; }
+
+private:
+    QPushButton* _confirm = nullptr;
+};

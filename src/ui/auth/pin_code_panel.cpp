@@ -1,0 +1,100 @@
+#include "ui/auth/pin_code_panel.h"
+
+#include "ui/assets/icon_set.h"
+#include "ui/assets/icon_view.h"
+#include "ui/base/decorations.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+AuthCodeMarks::AuthCodeMarks(Options o, QWidget* parent) : QWidget(parent), _o(o) {
+    setObjectName(QStringLiteral("authCodeMarks"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+void AuthCodeMarks::setFilled(int filled) {
+    filled = std::clamp(filled, 0, 4);
+    if (filled == _filled) return;
+    _filled = filled;
+    update();
+}
+
+QSize AuthCodeMarks::sizeHint() const { return {4 * _o.size + 3 * _o.spacing, _o.size}; }
+
+void AuthCodeMarks::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemeData& t = AppTheme::current();
+    const int x0 = (width() - sizeHint().width()) / 2;
+    const int y0 = (height() - _o.size) / 2;
+    for (int i = 0; i < 4; ++i) {
+        const QRectF box(x0 + i * (_o.size + _o.spacing), y0, _o.size, _o.size);
+        if (i < _filled) {
+            if (_o.check) {
+                IconSet::paint(p, box, QStringLiteral("check_circle"), t.scheme.secondary);
+            } else {
+                p.setPen(Qt::NoPen);
+                p.setBrush(t.bodyMedium.color);
+                p.drawEllipse(box.adjusted(2, 2, -2, -2));
+            }
+            continue;
+        }
+        QColor ring = _o.check ? t.hintColor : t.hintColor;
+        if (_o.check) ring.setAlphaF(0.3);
+        p.setPen(QPen(ring, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box.adjusted(2, 2, -2, -2));
+    }
+}
+
+PinCodePanel::PinCodePanel(std::function<void(const QString&)> onKey, QWidget* parent)
+    : QWidget(parent), _onKey(std::move(onKey)) {
+    setObjectName(QStringLiteral("pinCodePanel"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
+    col->setSpacing(metrics::space::s);
+    const char* rows[] = {"123", "456", "789", "0"};
+    for (const char* r : rows) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(metrics::space::s);
+        for (const char* c = r; *c; ++c) {
+            const QString digit = QString(QLatin1Char(*c));
+            auto* b = new QPushButton(digit);
+            b->setObjectName(QStringLiteral("pinKey_") + digit);
+            b->setFlat(true);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setMinimumHeight(metrics::size::row);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            AppTheme::watch(b, [b] {
+                const ThemeData& t = AppTheme::current();
+                b->setFont(TextStyle{t.hintColor, 18, std::nullopt}.font());
+                b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}"
+                                                "QPushButton:pressed{background:%2;border-radius:%3px;}")
+                                     .arg(t.hintColor.name(QColor::HexArgb), t.dividerColor.name(QColor::HexArgb))
+                                     .arg(metrics::radius::m));
+            });
+            connect(b, &QPushButton::clicked, this, [this, digit] {
+                if (_onKey) _onKey(digit);
+            });
+            row->addWidget(b, 1);
+        }
+        col->addLayout(row);
+    }
+}
+
+QWidget* buildAuthAsset(const QString& name, int size) {
+    const std::optional<IconSet::Asset> a = IconSet::asset(name);
+    if (!a) IconSet::warnUnmapped(name);
+    auto* v =
+        new IconView({.glyph = a ? a->glyph : QString(), .size = size, .role = a ? a->role : QStringLiteral("hint")});
+    v->setObjectName(QStringLiteral("authAsset"));
+    v->setFixedSize(size, size);
+    return v;
+}

@@ -1,0 +1,188 @@
+#include "standin_records.h"
+#include "standin_routes.h"
+#include "standin_store.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+
+#include <regex>
+
+namespace standin {
+
+namespace routes_object_impl {
+
+constexpr int kRandomAvatars = 748;
+constexpr size_t kMaxObject = 32 * 1024 * 1024;
+
+bool validKey(const std::string& key) {
+    static const std::regex pattern("^([a-z0-9]{1,32}/)?[0-9a-f]{32}$");
+    return std::regex_match(key, pattern);
+}
+
+RawReply text(int status, const std::string& body) { return RawReply{status, "text/plain", body}; }
+
+std::string query(const RecordedRequest& r, const std::string& name) {
+    auto it = r.query.find(name);
+    return it == r.query.end() ? std::string() : it->second;
+}
+
+// The upload token of the request, checked: known, not expired, and of the kind that may use
+// this key (import files under "importfile/", pictures without a folder). "" when refused.
+std::string checkToken(const RecordedRequest& r, Store& s, const std::string& key, std::string* why) {
+    const std::string auth = r.header("authorization");
+    const std::string prefix = "UpToken ";
+    if (auth.rfind(prefix, 0) != 0) {
+        *why = "no upload token";
+        return {};
+    }
+    const std::string token = auth.substr(prefix.size());
+    const auto rec = getRecord(s, "uploadtoken", token);
+    if (!rec) {
+        *why = "unknown upload token";
+        return {};
+    }
+    if (rec->body.value("expires", 0LL) < nowSeconds()) {
+        *why = "upload token expired";
+        return {};
+    }
+    const long long kind = rec->body.value("kind", 0LL);
+    const bool importKey = key.rfind("importfile/", 0) == 0;
+    const bool bareKey = key.find('/') == std::string::npos;
+    if ((kind == 3 && !importKey) || ((kind == 1 || kind == 2) && !bareKey)) {
+        *why = "upload token not for this key";
+        return {};
+    }
+    return rec->owner;
+}
+
+Json partsState(Store& s, const std::string& key) {
+    auto rec = getRecord(s, "uploadparts", key);
+    return rec ? rec->body : Json::object();
+}
+
+// A random avatar: a face of simple shapes whose colours and features follow the number.
+std::string drawAvatar(int n) {
+    const int size = 256;
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor bg = QColor::fromHsv((n * 47) % 360, 90 + (n * 13) % 80, 230);
+    const QColor face = QColor::fromHsv((n * 47 + 180) % 360, 60 + (n * 7) % 60, 250);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawEllipse(0, 0, size, size);
+    p.setBrush(face);
+    const int fw = 140 + (n % 5) * 8;
+    p.drawEllipse((size - fw) / 2, 60, fw, fw);
+    p.setBrush(QColor(40, 40, 48));
+    const int eyeY = 110 + (n % 3) * 6;
+    const int eyeGap = 26 + (n % 4) * 4;
+    p.drawEllipse(QPoint(size / 2 - eyeGap, eyeY), 9, 9 + (n % 2) * 3);
+    p.drawEllipse(QPoint(size / 2 + eyeGap, eyeY), 9, 9 + (n % 2) * 3);
+    QPen mouth(QColor(40, 40, 48), 6, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(mouth);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(size / 2 - 30, 140 + (n % 4) * 2, 60, 36, 200 * 16, 140 * 16);
+    p.end();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out.toStdString();
+}
+
+// The stored picture in the style "!zelvowebp": WebP where the image library writes it.
+RawReply styled(const std::string& bytes) {
+    QImage img;
+    if (img.loadFromData(QByteArray::fromStdString(bytes)) &&
+        QImageWriter::supportedImageFormats().contains(QByteArrayLiteral("webp"))) {
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        if (img.save(&buf, "WEBP", 80)) return RawReply{200, "image/webp", out.toStdString()};
+    }
+    return RawReply{200, "application/octet-stream", bytes};
+}
+
+} // namespace routes_object_impl
+
+void registerObjectRoutes(StandinServer& server) {
+    using namespace routes_object_impl;
+
+    // One request: the whole file.
+    server.addRawRoute("POST", "upload/put", [](const RecordedRequest& r, Store& s) {
+        const std::string key = query(r, "key");
+        if (!validKey(key)) return text(400, "bad key");
+        std::string why;
+        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        if (r.body.empty() || r.body.size() > kMaxObject) return text(400, "bad size");
+        putObject(s, key, r.body);
+        return RawReply{200, "application/json", Json{{"key", key}, {"size", r.body.size()}}.dump()};
+    });
+
+    // Parts of a larger file, numbered from 1, then the completing request.
+    server.addRawRoute("POST", "upload/part", [](const RecordedRequest& r, Store& s) {
+        const std::string key = query(r, "key");
+        if (!validKey(key)) return text(400, "bad key");
+        std::string why;
+        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        const long long part = std::atoll(query(r, "part").c_str());
+        if (part < 1 || part > 64 || r.body.empty()) return text(400, "bad part");
+        putObject(s, "parts/" + key + "/" + std::to_string(part), r.body);
+        return RawReply{200, "application/json", Json{{"part", part}}.dump()};
+    });
+
+    server.addRawRoute("POST", "upload/complete", [](const RecordedRequest& r, Store& s) {
+        const std::string key = query(r, "key");
+        if (!validKey(key)) return text(400, "bad key");
+        std::string why;
+        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        const long long parts = std::atoll(query(r, "parts").c_str());
+        const long long size = std::atoll(query(r, "size").c_str());
+        if (parts < 1 || parts > 64) return text(400, "bad parts");
+        std::string whole;
+        for (long long i = 1; i <= parts; ++i) {
+            auto bytes = getObject(s, "parts/" + key + "/" + std::to_string(i));
+            if (!bytes) return text(400, "missing part " + std::to_string(i));
+            whole += *bytes;
+            if (whole.size() > kMaxObject) return text(400, "bad size");
+        }
+        if (static_cast<long long>(whole.size()) != size) return text(400, "size differs");
+        putObject(s, key, whole);
+        for (long long i = 1; i <= parts; ++i)
+            s.run("DELETE FROM objects WHERE key=?", {"parts/" + key + "/" + std::to_string(i)});
+        return RawReply{200, "application/json", Json{{"key", key}, {"size", whole.size()}}.dump()};
+    });
+
+    // Public pictures: "img/<key>" and "img/<key>!zelvowebp".
+    server.addRawPrefixRoute("GET", "img/", [](const RecordedRequest& r, Store& s) {
+        std::string key = r.path.substr(4);
+        bool style = false;
+        const size_t bang = key.find('!');
+        if (bang != std::string::npos) {
+            if (key.substr(bang + 1) != "zelvowebp") return text(404, "no such style");
+            key = key.substr(0, bang);
+            style = true;
+        }
+        if (!validKey(key)) return text(404, "no such object");
+        auto bytes = getObject(s, key);
+        if (!bytes) return text(404, "no such object");
+        return style ? styled(*bytes) : RawReply{200, "application/octet-stream", *bytes};
+    });
+
+    // The resource host's random avatars, drawn: "res/avatar/randv1_<1..748>.png".
+    server.addRawPrefixRoute("GET", "res/avatar/randv1_", [](const RecordedRequest& r, Store&) {
+        static const std::regex pattern("^res/avatar/randv1_([1-9][0-9]{0,2})\\.png$");
+        std::smatch m;
+        if (!std::regex_match(r.path, m, pattern)) return text(404, "no such avatar");
+        const int n = std::atoi(m[1].str().c_str());
+        if (n < 1 || n > kRandomAvatars) return text(404, "no such avatar");
+        return RawReply{200, "image/png", drawAvatar(n)};
+    });
+}
+
+} // namespace standin
