@@ -149,7 +149,7 @@ TEST(SimpleOptionListSheet, RowsSubtitlesAndSelection) {
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0]->findChild<QLabel*>("optionSubtitle"));
     EXPECT_FALSE(rows[1]->findChild<QLabel*>("optionSubtitle"));
-    EXPECT_FALSE(rows[2]->findChild<QLabel*>("optionCheck"));
+    EXPECT_FALSE(rows[2]->findChild<QWidget*>("optionCheck"));
     QTest::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_EQ(picked, QList<int>{1});
     // The rows lie on the sheet's own colour, not the window's.

@@ -1,4 +1,5 @@
 #include "ui/base/decorations.h"
+#include "ui/assets/icon_set.h"
 #include "ui/theme/metrics.h"
 
 #include "generated/s.h"
@@ -285,12 +286,15 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
                                 const QString& tooltip) {
     auto* b = new QToolButton;
     b->setObjectName(QStringLiteral("fab"));
-    b->setText(QStringLiteral("+"));
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setFixedSize(metrics::size::fab, metrics::size::fab);
+    b->setIconSize(QSize(metrics::size::iconLarge, metrics::size::iconLarge));
     AppTheme::watch(b, [b] {
         const ThemeData& t = AppTheme::current();
+        // The plus glyph at the screen's ratio.
+        b->setIcon(QIcon(QPixmap::fromImage(IconSet::render(QStringLiteral("add"), metrics::size::iconLarge,
+                                                            t.scheme.onSecondary, b->devicePixelRatioF()))));
         b->setStyleSheet(
             QStringLiteral("QToolButton#fab{border-radius:%3px;background:%1;color:%2;font-size:%4px;padding:%5px}")
                 .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name())

@@ -1,5 +1,7 @@
 #include "ui/widget/zelvo_dialog.h"
+
 #include "ui/theme/metrics.h"
+#include "ui/widget/activity_indicator.h"
 
 #include "generated/s.h"
 #include "ui/base/decorations.h"
@@ -129,28 +131,14 @@ public:
         : _cancel(cancelOnTouchOutSide), _onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("loadingDialog"));
         setFixedSize(100, 100);
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            _angle = (_angle + 30) % 360;
-            update();
-        });
-        timer->start(80);
+        auto* spinner = new ActivityIndicator(10, this);
+        spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         BoxDecoration{AppTheme::current().cardColor, std::nullopt, {8, 8, 8, 8}}.paint(p, rect());
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(_angle);
-        for (int i = 0; i < 12; ++i) {
-            QColor c = AppTheme::current().hintColor;
-            c.setAlphaF(0.15f + 0.85f * float(i) / 12.0f);
-            p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(0, -5), QPointF(0, -10));
-            p.rotate(30);
-        }
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         if (_cancel && _onTap) _onTap();
@@ -159,7 +147,6 @@ protected:
 private:
     bool _cancel;
     std::function<void()> _onTap;
-    int _angle = 0;
 };
 
 } // namespace zelvo_dialog_impl

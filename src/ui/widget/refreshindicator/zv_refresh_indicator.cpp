@@ -87,13 +87,36 @@ ZVRefreshIndicator::ZVRefreshIndicator(Options o, QWidget* parent)
         _wheelActive = false;
         release();
     });
-    if (_child) watch(_child);
+    if (_child) watchTree(_child);
     AppTheme::watch(this, [this] { _bubble->update(); });
 }
 
 ZVRefreshIndicator::~ZVRefreshIndicator() = default;
 
-void ZVRefreshIndicator::watch(QAbstractScrollArea* area) { area->viewport()->installEventFilter(this); }
+void ZVRefreshIndicator::watchTree(QWidget* root) {
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        w->installEventFilter(this); // for ChildPolished: areas that arrive later
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (area && !isViewport(area->viewport())) {
+            _viewports << area->viewport();
+            area->viewport()->installEventFilter(this);
+        }
+    }
+}
+
+bool ZVRefreshIndicator::isViewport(const QObject* o) const {
+    for (const auto& v : _viewports)
+        if (v == o) return true;
+    return false;
+}
+
+bool ZVRefreshIndicator::innermostAt(QWidget* viewport, QPointF pos) const {
+    for (QWidget* w = viewport->childAt(pos.toPoint()); w && w != viewport; w = w->parentWidget())
+        if (isViewport(w)) return false;
+    return true;
+}
 
 void ZVRefreshIndicator::setPullEnabled(bool enabled) {
     _enabled = enabled;
@@ -114,12 +137,28 @@ QColor ZVRefreshIndicator::indicatorColor() {
 bool ZVRefreshIndicator::atTop(const QObject* viewport) const {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(viewport ? viewport->parent() : nullptr);
     if (!area) return false;
-    const QScrollBar* bar = area->verticalScrollBar();
-    return bar->value() <= bar->minimum();
+    // This area and every one around it up to the list.
+    for (const QObject* o = area; o; o = o->parent()) {
+        if (const auto* a = qobject_cast<const QAbstractScrollArea*>(o)) {
+            const QScrollBar* bar = a->verticalScrollBar();
+            if (bar->value() > bar->minimum()) return false;
+        }
+        if (o == _child) break;
+    }
+    return true;
 }
 
 bool ZVRefreshIndicator::eventFilter(QObject* watched, QEvent* e) {
-    if (!_enabled || _refreshing) return QWidget::eventFilter(watched, e);
+    // A child is whole once polished: then its scroll areas are watched too.
+    if (e->type() == QEvent::ChildPolished) {
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) watchTree(w);
+        return QWidget::eventFilter(watched, e);
+    }
+    if (!_enabled || _refreshing || !isViewport(watched)) return QWidget::eventFilter(watched, e);
+    auto* vp = static_cast<QWidget*>(watched);
+    const bool pointer = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel;
+    if (pointer && !innermostAt(vp, static_cast<QSinglePointEvent*>(e)->position()))
+        return QWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -11,6 +12,8 @@ class QTimer;
 
 // Pull-to-refresh around a scrollable list: pulling the list down past its top (a drag, or a
 // trackpad scroll that starts at the top) runs onRefresh; the indicator spins until it completes.
+// Scroll areas nested in the list at any depth (also ones added later) pull as well, when they
+// and every scroll area around them up to the list are at their top.
 class ZVRefreshIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +53,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void watch(QAbstractScrollArea* area);
+    void watchTree(QWidget* root);
+    bool isViewport(const QObject* o) const;
+    // Whether this viewport is the innermost watched one under the pointer.
+    bool innermostAt(QWidget* viewport, QPointF pos) const;
     bool atTop(const QObject* viewport) const;
     void setPull(double d);
     void release();
@@ -58,6 +64,7 @@ private:
     void placeBubble();
 
     QAbstractScrollArea* _child = nullptr;
+    QList<QPointer<QWidget>> _viewports;
     bool _enabled = true;
     Action _onRefresh;
     bool _refreshing = false;

@@ -45,39 +45,6 @@ bool closeSheetOf(const QWidget* w) {
     return nav && nav->closeRouteOf(w);
 }
 
-ActivityIndicator::ActivityIndicator(int radius, QWidget* parent) : QWidget(parent), _radius(radius) {
-    setFixedSize(radius * 2 + 4, radius * 2 + 4);
-    setObjectName(QStringLiteral("activityIndicator"));
-}
-
-void ActivityIndicator::showEvent(QShowEvent*) {
-    if (!_timer) _timer = startTimer(80);
-}
-
-void ActivityIndicator::hideEvent(QHideEvent*) {
-    if (_timer) killTimer(_timer);
-    _timer = 0;
-}
-
-void ActivityIndicator::timerEvent(QTimerEvent*) {
-    _angle = (_angle + 30) % 360;
-    update();
-}
-
-void ActivityIndicator::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(_angle);
-    for (int i = 0; i < 12; ++i) {
-        QColor c = AppTheme::current().hintColor;
-        c.setAlphaF(0.15f + 0.85f * float(i) / 12.0f);
-        p.setPen(QPen(c, std::max(1.5, _radius / 5.0), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, -_radius * 0.5), QPointF(0, -_radius));
-        p.rotate(30);
-    }
-}
-
 QWidget* buildListSheetActionButton(const ActionItem& a) {
     if (a.view) return a.view;
     auto* b = new QToolButton;

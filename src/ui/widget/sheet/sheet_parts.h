@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_theme.h"
+#include "ui/widget/activity_indicator.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
@@ -23,24 +24,6 @@ struct ActionItem {
     bool highlighted = false;
     bool noBorder = false;
     QWidget* view = nullptr; // a ready view used instead of a button
-};
-
-// A small spinning activity indicator.
-class ActivityIndicator : public QWidget {
-    Q_OBJECT
-public:
-    explicit ActivityIndicator(int radius = 10, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-
-private:
-    int _radius;
-    int _angle = 0;
-    int _timer = 0;
-    void timerEvent(QTimerEvent*) override;
 };
 
 QWidget* buildListSheetActionButton(const ActionItem& action);

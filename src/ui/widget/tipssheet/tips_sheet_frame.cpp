@@ -1,5 +1,7 @@
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
 
+#include "ui/widget/compat/safe_area_empty.h"
+
 #include <QtWidgets/QLayout>
 
 ShrinkScrollArea::ShrinkScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -25,9 +27,4 @@ int ShrinkScrollArea::heightForWidth(int w) const {
     return h >= 0 ? h : widget()->sizeHint().height();
 }
 
-QWidget* buildSafeAreaEmpty() {
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("safeAreaSpacer"));
-    w->setFixedHeight(0);
-    return w;
-}
+QWidget* buildSafeAreaEmpty() { return new SafeAreaEmpty; }

@@ -2,9 +2,12 @@
 #include "ui/theme/metrics.h"
 
 #include "generated/s.h"
+#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "widgets/refresh_list_view.h"
+#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/widget/image/cached_network_image.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QMouseEvent>
@@ -173,12 +176,9 @@ QWidget* AbsListSheetBase::buildTitle(const QString& title, const std::optional<
 }
 
 QWidget* AbsListSheetBase::buildEmptyPlaceHolder() {
-    auto* l = new QLabel(_c.emptyHint.value_or(S::of().common_no_data()));
-    l->setObjectName(QStringLiteral("emptyHint"));
-    l->setAlignment(Qt::AlignCenter);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AppTheme::watch(l, [l] { applyTextStyle(l, AppTheme::current().bodySmall); });
-    return l;
+    auto* empty = new EmptyListHintWidget({.hint = _c.emptyHint, .showImage = true});
+    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return empty;
 }
 
 QWidget* AbsListSheetBase::buildLoading() {
@@ -329,10 +329,9 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
                           metrics::space::rowVertical);
     l->setSpacing(metrics::space::m);
     if (_o.images && !_o.images->isEmpty()) {
-        auto* img = new QLabel;
+        auto* img = new CachedNetworkImage(_o.images->value(index), {.box = QSize(_o.imageSize, _o.imageSize)});
         img->setObjectName(QStringLiteral("optionImage"));
         img->setFixedSize(_o.imageSize, _o.imageSize);
-        img->setProperty("imageUrl", _o.images->value(index));
         l->addWidget(img);
     }
     auto* col = new QVBoxLayout;
@@ -347,17 +346,17 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
         col->addWidget(sub);
     }
     l->addLayout(col, 1);
-    QLabel* check = nullptr;
     if (index == _o.selectedIndex) {
-        check = new QLabel(QStringLiteral("\u2714"));
+        auto* check = new IconView({.glyph = QStringLiteral("check_circle"),
+                                    .size = metrics::size::icon,
+                                    .role = QStringLiteral("secondary")});
         check->setObjectName(QStringLiteral("optionCheck"));
         l->addWidget(check);
     }
-    AppTheme::watch(row, [text, sub, check] {
+    AppTheme::watch(row, [text, sub] {
         const ThemeData& t = AppTheme::current();
         applyTextStyle(text, t.bodyMedium.with(std::nullopt, 14));
         if (sub) applyTextStyle(sub, t.bodySmall);
-        if (check) applyTextStyle(check, TextStyle{t.scheme.secondary, 16, std::nullopt});
     });
     return row;
 }
