@@ -3,14 +3,15 @@
 #include "ui/widget/date_picker_logic.h"
 #include "ui/widget/timepicker/custom_date_picker_logic.h"
 #include "ui/widget/timepicker/custom_time_picker_logic.h"
+#include "utils/date_utils.h"
 #include "utils/tz_fixture.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace {
+namespace date_picker_logic_test {
 
-QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+QDateTime wallAt(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s));
 }
 
@@ -21,7 +22,7 @@ protected:
     int confirms = 0;
 
     DatePickerOptions opts(bool enableTime) {
-        return {.initialDateTime = local(2026, 5, 20, 10, 37, 25),
+        return {.initialDateTime = wallAt(2026, 5, 20, 10, 37, 25),
                 .enableTime = enableTime,
                 .showQuickSelect = true,
                 .onConfirm = [this](const QDateTime& v) {
@@ -29,16 +30,17 @@ protected:
                     ++confirms;
                 }};
     }
-    void SetUp() override { Clock::setFixed(local(2026, 5, 20, 10, 37, 25)); }
+    void SetUp() override { Clock::setFixed(wallAt(2026, 5, 20, 10, 37, 25)); }
 };
 
-} // namespace
+} // namespace date_picker_logic_test
+using namespace date_picker_logic_test;
 
 TEST_P(DatePickerZones, QuickPickWithoutTimeConfirmsTheDayBeforeAtOnce) {
     DatePickerLogic p(opts(false));
     p.onQuickPick(1);
     ASSERT_EQ(confirms, 1);
-    EXPECT_EQ(*confirmed, local(2026, 5, 19, 10, 37, 0));
+    EXPECT_EQ(*confirmed, wallAt(2026, 5, 19, 10, 37, 0));
     EXPECT_EQ(p.mode(), DatePickerMode::date);
 }
 
@@ -52,24 +54,24 @@ TEST_P(DatePickerZones, WithTimeADayPickShowsTheWheelsAndConfirmReportsBoth) {
     p.onTimeChanged(8, 5);
     p.onConfirm();
     ASSERT_EQ(confirms, 1);
-    EXPECT_EQ(*confirmed, local(2026, 5, 3, 8, 5, 0));
+    EXPECT_EQ(*confirmed, wallAt(2026, 5, 3, 8, 5, 0));
     // A quick pick on the time face sets the day and goes back to the calendar.
     p.onQuickPick(0);
     EXPECT_EQ(p.mode(), DatePickerMode::date);
-    EXPECT_EQ(p.currentValue(), local(2026, 5, 20, 8, 5, 0));
+    EXPECT_EQ(p.currentValue(), wallAt(2026, 5, 20, 8, 5, 0));
 }
 
 TEST_P(DatePickerZones, CalendarPickKeepsSecondsQuickPickAndTimeChangeZeroThem) {
     DatePickerLogic p(opts(true));
     EXPECT_EQ(p.timeChipLabel(), S::of().time() + " 10:37");
     p.onCalendarPicked(QDate(2026, 5, 10));
-    EXPECT_EQ(p.currentValue(), local(2026, 5, 10, 10, 37, 25));
+    EXPECT_EQ(p.currentValue(), wallAt(2026, 5, 10, 10, 37, 25));
     DatePickerLogic q(opts(true));
     q.onQuickPick(2);
-    EXPECT_EQ(q.currentValue(), local(2026, 5, 18, 10, 37, 0));
+    EXPECT_EQ(q.currentValue(), wallAt(2026, 5, 18, 10, 37, 0));
     DatePickerLogic r(opts(true));
     r.onTimeChanged(10, 38);
-    EXPECT_EQ(r.currentValue(), local(2026, 5, 20, 10, 38, 0));
+    EXPECT_EQ(r.currentValue(), wallAt(2026, 5, 20, 10, 38, 0));
 }
 
 TEST_P(DatePickerZones, DayChipsFollowTheMinimumAndMarkTheCurrentDay) {
@@ -78,10 +80,10 @@ TEST_P(DatePickerZones, DayChipsFollowTheMinimumAndMarkTheCurrentDay) {
         bool yesterday, dayBefore;
     };
     const Case cases[] = {
-        {local(2026, 5, 20), false, false},
-        {local(2026, 5, 19), true, false},
-        {local(2026, 5, 18), true, true},
-        {local(1990, 1, 1), true, true},
+        {wallAt(2026, 5, 20), false, false},
+        {wallAt(2026, 5, 19), true, false},
+        {wallAt(2026, 5, 18), true, true},
+        {wallAt(1990, 1, 1), true, true},
     };
     for (const Case& c : cases) {
         auto o = opts(false);
@@ -99,25 +101,25 @@ TEST_P(DatePickerZones, DayChipsFollowTheMinimumAndMarkTheCurrentDay) {
 TEST_P(DatePickerZones, StartUsesTheDefaultsAndClampsOnlyToTheMinimum) {
     DatePickerLogic d({});
     EXPECT_EQ(d.currentValue(), Clock::now());
-    EXPECT_EQ(d.minDate(), local(1990, 1, 1));
-    EXPECT_EQ(d.maxDate(), local(2031, 12, 31));
+    EXPECT_EQ(d.minDate(), wallAt(1990, 1, 1));
+    EXPECT_EQ(d.maxDate(), wallAt(2031, 12, 31));
     EXPECT_EQ(d.title(), S::of().select_date());
 
     auto early = opts(false);
-    early.initialDateTime = local(2020, 1, 1);
-    early.minDate = local(2024, 2, 3, 4, 5);
+    early.initialDateTime = wallAt(2020, 1, 1);
+    early.minDate = wallAt(2024, 2, 3, 4, 5);
     DatePickerLogic e(early);
-    EXPECT_EQ(e.currentValue(), local(2024, 2, 3, 4, 5));
+    EXPECT_EQ(e.currentValue(), wallAt(2024, 2, 3, 4, 5));
 
     auto late = opts(false);
-    late.initialDateTime = local(2040, 6, 1, 9, 0);
+    late.initialDateTime = wallAt(2040, 6, 1, 9, 0);
     DatePickerLogic l(late);
     l.onConfirm();
-    EXPECT_EQ(*confirmed, local(2040, 6, 1, 9, 0));
+    EXPECT_EQ(*confirmed, wallAt(2040, 6, 1, 9, 0));
 
     // A quick pick is held only by the minimum: today even after a maximum in the past.
     auto past = opts(false);
-    past.maxDate = local(2020, 1, 1);
+    past.maxDate = wallAt(2020, 1, 1);
     DatePickerLogic q(past);
     q.onQuickPick(0);
     EXPECT_EQ(confirmed->date(), QDate(2026, 5, 20));
@@ -125,14 +127,14 @@ TEST_P(DatePickerZones, StartUsesTheDefaultsAndClampsOnlyToTheMinimum) {
 
 TEST_P(DatePickerZones, AMaximumBeforeTheMinimumLeavesTheMinimumsDayAlone) {
     auto o = opts(false);
-    o.minDate = local(2026, 6, 3, 12, 0);
-    o.maxDate = local(2026, 5, 1);
+    o.minDate = wallAt(2026, 6, 3, 12, 0);
+    o.maxDate = wallAt(2026, 5, 1);
     DatePickerLogic p(o);
     EXPECT_EQ(p.calendarFirst(), QDate(2026, 6, 3));
     EXPECT_EQ(p.calendarLast(), QDate(2026, 6, 3));
     // A pick earlier that day is lifted to the minimum.
-    p.onChooseDate(local(2026, 6, 3, 8, 0));
-    EXPECT_EQ(*confirmed, local(2026, 6, 3, 12, 0));
+    p.onChooseDate(wallAt(2026, 6, 3, 8, 0));
+    EXPECT_EQ(*confirmed, wallAt(2026, 6, 3, 12, 0));
 }
 
 TEST_P(DatePickerZones, AYearChangeNeitherConfirmsNorChangesTheValue) {
@@ -140,7 +142,7 @@ TEST_P(DatePickerZones, AYearChangeNeitherConfirmsNorChangesTheValue) {
     p.onShownMonthChanged();
     p.onCalendarPicked(QDate(2021, 5, 20));
     EXPECT_EQ(confirms, 0);
-    EXPECT_EQ(p.currentValue(), local(2026, 5, 20, 10, 37, 25));
+    EXPECT_EQ(p.currentValue(), wallAt(2026, 5, 20, 10, 37, 25));
     Clock::advanceMs(DatePickerLogic::kYearChangeGuardMs + 50);
     p.onCalendarPicked(QDate(2021, 5, 21));
     ASSERT_EQ(confirms, 1);
@@ -152,7 +154,7 @@ TEST_P(DatePickerZones, APageTurnedByADayTapStillPicks) {
     p.onShownMonthChanged(true);
     p.onCalendarPicked(QDate(2026, 6, 2));
     ASSERT_EQ(confirms, 1);
-    EXPECT_EQ(*confirmed, local(2026, 6, 2, 10, 37, 25));
+    EXPECT_EQ(*confirmed, wallAt(2026, 6, 2, 10, 37, 25));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DatePickerZones, ::testing::ValuesIn(kZonesUnderTest));
@@ -160,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Zones, DatePickerZones, ::testing::ValuesIn(kZonesUnder
 TEST(DatePickerBerlin, QuickPicksCountCalendarDaysAfterMidnight) {
     ScopedTimeZone zone("Europe/Berlin");
     // The night after the spring change: 24 hours back is already 28 March.
-    Clock::setFixed(local(2026, 3, 30, 0, 30));
+    Clock::setFixed(wallAt(2026, 3, 30, 0, 30));
     std::optional<QDateTime> got;
-    DatePickerLogic p({.initialDateTime = local(2026, 3, 30, 0, 30),
+    DatePickerLogic p({.initialDateTime = wallAt(2026, 3, 30, 0, 30),
                        .showQuickSelect = true,
                        .onConfirm = [&](const QDateTime& v) { got = v; }});
     p.onQuickPick(1);
@@ -175,9 +177,9 @@ TEST(DatePickerBerlin, QuickPicksCountCalendarDaysAfterMidnight) {
 
 TEST(DatePickerBerlin, AWallTimeInTheSpringGapMovesForwardByTheGap) {
     ScopedTimeZone zone("Europe/Berlin");
-    Clock::setFixed(local(2026, 3, 29, 12, 0));
+    Clock::setFixed(wallAt(2026, 3, 29, 12, 0));
     std::optional<QDateTime> got;
-    DatePickerLogic p({.initialDateTime = local(2026, 3, 29, 9, 0),
+    DatePickerLogic p({.initialDateTime = wallAt(2026, 3, 29, 9, 0),
                        .enableTime = true,
                        .onConfirm = [&](const QDateTime& v) { got = v; }});
     p.onTimeChanged(2, 30);
@@ -196,7 +198,7 @@ TEST(DatePickerBerlin, AWallTimeInTheSpringGapMovesForwardByTheGap) {
 
 TEST(TimeWheelBerlin, HourStepsOnTheAutumnNightShowEachHourOnce) {
     ScopedTimeZone zone("Europe/Berlin");
-    TimePickerLogic t(local(2026, 10, 25, 0, 0));
+    TimePickerLogic t(wallAt(2026, 10, 25, 0, 0));
     t.setFocused(TimePickerLogic::Field::hour);
     QList<int> hours;
     for (int i = 0; i < 3; ++i) {
@@ -264,7 +266,7 @@ TEST(WheelModel, LoopsStepsAndSnapsToWholeRows) {
 
 // --- keyboard entry of the time wheel ---
 
-namespace {
+namespace date_picker_logic_test {
 
 struct KeyRig {
     TimePickerLogic logic;
@@ -284,24 +286,25 @@ struct KeyRig {
     }
 };
 
-} // namespace
+} // namespace date_picker_logic_test
+using namespace date_picker_logic_test;
 
 TEST(TimeKeys, TypedDigitsFollowTheTwoDigitRule) {
-    KeyRig a(local(2026, 5, 20, 10, 37));
+    KeyRig a(wallAt(2026, 5, 20, 10, 37));
     a.digits("0830");
     EXPECT_EQ(a.logic.wall().time, QTime(8, 30));
     EXPECT_EQ(a.logic.focused(), TimePickerLogic::Field::minute);
 
-    KeyRig b(local(2026, 5, 20, 10, 37));
+    KeyRig b(wallAt(2026, 5, 20, 10, 37));
     b.digits("25");
     EXPECT_EQ(b.shown, (QList<QString>{"02:37", "05:37"}));
 
-    KeyRig c(local(2026, 5, 20, 10, 37));
+    KeyRig c(wallAt(2026, 5, 20, 10, 37));
     c.logic.setFocused(TimePickerLogic::Field::minute);
     c.digits("451");
     EXPECT_EQ(c.shown, (QList<QString>{"10:04", "10:45", "10:01"}));
 
-    KeyRig d(local(2026, 5, 20, 10, 37));
+    KeyRig d(wallAt(2026, 5, 20, 10, 37));
     d.logic.setFocused(TimePickerLogic::Field::minute);
     d.digits("75");
     EXPECT_EQ(d.shown, (QList<QString>{"10:07", "10:05"}));
@@ -320,21 +323,21 @@ TEST(TimeKeys, DigitsComeFromTheMainRowTheKeypadOrAOneDigitText) {
 }
 
 TEST(TimeKeys, StepsArrowsTabEnterAndReleases) {
-    KeyRig up(local(2026, 5, 20, 0, 15));
+    KeyRig up(wallAt(2026, 5, 20, 0, 15));
     EXPECT_TRUE(up.press(Qt::Key_Up));
     EXPECT_EQ(up.logic.wall().time, QTime(23, 15));
     EXPECT_EQ(up.logic.wall().date, QDate(2026, 5, 19));
 
-    KeyRig carry(local(2026, 5, 20, 10, 59));
+    KeyRig carry(wallAt(2026, 5, 20, 10, 59));
     carry.logic.setFocused(TimePickerLogic::Field::minute);
     EXPECT_TRUE(carry.press(Qt::Key_Plus));
     EXPECT_EQ(carry.logic.wall().time, QTime(11, 0));
 
-    KeyRig rel(local(2026, 5, 20, 10, 37));
+    KeyRig rel(wallAt(2026, 5, 20, 10, 37));
     EXPECT_FALSE(rel.logic.onInput({.key = Qt::Key_5, .pressed = false}));
     EXPECT_TRUE(rel.shown.isEmpty());
 
-    KeyRig arrows(local(2026, 5, 20, 10, 37));
+    KeyRig arrows(wallAt(2026, 5, 20, 10, 37));
     arrows.logic.onInput({.key = Qt::Key_1});
     EXPECT_TRUE(arrows.press(Qt::Key_Right));
     EXPECT_EQ(arrows.logic.focused(), TimePickerLogic::Field::minute);
@@ -346,7 +349,7 @@ TEST(TimeKeys, StepsArrowsTabEnterAndReleases) {
     EXPECT_TRUE(arrows.press(Qt::Key_4));
     EXPECT_EQ(arrows.logic.wall().time, QTime(1, 37));
 
-    KeyRig tab(local(2026, 5, 20, 10, 37));
+    KeyRig tab(wallAt(2026, 5, 20, 10, 37));
     EXPECT_FALSE(tab.press(Qt::Key_Tab));
     tab.tabMoves = true;
     EXPECT_TRUE(tab.press(Qt::Key_Tab));
@@ -357,7 +360,7 @@ TEST(TimeKeys, StepsArrowsTabEnterAndReleases) {
 }
 
 TEST(TimeKeys, TapsMoveFocusAndKeepTheDigits) {
-    KeyRig k(local(2026, 5, 20, 10, 37));
+    KeyRig k(wallAt(2026, 5, 20, 10, 37));
     k.press(Qt::Key_1);
     k.logic.onTapPicker(false);
     EXPECT_EQ(k.logic.focused(), TimePickerLogic::Field::minute);
@@ -374,12 +377,12 @@ TEST(TimeKeys, HiddenDigitsFieldReadsTheLastFourDigits) {
         {"-5", QTime(0, 0)},     {"2575", QTime(5, 5)},    {"3060", QTime(3, 6)},
     };
     for (const Case& c : cases) {
-        KeyRig k(local(2026, 5, 20, 10, 37));
+        KeyRig k(wallAt(2026, 5, 20, 10, 37));
         k.logic.checkHiddenInputValue(c.text);
         EXPECT_EQ(k.logic.wall().time, c.want) << c.text;
         EXPECT_TRUE(k.logic.value().isValid()) << c.text;
     }
-    KeyRig none(local(2026, 5, 20, 10, 37));
+    KeyRig none(wallAt(2026, 5, 20, 10, 37));
     none.logic.checkHiddenInputValue("");
     EXPECT_TRUE(none.shown.isEmpty());
 }

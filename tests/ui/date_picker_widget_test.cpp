@@ -24,9 +24,9 @@
 #include <QtWidgets/QPushButton>
 #include <optional>
 
-namespace {
+namespace date_picker_widget_test {
 
-QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+QDateTime pickAt(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s));
 }
 
@@ -65,11 +65,12 @@ protected:
     ScopedTimeZone zone{"Europe/Berlin"};
     void SetUp() override {
         themeProvider().set("white");
-        Clock::setFixed(local(2026, 5, 20, 10, 37, 25));
+        Clock::setFixed(pickAt(2026, 5, 20, 10, 37, 25));
     }
 };
 
-} // namespace
+} // namespace date_picker_widget_test
+using namespace date_picker_widget_test;
 
 TEST_F(PickerWidgets, ADayClickWithTimeShowsTheWheelsAndConfirmReportsBoth) {
     PickerRig rig({.enableTime = true, .showQuickSelect = true});
@@ -91,7 +92,7 @@ TEST_F(PickerWidgets, ADayClickWithTimeShowsTheWheelsAndConfirmReportsBoth) {
     EXPECT_EQ(t->date().time(), QTime(8, 30));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(rig.confirms, 1);
-    EXPECT_EQ(*rig.confirmed, local(2026, 5, 12, 8, 30, 0));
+    EXPECT_EQ(*rig.confirmed, pickAt(2026, 5, 12, 8, 30, 0));
 }
 
 TEST_F(PickerWidgets, TheCalendarPicksOnClickAndEnterButNotOnArrows) {
@@ -102,9 +103,11 @@ TEST_F(PickerWidgets, TheCalendarPicksOnClickAndEnterButNotOnArrows) {
     QTest::keyClick(v, Qt::Key_PageDown);
     QTest::keyClick(v, Qt::Key_PageUp);
     EXPECT_EQ(rig.confirms, 0);
+    // Page keys turned the page: the guard holds for 200 ms.
+    Clock::advanceMs(DatePickerLogic::kYearChangeGuardMs + 50);
     QTest::keyClick(v, Qt::Key_Return);
     ASSERT_EQ(rig.confirms, 1);
-    EXPECT_EQ(*rig.confirmed, local(2026, 5, 21, 10, 37, 25));
+    EXPECT_EQ(*rig.confirmed, pickAt(2026, 5, 21, 10, 37, 25));
 }
 
 TEST_F(PickerWidgets, AGreyDayOfTheNextMonthPicks) {
@@ -122,25 +125,25 @@ TEST_F(PickerWidgets, TurningThePageAloneChangesNothing) {
     rig.picker->calendar()->setCurrentPage(2021, 5);
     KitWindow::settle();
     EXPECT_EQ(rig.confirms, 0);
-    EXPECT_EQ(rig.picker->logic().currentValue(), local(2026, 5, 20, 10, 37, 25));
+    EXPECT_EQ(rig.picker->logic().currentValue(), pickAt(2026, 5, 20, 10, 37, 25));
 }
 
 TEST_F(PickerWidgets, CalendarRangeAndInitialValues) {
-    PickerRig late({.initialDateTime = local(2040, 6, 1, 9, 0)});
+    PickerRig late({.initialDateTime = pickAt(2040, 6, 1, 9, 0)});
     QTest::mouseClick(late.picker->confirmButton(), Qt::LeftButton);
     ASSERT_EQ(late.confirms, 1);
-    EXPECT_EQ(*late.confirmed, local(2040, 6, 1, 9, 0));
+    EXPECT_EQ(*late.confirmed, pickAt(2040, 6, 1, 9, 0));
 
-    PickerRig early({.initialDateTime = local(2020, 1, 1), .minDate = local(2024, 3, 4)});
+    PickerRig early({.initialDateTime = pickAt(2020, 1, 1), .minDate = pickAt(2024, 3, 4)});
     EXPECT_EQ(early.picker->calendar()->selectedDate(), QDate(2024, 3, 4));
 
-    PickerRig swapped({.minDate = local(2026, 6, 3, 12, 0), .maxDate = local(2026, 5, 1)});
+    PickerRig swapped({.minDate = pickAt(2026, 6, 3, 12, 0), .maxDate = pickAt(2026, 5, 1)});
     EXPECT_EQ(swapped.picker->calendar()->minimumDate(), QDate(2026, 6, 3));
     EXPECT_EQ(swapped.picker->calendar()->maximumDate(), QDate(2026, 6, 3));
 }
 
 TEST_F(PickerWidgets, QuickChipsConfirmAndUseShortTextsOnSmallPhones) {
-    PickerRig rig({.showQuickSelect = true, .minDate = local(2026, 5, 19)}, 375, 800);
+    PickerRig rig({.showQuickSelect = true, .minDate = pickAt(2026, 5, 19)}, 375, 800);
     EXPECT_TRUE(rig.picker->chip(1)->isVisible());
     EXPECT_FALSE(rig.picker->chip(2)->isVisible());
     EXPECT_FALSE(rig.picker->chip(3)->isVisible());
@@ -150,29 +153,29 @@ TEST_F(PickerWidgets, QuickChipsConfirmAndUseShortTextsOnSmallPhones) {
     rig.picker->chip(1)->setFocus();
     QTest::keyClick(rig.picker->chip(1), Qt::Key_Space);
     ASSERT_EQ(rig.confirms, 1);
-    EXPECT_EQ(*rig.confirmed, local(2026, 5, 19, 10, 37, 0));
+    EXPECT_EQ(*rig.confirmed, pickAt(2026, 5, 19, 10, 37, 0));
 }
 
 TEST_F(PickerWidgets, WheelsCarryDaysAndLoopHours) {
     KitWindow win(390, 800);
-    auto* d = new CompatDatePicker(local(2026, 3, 31, 9, 15));
+    auto* d = new CompatDatePicker(pickAt(2026, 3, 31, 9, 15));
     gotoPage(win.root, d);
     KitWindow::settle();
     std::optional<QDateTime> got;
     QObject::connect(d, &CompatDatePicker::dateChanged, [&](const QDateTime& v) { got = v; });
     QTest::keyClick(d->picker()->monthWheel(), Qt::Key_Down);
     ASSERT_TRUE(got);
-    EXPECT_EQ(*got, local(2026, 5, 1, 9, 15));
+    EXPECT_EQ(*got, pickAt(2026, 5, 1, 9, 15));
     EXPECT_EQ(d->picker()->monthWheel()->value(), 5);
 
-    auto* leap = new CompatDatePicker(local(2024, 2, 29));
+    auto* leap = new CompatDatePicker(pickAt(2024, 2, 29));
     gotoPage(win.root, leap);
     KitWindow::settle();
     QTest::keyClick(leap->picker()->yearWheel(), Qt::Key_Down);
     EXPECT_EQ(leap->picker()->date().date(), QDate(2025, 3, 1));
     EXPECT_EQ(leap->picker()->dayWheel()->value(), 1);
 
-    auto* t = new CompatTimePicker(local(2026, 5, 20, 23, 10));
+    auto* t = new CompatTimePicker(pickAt(2026, 5, 20, 23, 10));
     gotoPage(win.root, t);
     KitWindow::settle();
     NumberWheel* hour = t->picker()->hourWheel();
@@ -192,7 +195,7 @@ TEST_F(PickerWidgets, ADialogOfDateWheelsReportsTheLastWheelDate) {
     KitWindow win(1200, 700);
     std::optional<QDateTime> got;
     const int id =
-        date_utils::showCupertinoDatePicker(win.root, local(2026, 3, 31), [&](const QDateTime& v) { got = v; });
+        date_utils::showCupertinoDatePicker(win.root, pickAt(2026, 3, 31), [&](const QDateTime& v) { got = v; });
     KitWindow::settle();
     ASSERT_NE(id, 0);
     auto* d = win.window->findChild<CompatDatePicker*>();

@@ -61,8 +61,8 @@ QString DatePickerLogic::title() const {
     return _mode == DatePickerMode::time ? S::of().select_time() : S::of().select_date();
 }
 
-QString DatePickerLogic::timeChipLabel() const {
-    if (_mode == DatePickerMode::date) return S::of().time() + " " + date_utils::format2Time(_currentValue);
+QString DatePickerLogic::timeChipLabel(DatePickerMode face) const {
+    if (face == DatePickerMode::date) return S::of().time() + " " + date_utils::format2Time(_currentValue);
     return S::of().date() + " " + date_utils::format2Date(_currentValue);
 }
 

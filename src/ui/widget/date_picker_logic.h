@@ -56,7 +56,8 @@ public:
 
     QString title() const;
     // The time chip: "Time 10:37" on the date face, "Date 2026-05-20" on the time face.
-    QString timeChipLabel() const;
+    QString timeChipLabel() const { return timeChipLabel(_mode); }
+    QString timeChipLabel(DatePickerMode face) const;
 
     // Quick picks by calendar days back from today (0, 1, 2).
     bool quickVisible(int daysBack) const;

@@ -16,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace date_picker_widget_impl {
 constexpr double kTitleSize = 18;
@@ -157,7 +158,14 @@ void DatePickerWidget::refresh() {
         _chips[i]->setVisible(_logic->quickVisible(i));
         _chips[i]->setMarked(_logic->quickMarked(i));
     }
+    // Wide enough for the label of either face, so the row keeps its place when the face turns.
+    int chipWidth = 0;
+    for (DatePickerMode m : {DatePickerMode::date, DatePickerMode::time}) {
+        _chips[3]->setText(_logic->timeChipLabel(m));
+        chipWidth = std::max(chipWidth, _chips[3]->sizeHint().width());
+    }
     _chips[3]->setText(_logic->timeChipLabel());
+    _chips[3]->setMinimumWidth(chipWidth);
     _chips[3]->setVisible(_logic->options().enableTime);
 }
 

@@ -34,6 +34,8 @@ QSize ZVChip::sizeHint() const {
     return {fm.horizontalAdvance(text()) + 2 * metrics::space::m, fm.height() + 2 * metrics::space::s};
 }
 
+QSize ZVChip::minimumSizeHint() const { return sizeHint().expandedTo(minimumSize()); }
+
 void ZVChip::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
