@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <memory>
 #include <optional>
+
+class TextInputFormatter;
 
 // The number text of amounts and the parser of typed amounts, both with the same decimal and
 // grouping separators.
@@ -34,6 +38,10 @@ public:
     static constexpr int kAmountDigits = 12;
     static std::optional<double> parseTypedAmount(const QString& text, int maxDigits = kAmountDigits);
     static QString typedAmountMessage();
+
+    // The input rules of an amount field, in order: at most `decimal` fraction digits, then at
+    // most `length` characters. Defined with the formatters in the UI kit.
+    static QList<std::shared_ptr<TextInputFormatter>> getInputFormatterForMoney(int decimal = 2, int length = 12);
 
     static QString getEmptyMoneyHint(); // "0" + decimal separator + "00"
     // language_COUNTRY of the platform locale when the localisation library has number symbols

@@ -1,5 +1,6 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
+#include "ui/base/platform_utils.h"
 #include "ui/base/toast.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/zelvo_dialog.h"
@@ -114,6 +115,76 @@ TEST(ConfirmDialog, ButtonsFollowTheFlags) {
     EXPECT_EQ(withContent.body(), content);
     EXPECT_FALSE(withContent.confirmButton());
     EXPECT_FALSE(withContent.titleLabel());
+}
+
+TEST(ShowDialogReact, ConfirmCancelAndOutsideEachEndTheTask) {
+    enum class Way { Confirm, Cancel, Outside, OutsideRefused };
+    for (Way way : {Way::Confirm, Way::Cancel, Way::Outside, Way::OutsideRefused}) {
+        SCOPED_TRACE(int(way));
+        KitWindow win(800, 700);
+        QStringList calls;
+        bool ended = false;
+        platform_utils::DialogReactOptions o;
+        o.confirmCallback = [&] {
+            calls << QStringLiteral("confirm");
+            EXPECT_EQ(win.nav->depth(), 0); // closed before the callback runs
+        };
+        o.cancelCallback = [&] { calls << QStringLiteral("cancel"); };
+        o.barrierDismissible = way != Way::OutsideRefused;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await platform_utils::showDialogReact(win.root, QStringLiteral("Delete"), QStringLiteral("Sure?"), o);
+            ended = true;
+        };
+        auto task = run();
+        KitWindow::settle();
+        auto* d = win.nav->topContent()->findChild<ZVDialogReact*>();
+        if (!d) d = qobject_cast<ZVDialogReact*>(win.nav->topContent());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->titleLabel()->text(), "Delete");
+        EXPECT_EQ(d->confirmButton()->text(), QStringLiteral("确定"));
+        EXPECT_EQ(d->cancelButton()->text(), QStringLiteral("取消"));
+        switch (way) {
+        case Way::Confirm: QTest::mouseClick(d->confirmButton(), Qt::LeftButton); break;
+        case Way::Cancel: QTest::mouseClick(d->cancelButton(), Qt::LeftButton); break;
+        case Way::Outside:
+        case Way::OutsideRefused: QTest::keyClick(d, Qt::Key_Escape); break;
+        }
+        KitWindow::settle();
+        switch (way) {
+        case Way::Confirm: EXPECT_EQ(calls, QStringList{"confirm"}); break;
+        case Way::Cancel: EXPECT_EQ(calls, QStringList{"cancel"}); break;
+        case Way::Outside: EXPECT_TRUE(calls.isEmpty()); break;
+        case Way::OutsideRefused: EXPECT_TRUE(calls.isEmpty()); break;
+        }
+        EXPECT_EQ(ended, way != Way::OutsideRefused);
+        EXPECT_EQ(win.nav->depth(), way == Way::OutsideRefused ? 1 : 0);
+        if (way == Way::OutsideRefused) {
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+            KitWindow::settle();
+            EXPECT_TRUE(ended);
+        }
+    }
+}
+
+TEST(ShowDialogReact, FlagsAndMessageWidget) {
+    KitWindow win;
+    platform_utils::DialogReactOptions o;
+    o.withCancel = false;
+    o.confirmText = QStringLiteral("Got it");
+    o.messageWidget = new QLabel("custom");
+    o.messageWidget->setObjectName("customMessage");
+    auto task = platform_utils::showDialogReact(win.root, std::nullopt, std::nullopt, o);
+    KitWindow::settle();
+    auto* d = win.nav->topContent()->findChild<ZVDialogReact*>();
+    if (!d) d = qobject_cast<ZVDialogReact*>(win.nav->topContent());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->cancelButton());
+    EXPECT_EQ(d->confirmButton()->text(), "Got it");
+    EXPECT_TRUE(d->findChild<QLabel*>("customMessage"));
+    EXPECT_FALSE(d->messageLabel());
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    KitWindow::settle();
+    EXPECT_EQ(win.nav->depth(), 0);
 }
 
 TEST(TextFieldDialog, ConfirmPassesTheRawTextAndCancelDoesNot) {

@@ -1,5 +1,6 @@
 #include "kit_fixture.h"
 #include "ui/base/textformatter/text_input_formatter.h"
+#include "utils/zv_money_formatter.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -75,6 +76,39 @@ TEST(PrecisionLimitFormatter, GuardsATypedField) {
     QTest::keyClicks(edit, "67");
     EXPECT_EQ(edit->text(), "0.56");
     EXPECT_EQ(edit->cursorPosition(), 4);
+}
+
+TEST(LengthLimitingTextInputFormatter, CutsLongEditsAndKeepsAFullText) {
+    const LengthLimitingTextInputFormatter four(4);
+    EXPECT_EQ(apply(four, "12", "123").text, "123");
+    EXPECT_EQ(apply(four, "12", "123456").text, "1234"); // a paste is cut to the limit
+    EXPECT_EQ(apply(four, "1234", "12345").text, "1234");
+    EXPECT_EQ(apply(four, "123", QString::fromUtf8("123\xF0\x9F\x98\x8A")).text, "123"); // no half emoji
+    const LengthLimitingTextInputFormatter unlimited(-1);
+    EXPECT_EQ(apply(unlimited, "", QString(40, 'x')).text.size(), 40);
+}
+
+TEST(MoneyInputFormatters, DecimalsThenLengthOnATypedField) {
+    ZVMoneyFormatter::setSeparators(QStringLiteral("."), QStringLiteral(","));
+    KitWindow win;
+    auto* edit = new QLineEdit(win.root);
+    edit->show();
+    const auto rules = ZVMoneyFormatter::getInputFormatterForMoney();
+    ASSERT_EQ(rules.size(), 2);
+    installInputFormatters(edit, rules);
+    edit->setFocus();
+    QTest::keyClicks(edit, "12345678901.234");
+    EXPECT_EQ(edit->text(), "12345678901."); // twelve characters
+    edit->clear();
+    QTest::keyClicks(edit, "3.149");
+    EXPECT_EQ(edit->text(), "3.14");
+
+    auto* whole = new QLineEdit(win.root);
+    installInputFormatters(whole, ZVMoneyFormatter::getInputFormatterForMoney(0, 5));
+    whole->setFocus();
+    QTest::keyClicks(whole, "123.4567");
+    EXPECT_EQ(whole->text(), "123.");
+    ZVMoneyFormatter::resetSeparators();
 }
 
 TEST(DomainIPTextInputFormatter, HostCheck) {

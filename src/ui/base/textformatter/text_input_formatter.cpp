@@ -32,6 +32,22 @@ TextEditingValue PrecisionLimitFormatter::formatEditUpdate(const TextEditingValu
     return newValue;
 }
 
+TextEditingValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEditingValue& oldValue,
+                                                                    const TextEditingValue& newValue) const {
+    if (_max < 0 || newValue.text.size() <= _max) return newValue;
+    if (oldValue.text.size() == _max) return oldValue;
+    QString cut = newValue.text.left(_max);
+    // Never leave half of a surrogate pair at the end.
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    const int n = int(cut.size());
+    return {cut, std::min(newValue.selectionBase, n), std::min(newValue.selectionExtent, n)};
+}
+
+QList<std::shared_ptr<TextInputFormatter>> ZVMoneyFormatter::getInputFormatterForMoney(int decimal, int length) {
+    return {std::make_shared<PrecisionLimitFormatter>(decimal),
+            std::make_shared<LengthLimitingTextInputFormatter>(length)};
+}
+
 DomainIPTextInputFormatter::DomainIPTextInputFormatter()
     : _host(QStringLiteral("^([a-zA-Z0-9-]+\\.)+[a-zA-Z]{2,}$")), _ipv4(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$")) {}
 

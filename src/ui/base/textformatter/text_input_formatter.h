@@ -45,6 +45,19 @@ private:
     QString _separator;
 };
 
+// Keeps at most maxLength characters (UTF-16 units): an edit that makes the text longer is cut
+// to the limit, and a text already at the limit stays as it was.
+class LengthLimitingTextInputFormatter : public TextInputFormatter {
+public:
+    explicit LengthLimitingTextInputFormatter(int maxLength) : _max(maxLength) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
+                                      const TextEditingValue& newValue) const override;
+    int maxLength() const { return _max; }
+
+private:
+    int _max;
+};
+
 // What a server host looks like: a host name or four dotted groups of digits.
 class DomainIPTextInputFormatter : public TextInputFormatter {
 public:
