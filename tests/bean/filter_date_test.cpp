@@ -182,3 +182,10 @@ TEST(DateFilterToday, RelativeTestsTitlesAndCounts) {
     EXPECT_EQ(DateFilter::create(2025, {.month = 1}).getDayCountOfMonthFilter(), 10);
     EXPECT_EQ(DateFilter::newLastMonthFilter(), DateFilter::create(2024, {.month = 12}));
 }
+
+TEST(DateFilterAll, NewAllFilterIsAllTime) {
+    const DateFilter all = DateFilter::newAllFilter();
+    EXPECT_TRUE(all.isAll());
+    EXPECT_FALSE(all.isYearFilter());
+    EXPECT_FALSE(all.isRange());
+}

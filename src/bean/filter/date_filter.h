@@ -35,6 +35,7 @@ public:
     static DateFilter newMonthFilter(MonthOptions opts = {});
     static DateFilter newYearFilter(int year);
     static DateFilter newLastMonthFilter();
+    static DateFilter newAllFilter() { return DateFilter(); }
     // The period before: the previous year or month; none for a range or all time.
     static std::optional<DateFilter> convertLastDateFilter(const DateFilter& filter);
 

@@ -1,0 +1,93 @@
+#include "ui/webview/webview_page_logic.h"
+#include "utils/ui_hooks.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace webview_page_logic_test {
+
+// Records what reaches the system browser.
+class RecordingHost : public IUiHost {
+public:
+    QStringList opened;
+    void showToast(const ToastRequest&) override {}
+    void setClipboardText(const QString&) override {}
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl& url) override {
+        opened << url.toString();
+        return true;
+    }
+};
+
+RecordingHost& host() {
+    static RecordingHost h; // outlives every test that installs it
+    return h;
+}
+
+class WebViewPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host().opened.clear();
+        UiHooks::setHost(&host());
+    }
+};
+
+} // namespace webview_page_logic_test
+using namespace webview_page_logic_test;
+
+TEST_F(WebViewPage, OpensTheDecoratedAddressOnceInTheBrowser) {
+    EXPECT_FALSE(WebViewPageLogic::initWebView());
+    WebViewPageLogic p({.url = "https://h.example/p?a=1"});
+    EXPECT_EQ(p.body(), WebViewPageLogic::Body::waiting);
+    p.onFirstShow();
+    p.onFirstShow();
+    ASSERT_EQ(host().opened.size(), 1);
+    EXPECT_TRUE(host().opened[0].startsWith("https://h.example/p?a=1&zvclient=")) << host().opened[0].toStdString();
+    EXPECT_EQ(host().opened[0].count('?'), 1);
+    EXPECT_EQ(p.body(), WebViewPageLogic::Body::openedInBrowser);
+    EXPECT_TRUE(p.openInBrowser());
+    EXPECT_EQ(host().opened.size(), 2);
+}
+
+TEST_F(WebViewPage, RefusesAddressesThatAreNotWebPages) {
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,hi", "zvgoto://x/y",
+                            "h.example/p", "https://", ""}) {
+        WebViewPageLogic p({.url = url});
+        p.onFirstShow();
+        EXPECT_EQ(p.body(), WebViewPageLogic::Body::refused) << url;
+        EXPECT_FALSE(p.openInBrowser()) << url;
+    }
+    EXPECT_TRUE(host().opened.isEmpty());
+}
+
+TEST_F(WebViewPage, BackClosesThePage) {
+    WebViewPageLogic p({.url = "https://h.example/"});
+    int closed = 0;
+    p.onBack([&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(WebViewPage, TwoPagesShareTheTitleUntilBothClose) {
+    WebViewPageLogic withTitle({.title = QString("Help"), .url = "https://h.example/"});
+    WebViewPageLogic without({.url = "https://h.example/"});
+    auto a = std::make_unique<QObject>();
+    auto b = std::make_unique<QObject>();
+    auto sa = refreshTitleProvider().watch(a.get());
+    auto sb = refreshTitleProvider().watch(b.get());
+    EXPECT_EQ(without.title(sb->value()), "");
+    EXPECT_EQ(withTitle.title(sa->value()), "Help");
+    sa->set(QString("Document"));
+    EXPECT_EQ(without.title(sb->value()), "Document");
+    EXPECT_EQ(withTitle.title(sa->value()), "Document");
+    sa.reset();
+    sb.reset();
+    a.reset();
+    EXPECT_TRUE(refreshTitleProvider().isAlive());
+    b.reset();
+    EXPECT_FALSE(refreshTitleProvider().isAlive());
+    auto c = std::make_unique<QObject>();
+    EXPECT_FALSE(refreshTitleProvider().watch(c.get())->value().has_value());
+}
