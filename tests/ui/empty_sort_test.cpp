@@ -88,7 +88,7 @@ TEST(SortParts, HandleIsAFocusableNamedPicture) {
     EXPECT_EQ(tips.contentsMargins().bottom(), 12);
 }
 
-namespace {
+namespace empty_sort_test_impl {
 
 struct SortFixture {
     KitWindow win{300, 400};
@@ -122,7 +122,9 @@ struct SortFixture {
     int rowTop(const QString& key) const { return list->rowOf(key)->y(); }
 };
 
-} // namespace
+} // namespace empty_sort_test_impl
+
+using namespace empty_sort_test_impl;
 
 TEST(Reorderable, DraggingAsHandleBelowCReportsOnceWithTheNewOrder) {
     SortFixture f;

@@ -8,7 +8,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace refresh_button_test_impl {
 
 struct RefreshFixture {
     KitWindow win{390, 800};
@@ -27,7 +27,9 @@ struct RefreshFixture {
     }
 };
 
-} // namespace
+} // namespace refresh_button_test_impl
+
+using namespace refresh_button_test_impl;
 
 TEST(RefreshGate, AcceptsAfterTheIntervalAndTreatsAFutureLastTapAsExpired) {
     RefreshTapGate g;

@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
-namespace {
+namespace search_guide_rich_test_impl {
 
 struct SearchFixture {
     KitWindow win{390, 800};
@@ -36,7 +36,9 @@ struct SearchFixture {
     }
 };
 
-} // namespace
+} // namespace search_guide_rich_test_impl
+
+using namespace search_guide_rich_test_impl;
 
 TEST(SearchInList, TypingWithSearchOnChangeSearchesOnceAfterThePause) {
     SearchFixture f(true);
