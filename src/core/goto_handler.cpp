@@ -67,6 +67,14 @@ bool GotoHandler::_goto(QObject* context, const QString& address) {
         return goto_handler_impl::openInBrowser(goto_handler_impl::docsHost() +
                                                 QStringLiteral("/change-log/change_log_pc.html"));
     }
+    if (target == QLatin1String("webview")) {
+        // The web page, once a screen has registered it; else straight to the browser.
+        auto page = _targets.constFind(target);
+        if (page != _targets.constEnd() && *page) {
+            const Opener opener = *page;
+            return opener(context, query);
+        }
+    }
     if (target == QLatin1String("webview") || target == QLatin1String("syswebview")) {
         // No web engine on the desktop: both open in the browser.
         const QString page = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);

@@ -11,6 +11,7 @@
 #include "database/user_log_dao.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/app_theme.h"
+#include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
 
@@ -27,6 +28,7 @@ void installServices() {
     ports::install(&kitUiHost());
     dataSyncerV2().installAsSyncer();
     AppTheme::install();
+    WebViewPage::registerGotoTarget();
     // The sync's push failures go to App Center.
     ports::install(&AppCenterErrorUploader::failureLog());
     // Shortcuts and feedback install theirs here once they exist;
