@@ -19,6 +19,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -26,6 +27,29 @@
 
 namespace account_root_page_impl {
 constexpr int kAvatarSize = 48;
+
+// The avatar's rings are white washes made for a coloured header: on the card they sit on a
+// disc of the divider colour, else a white picture on a white card would not show.
+class AvatarBackdrop : public QWidget {
+public:
+    AvatarBackdrop() {
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* avatar = new AvatarWidget(kAvatarSize);
+        l->addWidget(avatar);
+        setFixedSize(avatar->sizeHint());
+        AppTheme::watch(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::current().dividerColor);
+        p.drawEllipse(QRectF(rect()));
+    }
+};
 QLabel* label(const QString& t, bool hint, double size, bool bold = false) {
     auto* l = new QLabel(t);
     l->setWordWrap(true);
@@ -78,7 +102,7 @@ LeftSideHeaderPC::LeftSideHeaderPC(QWidget* parent) : QWidget(parent) {
     if (!user) return;
     User u = *user;
     const QString name = u.name.value_or(QString()).trimmed();
-    row->addWidget(new AvatarWidget(account_root_page_impl::kAvatarSize));
+    row->addWidget(new account_root_page_impl::AvatarBackdrop);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
     auto* title = label(name, false, metrics::font::titleLarge, true);
