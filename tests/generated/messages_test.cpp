@@ -48,7 +48,7 @@ TEST(Messages, UnsupportedLocaleGivesEveryEnglishDefault) {
         EXPECT_EQ((S::of().*a.get)(), en.value(key).toString()) << a.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 1669);
+    EXPECT_EQ(checked, 1670);
 }
 
 TEST(Messages, ValuesAreInsertedAsTyped) {

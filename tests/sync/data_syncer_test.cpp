@@ -158,7 +158,9 @@ TEST_F(DataSyncerTest, SignOutMidRunWritesNoTimesAndStillSendsTheEvent) {
 TEST_F(DataSyncerTest, ANewRunWaitsForAStoppedOne) {
     server->failNext({.path = "syncv2/pull", .delayMs = 300});
     auto first = syncer().startSync();
-    QTimer::singleShot(50, [this] { syncer().interrupt(); });
+    // Stop the run while its pull is held on the server.
+    ASSERT_TRUE(testenv::waitUntil([this] { return server->arrivedCount("syncv2/pull") == 1; }));
+    syncer().interrupt();
     ASSERT_TRUE(testenv::waitUntil([this] { return !syncer().syncing(); }));
     Clock::advanceMs(60'000);
     auto second = syncer().startSync();

@@ -3,6 +3,7 @@
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/button/zv_button_common.h"
@@ -307,6 +308,27 @@ TEST(ProcessButtonTest, LoadingShowsTheIndicatorKeepsTheHeightAndIgnoresPresses)
     EXPECT_EQ(b->accessibleName(), "Start Login");
     EXPECT_EQ(b->shownFill(), AppTheme::current().scheme.secondary);
     EXPECT_EQ(b->shownText(), AppTheme::current().scheme.onSecondary);
+}
+
+TEST(ProcessButtonTest, TheSpinnerIsDrawnInTheButtonsTextColour) {
+    themeProvider().set("white");
+    const ThemeData& t = AppTheme::current();
+    ASSERT_NE(t.scheme.onSecondary, t.hintColor);
+    struct Case {
+        ProcessButton::Options o;
+        QColor want;
+    } cases[] = {
+        {{.loading = true}, t.scheme.onSecondary},
+        {{.bgColor = t.scheme.error, .loading = true, .textColor = QColor(0xFF112233)}, QColor(0xFF112233)},
+    };
+    for (const Case& c : cases) {
+        ProcessButton b(
+            "Start Login", [] {}, c.o);
+        auto* spinner = b.indicator()->findChild<ActivityIndicator*>();
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_EQ(spinner->shownColor(), c.want);
+        EXPECT_EQ(spinner->shownColor(), b.shownText());
+    }
 }
 
 TEST(ColoredButtons, SizesFontsAndTints) {

@@ -1,10 +1,13 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
+#include "ui/base/base.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/compat/safe_area_empty.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
 
 #include <QtTest/QTest>
@@ -207,6 +210,38 @@ TEST(Reorderable, DraggingNearTheBottomEdgeScrolls) {
     QTest::qWait(200);
     EXPECT_GT(f.list->verticalScrollBar()->value(), 0);
     QTest::keyClick(h, Qt::Key_Escape);
+}
+
+TEST(LazyLoadEmpty, ATitleGivesTheThemesBarWithItsLeadingViewAndCentring) {
+    themeProvider().set("white");
+    KitWindow win(390, 800);
+    auto* back = new QLabel("<");
+    auto* page = new LazyLoadEmptyPage({.title = QString("Bills"), .centerTitle = true, .leading = back});
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    auto* bar = qobject_cast<ZVAppBar*>(page->appBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->height(), ZVAppBar::kHeight);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->leadingView(), back);
+    auto* title = qobject_cast<ElidedLabel*>(bar->titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->fullText(), "Bills");
+    EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
+    // Below the bar the page is still blank in the page's colour.
+    EXPECT_EQ(page->grab().toImage().pixelColor(195, 400), AppTheme::build(false).canvasColor);
+
+    // Without a leading view a pushed page gets the bar's back arrow; the title sits left.
+    auto* pushed = new LazyLoadEmptyPage({.title = QString("Assets")});
+    gotoPage(win.root, pushed);
+    KitWindow::settle();
+    auto* second = qobject_cast<ZVAppBar*>(pushed->appBar());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->leadingView(), nullptr);
+    EXPECT_EQ(second->leadingView()->objectName(), "appBarBack");
+    auto* left = qobject_cast<ElidedLabel*>(second->titleView());
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->alignment() & Qt::AlignLeft);
 }
 
 TEST(LazyLoadEmpty, WithoutATitleIsABlankPageWithoutABar) {

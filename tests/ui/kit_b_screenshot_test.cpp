@@ -3,6 +3,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/common/lazy_load_empty_page.h"
 #include "ui/common/search_widget_in_list.h"
 #include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
@@ -178,4 +179,10 @@ TEST(Screenshots, RefreshSelectorsAndSpinners) {
 
 TEST(Screenshots, EmptyStatesAndSorting) {
     kit_b_screenshot_test_impl::shoot("kitb_empty_sort", kit_b_screenshot_test_impl::emptyAndSortPage);
+}
+
+TEST(Screenshots, LazyLoadEmptyPageWithATitle) {
+    kit_b_screenshot_test_impl::shoot("kitb_lazy_empty", [](kit_b_screenshot_test_impl::Hooks*) -> QWidget* {
+        return new LazyLoadEmptyPage({.title = QString("Bills")});
+    });
 }

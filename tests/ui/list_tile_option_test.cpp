@@ -144,7 +144,7 @@ TEST(OptionItemTest, EmptySubtitleShowsTheTitleAlone) {
 
 // Open fault: the one-line field of the row does not yet apply its input rules (the multi-line
 // one does); these two stay off until it is mended.
-TEST(OptionEditItemTest, DISABLED_NumberFieldRefusesAThirdDecimal) {
+TEST(OptionEditItemTest, NumberFieldRefusesAThirdDecimal) {
     auto c = std::make_shared<TextEditingController>();
     auto* item = new OptionEditItem({.title = "Amount", .controller = c, .isNumber = true});
     list_tile_option_test_impl::RowHost host(item);
@@ -155,7 +155,7 @@ TEST(OptionEditItemTest, DISABLED_NumberFieldRefusesAThirdDecimal) {
     EXPECT_EQ(item->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
-TEST(OptionEditItemTest, DISABLED_MaxLengthStopsAtTheLimitOrNever) {
+TEST(OptionEditItemTest, MaxLengthStopsAtTheLimitOrNever) {
     const QString typed = QString(30, QLatin1Char('x'));
     struct Case {
         int maxLength, maxLines, expect;

@@ -10,6 +10,7 @@
 #include "core/json_input.h"
 
 #include <httplib.h>
+#include <map>
 #include <zlib.h>
 
 #include <algorithm>
@@ -203,6 +204,7 @@ struct StandinServer::Impl {
 
     mutable std::mutex recordMutex;
     std::deque<RecordedRequest> recorded;
+    std::map<std::string, int> arrived;
     size_t recordLimit = 1000;
     SignatureGuard signatures;
 
@@ -333,6 +335,12 @@ std::string StandinServer::baseUrl() const {
     return "http://" + _impl->options.host + ":" + std::to_string(_impl->port.load()) + "/";
 }
 
+int StandinServer::arrivedCount(const std::string& path) const {
+    std::lock_guard lock(_impl->recordMutex);
+    const auto it = _impl->arrived.find(path);
+    return it == _impl->arrived.end() ? 0 : it->second;
+}
+
 std::vector<RecordedRequest> StandinServer::requests() const {
     std::lock_guard lock(_impl->recordMutex);
     return {_impl->recorded.begin(), _impl->recorded.end()};
@@ -358,6 +366,7 @@ std::optional<RecordedRequest> StandinServer::lastRequest(const std::string& pat
 void StandinServer::clearRequests() {
     std::lock_guard lock(_impl->recordMutex);
     _impl->recorded.clear();
+    _impl->arrived.clear();
 }
 
 void StandinServer::failNext(Failure failure) {
@@ -478,6 +487,10 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     rec.body = std::move(body);
     for (const auto& q : req.params)
         rec.query[q.first] = q.second;
+    {
+        std::lock_guard lock(recordMutex);
+        ++arrived[rec.path];
+    }
 
     const auto started = std::chrono::steady_clock::now();
     // A request the stand-in refuses itself is recorded without what it carried.

@@ -99,6 +99,8 @@ public:
 
     // Requests seen so far, oldest first.
     std::vector<RecordedRequest> requests() const;
+    // Requests to `path` that have arrived, answered or not (a delayed one counts at once).
+    int arrivedCount(const std::string& path) const;
     std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
     void clearRequests();
     // Only the last `limit` requests are kept (1,000 unless set).

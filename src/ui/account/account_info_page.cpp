@@ -14,6 +14,7 @@
 #include "ui/base/platform_utils.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
@@ -95,15 +96,16 @@ AccountInfoPage::AccountInfoPage(WeChatAuthPlugin* plugin, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* del = account_widgets::textButton(S::of().cancel_account_title_simply(), [this] { _deleteAccount(); });
+    auto* del = ZVAppBar::buildSimpleBarAction(this, [this] { _deleteAccount(); },
+                                               {.title = S::of().cancel_account_title_simply()});
     del->setObjectName(QStringLiteral("accountDelete"));
     QPointer<AccountInfoPage> self(this);
-    col->addWidget(account_widgets::pageBar(
-        this, S::of().account_info_title(),
-        [self] {
-            if (self) self->close();
-        },
-        del));
+    auto* close = ZVAppBar::buildSimpleBarAction(this,
+                                                 [self] {
+                                                     if (self) self->close();
+                                                 },
+                                                 {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()});
+    col->addWidget(app_theme::buildAppBar(S::of().account_info_title(), {.actions = {del}, .leading = close}));
     auto* holder = new QWidget;
     _stack = new QStackedLayout(holder);
     auto* placeholder = new QWidget;

@@ -13,16 +13,43 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/avatar_widget.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace account_root_page_impl {
+constexpr int kAvatarSize = 48;
+
+// The avatar's rings are white washes made for a coloured header: on the card they sit on a
+// disc of the divider colour, else a white picture on a white card would not show.
+class AvatarBackdrop : public QWidget {
+public:
+    AvatarBackdrop() {
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* avatar = new AvatarWidget(kAvatarSize);
+        l->addWidget(avatar);
+        setFixedSize(avatar->sizeHint());
+        AppTheme::watch(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::current().dividerColor);
+        p.drawEllipse(QRectF(rect()));
+    }
+};
 QLabel* label(const QString& t, bool hint, double size, bool bold = false) {
     auto* l = new QLabel(t);
     l->setWordWrap(true);
@@ -53,7 +80,7 @@ TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(pa
         l->setSpacing(metrics::space::m);
         l->addWidget(label(s.token_refresh_tips_title(), false, metrics::font::headline, true));
         l->addWidget(label(s.token_refresh_tips_content(), true, metrics::font::body));
-        auto* button = new account_widgets::BusyButton(s.token_refresh_logon(), [body] {
+        auto* button = new ProcessButton(s.token_refresh_logon(), [body] {
             // The root page replaces this notice later; it is still here for the push.
             AccountManager::instance().onLogout();
             gotoPage(body, new LoginPage);
@@ -75,8 +102,7 @@ LeftSideHeaderPC::LeftSideHeaderPC(QWidget* parent) : QWidget(parent) {
     if (!user) return;
     User u = *user;
     const QString name = u.name.value_or(QString()).trimmed();
-    row->addWidget(buildCircleImage(AppTheme::current().dividerColor, u.avatar.value_or(QString()), QColor(), 48,
-                                    {.placeHolder = name.left(1)}));
+    row->addWidget(new account_root_page_impl::AvatarBackdrop);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
     auto* title = label(name, false, metrics::font::titleLarge, true);

@@ -1,22 +1,37 @@
 #include "ui/account/account_widgets.h"
 
-#include "ui/assets/icon_view.h"
+#include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "ui/widget/sheet/sheet_parts.h"
 
-#include <QtGui/QIntValidator>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace account_widgets {
 
 namespace account_widgets_impl {
 QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// Paints the kit's card background behind its children.
+class CardFrame : public QWidget {
+public:
+    CardFrame() {
+        setObjectName(QStringLiteral("accountCard"));
+        AppTheme::watch(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        buildCardBg(this, {.bgColor = AppTheme::current().cardColor, .cornerSize = double(metrics::radius::l)})
+            .paint(p, QRectF(rect()));
+    }
+};
 } // namespace account_widgets_impl
 
 AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
@@ -74,62 +89,6 @@ void AccountField::setError(const std::optional<QString>& message, bool focus) {
     if (message && focus) _edit->setFocus(Qt::OtherFocusReason);
 }
 
-BusyButton::BusyButton(const QString& text, std::function<void()> onTap, bool danger, QWidget* parent)
-    : QWidget(parent), _danger(danger), _onTap(std::move(onTap)) {
-    auto* stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackAll);
-    _button = new QPushButton(text);
-    _button->setCursor(Qt::PointingHandCursor);
-    _button->setMinimumHeight(metrics::size::pillButton + metrics::space::s);
-    setMinimumHeight(_button->minimumHeight());
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(_button, &QPushButton::clicked, this, [this] {
-        if (!_busy && _onTap) _onTap();
-    });
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    _spinner = new ActivityIndicator(metrics::size::spinner);
-    _spinner->setProperty("layoutCheckOverlay", true);
-    row->addStretch(1);
-    row->addWidget(_spinner);
-    row->addStretch(1);
-    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    holder->setProperty("layoutCheckOverlay", true);
-    stack->addWidget(_button);
-    stack->addWidget(holder);
-    holder->raise();
-    _spinner->hide();
-    restyle();
-    AppTheme::watch(this, [this] { restyle(); });
-}
-
-QSize BusyButton::sizeHint() const { return _button->sizeHint().expandedTo(_button->minimumSize()); }
-QSize BusyButton::minimumSizeHint() const { return _button->minimumSizeHint().expandedTo(_button->minimumSize()); }
-
-void BusyButton::restyle() {
-    using namespace account_widgets_impl;
-    const ThemeData& t = AppTheme::current();
-    const QColor bg = _danger ? t.scheme.error : t.scheme.secondary;
-    const QColor fg = _danger ? t.scheme.onError : t.scheme.onSecondary;
-    _button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
-                                          "font-size:%4pt;padding:0 %5px;}QPushButton:disabled{background:%6;}")
-                               .arg(rgba(bg), rgba(_busy ? QColor(Qt::transparent) : fg))
-                               .arg(metrics::radius::m)
-                               .arg(metrics::font::title)
-                               .arg(metrics::space::l)
-                               .arg(rgba(t.disabledColor)));
-}
-
-void BusyButton::setBusy(bool busy) {
-    if (_busy == busy) return;
-    _busy = busy;
-    _spinner->setVisible(busy);
-    restyle();
-}
-
-void BusyButton::setEnabledState(bool enabled) { _button->setEnabled(enabled); }
-
 QPushButton* textButton(const QString& text, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setFlat(true);
@@ -149,54 +108,11 @@ QPushButton* textButton(const QString& text, std::function<void()> onTap) {
     return b;
 }
 
-QWidget* pageBar(QWidget* page, const QString& title, std::function<void()> onClose, QWidget* action) {
-    auto* bar = new QWidget(page);
-    bar->setObjectName(QStringLiteral("accountPageBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(metrics::space::s, metrics::space::s, metrics::space::l, metrics::space::s);
-    auto* close = new QPushButton;
-    close->setObjectName(QStringLiteral("accountPageClose"));
-    close->setFlat(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setFixedSize(metrics::size::row - metrics::space::s, metrics::size::row - metrics::space::s);
-    auto* icon =
-        new IconView({.glyph = QStringLiteral("close"), .size = metrics::size::iconLarge, .role = "text"}, close);
-    auto* il = new QHBoxLayout(close);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->addWidget(icon, 0, Qt::AlignCenter);
-    close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
-    QObject::connect(close, &QPushButton::clicked, bar, [f = std::move(onClose)] {
-        if (f) f();
-    });
-    auto* label = new QLabel(title);
-    label->setObjectName(QStringLiteral("accountPageTitle"));
-    auto restyle = [label] {
-        label->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;font-weight:600;")
-                                 .arg(account_widgets_impl::rgba(AppTheme::current().bodyLarge.color))
-                                 .arg(metrics::font::titleLarge));
-    };
-    restyle();
-    AppTheme::watch(label, restyle);
-    row->addWidget(close);
-    row->addWidget(label, 1);
-    if (action) row->addWidget(action);
-    return bar;
-}
-
 QWidget* card(QWidget* content) {
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("accountCard"));
-    frame->setAttribute(Qt::WA_StyledBackground);
+    auto* frame = new account_widgets_impl::CardFrame;
     auto* l = new QVBoxLayout(frame);
     l->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     l->addWidget(content);
-    auto restyle = [frame] {
-        frame->setStyleSheet(QStringLiteral("#accountCard{background:%1;border-radius:%2px;}")
-                                 .arg(account_widgets_impl::rgba(AppTheme::current().cardColor))
-                                 .arg(metrics::radius::l));
-    };
-    restyle();
-    AppTheme::watch(frame, restyle);
     return frame;
 }
 

@@ -7,7 +7,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ActivityIndicator;
 
 // Parts shared by the account pages.
 namespace account_widgets {
@@ -42,32 +41,9 @@ private:
     QLabel* _error = nullptr;
 };
 
-// The page's main button with its busy state: while busy it shows a spinner and ignores taps.
-class BusyButton : public QWidget {
-    Q_OBJECT
-public:
-    BusyButton(const QString& text, std::function<void()> onTap, bool danger = false, QWidget* parent = nullptr);
-    void setBusy(bool busy);
-    bool isBusy() const { return _busy; }
-    void setEnabledState(bool enabled);
-    QPushButton* button() const { return _button; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-private:
-    void restyle();
-    QPushButton* _button = nullptr;
-    ActivityIndicator* _spinner = nullptr;
-    bool _busy = false;
-    bool _danger = false;
-    std::function<void()> _onTap;
-};
-
-// The row at the top of an account page: a close button and the title.
-QWidget* pageBar(QWidget* page, const QString& title, std::function<void()> onClose, QWidget* action = nullptr);
 // A flat text button in the secondary colour.
 QPushButton* textButton(const QString& text, std::function<void()> onTap);
-// A rounded card that holds the given layout's widgets.
+// A rounded card (the kit's card background in the card colour) around the content.
 QWidget* card(QWidget* content);
 // Fills the widget with the page's background colour, following the theme.
 void paintCanvas(QWidget* w, bool card = false);

@@ -9,8 +9,10 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/zv_process_button.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
@@ -36,16 +38,26 @@ QLabel* text(const QString& t, bool hint, bool bold = false) {
     return l;
 }
 
+// The page's main button in the error colours of the theme shown when it is built.
+ProcessButton* dangerButton(const QString& text, std::function<void()> onTap) {
+    const ThemeData& t = AppTheme::current();
+    return new ProcessButton(text, std::move(onTap), {.bgColor = t.scheme.error, .textColor = t.scheme.onError});
+}
+
 QVBoxLayout* frame(BasePage* page, const QString& title) {
     account_widgets::paintCanvas(page);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<BasePage> p(page);
-    col->addWidget(account_widgets::pageBar(page, title, [p] {
-        if (p)
-            if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
-    }));
+    col->addWidget(
+        app_theme::buildAppBar(title, {.leading = ZVAppBar::buildSimpleBarAction(
+                                           page,
+                                           [p] {
+                                               if (p)
+                                                   if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
+                                           },
+                                           {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()})}));
     auto* body = new QWidget;
     auto* inner = new QVBoxLayout(body);
     inner->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
@@ -83,8 +95,7 @@ DeleteAccoutnStep1::DeleteAccoutnStep1(QWidget* parent) : BasePage(parent) {
         l->addWidget(text(r.second, true));
     }
     col->addWidget(account_widgets::card(content));
-    col->addWidget(new account_widgets::BusyButton(
-        s.cancel_account_risk_next(), [this] { next(); }, true));
+    col->addWidget(delete_account_pages_impl::dangerButton(s.cancel_account_risk_next(), [this] { next(); }));
     col->addStretch(1);
 }
 
@@ -113,9 +124,8 @@ DeleteAccountByPwd::DeleteAccountByPwd(QWidget* parent) : BasePage(parent) {
         {.label = s.input_password(), .hint = s.cancel_account_by_password(), .obscured = true});
     connect(_password->edit(), &QLineEdit::textChanged, this, [this](const QString& t) { _verify(t); });
     l->addWidget(_password);
-    _button = new account_widgets::BusyButton(
-        s.cancel_account_confirm(), [this] { _gotoDelete(); }, true);
-    _button->setEnabledState(false);
+    _button = delete_account_pages_impl::dangerButton(s.cancel_account_confirm(), [this] { _gotoDelete(); });
+    _button->setEnabled(false);
     l->addWidget(_button);
     col->addWidget(account_widgets::card(content));
     col->addStretch(1);
@@ -125,12 +135,12 @@ void DeleteAccountByPwd::_verify(const QString& text) {
     const bool enabled = delete_account::passwordEnabled(text);
     if (enabled == _enabled) return;
     _enabled = enabled;
-    _button->setEnabledState(enabled);
+    _button->setEnabled(enabled);
 }
 
 void DeleteAccountByPwd::_gotoDelete() {
     if (!_enabled) return;
-    _button->setBusy(true);
+    _button->setLoading(true);
     QPointer<DeleteAccountByPwd> self(this);
     auto run = [self](QString password) -> QCoro::Task<void> {
         const bool done = co_await delete_account::deleteByPassword(password);
@@ -138,7 +148,7 @@ void DeleteAccountByPwd::_gotoDelete() {
         if (done)
             delete_account_pages_impl::closePage(self);
         else
-            self->_button->setBusy(false);
+            self->_button->setLoading(false);
     };
     QCoro::Task<void> t = run(_password->text());
     Q_UNUSED(t);
@@ -155,13 +165,13 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
         _weChat = new WeChatAuthHelper(plugin, this);
         QPointer<DeleteAccountByAuth> self(this);
         auto run = [self](QString code, bool web) -> QCoro::Task<void> {
-            if (self) self->_button->setBusy(true);
+            if (self) self->_button->setLoading(true);
             const bool done = co_await delete_account::deleteThird(User::WeChat, QString(), code, web);
             if (!self) co_return;
             if (done)
                 delete_account_pages_impl::closePage(self);
             else
-                self->_button->setBusy(false);
+                self->_button->setLoading(false);
         };
         _weChat->init(
             [run](const QString& code, bool web) {
@@ -182,8 +192,7 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
                                   s.cancel_account_auth_tips_3()}
                           .join(QLatin1Char(' ')),
                       true));
-    _button = new account_widgets::BusyButton(
-        s.cancel_account_auth_confirm(), [this] { _gotoDelete(); }, true);
+    _button = delete_account_pages_impl::dangerButton(s.cancel_account_auth_confirm(), [this] { _gotoDelete(); });
     l->addWidget(_button);
     col->addWidget(account_widgets::card(content));
     col->addStretch(1);

@@ -4,8 +4,8 @@
 
 namespace account_widgets {
 class AccountField;
-class BusyButton;
 } // namespace account_widgets
+class ProcessButton;
 class WeChatAuthHelper;
 class WeChatAuthPlugin;
 
@@ -23,14 +23,14 @@ class DeleteAccountByPwd : public BasePage {
 public:
     explicit DeleteAccountByPwd(QWidget* parent = nullptr);
     account_widgets::AccountField* passwordField() const { return _password; }
-    account_widgets::BusyButton* button() const { return _button; }
+    ProcessButton* button() const { return _button; }
     bool buttonEnabled() const { return _enabled; }
 
 private:
     void _verify(const QString& text);
     void _gotoDelete();
     account_widgets::AccountField* _password = nullptr;
-    account_widgets::BusyButton* _button = nullptr;
+    ProcessButton* _button = nullptr;
     bool _enabled = false;
 };
 
@@ -45,5 +45,5 @@ public:
 
 private:
     WeChatAuthHelper* _weChat = nullptr;
-    account_widgets::BusyButton* _button = nullptr;
+    ProcessButton* _button = nullptr;
 };

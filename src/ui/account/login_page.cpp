@@ -10,9 +10,11 @@
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -25,7 +27,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 using account_widgets::AccountField;
-using account_widgets::BusyButton;
 
 LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("loginPage"));
@@ -35,7 +36,10 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(account_widgets::pageBar(this, QString(), [this] { close(); }));
+    col->addWidget(app_theme::buildAppBar(
+        QString(),
+        {.leading = ZVAppBar::buildSimpleBarAction(
+             this, [this] { close(); }, {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()})}));
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -70,7 +74,7 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
         connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _gotoLogin(); });
         form->addWidget(_account);
         form->addWidget(_password);
-        _start = new BusyButton(s.login_start(), [this] { _gotoLogin(); });
+        _start = new ProcessButton(s.login_start(), [this] { _gotoLogin(); });
         form->addWidget(_start);
         auto* links = new QHBoxLayout;
         links->addStretch(1);
@@ -181,7 +185,7 @@ void LoginPage::clearErrors() {
 }
 
 void LoginPage::busyChanged() {
-    _start->setBusy(_logic->isBusy(6));
+    _start->setLoading(_logic->isBusy(6));
     for (const auto& p : _third) {
         if (auto* spin = p.second->findChild<QWidget*>(QStringLiteral("busy"))) {
             spin->setVisible(_logic->isBusy(p.first));

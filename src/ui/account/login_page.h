@@ -6,8 +6,8 @@
 class QLabel;
 namespace account_widgets {
 class AccountField;
-class BusyButton;
 } // namespace account_widgets
+class ProcessButton;
 
 // The sign-in page: account and password, or WeChat; links to sign-up and a forgotten password.
 class LoginPage : public BasePage, public ILoginView {
@@ -19,7 +19,7 @@ public:
     LoginLogic* logic() const { return _logic; }
     account_widgets::AccountField* accountField() const { return _account; }
     account_widgets::AccountField* passwordField() const { return _password; }
-    account_widgets::BusyButton* startButton() const { return _start; }
+    ProcessButton* startButton() const { return _start; }
     QWidget* thirdButton(int code) const;
 
     void _gotoLogin();
@@ -41,6 +41,6 @@ private:
     LoginLogic* _logic = nullptr;
     account_widgets::AccountField* _account = nullptr;
     account_widgets::AccountField* _password = nullptr;
-    account_widgets::BusyButton* _start = nullptr;
+    ProcessButton* _start = nullptr;
     QList<QPair<int, QWidget*>> _third;
 };

@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -80,7 +81,7 @@ LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
         col->addWidget(_buildLoginTipItem("account_balance_wallet", s.asset_title(), s.login_tip_asset_hint(), small));
         col->addWidget(_buildLoginTipItem("bar_chart", s.statistics_title(), s.login_tip_stat_hint(), small));
         col->addSpacing(metrics::space::m);
-        col->addWidget(new account_widgets::BusyButton(s.login_tip_now(), [body] { gotoPage(body, new LoginPage); }));
+        col->addWidget(new ProcessButton(s.login_tip_now(), [body] { gotoPage(body, new LoginPage); }));
         col->addWidget(account_widgets::textButton(s.login_tip_try(), [body] { RootHooks::openBillEntry(body, 0); }));
         auto* note = styled(s.login_tip_without_login_hint(), true, metrics::font::caption);
         note->setAlignment(Qt::AlignCenter);

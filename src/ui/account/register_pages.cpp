@@ -8,9 +8,11 @@
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -21,7 +23,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 using account_widgets::AccountField;
-using account_widgets::BusyButton;
 
 namespace register_pages_impl {
 
@@ -37,10 +38,14 @@ QVBoxLayout* framePage(BasePage* page, const QString& title, const std::function
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<BasePage> p(page);
-    col->addWidget(account_widgets::pageBar(page, title, [p] {
-        if (p)
-            if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
-    }));
+    col->addWidget(
+        app_theme::buildAppBar(title, {.leading = ZVAppBar::buildSimpleBarAction(
+                                           page,
+                                           [p] {
+                                               if (p)
+                                                   if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
+                                           },
+                                           {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()})}));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -111,7 +116,7 @@ RegisterVerifyPage::RegisterVerifyPage(int mode, std::optional<QString> account,
         f.setUnderline(true);
         help->setFont(f);
         form->addWidget(help, 0, Qt::AlignRight);
-        _next = new BusyButton(s.common_next(), [this] {
+        _next = new ProcessButton(s.common_next(), [this] {
             QCoro::Task<void> t = _logic->next(_account->text(), _code->text());
             Q_UNUSED(t);
         });
@@ -176,7 +181,7 @@ RegisterInfoPage::RegisterInfoPage(QString account, QString code, QWidget* paren
         connect(_name->edit(), &QLineEdit::returnPressed, this,
                 [this] { _password->edit()->setFocus(Qt::OtherFocusReason); });
         connect(_password->edit(), &QLineEdit::returnPressed, this, submit);
-        _done = new BusyButton(s.register_done(), submit);
+        _done = new ProcessButton(s.register_done(), submit);
         form->addWidget(_done);
     });
     _name->edit()->setFocus(Qt::OtherFocusReason);
@@ -188,7 +193,7 @@ void RegisterInfoPage::clearErrors() {
     _name->setError(std::nullopt);
     _password->setError(std::nullopt);
 }
-void RegisterInfoPage::busyChanged() { _done->setBusy(_logic->busy()); }
+void RegisterInfoPage::busyChanged() { _done->setLoading(_logic->busy()); }
 void RegisterInfoPage::close() { register_pages_impl::closePage(this); }
 
 // ---- new password ----
@@ -209,7 +214,7 @@ SetPwdPage::SetPwdPage(int mode, QString account, QString code, QWidget* parent)
         };
         connect(_password->edit(), &QLineEdit::returnPressed, this, next);
         form->addWidget(account_widgets::card(_password));
-        _next = new BusyButton(s.common_next(), next);
+        _next = new ProcessButton(s.common_next(), next);
         form->addWidget(_next);
     });
     _password->edit()->setFocus(Qt::OtherFocusReason);
@@ -217,5 +222,5 @@ SetPwdPage::SetPwdPage(int mode, QString account, QString code, QWidget* parent)
 
 void SetPwdPage::showPasswordError(const QString& m) { _password->setError(m, true); }
 void SetPwdPage::clearErrors() { _password->setError(std::nullopt); }
-void SetPwdPage::busyChanged() { _next->setBusy(_logic->busy()); }
+void SetPwdPage::busyChanged() { _next->setLoading(_logic->busy()); }
 void SetPwdPage::close() { register_pages_impl::closePage(this); }

@@ -8,8 +8,8 @@
 
 namespace account_widgets {
 class AccountField;
-class BusyButton;
 } // namespace account_widgets
+class ProcessButton;
 class QPushButton;
 class ActivityIndicator;
 
@@ -37,7 +37,7 @@ public:
     account_widgets::AccountField* accountField() const { return _account; }
     account_widgets::AccountField* codeField() const { return _code; }
     QPushButton* getCodeButton() const { return _getCode; }
-    account_widgets::BusyButton* nextButton() const { return _next; }
+    ProcessButton* nextButton() const { return _next; }
 
     void showAccountError(const QString& message) override;
     void showCodeError(const QString& message) override;
@@ -57,7 +57,7 @@ private:
     account_widgets::AccountField* _code = nullptr;
     QPushButton* _getCode = nullptr;
     ActivityIndicator* _spinner = nullptr;
-    account_widgets::BusyButton* _next = nullptr;
+    ProcessButton* _next = nullptr;
 };
 
 // The sign-up profile: avatar, nickname and password.
@@ -79,7 +79,7 @@ private:
     RegisterInfoLogic* _logic;
     account_widgets::AccountField* _name = nullptr;
     account_widgets::AccountField* _password = nullptr;
-    account_widgets::BusyButton* _done = nullptr;
+    ProcessButton* _done = nullptr;
 };
 
 // The new password of a forgotten one (mode 1) or of a binding (mode 2).
@@ -98,5 +98,5 @@ public:
 private:
     SetPwdLogic* _logic;
     account_widgets::AccountField* _password = nullptr;
-    account_widgets::BusyButton* _next = nullptr;
+    ProcessButton* _next = nullptr;
 };

@@ -8,8 +8,11 @@ void bindTextController(QLineEdit* field, const std::shared_ptr<TextEditingContr
     if (!field || !controller) return;
     if (field->text() != controller->text()) field->setText(controller->text());
     QPointer<QLineEdit> ref(field);
-    QObject::connect(field, &QLineEdit::textChanged, controller.get(),
-                     [c = controller.get()](const QString& s) { c->setText(s); });
+    // Read the field, not the signal's text: an input formatter may have rewritten the field
+    // while the line edit was still sending the text from before that.
+    QObject::connect(field, &QLineEdit::textChanged, controller.get(), [c = controller.get(), ref] {
+        if (ref) c->setText(ref->text());
+    });
     QObject::connect(controller.get(), &TextEditingController::textChanged, field, [ref](const QString& s) {
         if (ref && ref->text() != s) ref->setText(s);
     });

@@ -1,6 +1,7 @@
 #include "ui/widget/zv_process_button.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -32,6 +33,10 @@ ProcessButton::ProcessButton(const QString& text, std::function<void()> onTap, O
     });
     applyLoading();
     startStyling();
+    // The spinner takes the label's place, so it is drawn in the label's colour.
+    const auto tint = [this] { _spinner->setColor(look().text); };
+    tint();
+    AppTheme::watch(this, tint);
 }
 
 void ProcessButton::setLoading(bool loading) {

@@ -1,10 +1,10 @@
 #include "ui/account/avatar/image_crop_page.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
@@ -18,9 +18,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 // The picture under a fixed frame of the ratio; outside the frame it is dimmed.
@@ -98,39 +96,23 @@ ImageCropPage::ImageCropPage(QString path, double aspectRatio, ImageCropLogic::C
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("cropBar"));
-    bar->setFixedHeight(metrics::size::row + metrics::space::s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(metrics::space::s, 0, metrics::space::s, 0);
-    auto* cancel = new QPushButton(S::of().common_cancel());
+    const auto white = [](const ThemeData&) { return QColor(Qt::white); };
+    auto* cancel = new ZVBarTextButton(
+        S::of().common_cancel(), [](const ThemeData& t) { return t.appBarToolbarText.with(QColor(Qt::white)); },
+        [this] {
+            if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
+        });
     cancel->setObjectName(QStringLiteral("cropCancel"));
-    cancel->setFlat(true);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:none;font-size:15px;"
-                                         "padding:%1px;}")
-                              .arg(metrics::space::s));
     _cancel = cancel;
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
-    });
-    auto* save = new QToolButton;
+    auto* save = new ZVBarIconButton(
+        {.glyph = QStringLiteral("done"), .color = white, .tooltip = S::of().common_save(), .onTap = [this] {
+             _startCrop();
+         }});
     save->setObjectName(QStringLiteral("cropSave"));
-    save->setToolTip(S::of().common_save());
-    save->setAutoRaise(true);
-    save->setCursor(Qt::PointingHandCursor);
-    save->setFixedSize(metrics::size::row, metrics::size::row);
-    auto* done =
-        new IconView({.glyph = QStringLiteral("done"), .size = metrics::size::iconLarge, .color = QColor(Qt::white)});
-    done->setParent(save);
-    done->setAttribute(Qt::WA_TransparentForMouseEvents);
-    done->move((metrics::size::row - metrics::size::iconLarge) / 2,
-               (metrics::size::row - metrics::size::iconLarge) / 2);
     _save = save;
-    connect(save, &QToolButton::clicked, this, [this] { _startCrop(); });
-    row->addWidget(cancel);
-    row->addStretch(1);
-    row->addWidget(save);
+    auto* bar = app_theme::buildAppBar(
+        QString(), {.actions = {save}, .backgroundColor = QColor(Qt::black), .leading = cancel, .withDivider = false});
+    bar->setObjectName(QStringLiteral("cropBar"));
     col->addWidget(bar);
 
     auto* body = new QWidget;

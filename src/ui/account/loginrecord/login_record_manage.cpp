@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
@@ -84,26 +85,18 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* help = new QPushButton;
+    auto* help = ZVAppBar::buildSimpleBarAction(
+        this, [this] { showHelp(); }, {.icon = QStringLiteral("help_outline"), .tooltips = s.common_shuoming()});
     help->setObjectName(QStringLiteral("loginRecordHelp"));
-    help->setToolTip(s.common_shuoming());
-    help->setFlat(true);
-    help->setFixedSize(metrics::size::row - metrics::space::s, metrics::size::row - metrics::space::s);
-    help->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
-    auto* hl = new QHBoxLayout(help);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->addWidget(
-        new IconView({.glyph = QStringLiteral("help_outline"), .size = metrics::size::iconLarge, .role = "text"}), 0,
-        Qt::AlignCenter);
-    connect(help, &QPushButton::clicked, this, [this] { showHelp(); });
     QPointer<LoginRecordManagePage> self(this);
-    col->addWidget(account_widgets::pageBar(
-        this, s.login_record_manage(),
-        [self] {
-            if (self)
-                if (Navigator* nav = Navigator::of(self)) nav->closeRouteOf(self);
-        },
-        help));
+    auto* close = ZVAppBar::buildSimpleBarAction(this,
+                                                 [self] {
+                                                     if (self)
+                                                         if (Navigator* nav = Navigator::of(self))
+                                                             nav->closeRouteOf(self);
+                                                 },
+                                                 {.icon = QStringLiteral("close"), .tooltips = s.common_close()});
+    col->addWidget(app_theme::buildAppBar(s.login_record_manage(), {.actions = {help}, .leading = close}));
     auto* holder = new QWidget;
     _stack = new QStackedLayout(holder);
     auto* spinnerBox = new QWidget;

@@ -73,7 +73,9 @@ public:
         remember();
         _prev = _old;
         QObject::connect(e, &QLineEdit::textEdited, this, [this] { onEdited(); });
-        // textChanged comes before textEdited: keep the value from before the change.
+        // Keep the value from before a change. The line edit sends textEdited before textChanged,
+        // so after a rewrite in onEdited a textChanged still carries the unformatted text: the
+        // field's own text is what is remembered.
         QObject::connect(e, &QLineEdit::textChanged, this, [this] {
             if (_busy) return;
             _prev = _old;
