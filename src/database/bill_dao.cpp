@@ -422,41 +422,32 @@ using namespace bill_dao_impl;
 
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {
+    // A bill is large: count the rows first, so the list is sized once and every row is read
+    // straight into its place. A growing list (or a buffer moved into the list) would hold
+    // about twice the bills' memory at its peak.
+    qsizetype expected = 0;
+    {
+        QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + zdb::quoteName(_table);
+        const QString where = TableAccess::generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
+        if (!where.trimmed().isEmpty()) countSql += QStringLiteral(" WHERE") + where;
+        zdb::Statement count = db().prepare(countSql);
+        count.bindAll(whereArgs);
+        if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
+        if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
+    }
     zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
     st.bindAll(whereArgs);
-    // A bill is large: rows are read into a buffer that this thread keeps warm between calls,
-    // then moved once into a list of the exact size. A growing list would copy every bill at
-    // each growth and touch fresh memory each time.
-    constexpr size_t kKeep = 8192; // bills whose room is kept between calls
-    thread_local std::vector<Bill> kept;
-    thread_local bool keptInUse = false;
-    std::vector<Bill> own;
-    const bool reuse = !keptInUse;
-    std::vector<Bill>& buffer = reuse ? kept : own;
-    keptInUse = true;
-    struct Release {
-        bool reuse;
-        ~Release() {
-            if (reuse) keptInUse = false;
-        }
-    } release{reuse};
-    buffer.clear();
-    if (buffer.capacity() < 256) buffer.reserve(256);
+    QList<Bill> bills;
+    bills.reserve(expected);
     BillRowReader reader(st.handle());
     while (st.step()) {
-        Bill& b = buffer.emplace_back();
+        Bill& b = bills.emplaceBack();
         if (reader.read(b)) continue;
         if (std::optional<Bill> parsed = parseFromDB(st.row()))
             b = std::move(*parsed);
         else
-            buffer.pop_back();
+            bills.removeLast();
     }
-    QList<Bill> bills;
-    bills.reserve(qsizetype(buffer.size()));
-    for (Bill& b : buffer)
-        bills.append(std::move(b));
-    buffer.clear();
-    if (buffer.capacity() > kKeep) std::vector<Bill>().swap(buffer);
     return bills;
 }
 

@@ -87,7 +87,8 @@ TEST_F(BillDaoTest, LinkedBillsAreFetchedFiftyIdsPerQuery) {
 
     QStringList batches;
     db().setTrace([&](const QString& sql) {
-        if (sql.contains("id IN (")) batches << sql;
+        // The row reads, not the counts that size their lists.
+        if (sql.contains("id IN (") && !sql.contains("COUNT(*)")) batches << sql;
     });
     const QList<Bill> list = dao.listByTime("u1", {-1}, 3000, 6000);
     db().setTrace({});
