@@ -32,7 +32,6 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
     setObjectName(QStringLiteral("loginPage"));
     _logic = new LoginLogic(this, plugin, LoginInitSteps::program(), this);
     account_widgets::paintCanvas(this, true);
-    const S& s = S::of();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
