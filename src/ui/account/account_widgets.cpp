@@ -1,9 +1,13 @@
 #include "ui/account/account_widgets.h"
 
+#include "generated/s.h"
 #include "ui/base/decorations.h"
+#include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -125,6 +129,19 @@ void paintCanvas(QWidget* w, bool useCard) {
     };
     restyle();
     AppTheme::watch(w, restyle);
+}
+
+void closePage(QWidget* page) {
+    if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
+}
+
+QWidget* closeAction(QWidget* page) {
+    QPointer<QWidget> p(page);
+    return ZVAppBar::buildSimpleBarAction(page,
+                                          [p] {
+                                              if (p) closePage(p);
+                                          },
+                                          {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()});
 }
 
 } // namespace account_widgets

@@ -47,5 +47,9 @@ QPushButton* textButton(const QString& text, std::function<void()> onTap);
 QWidget* card(QWidget* content);
 // Fills the widget with the page's background colour, following the theme.
 void paintCanvas(QWidget* w, bool card = false);
+// Closes the route the page lies in.
+void closePage(QWidget* page);
+// The app bar's close action for the page: closes its route.
+QWidget* closeAction(QWidget* page);
 
 } // namespace account_widgets

@@ -49,15 +49,7 @@ QVBoxLayout* frame(BasePage* page, const QString& title) {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<BasePage> p(page);
-    col->addWidget(
-        app_theme::buildAppBar(title, {.leading = ZVAppBar::buildSimpleBarAction(
-                                           page,
-                                           [p] {
-                                               if (p)
-                                                   if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
-                                           },
-                                           {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()})}));
+    col->addWidget(app_theme::buildAppBar(title, {.leading = account_widgets::closeAction(page)}));
     auto* body = new QWidget;
     auto* inner = new QVBoxLayout(body);
     inner->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
@@ -69,10 +61,6 @@ QVBoxLayout* frame(BasePage* page, const QString& title) {
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
     return inner;
-}
-
-void closePage(QWidget* page) {
-    if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
 }
 
 } // namespace delete_account_pages_impl
@@ -146,7 +134,7 @@ void DeleteAccountByPwd::_gotoDelete() {
         const bool done = co_await delete_account::deleteByPassword(password);
         if (!self) co_return;
         if (done)
-            delete_account_pages_impl::closePage(self);
+            account_widgets::closePage(self);
         else
             self->_button->setLoading(false);
     };
@@ -169,7 +157,7 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
             const bool done = co_await delete_account::deleteThird(User::WeChat, QString(), code, web);
             if (!self) co_return;
             if (done)
-                delete_account_pages_impl::closePage(self);
+                account_widgets::closePage(self);
             else
                 self->_button->setLoading(false);
         };

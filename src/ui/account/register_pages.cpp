@@ -37,15 +37,7 @@ QVBoxLayout* framePage(BasePage* page, const QString& title, const std::function
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<BasePage> p(page);
-    col->addWidget(
-        app_theme::buildAppBar(title, {.leading = ZVAppBar::buildSimpleBarAction(
-                                           page,
-                                           [p] {
-                                               if (p)
-                                                   if (Navigator* nav = Navigator::of(p)) nav->closeRouteOf(p);
-                                           },
-                                           {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()})}));
+    col->addWidget(app_theme::buildAppBar(title, {.leading = account_widgets::closeAction(page)}));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -61,10 +53,6 @@ QVBoxLayout* framePage(BasePage* page, const QString& title, const std::function
     }));
     col->addWidget(scroll, 1);
     return col;
-}
-
-void closePage(QWidget* page) {
-    if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
 }
 
 } // namespace register_pages_impl
@@ -142,7 +130,7 @@ void RegisterVerifyPage::stateChanged() {
     _next->setVisible(_logic->nextShown());
 }
 void RegisterVerifyPage::focusCode() { _code->edit()->setFocus(Qt::OtherFocusReason); }
-void RegisterVerifyPage::close() { register_pages_impl::closePage(this); }
+void RegisterVerifyPage::close() { account_widgets::closePage(this); }
 void RegisterVerifyPage::openRegisterInfo(const QString& account, const QString& code) {
     gotoPage(this, new RegisterInfoPage(account, code));
 }
@@ -194,7 +182,7 @@ void RegisterInfoPage::clearErrors() {
     _password->setError(std::nullopt);
 }
 void RegisterInfoPage::busyChanged() { _done->setLoading(_logic->busy()); }
-void RegisterInfoPage::close() { register_pages_impl::closePage(this); }
+void RegisterInfoPage::close() { account_widgets::closePage(this); }
 
 // ---- new password ----
 
@@ -223,4 +211,4 @@ SetPwdPage::SetPwdPage(int mode, QString account, QString code, QWidget* parent)
 void SetPwdPage::showPasswordError(const QString& m) { _password->setError(m, true); }
 void SetPwdPage::clearErrors() { _password->setError(std::nullopt); }
 void SetPwdPage::busyChanged() { _next->setLoading(_logic->busy()); }
-void SetPwdPage::close() { register_pages_impl::closePage(this); }
+void SetPwdPage::close() { account_widgets::closePage(this); }

@@ -88,14 +88,7 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget* parent)
     auto* help = ZVAppBar::buildSimpleBarAction(
         this, [this] { showHelp(); }, {.icon = QStringLiteral("help_outline"), .tooltips = s.common_shuoming()});
     help->setObjectName(QStringLiteral("loginRecordHelp"));
-    QPointer<LoginRecordManagePage> self(this);
-    auto* close = ZVAppBar::buildSimpleBarAction(this,
-                                                 [self] {
-                                                     if (self)
-                                                         if (Navigator* nav = Navigator::of(self))
-                                                             nav->closeRouteOf(self);
-                                                 },
-                                                 {.icon = QStringLiteral("close"), .tooltips = s.common_close()});
+    auto* close = account_widgets::closeAction(this);
     col->addWidget(app_theme::buildAppBar(s.login_record_manage(), {.actions = {help}, .leading = close}));
     auto* holder = new QWidget;
     _stack = new QStackedLayout(holder);
