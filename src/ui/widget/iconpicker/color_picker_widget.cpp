@@ -3,7 +3,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
-#include "ui/widget/scroll/scroll_behavior_adaptive.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -81,11 +80,15 @@ ColorPickerWidget::ColorPickerWidget(std::optional<QColor> initial, std::functio
     _area->setObjectName(QStringLiteral("colorPickerScroll"));
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(true);
+    // The row scrolls by wheel, trackpad and focus; a bar would not fit its 56 px.
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBehaviorAdaptive::apply(_area, Qt::Horizontal);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                        "{ background: transparent; }"));
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("colorPickerRow"));
     row->setAutoFillBackground(false);
+    row->setAttribute(Qt::WA_TranslucentBackground);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(metrics::space::m, 0, metrics::space::m, 0);
     l->setSpacing(metrics::space::xs);

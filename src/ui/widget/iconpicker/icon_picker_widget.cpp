@@ -20,6 +20,8 @@
 
 namespace icon_picker_widget_impl {
 constexpr int kCardRadius = 12;
+// More than any window: the sheet and the dialog cut it to their largest size.
+constexpr int kWanted = 4000;
 
 // A card of the sheet: the theme's card colour with corners of 12.
 class PickerCard : public QWidget {
@@ -101,6 +103,10 @@ IconPickerWidget::IconPickerWidget(std::optional<QString> icon, std::optional<QC
     col->addLayout(listRow, 1);
 
     setTabOrder(_colors, _search);
+}
+
+QSize IconPickerWidget::sizeHint() const {
+    return {std::max(QWidget::sizeHint().width(), icon_picker_widget_impl::kWanted), icon_picker_widget_impl::kWanted};
 }
 
 QCoro::Task<void> showIconPickerSheet(const QWidget* context, std::optional<QString> icon, std::optional<QColor> color,

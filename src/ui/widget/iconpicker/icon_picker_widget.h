@@ -31,6 +31,8 @@ public:
     IconListPage* iconList() const { return _list; }
     QWidget* confirmButton() const { return _confirm; }
     void confirm() { _logic.confirm(); }
+    // As large as the sheet allows: the sheet bounds it to its full height.
+    QSize sizeHint() const override;
 
 private:
     IconPickerLogic _logic;
