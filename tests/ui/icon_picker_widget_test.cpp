@@ -6,6 +6,7 @@
 #include "layout_check_fixture.h"
 #include "support/test_services.h"
 #include "ui/base/base.h"
+#include "ui/category/category_item.h"
 #include "ui/common/search_widget_in_list.h"
 #include "ui/savingplan/submit/set_icon_widget.h"
 #include "ui/theme/app_theme.h"
@@ -296,4 +297,54 @@ TEST_F(IconPickerSheet, Screenshots) {
                 << name.toStdString();
         }
     }
+}
+
+TEST_F(IconPickerSheet, TheIconSquareShowsAPictureATextOrTheSmile) {
+    const QColor hint = AppTheme::current().hintColor;
+    const struct {
+        const char* what;
+        std::optional<QString> icon;
+        std::optional<QColor> color;
+        bool picture;
+        QString shown;
+        double alpha;
+    } cases[] = {
+        {"no icon: the phone picture of the resource host", std::nullopt, std::nullopt, true, "", 0.40},
+        {"an address", QStringLiteral("https://res.example/a.png"), QColor(0xFF326BEB), true,
+         "https://res.example/a.png", 0.15},
+        {"one of our pictures", QStringLiteral("cateic_gouwu.png"), QColor(0xFF326BEB), true, "cateic_gouwu.png", 0.15},
+        {"an emoji", QStringLiteral("\U0001F34E"), std::nullopt, false, QStringLiteral("\U0001F34E"), 0.40},
+        {"empty", QString(), QColor(0xFFDB2323), false, QStringLiteral("\U0001F60A"), 0.15},
+    };
+    for (const auto& c : cases) {
+        SetIconWidget w({.icon = c.icon, .color = c.color});
+        EXPECT_EQ(w.showsPicture(), c.picture) << c.what;
+        if (!c.shown.isEmpty()) EXPECT_EQ(w.shownIcon(), c.shown) << c.what;
+        const QColor bg = w.shownBackground();
+        EXPECT_EQ(bg.rgb(), c.color.value_or(hint).rgb()) << c.what;
+        EXPECT_NEAR(bg.alphaF(), c.alpha * c.color.value_or(hint).alphaF(), 0.01) << c.what;
+        EXPECT_GE(w.sizeHint().width(), 24 + 24) << c.what;
+    }
+    EXPECT_TRUE(SetIconWidget({}).shownIcon().endsWith("cate_phone.png"));
+}
+
+TEST_F(IconPickerSheet, TheCategoryCellTapsAndShowsTheNameInTheSelectedColour) {
+    KitWindow win(390, 800);
+    int taps = 0;
+    QWidget* cell = category_item::buildCategoryItemBase(win.root, "Meals", QStringLiteral("cateic_yinshi.png"), true,
+                                                         QColor(0xFFDB2323), [&] { ++taps; });
+    cell->setParent(win.root);
+    cell->show();
+    KitWindow::settle();
+    QTest::mouseClick(cell, Qt::LeftButton);
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_Return);
+    QTest::keyClick(cell, Qt::Key_Space);
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(category_item::getCategoryIconSize(), 34);
+    EXPECT_EQ(category_item::getCategoryNameColor(true, QColor(0xFFDB2323)), QColor(0xFFDB2323));
+    EXPECT_EQ(category_item::getCategoryNameColor(true, std::nullopt), AppTheme::current().scheme.secondary);
+    EXPECT_EQ(category_item::getCategoryIconBgColor(false, std::nullopt).rgb(), AppTheme::current().hintColor.rgb());
+    EXPECT_EQ(category_item::getCategoryIconColor(true), QColor(Qt::white));
+    EXPECT_GE(cell->sizeHint().height(), category_item::cellHeight(34));
 }
