@@ -5,6 +5,7 @@
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
 #include "standin_server.h"
+#include "support/standin_session.h"
 #include "support/test_env.h"
 
 #include <QtCore/QStringList>
@@ -38,17 +39,7 @@ protected:
         ports::install<ports::SignedInUser>(&_standIn);
         ports::install<ports::ChosenLocale>(&_standIn);
         env.storedProxy = [this] { return proxy; };
-        env.device = [] {
-            DeviceValues d;
-            d.packageName = "com.ravodudiza.zelvo";
-            d.versionName = "1.0.0";
-            d.buildNumber = "100";
-            d.deviceId = "dev-1";
-            d.osVersion = "Debian 12";
-            d.brand = "PC";
-            d.model = "desktop";
-            return d;
-        };
+        env.device = [] { return testsupport::standinDevice(); };
         SharedHttpClient::drop();
     }
 

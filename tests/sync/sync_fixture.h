@@ -18,6 +18,7 @@
 #include "database/db_provider.h"
 #include "standin_server.h"
 #include "standin_store.h"
+#include "support/standin_session.h"
 #include "support/test_env.h"
 #include "utils/app_helper.h"
 
@@ -66,17 +67,7 @@ public:
         env.token = [] { return accountManager().token().value_or(QString()); };
         ports::install(&AccountManager::signedInUser());
         env.inPeakPeriod = [this] { return peak; };
-        env.device = [this] {
-            DeviceValues d;
-            d.packageName = "com.ravodudiza.zelvo";
-            d.versionName = "1.0.0";
-            d.buildNumber = "100";
-            d.deviceId = current ? current->name : QStringLiteral("none");
-            d.osVersion = "Debian 12";
-            d.brand = "PC";
-            d.model = "desktop";
-            return d;
-        };
+        env.device = [this] { return testsupport::standinDevice(current ? current->name : QStringLiteral("none")); };
         SharedHttpClient::drop();
         refreshSyncStatus(false);
         syncEventToken = listen(events::billOnSyncSuccess, [this](const QList<int>& list) {

@@ -6,6 +6,7 @@
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
+#include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/category/category_icon_presenter.h"
@@ -71,17 +72,7 @@ protected:
         testsupport::services().user = "u1";
         const QString base = QString::fromStdString(server->baseUrl());
         testsupport::services().requests.apiHost = [base] { return base; };
-        testsupport::services().requests.device = [] {
-            DeviceValues d;
-            d.packageName = "com.ravodudiza.zelvo";
-            d.versionName = "1.0.0";
-            d.buildNumber = "100";
-            d.deviceId = "dev-1";
-            d.osVersion = "Debian 12";
-            d.brand = "PC";
-            d.model = "desktop";
-            return d;
-        };
+        testsupport::services().requests.device = [] { return testsupport::standinDevice(); };
         SharedHttpClient::drop();
     }
     void TearDown() override {
