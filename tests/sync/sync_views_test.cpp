@@ -1,3 +1,4 @@
+#include "support/screenshot_forms.h"
 #include "sync_fixture.h"
 
 #include "generated/s.h"
@@ -85,47 +86,42 @@ TEST_F(SyncViewsTest, TapGateAndDoubleTap) {
 }
 
 TEST_F(SyncViewsTest, Screenshots) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (bool syncing : {false, true}) {
-                syncStateProvider().set(SyncState{syncing, syncing ? 128 : 0});
-                QWidget window;
-                window.setAutoFillBackground(true);
-                QPalette pal = window.palette();
-                pal.setColor(QPalette::Window, AppTheme::current().canvasColor);
-                window.setPalette(pal);
-                auto* col = new QVBoxLayout(&window);
-                col->setContentsMargins(16, 16, 16, 16);
-                auto* bar = new QHBoxLayout;
-                auto* title = new QLabel("Statistics");
-                bar->addWidget(title, 1);
-                bar->addWidget(new SyncIngActionButton);
-                col->addLayout(bar);
-                auto* card = new SyncEntryWidget(&syncer(), nullptr);
-                col->addWidget(card);
-                col->addStretch(1);
-                window.resize(s.w, s.h);
-                window.show();
-                for (int i = 0; i < 3; ++i)
-                    QCoreApplication::processEvents();
-                EXPECT_FALSE(card->isHidden());
-                EXPECT_LE(card->geometry().right(), s.w);
-                EXPECT_GE(card->width(), card->sizeHint().width());
-                const QImage img = window.grab().toImage();
-                EXPECT_EQ(img.size(), QSize(s.w, s.h));
-                const QString name = QString("%1/sync_entry_%2_%3x%4_%5.png")
-                                         .arg(dir, theme)
-                                         .arg(s.w)
-                                         .arg(s.h)
-                                         .arg(syncing ? "syncing" : "idle");
-                EXPECT_TRUE(img.save(name)) << name.toStdString();
-            }
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (bool syncing : {false, true}) {
+            syncStateProvider().set(SyncState{syncing, syncing ? 128 : 0});
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QPalette pal = window.palette();
+            pal.setColor(QPalette::Window, AppTheme::current().canvasColor);
+            window.setPalette(pal);
+            auto* col = new QVBoxLayout(&window);
+            col->setContentsMargins(16, 16, 16, 16);
+            auto* bar = new QHBoxLayout;
+            auto* title = new QLabel("Statistics");
+            bar->addWidget(title, 1);
+            bar->addWidget(new SyncIngActionButton);
+            col->addLayout(bar);
+            auto* card = new SyncEntryWidget(&syncer(), nullptr);
+            col->addWidget(card);
+            col->addStretch(1);
+            window.resize(s.w, s.h);
+            window.show();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(card->isHidden());
+            EXPECT_LE(card->geometry().right(), s.w);
+            EXPECT_GE(card->width(), card->sizeHint().width());
+            const QImage img = window.grab().toImage();
+            EXPECT_EQ(img.size(), QSize(s.w, s.h));
+            const QString name = QString("%1/sync_entry_%2_%3x%4_%5.png")
+                                     .arg(dir, theme)
+                                     .arg(s.w)
+                                     .arg(s.h)
+                                     .arg(syncing ? "syncing" : "idle");
+            EXPECT_TRUE(img.save(name)) << name.toStdString();
         }
-    }
+    });
     syncStateProvider().set(SyncState{});
     themeProvider().set("white");
 }

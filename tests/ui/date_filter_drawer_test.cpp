@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/common/date_filter_drawer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -187,29 +188,24 @@ TEST_F(Drawer, TheDrawerIsReachedByTabAndChipsTakeEnterAndSpace) {
 }
 
 TEST_F(Drawer, Screenshots) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (const char* state : {"open", "range"}) {
-                open(DateFilter::newYearFilter(2026), s.w, s.h);
-                if (QString(state) == "range") {
-                    QTest::mouseClick(drawer->chip(Chip::lastYear), Qt::LeftButton);
-                    QTest::mouseClick(drawer->startChip(), Qt::LeftButton);
-                    KitWindow::settle();
-                    pickMonth(2025, 3);
-                    QTest::mouseClick(drawer->endChip(), Qt::LeftButton);
-                    KitWindow::settle();
-                    pickMonth(2025, 11);
-                }
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (const char* state : {"open", "range"}) {
+            open(DateFilter::newYearFilter(2026), s.w, s.h);
+            if (QString(state) == "range") {
+                QTest::mouseClick(drawer->chip(Chip::lastYear), Qt::LeftButton);
+                QTest::mouseClick(drawer->startChip(), Qt::LeftButton);
                 KitWindow::settle();
-                const QString path =
-                    QString("%1/date_filter_drawer_%2_%3_%4x%5.png").arg(dir, state, theme).arg(s.w).arg(s.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win->window.get(), path)), "")
-                    << path.toStdString();
+                pickMonth(2025, 3);
+                QTest::mouseClick(drawer->endChip(), Qt::LeftButton);
+                KitWindow::settle();
+                pickMonth(2025, 11);
             }
+            KitWindow::settle();
+            const QString path =
+                QString("%1/date_filter_drawer_%2_%3_%4x%5.png").arg(dir, state, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win->window.get(), path)), "")
+                << path.toStdString();
         }
-    }
+    });
 }

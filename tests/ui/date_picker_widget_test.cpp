@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/date_picker_widget.h"
@@ -222,31 +223,26 @@ TEST_F(PickerWidgets, AThemeSwitchRecoloursAnOpenPicker) {
 }
 
 TEST_F(PickerWidgets, Screenshots) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (int face = 0; face < 3; ++face) {
-                KitWindow win(s.w, s.h);
-                if (face < 2) {
-                    DatePickerWidget* p = nullptr;
-                    openSheet(win.root,
-                              [&p] { return p = new DatePickerWidget({.enableTime = true, .showQuickSelect = true}); });
-                    KitWindow::settle();
-                    if (face == 1) p->logic().toggleMode();
-                } else {
-                    date_utils::showCupertinoDatePicker(win.root, std::nullopt, {});
-                }
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (int face = 0; face < 3; ++face) {
+            KitWindow win(s.w, s.h);
+            if (face < 2) {
+                DatePickerWidget* p = nullptr;
+                openSheet(win.root,
+                          [&p] { return p = new DatePickerWidget({.enableTime = true, .showQuickSelect = true}); });
                 KitWindow::settle();
-                const char* names[] = {"date_picker", "time_picker", "date_wheels"};
-                const QString name = QString("%1/%2_%3_%4x%5.png").arg(dir, names[face], theme).arg(s.w).arg(s.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                    << name.toStdString();
+                if (face == 1) p->logic().toggleMode();
+            } else {
+                date_utils::showCupertinoDatePicker(win.root, std::nullopt, {});
             }
+            KitWindow::settle();
+            const char* names[] = {"date_picker", "time_picker", "date_wheels"};
+            const QString name = QString("%1/%2_%3_%4x%5.png").arg(dir, names[face], theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
         }
-    }
+    });
     themeProvider().set("white");
 }
 

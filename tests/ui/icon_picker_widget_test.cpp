@@ -4,6 +4,7 @@
 #include "database/db_provider.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "support/test_services.h"
 #include "ui/base/base.h"
 #include "ui/category/category_item.h"
@@ -285,18 +286,13 @@ TEST_F(IconPickerSheet, AThemeSwitchRecoloursAnOpenPicker) {
 }
 
 TEST_F(IconPickerSheet, Screenshots) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            IconSheetRig rig(QStringLiteral("cateic_gouwu.png"), QColor::fromRgba(0xFF326BEB), s.w, s.h);
-            const QString name = QString("%1/icon_picker_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(rig.win.window.get(), name)), "")
-                << name.toStdString();
-        }
-    }
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        IconSheetRig rig(QStringLiteral("cateic_gouwu.png"), QColor::fromRgba(0xFF326BEB), s.w, s.h);
+        const QString name = QString("%1/icon_picker_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(rig.win.window.get(), name)), "")
+            << name.toStdString();
+    });
 }
 
 TEST_F(IconPickerSheet, TheIconSquareShowsAPictureATextOrTheSmile) {

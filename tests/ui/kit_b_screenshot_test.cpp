@@ -1,5 +1,6 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
@@ -145,25 +146,19 @@ QWidget* controlsPage(Hooks*) {
 }
 
 void shoot(const char* name, const std::function<QWidget*(Hooks*)>& build) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            KitWindow win(s.w, s.h);
-            Hooks hooks;
-            gotoPage(win.root, build(&hooks));
-            KitWindow::settle();
-            if (hooks.afterShow) hooks.afterShow();
-            KitWindow::settle();
-            const QString file = QString("%1/%2_%3_%4x%5.png").arg(dir, name, theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
-                << file.toStdString();
-            EXPECT_EQ(QImage(file).size(), QSize(s.w, s.h));
-            if (hooks.cleanup) hooks.cleanup();
-        }
-    }
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        KitWindow win(s.w, s.h);
+        Hooks hooks;
+        gotoPage(win.root, build(&hooks));
+        KitWindow::settle();
+        if (hooks.afterShow) hooks.afterShow();
+        KitWindow::settle();
+        const QString file = QString("%1/%2_%3_%4x%5.png").arg(dir, name, theme).arg(s.w).arg(s.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "") << file.toStdString();
+        EXPECT_EQ(QImage(file).size(), QSize(s.w, s.h));
+        if (hooks.cleanup) hooks.cleanup();
+    });
     themeProvider().set("white");
 }
 

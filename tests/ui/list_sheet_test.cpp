@@ -1,5 +1,6 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
@@ -196,30 +197,24 @@ TEST(SimpleOptionListSheet, ALongListIsPaintedRowsOfAModel) {
 }
 
 TEST(SimpleOptionListSheet, ALongListInBothThemesAndForms) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
+    const QString dir = screenshots::dir();
     QStringList options, subtitles;
     for (int i = 0; i < 120; ++i) {
         options << QString("Account book %1").arg(i + 1);
         subtitles << (i % 3 == 0 ? QString("Shared with %1 people").arg(i % 7 + 2) : QString());
     }
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            KitWindow win(s.w, s.h);
-            AbsListSheetWidget<QString> w;
-            w.title = QString("Choose a book");
-            w.data = options;
-            w.shrinkWrap = true;
-            openSheet(win.root, [w, options, subtitles] {
-                return new SimpleOptionListSheet(w, {.options = options, .subtitles = subtitles, .selectedIndex = 1});
-            });
-            KitWindow::settle();
-            const QString name = QString("%1/long_list_sheet_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                << name.toStdString();
-        }
-    }
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        KitWindow win(s.w, s.h);
+        AbsListSheetWidget<QString> w;
+        w.title = QString("Choose a book");
+        w.data = options;
+        w.shrinkWrap = true;
+        openSheet(win.root, [w, options, subtitles] {
+            return new SimpleOptionListSheet(w, {.options = options, .subtitles = subtitles, .selectedIndex = 1});
+        });
+        KitWindow::settle();
+        const QString name = QString("%1/long_list_sheet_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "") << name.toStdString();
+    });
     themeProvider().set("white");
 }

@@ -4,6 +4,7 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
@@ -57,42 +58,36 @@ QWidget* partsPage() {
 using namespace screenshot_test_impl;
 
 TEST(Screenshots, KitPartsInBothThemesAndForms) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            KitWindow win(s.w, s.h);
-            gotoPage(win.root, partsPage());
-            AbsListSheetWidget<QString> w;
-            w.title = QString("Choose one");
-            w.data = QStringList{"First", "Second", "Third"};
-            w.shrinkWrap = true;
-            openSheet(win.root, [w] {
-                return new SimpleOptionListSheet(w, {.options = {"First", "Second", "Third"},
-                                                     .subtitles = QStringList{"The first row"},
-                                                     .selectedIndex = 1});
-            });
-            Toast::show(win.root, "Saved");
-            KitWindow::settle();
-            const QString name = QString("%1/kit_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                << name.toStdString();
-            EXPECT_TRUE(QImage(name).size() == QSize(s.w, s.h)) << name.toStdString();
+    const QString dir = screenshots::dir();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        KitWindow win(s.w, s.h);
+        gotoPage(win.root, partsPage());
+        AbsListSheetWidget<QString> w;
+        w.title = QString("Choose one");
+        w.data = QStringList{"First", "Second", "Third"};
+        w.shrinkWrap = true;
+        openSheet(win.root, [w] {
+            return new SimpleOptionListSheet(w, {.options = {"First", "Second", "Third"},
+                                                 .subtitles = QStringList{"The first row"},
+                                                 .selectedIndex = 1});
+        });
+        Toast::show(win.root, "Saved");
+        KitWindow::settle();
+        const QString name = QString("%1/kit_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "") << name.toStdString();
+        EXPECT_TRUE(QImage(name).size() == QSize(s.w, s.h)) << name.toStdString();
 
-            ZVDialogReact::Options o;
-            o.title = QString("Delete this bill?");
-            o.message = QString("It cannot be restored.");
-            o.withCancel = true;
-            o.withConfirm = true;
-            showZVDialog(win.root, new ZVDialogReact(o));
-            KitWindow::settle();
-            const QString dialog = QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), dialog)), "")
-                << dialog.toStdString();
-        }
-    }
+        ZVDialogReact::Options o;
+        o.title = QString("Delete this bill?");
+        o.message = QString("It cannot be restored.");
+        o.withCancel = true;
+        o.withConfirm = true;
+        showZVDialog(win.root, new ZVDialogReact(o));
+        KitWindow::settle();
+        const QString dialog = QString("%1/dialog_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), dialog)), "")
+            << dialog.toStdString();
+    });
     themeProvider().set("white");
 }
 
@@ -132,8 +127,7 @@ QWidget* refreshListPage() {
 using namespace screenshot_test_impl;
 
 TEST(Screenshots, RefreshListAndTipsSheetsInBothThemes) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
+    const QString dir = screenshots::dir();
     const QSize sizes[] = {{1200, 700}, {390, 800}};
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
@@ -221,8 +215,7 @@ using namespace screenshot_test_impl;
 
 TEST(Screenshots, ChineseTextsInBothScripts) {
     const RestoreLocale restore;
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
+    const QString dir = screenshots::dir();
     AppTheme::install();
     const QSize sizes[] = {{1200, 700}, {390, 800}};
     for (const char* loc : {"zh_CN", "zh_TW"}) {

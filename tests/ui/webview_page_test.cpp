@@ -1,5 +1,6 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
@@ -134,23 +135,18 @@ TEST_F(WebViewPageWidget, WithoutTheRegisteredPageTheLinkStillOpensTheBrowser) {
 }
 
 TEST_F(WebViewPageWidget, Screenshots) {
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
     const struct {
         const char* name;
         const char* url;
     } shots[] = {{"webview_page", "https://h.example/p"}, {"webview_page_refused", "file:///etc/passwd"}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (const auto& shot : shots) {
-                open(s.w, s.h, link(shot.url, "Help centre"));
-                QTest::qWait(30);
-                const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-                QDir().mkpath(dir);
-                const QString path = dir + QString("/%1_%2_%3x%4.png").arg(shot.name, theme).arg(s.w).arg(s.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win->window.get(), path)), "")
-                    << path.toStdString();
-            }
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (const auto& shot : shots) {
+            open(s.w, s.h, link(shot.url, "Help centre"));
+            QTest::qWait(30);
+            const QString dir = screenshots::dir();
+            const QString path = dir + QString("/%1_%2_%3x%4.png").arg(shot.name, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win->window.get(), path)), "")
+                << path.toStdString();
         }
-    }
+    });
 }

@@ -1,4 +1,5 @@
 #include "core/core_ports_fixture.h"
+#include "support/screenshot_forms.h"
 
 #include "core/clock.h"
 #include "core/kv.h"
@@ -83,8 +84,7 @@ protected:
         settle();
     }
     void saveShot(const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-        QDir().mkpath(dir);
+        const QString dir = screenshots::dir();
         const QString path = dir + "/" + name + ".png";
         EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(view.get(), path)), "") << path.toStdString();
     }
@@ -210,24 +210,20 @@ TEST_F(LockPageTest, Screenshots) {
         bool sheet;
     } shots[] = {
         {"lock_pin", 2, false}, {"lock_pin_bio", 3, false}, {"lock_bio", 1, false}, {"lock_error_sheet", 2, true}};
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (const auto& shot : shots) {
-                SCOPED_TRACE(shot.name);
-                view.reset();
-                unlisten(events::accountChange, token);
-                build(shot.type, s.w, s.h);
-                ASSERT_TRUE(page());
-                if (shot.type == 2 && !shot.sheet) tap("25");
-                if (shot.sheet) LocalAuthErrorSheet::open(panel());
-                settle(10);
-                QTest::qWait(50);
-                saveShot(QString("%1_%2_%3x%4").arg(shot.name, theme).arg(s.w).arg(s.h));
-            }
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            view.reset();
+            unlisten(events::accountChange, token);
+            build(shot.type, s.w, s.h);
+            ASSERT_TRUE(page());
+            if (shot.type == 2 && !shot.sheet) tap("25");
+            if (shot.sheet) LocalAuthErrorSheet::open(panel());
+            settle(10);
+            QTest::qWait(50);
+            saveShot(QString("%1_%2_%3x%4").arg(shot.name, theme).arg(s.w).arg(s.h));
         }
-    }
+    });
     unlisten(events::accountChange, token);
 }
 
@@ -267,8 +263,7 @@ TEST(PinSetUpWidget, TypesTwiceInASheetAndStoresThePin) {
             EXPECT_EQ(widget->marks()->filled(), 0);
             key("1");
             KitWindow::settle();
-            const QString dir2 = QCoreApplication::applicationDirPath() + "/screenshots";
-            QDir().mkpath(dir2);
+            const QString dir2 = screenshots::dir();
             const QString path = QString("%1/pin_setup_%2_%3x%4.png").arg(dir2, theme).arg(w).arg(h);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), path)), "")
                 << path.toStdString();

@@ -4,6 +4,7 @@
 #include "core/kv.h"
 #include "core/server_host_config.h"
 #include "network/network_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/common/config_kit_dialog_logic.h"
 #include "ui/common/config_kit_notice_dialog.h"
@@ -196,8 +197,7 @@ TEST(StartupDialogs, WhatsNewListsTheGroupsInOrderWithTheirColours) {
 TEST(StartupDialogs, ScreenshotsInBothThemesAndForms) {
     testenv::ScopedDataDir dir;
     KV::closeForTest();
-    const QString shots = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(shots);
+    const QString shots = screenshots::dir();
     Json n = notice("n1");
     n["content"] = "The server is being moved from 22:00 to 23:00 tonight. Bills you add meanwhile are kept on this "
                    "computer and sent afterwards.";
@@ -205,43 +205,39 @@ TEST(StartupDialogs, ScreenshotsInBothThemesAndForms) {
     const auto theNotice = ConfigKitNotice::fromJson(n);
     const auto theVersion = UpgradeVersionInfo::fromJson(version(1400, 10));
     ASSERT_TRUE(theNotice && theVersion);
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            const QString suffix = QStringLiteral("%1_%2x%3.png").arg(theme).arg(s.w).arg(s.h);
-            {
-                KitWindow win(s.w, s.h);
-                showConfigKitNoticeDialog(win.root, *theNotice);
-                KitWindow::settle();
-                const QString name = shots + "/configkit_notice_" + suffix;
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                    << name.toStdString();
-            }
-            {
-                KitWindow win(s.w, s.h);
-                showUpgradeVersionDialog(win.root, *theVersion);
-                KitWindow::settle();
-                const QString name = shots + "/upgrade_version_" + suffix;
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                    << name.toStdString();
-            }
-            {
-                KitWindow win(s.w, s.h);
-                openUpgradeInfoSheet(win.root);
-                UpgradeInfoDialog* sheet = nullptr;
-                ASSERT_TRUE(testenv::waitUntil([&] {
-                    sheet = win.window->findChild<UpgradeInfoDialog*>();
-                    return sheet && !sheet->isLoading();
-                }));
-                KitWindow::settle();
-                EXPECT_TRUE(sheet->list()->findChild<QLabel*>("changeLogDesc"));
-                const QString name = shots + "/upgrade_info_" + suffix;
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
-                    << name.toStdString();
-            }
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        const QString suffix = QStringLiteral("%1_%2x%3.png").arg(theme).arg(s.w).arg(s.h);
+        {
+            KitWindow win(s.w, s.h);
+            showConfigKitNoticeDialog(win.root, *theNotice);
+            KitWindow::settle();
+            const QString name = shots + "/configkit_notice_" + suffix;
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
         }
-    }
+        {
+            KitWindow win(s.w, s.h);
+            showUpgradeVersionDialog(win.root, *theVersion);
+            KitWindow::settle();
+            const QString name = shots + "/upgrade_version_" + suffix;
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+        }
+        {
+            KitWindow win(s.w, s.h);
+            openUpgradeInfoSheet(win.root);
+            UpgradeInfoDialog* sheet = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                sheet = win.window->findChild<UpgradeInfoDialog*>();
+                return sheet && !sheet->isLoading();
+            }));
+            KitWindow::settle();
+            EXPECT_TRUE(sheet->list()->findChild<QLabel*>("changeLogDesc"));
+            const QString name = shots + "/upgrade_info_" + suffix;
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+        }
+    });
     themeProvider().set("white");
     KV::closeForTest();
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <functional>
+
+// The forms every screenshot test covers.
+namespace screenshots {
+
+struct Size {
+    int w, h;
+};
+
+// <test binary folder>/screenshots, made on first use.
+QString dir();
+
+// Runs fn in the "white" and "dblack" themes at 1200x700 and 390x800, the theme set before each
+// run; the "white" theme is set again at the end.
+void forEachForm(const std::function<void(const char* theme, const Size& s)>& fn);
+
+} // namespace screenshots
