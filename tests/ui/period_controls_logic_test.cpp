@@ -12,13 +12,13 @@
 
 namespace period_controls_logic_test {
 
-QString keyOf(const DateFilter& f) {
+QString periodKey(const DateFilter& f) {
     if (f.isYearFilter()) return QString::number(f.year);
     if (f.isMonthFilter()) return QStringLiteral("%1-%2").arg(f.year).arg(f.month);
     return QStringLiteral("other");
 }
 
-DateFilter rangeOf(QDate from, QDate to) {
+DateFilter dateRange(QDate from, QDate to) {
     DateFilter f;
     f.setTimeRangeFilter(QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)));
     return f;
@@ -44,7 +44,7 @@ TEST_F(PeriodControlsLogic, TheSliderListsTwelveYearsEachFollowedByItsMonthsNewe
     ASSERT_EQ(chips.size(), 149);
     QStringList keys;
     for (const auto& c : chips)
-        keys << keyOf(c);
+        keys << periodKey(c);
     EXPECT_EQ(keys.mid(0, 8),
               (QStringList{"2026", "2026-5", "2026-4", "2026-3", "2026-2", "2026-1", "2025", "2025-12"}));
     EXPECT_EQ(keys.mid(18, 3), (QStringList{"2025-1", "2024", "2024-12"}));
@@ -68,21 +68,21 @@ TEST_F(PeriodControlsLogic, APeriodScrollsToItsYearOrMonthChipAndOthersToNone) {
         {"the oldest month", DateFilter::create(2015, {.month = 1}), 148},
         {"a month not yet come", DateFilter::create(2026, {.month = 6}), std::nullopt},
         {"a year before the strip", DateFilter::newYearFilter(2014), std::nullopt},
-        {"a range", rangeOf(QDate(2024, 3, 1), QDate(2024, 3, 31)), std::nullopt},
+        {"a range", dateRange(QDate(2024, 3, 1), QDate(2024, 3, 31)), std::nullopt},
         {"all time", DateFilter::newAllFilter(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto got = logic.scrollTargetOf(c.period);
         EXPECT_EQ(got, c.index);
-        if (got) EXPECT_EQ(keyOf(logic.chips()[*got]), keyOf(c.period));
+        if (got) EXPECT_EQ(periodKey(logic.chips()[*got]), periodKey(c.period));
     }
 }
 
 TEST_F(PeriodControlsLogic, SelectionAndTapsCompareYearAndMonthOnly) {
     const DateFilter march = DateFilter::create(2024, {.month = 3});
     const DateFilter year = DateFilter::newYearFilter(2024);
-    const DateFilter range = rangeOf(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    const DateFilter range = dateRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
     EXPECT_TRUE(MonthSliderLogic::isSelected(march, march));
     EXPECT_FALSE(MonthSliderLogic::isSelected(year, march));
     EXPECT_FALSE(MonthSliderLogic::isSelected(march, range));
@@ -107,7 +107,7 @@ TEST_F(PeriodControlsLogic, ABuildScrollsOnlyWhenYearOrMonthChangedAndNoScrollIs
     EXPECT_EQ(logic.onBuild(DateFilter::newYearFilter(2024)), 6 + 13);
     logic.scrollDone();
     // A range changes the period but has no chip: nothing scrolls, nothing stays pending.
-    EXPECT_EQ(logic.onBuild(rangeOf(QDate(2024, 3, 1), QDate(2024, 3, 31))), std::nullopt);
+    EXPECT_EQ(logic.onBuild(dateRange(QDate(2024, 3, 1), QDate(2024, 3, 31))), std::nullopt);
     EXPECT_FALSE(logic.scrollPending());
     EXPECT_EQ(logic.onBuild(DateFilter::create(2024, {.month = 3})), 6 + 13 + 1 + 9);
 }
@@ -115,7 +115,7 @@ TEST_F(PeriodControlsLogic, ABuildScrollsOnlyWhenYearOrMonthChangedAndNoScrollIs
 TEST_F(PeriodControlsLogic, ChipLabels) {
     EXPECT_EQ(MonthSliderLogic::chipLabel(DateFilter::newYearFilter(2024)), "2024");
     EXPECT_EQ(MonthSliderLogic::chipLabel(DateFilter::create(2024, {.month = 3})), "3/2024");
-    EXPECT_EQ(MonthSliderLogic::chipLabel(rangeOf(QDate(2024, 3, 1), QDate(2024, 4, 15))), "2024-03-01~2024-04-15");
+    EXPECT_EQ(MonthSliderLogic::chipLabel(dateRange(QDate(2024, 3, 1), QDate(2024, 4, 15))), "2024-03-01~2024-04-15");
     EXPECT_EQ(MonthSliderLogic::chipLabel(DateFilter::newAllFilter()), "All");
 }
 
@@ -190,11 +190,11 @@ TEST_F(PeriodControlsLogic, TheTitleSwitchKeepsTheShownYear) {
          kMonthSegment, "2024-5"},
         {"all time to monthly", DateFilter::newAllFilter(), kMonthSegment, kMonthSegment, "2026-5"},
         {"all time to annual", DateFilter::newAllFilter(), kMonthSegment, kYearSegment, "2026"},
-        {"a range to annual", rangeOf(QDate(2023, 1, 1), QDate(2023, 6, 30)), kMonthSegment, kYearSegment, "2026"},
+        {"a range to annual", dateRange(QDate(2023, 1, 1), QDate(2023, 6, 30)), kMonthSegment, kYearSegment, "2026"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(selectedSegment(c.shown), c.selected);
-        EXPECT_EQ(keyOf(periodForSegment(c.shown, c.chosen)), c.gives);
+        EXPECT_EQ(periodKey(periodForSegment(c.shown, c.chosen)), c.gives);
     }
 }

@@ -28,10 +28,10 @@
 
 namespace period_controls_test {
 
-using DateProvider = StateProvider<DateFilter>;
+using PeriodProvider = StateProvider<DateFilter>;
 
 // Runs the event loop until the condition holds or a generous bound passes.
-bool waitFor(const std::function<bool()>& done) {
+bool runUntil(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 5000)
@@ -39,20 +39,31 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-DateFilter rangeOf(QDate from, QDate to) {
+DateFilter rangeBetween(QDate from, QDate to) {
     DateFilter f;
     f.setTimeRangeFilter(QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)));
     return f;
 }
 
+// The title view of a bar, centred as the pages centre theirs.
+QWidget* centred(QWidget* w) {
+    auto* box = new QWidget;
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch();
+    l->addWidget(w);
+    l->addStretch();
+    return box;
+}
+
 // A page of the canvas colour with one control in a card strip at its top, as the screens hold
 // them.
-struct Host {
+struct PeriodHost {
     KitWindow win;
     QWidget* strip = nullptr;
     QVBoxLayout* stripLayout = nullptr;
 
-    explicit Host(int w = 1200, int h = 700) : win(w, h) {
+    explicit PeriodHost(int w = 1200, int h = 700) : win(w, h) {
         auto* l = new QVBoxLayout(win.root);
         l->setContentsMargins(0, 0, 0, 0);
         strip = new QWidget;
@@ -69,6 +80,13 @@ struct Host {
                 w->setAutoFillBackground(true);
             }
         });
+    }
+    // A control on the page itself, under the strip.
+    template <class W>
+    W* addOnPage(W* w) {
+        static_cast<QVBoxLayout*>(win.root->layout())->insertWidget(1, w);
+        KitWindow::settle();
+        return w;
     }
     template <class W>
     W* add(W* w) {
@@ -110,8 +128,8 @@ protected:
 using namespace period_controls_test;
 
 TEST_F(PeriodControls, TheSliderMarksAndScrollsToAPeriodSetFromElsewhere) {
-    auto provider = std::make_shared<DateProvider>(DateFilter::newYearFilter(2026));
-    Host host(390, 800);
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::newYearFilter(2026));
+    PeriodHost host(390, 800);
     auto* slider = host.add(new MonthSlider(provider, {.initialYear = 2026}));
     ASSERT_EQ(slider->chips().size(), 149);
     EXPECT_EQ(slider->height(), MonthSlider::kHeight);
@@ -124,18 +142,18 @@ TEST_F(PeriodControls, TheSliderMarksAndScrollsToAPeriodSetFromElsewhere) {
     provider->set(DateFilter::create(2024, {.month = 3}));
     EXPECT_EQ(selectedLabels(slider), QStringList{"3/2024"});
     const int march = indexOfSelected(slider);
-    ASSERT_TRUE(waitFor([&] { return !slider->isScrolling() && bar->value() > 0; }));
+    ASSERT_TRUE(runUntil([&] { return !slider->isScrolling() && bar->value() > 0; }));
     EXPECT_EQ(bar->maximum() > bar->value(), true);
     // The chip sits at the strip's start, where its own place is: the chips differ in width, so
     // a fixed step per chip would miss it.
     const QRect box = inViewport(slider, slider->chips()[march]);
-    EXPECT_TRUE(slider->strip()->viewport()->rect().contains(box)) << box.x() << " " << box.width();
+    EXPECT_TRUE(slider->strip()->viewport()->rect().contains(box));
     EXPECT_EQ(box.x(), metrics::space::m);
     EXPECT_NE(bar->value(), march * 92);
 
     // A range marks nothing and leaves the strip where it is.
     const int before = bar->value();
-    provider->set(rangeOf(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    provider->set(rangeBetween(QDate(2024, 3, 1), QDate(2024, 3, 31)));
     QTest::qWait(50);
     EXPECT_TRUE(selectedLabels(slider).isEmpty());
     EXPECT_FALSE(slider->isScrolling());
@@ -143,11 +161,11 @@ TEST_F(PeriodControls, TheSliderMarksAndScrollsToAPeriodSetFromElsewhere) {
 }
 
 TEST_F(PeriodControls, TheSliderScrollsToItsInitialPeriodAfterTheFirstFrame) {
-    auto provider = std::make_shared<DateProvider>(DateFilter::newYearFilter(2019));
-    Host host(1200, 700);
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::newYearFilter(2019));
+    PeriodHost host(1200, 700);
     auto* slider = host.add(new MonthSlider(provider, {.initialYear = 2019}));
     QScrollBar* bar = slider->strip()->horizontalScrollBar();
-    ASSERT_TRUE(waitFor([&] { return !slider->isScrolling() && bar->value() > 0; }));
+    ASSERT_TRUE(runUntil([&] { return !slider->isScrolling() && bar->value() > 0; }));
     const int i = indexOfSelected(slider);
     ASSERT_GE(i, 0);
     EXPECT_EQ(slider->chips()[i]->text(), "2019");
@@ -155,8 +173,8 @@ TEST_F(PeriodControls, TheSliderScrollsToItsInitialPeriodAfterTheFirstFrame) {
 }
 
 TEST_F(PeriodControls, TappingAChipSetsItsPeriodButTheSelectedOneSetsNothing) {
-    auto provider = std::make_shared<DateProvider>(DateFilter::newYearFilter(2026));
-    Host host;
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::newYearFilter(2026));
+    PeriodHost host;
     auto* slider = host.add(new MonthSlider(provider, {.initialYear = 2026}));
     QSignalSpy changes(provider.get(), &StateNode::changed);
 
@@ -171,8 +189,8 @@ TEST_F(PeriodControls, TappingAChipSetsItsPeriodButTheSelectedOneSetsNothing) {
 }
 
 TEST_F(PeriodControls, TheSliderIsOneTabStopDrivenByArrowsAndEnter) {
-    auto provider = std::make_shared<DateProvider>(DateFilter::create(2026, {.month = 4}));
-    Host host;
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::create(2026, {.month = 4}));
+    PeriodHost host;
     auto* before = host.add(new MonthSwitchArrowButton({.left = true}));
     auto* slider = host.add(new MonthSlider(provider, {}));
     before->setFocus();
@@ -204,7 +222,7 @@ TEST_F(PeriodControls, TheYearSwitchMovesItsWindowOnArrowsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minYear);
         std::vector<std::pair<int, int>> reported;
-        Host host(390, 800);
+        PeriodHost host(390, 800);
         auto* sw =
             host.add(new RangeYearSwitchWidget({.onChange = [&](std::pair<int, int> w) { reported.push_back(w); },
                                                 .minYear = c.minYear,
@@ -230,7 +248,7 @@ TEST_F(PeriodControls, TheYearSwitchMovesItsWindowOnArrowsOnly) {
 }
 
 TEST_F(PeriodControls, TheTitleSwitchReportsTheShownYearAndLeavesTheChoiceToThePage) {
-    Host host;
+    PeriodHost host;
     std::vector<DateFilter> reported;
     DatePickerTitleWidget* title = nullptr;
     title = host.add(new DatePickerTitleWidget(DateFilter::create(2024, {.month = 3}), [&](const DateFilter& f) {
@@ -262,7 +280,7 @@ TEST_F(PeriodControls, TheTitleSwitchReportsTheShownYearAndLeavesTheChoiceToTheP
 }
 
 TEST_F(PeriodControls, TheThumbIsWhiteWithADarkLabelInBothThemes) {
-    Host host;
+    PeriodHost host;
     auto* title = host.add(new DatePickerTitleWidget(DateFilter::newYearFilter(2024), {}));
     SlidingSegmentedControl* c = title->control();
     for (const char* theme : {"white", "dblack"}) {
@@ -281,7 +299,7 @@ TEST_F(PeriodControls, TheThumbIsWhiteWithADarkLabelInBothThemes) {
 }
 
 TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
-    Host host;
+    PeriodHost host;
     int taps = 0;
     auto* b = host.add(new MonthSwitchArrowButton({.left = false, .onTap = [&] { ++taps; }}));
     EXPECT_EQ(b->glyph(), "chevron_right");
@@ -294,8 +312,8 @@ TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
 }
 
 TEST_F(PeriodControls, AThemeSwitchRecoloursOpenControls) {
-    auto provider = std::make_shared<DateProvider>(DateFilter::newYearFilter(2026));
-    Host host;
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::newYearFilter(2026));
+    PeriodHost host;
     auto* slider = host.add(new MonthSlider(provider, {}));
     auto* arrow = host.add(new MonthSwitchArrowButton({.left = true}));
     auto* sw = host.add(new RangeYearSwitchWidget({.maxYear = 2026}));
@@ -313,7 +331,7 @@ TEST_F(PeriodControls, AThemeSwitchRecoloursOpenControls) {
     const ThemeData& dark = AppTheme::current();
     ASSERT_TRUE(dark.isDark());
     EXPECT_EQ(chipFill(), dark.canvasColor);
-    EXPECT_TRUE(waitFor([&] { return arrow->fillColor() == dark.scheme.surface; }));
+    EXPECT_TRUE(runUntil([&] { return arrow->fillColor() == dark.scheme.surface; }));
     EXPECT_EQ(sw->findChild<QLabel*>()->palette().color(QPalette::WindowText), dark.appBarForeground);
     EXPECT_EQ(seg->shownColor(), dark.bodyMedium.color);
 }
@@ -322,27 +340,28 @@ TEST_F(PeriodControls, Screenshots) {
     const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
     const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(dir);
-    const std::vector<std::pair<QString, std::function<void(Host&)>>> shots = {
+    const std::vector<std::pair<QString, std::function<void(PeriodHost&)>>> shots = {
         {"month_slider",
-         [](Host& h) {
-             auto provider = std::make_shared<DateProvider>(DateFilter::create(2025, {.month = 11}));
+         [](PeriodHost& h) {
+             auto provider = std::make_shared<PeriodProvider>(DateFilter::create(2025, {.month = 11}));
              auto* s = h.add(new MonthSlider(provider, {.initialYear = 2025, .initialMonth = 11}));
-             waitFor([s] { return !s->isScrolling() && s->strip()->horizontalScrollBar()->value() > 0; });
+             runUntil([s] { return !s->isScrolling() && s->strip()->horizontalScrollBar()->value() > 0; });
          }},
         {"range_year_switch",
-         [](Host& h) {
+         [](PeriodHost& h) {
              h.add(new ZVAppBar({.automaticallyImplyLeading = false,
-                                 .titleWidget = new RangeYearSwitchWidget({.maxYear = 2026}),
+                                 .titleWidget = centred(new RangeYearSwitchWidget({.maxYear = 2026})),
                                  .centerTitle = true}));
          }},
         {"date_picker_title",
-         [](Host& h) {
-             h.add(new ZVAppBar({.automaticallyImplyLeading = false,
-                                 .titleWidget = new DatePickerTitleWidget(DateFilter::create(2024, {.month = 3}), {}),
-                                 .centerTitle = true}));
+         [](PeriodHost& h) {
+             h.add(new ZVAppBar(
+                 {.automaticallyImplyLeading = false,
+                  .titleWidget = centred(new DatePickerTitleWidget(DateFilter::create(2024, {.month = 3}), {})),
+                  .centerTitle = true}));
          }},
         {"month_switch_arrows",
-         [](Host& h) {
+         [](PeriodHost& h) {
              auto* row = new QWidget;
              auto* l = new QHBoxLayout(row);
              l->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::s);
@@ -353,14 +372,14 @@ TEST_F(PeriodControls, Screenshots) {
              l->addWidget(t);
              l->addStretch();
              l->addWidget(new MonthSwitchArrowButton({.left = false}));
-             h.add(row);
+             h.addOnPage(row);
          }},
     };
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
         for (const auto& s : sizes) {
             for (const auto& [name, build] : shots) {
-                Host host(s.w, s.h);
+                PeriodHost host(s.w, s.h);
                 build(host);
                 QTest::qWait(30);
                 const QString path = dir + QString("/%1_%2_%3x%4.png").arg(name, theme).arg(s.w).arg(s.h);

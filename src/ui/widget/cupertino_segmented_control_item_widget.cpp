@@ -39,5 +39,7 @@ void CupertinoSegItem::paintEvent(QPaintEvent*) {
     p.setFont(labelFont());
     p.setPen(shownColor());
     const QRect r = rect().adjusted(horizontalPadding(), 0, -horizontalPadding(), 0);
-    p.drawText(r, Qt::AlignCenter, QFontMetrics(labelFont()).elidedText(_o.text, Qt::ElideRight, r.width()));
+    const QFontMetrics fm(labelFont());
+    const bool fits = fm.horizontalAdvance(_o.text) <= r.width();
+    p.drawText(r, Qt::AlignCenter, fits ? _o.text : fm.elidedText(_o.text, Qt::ElideRight, r.width()));
 }

@@ -22,6 +22,7 @@ SlidingSegmentedControl::SlidingSegmentedControl(QList<CupertinoSegItem*> segmen
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (auto* s : _segments) {
         s->setParent(this);
         s->setAttribute(Qt::WA_TransparentForMouseEvents);

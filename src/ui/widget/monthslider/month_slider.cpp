@@ -17,7 +17,8 @@
 namespace month_slider_impl {
 constexpr int kChipMargin = metrics::space::m; // before every chip
 constexpr int kChipPadH = metrics::space::m;
-constexpr int kChipPadV = metrics::space::xsPlus;
+// The chip's height: the strip less the room of the desktop scroll bar under it and a gap.
+constexpr int kChipHeight = MonthSlider::kHeight - 2 * metrics::space::s - metrics::space::xs;
 
 QFont chipFont(bool bold) {
     QFont f = AppTheme::current().bodyMedium.font();
@@ -51,7 +52,7 @@ QSize MonthSliderChip::sizeHint() const {
     using namespace month_slider_impl;
     // Measured bold, so marking a chip never moves the others.
     const QFontMetrics fm(chipFont(true));
-    return {fm.horizontalAdvance(text()) + 2 * kChipPadH, fm.height() + 2 * kChipPadV};
+    return {fm.horizontalAdvance(text()) + 2 * kChipPadH, std::max(kChipHeight, fm.height())};
 }
 
 void MonthSliderChip::paintEvent(QPaintEvent*) {

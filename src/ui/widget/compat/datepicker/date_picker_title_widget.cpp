@@ -19,6 +19,7 @@ DatePickerTitleWidget::DatePickerTitleWidget(const DateFilter& shown, std::funct
     });
     l->addWidget(_control);
     setFocusProxy(_control);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void DatePickerTitleWidget::setDateFilter(const DateFilter& shown) {
