@@ -21,7 +21,6 @@ MonthSwitchArrowButton::MonthSwitchArrowButton(Options o, QWidget* parent) : QAb
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(glyph());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_o.onTap) _o.onTap();
     });
