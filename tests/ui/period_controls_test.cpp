@@ -143,7 +143,7 @@ TEST_F(PeriodControls, TheSliderMarksAndScrollsToAPeriodSetFromElsewhere) {
     EXPECT_EQ(selectedLabels(slider), QStringList{"3/2024"});
     const int march = indexOfSelected(slider);
     ASSERT_TRUE(runUntil([&] { return !slider->isScrolling() && bar->value() > 0; }));
-    EXPECT_EQ(bar->maximum() > bar->value(), true);
+    EXPECT_LT(bar->value(), bar->maximum());
     // The chip sits at the strip's start, where its own place is: the chips differ in width, so
     // a fixed step per chip would miss it.
     const QRect box = inViewport(slider, slider->chips()[march]);
@@ -169,6 +169,24 @@ TEST_F(PeriodControls, TheSliderScrollsToItsInitialPeriodAfterTheFirstFrame) {
     const int i = indexOfSelected(slider);
     ASSERT_GE(i, 0);
     EXPECT_EQ(slider->chips()[i]->text(), "2019");
+    EXPECT_EQ(inViewport(slider, slider->chips()[i]).x(), metrics::space::m);
+}
+
+TEST_F(PeriodControls, ASliderBuiltHiddenScrollsWhenItIsFirstShown) {
+    auto provider = std::make_shared<PeriodProvider>(DateFilter::create(2021, {.month = 7}));
+    PeriodHost host(390, 800);
+    auto* box = host.add(new QWidget);
+    box->hide();
+    auto* l = new QVBoxLayout(box);
+    auto* slider = new MonthSlider(provider, {.initialYear = 2021, .initialMonth = 7});
+    l->addWidget(slider);
+    QTest::qWait(50); // the first frames pass while the strip is hidden
+    box->show();
+    QScrollBar* bar = slider->strip()->horizontalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return !slider->isScrolling() && bar->value() > 0; }));
+    const int i = indexOfSelected(slider);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(slider->chips()[i]->text(), "7/2021");
     EXPECT_EQ(inViewport(slider, slider->chips()[i]).x(), metrics::space::m);
 }
 
