@@ -3,6 +3,8 @@
 #include "ui/widget/list/plain_row_delegate.h"
 #include "widgets/refresh_list_view.h"
 
+#include "bench_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QFile>
@@ -117,16 +119,28 @@ void BM_BillListViewPageLoad(benchmark::State& state) {
 BENCHMARK(BM_BillListViewPageLoad)->Arg(1)->Arg(50)->Arg(250)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // 100,000 bills loaded page by page into a model shown by a list view: the time of all 500
-// page loads with the view laying out, and the resident memory of the view with every page in.
+// page loads with the view laying out, and the memory of the screen with every page in. The
+// pages are made fresh for each run and dropped once loaded, so the model and the view hold the
+// only copies: model_MB is the heap they hold, bill_bytes that per bill, rss_growth_MB the
+// resident memory they added (bench_memory.h).
 void BM_BillListViewAllPages(benchmark::State& state) {
     app();
-    allBills();
     themeProvider().set(QStringLiteral("white"));
     AppTheme::install();
+    double held = 0;
     long grown = 0;
+    int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        bench_memory::giveBackFreedHeap();
+        const double heapBefore = bench_memory::heapBytes();
         const long before = residentKb();
+        std::vector<QList<Bill>> pages;
+        {
+            const QList<Bill> fresh = pagesOfBills(100000);
+            for (int i = 0; i < 500; ++i)
+                pages.push_back(fresh.mid(qsizetype(i) * kPage, kPage));
+        }
         auto model = std::make_unique<BillListModel>();
         auto view = std::make_unique<RefreshListView>(
             RefreshListView::Options{.model = model.get(), .delegate = new BillListDelegate, .hasMore = true});
@@ -134,17 +148,24 @@ void BM_BillListViewAllPages(benchmark::State& state) {
         view->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        for (int i = 0; i < 500; ++i) {
-            model->appendPage(page(i));
+        for (const QList<Bill>& p : pages) {
+            model->appendPage(p);
             QCoreApplication::processEvents(); // the view lays the new rows out
         }
         state.PauseTiming();
+        pages.clear(); // the model holds the only copies now
+        bench_memory::giveBackFreedHeap();
+        held = bench_memory::heapBytes() - heapBefore;
         grown = residentKb() - before;
+        rows = model->rowCount();
         benchmark::DoNotOptimize(view->itemCount());
         view.reset();
         model.reset();
         state.ResumeTiming();
     }
+    state.counters["rows"] = rows;
+    state.counters["model_MB"] = held / bench_memory::kMiB;
+    state.counters["bill_bytes"] = held / 100000.0;
     state.counters["rss_growth_MB"] = double(grown) / 1024.0;
     state.counters["resident_MB"] = double(residentKb()) / 1024.0;
 }

@@ -3,11 +3,11 @@
 #include "bean/stat/bill_stat_item.h"
 #include "bean/tag.h"
 
+#include "bench_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QRandomGenerator>
-
-#include <sys/resource.h>
 
 namespace billlist_bench_impl {
 
@@ -68,17 +68,11 @@ QList<Bill> fixture(int count) {
     return bills;
 }
 
-long peakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 // range(1): 1 hands the bills in newest first, as the bill table gives them; 0 in random order.
 void BM_DayListAndTotals(benchmark::State& state) {
     QList<Bill> bills = fixture(int(state.range(0)));
     if (state.range(1)) Bill::sortByTime(bills, true);
-    const long before = peakRssKb();
+    bench_memory::CasePeak peak(state); // base_MB holds the bills; query_MB is the grouping
     double total = 0;
     for (auto _ : state) {
         RangeBillListDay list(true);
@@ -87,8 +81,6 @@ void BM_DayListAndTotals(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(list.size());
     }
-    state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
-    state.counters["rss_growth_MB"] = double(peakRssKb() - before) / 1024.0;
 }
 BENCHMARK(BM_DayListAndTotals)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 // The reads behind the home list, the statistics, the budget and the search, over 100,000 bills on
 // two files: "even" (ids in time order, evenly spaced times) and "real" (random times over five
 // years, ids not in time order, 20 flat categories, 10 accounts, remarks "n<id>"). Each case
-// reports the peak resident memory of the process while it ran.
+// reports its own peak resident memory (bench_memory.h).
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/filter/date_filter.h"
 #include "bean/stat/bill_stat_item.h"
@@ -14,6 +14,8 @@
 #include "database/db_provider.h"
 #include "utils/malloc_tuning.h"
 
+#include "bench_memory.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,12 +24,12 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <numeric>
-#include <string>
 #include <vector>
 
 namespace statistics_bench {
@@ -39,23 +41,6 @@ enum class Shape { Even, Real };
 
 qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
-}
-
-// VmHWM after clear_refs 5: the peak since the reset, so each case gets its own peak.
-void resetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-double statusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-    }
-    return 0;
 }
 
 Bill evenBill(qint64 id, qint64 time, int status) {
@@ -184,19 +169,35 @@ void use(Shape shape) {
     else
         fillReal();
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
+    // Reopened, so that the cases start with the page cache of a process that only opened the
+    // file; the freed memory of the fill goes back before each case (CasePeak).
+    DBProvider::db().close();
+    traceStatements();
 }
 
-struct Peak {
-    explicit Peak(benchmark::State& s) : state(s) {
-        resetPeak();
-        base = statusMb("VmRSS");
+// The case's own peak (bench_memory.h), with what SQLite took of it: sqlite_peak_MB is the most
+// memory SQLite held at once while the case ran (its page cache and statements), cache_MB the
+// page cache of the connection at the end.
+class Peak {
+public:
+    explicit Peak(benchmark::State& s) : _state(s), _peak(s) {
+        sqlite3_int64 cur = 0, high = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &cur, &high, 1);
     }
     ~Peak() {
-        state.counters["peak_MB"] = statusMb("VmHWM");
-        state.counters["growth_MB"] = statusMb("VmHWM") - base;
+        sqlite3_int64 cur = 0, high = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &cur, &high, 0);
+        int cache = 0, unused = 0;
+        sqlite3_db_status(DBProvider::db().database().handle(), SQLITE_DBSTATUS_CACHE_USED, &cache, &unused, 0);
+        _state.counters["sqlite_peak_MB"] = double(high) / bench_memory::kMiB;
+        _state.counters["cache_MB"] = double(cache) / bench_memory::kMiB;
     }
-    benchmark::State& state;
-    double base = 0;
+    Peak(const Peak&) = delete;
+    Peak& operator=(const Peak&) = delete;
+
+private:
+    benchmark::State& _state;
+    bench_memory::CasePeak _peak;
 };
 
 Shape shapeOf(const benchmark::State& state) { return state.range(0) ? Shape::Real : Shape::Even; }
@@ -319,6 +320,81 @@ void BM_RemarkSearch(benchmark::State& state) {
     state.counters["bills"] = double(n);
 }
 
+// Where the bytes of a bill list go: the list's own array of bills, and the heap blocks of the
+// texts and of the out-of-line parts, each shared block counted once.
+struct ListBytes {
+    double array = 0, userid = 0, remark = 0, otherText = 0, extra = 0, side = 0;
+    int extraBills = 0, sideBills = 0;
+};
+
+double blockBytes(const QString& s, QSet<const void*>& seen) {
+    QString copy = s; // shares the block
+    const void* d = copy.data_ptr().d_ptr();
+    if (!d || seen.contains(d)) return 0;
+    seen.insert(d);
+    return double(malloc_usable_size(const_cast<void*>(d)));
+}
+double blockBytes(const std::optional<QString>& s, QSet<const void*>& seen) { return s ? blockBytes(*s, seen) : 0; }
+
+ListBytes listBytes(const QList<Bill>& bills) {
+    ListBytes out;
+    out.array = double(bills.capacity()) * double(sizeof(Bill));
+    QSet<const void*> seen;
+    for (const Bill& b : bills) {
+        out.userid += blockBytes(b.userid, seen);
+        out.remark += blockBytes(b.remark, seen);
+        out.otherText += blockBytes(b.descinfo, seen) + blockBytes(b.fromact, seen) + blockBytes(b.targetact, seen);
+        if (b.extra) {
+            ++out.extraBills;
+            out.extra += double(sizeof(BillExtra));
+        }
+        if (b.hasSide()) {
+            ++out.sideBills;
+            out.side += double(sizeof(Bill::Side));
+        }
+    }
+    return out;
+}
+
+// Every bill of the file read as one list, as a screen holding 100,000 bills gets them: the
+// heap the list holds (list_MB, per bill bill_bytes) and where it goes (*_MB of the parts).
+void BM_BillListRead(benchmark::State& state) {
+    use(shapeOf(state));
+    BillDao dao;
+    double held = 0;
+    ListBytes parts;
+    qsizetype n = 0;
+    {
+        Peak peak(state);
+        for (auto _ : state) {
+            state.PauseTiming();
+            double alive = 0;
+            state.ResumeTiming();
+            {
+                const QList<Bill> bills = dao.listByTime(kUser, {-1}, 0, utc(9999, 12, 31, 23, 59, 59));
+                state.PauseTiming();
+                alive = bench_memory::heapBytes();
+                n = bills.size();
+                parts = listBytes(bills);
+            }
+            // What the list held, without the pages the database keeps in its cache.
+            held = alive - bench_memory::heapBytes();
+            state.ResumeTiming();
+        }
+    }
+    const double mb = bench_memory::kMiB;
+    state.counters["bills"] = double(n);
+    state.counters["list_MB"] = held / mb;
+    state.counters["bill_bytes"] = n ? held / double(n) : 0;
+    state.counters["sizeof_Bill"] = double(sizeof(Bill));
+    state.counters["array_MB"] = parts.array / mb;
+    state.counters["userid_MB"] = parts.userid / mb;
+    state.counters["remark_MB"] = parts.remark / mb;
+    state.counters["texts_MB"] = parts.otherText / mb;
+    state.counters["extra_bills"] = parts.extraBills;
+    state.counters["side_bills"] = parts.sideBills;
+}
+
 // range(0): 0 the even file, 1 the real-use file.
 BENCHMARK(BM_MonthListAndHomeGroups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearSpendByCategoryFromList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -327,5 +403,6 @@ BENCHMARK(BM_YearSpendByCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllTimeTotal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllTimeTotalStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemarkSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace statistics_bench
