@@ -22,6 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <optional>
 
 namespace date_picker_widget_test {
@@ -247,4 +248,35 @@ TEST_F(PickerWidgets, Screenshots) {
         }
     }
     themeProvider().set("white");
+}
+
+TEST_F(PickerWidgets, TheCalendarArrowsAreDrawnOnTheAccentInEachTheme) {
+    PickerRig rig({.showQuickSelect = true});
+    for (const char* theme : {"white", "dblack", "white"}) {
+        SCOPED_TRACE(theme);
+        themeProvider().set(theme);
+        KitWindow::settle();
+        const ThemeData& t = AppTheme::current();
+        auto* bar = rig.picker->calendar()->findChild<QWidget*>("qt_calendar_navigationbar");
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->palette().color(QPalette::Window), t.scheme.secondary);
+        for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+            SCOPED_TRACE(name);
+            auto* b = rig.picker->calendar()->findChild<QToolButton*>(name);
+            ASSERT_TRUE(b);
+            const QImage img = b->icon().pixmap(b->iconSize()).toImage();
+            ASSERT_FALSE(img.isNull());
+            // Every drawn pixel is the colour on the accent, none of Qt's green.
+            int drawn = 0, other = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.alpha() < 200) continue;
+                    ++drawn;
+                    other += c.rgb() != t.scheme.onSecondary.rgb() ? 1 : 0;
+                }
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(other, 0);
+        }
+    }
 }

@@ -155,3 +155,55 @@ TEST_F(MonthPickerDialog, Screenshots) {
         }
     }
 }
+
+TEST_F(MonthPickerDialog, AThemeSwitchRecoloursAnOpenPicker) {
+    open(DateFilter::create(2024, {.month = 3}), 1200, 700, {.showRangeConfig = true});
+    auto* card = win->window->findChild<QWidget*>("monthPickerDialog");
+    auto* divider = picker()->findChild<QWidget*>("monthPickerDivider");
+    auto* value = picker()->findChild<QWidget*>("displayModeRowValue");
+    ASSERT_TRUE(card && divider && value);
+    // A point of the card's own face, clear of its rounded corners and its rows.
+    const QPoint inCard = card->mapTo(win->window.get(), QPoint(card->width() / 2, 2));
+    const auto cardPixel = [&] { return win->window->grab().toImage().pixelColor(inCard); };
+    const QColor lightCard = cardPixel();
+    EXPECT_EQ(lightCard, AppTheme::current().dialogColor);
+
+    themeProvider().set("dblack");
+    settle();
+    const ThemeData& dark = AppTheme::current();
+    EXPECT_EQ(cardPixel(), dark.dialogColor);
+    EXPECT_NE(cardPixel(), lightCard);
+    EXPECT_EQ(divider->palette().color(QPalette::Window), dark.dividerColor);
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), dark.hintColor);
+    // The picker is still the one that was open.
+    EXPECT_EQ(win->nav->depth(), 1);
+}
+
+TEST_F(MonthPickerDialog, MonthStartDateOpensTheInstalledBookFormAndIsHarmlessWithout) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "none");
+        QList<const QWidget*> opened;
+        if (installed)
+            MonthPickerRangeLayout::setOpenBookForm([&](const QWidget* context) { opened << context->window(); });
+        else
+            MonthPickerRangeLayout::setOpenBookForm(nullptr);
+        EXPECT_EQ(MonthPickerRangeLayout::hasOpenBookForm(), installed);
+        open(DateFilter::create(2024, {.month = 3}), 1200, 700, {.showRangeConfig = true});
+        auto* row = picker()->rangeLayout()->findChild<QWidget*>("monthStartRow");
+        ASSERT_TRUE(row);
+        testenv::LogCapture log;
+        QTest::mouseClick(row, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(picked);
+        if (installed) {
+            // The picker closes first; the form opens over the same window.
+            EXPECT_EQ(win->nav->depth(), 0);
+            EXPECT_EQ(opened, QList<const QWidget*>{win->window.get()});
+        } else {
+            EXPECT_EQ(win->nav->depth(), 1);
+            EXPECT_TRUE(picker());
+            EXPECT_TRUE(log.contains("no book form"));
+        }
+    }
+    MonthPickerRangeLayout::setOpenBookForm(nullptr);
+}

@@ -95,3 +95,41 @@ TEST(Navigator, WaitersOfAClosedWindowResumeWithNothing) {
     EXPECT_TRUE(testenv::waitUntil([&] { return probe->done; }));
     EXPECT_EQ(probe->value, std::nullopt);
 }
+
+TEST(Navigator, AnEndPopupFillsTheTrailingEdgeAndClosesByBarrierOrEscape) {
+    const struct {
+        int w, h;
+        Qt::LayoutDirection dir;
+        QRect expected;
+    } cases[] = {
+        {1200, 700, Qt::LeftToRight, QRect(896, 0, 304, 700)},
+        {390, 800, Qt::LeftToRight, QRect(86, 0, 304, 800)},
+        {300, 600, Qt::LeftToRight, QRect(56, 0, 244, 600)}, // narrower than 304 + 56
+        {1200, 700, Qt::RightToLeft, QRect(0, 0, 304, 700)}, // the trailing edge is the left one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.dir == Qt::RightToLeft ? " rtl" : ""));
+        KitWindow win(c.w, c.h);
+        win.window->setLayoutDirection(c.dir);
+        auto* drawer = new QLabel("drawer");
+        const int id = win.nav->pushPopup(drawer, {.name = "drawer", .placement = PopupOptions::Placement::End});
+        // It slides in, then rests against the edge.
+        EXPECT_TRUE(testenv::waitUntil([&] { return drawer->geometry() == c.expected; }))
+            << drawer->geometry().x() << "," << drawer->geometry().width();
+        win.resize(c.w, c.h + 50);
+        EXPECT_EQ(drawer->height(), c.h + 50);
+
+        // A tap on the drawer itself keeps it; one on the barrier beside it closes it.
+        QTest::mouseClick(drawer->parentWidget(), Qt::LeftButton, {}, c.expected.center());
+        EXPECT_TRUE(win.nav->isOpen(id));
+        const QPoint beside = c.dir == Qt::RightToLeft ? QPoint(c.w - 5, 5) : QPoint(5, 5);
+        QTest::mouseClick(drawer->parentWidget(), Qt::LeftButton, {}, beside);
+        EXPECT_FALSE(win.nav->isOpen(id));
+
+        auto* again = new QLabel("again");
+        const int id2 = win.nav->pushPopup(again, {.placement = PopupOptions::Placement::End});
+        KitWindow::settle();
+        QTest::keyClick(again, Qt::Key_Escape);
+        EXPECT_FALSE(win.nav->isOpen(id2));
+    }
+}

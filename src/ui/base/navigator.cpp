@@ -7,10 +7,19 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace navigator_anim {
+constexpr int kEndSlideMs = 220;
+} // namespace navigator_anim
+
+int PopupOptions::endWidth(int windowWidth) { return std::max(0, std::min(kEndWidth, windowWidth - kEndGap)); }
 
 // A popup route: the barrier over the whole navigator and the content on it.
 class PopupRouteWidget : public QWidget {
@@ -22,6 +31,16 @@ public:
         content->setParent(this);
         content->installEventFilter(this);
         content->show();
+        if (_o.placement == PopupOptions::Placement::End) {
+            // Slides in from the trailing edge: the share of its width still outside.
+            _slide = new QVariantAnimation(this);
+            _slide->setStartValue(1.0);
+            _slide->setEndValue(0.0);
+            _slide->setDuration(navigator_anim::kEndSlideMs);
+            _slide->setEasingCurve(QEasingCurve::OutCubic);
+            connect(_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
+            _slide->start();
+        }
     }
 
     QWidget* content() const { return _content; }
@@ -30,6 +49,15 @@ public:
     void place() {
         if (!_content) return;
         const QRect r = rect();
+        if (_o.placement == PopupOptions::Placement::End) {
+            const int w = PopupOptions::endWidth(r.width());
+            const double out = _slide ? _slide->currentValue().toDouble() : 0.0;
+            const int shift = int(std::lround(out * w));
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const int x = rtl ? -shift : r.width() - w + shift;
+            _content->setGeometry(x, 0, w, r.height());
+            return;
+        }
         if (_o.placement == PopupOptions::Placement::Bottom) {
             const int w = r.width();
             int h = _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
@@ -70,6 +98,7 @@ private:
     int _id;
     QPointer<QWidget> _content;
     PopupOptions _o;
+    QVariantAnimation* _slide = nullptr;
 };
 
 struct Navigator::Route {

@@ -20,7 +20,8 @@ struct RouteInfo {
 enum class RouteChange { Push, Pop };
 
 struct PopupOptions {
-    enum class Placement { Center, Bottom };
+    // End: a drawer, full height at the trailing edge, sliding in from it.
+    enum class Placement { Center, Bottom, End };
     QString name;
     Placement placement = Placement::Center;
     bool barrierDismissible = true; // a tap on the dimmed barrier closes it
@@ -31,6 +32,11 @@ struct PopupOptions {
     double minHeightFactor = 0;
     double maxHeightFactor = 9.0 / 16.0;
     std::function<void()> onDismissed; // after a close by the barrier or Escape
+
+    // End popups: this wide, or the window's width less the gap when that is smaller.
+    static constexpr int kEndWidth = 304;
+    static constexpr int kEndGap = 56;
+    static int endWidth(int windowWidth);
 };
 
 namespace nav_detail {

@@ -2,12 +2,15 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/zv_chip.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QTextCharFormat>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCalendarWidget>
@@ -15,6 +18,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
@@ -209,6 +213,18 @@ void DatePickerWidget::restyle() {
         bp.setColor(QPalette::Text, t.scheme.onSecondary);
         bar->setPalette(bp);
         bar->setAutoFillBackground(true);
+    }
+    // Qt's own arrows are green pictures; draw ours in the colour on the accent.
+    const struct {
+        const char* name;
+        const char* glyph;
+    } arrows[] = {{"qt_calendar_prevmonth", "chevron_left"}, {"qt_calendar_nextmonth", "chevron_right"}};
+    for (const auto& a : arrows) {
+        if (auto* b = _calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
+            b->setIcon(QIcon(QPixmap::fromImage(IconSet::render(QLatin1String(a.glyph), metrics::size::iconLarge,
+                                                                t.scheme.onSecondary, b->devicePixelRatioF()))));
+            b->setIconSize(QSize(metrics::size::iconLarge, metrics::size::iconLarge));
+        }
     }
     update();
 }

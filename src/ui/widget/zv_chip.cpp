@@ -6,7 +6,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
-ZVChip::ZVChip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+ZVChip::ZVChip(const QString& text, QWidget* parent) : ZVChip(text, Look{}, parent) {}
+
+ZVChip::ZVChip(const QString& text, const Look& look, QWidget* parent) : QAbstractButton(parent), _look(look) {
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -20,40 +22,66 @@ void ZVChip::setMarked(bool marked) {
     update();
 }
 
+void ZVChip::setLook(const Look& look) {
+    _look = look;
+    updateGeometry();
+    update();
+}
+
 QFont ZVChip::labelFont() const {
     QFont f = font();
-    f.setPointSizeF(metrics::font::body * 0.75);
+    f.setPointSizeF(_look.fontSize.value_or(metrics::font::body) * 0.75);
     if (_marked) f.setBold(true);
     return f;
+}
+
+ZVChip::Colors ZVChip::colors() const {
+    const ThemeData& t = AppTheme::current();
+    Colors c{t.canvasColor, t.bodyMedium.color, std::nullopt};
+    if (_look.filled) {
+        c.fill = t.scheme.secondary;
+        c.label = t.scheme.onSecondary;
+        return c;
+    }
+    QColor tint = t.scheme.secondary;
+    tint.setAlphaF(0.2);
+    if (_marked) {
+        c.fill = tint;
+        c.label = t.scheme.secondary;
+    }
+    if (_look.outlined) c.outline = _marked ? tint : t.dividerColor;
+    return c;
 }
 
 QSize ZVChip::sizeHint() const {
     QFont bold = labelFont();
     bold.setBold(true);
     const QFontMetrics fm(bold);
-    return {fm.horizontalAdvance(text()) + 2 * metrics::space::m, fm.height() + 2 * metrics::space::s};
+    const int pad = _look.hPadding.value_or(metrics::space::m);
+    return {fm.horizontalAdvance(text()) + 2 * pad, fm.height() + 2 * metrics::space::s};
 }
 
 QSize ZVChip::minimumSizeHint() const { return sizeHint().expandedTo(minimumSize()); }
 
 void ZVChip::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
+    const Colors c = colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor bg = t.canvasColor;
-    QColor fg = t.bodyMedium.color;
-    if (_marked) {
-        bg = t.scheme.secondary;
-        bg.setAlphaF(0.2);
-        fg = t.scheme.secondary;
-    }
+    QColor bg = c.fill;
     if (isDown()) bg = bg.darker(110);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(t.scheme.secondary, 1) : QPen(Qt::NoPen));
+    QPen pen(Qt::NoPen);
+    if (hasFocus())
+        pen = QPen(t.scheme.secondary, 1);
+    else if (c.outline)
+        pen = QPen(*c.outline, 1);
+    p.setPen(pen);
     p.setBrush(bg);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const double radius = _look.radius ? double(*_look.radius) : r.height() / 2;
+    p.drawRoundedRect(r, radius, radius);
     p.setFont(labelFont());
-    p.setPen(fg);
+    p.setPen(c.label);
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 

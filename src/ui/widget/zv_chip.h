@@ -1,15 +1,38 @@
 #pragma once
 
 #include <QtWidgets/QAbstractButton>
+#include <optional>
 
-// A small rounded action chip: canvas background and plain label, or when marked the accent
-// colour at 20 % behind a bold accent label. Reached by Tab; Enter and Space press it.
+// A small rounded chip, reached by Tab; Enter and Space press it. The plain look: canvas
+// background and plain label, or when marked the accent colour at 20 % behind a bold accent
+// label. Other looks add an outline (the divider colour, or the accent at 20 % when marked), a
+// fixed corner radius, or a filled accent face.
 class ZVChip : public QAbstractButton {
     Q_OBJECT
 public:
+    struct Look {
+        std::optional<int> radius; // a pill when absent
+        bool outlined = false;
+        bool filled = false;            // accent face, the label in the colour on the accent
+        std::optional<double> fontSize; // 14 when absent
+        std::optional<int> hPadding;    // 12 when absent
+    };
+
     explicit ZVChip(const QString& text, QWidget* parent = nullptr);
+    ZVChip(const QString& text, const Look& look, QWidget* parent = nullptr);
     void setMarked(bool marked);
     bool isMarked() const { return _marked; }
+    void setLook(const Look& look);
+    const Look& look() const { return _look; }
+
+    // What the chip paints now, for tests and screens that draw beside it.
+    struct Colors {
+        QColor fill;
+        QColor label;
+        std::optional<QColor> outline;
+    };
+    Colors colors() const;
+    QFont labelFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -20,5 +43,5 @@ protected:
 
 private:
     bool _marked = false;
-    QFont labelFont() const;
+    Look _look;
 };

@@ -12,6 +12,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/log_categories.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
@@ -299,11 +300,17 @@ void MonthPickerRangeLayout::setOpenBookForm(std::function<void(const QWidget*)>
     openBookForm() = std::move(open);
 }
 
+bool MonthPickerRangeLayout::hasOpenBookForm() { return bool(openBookForm()); }
+
 QString MonthPickerRangeLayout::modeText() const { return _logic.getModeValue(); }
 
 void MonthPickerRangeLayout::rebuild() {
     while (QLayoutItem* it = _rows->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
+        if (it->widget()) {
+            // Out of sight at once; deleted once back in the event loop.
+            it->widget()->hide();
+            it->widget()->deleteLater();
+        }
         delete it;
     }
     const auto addRow = [this](const QString& title, const QString& value, const QString& name,
@@ -339,9 +346,15 @@ void MonthPickerRangeLayout::rebuild() {
     });
     if (_logic.isMonth()) {
         addRow(S::of().book_range_title(), _logic.getRangeValue(), QStringLiteral("monthStartRow"), [this] {
+            // Without the book form the picker stays as it is.
+            if (!openBookForm()) {
+                qCWarning(lcUi) << "month start date: no book form installed";
+                return;
+            }
+            const auto open = openBookForm();
             const QWidget* context = window();
             if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
-            if (openBookForm()) openBookForm()(context);
+            open(context);
         });
     }
 }

@@ -114,8 +114,11 @@ class MonthPickerRangeLayout : public QWidget {
 public:
     explicit MonthPickerRangeLayout(std::function<void(const BookConfig&)> onChanged, QWidget* parent = nullptr);
 
-    // Opens the book form of the current book ("Month Start Date"); installed by the book form.
+    // Opens the book form of the current book ("Month Start Date") over the context's window;
+    // installed by the book form. A tap closes the picker first; with none installed the row does
+    // nothing.
     static void setOpenBookForm(std::function<void(const QWidget* context)> open);
+    static bool hasOpenBookForm();
     QString modeText() const;
 
 private:
