@@ -75,7 +75,9 @@ TEST_F(PeriodControlsLogic, APeriodScrollsToItsYearOrMonthChipAndOthersToNone) {
         SCOPED_TRACE(c.name);
         const auto got = logic.scrollTargetOf(c.period);
         EXPECT_EQ(got, c.index);
-        if (got) EXPECT_EQ(periodKey(logic.chips()[*got]), periodKey(c.period));
+        if (got) {
+            EXPECT_EQ(periodKey(logic.chips()[*got]), periodKey(c.period));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/compat/datepicker/date_picker_title_widget.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
@@ -261,7 +262,9 @@ TEST_F(PeriodControls, TheYearSwitchMovesItsWindowOnArrowsOnly) {
         sw->rightButton()->setFocus();
         QTest::keyClick(sw->rightButton(), Qt::Key_Space);
         EXPECT_EQ(reported.size(), 2u);
-        if (c.minYear < 0) EXPECT_EQ(sw->title(), "2022-2026");
+        if (c.minYear < 0) {
+            EXPECT_EQ(sw->title(), "2022-2026");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <algorithm>
 
 namespace sliding_segmented_control_impl {
 constexpr int kTrackPad = metrics::space::hair;

@@ -13,6 +13,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
 
 namespace month_slider_impl {
 constexpr int kChipMargin = metrics::space::m; // before every chip
