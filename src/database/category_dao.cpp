@@ -112,7 +112,9 @@ void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list
 }
 
 QList<CategoryIcon> CategoryIconDao::getAll(const std::optional<QString>& text) const {
-    if (!text || text->isEmpty()) return listAll();
-    return parseDB(
-        listAllRaw({QStringLiteral("name like ? ESCAPE '\\'")}, {zdb::likeContains(*text)}, {.whereEquals = false}));
+    // The table keeps the server's order in its ids.
+    const QList<OrderByCol> byId{{QStringLiteral("id"), true}};
+    if (!text || text->isEmpty()) return parseDB(listAllRaw({}, {}, {.orderCols = byId}));
+    return parseDB(listAllRaw({QStringLiteral("name like ? ESCAPE '\\'")}, {zdb::likeContains(*text)},
+                              {.orderCols = byId, .whereEquals = false}));
 }

@@ -265,11 +265,27 @@ Json seedCategoryIcons(bool zh) {
         std::vector<std::pair<const char*, const char*>> icons; // name, icon
     };
     static const G groups[] = {
-        {"Food", "餐饮", {{"Meals", "cateic_yinshi.png"}, {"Breakfast", "ic_cate2_zaocan.png"}}},
+        {"Food",
+         "餐饮",
+         {{"Meals", "cateic_yinshi.png"},
+          {"Breakfast", "ic_cate2_zaocan.png"},
+          {"Lunch", "ic_cate2_wucan.png"},
+          {"Dinner", "ic_cate2_wancan.png"}}},
         {"Traffic",
          "交通",
-         {{"Subway", "ic_cate2_ditie2.png"}, {"Bus", "ic_cate2_gongjiao.png"}, {"Taxi", "ic_cate2_dache.png"}}},
-        {"Life", "生活", {{"Shopping", "cateic_gouwu.png"}, {"Travel", "cateic_lvxing.png"}}},
+         {{"Subway", "ic_cate2_ditie2.png"},
+          {"Bus", "ic_cate2_gongjiao.png"},
+          {"Taxi", "ic_cate2_dache.png"},
+          {"Transit", "cateic_jiaotong.png"}}},
+        {"Life",
+         "生活",
+         {{"Shopping", "cateic_gouwu.png"},
+          {"Travel", "cateic_lvxing.png"},
+          {"Phone", "cate_phone.png"},
+          {"Other", "cateic_other.png"}}},
+        {"Money",
+         "理财",
+         {{"Salary", "cateic_gongzi.png"}, {"Bonus", "cateic_jiangjin.png"}, {"Investment", "cateic_licai.png"}}},
     };
     Json list = Json::array();
     for (const G& g : groups) {
