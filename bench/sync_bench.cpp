@@ -1,7 +1,9 @@
 // Synchronisation against the loopback stand-in: first pulls of 10,000 bills (pages of 1,000, no
 // pauses) into an empty database and into one of 100,000 bills, a push of 10,000 waiting bills,
-// storing one page and a run with nothing new.
+// storing one page and a run with nothing new. Memory counters as in bench_memory.h, each case's
+// peak taken after the shared fixture is built.
 #include "bean/user.h"
+#include "bench_memory.h"
 #include "core/account_manager.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
@@ -21,7 +23,6 @@
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
-#include <sys/resource.h>
 
 #include <memory>
 
@@ -127,14 +128,9 @@ World& world() {
     return w;
 }
 
-void reportMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
-
 void firstPull(benchmark::State& state, bool intoFixture) {
     World& w = world();
+    bench_memory::CasePeak peak(state); // from here: the fixture built by world() does not count
     for (auto _ : state) {
         state.PauseTiming();
         w.freshFolder(intoFixture);
@@ -143,7 +139,6 @@ void firstPull(benchmark::State& state, bool intoFixture) {
         const PullResult r = QCoro::waitFor(s->billPull().start());
         if (r.failed || r.count != kServerBills) state.SkipWithError("the pull did not bring every bill");
     }
-    reportMemory(state);
 }
 
 void BM_FirstPull10000IntoEmpty(benchmark::State& state) { firstPull(state, false); }
@@ -154,6 +149,7 @@ BENCHMARK(BM_FirstPull10000Into100000)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_Push10000(benchmark::State& state) {
     World& w = world();
+    bench_memory::CasePeak peak(state);
     qint64 next = 10'000'000;
     for (auto _ : state) {
         state.PauseTiming();
@@ -169,7 +165,6 @@ void BM_Push10000(benchmark::State& state) {
             pushed += QCoro::waitFor(s->push().start(true));
         if (pushed != 10'000) state.SkipWithError("the push did not send every bill");
     }
-    reportMemory(state);
 }
 BENCHMARK(BM_Push10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -178,6 +173,7 @@ void BM_StorePage1000(benchmark::State& state) {
     w.freshFolder(true);
     qint64 next = 20'000'000;
     BillDao dao;
+    bench_memory::CasePeak peak(state);
     for (auto _ : state) {
         state.PauseTiming();
         SyncResultPull page;
@@ -186,7 +182,6 @@ void BM_StorePage1000(benchmark::State& state) {
         state.ResumeTiming();
         dao.savePullResult(page);
     }
-    reportMemory(state);
 }
 BENCHMARK(BM_StorePage1000)->Unit(benchmark::kMillisecond);
 
@@ -196,6 +191,7 @@ void BM_RunWithNothingNew(benchmark::State& state) {
     auto s = World::syncer();
     Clock::setFixedMs(Clock::nowMs());
     QCoro::waitFor(s->startSync());
+    bench_memory::CasePeak peak(state); // the first, full run does not count
     for (auto _ : state) {
         state.PauseTiming();
         Clock::advanceMs(60'000);
@@ -203,7 +199,6 @@ void BM_RunWithNothingNew(benchmark::State& state) {
         if (!QCoro::waitFor(s->startSync())) state.SkipWithError("the run was refused");
     }
     Clock::reset();
-    reportMemory(state);
 }
 BENCHMARK(BM_RunWithNothingNew)->Unit(benchmark::kMillisecond);
 

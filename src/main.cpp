@@ -1,7 +1,5 @@
 #include "core/app_paths.h"
 #include "core/l10n/language_provider.h"
-#include "ui/account/avatar/avatar_change_widget.h"
-#include "ui/account/register_pages.h"
 #include "ui/auth/local_auth_page.h"
 #include "ui/home_window.h"
 #include "ui/services.h"
@@ -36,16 +34,6 @@ int main(int argc, char* argv[]) {
     HomeWindow window;
     // The lock page the root view lays over everything while the program is locked.
     LocalAuthPage::install();
-    // Sign-up and the profile page show the avatar control.
-    AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
-        AvatarChangeWidget::Options w;
-        w.avatar = o.avatar;
-        w.showActions = o.showActions;
-        w.foldable = o.foldable;
-        w.confirmRandom = o.confirmRandom;
-        w.onChanged = std::move(onChanged);
-        return new AvatarChangeWidget(std::move(w));
-    });
     // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);

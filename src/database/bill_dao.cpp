@@ -4,6 +4,7 @@
 #include "core/api_configs.h"
 #include "core/clock.h"
 #include "core/database/sqlite_db.h"
+#include "database/bill_row_writer.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/tag_dao.h"
@@ -1014,32 +1015,91 @@ int BillDao::getUnSyncCount(const QString& userId) const {
     return v.is_number_integer() ? v.get<int>() : 0;
 }
 
+namespace bill_dao_impl {
+
+// The status and update time of each stored bill among the ids, in one statement.
+QHash<qint64, std::pair<qint64, qint64>> localStates(zdb::Database& d, const QList<Bill>& bills) {
+    QHash<qint64, std::pair<qint64, qint64>> out;
+    if (bills.isEmpty()) return out;
+    std::string ids = "[";
+    for (const Bill& b : bills) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(b.id);
+    }
+    ids += ']';
+    zdb::Statement st =
+        d.prepare(qs("SELECT id, status, updatetime FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
+    st.bind(1, QString::fromStdString(ids));
+    out.reserve(bills.size());
+    while (st.step())
+        out.insert(st.int64(0), {st.int64(1), st.int64(2)});
+    return out;
+}
+
+// The categories the bills carry, once per id, first copy first.
+QList<Category> carriedCategories(const QList<Bill>& bills) {
+    QList<Category> categories;
+    QSet<qint64> seen;
+    for (const Bill& b : bills) {
+        if (b.category && b.category->id && !seen.contains(*b.category->id)) {
+            seen.insert(*b.category->id);
+            categories << *b.category;
+        }
+    }
+    return categories;
+}
+
+void writeBills(zdb::Database& d, const QList<Bill>& bills) {
+    if (bills.isEmpty()) return;
+    BillRowWriter writer(d);
+    for (const Bill& b : bills)
+        writer.write(b);
+}
+
+// Bills whose ids had no row before are inserted plainly, each id once; the others replace.
+void writePulledBills(zdb::Database& d, const QList<Bill>& bills,
+                      const QHash<qint64, std::pair<qint64, qint64>>& stored) {
+    if (bills.isEmpty()) return;
+    BillRowWriter writer(d);
+    QSet<qint64> written;
+    written.reserve(bills.size());
+    for (const Bill& b : bills) {
+        if (stored.contains(b.id) || written.contains(b.id)) {
+            writer.write(b);
+        } else {
+            writer.insertNew(b);
+            written.insert(b.id);
+        }
+    }
+}
+
+} // namespace bill_dao_impl
+
 void BillDao::savePullResult(const SyncResultPull& page) const {
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     QList<Bill> kept;
     QList<Category> categories;
     kept.reserve(page.changes.size());
-    {
-        zdb::Statement local = d.prepare(qs("SELECT status, updatetime FROM user_bill WHERE id=?"));
-        for (const Bill& b : page.changes) {
-            local.reset();
-            local.clearBindings();
-            local.bind(1, b.id);
-            bool replace = true;
-            if (local.step()) {
-                const qint64 status = local.int64(0);
-                if (status == Bill::Deleted) replace = false;
-                if (status == Bill::Changed) replace = b.updatetime > local.int64(1);
-            }
-            if (replace) {
-                kept << b;
-            } else if (b.category) {
-                categories << *b.category;
-            }
+    // Every bill is judged against the rows as they were before this page.
+    const QHash<qint64, std::pair<qint64, qint64>> local = localStates(d, page.changes);
+    for (const Bill& b : page.changes) {
+        bool replace = true;
+        const auto it = local.constFind(b.id);
+        if (it != local.constEnd()) {
+            const qint64 status = it->first;
+            if (status == Bill::Deleted) replace = false;
+            if (status == Bill::Changed) replace = b.updatetime > it->second;
+        }
+        if (replace) {
+            kept << b;
+        } else if (b.category) {
+            categories << *b.category;
         }
     }
-    if (!kept.isEmpty()) saveAll(kept);
+    writePulledBills(d, kept, local);
+    const QList<Category> keptCategories = carriedCategories(kept);
+    if (!keptCategories.isEmpty()) CategoryDao().saveAll(keptCategories);
     if (page.deletes && !page.deletes->isEmpty()) {
         QVariantList ids;
         for (qint64 id : *page.deletes)
@@ -1100,17 +1160,10 @@ void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
 }
 
 void BillDao::saveAll(const QList<Bill>& bills) const {
-    QList<Category> categories;
-    QSet<qint64> seen;
-    for (const Bill& b : bills) {
-        if (b.category && b.category->id && !seen.contains(*b.category->id)) {
-            seen.insert(*b.category->id);
-            categories << *b.category;
-        }
-    }
+    const QList<Category> categories = carriedCategories(bills);
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
-    BaseDao<Bill>::saveAll(bills);
+    writeBills(d, bills);
     if (!categories.isEmpty()) CategoryDao().saveAll(categories);
     tx.commit();
 }

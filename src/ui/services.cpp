@@ -9,6 +9,8 @@
 #include "core/sync/data_syncer_v2.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
+#include "ui/account/avatar/avatar_change_widget.h"
+#include "ui/account/register_pages.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
@@ -31,6 +33,19 @@ void installServices() {
     WebViewPage::registerGotoTarget();
     // The sync's push failures go to App Center.
     ports::install(&AppCenterErrorUploader::failureLog());
+    installScreenParts();
     // Shortcuts and feedback install theirs here once they exist;
     // until then a call to them is logged once by name and does nothing.
+}
+
+void installScreenParts() {
+    AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
+        AvatarChangeWidget::Options w;
+        w.avatar = o.avatar;
+        w.showActions = o.showActions;
+        w.foldable = o.foldable;
+        w.confirmRandom = o.confirmRandom;
+        w.onChanged = std::move(onChanged);
+        return new AvatarChangeWidget(std::move(w));
+    });
 }

@@ -21,6 +21,7 @@
 #include "standin_routes.h"
 #include "standin_server.h"
 #include "standin_store.h"
+#include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "utils/functions.h"
@@ -48,17 +49,7 @@ public:
         ports::install(&BookManager::currentBookService());
         auto& env = RequestEnvironment::instance();
         env.apiHost = [this] { return QString::fromStdString(server->baseUrl()); };
-        env.device = [this] {
-            DeviceValues d;
-            d.packageName = "com.ravodudiza.zelvo";
-            d.versionName = "1.0.0";
-            d.buildNumber = "100";
-            d.deviceId = deviceId;
-            d.osVersion = "Debian 12";
-            d.brand = "PC";
-            d.model = deviceId;
-            return d;
-        };
+        env.device = [this] { return testsupport::standinDevice(deviceId); };
         SharedHttpClient::drop();
         changeToken = listen(events::accountChange, [this](bool in) {
             changes << in;

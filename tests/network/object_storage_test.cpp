@@ -379,9 +379,10 @@ TEST(ImageCrop, TheFrameKeepsTheRatioAndTheResultIs640Square) {
     QImage img(1600, 900, QImage::Format_RGB32);
     img.fill(Qt::red);
     const auto file = ImageCropLogic::cropToFile(img, crop, {.minWidth = 640, .minHeight = 640});
-    ASSERT_TRUE(file);
-    EXPECT_EQ(QImage(*file).size(), QSize(640, 640));
-    QFile::remove(*file);
+    ASSERT_TRUE(file.path) << file.error.toStdString();
+    EXPECT_EQ(file.error, "");
+    EXPECT_EQ(QImage(*file.path).size(), QSize(640, 640));
+    QFile::remove(*file.path);
 
     ImageCropLogic guard;
     Clock::setFixedMs(1000);

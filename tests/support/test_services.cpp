@@ -4,6 +4,7 @@
 #include "core/api_configs.h"
 #include "core/l10n/app_locale.h"
 #include "generated/s.h"
+#include "ui/services.h"
 #include "ui/theme/app_theme.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ void installTestServices() {
     // The display switches are data of the settings store: the program's own reader serves.
     ports::install(&UserApiConfigs::moneyDisplay());
     AppTheme::install();
+    // The program's own screen parts, from the program's one wiring function.
+    installScreenParts();
     ports::setMissingServiceHandler([](const QString& name) {
         ADD_FAILURE() << "the service " << name.toStdString() << " was asked for but never installed";
     });

@@ -1,13 +1,17 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "core/clock.h"
 #include "database/db_provider.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "standin_server.h"
+#include "support/standin_session.h"
 #include "support/test_env.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/account_root_page.h"
 #include "ui/account/account_widgets.h"
+#include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/delete_account_pages.h"
 #include "ui/account/location_widget.h"
 #include "ui/account/login_page.h"
@@ -17,38 +21,74 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 namespace account_screens_test_impl {
 
-// Signs a user in in memory only (nothing is stored or sent).
-void holdUser(int platform) {
+// Holds a signed-in user in memory only (nothing is stored); the token is the stand-in's.
+void holdUser(int platform, const QString& id, const QString& token, std::optional<QString> avatar) {
     auto user = std::make_shared<User>();
-    user->id = "u1";
+    user->id = id;
     user->name = "Ann Example";
     user->time = 1'700'000'000;
     user->platform = platform;
+    user->avatar = avatar;
     if (platform == 2) user->phone = "13800000000";
     if (platform == 6) user->email = "ann@example.com";
     if (platform == 7) user->weixinid = "o1";
-    AccountManager::instance().onPreLogin(user, QString("token"));
+    AccountManager::instance().onPreLogin(user, token);
 }
 
 struct Screen {
     QString name;
     std::function<void(KitWindow&)> open;
+    // What the picture waits for (the list or picture a page loads), if anything.
+    std::function<bool(KitWindow&)> ready = {};
 };
 
+// Whether the avatar control shows its picture: the middle of the circle has the picture's
+// colours (face, eyes, mouth), not one colour of a bare disc.
+bool avatarShown(KitWindow& w) {
+    auto* control = w.root->window()->findChild<AvatarChangeWidget*>();
+    if (!control || !control->avatarView()) return false;
+    const QImage img = control->avatarView()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+        for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+            colours.insert(img.pixel(x, y));
+    return colours.size() > 8;
+}
+
+// Whether the devices page shows its three rows.
+bool devicesListed(KitWindow& w) {
+    auto* page = w.root->window()->findChild<LoginRecordManagePage*>();
+    return page && page->rows().size() == 3;
+}
+
+// A stand-in user "Ann" signed in on this device and seen on two more devices; every screen of
+// the fixture calls this stand-in, whose random avatars are the resource host.
 class AccountScreens : public ::testing::Test {
 protected:
+    void SetUp() override {
+        Clock::setFixedMs(1'765'000'000'000);
+        uid = standin.server().addUser("ann@example.com", "secret12", "Ann Example");
+        standin.addSignInElsewhere(uid, "phone-1", "Pixel 8");
+        Clock::setFixedMs(1'765'100'000'000);
+        standin.addSignInElsewhere(uid, "tablet-1", "iPad Air");
+        Clock::setFixedMs(1'765'200'000'000);
+        token = QString::fromStdString(standin.signInOnThisDevice(uid));
+    }
     void TearDown() override {
         AccountManager::instance().resetForTest();
         BookManager::instance().resetForTest();
         DBProvider::db().close();
         themeProvider().set("white");
+        Clock::reset();
     }
     void shootAll(const QList<Screen>& screens) {
         const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
@@ -61,6 +101,9 @@ protected:
                     KitWindow win(z.w, z.h);
                     s.open(win);
                     KitWindow::settle();
+                    if (s.ready) {
+                        EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
+                    }
                     KitWindow::settle();
                     const QString name =
                         QString("%1/account_%2_%3_%4x%5.png").arg(dir, s.name, theme).arg(z.w).arg(z.h);
@@ -70,7 +113,14 @@ protected:
             }
         }
     }
+    // Ann on the stand-in, holding this device's token.
+    void holdAnn(int platform, std::optional<QString> avatar = std::nullopt) {
+        holdUser(platform, QString::fromStdString(uid), token, std::move(avatar));
+    }
     testenv::ScopedDataDir dir;
+    testsupport::StandinSession standin;
+    std::string uid;
+    QString token;
 };
 
 } // namespace account_screens_test_impl
@@ -101,7 +151,8 @@ TEST_F(AccountScreens, SignInSignUpAndPasswordPages) {
          }},
         {"register_verify", [](KitWindow& w) { gotoPage(w.root, new RegisterVerifyPage(0)); }},
         {"find_password", [](KitWindow& w) { gotoPage(w.root, new RegisterVerifyPage(1, QString("ann@x.io"))); }},
-        {"register_info", [](KitWindow& w) { gotoPage(w.root, new RegisterInfoPage("ann@x.io", "123456")); }},
+        {"register_info", [](KitWindow& w) { gotoPage(w.root, new RegisterInfoPage("ann@x.io", "123456")); },
+         avatarShown},
         {"set_pwd", [](KitWindow& w) { gotoPage(w.root, new SetPwdPage(1, "ann@x.io", "123456")); }},
     });
 }
@@ -111,50 +162,52 @@ TEST_F(AccountScreens, RootCardsProfileDevicesAndDeletion) {
         {"root_signed_out", [](KitWindow& w) { gotoPage(w.root, new AccountRootPage); }},
         {"login_pop", [](KitWindow& w) { gotoPage(w.root, login_pop::buildLoginTips(w.root)); }},
         {"root_token_refresh",
-         [](KitWindow& w) {
+         [this](KitWindow& w) {
              auto user = std::make_shared<User>();
-             user->id = "u1";
+             user->id = QString::fromStdString(uid);
              AccountManager::instance().onPreLogin(user, QString());
              gotoPage(w.root, new AccountRootPage);
          }},
         {"root_signed_in",
-         [](KitWindow& w) {
-             holdUser(2);
+         [this](KitWindow& w) {
+             holdAnn(2);
              gotoPage(w.root, new AccountRootPage);
          }},
         {"profile",
-         [](KitWindow& w) {
-             holdUser(2);
+         [this](KitWindow& w) {
+             holdAnn(2, standin.url("res/avatar/randv1_7.png"));
              auto* page = new AccountInfoPage;
              gotoPage(w.root, page);
              page->setReadyNow();
-         }},
+         },
+         avatarShown},
         {"devices",
-         [](KitWindow& w) {
-             holdUser(6);
-             auto* page = new LoginRecordManagePage;
-             gotoPage(w.root, page);
-         }},
+         [this](KitWindow& w) {
+             holdAnn(6);
+             gotoPage(w.root, new LoginRecordManagePage);
+         },
+         devicesListed},
         {"devices_help",
-         [](KitWindow& w) {
-             holdUser(6);
+         [this](KitWindow& w) {
+             holdAnn(6);
              auto* page = new LoginRecordManagePage;
              gotoPage(w.root, page);
              page->showHelp();
-         }},
+         },
+         devicesListed},
         {"delete_risk",
-         [](KitWindow& w) {
-             holdUser(6);
+         [this](KitWindow& w) {
+             holdAnn(6);
              gotoPage(w.root, new DeleteAccoutnStep1);
          }},
         {"delete_pwd",
-         [](KitWindow& w) {
-             holdUser(6);
+         [this](KitWindow& w) {
+             holdAnn(6);
              gotoPage(w.root, new DeleteAccountByPwd);
          }},
         {"delete_auth",
-         [](KitWindow& w) {
-             holdUser(7);
+         [this](KitWindow& w) {
+             holdAnn(7);
              gotoPage(w.root, new DeleteAccountByAuth);
          }},
     });
@@ -177,7 +230,7 @@ TEST_F(AccountScreens, TheSignInPageClosesOnceSomebodyIsSignedInAndTheRootShowsT
     gotoPage(win.root, new LoginPage);
     KitWindow::settle();
     ASSERT_EQ(win.nav->depth(), 1);
-    holdUser(6);
+    holdAnn(6);
     QCoro::waitFor(AccountManager::instance().afterLogin());
     KitWindow::settle();
     EXPECT_EQ(win.nav->depth(), 0);
@@ -189,11 +242,60 @@ TEST_F(AccountScreens, TheSignInPageClosesOnceSomebodyIsSignedInAndTheRootShowsT
 
 TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {
     KitWindow win(390, 800);
-    holdUser(2);
+    holdAnn(2);
     auto* page = new AccountInfoPage;
     gotoPage(win.root, page);
     KitWindow::settle();
     EXPECT_FALSE(page->ready());
     EXPECT_TRUE(page->findChildren<QLabel*>(QString(), Qt::FindChildrenRecursively).size() < 3);
     ASSERT_TRUE(testenv::waitUntil([page] { return page->ready(); }, 2000));
+}
+
+TEST_F(AccountScreens, DeleteButtonsTakeTheErrorColoursOfEachThemeShown) {
+    struct Case {
+        const char* name;
+        int platform;
+        std::function<BasePage*()> make;
+    };
+    const Case cases[] = {
+        {"risk", 6, [] { return new DeleteAccoutnStep1; }},
+        {"password", 6,
+         [] {
+             auto* page = new DeleteAccountByPwd;
+             page->passwordField()->edit()->setText("secret12");
+             return page;
+         }},
+        {"authorisation", 7, [] { return new DeleteAccountByAuth; }},
+    };
+    for (const Case& c : cases) {
+        themeProvider().set("white");
+        holdAnn(c.platform);
+        KitWindow win(390, 800);
+        BasePage* page = c.make();
+        gotoPage(win.root, page);
+        KitWindow::settle();
+        auto* button = page->findChild<ProcessButton*>();
+        ASSERT_TRUE(button && button->isEnabled()) << c.name;
+        for (const char* theme : {"dblack", "white", "dblack"}) {
+            themeProvider().set(theme);
+            KitWindow::settle();
+            const ThemeData& t = AppTheme::current();
+            EXPECT_EQ(button->shownFill(), t.scheme.error) << c.name << " " << theme;
+            EXPECT_EQ(button->shownText(), t.scheme.onError) << c.name << " " << theme;
+            EXPECT_EQ(button->label()->palette().color(QPalette::WindowText), t.scheme.onError)
+                << c.name << " " << theme;
+            // The label is painted in the on-error colour: its pixel nearest to that colour is it.
+            const QImage shot = button->grab().toImage();
+            int nearest = 255 * 3;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    nearest = std::min(nearest, std::abs(p.red() - t.scheme.onError.red()) +
+                                                    std::abs(p.green() - t.scheme.onError.green()) +
+                                                    std::abs(p.blue() - t.scheme.onError.blue()));
+                }
+            EXPECT_LT(nearest, 40) << c.name << " " << theme;
+        }
+        AccountManager::instance().resetForTest();
+    }
 }

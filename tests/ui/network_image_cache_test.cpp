@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/network/http_client.h"
 #include "kit_fixture.h"
 #include "ui/base/decorations.h"
 #include "ui/widget/image/cached_network_image.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 #include <atomic>
 
@@ -298,6 +300,20 @@ TEST_F(NetworkImageCacheTest, OneDownloadServesEveryWaiterStillThere) {
     EXPECT_FALSE(goneCalled);
     EXPECT_EQ(server.hits["/a.png"], 1);
     EXPECT_EQ(cache.stats().downloads, 1);
+}
+
+TEST_F(NetworkImageCacheTest, ADownloadOutlivesTheDropOfTheSharedClient) {
+    // A region, host or proxy change drops the shared client while pictures are on their way.
+    NetworkImageCache cache(dir.path() + "/images");
+    for (const char* path : {"/a.png", "/missing.png"}) {
+        bool answered = false;
+        cache.load({server.url(path), QSize(4, 2)}, nullptr, [&](const QImage&) { answered = true; });
+        SharedHttpClient::drop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return answered; }, 10000)) << path;
+        QTest::qWait(20); // the event loop runs on after the answer
+    }
+    const Loaded again = load(cache, {server.url("/a.png"), QSize(40, 20)});
+    EXPECT_EQ(again.image.size(), QSize(40, 20));
 }
 
 TEST_F(NetworkImageCacheTest, DiskStaysWithinItsLimitAndOldFilesAreFetchedAgain) {

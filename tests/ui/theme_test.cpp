@@ -3,9 +3,11 @@
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_builders.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +97,10 @@ TEST(ThemeBuilder, TextsReadOnTheSurfacesTheyAreDrawnOn) {
             {"body on canvas", t.bodyLarge.color, t.canvasColor, 4.5},
             {"body on card", t.bodyMedium.color, t.cardColor, 4.5},
             {"body on dialog", t.bodyMedium.color, t.dialogColor, 4.5},
-            {"app bar title", t.appBarForeground, t.appBarBackground, 3.0}, // large text
+            // 16 px bold is not large text: the title needs 4.5; the bar's icons 3.
+            {"app bar title", t.appBarTitle.color, t.appBarBackground, 4.5},
+            {"app bar toolbar text", t.appBarToolbarText.color, t.appBarBackground, 4.5},
+            {"app bar icons", t.appBarForeground, t.appBarBackground, 3.0},
             {"caption on card", t.bodySmall.color, over(t.cardColor, t.canvasColor), 2.5},
             {"hint on card", t.hintColor, over(t.cardColor, t.canvasColor), 2.5},
             {"error on canvas", t.scheme.error, t.canvasColor, 2.5},
@@ -132,5 +137,27 @@ TEST(Theme, SwitchingRecoloursAnOpenPage) {
     EXPECT_NE(titleAfter, titleBefore);
     EXPECT_GT(luminance(over(titleAfter, Qt::black)), luminance(over(titleBefore, Qt::black))); // light on dark
     EXPECT_EQ(win.nav->topContent(), dialog);                                                   // nothing was reopened
+    themeProvider().set("white");
+}
+
+TEST(Theme, TheBarsTitleReadsOnTheColourTheBarIsPaintedIn) {
+    for (const char* id : {"white", "dblack"}) {
+        themeProvider().set(id);
+        KitWindow win(600, 300);
+        auto* page = new BasePage;
+        auto* col = new QVBoxLayout(page);
+        col->setContentsMargins(0, 0, 0, 0);
+        ZVAppBar* bar = app_theme::buildAppBar("Logged in devices", {.withDivider = false});
+        col->addWidget(bar);
+        col->addStretch(1);
+        gotoPage(win.root, page);
+        KitWindow::settle();
+        const ThemeData& t = AppTheme::current();
+        auto* title = bar->findChild<QLabel*>("appBarTitle");
+        ASSERT_TRUE(title) << id;
+        const QColor painted = bar->grab().toImage().pixelColor(bar->width() - 2, 2);
+        EXPECT_EQ(painted.rgb(), t.appBarBackground.rgb()) << id;
+        EXPECT_GE(contrast(title->palette().color(QPalette::WindowText), painted), 4.5) << id;
+    }
     themeProvider().set("white");
 }

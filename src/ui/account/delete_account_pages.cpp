@@ -38,10 +38,9 @@ QLabel* text(const QString& t, bool hint, bool bold = false) {
     return l;
 }
 
-// The page's main button in the error colours of the theme shown when it is built.
+// The page's main button in the error colours of the theme shown, also after a theme switch.
 ProcessButton* dangerButton(const QString& text, std::function<void()> onTap) {
-    const ThemeData& t = AppTheme::current();
-    return new ProcessButton(text, std::move(onTap), {.bgColor = t.scheme.error, .textColor = t.scheme.onError});
+    return new ProcessButton(text, std::move(onTap), {.alert = true});
 }
 
 QVBoxLayout* frame(BasePage* page, const QString& title) {

@@ -169,7 +169,10 @@ ThemeData ThemeBuilder::getThemeData(int mode) {
     t.dialogColor = dark ? QColor(0xFF212121) : t.scheme.surface;
     t.dividerColor = dark ? QColor(0xFF222222) : QColor(0xFFEDF2F5);
     t.dividerThickness = 0.5;
-    t.appBarBackground = t.scheme.primary;
+    // The colour every bar is drawn in (ZVAppBar's default): the surface. It is the primary colour
+    // of the light scheme too; the dark scheme's primary (the accent blue) would leave the bar's
+    // on-primary title at 3.2:1.
+    t.appBarBackground = t.scheme.surface;
     t.appBarForeground = t.scheme.onPrimary;
     t.appBarTitle = {t.scheme.onPrimary, 16, 700};
     t.appBarToolbarText = t.bodyMedium.with(t.scheme.onPrimary);

@@ -56,8 +56,8 @@ void ProcessButton::applyLoading() {
 ZVPushButtonBase::Look ProcessButton::look() const {
     const ThemeData& t = AppTheme::current();
     Look l;
-    l.fill = _o.bgColor.value_or(t.scheme.secondary);
-    l.text = _o.textColor.value_or(t.scheme.onSecondary);
+    l.fill = _o.bgColor.value_or(_o.alert ? t.scheme.error : t.scheme.secondary);
+    l.text = _o.textColor.value_or(_o.alert ? t.scheme.onError : t.scheme.onSecondary);
     l.minimum = _o.fullWidth ? QSize(0, zv_process_button_impl::kHeight) : QSize(64, zv_process_button_impl::kHeight);
     return l;
 }

@@ -5,6 +5,9 @@
 class ActivityIndicator;
 
 struct ProcessButtonOptions {
+    // In the error colours (error fill, on-error label) of the theme shown, read again on every
+    // theme change; a bgColor or textColor given wins.
+    bool alert = false;
     std::optional<QColor> bgColor; // the scheme's secondary colour when absent
     bool fullWidth = true;
     QWidget* icon = nullptr; // a ready, sized view before the text

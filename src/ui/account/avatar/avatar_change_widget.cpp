@@ -26,9 +26,12 @@
 
 namespace avatar_change_widget_impl {
 
-QToolButton* chip(const QString& glyph) {
+// A round icon chip, named for screen readers and with the same text as its tooltip.
+QToolButton* chip(const QString& glyph, const QString& name) {
     auto* b = new QToolButton;
     b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(name);
+    b->setAccessibleName(name);
     b->setFixedSize(metrics::size::pillButton + metrics::space::l, metrics::size::pillButton);
     auto* icon = new IconView({.glyph = glyph, .size = metrics::size::icon, .role = QStringLiteral("text")});
     icon->setParent(b);
@@ -53,8 +56,8 @@ public:
         if (url != _w->_shownUrl || !_w->_avatar) {
             _w->_shownUrl = url;
             if (_w->_avatar) _w->_avatar->deleteLater();
-            const ThemeData& t = AppTheme::current();
-            _w->_avatar = buildCircleImage(t.canvasColor, url, t.hintColor, kAvatarSize);
+            // The picture fills the circle as it is (a tint would turn it into a silhouette).
+            _w->_avatar = buildAvatarLayout(_w, url);
             _w->_avatar->setObjectName(QStringLiteral("avatarImage"));
             _w->_avatar->setParent(_w->_avatarBox);
             _w->_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -146,9 +149,9 @@ AvatarChangeWidget::AvatarChangeWidget(Options o, QWidget* parent)
         auto* row = new QHBoxLayout(_chips);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(metrics::space::m);
-        _random = chip(QStringLiteral("refresh"));
+        _random = chip(QStringLiteral("refresh"), S::of().a11y_avatar_random());
         _random->setObjectName(QStringLiteral("avatarRandomChip"));
-        _upload = chip(QStringLiteral("photo_camera"));
+        _upload = chip(QStringLiteral("photo_camera"), S::of().a11y_avatar_upload());
         _upload->setObjectName(QStringLiteral("avatarUploadChip"));
         row->addWidget(_random);
         row->addWidget(_upload);

@@ -54,30 +54,34 @@ bool ImageCropLogic::acceptCropRequest() {
     return true;
 }
 
-std::optional<QString> ImageCropLogic::cropToFile(const QImage& picture, const QRect& crop, Configs c) {
-    if (picture.isNull() || crop.isEmpty()) return std::nullopt;
+ImageCropLogic::CropResult ImageCropLogic::cropToFile(const QImage& picture, const QRect& crop, Configs c) {
+    if (picture.isNull() || crop.isEmpty()) return {};
     QImage out = picture.copy(crop);
+    if (out.isNull()) return {std::nullopt, QStringLiteral("the crop could not be copied")};
     if (out.width() < c.minWidth || out.height() < c.minHeight || out.width() > c.minWidth) {
         // The ratio of the crop is the caller's; meet the minimum size without distorting it.
         const double s = std::max(double(c.minWidth) / out.width(), double(c.minHeight) / out.height());
-        out = out.scaled(int(std::round(out.width() * s)), int(std::round(out.height() * s)), Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation);
+        const QSize target(int(std::round(out.width() * s)), int(std::round(out.height() * s)));
+        out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (out.isNull())
+            return {std::nullopt, QStringLiteral("scaling to %1x%2 failed").arg(target.width()).arg(target.height())};
     }
     if (out.hasAlphaChannel()) out = out.convertToFormat(QImage::Format_RGB32);
     QString path;
     try {
         path = StorageService::createTempFile();
     } catch (const std::exception& e) {
-        qWarning() << "crop: no temporary file:" << e.what();
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("no temporary file: ") + QString::fromUtf8(e.what())};
     }
     QImageWriter writer(path, "jpeg");
     writer.setQuality(kJpegQuality);
     if (!writer.write(out)) {
-        qWarning() << "crop: writing failed:" << writer.errorString();
+        const QString why = QStringLiteral("writing failed: ") + writer.errorString();
         QFile::remove(path);
-        return std::nullopt;
+        return {std::nullopt, why};
     }
     qInfo() << "crop: cropped" << crop.size() << "to" << out.size();
-    return path;
+    return {path, QString()};
 }
+
+QString ImageCropLogic::reportText(const QString& error) { return QStringLiteral("CropImage Error:") + error; }

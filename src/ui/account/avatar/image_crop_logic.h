@@ -28,9 +28,17 @@ public:
     // True when a crop may start now: none accepted within the last 500 ms.
     bool acceptCropRequest();
 
+    // A written file, or none: with the reason when compressing or writing failed, without one
+    // when there was nothing to crop (no picture, an empty crop).
+    struct CropResult {
+        std::optional<QString> path;
+        QString error;
+    };
     // The crop scaled to at least minWidth by minHeight (the ratio kept), as JPEG at quality 70,
-    // written to a new temporary file; its path, or none (the reason logged).
-    static std::optional<QString> cropToFile(const QImage& picture, const QRect& crop, Configs c);
+    // written to a new temporary file. Never throws.
+    static CropResult cropToFile(const QImage& picture, const QRect& crop, Configs c);
+    // The crash report of a failed crop: "CropImage Error:" and the reason.
+    static QString reportText(const QString& error);
 
 private:
     std::optional<qint64> _lastAccepted;

@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -158,10 +159,15 @@ void ImageCropPage::onStart() {
 void ImageCropPage::_startCrop() {
     if (!_view->hasPicture()) return;
     if (!_logic.acceptCropRequest()) return;
-    const std::optional<QString> file = ImageCropLogic::cropToFile(_view->picture(), _view->crop(), _configs);
-    if (!file) {
+    const ImageCropLogic::CropResult result = ImageCropLogic::cropToFile(_view->picture(), _view->crop(), _configs);
+    if (!result.path) {
+        // Nothing to crop is only told; a failure is also logged and reported. The page stays.
+        if (!result.error.isEmpty()) {
+            qWarning().noquote() << "crop:" << result.error;
+            UiHooks::reportError(ImageCropLogic::reportText(result.error));
+        }
         Toast::show(this, QStringLiteral("图片裁剪失败，请重试"));
         return;
     }
-    if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this, QVariant(*file));
+    if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this, QVariant(*result.path));
 }

@@ -302,7 +302,7 @@ void ZVAppBar::runTap() {
 
 bool ZVAppBar::showsDivider() const { return _o.withDivider && !AppTheme::current().isDark(); }
 
-QColor ZVAppBar::shownBackground() const { return _o.backgroundColor.value_or(AppTheme::current().scheme.surface); }
+QColor ZVAppBar::shownBackground() const { return _o.backgroundColor.value_or(AppTheme::current().appBarBackground); }
 
 QSize ZVAppBar::sizeHint() const { return {_toolbar->sizeHint().width(), kHeight}; }
 

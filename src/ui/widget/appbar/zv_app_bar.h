@@ -110,7 +110,7 @@ public:
         std::optional<QString> title;
         QWidget* titleWidget = nullptr;
         QList<QWidget*> actions;
-        std::optional<QColor> backgroundColor; // the scheme's surface colour when absent
+        std::optional<QColor> backgroundColor; // the theme's app-bar colour (the surface) when absent
         std::optional<QColor> iconColor;       // icons of the bar; its foreground when absent
         bool withDivider = true;
         bool centerTitle = false;

@@ -17,6 +17,7 @@
 #include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
@@ -290,6 +291,9 @@ void NetworkImageCache::startDownload(const QString& url) {
 void NetworkImageCache::finishDownload(const QString& url) {
     const std::shared_ptr<Download> d = _downloads.take(url);
     if (!d) return;
+    // When the shared client was dropped meanwhile this is the last hold on its manager: it goes
+    // from the event loop, never inside the signal of one of its own replies.
+    if (d->nam) QTimer::singleShot(0, this, [nam = std::move(d->nam)] {});
     QNetworkReply* reply = d->reply;
     QByteArray bytes;
     bool ok = false;
