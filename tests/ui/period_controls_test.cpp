@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "support/screenshot_forms.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -358,9 +359,7 @@ TEST_F(PeriodControls, AThemeSwitchRecoloursOpenControls) {
 }
 
 TEST_F(PeriodControls, Screenshots) {
-    const struct { int w, h; } sizes[] = {{1200, 700}, {390, 800}};
-    const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(dir);
+    const QString dir = screenshots::dir();
     const std::vector<std::pair<QString, std::function<void(PeriodHost&)>>> shots = {
         {"month_slider",
          [](PeriodHost& h) {
@@ -396,17 +395,14 @@ TEST_F(PeriodControls, Screenshots) {
              h.addOnPage(row);
          }},
     };
-    for (const char* theme : {"white", "dblack"}) {
-        themeProvider().set(theme);
-        for (const auto& s : sizes) {
-            for (const auto& [name, build] : shots) {
-                PeriodHost host(s.w, s.h);
-                build(host);
-                QTest::qWait(30);
-                const QString path = dir + QString("/%1_%2_%3x%4.png").arg(name, theme).arg(s.w).arg(s.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(host.win.window.get(), path)), "")
-                    << path.toStdString();
-            }
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+        for (const auto& [name, build] : shots) {
+            PeriodHost host(s.w, s.h);
+            build(host);
+            QTest::qWait(30);
+            const QString path = dir + QString("/%1_%2_%3x%4.png").arg(name, theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(host.win.window.get(), path)), "")
+                << path.toStdString();
         }
-    }
+    });
 }
