@@ -221,6 +221,28 @@ TEST(ZVAppBar, NoTitleAtAllIsEmptyAndLongTitlesElide) {
     EXPECT_TRUE(t->text().endsWith(QChar(0x2026)));
 }
 
+TEST(ZVAppBar, ACentredTitleViewSitsInTheMiddleAtItsOwnWidth) {
+    for (bool centre : {true, false}) {
+        SCOPED_TRACE(centre);
+        auto* view = new QLabel("Monthly | Annual");
+        view->setFixedWidth(120);
+        QWidget host;
+        auto* col = new QVBoxLayout(&host);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new ZVAppBar({.titleWidget = view, .centerTitle = centre});
+        col->addWidget(bar);
+        host.resize(600, 100);
+        host.show();
+        KitWindow::settle();
+        EXPECT_EQ(view->width(), 120);
+        const int middle = view->mapTo(bar, view->rect().center()).x();
+        if (centre)
+            EXPECT_NEAR(middle, bar->width() / 2, 24);
+        else
+            EXPECT_LT(middle, bar->width() / 4);
+    }
+}
+
 TEST(BarAction, IconBeatsAssetAssetIsTintedTextHasNoTooltip) {
     themeProvider().set("white");
     const ThemeData& t = AppTheme::current();

@@ -250,7 +250,10 @@ void ZVAppBar::relayout() {
         _row->addWidget(_leading, 0, Qt::AlignVCenter);
         _leading->show();
     }
-    _row->addWidget(_title, 1, Qt::AlignVCenter);
+    // A title view keeps its own width; centred, it sits in the middle of the room between the
+    // leading view and the actions, as a centred text title does.
+    const bool centreView = !_titleLabel && _o.centerTitle;
+    _row->addWidget(_title, 1, centreView ? Qt::AlignCenter : Qt::AlignVCenter);
     if (_titleLabel) _titleLabel->setAlignment((_o.centerTitle ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     _row->addWidget(_actions, 0, Qt::AlignVCenter);
     if (!_o.centerTitle && _o.actions.isEmpty())
