@@ -1,4 +1,6 @@
 #include "core/clock.h"
+#include "core/l10n/app_locale.h"
+#include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "support/screenshot_forms.h"
@@ -331,6 +333,29 @@ TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
     QTest::keyClick(b, Qt::Key_Return);
     QTest::keyClick(b, Qt::Key_Space);
     EXPECT_EQ(taps, 3);
+}
+
+TEST_F(PeriodControls, TheArrowsAreNamedInTheShownLanguage) {
+    const struct {
+        const char* locale;
+        QString previous, next;
+    } cases[] = {{"en_US", "Previous", "Next"}, {"zh_CN", "上一个", "下一个"}, {"zh_TW", "上一個", "下一個"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        S::load(l10n::AppLocale::fromName(QString::fromLatin1(c.locale)));
+        PeriodHost host;
+        auto* left = host.add(new MonthSwitchArrowButton({.left = true}));
+        auto* right = host.add(new MonthSwitchArrowButton({.left = false}));
+        auto* sw = host.add(new RangeYearSwitchWidget({.maxYear = 2026}));
+        for (const auto& [w, name] : {std::pair<QWidget*, QString>{left, c.previous},
+                                      {right, c.next},
+                                      {sw->leftButton(), c.previous},
+                                      {sw->rightButton(), c.next}}) {
+            EXPECT_EQ(w->accessibleName(), name);
+            EXPECT_EQ(w->toolTip(), name);
+        }
+    }
+    S::load(l10n::AppLocale::fromName(QStringLiteral("en_US")));
 }
 
 TEST_F(PeriodControls, AThemeSwitchRecoloursOpenControls) {

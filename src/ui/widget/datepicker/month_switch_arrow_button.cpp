@@ -1,5 +1,6 @@
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
 
+#include "generated/s.h"
 #include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
@@ -21,6 +22,9 @@ MonthSwitchArrowButton::MonthSwitchArrowButton(Options o, QWidget* parent) : QAb
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    const QString name = _o.left ? S::of().a11y_previous() : S::of().a11y_next();
+    setAccessibleName(name);
+    setToolTip(name);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_o.onTap) _o.onTap();
     });

@@ -1,6 +1,7 @@
 #include "ui/widget/yearswitch/range_year_switch_widget.h"
 
 #include "core/clock.h"
+#include "generated/s.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -18,6 +19,7 @@ RangeYearSwitchWidget::RangeYearSwitchWidget(Options o, QWidget* parent)
     row->setSpacing(0);
     _left = new ZVBarIconButton({.glyph = QStringLiteral("chevron_left"),
                                  .color = [this](const ThemeData&) { return foreground(_logic.canGoLeft()); },
+                                 .tooltip = S::of().a11y_previous(),
                                  .onTap =
                                      [this] {
                                          _logic._goLeft();
@@ -25,6 +27,7 @@ RangeYearSwitchWidget::RangeYearSwitchWidget(Options o, QWidget* parent)
                                      }});
     _right = new ZVBarIconButton({.glyph = QStringLiteral("chevron_right"),
                                   .color = [this](const ThemeData&) { return foreground(_logic.canGoRight()); },
+                                  .tooltip = S::of().a11y_next(),
                                   .onTap =
                                       [this] {
                                           _logic._goRight();
