@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "period_clock_fixture.h"
 #include "ui/widget/compat/datepicker/date_picker_title_logic.h"
 #include "ui/widget/monthslider/month_slider_logic.h"
 #include "ui/widget/yearswitch/range_year_switch_logic.h"
@@ -24,17 +25,7 @@ DateFilter dateRange(QDate from, QDate to) {
     return f;
 }
 
-class PeriodControlsLogic : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Clock::setFixed(QDateTime(QDate(2026, 5, 20), QTime(10, 37)));
-        date_utils::setFormatLocale("en_US");
-    }
-    void TearDown() override {
-        Clock::reset();
-        date_utils::setFormatLocale({});
-    }
-};
+class PeriodControlsLogic : public PeriodClockTest {};
 
 } // namespace period_controls_logic_test
 using namespace period_controls_logic_test;

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "period_clock_fixture.h"
 #include "support/screenshot_forms.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -100,15 +101,10 @@ struct PeriodHost {
     }
 };
 
-class PeriodControls : public ::testing::Test {
+class PeriodControls : public PeriodClockTest {
 protected:
-    void SetUp() override {
-        Clock::setFixed(QDateTime(QDate(2026, 5, 20), QTime(10, 37)));
-        date_utils::setFormatLocale("en_US");
-    }
     void TearDown() override {
-        Clock::reset();
-        date_utils::setFormatLocale({});
+        PeriodClockTest::TearDown();
         themeProvider().set("white");
     }
     static int indexOfSelected(MonthSlider* s) {
