@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
+#include "support/browser_host.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QUrlQuery>
@@ -8,18 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace goto_handler_test_impl {
-
-class LinkHost : public IUiHost {
-public:
-    void showToast(const ToastRequest& r) override { toasts << r.message; }
-    void setClipboardText(const QString&) override {}
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override {
-        opened << url.toString();
-        return true;
-    }
-    QStringList toasts, opened;
-};
 
 class GotoTest : public ::testing::Test {
 protected:
@@ -45,7 +34,7 @@ protected:
     bool open(const std::optional<QString>& link) {
         return QCoro::waitFor(GotoHandler::instance().openGoto(nullptr, link));
     }
-    LinkHost host;
+    testsupport::BrowserHost host;
     QStringList opened;
 };
 

@@ -1,3 +1,4 @@
+#include "support/browser_host.h"
 #include "ui/webview/webview_page_logic.h"
 #include "utils/ui_hooks.h"
 
@@ -9,21 +10,8 @@
 
 namespace webview_page_logic_test {
 
-// Records what reaches the system browser.
-class RecordingHost : public IUiHost {
-public:
-    QStringList opened;
-    void showToast(const ToastRequest&) override {}
-    void setClipboardText(const QString&) override {}
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override {
-        opened << url.toString();
-        return true;
-    }
-};
-
-RecordingHost& host() {
-    static RecordingHost h; // outlives every test that installs it
+testsupport::BrowserHost& host() {
+    static testsupport::BrowserHost h; // outlives every test that installs it
     return h;
 }
 

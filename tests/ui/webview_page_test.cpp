@@ -1,5 +1,6 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
+#include "support/browser_host.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
@@ -17,19 +18,6 @@
 #include <QtWidgets/QLabel>
 
 namespace webview_page_test {
-
-// Records what reaches the system browser.
-class BrowserHost : public IUiHost {
-public:
-    QStringList opened;
-    void showToast(const ToastRequest&) override {}
-    void setClipboardText(const QString&) override {}
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl& url) override {
-        opened << url.toString();
-        return true;
-    }
-};
 
 class WebViewPageWidget : public ::testing::Test {
 protected:
@@ -60,7 +48,7 @@ protected:
         return l;
     }
 
-    BrowserHost host;
+    testsupport::BrowserHost host;
     std::unique_ptr<KitWindow> win;
 };
 
