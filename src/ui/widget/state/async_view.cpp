@@ -22,8 +22,7 @@ AsyncView::AsyncView(QWidget* content, Options o, QWidget* parent)
     ll->addWidget(new ActivityIndicator(metrics::size::spinner), 0, Qt::AlignCenter);
     _stack->addWidget(loading);
 
-    _empty = new EmptyListHintWidget(
-        {.title = _o.emptyTitle, .hint = _o.emptyHint, .showImage = _o.emptyImage});
+    _empty = new EmptyListHintWidget({.title = _o.emptyTitle, .hint = _o.emptyHint, .showImage = _o.emptyImage});
     _stack->addWidget(_empty);
 
     auto* error = new QWidget;
