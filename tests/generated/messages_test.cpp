@@ -33,7 +33,7 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1687);
+    EXPECT_EQ(accessorKeys.size(), 1688);
     EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
@@ -48,7 +48,7 @@ TEST(Messages, UnsupportedLocaleGivesEveryEnglishDefault) {
         EXPECT_EQ((S::of().*a.get)(), en.value(key).toString()) << a.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 1674);
+    EXPECT_EQ(checked, 1675);
 }
 
 TEST(Messages, ValuesAreInsertedAsTyped) {

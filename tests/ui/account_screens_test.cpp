@@ -3,6 +3,7 @@
 #include "core/book_manager.h"
 #include "core/clock.h"
 #include "database/db_provider.h"
+#include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "standin_server.h"
@@ -24,6 +25,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/abs_zv_button.h"
+#include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/zv_process_button.h"
 
@@ -270,6 +272,67 @@ TEST_F(AccountScreens, DeviceRowsTakeTabFocusOnlyWhereTheyActAndSayWhatTheyDelet
         EXPECT_TRUE(del->accessibleName().contains(row->accessibleName()));
     }
     EXPECT_EQ(current, 1);
+}
+
+// The widgets Tab visits, in order, from the window.
+QList<QWidget*> tabChain(QWidget* window) {
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) chain << w;
+    return chain;
+}
+
+TEST_F(AccountScreens, ProfileAndRootRowsAreTabStopsNamedAndOpenWithEnterOrSpace) {
+    KitWindow win(390, 800);
+    holdAnn(2);
+    auto* page = new AccountInfoPage;
+    gotoPage(win.root, page);
+    page->setReadyNow();
+    KitWindow::settle();
+    const QList<QWidget*> chain = tabChain(win.window.get());
+    QList<ZVTapRow*> acting;
+    for (auto* row : page->findChildren<ZVTapRow*>("accountInfoRow")) {
+        EXPECT_FALSE(row->accessibleName().isEmpty());
+        if (row->isTappable()) {
+            acting << row;
+            EXPECT_TRUE(chain.contains(row)) << row->accessibleName().toStdString();
+        } else {
+            EXPECT_FALSE(chain.contains(row)) << row->accessibleName().toStdString();
+        }
+    }
+    ASSERT_EQ(acting.size(), 6); // nickname, three bindings, devices, sign-out
+    ZVTapRow* devices = nullptr;
+    for (ZVTapRow* r : acting)
+        if (r->accessibleName() == S::of().login_record_manage()) devices = r;
+    ASSERT_TRUE(devices);
+    devices->setFocus();
+    QTest::keyClick(devices, Qt::Key_Space);
+    KitWindow::settle();
+    EXPECT_TRUE(win.window->findChild<LoginRecordManagePage*>());
+
+    KitWindow root(390, 800);
+    gotoPage(root.root, new AccountRootPage);
+    KitWindow::settle();
+    auto* header = root.window->findChild<LeftSideHeaderPC*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->accessibleName(), QStringLiteral("Ann Example"));
+    EXPECT_TRUE(tabChain(root.window.get()).contains(header));
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Return);
+    KitWindow::settle();
+    EXPECT_TRUE(root.window->findChild<AccountInfoPage*>());
+
+    AccountManager::instance().onLogout();
+    KitWindow tips(390, 800);
+    QWidget* pop = login_pop::buildLoginTips(tips.root);
+    gotoPage(tips.root, pop);
+    KitWindow::settle();
+    EXPECT_FALSE(pop->accessibleName().isEmpty());
+    EXPECT_TRUE(tabChain(tips.window.get()).contains(pop));
+    pop->setFocus();
+    QTest::keyClick(pop, Qt::Key_Space);
+    KitWindow::settle();
+    EXPECT_TRUE(tips.window->findChild<LoginPage*>());
 }
 
 TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {

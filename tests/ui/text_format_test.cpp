@@ -144,7 +144,8 @@ TEST(TextFormat, PaintedTextIsCutWithAnEllipsisInsideItsRect) {
     EXPECT_GT(shownWidth, room.width() / 2);
     const QRect ink = inkBox(img, bg);
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(room.contains(ink)) << ink.x() << "," << ink.width();
+    // A glyph's own overhang (an "A" leans a pixel out) is not a cut text.
+    EXPECT_TRUE(room.adjusted(-1, 0, 1, 0).contains(ink)) << ink.x() << "," << ink.width();
 
     // A text that fits is drawn whole and right-aligned at the rect's right edge.
     QImage fit = canvas(400, 34, bg);
