@@ -56,7 +56,7 @@ ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
           AbsListSheetWidget<ChooseAssetItem>{.onSelect = {},
                                               .title = o.title.value_or(S::of().choose_asset_for_outcome()),
                                               .subTitle = std::nullopt,
-                                              .shrinkWrap = true,
+                                              .shrinkWrap = false,
                                               .emptyHint = o.emptyHint.value_or(S::of().common_no_data()),
                                               .data = std::nullopt},
           parent),

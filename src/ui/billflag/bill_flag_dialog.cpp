@@ -31,18 +31,19 @@ QWidget* checkRow(QWidget* parent, const QString& text, ZVCheckBox* box) {
     return row;
 }
 
-QCoro::Task<void> askSwitchOff(QPointer<BillFlagDialog> dialog) {
-    co_await platform_utils::showDialogReact(dialog, S::of().common_tips(), S::of().bill_flag_close_hint(),
-                                             {.cancelCallback =
-                                                  [dialog] {
-                                                      if (dialog) dialog->onSwitchOffAnswer(false);
-                                                  },
-                                              .confirmCallback =
-                                                  [dialog] {
-                                                      if (dialog) dialog->onSwitchOffAnswer(true);
-                                                  },
-                                              .confirmText = S::of().common_confirm(),
-                                              .themeColor = AppTheme::current().scheme.error});
+// Asks before the feature goes off; the answer comes back to the dialog while it lives.
+void askSwitchOff(QPointer<BillFlagDialog> dialog) {
+    platform_utils::showDialogReact(dialog, S::of().common_tips(), S::of().bill_flag_close_hint(),
+                                    {.cancelCallback =
+                                         [dialog] {
+                                             if (dialog) dialog->onSwitchOffAnswer(false);
+                                         },
+                                     .confirmCallback =
+                                         [dialog] {
+                                             if (dialog) dialog->onSwitchOffAnswer(true);
+                                         },
+                                     .confirmText = S::of().common_confirm(),
+                                     .themeColor = AppTheme::current().scheme.error});
 }
 
 } // namespace bill_flag_dialog_impl
@@ -50,6 +51,7 @@ QCoro::Task<void> askSwitchOff(QPointer<BillFlagDialog> dialog) {
 BillFlagDialog::BillFlagDialog(Options o, QWidget* parent)
     : QWidget(parent), _o(std::move(o)), _logic(_o.flags, _o.billType) {
     const S& s = S::of();
+    setMinimumWidth(metrics::size::minSheetWidth);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     col->setSpacing(metrics::space::xs);
@@ -89,7 +91,7 @@ BillFlagDialog::BillFlagDialog(Options o, QWidget* parent)
     guide->setFocusPolicy(Qt::TabFocus);
     QFont gf = guide->font();
     gf.setUnderline(true);
-    gf.setPointSizeF(metrics::font::caption);
+    gf.setPixelSize(qRound(metrics::font::caption));
     guide->setFont(gf);
     connect(guide, &QPushButton::clicked, this, [this] {
         const QString url = BillFlagLogic::helpUrl();
@@ -119,7 +121,7 @@ void BillFlagDialog::confirm() {
 void BillFlagDialog::onSwitchTapped() {
     const bool ask = _logic.onSwitchTapped();
     sync();
-    if (ask) bill_flag_dialog_impl::askSwitchOff(this);
+    if (ask) bill_flag_dialog_impl::askSwitchOff(QPointer<BillFlagDialog>(this));
 }
 
 void BillFlagDialog::onSwitchOffAnswer(bool confirmed) {

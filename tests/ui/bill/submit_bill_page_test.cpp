@@ -17,6 +17,7 @@
 #include "ui/services.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/functions.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -69,6 +70,8 @@ TEST_F(EntryTest, TypedKeysCategoryAndAccountSaveFromTheOpenedPage) {
     for (int key : {Qt::Key_1, Qt::Key_2, Qt::Key_Period, Qt::Key_5, Qt::Key_Plus, Qt::Key_3})
         QTest::keyClick(page, Qt::Key(key));
     EXPECT_EQ(page->presenter().moneyText(), "12.50+3") << "an operator folds the first operand";
+    const QWidget* cell = page->keypad()->cell(0);
+    EXPECT_NEAR(double(cell->width()) / cell->height(), 5.0, 0.3) << "desktop landscape cells keep their ratio";
     EXPECT_EQ(page->amountLabel()->text(), "12.50+3");
     ChooseCategoryPage* grid = page->categoryPage(0);
     const Category second = grid->logic().list().at(1);
@@ -212,6 +215,7 @@ TEST_F(EntryTest, PagesAndSheetsLookRightInEveryForm) {
             seedCategories(17, 0, 3);
             seedCategories(6, 1);
             UserApiConfigs::updateUserSwitch("baoxiaoon", 1);
+            functions::recordExpire(ChooseAssetSheetLogic::kRefreshGate); // the local accounts are fresh
             struct Case {
                 const char* name;
                 std::function<void(SubmitBillPage*&, KitWindow&)> build;

@@ -39,9 +39,8 @@ CalculateCell::CalculateCell(int index, Look look, QWidget* parent)
     AppTheme::watch(this, [this] { update(); });
 }
 
-QSize CalculateCell::sizeHint() const { return {90, 30}; }
-QSize CalculateCell::minimumSizeHint() const { return {24, 24}; }
-int CalculateCell::heightForWidth(int w) const { return std::max(24, int(std::lround(w / _ratio))); }
+QSize CalculateCell::sizeHint() const { return {metrics::size::row * 2, metrics::size::row}; }
+QSize CalculateCell::minimumSizeHint() const { return {metrics::size::iconLarge, metrics::size::iconLarge}; }
 
 void CalculateCell::mousePressEvent(QMouseEvent* e) {
     _pressedAt = Clock::nowMs();
@@ -79,7 +78,7 @@ void CalculateCell::paintEvent(QPaintEvent*) {
         return;
     }
     QFont f = font();
-    f.setPointSizeF(_look.fontSize);
+    f.setPixelSize(qRound(_look.fontSize));
     if (_look.bold) f.setWeight(QFont::Bold);
     p.setFont(f);
     p.setPen(color);
@@ -152,9 +151,7 @@ void CalculatePanel::relayout() {
     _grid->setContentsMargins(l.margin, 0, l.margin, l.margin);
     _grid->setSpacing(l.margin);
     const int cellW = std::max(1, (width() - 5 * l.margin) / 4);
-    const int cellH = std::max(24, int(std::lround(cellW / l.ratio)));
-    for (CalculateCell* c : _cells) {
-        c->setRatio(l.ratio);
+    const int cellH = std::max(metrics::size::iconLarge, int(std::lround(cellW / l.ratio)));
+    for (CalculateCell* c : _cells)
         c->setFixedHeight(cellH);
-    }
 }

@@ -23,12 +23,9 @@ public:
     };
     CalculateCell(int index, Look look, QWidget* parent = nullptr);
     int index() const { return _index; }
-    void setRatio(double ratio) { _ratio = ratio; }
     void setOnLongPress(std::function<void()> f) { _onLongPress = std::move(f); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,7 +35,6 @@ protected:
 private:
     int _index;
     Look _look;
-    double _ratio = 3;
     std::function<void()> _onLongPress;
     qint64 _pressedAt = 0;
 };

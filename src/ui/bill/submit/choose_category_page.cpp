@@ -211,6 +211,7 @@ void ChooseCategoryPage::showCategoryOption(const Category& c) {
     QPointer<ChooseCategoryPage> self(this);
     openSheet(this, [self, c, &parts]() -> QWidget* {
         auto* box = new QWidget;
+        box->setMinimumWidth(metrics::size::minSheetWidth);
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, metrics::space::s, 0, metrics::space::s);
         auto* title = new QLabel(S::of().common_option(), box);

@@ -56,7 +56,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         QFont f = font();
         f.setBold(true);
-        f.setPointSizeF(metrics::font::titleLarge);
+        f.setPixelSize(qRound(metrics::font::titleLarge));
         setFont(f);
     }
     QSize sizeHint() const override {
@@ -90,7 +90,7 @@ private:
 };
 
 ZVChip* chipOf(const QString& text, QWidget* parent, std::function<void()> onTap) {
-    auto* c = new ZVChip(text, parent);
+    auto* c = new ZVChip(text, ZVChip::Look{.outlined = true}, parent);
     c->setAccessibleName(text);
     c->setToolTip(text);
     QObject::connect(c, &QAbstractButton::clicked, c, [onTap = std::move(onTap)] {
@@ -206,7 +206,7 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     _amount = new QLabel(_remarkRow);
     QFont af = _amount->font();
     af.setBold(true);
-    af.setPointSizeF(metrics::font::headline);
+    af.setPixelSize(qRound(metrics::font::headline));
     _amount->setFont(af);
     _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rr->addWidget(_amount);
@@ -222,7 +222,7 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     _feeTitle->setFont(ft);
     _feeHint = new QLabel(_feeLayout);
     QFont hf = _feeHint->font();
-    hf.setPointSizeF(metrics::font::caption);
+    hf.setPixelSize(qRound(metrics::font::caption));
     _feeHint->setFont(hf);
     _feeHint->setWordWrap(true);
     texts->addWidget(_feeTitle);
@@ -443,7 +443,10 @@ void SubmitBillPage::refreshAmount() {
 
 void SubmitBillPage::rebuildChips() {
     while (QLayoutItem* it = _chipRow->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete it;
     }
     _chips.clear();

@@ -1,6 +1,7 @@
 #include "ui/bill/submit/transfer_page.h"
 
 #include "generated/s.h"
+#include "responsive/responsive.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/base/platform_utils.h"
@@ -25,10 +26,13 @@ namespace transfer_page_impl {
 
 constexpr int kBoxWidth = metrics::size::dialogWidth;
 
-QCoro::Task<void> showTips(QPointer<QWidget> ctx) {
-    if (!ctx) co_return;
-    co_await platform_utils::showDialogReact(ctx, S::of().common_tips(), S::of().transfer_huankuan_tips(),
-                                             {.confirmText = S::of().common_i_see(), .withCancel = false});
+void showTips(const QWidget* ctx) {
+    platform_utils::showDialogReact(ctx, S::of().common_tips(), S::of().transfer_huankuan_tips(),
+                                    {.confirmText = S::of().common_i_see(), .withCancel = false});
+}
+
+int boxWidth(const QWidget* page) {
+    return std::min(kBoxWidth, Responsive::windowSize(page).width() - 2 * metrics::space::xl);
 }
 
 void hinted(QWidget* w, const ThemeData& t) {
@@ -81,12 +85,16 @@ QWidget* TransferPage::accountBox(const std::optional<Asset>& asset, bool transf
                                      if (self) self->showChooseAssetSheet(transferOut);
                                  }});
     tile->setAccessibleName(name);
-    tile->setMaximumWidth(transfer_page_impl::kBoxWidth);
+    tile->setFixedWidth(transfer_page_impl::boxWidth(this));
     return tile;
 }
 
 void TransferPage::rebuild() {
-    if (_body) _body->deleteLater();
+    if (_body) {
+        _body->hide();
+        _col->removeWidget(_body);
+        _body->deleteLater();
+    }
     _body = new QWidget(this);
     auto* col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +121,7 @@ void TransferPage::rebuild() {
                                     .onTap = [self] {
                                         if (self) self->_logic->toggleIsHuanKuan();
                                     }});
-        row->setMaximumWidth(transfer_page_impl::kBoxWidth);
+        row->setFixedWidth(transfer_page_impl::boxWidth(this));
         col->addWidget(row, 0, Qt::AlignHCenter);
     }
     col->addStretch(1);
