@@ -3,6 +3,7 @@
 #include "ui/widget/list/plain_row_delegate.h"
 #include "widgets/refresh_list_view.h"
 
+#include "bench_app.h"
 #include "bench_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -42,14 +43,7 @@ const QList<Bill>& allBills() {
     return bills;
 }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "zelvo_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return benchApp(); }
 
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -383,4 +383,20 @@ QString transferMoneyDetail(bool hasFee, const QString& amount) {
 
 LinkedText uploadImageTips() { return {S::of().upload_image_tips() + kBlank, S::of().common_see_more(), QString()}; }
 
+QString spendRealHint(const QString& amount) { return S::of().spend_real() + amount; }
+
+QString entryAccountChip(const QString& name, const std::optional<QString>& currency) {
+    return currency ? name + kBlank + *currency : name;
+}
+
+QString entryChipSpoken(const QString& name, const QString& value) { return name + kBlank + value; }
+
+QString entryTagsChip(int count) {
+    return count > 0 ? QLatin1String(" #(") + QString::number(count) + QLatin1String(") ") : QStringLiteral(" # ");
+}
+
+QString entryChipWithValue(const QString& label, const QString& value) {
+    return label + QLatin1Char('(') + value + QLatin1Char(')');
+}
+
 } // namespace ComposedTexts

@@ -181,4 +181,15 @@ QString transferMoneyDetail(bool hasFee, const QString& amount);
 // Image upload tips: the see-more part opens the image policy.
 LinkedText uploadImageTips();
 
+// Bill entry: the hint of a spend's coupon (what is really spent).
+QString spendRealHint(const QString& amount);
+// Bill entry: the account chip, the name and, with several currencies, the account's currency.
+QString entryAccountChip(const QString& name, const std::optional<QString>& currency);
+// Bill entry: a chip's spoken label, its name, a blank and what it shows.
+QString entryChipSpoken(const QString& name, const QString& value);
+// Bill entry: the tags chip (" # " without tags, " #(n) " with n tags).
+QString entryTagsChip(int count);
+// Bill entry: a chip's label with a value in round brackets ("Fee(2)", "Images(3)").
+QString entryChipWithValue(const QString& label, const QString& value);
+
 } // namespace ComposedTexts

@@ -4,6 +4,7 @@
 #include "core/api_configs.h"
 #include "core/book_manager.h"
 #include "core/global/core_ports.h"
+#include "core/global/root_hooks.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
@@ -12,10 +13,13 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/register_pages.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/submit/submit_bill_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
+
+#include <QtWidgets/QApplication>
 
 void installServices() {
     ports::install(&AccountManager::signedInUser());
@@ -47,5 +51,15 @@ void installScreenParts() {
         w.confirmRandom = o.confirmRandom;
         w.onChanged = std::move(onChanged);
         return new AvatarChangeWidget(std::move(w));
+    });
+    // Bill entry: the one door for "Try it out", the desktop actions and later the home page.
+    RootHooks::setOpenBillEntry([](QObject* context, int initType) {
+        const QWidget* w = qobject_cast<QWidget*>(context);
+        if (!w) w = QApplication::activeWindow();
+        if (!w) {
+            qWarning() << "bill entry: no window to open in";
+            return;
+        }
+        SubmitBillPage::open(w, {.initType = initType});
     });
 }

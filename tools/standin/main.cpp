@@ -4,6 +4,7 @@
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
+#include "standin_records.h"
 #include "standin_server.h"
 #include "standin_store.h"
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -93,7 +95,17 @@ int main(int argc, char** argv) {
     }
     for (const auto& [account, password] : users) {
         if (!server.store().queryOne("SELECT uid FROM users WHERE account=?", {account})) {
-            server.addUser(account, password);
+            const std::string uid = server.addUser(account, password);
+            // A trial user starts with a cash, a bank and a credit-card account and the
+            // reimbursement and tag switches on.
+            const long long now = static_cast<long long>(std::time(nullptr));
+            standin::putAsset(server.store(), uid,
+                              {{"name", "Cash"}, {"money", 500}, {"type", 1}, {"status", 0}, {"createtime", now}});
+            standin::putAsset(server.store(), uid,
+                              {{"name", "Bank"}, {"money", 8000}, {"type", 1}, {"status", 0}, {"createtime", now}});
+            standin::putAsset(server.store(), uid,
+                              {{"name", "Card"}, {"money", -1200}, {"type", 2}, {"status", 0}, {"createtime", now}});
+            standin::putUserConfigs(server.store(), uid, {{"baoxiaoon", 1}, {"tagon", 1}});
         }
     }
     if (!portFile.empty()) {

@@ -66,6 +66,13 @@ void registerLogRoutes(StandinServer& server) {
                         "<body><h1>Zelvo 4.3.6</h1><p>Faster start-up, crash reports and in-app links.</p>"
                         "</body></html>"};
     });
+    // The help page of the bill flags.
+    server.addRawRoute("GET", "ji-zhang-jie-mian/not_include.html", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "text/html; charset=utf-8",
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bill Mark</title></head>"
+                        "<body><h1>Bill Mark</h1><p>A bill excluded from income and expense is left out of the "
+                        "totals; a bill excluded from budget is left out of the budgets.</p></body></html>"};
+    });
 }
 
 } // namespace standin

@@ -59,6 +59,28 @@ bool deleteRecord(Store& s, const std::string& kind, const std::string& id) {
     return s.run("DELETE FROM records WHERE kind=? AND id=?", {kind, id}) > 0;
 }
 
+void putAsset(Store& s, const std::string& owner, const Json& asset) {
+    ensureRecordSchema(s);
+    Record r;
+    const long long given = jsonInt(asset.value("id", Json(-1)), -1);
+    r.id = textOf(given > 0 ? given : s.nextId("asset"));
+    r.owner = owner;
+    r.sort = static_cast<long long>(listRecords(s, "asset", owner).size());
+    r.body = asset;
+    r.body["id"] = std::stoll(r.id);
+    r.body["userid"] = owner;
+    putRecord(s, "asset", r);
+}
+
+void putUserConfigs(Store& s, const std::string& owner, const Json& configs) {
+    ensureRecordSchema(s);
+    auto r = getRecord(s, "userconfig", owner);
+    Json body = r ? r->body : Json::object();
+    for (auto it = configs.begin(); it != configs.end(); ++it)
+        body[it.key()] = it.value();
+    putRecord(s, "userconfig", Record{owner, owner, -1, 0, body});
+}
+
 long long jsonInt(const Json& v, long long def) {
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) return static_cast<long long>(v.get<double>());

@@ -27,6 +27,10 @@ std::optional<Record> getRecord(Store& store, const std::string& kind, const std
 std::optional<Record> ownRecord(Store& store, const std::string& kind, const std::string& id, const std::string& owner);
 std::vector<Record> listRecords(Store& store, const std::string& kind, const std::string& owner);
 bool deleteRecord(Store& store, const std::string& kind, const std::string& id);
+// An account of the user as the asset routes keep it (id, name, money, type, status, ...).
+void putAsset(Store& store, const std::string& owner, const Json& asset);
+// Per-user switches as user/updateconfig stores them.
+void putUserConfigs(Store& store, const std::string& owner, const Json& configs);
 
 // A JSON value read as an integer (numbers and decimal texts); def otherwise.
 long long jsonInt(const Json& v, long long def = 0);

@@ -1,0 +1,115 @@
+#include "ui/asset/choose_asset_sheet_widget.h"
+
+#include "core/account_manager.h"
+#include "generated/s.h"
+#include "ui/assets/icon_set.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/elided_label.h"
+#include "ui/widget/listtile/zv_listtile.h"
+#include "utils/currency_helper.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+AssetIconWidget::AssetIconWidget(const std::optional<Asset>& asset, int size, QWidget* parent)
+    : QWidget(parent), _asset(asset), _size(size) {
+    setFixedSize(size, size);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+QString AssetIconWidget::glyphOf(const Asset& asset) {
+    switch (asset.type) {
+    case Asset::Credit: return QStringLiteral("credit_card");
+    case Asset::Recharge: return QStringLiteral("card_membership");
+    case Asset::Invest: return QStringLiteral("show_chart");
+    default: return QStringLiteral("account_balance_wallet");
+    }
+}
+
+void AssetIconWidget::paintEvent(QPaintEvent*) {
+    const ThemeData& t = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (!_asset) {
+        QColor faint = t.hintColor;
+        faint.setAlphaF(0.3);
+        p.setPen(QPen(faint, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+        return;
+    }
+    QColor bg = t.scheme.secondary;
+    bg.setAlphaF(0.15);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawEllipse(r);
+    const double g = _size * 0.6;
+    IconSet::paint(p, QRectF(width() / 2.0 - g / 2, height() / 2.0 - g / 2, g, g), glyphOf(*_asset),
+                   t.scheme.secondary);
+}
+
+ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
+    : AbsListSheetState<ChooseAssetItem>(
+          AbsListSheetWidget<ChooseAssetItem>{.onSelect = {},
+                                              .title = o.title.value_or(S::of().choose_asset_for_outcome()),
+                                              .subTitle = std::nullopt,
+                                              .shrinkWrap = false,
+                                              .emptyHint = o.emptyHint.value_or(S::of().common_no_data()),
+                                              .data = std::nullopt},
+          parent),
+      _o(std::move(o)) {}
+
+std::optional<BaseState::Handlers> ChooseAssetSheetWidget::initEventBus() {
+    return Handlers().on(events::assetSubmit, [this](const Asset&) { loadData(); });
+}
+
+QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetWidget::loadFromDB() {
+    const QList<Asset> local = ChooseAssetSheetLogic::loadLocal(AccountManager::instance().getLoginUserId());
+    _localCount = int(local.size());
+    co_return ChooseAssetSheetLogic::filterList(local, _o.filter);
+}
+
+QCoro::Task<bool> ChooseAssetSheetWidget::needRefresh(std::optional<QList<ChooseAssetItem>>) {
+    co_return AccountManager::instance().isLogin() && ChooseAssetSheetLogic::needRefresh(_localCount);
+}
+
+QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetWidget::loadFromAPI() {
+    const std::optional<QList<Asset>> remote =
+        co_await ChooseAssetSheetLogic::loadFromServer(AccountManager::instance().getLoginUserId());
+    if (!remote) co_return std::nullopt;
+    co_return ChooseAssetSheetLogic::filterList(*remote, _o.filter);
+}
+
+QWidget* ChooseAssetSheetWidget::buildItem(const ChooseAssetItem& item, int) {
+    const S& s = S::of();
+    auto choose = [this](const std::optional<Asset>& a) {
+        if (_o.onChoose) _o.onChoose(a);
+    };
+    if (item.kind == ChooseAssetItem::Empty) {
+        auto* tile = new ZVListTile({.title = s.choose_asset_empty_tips(), .subTitle = QStringLiteral("+ 添加新账户")});
+        return tile;
+    }
+    if (item.kind == ChooseAssetItem::None) {
+        auto* tile = new ZVListTile({.leading = new AssetIconWidget(std::nullopt),
+                                     .title = s.choose_asset_none(),
+                                     .onTap = [choose] { choose(std::nullopt); }});
+        tile->setAccessibleName(s.choose_asset_none());
+        return tile;
+    }
+    const Asset a = *item.asset;
+    auto* money = new QLabel(CurrencyHelper::getAssetMoneyFormat(a.getMoneyWithInstalment(), a.currency));
+    QFont f = money->font();
+    f.setBold(true);
+    money->setFont(f);
+    auto* tile =
+        new ZVListTile({.leading = new AssetIconWidget(a),
+                        .title = a.name,
+                        .subTitle = a.status == Asset::Hidden ? std::optional<QString>(s.asset_hide()) : std::nullopt,
+                        .trailing = money,
+                        .onTap = [choose, a] { choose(a); }});
+    tile->setAccessibleName(a.name);
+    return tile;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "bean/category.h"
+
+#include <QtCore/QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ChooseCategoryNotifier;
+
+// The parent whose sub-categories are open under its row, with its row and column.
+struct OpenedCategoryNode {
+    std::optional<Category> category;
+    int row = -1;
+    int column = -1;
+};
+
+// The local category tree of a book and type as the entry reads it: the signed-in user's rows,
+// or those of the signed-out user "u10001".
+QList<Category> entryCategoryList(qint64 bookId, int type);
+
+// The category grid of the bill entry without its widgets: the first-level categories of the
+// chosen book and one type, the opened parent and the choice (kept in chooseCategoryProvider).
+class ChooseCategoryLogic {
+public:
+    struct Args {
+        int type = 0;               // 0 spend (also reimbursable spend), 1 income
+        qint64 initCategoryId = -1; // the edited or copied bill's category
+        bool expandSubListDefault = true;
+        std::function<void(const std::optional<Category>&)> onSelected;
+        std::function<QList<Category>(qint64 bookId, int type)> loadList = entryCategoryList;
+    };
+
+    ChooseCategoryLogic(std::shared_ptr<ChooseCategoryNotifier> notifier, Args args);
+
+    // First show, and again after the chosen book changed (the opened parent closes then).
+    void initCategoryList(qint64 bookId);
+    void onBookChanged(qint64 bookId);
+    // A category event of this type: the local list again, the choice unchanged.
+    void reloadLocal();
+    // A list that arrived from the server (an empty one changes nothing).
+    void onRefreshed(const QList<Category>& list);
+
+    void onClickParent(const Category& parent, int row, int column);
+    void onClickSub(const Category& sub);
+
+    bool hasRead() const { return _read; }
+    const QList<Category>& list() const { return _list; }
+    const std::optional<OpenedCategoryNode>& node() const { return _node; }
+    std::optional<Category> chosen() const;
+    qint64 bookId() const { return _bookId; }
+    int type() const { return _args.type; }
+    // Whether a parent cell is selected, and the chosen sub-category it then shows.
+    bool parentSelected(const Category& parent, std::optional<Category>* shownSub = nullptr) const;
+    // Whether the option rows of a category offer Add Subcategory.
+    static bool canAddSub(const Category& c) { return c.level.value_or(1) == 1 && c.parentId.value_or(-1) == -1; }
+
+    struct Grid {
+        int columns;
+        double ratio;
+    };
+    static Grid gridFor(bool smallPhone, bool desktop, bool tablet, bool landscape, int width, int height);
+    static int rowCount(int n, int columns) { return columns > 0 ? (n + columns - 1) / columns : 0; }
+
+    // Tells the watchers that the grid must be drawn again.
+    std::function<void()> onChanged;
+
+private:
+    void _setSelectedCategory(const QList<Category>& list);
+    void _refreshList(QList<Category> list);
+    void _changed();
+
+    std::shared_ptr<ChooseCategoryNotifier> _notifier;
+    Args _args;
+    qint64 _bookId = -1;
+    bool _read = false;
+    QList<Category> _list;
+    std::optional<OpenedCategoryNode> _node;
+};

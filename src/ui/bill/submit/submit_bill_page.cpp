@@ -1,0 +1,669 @@
+#include "ui/bill/submit/submit_bill_page.h"
+
+#include "core/account_manager.h"
+#include "core/api_configs.h"
+#include "core/clock.h"
+#include "core/kv.h"
+#include "generated/composed_texts.h"
+#include "generated/s.h"
+#include "ui/asset/choose_asset_sheet_widget.h"
+#include "ui/base/base.h"
+#include "ui/base/navigator.h"
+#include "ui/bill/submit/bill_entry_parts.h"
+#include "ui/bill/submit/calculate_panel.h"
+#include "ui/bill/submit/choose_category_page.h"
+#include "ui/bill/submit/transfer_page.h"
+#include "ui/billflag/bill_flag_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/date_picker_widget.h"
+#include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "ui/widget/zv_chip.h"
+#include "utils/functions.h"
+#include "utils/zv_money_formatter.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <utility>
+
+namespace submit_bill_page_impl {
+
+constexpr int kRemarkMaxLength = 500;
+// Room kept beside a chip that opens, so its done mark is in view too.
+constexpr int kChipOpenExtra = metrics::space::xl + metrics::space::xs;
+// The keypad never grows wider than this, so its cells keep a sensible height on wide windows.
+constexpr int kKeypadMaxWidth = metrics::size::dialogWidth * 8 / 5;
+
+// One type tab: a bold label with an indicator as wide as the label while selected.
+class EntryTab : public QAbstractButton {
+public:
+    EntryTab(const QString& text, std::function<QColor()> color, QWidget* parent)
+        : QAbstractButton(parent), _color(std::move(color)) {
+        setText(text);
+        setAccessibleName(text);
+        setFocusPolicy(Qt::TabFocus);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(qRound(metrics::font::titleLarge));
+        setFont(f);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(text()) + 2 * metrics::space::m, ZVAppBar::kHeight - metrics::space::s};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemeData& t = AppTheme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = isChecked() ? _color() : t.disabledColor;
+        p.setFont(font());
+        p.setPen(c);
+        p.drawText(rect(), Qt::AlignCenter, text());
+        if (isChecked()) {
+            const QFontMetrics fm(font());
+            const int w = fm.horizontalAdvance(text());
+            p.fillRect(QRectF((width() - w) / 2.0, height() - 3, w, 2), c);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(t.scheme.secondary, 1));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    std::function<QColor()> _color;
+};
+
+ZVChip* chipOf(const QString& text, QWidget* parent, std::function<void()> onTap) {
+    auto* c = new ZVChip(text, ZVChip::Look{.outlined = true}, parent);
+    c->setAccessibleName(text);
+    c->setToolTip(text);
+    QObject::connect(c, &QAbstractButton::clicked, c, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
+    return c;
+}
+
+} // namespace submit_bill_page_impl
+
+using namespace submit_bill_page_impl;
+
+// ---- tabs
+
+SubmitBillTabWidget::SubmitBillTabWidget(QStringList titles, int index, std::function<QColor()> color, QWidget* parent)
+    : QWidget(parent), _index(index) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(metrics::space::xs);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* tab = new EntryTab(titles[i], color, this);
+        tab->setChecked(i == index);
+        connect(tab, &QAbstractButton::clicked, this, [this, i] {
+            setIndex(i);
+            if (onTap) onTap(i);
+        });
+        _tabs << tab;
+        row->addWidget(tab);
+    }
+}
+
+void SubmitBillTabWidget::setIndex(int index) {
+    _index = index;
+    for (int i = 0; i < _tabs.size(); ++i)
+        _tabs[i]->setChecked(i == index);
+    update();
+}
+
+// ---- page
+
+SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(parent) {
+    _p = std::make_unique<SubmitBillPresenter>(this, std::move(args));
+    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("KeyBoardNode"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // The keypad first: the presenter writes into it while it starts.
+    _keypad = new CalculatePanel({.save = [this](bool another, double) { return _p->onSave(another); },
+                                  .change = [this](double v, const QString& t) { _p->onKeypadChange(v, t); },
+                                  .addAnotherEnabled = true,
+                                  .initialValue = 0,
+                                  .saveColor = [this] { return typeColor(); }},
+                                 this);
+    _remark = new QLineEdit(this);
+    _p->start();
+    _keypad->setAddAnotherEnabled(_p->addAnotherEnabled());
+
+    const S& s = S::of();
+    QWidget* title = nullptr;
+    std::optional<QString> titleText;
+    if (_p->isEdit())
+        titleText = s.title_edit_bill();
+    else if (_p->isCopy())
+        titleText = s.copy_bill_title();
+    else {
+        _tabs = new SubmitBillTabWidget(
+            _p->tabTitles(), _p->startIndex(), [this] { return typeColor(); }, this);
+        _tabs->onTap = [this](int i) { showPage(i); };
+        title = _tabs;
+    }
+    _bar = new ZVAppBar(
+        {.closeIcon = QStringLiteral("close"), .title = titleText, .titleWidget = title, .centerTitle = true}, this);
+    col->addWidget(_bar);
+
+    _pages = new QStackedWidget(this);
+    col->addWidget(_pages, 1);
+    auto* line = new QWidget(this);
+    line->setFixedHeight(metrics::size::divider);
+    line->setAutoFillBackground(true);
+    QPalette lp = line->palette();
+    lp.setColor(QPalette::Window, AppTheme::current().dividerColor);
+    line->setPalette(lp);
+    col->addWidget(line);
+
+    // The remark and amount row, and the fee or coupon input in its place.
+    auto* rows = new QWidget(this);
+    rows->setMinimumHeight(metrics::size::rowTwoLine);
+    auto* rowsL = new QVBoxLayout(rows);
+    rowsL->setContentsMargins(metrics::space::m, 0, metrics::space::m, 0);
+    _remarkRow = new QWidget(rows);
+    auto* rr = new QHBoxLayout(_remarkRow);
+    rr->setContentsMargins(0, 0, 0, 0);
+    if (BillEntryParts::instance().chooseTags && UserApiConfigs::isTagEnabled()) {
+        _tagsChip = chipOf(ComposedTexts::entryTagsChip(0), _remarkRow, [this] {
+            QPointer<SubmitBillPage> self(this);
+            BillEntryParts::instance().chooseTags(this, _p->tags(), [self](const QList<Tag>& tags) {
+                if (self) self->_p->setTags(tags);
+            });
+        });
+        _tagsChip->setToolTip(s.tag());
+        _tagsChip->setAccessibleName(s.tag());
+        rr->addWidget(_tagsChip);
+    }
+    _remark->setParent(_remarkRow);
+    _remark->setPlaceholderText(s.input_bill_remark_hint());
+    _remark->setMaxLength(kRemarkMaxLength);
+    _remark->setFrame(false);
+    _remark->setAccessibleName(s.input_bill_remark_hint());
+    connect(_remark, &QLineEdit::textChanged, this, [this](const QString& t) { _p->setRemark(t); });
+    rr->addWidget(_remark, 1);
+    _amount = new QLabel(_remarkRow);
+    QFont af = _amount->font();
+    af.setBold(true);
+    af.setPixelSize(qRound(metrics::font::headline));
+    _amount->setFont(af);
+    _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rr->addWidget(_amount);
+    rowsL->addWidget(_remarkRow);
+
+    _feeLayout = new QWidget(rows);
+    auto* fl = new QHBoxLayout(_feeLayout);
+    fl->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    _feeTitle = new QLabel(_feeLayout);
+    QFont ft = _feeTitle->font();
+    ft.setBold(true);
+    _feeTitle->setFont(ft);
+    _feeHint = new QLabel(_feeLayout);
+    QFont hf = _feeHint->font();
+    hf.setPixelSize(qRound(metrics::font::caption));
+    _feeHint->setFont(hf);
+    _feeHint->setWordWrap(true);
+    texts->addWidget(_feeTitle);
+    texts->addWidget(_feeHint);
+    fl->addLayout(texts, 1);
+    _feeValue = new QLabel(_feeLayout);
+    _feeValue->setFont(af);
+    fl->addWidget(_feeValue);
+    rowsL->addWidget(_feeLayout);
+    _feeLayout->hide();
+    col->addWidget(rows);
+
+    // The chip row.
+    _chipScroll = new QScrollArea(this);
+    _chipScroll->setFrameShape(QFrame::NoFrame);
+    _chipScroll->setWidgetResizable(true);
+    _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipScroll->viewport()->setAutoFillBackground(false);
+    auto* chipBox = new QWidget;
+    _chipRow = new QHBoxLayout(chipBox);
+    _chipScroll->setWidget(chipBox);
+    col->addWidget(_chipScroll);
+
+    auto* keypadRow = new QHBoxLayout;
+    keypadRow->setContentsMargins(0, 0, 0, 0);
+    _keypad->setMaximumWidth(kKeypadMaxWidth);
+    keypadRow->addWidget(_keypad);
+    col->addLayout(keypadRow);
+
+    buildPages();
+    refreshAction();
+    rebuildChips();
+    refreshAmount();
+
+    SubmitBillPresenter& p = *_p;
+    auto on = [this](StateNode& n, std::function<void()> f) { connect(&n, &StateNode::changed, this, std::move(f)); };
+    on(p.billTypeProvider(), [this] {
+        refreshAction();
+        rebuildChips();
+        refreshAmount();
+        if (_keypad->cell(15)) _keypad->cell(15)->update();
+        if (_tabs) _tabs->update();
+    });
+    on(p.moneyProvider(), [this] { refreshAmount(); });
+    on(p.feeValueProvider(), [this] { refreshAmount(); });
+    on(p.couponValueProvider(), [this] { refreshAmount(); });
+    on(p.feeCheckProvider(), [this] {
+        rebuildChips();
+        refreshAmount();
+    });
+    on(p.couponCheckProvider(), [this] {
+        rebuildChips();
+        refreshAmount();
+    });
+    on(p.outAssetProvider(), [this] { rebuildChips(); });
+    on(p.dateNotifier(), [this] { rebuildChips(); });
+    on(p.billFlagNotifier(), [this] { rebuildChips(); });
+    on(p.billTagsProvider(), [this] {
+        if (_tagsChip) _tagsChip->setText(ComposedTexts::entryTagsChip(int(_p->tags().size())));
+    });
+    on(p.selectBookProvider(), [this] {
+        rebuildChips();
+        for (ChooseCategoryPage* c : _categoryPages)
+            if (c) c->setBook(_p->getCurrentBook().bookid);
+    });
+    AppTheme::watch(this, [this] {
+        refreshAmount();
+        update();
+    });
+}
+
+SubmitBillPage::~SubmitBillPage() { qApp->removeEventFilter(this); }
+
+SubmitBillPage* SubmitBillPage::open(const QWidget* context, SubmitBillArgs args) {
+    auto* page = new SubmitBillPage(std::move(args));
+    gotoPage(context, page, QStringLiteral("submit_bill"));
+    return page;
+}
+
+void SubmitBillPage::onStart() {
+    qApp->installEventFilter(this);
+    setFocus();
+    QPointer<SubmitBillPage> self(this);
+    // A sheet that closes hands the keys back to the page.
+    if (Navigator* nav = Navigator::of(this)) {
+        QPointer<Navigator> n(nav);
+        nav->addObserver(this, [self, n](RouteChange change, const RouteInfo&, const RouteInfo*) {
+            if (change != RouteChange::Pop || !self || !n) return;
+            QTimer::singleShot(0, self, [self, n] {
+                if (self && n && n->topContent() == self && !self->_remark->hasFocus()) self->setFocus();
+            });
+        });
+    }
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_p->afterFirstFrame();
+    });
+}
+
+QColor SubmitBillPage::typeColor() const { return getBillColor(this, _p->getBillType() == 5 ? 0 : _p->getBillType()); }
+
+ChooseCategoryPage* SubmitBillPage::categoryPage(int type) const {
+    const QList<int> types = _p->pageTypes();
+    for (int i = 0; i < types.size() && i < _categoryPages.size(); ++i)
+        if (types[i] == type) return _categoryPages[i];
+    return nullptr;
+}
+
+QWidget* SubmitBillPage::chip(const QString& name) const { return _chips.value(name); }
+
+void SubmitBillPage::buildPages() {
+    const QList<int> types = _p->pageTypes();
+    for (int i = 0; i < types.size(); ++i) {
+        auto* slot = new QWidget(_pages);
+        auto* l = new QVBoxLayout(slot);
+        l->setContentsMargins(0, 0, 0, 0);
+        _pageSlots << slot;
+        _categoryPages << nullptr;
+        _pages->addWidget(slot);
+    }
+    showPage(_p->startIndex());
+}
+
+void SubmitBillPage::ensurePage(int index) {
+    if (index < 0 || index >= _pageSlots.size() || !_pageSlots[index]->layout()->isEmpty()) return;
+    const int type = _p->pageTypes()[index];
+    QPointer<SubmitBillPage> self(this);
+    QWidget* page = nullptr;
+    if (type == 2) {
+        const SubmitBillArgs& a = _p->args();
+        const bool editing = _p->isEdit() || _p->isCopy();
+        _transfer = new TransferPage(*_p,
+                                     {.initAssetId = editing ? std::nullopt : a.initAssetId,
+                                      .transferInAssetId = editing ? std::nullopt : a.transferInAssetId,
+                                      .loadBill = a.editBill,
+                                      .editing = editing,
+                                      .onRepayment =
+                                          [self](bool on) {
+                                              if (self) self->_p->onRepaymentChanged(on);
+                                          },
+                                      .showTips = {},
+                                      .rebuild = {}},
+                                     _pageSlots[index]);
+        page = _transfer;
+    } else {
+        auto* c = new ChooseCategoryPage({.type = type,
+                                          .initCategoryId = _p->pageCategoryId(),
+                                          .bookId = _p->getCurrentBook().bookid,
+                                          .onSelected =
+                                              [self](const std::optional<Category>& cat) {
+                                                  if (!self) return;
+                                                  self->onClick();
+                                                  self->_p->onCategoryChosen(cat);
+                                              },
+                                          .color = getBillColor(this, type)},
+                                         _pageSlots[index]);
+        _categoryPages[index] = c;
+        page = c;
+    }
+    _pageSlots[index]->layout()->addWidget(page);
+    if (isVisible() && !page->isVisible()) page->show();
+}
+
+void SubmitBillPage::showPage(int index) {
+    if (index < 0 || index >= _pageSlots.size()) return;
+    ensurePage(index);
+    _pages->setCurrentIndex(index);
+    if (_tabs) _tabs->setIndex(index);
+    _p->onPageChanged(index);
+}
+
+void SubmitBillPage::refreshAction() {
+    const int type = _p->getBillType();
+    const bool show = type != 2 && type != 3 && BillEntryParts::instance().manageCategories;
+    if (!show) {
+        if (_action) _action->hide();
+        return;
+    }
+    if (!_action) {
+        QPointer<SubmitBillPage> self(this);
+        _action = ZVAppBar::buildSimpleBarAction(
+            this,
+            [self] {
+                if (!self) return;
+                if (!AccountManager::instance().checkLogin(S::of().manage_category_hint_for_not_login())) return;
+                BillEntryParts::instance().manageCategories(self, self->_p->getCurrentBook().bookid,
+                                                            self->_p->getBillType() == 1 ? 1 : 0);
+            },
+            {.iconAsset = QStringLiteral("ic_appbar_add.png"), .tooltips = S::of().category_manage()});
+        _bar->setActions({_action});
+    }
+    _action->show();
+}
+
+void SubmitBillPage::refreshAmount() {
+    const ThemeData& t = AppTheme::current();
+    const QColor c = typeColor();
+    QPalette pal = _amount->palette();
+    pal.setColor(QPalette::WindowText, c);
+    _amount->setPalette(pal);
+    _amount->setText(_p->moneyText());
+    const bool fee = _p->feeOpen();
+    const bool coupon = _p->couponOpenNow();
+    const bool open = (fee || coupon) && _p->getBillType() != 1;
+    _remarkRow->setVisible(!open);
+    _feeLayout->setVisible(open);
+    if (!open) return;
+    _feeTitle->setText(fee ? S::of().fee() : S::of().coupon());
+    _feeHint->setText(_p->feeOrCouponHint());
+    QPalette hp = _feeHint->palette();
+    hp.setColor(QPalette::WindowText, t.hintColor);
+    _feeHint->setPalette(hp);
+    _feeValue->setText(fee ? _p->feeText() : _p->couponText());
+    QPalette vp = _feeValue->palette();
+    vp.setColor(QPalette::WindowText, getBillColor(this, fee ? 0 : 1));
+    _feeValue->setPalette(vp);
+}
+
+void SubmitBillPage::rebuildChips() {
+    while (QLayoutItem* it = _chipRow->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+    _chips.clear();
+    const S& s = S::of();
+    SubmitBillPresenter& p = *_p;
+    const int type = p.getBillType();
+    const int margin = CalculatePanel::getButtonMargin(this);
+    _chipRow->setContentsMargins(margin, metrics::space::xs, 2 * margin, metrics::space::xs);
+    _chipRow->setSpacing(margin);
+    QWidget* box = _chipScroll->widget();
+    QPointer<SubmitBillPage> self(this);
+    auto add = [&](const QString& name, ZVChip* c) {
+        _chips.insert(name, c);
+        _chipRow->addWidget(c);
+    };
+    if (p.showAsset() && type != 2 && type != 3) {
+        const std::optional<Asset> a = p.getChooseAsset();
+        const QString label =
+            a ? ComposedTexts::entryAccountChip(a->name, UserApiConfigs::isMultiCurrencyOpen()
+                                                             ? std::optional<QString>(a->currencyOrBase())
+                                                             : std::nullopt)
+              : s.asset_none();
+        ZVChip* c = chipOf(label, box, [self] {
+            if (self) self->showChooseAssetSheet();
+        });
+        c->setAccessibleName(a ? ComposedTexts::entryChipSpoken(s.a11_current_asset(), label) : s.asset_none());
+        c->setToolTip(s.a11_current_asset());
+        add(QStringLiteral("account"), c);
+    }
+    if (AccountManager::instance().isLogin() && BillEntryParts::instance().chooseBook) {
+        const Book& b = p.getCurrentBook();
+        const QString name = b.name && !b.name->isEmpty() ? *b.name : s.book();
+        ZVChip* c = chipOf(name, box, [self] {
+            if (!self) return;
+            BillEntryParts::instance().chooseBook(self, self->_p->getCurrentBook(), [self](const Book& picked) {
+                if (self && picked.bookid != self->_p->getCurrentBook().bookid) self->_p->setBook(picked);
+            });
+        });
+        c->setAccessibleName(ComposedTexts::bookChip(name));
+        c->setToolTip(s.book());
+        add(QStringLiteral("book"), c);
+    }
+    {
+        const QString label = submit_bill_texts::printDate(p.chosenTime(), p.billTimeOpen(), Clock::now());
+        ZVChip* c = chipOf(label, box, [self] {
+            if (self) self->showDatePicker();
+        });
+        c->setAccessibleName(ComposedTexts::entryChipSpoken(s.bill_time(), label));
+        c->setToolTip(s.bill_time());
+        add(QStringLiteral("date"), c);
+    }
+    if (AccountManager::instance().isLogin() && UserApiConfigs::isBaoXiaoOpen() && (type == 0 || type == 5)) {
+        ZVChip* c = chipOf(s.baoxiao(), box, [self] {
+            if (!self) return;
+            self->onClick();
+            self->_p->onBaoXiaoSelected(self->_p->getBillType() != 5);
+        });
+        c->setMarked(type == 5);
+        c->setAccessibleName(
+            ComposedTexts::entryChipSpoken(s.baoxiao(), type == 5 ? s.a11y_switch_on() : s.a11y_switch_not()));
+        add(QStringLiteral("baoxiao"), c);
+    }
+    if (type == 2 || type == 3) {
+        const double fee = CalculatePanelLogic::calculateValue(p.feeText());
+        const QString label =
+            !p.feeOpen() && fee > 0
+                ? ComposedTexts::entryChipWithValue(s.fee(), date_utils::formatMoney(fee, {.withThousands = false}))
+                : s.fee();
+        ZVChip* c = chipOf(label, box, [self] {
+            if (!self) return;
+            self->_p->switchFee();
+            self->scrollChipsLayout(QStringLiteral("fee"), self->_p->feeOpen());
+            self->onClick();
+        });
+        c->setMarked(p.feeOpen());
+        c->setToolTip(p.feeOpen() ? s.transfee_panel_close_tips() : s.fee());
+        add(QStringLiteral("fee"), c);
+    }
+    if (p.couponOpen() && type != 1) {
+        const double coupon = CalculatePanelLogic::calculateValue(p.couponText());
+        const QString label = !p.couponOpenNow() && coupon > 0
+                                  ? ComposedTexts::entryChipWithValue(
+                                        s.coupon(), date_utils::formatMoney(coupon, {.withThousands = false}))
+                                  : s.coupon();
+        ZVChip* c = chipOf(label, box, [self] {
+            if (!self) return;
+            if (!KV::getUserBool(QStringLiteral("coupon_tips_show"))) {
+                KV::saveUserBool(QStringLiteral("coupon_tips_show"), true);
+                openSheet(self, [] {
+                    const S& t = S::of();
+                    return new IndexTipsListSheet({.title = t.coupon(),
+                                                   .items = {t.coupon_tips_rules(), t.coupon_eg_1(), t.coupon_eg_2()},
+                                                   .confirmText = t.common_i_see(),
+                                                   .onConfirm = [](QWidget* sheet) {
+                                                       if (Navigator* nav = Navigator::of(sheet))
+                                                           nav->closeRouteOf(sheet);
+                                                   }});
+                });
+            }
+            self->_p->switchCoupon();
+            self->scrollChipsLayout(QStringLiteral("coupon"), self->_p->couponOpenNow());
+            self->onClick();
+        });
+        c->setMarked(p.couponOpenNow());
+        c->setToolTip(p.couponOpenNow() ? s.coupon_panel_close_tips() : s.coupon());
+        add(QStringLiteral("coupon"), c);
+    }
+    if (p.flagOpen()) {
+        ZVChip* c = chipOf(s.bill_flag_title(), box, [self] {
+            if (self) self->openBillFlagDialog();
+        });
+        c->setMarked(p.billFlag() != 0);
+        add(QStringLiteral("flag"), c);
+    }
+    _chipRow->addStretch(1);
+    if (!_scrollChip.isEmpty()) {
+        const QString name = std::exchange(_scrollChip, QString());
+        const int extra = std::exchange(_scrollOpening, false) ? kChipOpenExtra : 0;
+        QTimer::singleShot(0, this, [self, name, extra] {
+            if (self && self->_chips.value(name))
+                self->_chipScroll->ensureWidgetVisible(self->_chips.value(name), extra, 0);
+        });
+    }
+}
+
+void SubmitBillPage::scrollChipsLayout(const QString& chip, bool opening) {
+    _scrollChip = chip;
+    _scrollOpening = opening;
+    rebuildChips();
+}
+
+void SubmitBillPage::onClick() {
+    if (_remark->hasFocus()) setFocus();
+}
+
+void SubmitBillPage::showChooseAssetSheet() {
+    onClick();
+    if (!_p->mayChooseAsset()) return;
+    QPointer<SubmitBillPage> self(this);
+    auto routeId = std::make_shared<int>(0);
+    const bool income = _p->getBillType() == 1;
+    *routeId = openSheet(this, [self, routeId, income]() -> QWidget* {
+        return new ChooseAssetSheetWidget(
+            {.onChoose =
+                 [self, routeId](const std::optional<Asset>& a) {
+                     if (!self) return;
+                     if (Navigator* nav = Navigator::of(self)) nav->closeRoute(*routeId);
+                     self->_p->onAssetPicked(a);
+                 },
+             .title = income ? S::of().choose_asset_for_income() : S::of().choose_asset_for_outcome(),
+             .filter = {.canChooseNull = true}});
+    });
+}
+
+void SubmitBillPage::showDatePicker() {
+    onClick();
+    QPointer<SubmitBillPage> self(this);
+    auto routeId = std::make_shared<int>(0);
+    const QDateTime t = _p->chosenTime();
+    const bool withTime = _p->billTimeOpen();
+    auto close = [self, routeId] {
+        if (self)
+            if (Navigator* nav = Navigator::of(self)) nav->closeRoute(*routeId);
+    };
+    *routeId = openSheet(this,
+                         [self, t, withTime, close]() -> QWidget* {
+                             return new DatePickerWidget({.initialDateTime = t,
+                                                          .enableTime = withTime,
+                                                          .showQuickSelect = true,
+                                                          .onConfirm =
+                                                              [self, close](const QDateTime& picked) {
+                                                                  if (self) self->_p->setChosenTime(picked);
+                                                                  close();
+                                                              },
+                                                          .onCancel = close});
+                         },
+                         {.isFullHeight = true});
+}
+
+void SubmitBillPage::openBillFlagDialog() {
+    scrollChipsLayout(QStringLiteral("flag"), false);
+    QPointer<SubmitBillPage> self(this);
+    const int flags = _p->billFlag();
+    const int type = _p->getBillType();
+    openSheet(this, [self, flags, type]() -> QWidget* {
+        return new BillFlagDialog({.flags = flags, .billType = type, .onResult = [self](bool on, int f) {
+                                       if (self) self->_p->onBillFlagResult(on, f);
+                                   }});
+    });
+}
+
+void SubmitBillPage::updateCalculateValue(const QString& text) { _keypad->updateValue(text); }
+
+void SubmitBillPage::setRemarkText(const QString& text) {
+    if (_remark->text() != text) _remark->setText(text);
+}
+
+void SubmitBillPage::showFeeLayout(bool) { refreshAmount(); }
+
+bool SubmitBillPage::openCurrencyConvert(const std::optional<QString>&) { return false; }
+
+void SubmitBillPage::closePage() {
+    _closed = true;
+    qApp->removeEventFilter(this);
+    if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
+}
+
+void SubmitBillPage::rebuild() {
+    rebuildChips();
+    refreshAmount();
+}
+
+bool SubmitBillPage::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (_closed || !w || !(w == this || isAncestorOf(w))) return false;
+    if (w == _remark || _remark->isAncestorOf(w)) return false;
+    if (Navigator* nav = Navigator::of(this); nav && nav->topContent() != this) return false;
+    return _keypad->onKeyboardInput(static_cast<QKeyEvent*>(e));
+}

@@ -1,0 +1,48 @@
+#include "ui/billflag/bill_flag_logic.h"
+
+#include "core/account_manager.h"
+#include "core/api_configs.h"
+#include "core/app_config.h"
+#include "core/network/api/user_api.h"
+
+#include <QCoroTask>
+
+namespace bill_flag_logic_impl {
+
+QCoro::Task<void> sendSwitchOff(QString uid) {
+    try {
+        nlohmann::ordered_json v = nlohmann::ordered_json::object();
+        v["billflag"] = false;
+        UserAPI api;
+        co_await api.updateConfig(uid, v);
+    } catch (const std::exception& e) {
+        qWarning() << "bill flag switch not sent:" << e.what();
+    }
+}
+
+} // namespace bill_flag_logic_impl
+
+void BillFlagLogic::toggleFlag(int bit) {
+    if (!_on) return;
+    _flags ^= bit;
+}
+
+bool BillFlagLogic::onSwitchTapped() {
+    _on = !_on;
+    return !_on;
+}
+
+void BillFlagLogic::onCloseConfirmed() {
+    UserApiConfigs::updateUserSwitch(QStringLiteral("billflag"), 0);
+    const QString uid = AccountManager::instance().getLoginUserId();
+    if (!uid.isEmpty()) bill_flag_logic_impl::sendSwitchOff(uid);
+    _on = false;
+}
+
+QString BillFlagLogic::helpUrl() {
+    QString host = AppConfig::string("links.docs_host");
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (host.isEmpty()) return {};
+    return host + QString::fromLatin1(kHelpPath);
+}
