@@ -383,4 +383,11 @@ QString transferMoneyDetail(bool hasFee, const QString& amount) {
 
 LinkedText uploadImageTips() { return {S::of().upload_image_tips() + kBlank, S::of().common_see_more(), QString()}; }
 
+QString chartTooltip(const QString& title, const QList<std::pair<QString, QString>>& lines) {
+    QString out = title;
+    for (const auto& [label, amount] : lines)
+        out += QLatin1Char('\n') + label + kBlank + amount;
+    return out;
+}
+
 } // namespace ComposedTexts
