@@ -3,6 +3,7 @@
 // years, ids not in time order, 20 flat categories, 10 accounts, remarks "n<id>"). Each case
 // reports its own peak resident memory (bench_memory.h).
 #include "bean/billlist/home_page_data_list.h"
+#include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
 #include "bean/stat/bill_stat_item.h"
 #include "bean/stat/stat_rows.h"
@@ -12,6 +13,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "ui/statistics/mvp/local_stat_engine.h"
 #include "utils/malloc_tuning.h"
 
 #include "bench_memory.h"
@@ -24,6 +26,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -395,6 +398,44 @@ void BM_BillListRead(benchmark::State& state) {
     state.counters["side_bills"] = parts.sideBills;
 }
 
+// The statistics engine on the filters of the statistics page: the period and the one before.
+TimeRangeStatistics statOf(const DateFilter& period, bool sqlSums = true) {
+    BookFilter books{Book(-1, kUser)};
+    return QCoro::waitFor(LocalStatHelper().stat({&books, &period}, {.sqlSums = sqlSums}));
+}
+
+void statCase(benchmark::State& state, const QList<DateFilter>& periods, bool sqlSums) {
+    use(shapeOf(state));
+    Peak peak(state);
+    qint64 bills = 0;
+    for (auto _ : state) {
+        bills = 0;
+        for (const DateFilter& p : periods)
+            bills += statOf(p, sqlSums).billCount;
+    }
+    state.counters["bills"] = double(bills);
+}
+
+void BM_StatMonthWithPrevious(benchmark::State& state) {
+    statCase(state, {DateFilter::create(2023, {.month = 6}), DateFilter::create(2023, {.month = 5})}, true);
+}
+void BM_StatYearWithPrevious(benchmark::State& state) {
+    statCase(state, {DateFilter::newYearFilter(2023), DateFilter::newYearFilter(2022)}, true);
+}
+void BM_StatAllTime(benchmark::State& state) { statCase(state, {DateFilter::newAllFilter()}, true); }
+void BM_StatYearEveryBill(benchmark::State& state) { statCase(state, {DateFilter::newYearFilter(2023)}, false); }
+
+void BM_ProcessStatMonth(benchmark::State& state) {
+    use(shapeOf(state));
+    const QList<Bill> bills = BillDao().listByTime(kUser, {-1}, utc(2023, 6, 1), utc(2023, 6, 30, 23, 59, 59));
+    BookFilter books{Book(-1, kUser)};
+    const DateFilter june = DateFilter::create(2023, {.month = 6});
+    qint64 n = 0;
+    for (auto _ : state)
+        n = QCoro::waitFor(LocalStatHelper().processStat(bills, &books, QStringLiteral("CNY"), june)).billCount;
+    state.counters["bills"] = double(n);
+}
+
 // range(0): 0 the even file, 1 the real-use file.
 BENCHMARK(BM_MonthListAndHomeGroups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearSpendByCategoryFromList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -404,5 +445,11 @@ BENCHMARK(BM_AllTimeTotal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllTimeTotalStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemarkSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StatMonthWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearEveryBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStatMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace statistics_bench

@@ -612,7 +612,8 @@ BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const st
 // lists
 
 void BillDao::_timeWheres(const QString& userId, qint64 bookId, qint64 start, qint64 end,
-                          const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args) const {
+                          const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args,
+                          const std::optional<QStringList>& memberIds) const {
     if (bookId == -1) {
         wheres = {qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?"), qs("status!=?")};
         args = {userId, -1, start, end, 0};
@@ -624,6 +625,14 @@ void BillDao::_timeWheres(const QString& userId, qint64 bookId, qint64 start, qi
             args << *memberId;
         }
     }
+    if (memberIds) {
+        QStringList marks;
+        for (const QString& id : *memberIds) {
+            marks << qs("?");
+            args << id;
+        }
+        wheres << (marks.isEmpty() ? qs("0") : qs("userid IN (") + marks.join(',') + ')');
+    }
 }
 
 QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
@@ -633,7 +642,8 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
     for (qint64 bookId : bookIds) {
         QStringList wheres;
         QVariantList args;
-        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args);
+        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args, options.memberIds);
+        if (options.skipPlain) wheres << qs("NOT ") + plainBillCondition();
         RawOptions raw{.whereEquals = false};
         if (options.order == QLatin1String("time"))
             raw.orderText = options.order;
@@ -654,7 +664,8 @@ void BillDao::forEachByTime(const QString& userId, const QList<qint64>& bookIds,
     for (qint64 bookId : bookIds) {
         QStringList wheres;
         QVariantList args;
-        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args);
+        _timeWheres(userId, bookId, start, end, options.memberId, wheres, args, options.memberIds);
+        if (options.skipPlain) wheres << qs("NOT ") + plainBillCondition();
         RawOptions raw{.whereEquals = false};
         if (options.order == QLatin1String("time"))
             raw.orderText = options.order;

@@ -79,6 +79,47 @@ struct BillCategorySum {
     int spendUseCount = 0;
 };
 
+// The period a bill falls in, by its local calendar date.
+enum class BillPeriodGrain { None, Day, Month, Year };
+
+// The key of BillPlainGroup::period for a local date.
+qint64 billPeriodKey(BillPeriodGrain grain, const QDate& date);
+
+struct BillPlainOptions {
+    BillPeriodGrain grain = BillPeriodGrain::None;
+    std::optional<QStringList> memberIds; // only bills recorded by these user ids
+};
+
+// Plain bills of one period, member, type and category.
+struct BillPlainGroup {
+    // Day: the julian day of the local date; month: year * 100 + month; year: the year; none: 0.
+    qint64 period = 0;
+    QString userid;
+    int type = 0;
+    std::optional<qint64> cateid;
+    std::shared_ptr<const Category> category; // null when the category is not stored
+    StatSet statSet;                          // each bill's contribution added as one entry
+    qint64 bills = 0;
+    double booked = 0; // pureSpend (type 0) or pureIncome (1) of each bill above 0
+    int bookedCount = 0;
+    qint64 newestTime = 0;
+};
+
+// A bill's place in the standard order (time, pack id, id).
+struct BillOrderKey {
+    qint64 time = 0, packId = 0, id = 0;
+    auto operator<=>(const BillOrderKey&) const = default;
+};
+
+struct BillPlainGroups {
+    QList<BillPlainGroup> groups; // by period, member, type, category
+    qint64 bills = 0;
+    // Per member, the oldest plain bill: its place and stored name.
+    QHash<QString, std::pair<BillOrderKey, std::optional<QString>>> oldestOfMember;
+    // Per book (in the order asked) that holds a plain bill: the newest one's place.
+    QList<std::pair<int, BillOrderKey>> newestOfBook;
+};
+
 struct BillStats {
     StatSet total;                     // every bill's contribution added as one entry
     QList<BillCategorySum> categories; // by type, then category id (none first)
@@ -136,6 +177,8 @@ public:
         std::optional<QString> memberId;
         QString order; // replaces the standard order ("time" gives oldest first)
         bool sortByTimeDesc = true;
+        std::optional<QStringList> memberIds; // only bills recorded by these user ids
+        bool skipPlain = false;               // leave out the bills plainSumsByPeriod sums
     };
     // The bills of the books in [start, end] (seconds, both inclusive), except local deletions.
     QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
@@ -155,6 +198,10 @@ public:
                          const BillStatOptions& options = {}) const;
     // The WHERE term of the bills that statByTime lets the database sum.
     static QString plainBillCondition();
+    // The bills of plainBillCondition in [start, end], summed per local calendar period (of the
+    // grain), recording member, type and category, read from the covering index.
+    BillPlainGroups plainSumsByPeriod(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                                      const BillPlainOptions& options) const;
 
     QList<Bill> listByMember(const QString& userId, const QString& memberId, const QList<qint64>& bookIds, qint64 start,
                              qint64 end, const std::optional<QString>& currency = std::nullopt,
@@ -241,6 +288,7 @@ public:
 
 private:
     void _timeWheres(const QString& userId, qint64 bookId, qint64 start, qint64 end,
-                     const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args) const;
+                     const std::optional<QString>& memberId, QStringList& wheres, QVariantList& args,
+                     const std::optional<QStringList>& memberIds = std::nullopt) const;
     BillFilter currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const;
 };

@@ -6,15 +6,19 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_schema.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace bill_stats_dao_impl {
 
@@ -215,5 +219,169 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
     }
     out.categories = groups.values();
     qDebug() << "database:" << out.bills << "bills summed in" << timer.elapsed() << "ms";
+    return out;
+}
+
+qint64 billPeriodKey(BillPeriodGrain grain, const QDate& date) {
+    switch (grain) {
+    case BillPeriodGrain::Day: return date.toJulianDay();
+    case BillPeriodGrain::Month: return qint64(date.year()) * 100 + date.month();
+    case BillPeriodGrain::Year: return date.year();
+    case BillPeriodGrain::None: break;
+    }
+    return 0;
+}
+
+namespace bill_stats_dao_impl {
+
+// The period of the last time asked, so that bills of one day (read in time order) cost one
+// date conversion per day.
+class PeriodOfTime {
+public:
+    explicit PeriodOfTime(BillPeriodGrain grain) : _grain(grain) {}
+    qint64 operator()(qint64 time) {
+        if (_grain == BillPeriodGrain::None) return 0;
+        if (time >= _from && time <= _to) return _key;
+        const QDate d = date_utils::fromSeconds(time).date();
+        QDate first = d;
+        QDate next = d.addDays(1);
+        if (_grain == BillPeriodGrain::Month) {
+            first = QDate(d.year(), d.month(), 1);
+            next = first.addMonths(1);
+        } else if (_grain == BillPeriodGrain::Year) {
+            first = QDate(d.year(), 1, 1);
+            next = first.addYears(1);
+        }
+        _from = date_utils::startOfDate(first);
+        _to = date_utils::startOfDate(next) - 1;
+        _key = billPeriodKey(_grain, d);
+        return _key;
+    }
+
+private:
+    BillPeriodGrain _grain;
+    qint64 _from = 1, _to = 0, _key = 0;
+};
+
+struct PlainKey {
+    qint64 period;
+    QString userid;
+    int type;
+    qint64 cateid; // -2: none
+    bool operator==(const PlainKey&) const = default;
+    bool operator<(const PlainKey& o) const {
+        return std::tie(period, userid, type, cateid) < std::tie(o.period, o.userid, o.type, o.cateid);
+    }
+};
+
+struct PlainGroupSums {
+    PlainSums sums;
+    qint64 bills = 0;
+    qint64 newestTime = std::numeric_limits<qint64>::min();
+};
+
+} // namespace bill_stats_dao_impl
+
+BillPlainGroups BillDao::plainSumsByPeriod(const QString& userId, const QList<qint64>& bookIds, qint64 start,
+                                           qint64 end, const BillPlainOptions& o) const {
+    using namespace bill_stats_dao_impl;
+    QElapsedTimer timer;
+    timer.start();
+    BillPlainGroups out;
+    const QString plain = plainBillCondition();
+    QMap<PlainKey, PlainGroupSums> groups;
+    PeriodOfTime periodOf(o.grain);
+    for (int bookIndex = 0; bookIndex < bookIds.size(); ++bookIndex) {
+        QStringList wheres;
+        QVariantList args;
+        _timeWheres(userId, bookIds[bookIndex], start, end, std::nullopt, wheres, args, o.memberIds);
+        wheres << plain;
+        const QString where = TableAccess::generateWhereAndSQL(wheres, false).value_or(QString());
+        zdb::Statement st =
+            db().prepare(QStringLiteral("SELECT time, userid, type, cateid, money FROM \"user_bill\" WHERE") + where);
+        st.bindAll(args);
+        sqlite3_stmt* h = st.handle();
+        QByteArray lastUser;
+        QString lastUserText;
+        QSet<QString> members;
+        while (st.step()) {
+            const qint64 time = sqlite3_column_int64(h, 0);
+            const auto* u = reinterpret_cast<const char*>(sqlite3_column_text(h, 1));
+            const int ulen = sqlite3_column_bytes(h, 1);
+            if (ulen != lastUser.size() || std::memcmp(u, lastUser.constData(), size_t(ulen)) != 0) {
+                lastUser = QByteArray(u, ulen);
+                lastUserText = QString::fromUtf8(lastUser);
+                members.insert(lastUserText);
+            }
+            const PlainKey key{periodOf(time), lastUserText, sqlite3_column_int(h, 2),
+                               sqlite3_column_type(h, 3) == SQLITE_NULL ? -2 : sqlite3_column_int64(h, 3)};
+            PlainGroupSums& g = groups[key];
+            const qint64 cents = std::llround(sqlite3_column_double(h, 4) * 100.0);
+            g.sums.add(key.type, cents, cents > 0 ? cents : 0, cents > 0 ? 1 : 0);
+            ++g.bills;
+            g.newestTime = std::max(g.newestTime, time);
+        }
+        if (members.isEmpty()) continue;
+
+        const auto orderKey = [&h](int from) {
+            return BillOrderKey{sqlite3_column_int64(h, from), sqlite3_column_int64(h, from + 1),
+                                sqlite3_column_int64(h, from + 2)};
+        };
+        {
+            zdb::Statement newest =
+                db().prepare(QStringLiteral("SELECT time, ifnull(packid,-1), id FROM \"user_bill\" WHERE") + where +
+                             QStringLiteral(" ORDER BY time DESC, ifnull(packid,-1) DESC, id DESC LIMIT 1"));
+            newest.bindAll(args);
+            h = newest.handle();
+            if (newest.step()) out.newestOfBook.append({bookIndex, orderKey(0)});
+        }
+        for (const QString& member : members) {
+            zdb::Statement oldest =
+                db().prepare(QStringLiteral("SELECT time, ifnull(packid,-1), id, username FROM \"user_bill\" WHERE") +
+                             where + QStringLiteral(" AND userid=? ORDER BY time, ifnull(packid,-1), id LIMIT 1"));
+            oldest.bindAll(args + QVariantList{member});
+            h = oldest.handle();
+            if (!oldest.step()) continue;
+            const BillOrderKey k = orderKey(0);
+            std::optional<QString> name;
+            if (sqlite3_column_type(h, 3) == SQLITE_TEXT)
+                name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, 3)),
+                                         sqlite3_column_bytes(h, 3));
+            auto it = out.oldestOfMember.find(member);
+            if (it == out.oldestOfMember.end() || k < it->first) out.oldestOfMember.insert(member, {k, name});
+        }
+    }
+
+    CategoryDao categoryDao;
+    QHash<qint64, std::shared_ptr<const Category>> categories;
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+        BillPlainGroup g;
+        g.period = it.key().period;
+        g.userid = it.key().userid;
+        g.type = it.key().type;
+        if (it.key().cateid != -2) {
+            const qint64 id = it.key().cateid;
+            g.cateid = id;
+            auto cit = categories.constFind(id);
+            if (cit == categories.constEnd()) {
+                std::shared_ptr<const Category> c;
+                if (const auto row = categoryDao.findItemById(id); row && !row->empty() && row->contains("id")) {
+                    if (auto parsed = Category::fromJson(*row))
+                        c = std::make_shared<const Category>(std::move(*parsed));
+                }
+                cit = categories.insert(id, c);
+            }
+            g.category = cit.value();
+        }
+        const PlainSums& s = it->sums;
+        s.addTo(g.statSet);
+        if (s.booked || s.bookedCount) g.booked = double(s.booked) / 100.0;
+        g.bookedCount = s.bookedCount;
+        g.bills = it->bills;
+        g.newestTime = it->newestTime;
+        out.bills += g.bills;
+        out.groups.append(std::move(g));
+    }
+    qDebug() << "database:" << out.bills << "plain bills grouped in" << timer.elapsed() << "ms";
     return out;
 }

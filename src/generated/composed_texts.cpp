@@ -399,4 +399,11 @@ QString entryChipWithValue(const QString& label, const QString& value) {
     return label + QLatin1Char('(') + value + QLatin1Char(')');
 }
 
+QString chartTooltip(const QString& title, const QList<std::pair<QString, QString>>& lines) {
+    QString out = title;
+    for (const auto& [label, amount] : lines)
+        out += QLatin1Char('\n') + label + kBlank + amount;
+    return out;
+}
+
 } // namespace ComposedTexts

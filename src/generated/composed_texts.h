@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // Sentences that screens build from catalogue pieces, values and a few fixed characters. The
 // order of the parts and the characters between them are the same in every locale; each
@@ -180,6 +182,8 @@ QString transferFeeHint(const QString& amountOut, const QString& amountIn);
 QString transferMoneyDetail(bool hasFee, const QString& amount);
 // Image upload tips: the see-more part opens the image policy.
 LinkedText uploadImageTips();
+// A chart tooltip: the title line, then one "label amount" line each.
+QString chartTooltip(const QString& title, const QList<std::pair<QString, QString>>& lines);
 
 // Bill entry: the hint of a spend's coupon (what is really spent).
 QString spendRealHint(const QString& amount);

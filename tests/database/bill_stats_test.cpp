@@ -1,9 +1,17 @@
 #include "db_fixture.h"
 
+#include "bean/filter/book_filters.h"
+#include "bean/filter/date_filter.h"
+#include "bean/filter/value_filters.h"
 #include "bean/stat/bill_stat_item.h"
+#include "core/clock.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
+#include "ui/statistics/mvp/local_stat_engine.h"
+#include "utils/date_utils.h"
 #include "utils/decimal.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QtCore/QRandomGenerator>
 #include <sqlite3.h>
@@ -107,6 +115,7 @@ Category cate(qint64 id, qint64 parent = -1) {
 // A few thousand bills of every kind the statistics meet.
 QList<Bill> randomBills(int n) {
     QRandomGenerator rng(20240601);
+    QRandomGenerator more(7);
     const int types[] = {0, 0, 0, 0, 1, 1, 2, 3, 5, 10, 11, 4, 20, 21};
     QList<Bill> out;
     QList<qint64> refunds;
@@ -148,6 +157,14 @@ QList<Bill> randomBills(int n) {
         }
         if (rng.bounded(25) == 0) b.images = QStringList{"a.jpg", "b.jpg"};
         if (rng.bounded(30) == 0) b.ensureExtra().tagIDs = QStringList{"t1"};
+        // Named and unnamed members, a third book and an orphan sub-category.
+        const quint32 who = more.bounded(10);
+        if (who == 0) b.userid = "u3";
+        if (b.userid == "u1" && more.bounded(3) == 0) b.setUserName(QString("Ann"));
+        if (b.userid == "u2" && more.bounded(2) == 0)
+            b.setUserName(more.bounded(2) ? QString("Bob") : QString("Bobby"));
+        if (more.bounded(6) == 0) b.bookId = 8;
+        if (b.cateid && more.bounded(20) == 0) b.cateid = 9;
         if (b.type == Bill::Refund) refunds << b.id;
         if (b.type == Bill::BaoXiaoRecord) records << b.id;
         out << b;
@@ -175,13 +192,92 @@ QList<Bill> randomBills(int n) {
     return out;
 }
 
+QStringList describeCategories(const QString& head, const QList<CategoryStat>& rows) {
+    QStringList out;
+    for (const CategoryStat& r : rows) {
+        const Category* c = r.category.get();
+        const QString row = head + QString("[%1 %2 type=%3 level=%4 parent=%5 special=%6 self=%7] ")
+                                       .arg(c ? QString::number(c->id.value_or(-9)) : QString("-"))
+                                       .arg(c ? c->name.value_or("?") : QString("-"))
+                                       .arg(c ? c->type : -9)
+                                       .arg(c ? c->level.value_or(-9) : -9)
+                                       .arg(c ? c->parentId.value_or(-9) : -9)
+                                       .arg(c && c->isSpecialType)
+                                       .arg(QString::number(Decimal::round2(r.selfValue) + 0.0, 'f', 2));
+        for (const QString& line : describe(r.statSet))
+            out << row + line;
+        if (r.subList) out << describeCategories(row + "sub ", *r.subList);
+    }
+    return out;
+}
+
+// Every row, sum, count, title, order and name of a result.
+QStringList describe(const TimeRangeStatistics& st) {
+    QStringList out = describe(st.statSet);
+    out << QString("bills=%1").arg(st.billCount) << "currencies=" + st.currencies.join(',');
+    if (st.timeGroupStats) {
+        for (const auto& row : *st.timeGroupStats) {
+            QString head;
+            if (auto* d = dynamic_cast<const DayStat*>(row.get()))
+                head = QString("[day %1 %2").arg(d->title).arg(d->time);
+            else if (auto* m = dynamic_cast<const MonthStat*>(row.get()))
+                head = QString("[month %1 %2-%3").arg(m->title).arg(m->year).arg(m->month);
+            else if (auto* y = dynamic_cast<const YearStat*>(row.get()))
+                head = QString("[year %1 %2").arg(y->title).arg(y->year);
+            head += QString(" avg=%1/%2] ").arg(row->isAverage).arg(row->averageCount);
+            for (const QString& line : describe(row->statSet))
+                out << head + line;
+        }
+    } else {
+        out << "no time rows";
+    }
+    for (const auto* list : {&st.spendCateStats, &st.incomeCateStats}) {
+        out << (list == &st.spendCateStats ? "spend:" : "income:");
+        if (*list) out << describeCategories({}, **list);
+    }
+    if (st.memberStats) {
+        for (const MemberStat& m : *st.memberStats)
+            for (const QString& line : describe(m.statSet))
+                out << QString("[member %1 %2] ").arg(m.userid, m.userName) + line;
+    }
+    return out;
+}
+
+// The lines where two descriptions part, for a short failure message.
+std::string firstDifferences(const QStringList& a, const QStringList& b) {
+    std::string out;
+    int shown = 0;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+        if (a.value(i) == b.value(i)) continue;
+        out += "\n  " + a.value(i).toStdString() + "\n  " + b.value(i).toStdString();
+        ++shown;
+    }
+    return out;
+}
+
+// Sets TZ for the test's lifetime.
+struct ScopedTz {
+    QByteArray old;
+    explicit ScopedTz(const char* tz) : old(qgetenv("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTz() {
+        if (old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old);
+        tzset();
+    }
+};
+
 class BillStatsTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
         userId = "u1";
-        // Category 8 is not stored; 4 and 5 are sub-categories.
-        CategoryDao().saveAll({cate(1), cate(2), cate(3), cate(4, 1), cate(5, 2), cate(6), cate(7)});
+        // Category 8 is not stored; 4 and 5 are sub-categories; 9 is one whose parent is gone.
+        CategoryDao().saveAll({cate(1), cate(2), cate(3), cate(4, 1), cate(5, 2), cate(6), cate(7), cate(9, 99)});
     }
     BillDao dao;
 };
@@ -221,6 +317,78 @@ TEST_F(BillStatsTest, DatabaseSumsGiveTheSameSetsAsEveryBillOneByOne) {
             listed.copy(BillStatItem::fromBill2(b, c.options.forBudget, {.convertCurrency = c.options.convertCurrency})
                             .statSet);
         EXPECT_EQ(describe(each.total), describe(listed)) << c.name;
+    }
+}
+
+TEST_F(BillStatsTest, StatisticsFromDatabaseSumsEqualTheWalkOverTheListedBills) {
+    for (const char* tz : {"Europe/Berlin", "Asia/Shanghai"}) {
+        ScopedTz zone(tz);
+        dao.saveAll(randomBills(4000));
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
+        Book local(-1, "u1"), shared(7, "u1"), m15(8, "u1");
+        m15.config = BookConfig(QString("m15"));
+        const QDate from(2024, 3, 30);
+        const auto range = [](QDate a, QDate b) {
+            DateFilter f;
+            f.setTimeRangeFilter(a.startOfDay(), b.startOfDay());
+            return f;
+        };
+        const struct {
+            const char* name;
+            QList<Book> books;
+            DateFilter period;
+            QStringList members;
+            QString currency;
+        } cases[] = {
+            {"a month", {local}, DateFilter::newMonthFilter({.month = 3, .year = 2024}), {}, {}},
+            {"a month of a book from the 15th", {m15}, DateFilter::newMonthFilter({.month = 5, .year = 2024}), {}, {}},
+            {"a year", {local}, DateFilter::newYearFilter(2024), {}, {}},
+            {"all time", {local}, DateFilter::newAllFilter(), {}, {}},
+            {"365 days", {local}, range(from, from.addDays(364)), {}, {}},
+            {"366 days", {local}, range(from, from.addDays(365)), {}, {}},
+            {"two books", {local, shared}, DateFilter::newYearFilter(2024), {}, {}},
+            {"three books, all time", {local, shared, m15}, DateFilter::newAllFilter(), {}, {}},
+            {"members", {shared, m15}, DateFilter::newAllFilter(), {"u2", "u3"}, {}},
+            {"members of a month", {shared}, DateFilter::newMonthFilter({.month = 4, .year = 2024}), {"u1", "u3"}, {}},
+            {"another currency", {local, shared}, DateFilter::newAllFilter(), {}, "USD"},
+            {"the base currency", {local, shared}, DateFilter::newYearFilter(2024), {}, "CNY"},
+            {"members and a currency", {shared}, DateFilter::newAllFilter(), {"u2"}, "USD"},
+        };
+        LocalStatHelper engine;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tz) + ": " + c.name);
+            BookFilter books;
+            books.addAll(c.books);
+            BookMemberFilter members;
+            for (const QString& m : c.members)
+                members.addMember(BookMember(c.books.first().bookid, std::nullopt, m));
+            CurrencyFilter currency(c.currency);
+            const QList<const FilterBase*> filters{nullptr, &books, &c.period, &members,
+                                                   c.currency.isEmpty() ? nullptr : &currency};
+            const TimeRangeStatistics sql = QCoro::waitFor(engine.stat(filters));
+            const TimeRangeStatistics walked = QCoro::waitFor(engine.stat(filters, {.sqlSums = false}));
+            EXPECT_GT(sql.billCount, 0);
+            EXPECT_EQ(describe(sql), describe(walked)) << firstDifferences(describe(sql), describe(walked));
+
+            // The walk is processStat over listByTime's bills with the same row filter.
+            const QString target = c.currency.isEmpty() ? QString("CNY") : c.currency;
+            const std::optional<BookConfig> config = books.getBookConfig();
+            const QList<qint64> r = BookConfig::getTimeRangeByDateFilter(c.period, config ? &*config : nullptr);
+            QList<qint64> ids;
+            for (const Book& b : c.books)
+                ids << b.bookid;
+            BillDao::TimeOptions o;
+            if (!c.members.isEmpty())
+                o.memberIds = c.members;
+            else if (!c.currency.isEmpty())
+                o.currency = c.currency;
+            const QList<Bill> listed = dao.listByTime("u1", ids, r[0], r[1], o);
+            TimeRangeStatistics direct = QCoro::waitFor(engine.processStat(listed, &books, target, c.period));
+            direct.currencies = walked.currencies;
+            EXPECT_EQ(describe(direct), describe(walked)) << firstDifferences(describe(direct), describe(walked));
+        }
+        Clock::reset();
+        db().execute("DELETE FROM user_bill");
     }
 }
 

@@ -5,8 +5,8 @@
 #include "bean/stat/stat_set.h"
 
 #include <QtCore/QList>
-#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <optional>
@@ -21,8 +21,9 @@ public:
     std::optional<QList<CategoryStat>> incomeCateStats;
     std::optional<QList<std::shared_ptr<TimeGroupStat>>> timeGroupStats;
     std::optional<QList<MemberStat>> memberStats;
-    QList<Bill> bills; // the bills of the period
-    QSet<QString> currencies;
+    QList<Bill> bills;      // the bills of the period, when kept
+    qint64 billCount = 0;   // the bills counted
+    QStringList currencies; // source currencies of the period's bills, in the order first met
     std::shared_ptr<TimeRangeStatistics> lastPeriodStat;
 
     // Largest first: expense categories by expense, income categories by income, members by expense.

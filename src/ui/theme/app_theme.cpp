@@ -281,6 +281,8 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::ToastError: return pick(0xFFE53935, 0xFFE53935);
     case ColorRole::PlainButton: return pick(0xFFFFFFFF, 0xFF424242);
     case ColorRole::OnAccent: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    case ColorRole::ChartTooltip: return pick(0xFF21263F, 0xFF21263F);
+    case ColorRole::ChartTooltipText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
     }
     return {};
 }

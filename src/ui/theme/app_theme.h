@@ -59,19 +59,21 @@ struct ThemeData {
 
 // Colours that screens ask for by role; each has a light and a dark value.
 enum class ColorRole {
-    BaseText,        // the text of the newer screens
-    BasePrimary,     // their accent
-    BaseGrey,        // their lines and inactive parts
-    BaseBackground,  // their page background
-    AmountRed,       // spending or income, by the user's colour switch
-    AmountGreen,     // the other of the two
-    AmountNeutral,   // debts received and repaid
-    AmountBlue,      // reimbursements
-    AmountRefund,    // refunds
-    ToastBackground, // a toast
-    ToastError,      // an error toast
-    PlainButton,     // a plain (not highlighted) sheet button
-    OnAccent,        // text on an accent-filled button or toast
+    BaseText,         // the text of the newer screens
+    BasePrimary,      // their accent
+    BaseGrey,         // their lines and inactive parts
+    BaseBackground,   // their page background
+    AmountRed,        // spending or income, by the user's colour switch
+    AmountGreen,      // the other of the two
+    AmountNeutral,    // debts received and repaid
+    AmountBlue,       // reimbursements
+    AmountRefund,     // refunds
+    ToastBackground,  // a toast
+    ToastError,       // an error toast
+    PlainButton,      // a plain (not highlighted) sheet button
+    OnAccent,         // text on an accent-filled button or toast
+    ChartTooltip,     // the box of a chart tooltip
+    ChartTooltipText, // its text
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);

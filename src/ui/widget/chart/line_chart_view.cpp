@@ -1,0 +1,146 @@
+#include "ui/widget/chart/line_chart_view.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace chart {
+
+LineChartView::LineChartView(QWidget* parent) : ChartViewBase(parent) {}
+
+void LineChartView::setData(LineChartData data) {
+    _data = std::move(data);
+    setAnimationMs(_data.animationMs);
+    if (touchedIndex() >= itemCount()) setTouchedIndex(-1);
+    update();
+}
+
+int LineChartView::itemCount() const {
+    int n = 0;
+    for (const LineSeries& l : _data.lines)
+        n = std::max(n, int(l.points.size()));
+    return n;
+}
+
+QRectF LineChartView::plotRect() const {
+    return plotArea(QRectF(rect()), _data.left, _data.top, _data.right, _data.bottom);
+}
+
+int LineChartView::pointAt(double x) const { return linePointAt(_data, plotRect(), x); }
+
+QPointF LineChartView::pixelOf(int line, int index) const {
+    const QRectF plot = plotRect();
+    const LinePoint& pt = _data.lines[line].points[index];
+    return {xOf(pt.x, _data, plot), yOf(pt.y, _data.minY, _data.maxY, plot)};
+}
+
+QString LineChartView::tooltipOf(int index) const {
+    if (index < 0 || !_data.tooltipText) return {};
+    return _data.tooltipText(spotsAt(_data, index));
+}
+
+void LineChartView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotRect();
+    const double lo = _data.minY, hi = _data.maxY;
+    if (_data.grid.horizontal && hi > lo) {
+        QPen pen(resolveColor(this, _data.grid.color));
+        pen.setWidthF(_data.grid.width);
+        p.setPen(pen);
+        for (double v : axisValues(lo, hi, _data.grid.interval, false)) {
+            const double y = yOf(v, lo, hi, plot);
+            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        }
+    }
+    const Borders& b = _data.border;
+    {
+        QPen pen(resolveColor(this, b.color));
+        pen.setWidthF(b.width);
+        p.setPen(pen);
+        if (b.left) p.drawLine(plot.topLeft(), plot.bottomLeft());
+        if (b.right) p.drawLine(plot.topRight(), plot.bottomRight());
+        if (b.top) p.drawLine(plot.topLeft(), plot.topRight());
+        if (b.bottom) p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    }
+    const double t = progress();
+    for (int l = 0; l < _data.lines.size(); ++l) {
+        const LineSeries& line = _data.lines[l];
+        if (line.points.isEmpty()) continue;
+        QList<QPointF> pts;
+        for (int i = 0; i < line.points.size(); ++i)
+            pts.append(pixelOf(l, i));
+        QPainterPath path(pts.first());
+        for (const CurveSegment& s : curveThrough(pts, line.smoothness, line.preventOvershoot))
+            path.cubicTo(s.c1, s.c2, s.to);
+        const QColor colour = resolveColor(this, line.color);
+        if (line.areaOpacity > 0) {
+            QPainterPath area = path;
+            area.lineTo(pts.last().x(), plot.bottom());
+            area.lineTo(pts.first().x(), plot.bottom());
+            area.closeSubpath();
+            QColor fill = colour;
+            fill.setAlphaF(float(colour.alphaF() * line.areaOpacity));
+            p.fillPath(area, fill);
+        }
+        QPen pen(colour);
+        pen.setWidthF(line.width);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        if (line.dotRadius > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            for (const QPointF& pt : pts)
+                p.drawEllipse(pt, line.dotRadius, line.dotRadius);
+        }
+    }
+    if (_data.left.show && _data.left.text) {
+        const SideTitles& s = _data.left;
+        for (double v : axisValues(lo, hi, s.interval, s.includeEnds)) {
+            const double y = yOf(v, lo, hi, plot);
+            paintTitle(p, s.text(v, -1), QRectF(0, y - 8, plot.left() - s.space, 16),
+                       (s.alignEnd ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, s.fontSize,
+                       resolveColor(this, s.color));
+        }
+    }
+    if (_data.bottom.show && _data.bottom.text && !_data.lines.isEmpty()) {
+        const SideTitles& s = _data.bottom;
+        const QList<LinePoint>& pts = _data.lines.first().points;
+        // One title per position, or as many as fit without touching.
+        int every = 1;
+        if (!s.interval && pts.size() > 1) {
+            const QFontMetricsF fm(TextStyle{QColor(), s.fontSize}.font());
+            const double slot = plot.width() / double(pts.size() - 1);
+            every = std::max(1, int(std::ceil((fm.horizontalAdvance(QStringLiteral("00")) + 8) / std::max(slot, 1.0))));
+        }
+        for (int i = 0; i < pts.size(); i += every) {
+            const double x = xOf(pts[i].x, _data, plot);
+            paintTitle(p, s.text(pts[i].x, i), QRectF(x - 30, plot.bottom() + s.space, 60, s.fontSize * 1.6),
+                       Qt::AlignHCenter | Qt::AlignTop, s.fontSize, resolveColor(this, s.color));
+        }
+    }
+    if (const int touched = touchedIndex(); touched >= 0) {
+        double top = plot.bottom();
+        double x = plot.left();
+        for (const TouchedSpot& spot : spotsAt(_data, touched)) {
+            const QPointF at = pixelOf(spot.line, spot.index);
+            const QColor c = resolveColor(this, _data.lines[spot.line].color);
+            QPen pen(c);
+            pen.setWidthF(_data.indicatorWidth);
+            p.setPen(pen);
+            p.drawLine(QPointF(at.x(), plot.bottom()), QPointF(at.x(), plot.bottom() + (at.y() - plot.bottom()) * t));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(at, _data.indicatorRadius, _data.indicatorRadius);
+            top = std::min(top, at.y());
+            x = at.x();
+        }
+        paintTooltip(p, tooltipOf(touched), QPointF(x, top), _data.tooltip, QRectF(rect()));
+    }
+    paintFocusRing(p);
+}
+
+} // namespace chart

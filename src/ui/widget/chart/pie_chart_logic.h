@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+#include <QtCore/QString>
+#include <QtGui/QRgb>
+
+#include <optional>
+
+// What a ring-shaped pie draws: slices with colour and label, the ring, a centre text.
+namespace chart {
+
+struct PieSlice {
+    qint64 key = 0;
+    double size = 0;
+    QRgb color = 0;
+    QString label;
+};
+
+struct PieData {
+    QString id;
+    QList<PieSlice> slices;
+    // None: the chart's defaults (a full disc, no labels).
+    std::optional<double> ringWidth;
+    double borderWidth = 0.1;
+    double labelSize = 10;
+    std::optional<QString> centreTitle; // with centreValue below it
+    QString centreValue;
+    QString summary; // the accessible summary
+};
+
+// The slice at a point of a pie drawn in bounds, else -1 (the hole and outside count as none).
+int pieSliceAt(const PieData& d, const QRectF& bounds, const QPointF& pos);
+// The ring's outer circle in bounds.
+QRectF pieCircle(const QRectF& bounds);
+// Start angle and span (degrees, clockwise from 12 o'clock) of each slice.
+QList<std::pair<double, double>> pieAngles(const PieData& d);
+// Whether a label of that width and height fits inside its slice's ring part.
+bool pieLabelInside(const PieData& d, const QRectF& bounds, int slice, double width, double height);
+
+} // namespace chart
