@@ -281,6 +281,9 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::ToastError: return pick(0xFFE53935, 0xFFE53935);
     case ColorRole::PlainButton: return pick(0xFFFFFFFF, 0xFF424242);
     case ColorRole::OnAccent: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    case ColorRole::PlainBlue: return pick(0xFF2196F3, 0xFF2196F3);
+    case ColorRole::ImageText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    case ColorRole::ImageStrip: return pick(0x33000000, 0x33000000);
     }
     return {};
 }

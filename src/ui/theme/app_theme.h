@@ -72,6 +72,9 @@ enum class ColorRole {
     ToastError,      // an error toast
     PlainButton,     // a plain (not highlighted) sheet button
     OnAccent,        // text on an accent-filled button or toast
+    PlainBlue,       // a pane whose key names no screen
+    ImageText,       // texts over a cover picture
+    ImageStrip,      // the darkened strip under texts on a cover picture
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);
