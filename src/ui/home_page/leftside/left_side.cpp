@@ -6,7 +6,6 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/account/account_root_page.h"
 #include "ui/assets/icon_set.h"
 #include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
@@ -45,6 +44,38 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), AppTheme::color(ColorRole::PlainBlue));
+    }
+};
+
+// The desktop menu's header for a signed-in user: avatar, name and days of use in the menu's
+// narrow column; a tap opens the profile.
+class PcMenuHeader : public QWidget {
+public:
+    PcMenuHeader() {
+        setObjectName(QStringLiteral("leftSideHeaderPC"));
+        setCursor(Qt::PointingHandCursor);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(metrics::space::l, metrics::space::xl, metrics::space::s, metrics::space::l);
+        col->setSpacing(metrics::space::xs);
+        col->addWidget(home_widgets::avatar(kAvatarSize), 0, Qt::AlignLeft);
+        const User* held = AccountManager::instance().user();
+        User user = held ? *held : User();
+        const QString name = user.name.value_or(QString()).trimmed();
+        col->addWidget(home_widgets::label(
+            name, [](const ThemeData& t) { return t.bodyLarge.with(std::nullopt, metrics::font::titleLarge, 700); },
+            true));
+        QLabel* days = home_widgets::label(ComposedTexts::registeredDays(user.dayCount()), [](const ThemeData& t) {
+            return t.bodySmall.with(t.hintColor, metrics::font::caption);
+        });
+        days->setWordWrap(true);
+        col->addWidget(days);
+        setAccessibleName(name);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()))
+            home_routes::open(this, QStringLiteral("profile"));
     }
 };
 
@@ -220,7 +251,7 @@ QWidget* PcLeftSide::buildHeader() {
         empty->setFixedHeight(left_side_impl::kEmptyHeaderHeight);
         return empty;
     }
-    return new LeftSideHeaderPC;
+    return new left_side_impl::PcMenuHeader;
 }
 
 void PcLeftSide::onEntryTap(const QString& key) { onTabIndex(key); }
