@@ -290,6 +290,16 @@ QString registeredDays(int days) {
            (d == 1 ? S::of().register_day_suffix_1() : S::of().register_day_suffix());
 }
 
+QString incomeSpendLine(const QString& incomeLabel, const QString& income, const QString& spendLabel,
+                        const QString& spend) {
+    return incomeLabel + QStringLiteral(": ") + income + QStringLiteral("  ") + spendLabel + QStringLiteral(": ") +
+           spend;
+}
+
+QString homeHeaderA11y(const QString& balanceLabel, const QString& balance, const QString& line) {
+    return S::of().a11y_home_header_image() + QStringLiteral(": ") + balanceLabel + kBlank + balance + kBlank + line;
+}
+
 QString daysWithSpace(const QString& days) {
     return days + S::of().common_money_space() + S::of().register_day_suffix();
 }

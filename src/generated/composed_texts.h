@@ -137,6 +137,11 @@ LinkedText avatarCredit(const QString& author);
 QString refundedMoney(const QString& amount);
 // Days since registration in the user header.
 QString registeredDays(int days);
+// The home header card's line: "Income: 12.00  Expense: 3.00".
+QString incomeSpendLine(const QString& incomeLabel, const QString& income, const QString& spendLabel,
+                        const QString& spend);
+// The home header card's spoken label: "Home Statistics: Balance 9.00 Income: ...".
+QString homeHeaderA11y(const QString& balanceLabel, const QString& balance, const QString& line);
 // Day unit after a number of days, as in the grace-period day counts.
 QString daysWithSpace(const QString& days);
 // Repeat tasks: end summaries, every-N-days cycle, date limit, next run.

@@ -10,10 +10,14 @@
 #include "core/sync/data_syncer_v2.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
+#include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
+#include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
+#include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/home_page/home_routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
@@ -62,4 +66,7 @@ void installScreenParts() {
         }
         SubmitBillPage::open(w, {.initType = initType});
     });
+    // Home: the account screens its menu headers open.
+    home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
+    home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
 }

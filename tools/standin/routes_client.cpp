@@ -2,6 +2,8 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
+#include <cstdlib>
+
 namespace standin {
 
 namespace routes_client_impl {
@@ -9,6 +11,16 @@ namespace routes_client_impl {
 Json userConfigs(Store& s, const std::string& uid) {
     auto r = getRecord(s, "userconfig", uid);
     return r ? r->body : Json::object();
+}
+
+// Whether the caller's configuration version is older than the stand-in's.
+bool configsNewer(const Json& configs, const std::string& callerVersion) {
+    const auto it = configs.find("version");
+    if (it == configs.end() || !it->is_number()) return true;
+    char* end = nullptr;
+    const long long v = std::strtoll(callerVersion.c_str(), &end, 10);
+    if (end == callerVersion.c_str()) return true;
+    return v < it->get<long long>();
 }
 
 } // namespace routes_client_impl
@@ -25,8 +37,10 @@ void registerClientRoutes(StandinServer& server) {
     using namespace routes_client_impl;
     ensureRecordSchema(server.store());
 
-    server.addRoute("client/init", false, [](Call& c, Store& s) {
-        Json data = {{"configs", Json{{"version", 3}, {"crashkit", 1}}}};
+    server.addRoute("client/init", false, [srv = &server](Call& c, Store& s) {
+        Json data = Json::object();
+        const Json configs = srv->clientConfigs();
+        if (configsNewer(configs, c.str("v", "-1"))) data["configs"] = configs;
         if (!c.userId.empty()) {
             data["userinfo"] = userJson(s, c.userId);
             data["userconfigs"] = userConfigs(s, c.userId);

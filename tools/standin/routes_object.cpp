@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
 #include <regex>
@@ -64,6 +65,22 @@ Json partsState(Store& s, const std::string& key) {
 }
 
 // A random avatar: a face of simple shapes whose colours and features follow the number.
+// A book cover of the resource host: a soft diagonal gradient, as JPEG.
+std::string drawCover() {
+    QImage img(694, 280, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, img.width(), img.height());
+    g.setColorAt(0, QColor(0x3A, 0x7B, 0xD5));
+    g.setColorAt(1, QColor(0x00, 0xD2, 0xA8));
+    p.fillRect(img.rect(), g);
+    p.end();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return out.toStdString();
+}
+
 std::string drawAvatar(int n) {
     const int size = 256;
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -182,6 +199,11 @@ void registerObjectRoutes(StandinServer& server) {
         const int n = std::atoi(m[1].str().c_str());
         if (n < 1 || n > kRandomAvatars) return text(404, "no such avatar");
         return RawReply{200, "image/png", drawAvatar(n)};
+    });
+
+    // The resource host's default book cover ("!headerimages2" is the host's picture style).
+    server.addRawPrefixRoute("GET", "res/headerimages2/book_cover_default.jpg", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "image/jpeg", drawCover()};
     });
 }
 

@@ -218,6 +218,7 @@ struct StandinServer::Impl {
 
     mutable std::mutex logMutex;
     std::optional<int> clientLogEnable = 1;
+    Json clientConfigs = Json{{"version", 3}, {"crashkit", 1}};
     std::string appCenterSecret;
 
     std::optional<Failure> takeFailure(const std::string& path) {
@@ -443,6 +444,16 @@ void StandinServer::setClientLogEnable(std::optional<int> enable) {
 std::optional<int> StandinServer::clientLogEnable() const {
     std::lock_guard lock(_impl->logMutex);
     return _impl->clientLogEnable;
+}
+
+void StandinServer::setClientConfigs(const Json& configs) {
+    std::lock_guard lock(_impl->logMutex);
+    _impl->clientConfigs = configs;
+}
+
+Json StandinServer::clientConfigs() const {
+    std::lock_guard lock(_impl->logMutex);
+    return _impl->clientConfigs;
 }
 
 void StandinServer::setAppCenterSecret(const std::string& secret) {

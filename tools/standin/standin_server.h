@@ -146,6 +146,10 @@ public:
     // The "enable" of client/log answers (1 at first); none leaves it out.
     void setClientLogEnable(std::optional<int> enable);
     std::optional<int> clientLogEnable() const;
+    // The "configs" of client/init answers ({"version": 3, "crashkit": 1} at first); sent only
+    // when the caller's "v" is lower than its "version" (always when that is not a number).
+    void setClientConfigs(const Json& configs);
+    Json clientConfigs() const;
     // App Center ingestion: the app secret /logs accepts; records received so far.
     void setAppCenterSecret(const std::string& secret);
     std::string appCenterSecret() const;

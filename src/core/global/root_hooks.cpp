@@ -27,6 +27,9 @@ void RootHooks::setOpenBillStat(OpenBillStat fn) { hookSlots().openBillStat = st
 void RootHooks::setXCallback(XCallback fn) { hookSlots().xCallback = std::move(fn); }
 void RootHooks::setAutoRecord(AutoRecord fn) { hookSlots().autoRecord = std::move(fn); }
 
+bool RootHooks::hasOpenBillEntry() { return bool(hookSlots().openBillEntry); }
+bool RootHooks::hasOpenBillStat() { return bool(hookSlots().openBillStat); }
+
 void RootHooks::openBillEntry(QObject* context, int initType) {
     if (!hookSlots().openBillEntry) {
         qInfo() << "bill entry not available yet";

@@ -29,6 +29,10 @@ public:
     static void setXCallback(XCallback fn);
     static void setAutoRecord(AutoRecord fn);
 
+    // Whether a screen filled the door (screens hide what would open nothing).
+    static bool hasOpenBillEntry();
+    static bool hasOpenBillStat();
+
     static void openBillEntry(QObject* context, int initType = 0);
     static void openBillStat(QObject* context);
     static QCoro::Task<void> processXCallback(QObject* context, const nlohmann::ordered_json& map);

@@ -31,7 +31,7 @@ public:
         content->setParent(this);
         content->installEventFilter(this);
         content->show();
-        if (_o.placement == PopupOptions::Placement::End) {
+        if (isEdge()) {
             // Slides in from the trailing edge: the share of its width still outside.
             _slide = new QVariantAnimation(this);
             _slide->setStartValue(1.0);
@@ -45,16 +45,21 @@ public:
 
     QWidget* content() const { return _content; }
     const PopupOptions& options() const { return _o; }
+    bool isEdge() const {
+        return _o.placement == PopupOptions::Placement::End || _o.placement == PopupOptions::Placement::Start;
+    }
 
     void place() {
         if (!_content) return;
         const QRect r = rect();
-        if (_o.placement == PopupOptions::Placement::End) {
+        if (isEdge()) {
             const int w = PopupOptions::endWidth(r.width());
             const double out = _slide ? _slide->currentValue().toDouble() : 0.0;
             const int shift = int(std::lround(out * w));
+            // At the right edge: the trailing edge, or the leading one right to left.
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const int x = rtl ? -shift : r.width() - w + shift;
+            const bool right = (_o.placement == PopupOptions::Placement::End) != rtl;
+            const int x = right ? r.width() - w + shift : -shift;
             _content->setGeometry(x, 0, w, r.height());
             return;
         }

@@ -20,8 +20,9 @@ struct RouteInfo {
 enum class RouteChange { Push, Pop };
 
 struct PopupOptions {
-    // End: a drawer, full height at the trailing edge, sliding in from it.
-    enum class Placement { Center, Bottom, End };
+    // End: a drawer, full height at the trailing edge, sliding in from it; Start: the same at
+    // the leading edge (the left, the right in a right-to-left layout).
+    enum class Placement { Center, Bottom, End, Start };
     QString name;
     Placement placement = Placement::Center;
     bool barrierDismissible = true; // a tap on the dimmed barrier closes it
@@ -33,7 +34,7 @@ struct PopupOptions {
     double maxHeightFactor = 9.0 / 16.0;
     std::function<void()> onDismissed; // after a close by the barrier or Escape
 
-    // End popups: this wide, or the window's width less the gap when that is smaller.
+    // End and Start popups: this wide, or the window's width less the gap when that is smaller.
     static constexpr int kEndWidth = 304;
     static constexpr int kEndGap = 56;
     static int endWidth(int windowWidth);

@@ -1,8 +1,10 @@
 #include "ui/home_page/home_startup_logic.h"
 
 #include "configkit/config_kit.h"
+#include "core/account_manager.h"
 #include "core/kv.h"
 #include "ui/common/config_kit_dialog_logic.h"
+#include "ui/home/client_configs_logic.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/device_info_compat.h"
 
@@ -14,6 +16,9 @@ QString HomeStartupLogic::upgradeLogKey() {
     return QStringLiteral("show_upgrade_log_") + DeviceInfoCompat::instance().packageInfo.buildNumber;
 }
 
+// The platform's launch refresh of home-screen widgets: the desktop has none.
+void HomeStartupLogic::launchRefreshHook() {}
+
 bool HomeStartupLogic::_handleUpgradeLog() {
     bool changeLogShown = false;
     const QString key = upgradeLogKey();
@@ -22,6 +27,11 @@ bool HomeStartupLogic::_handleUpgradeLog() {
         KV::saveSysBool(key, true);
         changeLogShown = true;
     }
+    if (AccountManager::instance().isLogin() && !KV::getSysBool(QString::fromLatin1(kLaunchRefreshKey))) {
+        launchRefreshHook();
+        KV::saveSysBool(QString::fromLatin1(kLaunchRefreshKey), true);
+    }
+    CrashCatcher::startDetached(home_page_initer::refresh_client_configs(true), QStringLiteral("client configuration"));
     CrashCatcher::startDetached(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
     return changeLogShown;
 }

@@ -22,12 +22,15 @@ class HomeStartupLogic : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDelayMs = 1000;
+    // Set after the first start with a signed-in user.
+    static constexpr const char* kLaunchRefreshKey = "refresh_widget_when_launch_v2";
 
     // The view is not owned; the logic lives no longer than the page.
     explicit HomeStartupLogic(IHomeStartupView* view, QObject* parent = nullptr);
 
-    // Opens the change log when this build has not shown it, then starts the remote
-    // configuration; gives whether the change log was opened.
+    // Opens the change log when this build has not shown it, marks the first signed-in launch,
+    // then starts the client configuration refresh and the remote configuration side by side;
+    // gives whether the change log was opened.
     bool _handleUpgradeLog();
     QCoro::Task<void> startConfigKit(bool changeLogShown);
 
@@ -39,5 +42,6 @@ Q_SIGNALS:
     void configKitDone();
 
 private:
+    static void launchRefreshHook();
     IHomeStartupView* _view;
 };

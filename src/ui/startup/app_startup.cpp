@@ -1,7 +1,5 @@
 #include "ui/startup/app_startup.h"
 
-#include "ui/account/account_root_page.h"
-
 #include "core/account_manager.h"
 #include "core/app_config.h"
 #include "core/app_paths.h"
@@ -22,7 +20,7 @@
 #include "generated/l10n.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
-#include "ui/home_page/home_startup_tasks.h"
+#include "ui/home_page/home_page.h"
 #include "ui/home_window.h"
 #include "ui/startup/first_frame.h"
 #include "ui/startup/native_calls_logic.h"
@@ -157,11 +155,8 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
         {.openBillEntry = [] { RootHooks::openBillEntry(CrashCatcher::instance().navigator(), 0); }});
     auto* root = new RootView(state);
     state->setParent(root);
-    // Until the home page exists: the sign-in invitation or the signed-in user's header; the
-    // home start-up tasks run one second after it shows.
-    auto* home = new AccountRootPage;
-    root->setHomePage(home);
-    home_startup_tasks::schedule(home);
+    // The home page runs its start-up tasks one second after it is made.
+    root->setHomePage(new HomePage);
     window->setContent(root);
     CrashCatcher::instance().setNavigator(root->navigator());
 

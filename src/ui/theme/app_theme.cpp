@@ -283,6 +283,9 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::OnAccent: return pick(0xFFFFFFFF, 0xFFFFFFFF);
     case ColorRole::ChartTooltip: return pick(0xFF21263F, 0xFF21263F);
     case ColorRole::ChartTooltipText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    case ColorRole::PlainBlue: return pick(0xFF2196F3, 0xFF2196F3);
+    case ColorRole::ImageText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
+    case ColorRole::ImageStrip: return pick(0x33000000, 0x33000000);
     }
     return {};
 }

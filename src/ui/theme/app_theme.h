@@ -74,6 +74,9 @@ enum class ColorRole {
     OnAccent,         // text on an accent-filled button or toast
     ChartTooltip,     // the box of a chart tooltip
     ChartTooltipText, // its text
+    PlainBlue,        // a pane whose key names no screen
+    ImageText,        // texts over a cover picture
+    ImageStrip,       // the darkened strip under texts on a cover picture
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);

@@ -224,7 +224,10 @@ ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget
     row->addStretch(1);
     auto* l = new QLabel(_o.text);
     l->setObjectName(QStringLiteral("optionText"));
-    row->addWidget(l);
+    // A long choice in a narrow dialog takes a second line.
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    row->addWidget(l, 1);
     QLabel* check = nullptr;
     if (_o.selected) {
         check = new QLabel(QStringLiteral("\u2713"));

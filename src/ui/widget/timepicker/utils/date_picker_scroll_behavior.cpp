@@ -1,6 +1,7 @@
 #include "ui/widget/timepicker/utils/date_picker_scroll_behavior.h"
 
 #include <QtGui/QEventPoint>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPointingDevice>
 
 QList<QInputDevice::DeviceType> DatePickerScrollBehavior::defaultDragDevices() {

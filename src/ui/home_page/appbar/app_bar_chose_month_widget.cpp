@@ -1,0 +1,72 @@
+#include "ui/home_page/appbar/app_bar_chose_month_widget.h"
+
+#include "generated/s.h"
+#include "ui/assets/icon_set.h"
+#include "ui/home_page/home_period_logic.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/choose_month_sheet.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
+
+AppBarChoseMonthWidget::AppBarChoseMonthWidget(DateFilter filter, OnChange onChange, bool showRangeConfig,
+                                               QWidget* parent)
+    : QAbstractButton(parent), _filter(std::move(filter)), _onChange(std::move(onChange)),
+      _showRangeConfig(showRangeConfig) {
+    setObjectName(QStringLiteral("appBarChoseMonth"));
+    setAccessibleName(S::of().a11y_current_month());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    AppTheme::watch(this, [this] {
+        updateGeometry();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        QPointer<AppBarChoseMonthWidget> self(this);
+        showMonthPicker(this, _filter,
+                        [self](const DateFilter& f) {
+                            if (self) self->picked(f);
+                        },
+                        {.showRangeConfig = _showRangeConfig});
+    });
+}
+
+void AppBarChoseMonthWidget::setFilter(const DateFilter& filter) {
+    _filter = filter;
+    updateGeometry();
+    update();
+}
+
+QString AppBarChoseMonthWidget::title() const { return home_period::chooserTitle(_filter); }
+
+void AppBarChoseMonthWidget::picked(const DateFilter& filter) {
+    const DateFilter old = _filter;
+    if (_onChange) _onChange(old, filter);
+}
+
+QSize AppBarChoseMonthWidget::sizeHint() const {
+    const QFontMetrics fm(AppTheme::current().appBarTitle.font());
+    return {fm.horizontalAdvance(title()) + metrics::space::xs + metrics::size::iconLarge + metrics::space::s,
+            std::max(fm.height(), metrics::size::iconLarge) + metrics::space::s};
+}
+
+void AppBarChoseMonthWidget::paintEvent(QPaintEvent*) {
+    const ThemeData& t = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(t.appBarTitle.font());
+    p.setPen(t.appBarTitle.color);
+    const int iconX = width() - metrics::size::iconLarge - metrics::space::xs;
+    p.drawText(QRect(metrics::space::xs, 0, iconX - metrics::space::xs, height()), Qt::AlignVCenter | Qt::AlignRight,
+               title());
+    IconSet::paint(
+        p,
+        QRectF(iconX, (height() - metrics::size::iconLarge) / 2.0, metrics::size::iconLarge, metrics::size::iconLarge),
+        QStringLiteral("arrow_drop_down"), t.appBarTitle.color);
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.secondary, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
+    }
+}

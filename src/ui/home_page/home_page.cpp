@@ -1,0 +1,131 @@
+#include "ui/home_page/home_page.h"
+
+#include "core/events.h"
+#include "ui/account/account_root_page.h"
+#include "ui/account/login_completion_logic.h"
+#include "ui/home_page/home_startup_tasks.h"
+#include "ui/home_page/leftside/left_side.h"
+#include "ui/home_page/tabbar/home_page_for_mobile.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace home_page_impl {
+
+constexpr int kMenuWidth = 160;
+constexpr int kMenuMaxWidth = 200;
+
+// The page background behind the forms (the 1-unit gap of the desktop form shows it).
+class Canvas : public QWidget {
+public:
+    Canvas() {
+        AppTheme::watch(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::current().canvasColor);
+    }
+};
+
+QWidget* holder() {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+
+} // namespace home_page_impl
+
+// ---- HomeForms
+
+HomeForms::HomeForms(QWidget* parent)
+    : ResponsiveView(home_page_impl::holder(), home_page_impl::holder(), home_page_impl::holder(), parent) {
+    setObjectName(QStringLiteral("homeForms"));
+}
+
+void HomeForms::formChanged() {
+    const QSize s = Responsive::windowSize(this);
+    const Form f = Responsive::isDesktop(s) ? Form::Desktop : Responsive::isTablet(s) ? Form::Tablet : Form::Phone;
+    if (f == _form && _content) return;
+    _form = f;
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    QWidget* form = nullptr;
+    if (f == Form::Phone)
+        form = new HomePageForMobile;
+    else
+        form = new HomeSplitForm(f == Form::Desktop);
+    QWidget* h = current();
+    if (h && h->layout()) h->layout()->addWidget(form);
+    _content = form;
+}
+
+// ---- HomeSplitForm
+
+HomeSplitForm::HomeSplitForm(bool desktop, QWidget* parent) : QWidget(parent) {
+    setObjectName(desktop ? QStringLiteral("homeDesktop") : QStringLiteral("homeTablet"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(desktop ? metrics::size::divider : 0);
+    auto* menu = new PcLeftSide(desktop);
+    menu->setMinimumWidth(home_page_impl::kMenuWidth);
+    menu->setMaximumWidth(home_page_impl::kMenuMaxWidth);
+    menu->setFixedWidth(home_page_impl::kMenuWidth);
+    row->addWidget(menu);
+    row->addWidget(new MainRightContentDelegate, 1);
+}
+
+// ---- HomePage
+
+HomePage::HomePage(QWidget* parent) : BasePage(parent) {
+    setObjectName(QStringLiteral("homePage"));
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new home_page_impl::Canvas;
+    canvas->setObjectName(QStringLiteral("homeCanvas"));
+    auto* l = new QVBoxLayout(canvas);
+    l->setContentsMargins(0, 0, 0, 0);
+    _layout->addWidget(canvas);
+    _layout = l;
+    start();
+    rebuild();
+    home_startup_tasks::schedule(this);
+}
+
+std::optional<BaseState::Handlers> HomePage::initEventBus() {
+    return Handlers().on(events::accountChange, [this](bool) { rebuild(); }).on(events::accountRefresh, [this](bool) {
+        rebuild();
+    });
+}
+
+HomeForms* HomePage::forms() const { return qobject_cast<HomeForms*>(_content.data()); }
+
+void HomePage::rebuild() {
+    const bool notice = LoginTokenRefresher::needRefresh();
+    if (_content && notice == _notice) return;
+    _notice = notice;
+    if (_content) {
+        _layout->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+    }
+    if (notice) {
+        // Centred in the window.
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("tokenNotice"));
+        auto* col = new QVBoxLayout(box);
+        col->addStretch(1);
+        col->addWidget(new TokenRefreshCompatWidget);
+        col->addStretch(1);
+        _content = box;
+    } else
+        _content = new HomeForms;
+    _layout->addWidget(_content);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "bean/filter/date_filter.h"
+
+#include <QtCore/QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+// The screens the home page reaches, registered by their own areas from installScreenParts():
+// the pages of the menu keys (shown in the right pane, or opened over the home on phones), the
+// slots the home lists fill, and the openers of single screens. Whatever is not registered is
+// left out of the home page (never shown disabled).
+namespace home_routes {
+
+// ---- Pages by menu key ("assets", "budgets", "baoxiao", "search", "cards", "install_repeat",
+// "saving_plan", "feedback", "settings", "stats").
+struct PageArgs {
+    std::optional<DateFilter> period; // the drawer's budgets take the home period
+};
+using PageFactory = std::function<QWidget*(const PageArgs&)>;
+void registerPage(const QString& key, PageFactory factory);
+bool hasPage(const QString& key);
+// A new page of the key, or nullptr when none is registered.
+QWidget* buildPage(const QString& key, const PageArgs& args = {});
+// Opens the page of the key over the home page; false when none is registered.
+bool openPage(QWidget* context, const QString& key, const PageArgs& args = {});
+
+// ---- Slots of the home lists: "pc_dashboard", "pc_bill_list", "mobile_bill_list".
+// What the home frames ask of the bill list in a slot (found on the slot's widget).
+class HomeBillList {
+public:
+    virtual ~HomeBillList() = default;
+    virtual bool isEmpty() const = 0;
+    virtual QCoro::Task<void> refreshDataAndStartSync(bool forceSync) = 0;
+    virtual void scrollToTop() = 0;
+};
+// What the phone frame asks of the asset page on its tab.
+class HomeAssetList {
+public:
+    virtual ~HomeAssetList() = default;
+    virtual QCoro::Task<void> doRefresh(bool force) = 0;
+};
+using SlotFactory = std::function<QWidget*()>;
+void registerSlot(const QString& slot, SlotFactory factory);
+QWidget* buildSlot(const QString& slot); // nullptr when none is registered
+
+// ---- Openers of single screens.
+struct BillEntryOptions {
+    int initType = 0;
+    std::optional<qint64> billTime; // seconds
+};
+using BillEntryOpener = std::function<void(QWidget* context, const BillEntryOptions&)>;
+// The bill entry; without an opener of its own it is RootHooks::openBillEntry.
+void setBillEntryOpener(BillEntryOpener opener);
+bool hasBillEntry();
+void openBillEntry(QWidget* context, const BillEntryOptions& options = {});
+
+using StatisticsOpener = std::function<void(QWidget* context, const std::optional<DateFilter>& period)>;
+// The statistics page; without an opener of its own it is RootHooks::openBillStat.
+void setStatisticsOpener(StatisticsOpener opener);
+bool hasStatistics();
+void openStatistics(QWidget* context, const std::optional<DateFilter>& period);
+
+using CalendarOpener = std::function<void(QWidget* context, int year, int month)>;
+void setCalendarOpener(CalendarOpener opener);
+bool hasCalendar();
+void openCalendar(QWidget* context, int year, int month);
+
+// Screens opened without arguments: "book_list", "login", "profile", "asset_add",
+// "hidden_assets", "asset_groups".
+using Opener = std::function<void(QWidget* context)>;
+void registerOpener(const QString& key, Opener opener);
+bool hasOpener(const QString& key);
+bool open(QWidget* context, const QString& key);
+
+void resetForTest();
+
+} // namespace home_routes

@@ -1,0 +1,373 @@
+#include "ui/home_page/pc/home_page_for_pc.h"
+
+#include "bean/billlist/home_page_data_list.h"
+#include "bean/book.h"
+#include "core/account_manager.h"
+#include "core/book_manager.h"
+#include "core/events.h"
+#include "core/kv.h"
+#include "core/sync/sync_state.h"
+#include "generated/s.h"
+#include "ui/account/login_tips_widget.h"
+#include "ui/assets/icon_set.h"
+#include "ui/home_page/home_data_loader_logic.h"
+#include "ui/home_page/home_period_logic.h"
+#include "ui/home_page/home_routes.h"
+#include "ui/home_page/home_state_provider.h"
+#include "ui/startup/first_frame.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "utils/crash/crash_catcher.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace home_page_for_pc_impl {
+
+constexpr int kCoverSize = 28;
+constexpr int kBoxHeight = 36;
+constexpr int kSearchWidth = 160;
+constexpr int kDashboardShare = 5;
+constexpr int kListShare = 3;
+
+QFont bodyFont(int weight = 0) {
+    TextStyle t = AppTheme::current().bodyLarge.with(std::nullopt, metrics::font::body);
+    if (weight) t.weight = weight;
+    return t.font();
+}
+
+// An empty slot of the home lists, on the page background.
+QWidget* emptySlot(const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace home_page_for_pc_impl
+
+// ---- BookEntryForPC
+
+BookEntryForPC::BookEntryForPC(QWidget* parent) : BasePage(parent) {
+    setObjectName(QStringLiteral("bookEntryForPC"));
+    setAccessibleName(S::of().a11y_book_entry_button());
+    start();
+    rebuild();
+    AppTheme::watch(this, [this] { update(); });
+}
+
+std::optional<BaseState::Handlers> BookEntryForPC::initEventBus() {
+    return Handlers()
+        .on(events::bookSubmit,
+            [this](const Book& b) {
+                if (b.bookid == BookManager::instance().getCurrentBookId()) rebuild();
+            })
+        .on(events::accountChange, [this](bool) { rebuild(); });
+}
+
+void BookEntryForPC::rebuild() {
+    ++_rebuilds;
+    const bool signedIn = AccountManager::instance().isLogin();
+    const Book& book = BookManager::instance().currentBook();
+    _name = signedIn ? book.name.value_or(S::of().book_default_name()) : QString();
+    _tappable = signedIn && home_routes::hasOpener(QStringLiteral("book_list"));
+    setFocusPolicy(_tappable ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(_tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setVisible(signedIn);
+    const QString cover = signedIn && !book.isPureCover() ? book.getCover() : QString();
+    if (cover != _cover) {
+        _cover = cover;
+        _image = {};
+        if (!cover.isEmpty()) {
+            const int px = qRound(home_page_for_pc_impl::kCoverSize * devicePixelRatioF());
+            NetworkImageCache::instance().load(ImageRequest(cover, {px, px}, std::nullopt, Qt::IgnoreAspectRatio), this,
+                                               [this](const QImage& img) {
+                                                   _image = img;
+                                                   update();
+                                               });
+        }
+    }
+    updateGeometry();
+    update();
+}
+
+QSize BookEntryForPC::sizeHint() const {
+    using namespace home_page_for_pc_impl;
+    const QFontMetrics fm(bodyFont(600));
+    return {metrics::space::s * 2 + kCoverSize + metrics::space::s + fm.horizontalAdvance(_name) + metrics::space::xs +
+                metrics::size::icon + metrics::space::s,
+            kBoxHeight};
+}
+
+void BookEntryForPC::paintEvent(QPaintEvent*) {
+    using namespace home_page_for_pc_impl;
+    const ThemeData& t = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.cardColor);
+    p.drawRoundedRect(box, metrics::radius::m, metrics::radius::m);
+    const QRectF coverRect(metrics::space::s, (height() - kCoverSize) / 2.0, kCoverSize, kCoverSize);
+    QPainterPath clip;
+    clip.addRoundedRect(coverRect, metrics::radius::s, metrics::radius::s);
+    if (_image.isNull()) {
+        p.fillPath(clip, t.dividerColor);
+    } else {
+        p.save();
+        p.setClipPath(clip);
+        p.drawImage(coverRect, _image);
+        p.restore();
+    }
+    p.setFont(bodyFont(600));
+    p.setPen(t.bodyLarge.color);
+    const int textX = int(coverRect.right()) + metrics::space::s;
+    const QRect textRect(textX, 0, width() - textX - metrics::size::icon - metrics::space::s - metrics::space::xs,
+                         height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(_name, Qt::ElideRight, textRect.width()));
+    IconSet::paint(p,
+                   QRectF(width() - metrics::space::s - metrics::size::icon, (height() - metrics::size::icon) / 2.0,
+                          metrics::size::icon, metrics::size::icon),
+                   QStringLiteral("keyboard_arrow_down"), t.hintColor);
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.secondary, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, metrics::radius::m, metrics::radius::m);
+    }
+}
+
+void BookEntryForPC::mouseReleaseEvent(QMouseEvent* e) {
+    if (_tappable && rect().contains(e->position().toPoint())) home_routes::open(this, QStringLiteral("book_list"));
+}
+
+void BookEntryForPC::keyPressEvent(QKeyEvent* e) {
+    if (_tappable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        home_routes::open(this, QStringLiteral("book_list"));
+        return;
+    }
+    BasePage::keyPressEvent(e);
+}
+
+// ---- HomeNewBillButton
+
+HomeNewBillButton::HomeNewBillButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("homeNewBill"));
+    setText(S::of().add_new_bill());
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+QSize HomeNewBillButton::sizeHint() const {
+    const QFontMetrics fm(home_page_for_pc_impl::bodyFont(600));
+    return {metrics::space::m * 2 + metrics::size::icon + metrics::space::xs + fm.horizontalAdvance(text()),
+            home_page_for_pc_impl::kBoxHeight};
+}
+
+void HomeNewBillButton::paintEvent(QPaintEvent*) {
+    const ThemeData& t = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(hasFocus() ? QPen(t.scheme.onSecondary, 1.5) : Qt::NoPen);
+    p.setBrush(isDown() ? t.scheme.secondary.darker(110) : t.scheme.secondary);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m, metrics::radius::m);
+    const QColor fg = AppTheme::color(ColorRole::OnAccent);
+    IconSet::paint(
+        p, QRectF(metrics::space::m, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
+        QStringLiteral("add"), fg);
+    p.setFont(home_page_for_pc_impl::bodyFont(600));
+    p.setPen(fg);
+    const int x = metrics::space::m + metrics::size::icon + metrics::space::xs;
+    p.drawText(QRect(x, 0, width() - x - metrics::space::m, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- HomeSearchBox
+
+HomeSearchBox::HomeSearchBox(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("homeSearchBox"));
+    setText(S::of().common_search());
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+QSize HomeSearchBox::sizeHint() const {
+    return {home_page_for_pc_impl::kSearchWidth, home_page_for_pc_impl::kBoxHeight};
+}
+
+void HomeSearchBox::paintEvent(QPaintEvent*) {
+    const ThemeData& t = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(hasFocus() ? QPen(t.scheme.secondary, 1.5) : Qt::NoPen);
+    p.setBrush(t.canvasColor);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m, metrics::radius::m);
+    IconSet::paint(
+        p, QRectF(metrics::space::s, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
+        QStringLiteral("search"), t.hintColor);
+    p.setFont(home_page_for_pc_impl::bodyFont());
+    p.setPen(t.hintColor);
+    const int x = metrics::space::s + metrics::size::icon + metrics::space::xs;
+    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- HomePageForPC
+
+HomePageForPC::HomePageForPC(QWidget* parent) : BasePage(parent) {
+    setObjectName(QStringLiteral("homePageForPC"));
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _data = home_providers::homeDataProvider().watch(this, [this] { updateNewBill(); });
+    QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed, this,
+                     [this] { CrashCatcher::startDetached(_autoRefresh(), QStringLiteral("home refresh")); });
+    QObject::connect(&syncStateProvider(), &StateNode::changed, this, [this] {
+        if (_refresh) _refresh->updateRefreshState(syncStateProvider().value().syncing);
+    });
+    rebuild();
+}
+
+std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
+    auto refresh = [this] { CrashCatcher::startDetached(_autoRefresh(), QStringLiteral("home refresh")); };
+    return Handlers()
+        .on(events::accountRefresh, [this](bool) { rebuild(); })
+        .on(events::accountChange,
+            [this](bool) {
+                rebuild();
+                CrashCatcher::startDetached(_autoRefresh(true), QStringLiteral("home refresh"));
+            })
+        .on(events::billAdd, [refresh](const Bill&) { refresh(); })
+        .on(events::billEdit, [refresh](const Bill&) { refresh(); })
+        .on(events::billDelete, [refresh](const Bill&) { refresh(); })
+        .on(events::categoryDelete, [refresh](const QList<qint64>&) { refresh(); })
+        .on(events::categoryUpdate, [refresh](int) { refresh(); })
+        .on(events::billMainRefreshLocal, [refresh] { refresh(); })
+        .on(events::billOnSyncSuccess, [refresh](const QList<int>&) { refresh(); })
+        .on(events::bookSwitch, [] { home_period::resetMonth(); })
+        .on(events::bookRangeChanged, [] { home_period::resetMonth(); });
+}
+
+void HomePageForPC::onStart() {
+    QPointer<HomePageForPC> self(this);
+    first_frame::onFirstFrame(window(), [self] {
+        if (self) CrashCatcher::startDetached(self->_autoRefresh(), QStringLiteral("home refresh"));
+    });
+}
+
+void HomePageForPC::rebuild() {
+    while (QLayoutItem* it = _layout->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+    const S& s = S::of();
+    const bool signedIn = AccountManager::instance().isLogin();
+    QList<QWidget*> actions;
+    if (home_routes::hasPage(QStringLiteral("search"))) {
+        auto* search = new HomeSearchBox;
+        connect(search, &QAbstractButton::clicked, this,
+                [this] { home_routes::openPage(this, QStringLiteral("search")); });
+        actions << search;
+    }
+    _refresh = nullptr;
+    if (signedIn) {
+        _refresh = new ZVRefreshAppBarButton(
+            {.onRefresh = [this] { CrashCatcher::startDetached(_autoRefresh(true), QStringLiteral("home refresh")); }});
+        _refresh->setObjectName(QStringLiteral("homeRefresh"));
+        _refresh->updateRefreshState(syncStateProvider().value().syncing);
+        actions << _refresh;
+    }
+    if (home_routes::hasStatistics()) {
+        QWidget* stat = ZVAppBar::buildSimpleBarAction(
+            this, [this] { home_routes::openStatistics(this, home_providers::homeTimeProvider().value()); },
+            {.iconAsset = QStringLiteral("ic_appbar_stat.png"), .tooltips = s.statistics_title()});
+        stat->setObjectName(QStringLiteral("homeStat"));
+        actions << stat;
+    }
+    _newBill = new HomeNewBillButton;
+    connect(_newBill, &QAbstractButton::clicked, this, [this] { onNewBillTap(); });
+    actions << _newBill;
+    _bar = new ZVAppBar({.automaticallyImplyLeading = false,
+                         .titleWidget = new BookEntryForPC,
+                         .actions = actions,
+                         .withDivider = true,
+                         .centerTitle = false,
+                         .onTap = [this] { _scrollToTop(); }});
+    _layout->addWidget(_bar);
+    if (!signedIn) {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(new LoginTipsWidget);
+        _body = scroll;
+    } else {
+        using namespace home_page_for_pc_impl;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("homePcBody"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        QWidget* dashboard = home_routes::buildSlot(QStringLiteral("pc_dashboard"));
+        QWidget* list = home_routes::buildSlot(QStringLiteral("pc_bill_list"));
+        h->addWidget(dashboard ? dashboard : emptySlot("pc_dashboard"), kDashboardShare);
+        h->addWidget(list ? list : emptySlot("pc_bill_list"), kListShare);
+        _body = row;
+    }
+    _layout->addWidget(_body, 1);
+    updateNewBill();
+}
+
+void HomePageForPC::updateNewBill() {
+    if (!_newBill) return;
+    auto data = std::static_pointer_cast<home_providers::HomeData>(_data);
+    const bool empty = !data->value() || data->value()->isEmpty();
+    const bool shown = home_routes::hasBillEntry() && (AccountManager::instance().isLogin() || !empty);
+    _newBill->setVisible(shown);
+}
+
+void HomePageForPC::onNewBillTap() {
+    const QString key = QString::fromLatin1(kTipKey);
+    if (KV::getSysInt(key) == 1) {
+        home_routes::openBillEntry(this);
+        return;
+    }
+    const S& s = S::of();
+    auto* dialog = new ZVDialogReact(
+        {.title = s.common_tips(),
+         .message = s.pc_home_add_new_date_tips() + QStringLiteral("\n\n") + s.pc_home_add_new_date_tips2(),
+         .confirmText = s.common_i_see(),
+         .withCancel = false,
+         .withConfirm = true});
+    dialog->setObjectName(QStringLiteral("pcAddNewDateTip"));
+    showZVDialog(this, dialog, {.barrierDismissible = false, .name = QStringLiteral("pc_add_new_date_tip")});
+    KV::saveSysInt(key, 1);
+}
+
+QCoro::Task<void> HomePageForPC::_autoRefresh(bool forceSync) {
+    ++_refreshes;
+    co_await home_data_loader::autoRefresh(forceSync);
+}
+
+void HomePageForPC::_scrollToTop() {
+    for (QWidget* w : _body ? _body->findChildren<QWidget*>() : QList<QWidget*>()) {
+        if (auto* list = dynamic_cast<home_routes::HomeBillList*>(w)) {
+            list->scrollToTop();
+            return;
+        }
+    }
+}
