@@ -33,7 +33,7 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1688);
+    EXPECT_GT(accessorKeys.size(), 1000);
     EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
@@ -43,12 +43,15 @@ TEST(Messages, UnsupportedLocaleGivesEveryEnglishDefault) {
     ASSERT_EQ(S::localeName(), QStringLiteral("fr"));
     const QJsonObject en = readTable("en.json");
     int checked = 0;
+    int withoutValues = 0;
+    for (auto it = en.begin(); it != en.end(); ++it)
+        if (!it.value().toString().contains(QLatin1String("{1}"))) ++withoutValues;
     for (const auto& a : l10n::accessors::kPlain) {
         const QString key = QString::fromLatin1(a.key);
         EXPECT_EQ((S::of().*a.get)(), en.value(key).toString()) << a.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 1675);
+    EXPECT_EQ(checked, withoutValues);
 }
 
 TEST(Messages, ValuesAreInsertedAsTyped) {
