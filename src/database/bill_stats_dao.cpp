@@ -7,6 +7,7 @@
 #include "database/category_dao.h"
 #include "database/db_schema.h"
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
@@ -214,6 +215,6 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
         g.spendUseCount += it->useCount;
     }
     out.categories = groups.values();
-    qDebug() << "database:" << out.bills << "bills summed in" << timer.elapsed() << "ms";
+    qCDebug(lcDb) << "database:" << out.bills << "bills summed in" << timer.elapsed() << "ms";
     return out;
 }

@@ -6,6 +6,7 @@
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <algorithm>
@@ -41,7 +42,7 @@ void BookListPresenterImpl::saveNewBookList(const QList<Book>& books, int visibl
         }
         tx.commit();
     } catch (const std::exception& e) {
-        qWarning() << "books: the server's list could not be stored:" << e.what();
+        qCWarning(lcDb) << "books: the server's list could not be stored:" << e.what();
         return;
     }
     if (books.isEmpty()) return;

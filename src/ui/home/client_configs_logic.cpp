@@ -5,6 +5,7 @@
 #include "core/api_configs.h"
 #include "core/network/api/client_api.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
@@ -28,7 +29,7 @@ QCoro::Task<void> refresh_client_configs(bool notify) {
         if (auto it = data.find("userconfigs"); it != data.end() && it->is_object()) UserApiConfigs::saveConfigs(*it);
         functions::recordExpire(gate);
     } catch (const std::exception& e) {
-        qWarning() << "client configuration refresh failed:" << e.what();
+        qCWarning(lcNet) << "client configuration refresh failed:" << e.what();
     }
 }
 

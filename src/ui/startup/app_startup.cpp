@@ -31,6 +31,7 @@
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/device_info_compat.h"
+#include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QCoreApplication>
@@ -99,7 +100,7 @@ std::optional<QString> dataFolderProblem(const QString& dir) {
 int showDataFolderDialog(const QString& dir, const QString& reason) {
     S::load(matchSupportedLocale(LanguageManager::platformLocale()));
     const QString text = S::of().data_folder_unwritable(QDir::toNativeSeparators(dir), reason);
-    qCritical().noquote() << "data folder cannot be written:" << dir << "-" << reason;
+    qCCritical(lcUi).noquote() << "data folder cannot be written:" << dir << "-" << reason;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvo"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("dataFolderDialog"));
     box.setTextFormat(Qt::PlainText);
