@@ -3,9 +3,9 @@
 #include "core/account_manager.h"
 #include "core/database/sqlite_db.h"
 #include "core/network/api/book_api.h"
+#include "core/time_gates.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -47,9 +47,9 @@ void BookListPresenterImpl::saveNewBookList(const QList<Book>& books, int visibl
     }
     if (books.isEmpty()) return;
     if (visible == -1) {
-        functions::recordExpire(QStringLiteral("book_refresh_1"));
-        functions::recordExpire(QStringLiteral("book_refresh_0"));
+        gateStamp(gates::bookList, QStringLiteral("1"));
+        gateStamp(gates::bookList, QStringLiteral("0"));
     } else {
-        functions::recordExpire(QStringLiteral("book_refresh_") + QString::number(visible));
+        gateStamp(gates::bookList, QString::number(visible));
     }
 }

@@ -4,7 +4,7 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/network/api/client_api.h"
-#include "utils/functions.h"
+#include "core/time_gates.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -14,8 +14,7 @@ namespace home_page_initer {
 
 QCoro::Task<void> refresh_client_configs(bool notify) {
     try {
-        const QString gate = QString::fromLatin1(kClientConfigsGate);
-        if (!functions::isExpired(gate, kClientConfigsIntervalMs)) co_return;
+        if (!gateOpen(gates::clientConfigs)) co_return;
         const QString uid = AccountManager::instance().getLoginUserId();
         ClientAPI api;
         const APIResult result = co_await api.init(uid, std::nullopt, false);
@@ -27,7 +26,7 @@ QCoro::Task<void> refresh_client_configs(bool notify) {
                 AccountManager::instance().updateInfo(std::make_shared<User>(std::move(*u)), notify);
         }
         if (auto it = data.find("userconfigs"); it != data.end() && it->is_object()) UserApiConfigs::saveConfigs(*it);
-        functions::recordExpire(gate);
+        gateStamp(gates::clientConfigs);
     } catch (const std::exception& e) {
         qCWarning(lcNet) << "client configuration refresh failed:" << e.what();
     }

@@ -7,10 +7,7 @@ class Task;
 
 namespace home_page_initer {
 
-inline constexpr const char* kClientConfigsGate = "time_refresh_client_configs";
-inline constexpr long long kClientConfigsIntervalMs = 14'400'000;
-
-// When the signed-in user's gate has expired: the client initialisation call, then the server
+// When the signed-in user's gate (gates::clientConfigs) has expired: the client initialisation call, then the server
 // switches, the user record (announced only with notify) and the per-user switches of its
 // answer, then the gate. Failures are logged.
 QCoro::Task<void> refresh_client_configs(bool notify);

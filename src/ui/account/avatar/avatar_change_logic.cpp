@@ -7,6 +7,7 @@
 #include "core/network/api/common_api.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/server_host_config.h"
+#include "core/time_gates.h"
 #include "database/user_log_dao.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
@@ -110,9 +111,8 @@ void AvatarChangeLogic::_onRandomAvatar() {
 QCoro::Task<void> AvatarChangeLogic::upload() {
     if (_busy) co_return;
     QPointer<AvatarChangeLogic> self(this);
-    const QString gate = QString::fromLatin1(kUploadTipsKey);
-    if (functions::isExpired(gate, kUploadTipsIntervalMs)) {
-        functions::recordExpire(gate);
+    if (gateOpen(gates::uploadTips)) {
+        gateStamp(gates::uploadTips);
         const bool goOn = co_await _view->showUploadTips();
         if (!self || !goOn) co_return;
     }
