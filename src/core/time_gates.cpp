@@ -4,21 +4,23 @@
 #include "utils/app_helper.h"
 #include "utils/functions.h"
 
-QString gateBaseKey(const TimeGate& gate, const QString& suffix) { return QString::fromLatin1(gate.key) + suffix; }
+QString gateBaseKey(const RefreshGate& gate, const QString& suffix) { return QString::fromLatin1(gate.key) + suffix; }
 
-QString gateKey(const TimeGate& gate, const QString& suffix) {
+QString gateKey(const RefreshGate& gate, const QString& suffix) {
     const QString base = gateBaseKey(gate, suffix);
     return gate.perUser ? KV::_getUserKey(base) : base;
 }
 
-qint64 gateInterval(const TimeGate& gate) { return gate.interval(app_helper::isNetworkPeakPeriod()); }
+qint64 gateInterval(const RefreshGate& gate) { return gate.interval(app_helper::isNetworkPeakPeriod()); }
 
-bool gateOpen(const TimeGate& gate, const QString& suffix) { return gateOpenWithin(gate, gateInterval(gate), suffix); }
+bool gateOpen(const RefreshGate& gate, const QString& suffix) {
+    return gateOpenWithin(gate, gateInterval(gate), suffix);
+}
 
-bool gateOpenWithin(const TimeGate& gate, qint64 intervalMs, const QString& suffix) {
+bool gateOpenWithin(const RefreshGate& gate, qint64 intervalMs, const QString& suffix) {
     return functions::isExpired(gateBaseKey(gate, suffix), intervalMs, {.userKV = gate.perUser});
 }
 
-void gateStamp(const TimeGate& gate, const QString& suffix) {
+void gateStamp(const RefreshGate& gate, const QString& suffix) {
     functions::recordExpire(gateBaseKey(gate, suffix), {.userKV = gate.perUser});
 }

@@ -41,7 +41,7 @@ using namespace refresh_gates_test_impl;
 TEST_F(RefreshGates, StampClosesTheGateForItsIntervalPeakAware) {
     struct Case {
         const char* what;
-        TimeGate gate;
+        RefreshGate gate;
         bool peak;
         qint64 afterMs;
         bool open;

@@ -13,6 +13,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
@@ -137,8 +138,7 @@ void DeleteAccountByPwd::_gotoDelete() {
         else
             self->_button->setLoading(false);
     };
-    QCoro::Task<void> t = run(_password->text());
-    Q_UNUSED(t);
+    detach(run(_password->text()), QStringLiteral("account deletion"));
 }
 
 DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(parent) {
@@ -161,10 +161,7 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
                 self->_button->setLoading(false);
         };
         _weChat->init(
-            [run](const QString& code, bool web) {
-                QCoro::Task<void> t = run(code, web);
-                Q_UNUSED(t);
-            },
+            [run](const QString& code, bool web) { detach(run(code, web), QStringLiteral("account deletion")); },
             [] {
                 const S& s = S::of();
                 functions::toast(s.platform_wechat() + QStringLiteral(" ") + s.auth_cancel_suffix());

@@ -10,6 +10,7 @@
 #include "ui/account/account_form_logic.h"
 #include "ui/account/location_provider.h"
 #include "ui/account/wechat_auth_helper_logic.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -39,8 +40,7 @@ void LoginLogic::start() {
     QPointer<LoginLogic> self(this);
     _weChat->init([self](const QString& code, bool webauth) {
         if (!self) return;
-        QCoro::Task<void> t = self->_doWeiXinLogin(code, webauth);
-        Q_UNUSED(t);
+        detach(self->_doWeiXinLogin(code, webauth), QStringLiteral("WeChat sign-in"));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/global/host_rules.h"
 #include "core/json_input.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
@@ -45,8 +46,7 @@ QString DesktopWeChatPlugin::pollUrl(const QString& state) {
 
 void DesktopWeChatPlugin::watchWebAuth(const QString& state) {
     _state = state;
-    QCoro::Task<void> t = poll(state);
-    Q_UNUSED(t);
+    detach(poll(state), QStringLiteral("WeChat sign-in poll"));
 }
 
 int DesktopWeChatPlugin::subscribe(Handler handler) {

@@ -6,7 +6,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -68,6 +68,6 @@ void AuthPanelBio::showEvent(QShowEvent* e) {
 }
 
 void AuthPanelBio::checkBioAuth() {
-    CrashCatcher::startDetached(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::BioPanel, _callback),
-                                QStringLiteral("lock biometric check"));
+    detach(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::BioPanel, _callback),
+           QStringLiteral("lock biometric check"));
 }

@@ -3,7 +3,7 @@
 #include "configkit/config_kit.h"
 #include "core/kv.h"
 #include "ui/common/config_kit_dialog_logic.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 
 #include <QtCore/QPointer>
@@ -22,7 +22,7 @@ bool HomeStartupLogic::_handleUpgradeLog() {
         KV::saveSysBool(key, true);
         changeLogShown = true;
     }
-    CrashCatcher::startDetached(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
+    detach(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
     return changeLogShown;
 }
 

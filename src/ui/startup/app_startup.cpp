@@ -30,6 +30,7 @@
 #include "ui/startup/root_view.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 #include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
@@ -127,7 +128,7 @@ void _init() {
     CrashCatcher::instance().install();
     SqliteAdapter::initDB();
     // Every HTTP client is made by ProxyHttpOverrides and takes the proxy setting from there.
-    CrashCatcher::startDetached(ports::initFeedback(user), QStringLiteral("feedback client"));
+    detach(ports::initFeedback(user), QStringLiteral("feedback client"));
     // Texts exist before any screen; the root view then shows the chosen language.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     BookManager::instance().init();
@@ -210,7 +211,7 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
     // This launch's own call: the URL flag is set before the quick-open timer fires.
     const auto request = LaunchRequest::parse(arguments, readStdin);
     if (request && !request->isBare()) {
-        CrashCatcher::startDetached(
+        detach(
             [](QString method, nlohmann::ordered_json arg, bool print) -> QCoro::Task<void> {
                 const MethodResult r = co_await NativeMethodChannel::instance().dispatch(method, arg);
                 if (print) std::printf("%s\n", r.reply.dump().c_str());

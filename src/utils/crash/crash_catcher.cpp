@@ -183,17 +183,6 @@ QFileInfoList crashFiles(const QString& dir) {
     return QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
 }
 
-QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        CrashCatcher::instance().report(what + QStringLiteral(": ") + QString::fromUtf8(e.what()),
-                                        CrashCatcher::currentStackTrace());
-    } catch (...) {
-        CrashCatcher::instance().report(what + QStringLiteral(": unknown error"), CrashCatcher::currentStackTrace());
-    }
-}
-
 } // namespace crash_catcher_impl
 
 CrashCatcher& CrashCatcher::instance() {
@@ -320,10 +309,6 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         }
     }
     co_return sent;
-}
-
-void CrashCatcher::startDetached(QCoro::Task<void> task, const QString& what) {
-    crash_catcher_impl::guarded(std::move(task), what);
 }
 
 void CrashCatcher::setNavigator(QObject* navigator) { _navigator = navigator; }

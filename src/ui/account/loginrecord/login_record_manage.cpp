@@ -12,6 +12,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>
@@ -118,10 +119,7 @@ void LoginRecordManagePage::start(QWidget* context) {
     openSheet(context, [] { return new LoginRecordManagePage; }, {.showAsDialog = true});
 }
 
-void LoginRecordManagePage::onStart() {
-    QCoro::Task<void> t = _logic->load();
-    Q_UNUSED(t);
-}
+void LoginRecordManagePage::onStart() { detach(_logic->load(), QStringLiteral("login records")); }
 
 void LoginRecordManagePage::listChanged() {
     for (LoginRecordItemWidget* r : _rows)
@@ -143,16 +141,15 @@ void LoginRecordManagePage::listChanged() {
 void LoginRecordManagePage::askDelete(const LoginRecord& record) {
     const S& s = S::of();
     QPointer<LoginRecordManagePage> self(this);
-    QCoro::Task<void> t = platform_utils::showDialogReact(this, s.common_delete(), s.login_record_delete_confirm_msg(),
-                                                          {.confirmCallback =
-                                                               [self, record] {
-                                                                   if (!self) return;
-                                                                   QCoro::Task<bool> d =
-                                                                       self->_logic->_doDelete(record);
-                                                                   Q_UNUSED(d);
-                                                               },
-                                                           .themeColor = AppTheme::current().scheme.error});
-    Q_UNUSED(t);
+    detach(platform_utils::showDialogReact(this, s.common_delete(), s.login_record_delete_confirm_msg(),
+                                           {.confirmCallback =
+                                                [self, record] {
+                                                    if (!self) return;
+                                                    detach(self->_logic->_doDelete(record),
+                                                           QStringLiteral("login record deletion"));
+                                                },
+                                            .themeColor = AppTheme::current().scheme.error}),
+           QStringLiteral("dialog"));
 }
 
 void LoginRecordManagePage::showHelp() {

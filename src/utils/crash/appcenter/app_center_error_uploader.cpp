@@ -7,7 +7,7 @@
 #include "core/kv.h"
 #include "utils/crash/appcenter/app_center_log.h"
 #include "utils/crash/appcenter/app_center_upload_http.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 #include "utils/log_categories.h"
 
@@ -108,7 +108,7 @@ namespace app_center_error_uploader_impl {
 class FailureLogImpl : public ports::FailureLog {
 public:
     void logFailure(const QString& text) override {
-        CrashCatcher::startDetached(AppCenterErrorUploader::onReport(text), QStringLiteral("App Center report"));
+        detach(AppCenterErrorUploader::onReport(text), QStringLiteral("App Center report"));
     }
 };
 
