@@ -12,6 +12,7 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/register_pages.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/home/home_refresh_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
@@ -39,6 +40,7 @@ void installServices() {
 }
 
 void installScreenParts() {
+    listenForSyncedBills();
     AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
         AvatarChangeWidget::Options w;
         w.avatar = o.avatar;
