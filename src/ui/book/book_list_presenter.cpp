@@ -31,11 +31,7 @@ void BookListPresenterImpl::saveNewBookList(const QList<Book>& books, int visibl
         BookDao dao;
         BookMemberDao members;
         zdb::Transaction tx(DBProvider::db().database());
-        if (visible == -1)
-            dao.deleteAll({QStringLiteral("(userid=? OR memberid=?)")}, {uid, uid}, false);
-        else
-            dao.deleteAll({QStringLiteral("(userid=? OR memberid=?)"), QStringLiteral("visible=?")},
-                          {uid, uid, visible}, false);
+        dao.deleteOfUser(uid, visible);
         dao.saveAll(books);
         for (const Book& b : books) {
             if (b.members) members.saveAll(*b.members, b.bookid);
