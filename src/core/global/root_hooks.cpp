@@ -28,6 +28,8 @@ void RootHooks::setOpenBillStat(OpenBillStat fn) { hookSlots().openBillStat = st
 void RootHooks::setXCallback(XCallback fn) { hookSlots().xCallback = std::move(fn); }
 void RootHooks::setAutoRecord(AutoRecord fn) { hookSlots().autoRecord = std::move(fn); }
 
+bool RootHooks::hasBillEntry() { return bool(hookSlots().openBillEntry); }
+
 void RootHooks::openBillEntry(QObject* context, int initType) {
     if (!hookSlots().openBillEntry) {
         qCInfo(lcCore) << "bill entry not available yet";

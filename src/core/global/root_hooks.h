@@ -29,6 +29,8 @@ public:
     static void setXCallback(XCallback fn);
     static void setAutoRecord(AutoRecord fn);
 
+    // Whether the bill entry's owner has filled its door; screens show their way in only then.
+    static bool hasBillEntry();
     static void openBillEntry(QObject* context, int initType = 0);
     static void openBillStat(QObject* context);
     static QCoro::Task<void> processXCallback(QObject* context, const nlohmann::ordered_json& map);
