@@ -66,6 +66,11 @@ const char* kDefaults = R"JSON({
     "universal_link": "",
     "open_host": "https://open.weixin.invalid",
     "relay_host": "https://www.zelvo.invalid"
+  },
+  "weibo": {
+    "app_key": "",
+    "open_host": "https://api.weibo.invalid",
+    "relay_host": "https://www.zelvo.invalid"
   }
 })JSON";
 
