@@ -8,6 +8,7 @@
 #include "ui/startup/first_frame.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/malloc_tuning.h"
 
 #include <QtWidgets/QApplication>
@@ -40,9 +41,8 @@ int main(int argc, char* argv[]) {
     window.initWindow();
     DatabaseCheck::schedule(&window);
     first_frame::onFirstFrame(&window, [] {
-        CrashCatcher::startDetached(
-            []() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
-            QStringLiteral("crash files"));
+        detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
+               QStringLiteral("crash files"));
     });
     return app.exec();
 }

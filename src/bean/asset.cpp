@@ -6,6 +6,7 @@
 #include "generated/s.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -80,7 +81,7 @@ int CreditInfo::getPayDateInt(const std::optional<QString>& text) {
     bool ok = false;
     const int n = t.trimmed().toInt(&ok);
     if (!ok) {
-        qWarning().noquote() << "unreadable due-date rule:" << *text;
+        qCWarning(lcCore).noquote() << "unreadable due-date rule:" << *text;
         return 0;
     }
     return n;

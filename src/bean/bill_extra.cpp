@@ -1,6 +1,7 @@
 #include "bean/bill_extra.h"
 
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -28,7 +29,7 @@ qint64 BillExtra::parseAsInt(const Json& value, qint64 defaultValue) {
             return out;
         }
     }
-    qWarning().noquote() << "not an integer:" << qstr(value.dump()).left(80);
+    qCWarning(lcCore).noquote() << "not an integer:" << qstr(value.dump()).left(80);
     return defaultValue;
 }
 
@@ -42,7 +43,7 @@ double BillExtra::parseAsDouble(const Json& value, double defValue) {
     if (value.is_string()) {
         double out = 0;
         if (tryNum(value, out)) return out;
-        qWarning().noquote() << "not a number:" << qstr(value.dump()).left(80);
+        qCWarning(lcCore).noquote() << "not a number:" << qstr(value.dump()).left(80);
         return defValue;
     }
     throw BeanError(std::string("a ") + value.type_name() + " where a number is expected");

@@ -1,5 +1,6 @@
 #include "bean/json_utils.h"
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -242,7 +243,7 @@ QString strOr(const Json& map, const char* key, const QString& def) {
 }
 
 void logRefused(const char* record, const std::exception& e) {
-    qWarning().noquote() << "unreadable" << record << "record:" << e.what();
+    qCWarning(lcCore).noquote() << "unreadable" << record << "record:" << e.what();
 }
 
 QString doubleText(double v) {

@@ -5,8 +5,8 @@
 #include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
+#include "core/time_gates.h"
 #include "utils/device_info_compat.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QPointer>
@@ -77,8 +77,7 @@ QStringList ConfigKit::loadBackupUrls() {
 QCoro::Task<std::optional<ConfigKitData>> ConfigKit::pull() {
     using namespace configkit_keys;
     const qint64 interval = KV::getSysInt(QString::fromLatin1(kRequestInterval)).value_or(-1);
-    const QString gateKey = QString::fromLatin1(kUpgradeTime);
-    if (interval > 0 && !functions::isExpired(gateKey, interval, {.userKV = false})) co_return std::nullopt;
+    if (interval > 0 && !gateOpenWithin(gates::remoteConfig, interval)) co_return std::nullopt;
     try {
         std::optional<ConfigKitData> doc = co_await _doHttpRequest();
         if (!doc) co_return std::nullopt;
@@ -102,7 +101,7 @@ QCoro::Task<std::optional<ConfigKitData>> ConfigKit::pull() {
             if (!kept.empty()) KV::saveSysString(QString::fromLatin1(kAllUrls), QString::fromStdString(kept.dump()));
         }
         KV::saveSysInt(QString::fromLatin1(kRequestInterval), doc->hopsaInterval);
-        functions::recordExpire(gateKey, {.userKV = false});
+        gateStamp(gates::remoteConfig);
         co_return doc;
     } catch (const std::exception& e) {
         qCWarning(lcNet).noquote() << "remote configuration: refused:" << e.what();

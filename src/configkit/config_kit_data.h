@@ -78,7 +78,6 @@ struct ConfigKitData {
 // Settings keys of the remote configuration.
 namespace configkit_keys {
 inline constexpr const char* kRequestInterval = "configkit_request_interval";
-inline constexpr const char* kUpgradeTime = "configkit_upgrade_time";
 inline constexpr const char* kCurUrl = "configkit_cur_url4";
 inline constexpr const char* kAllUrls = "configkit_all_urls";
 inline constexpr const char* kNoticeCountPrefix = "configkit_notice_count_";

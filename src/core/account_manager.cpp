@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "generated/s.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <nlohmann/json.hpp>
@@ -62,7 +63,7 @@ const User* AccountManager::init() {
         _user = _readUser();
         _token = _readToken();
     } catch (const std::exception& e) {
-        qWarning() << "Account init error:" << e.what();
+        qCWarning(lcCore) << "Account init error:" << e.what();
     }
     return _user.get();
 }
@@ -138,7 +139,7 @@ QCoro::Task<void> AccountManager::afterLogin() {
 bool AccountManager::updateInfo(std::shared_ptr<User> user, bool notify) {
     if (!user) return false;
     if (!isLogin() || idOf(*_user) != idOf(*user)) {
-        qWarning() << "a user record for a user who is not signed in is ignored";
+        qCWarning(lcCore) << "a user record for a user who is not signed in is ignored";
         return false;
     }
     _user = std::move(user);

@@ -9,6 +9,7 @@
 #include "core/global/host_rules.h"
 #include "core/kv.h"
 #include "utils/currency_helper.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <nlohmann/json.hpp>
@@ -40,7 +41,7 @@ QString jsonText(const Json& v) { return QString::fromStdString(v.dump()); }
 int cacheValue(const Json& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number_integer()) return int(v.get<qint64>());
-    if (!v.is_null()) qWarning() << "cached switch saved with a value that is not an integer";
+    if (!v.is_null()) qCWarning(lcNet) << "cached switch saved with a value that is not an integer";
     return -1;
 }
 
@@ -93,7 +94,7 @@ QString ApiConfigs::getPublicImageHost() {
     const QString def = configLink("links.pub_image_host");
     const QString host = getString(QStringLiteral("pub_image_host"), def).value_or(def);
     if (host_rules::isAllowedHost(host)) return host;
-    qWarning() << "public image host refused (https only, http for loopback)";
+    qCWarning(lcNet) << "public image host refused (https only, http for loopback)";
     return def;
 }
 

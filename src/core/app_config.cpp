@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -65,6 +66,11 @@ const char* kDefaults = R"JSON({
     "universal_link": "",
     "open_host": "https://open.weixin.invalid",
     "relay_host": "https://www.zelvo.invalid"
+  },
+  "weibo": {
+    "app_key": "",
+    "open_host": "https://api.weibo.invalid",
+    "relay_host": "https://www.zelvo.invalid"
   }
 })JSON";
 
@@ -91,16 +97,17 @@ void load() {
             if (patch.is_object()) {
                 s.doc.merge_patch(patch);
             } else {
-                qWarning() << "configuration file is not a JSON object, ignored:" << path;
+                qCWarning(lcCore) << "configuration file is not a JSON object, ignored:" << path;
             }
         } else if (!qEnvironmentVariable("ZELVO_CONFIG").isEmpty()) {
-            qWarning().noquote() << "ZELVO_CONFIG names a file that cannot be read; built-in configuration used:"
-                                 << path << "(" + f.errorString() + ")";
+            qCWarning(lcCore).noquote() << "ZELVO_CONFIG names a file that cannot be read; built-in configuration used:"
+                                        << path << "(" + f.errorString() + ")";
         } else {
-            qWarning().noquote() << "configuration file cannot be read:" << path << "(" + f.errorString() + ")";
+            qCWarning(lcCore).noquote() << "configuration file cannot be read:" << path << "(" + f.errorString() + ")";
         }
     } else if (!qEnvironmentVariable("ZELVO_CONFIG").isEmpty()) {
-        qWarning().noquote() << "ZELVO_CONFIG names a file that does not exist; built-in configuration used:" << path;
+        qCWarning(lcCore).noquote() << "ZELVO_CONFIG names a file that does not exist; built-in configuration used:"
+                                    << path;
     }
     s.loaded = true;
 }
@@ -159,7 +166,7 @@ qint64 AppConfig::integer(const char* path, qint64 def) {
         if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return qint64(d);
     }
-    qWarning() << "configuration value" << path << "is not an integer in range, default used";
+    qCWarning(lcCore) << "configuration value" << path << "is not an integer in range, default used";
     return def;
 }
 

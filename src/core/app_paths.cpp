@@ -1,4 +1,5 @@
 #include "core/app_paths.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -30,7 +31,8 @@ void tighten(const QString& path, mode_t mode) {
     if (::lstat(p.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
     if ((st.st_mode & 07777 & ~mode) == 0) return;
     // Only takes bits away: a folder the user made read-only stays read-only.
-    if (::chmod(p.constData(), st.st_mode & 07777 & mode) != 0) qWarning() << "cannot narrow the mode of" << path;
+    if (::chmod(p.constData(), st.st_mode & 07777 & mode) != 0)
+        qCWarning(lcCore) << "cannot narrow the mode of" << path;
 }
 
 } // namespace app_paths_impl

@@ -6,6 +6,7 @@
 #include "core/global/core_ports.h"
 #include "core/kv.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVariantList>
@@ -65,7 +66,7 @@ Book BookManager::_getDefaultBook() {
         // A hidden book is never chosen: hiding the current book must move away from it.
         if (found && found->canUser(userId) && found->isVisible()) return std::move(*found);
     } catch (const std::exception& e) {
-        qWarning() << "current book cannot be read, using the default book:" << e.what();
+        qCWarning(lcCore) << "current book cannot be read, using the default book:" << e.what();
     }
     return Book::newDefaultBook();
 }

@@ -2,6 +2,7 @@
 #include "core/json_input.h"
 
 #include "core/app_paths.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMessageAuthenticationCode>
@@ -79,13 +80,13 @@ const KeyPair& keyPair() {
     const QString path = Encrypt::keyFilePath();
     if (QFile::exists(path) && !readKeyFile(path, pair)) {
         // Never overwrite a key that might still be recovered by hand.
-        qCritical() << "settings key file is unreadable; kept aside, a new key is made";
+        qCCritical(lcCore) << "settings key file is unreadable; kept aside, a new key is made";
         QFile::rename(path, path + ".bad");
     }
     if (!QFile::exists(path)) {
         pair.key = randomBytes(kKeyBytes);
         pair.iv = randomBytes(kBlock);
-        if (!writeKeyFile(path, pair)) qCritical() << "cannot save the settings key file";
+        if (!writeKeyFile(path, pair)) qCCritical(lcCore) << "cannot save the settings key file";
     }
     pair.generation = AppPaths::generation();
     return pair;

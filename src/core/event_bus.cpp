@@ -1,5 +1,6 @@
 #include "core/event_bus.h"
 #include "core/events.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -54,7 +55,7 @@ int EventBus::listenerCount(const QString& event) const {
 namespace events_impl {
 
 void logWrongPayload(const char* name, const QVariant& value) {
-    qWarning() << "event" << name << "refused: it carries a value of type" << value.metaType().name();
+    qCWarning(lcCore) << "event" << name << "refused: it carries a value of type" << value.metaType().name();
 }
 
 } // namespace events_impl

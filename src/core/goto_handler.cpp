@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "generated/s.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -92,7 +93,7 @@ bool GotoHandler::_goto(QObject* context, const QString& address) {
         const Opener opener = *it;
         return opener(context, query);
     }
-    qWarning() << "link target not supported:" << target.left(100);
+    qCWarning(lcCore) << "link target not supported:" << target.left(100);
     functions::toast(S::of().goto_not_supported() + QStringLiteral(":") + address);
     return false;
 }

@@ -1,4 +1,5 @@
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -35,11 +36,11 @@ bool nestsDeeperThan(std::string_view text, int limit) {
 
 nlohmann::ordered_json parse(std::string_view text, const char* what) {
     if (nestsDeeperThan(text, kMaxDepth)) {
-        qWarning() << what << "refused: JSON nested deeper than" << kMaxDepth << "levels";
+        qCWarning(lcCore) << what << "refused: JSON nested deeper than" << kMaxDepth << "levels";
         return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     }
     auto v = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (v.is_discarded()) qWarning() << what << "refused: not JSON text";
+    if (v.is_discarded()) qCWarning(lcCore) << what << "refused: not JSON text";
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include "core/encrypt.h"
 #include "core/prefs_store.h"
 #include "core/session.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <memory>
@@ -51,7 +52,7 @@ std::optional<QString> KV::_getString(const QString& key, bool decrypt) {
     if (!Encrypt::isCurrentForm(*v)) {
         // A value of an earlier release: stored again in the current form at this read.
         store().setString(key, Encrypt::aesEncrypt(plain));
-        qInfo() << "settings: encrypted value moved to the current form";
+        qCInfo(lcCore) << "settings: encrypted value moved to the current form";
     }
     return plain;
 }

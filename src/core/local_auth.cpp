@@ -5,6 +5,7 @@
 #include "core/kv.h"
 #include "generated/s.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
@@ -65,7 +66,7 @@ int LocalAuthKit::init() {
     if (type == Security_Protect_NONE && KV::getUserBool(kBioKey)) type = Security_Protect_BIO;
     typeInMemory() = type;
     getSecurityCode(); // upgrades a PIN of an earlier release
-    if (lockOffersSignOutOnly()) qWarning() << "lock is on but its PIN cannot be read; the lock offers sign-out";
+    if (lockOffersSignOutOnly()) qCWarning(lcCore) << "lock is on but its PIN cannot be read; the lock offers sign-out";
     return type;
 }
 
@@ -84,7 +85,7 @@ bool LocalAuthKit::isPinCode(const QString& code) {
 
 bool LocalAuthKit::saveSecurityType(int type, const std::optional<QString>& code) {
     if (code && (type == Security_Protect_PIN || type == Security_Protect_PIN_BIO) && !isPinCode(*code)) {
-        qWarning() << "lock PIN refused: not four digits";
+        qCWarning(lcCore) << "lock PIN refused: not four digits";
         return false;
     }
     switch (type) {
@@ -144,7 +145,7 @@ QString LocalAuthKit::getSecurityCode() {
         if (!isClearPin(*stored)) {
             // Never take cipher text for a PIN: without the key nothing can unlock but signing out.
             pinUnreadable() = true;
-            qWarning() << "lock PIN record does not decrypt (settings key lost or value changed):" << e.what();
+            qCWarning(lcCore) << "lock PIN record does not decrypt (settings key lost or value changed):" << e.what();
             return QString();
         }
         plain = *stored; // a PIN kept readable by an earlier release
@@ -152,13 +153,13 @@ QString LocalAuthKit::getSecurityCode() {
     if (isRecord(plain)) return plain;
     if (!isClearPin(plain)) {
         pinUnreadable() = true;
-        qWarning() << "lock PIN record holds neither a digest nor a PIN";
+        qCWarning(lcCore) << "lock PIN record holds neither a digest nor a PIN";
         return QString();
     }
     // A PIN of an earlier release (readable or merely encrypted): keep its record instead.
     const QString record = makeSecurityRecord(plain);
     storeRecord(record);
-    qInfo() << "lock PIN of an earlier release replaced by its digest";
+    qCInfo(lcCore) << "lock PIN of an earlier release replaced by its digest";
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,9 +19,9 @@ namespace prefs_store_impl {
 
 void reportSaveFailure(const QString& path, const QString& error, int err) {
     if (err == ENOSPC || err == EDQUOT || error.contains(QLatin1String("No space left"), Qt::CaseInsensitive)) {
-        qCritical() << "settings: cannot save" << path << "- no space left on the device";
+        qCCritical(lcCore) << "settings: cannot save" << path << "- no space left on the device";
     } else {
-        qCritical() << "settings: cannot save" << path << error;
+        qCCritical(lcCore) << "settings: cannot save" << path << error;
     }
 }
 
@@ -34,7 +35,7 @@ std::optional<QString> PrefsStore::string(const QString& key) const {
     auto it = _values.constFind(key);
     if (it == _values.constEnd()) return std::nullopt;
     if (const auto* s = std::get_if<QString>(&*it)) return *s;
-    qWarning() << "settings: key" << key << "holds no text";
+    qCWarning(lcCore) << "settings: key" << key << "holds no text";
     return std::nullopt;
 }
 
@@ -42,7 +43,7 @@ std::optional<qint64> PrefsStore::integer(const QString& key) const {
     auto it = _values.constFind(key);
     if (it == _values.constEnd()) return std::nullopt;
     if (const auto* i = std::get_if<qint64>(&*it)) return *i;
-    qWarning() << "settings: key" << key << "holds no integer";
+    qCWarning(lcCore) << "settings: key" << key << "holds no integer";
     return std::nullopt;
 }
 
@@ -51,7 +52,7 @@ std::optional<double> PrefsStore::real(const QString& key) const {
     if (it == _values.constEnd()) return std::nullopt;
     if (const auto* d = std::get_if<double>(&*it)) return *d;
     if (const auto* i = std::get_if<qint64>(&*it)) return double(*i);
-    qWarning() << "settings: key" << key << "holds no number";
+    qCWarning(lcCore) << "settings: key" << key << "holds no number";
     return std::nullopt;
 }
 
@@ -67,7 +68,7 @@ bool PrefsStore::setInteger(const QString& key, qint64 value) {
 
 bool PrefsStore::setReal(const QString& key, double value) {
     if (!std::isfinite(value)) {
-        qWarning() << "settings: refused a non-finite number for" << key;
+        qCWarning(lcCore) << "settings: refused a non-finite number for" << key;
         return false;
     }
     _values.insert(key, value);
@@ -82,12 +83,12 @@ bool PrefsStore::remove(const QString& key) {
 void PrefsStore::moveAside(const char* why) {
     const QString aside = _path + ".bad-" + QString::number(Clock::nowMs());
     if (QFile::rename(_path, aside)) {
-        qCritical() << "settings: file" << why << "- moved to" << aside;
+        qCCritical(lcCore) << "settings: file" << why << "- moved to" << aside;
         return;
     }
     // It cannot be moved either: keep it untouched and refuse to save over it.
     _keepOffFile = true;
-    qCritical() << "settings: file" << why << "and cannot be moved aside; settings are not saved";
+    qCCritical(lcCore) << "settings: file" << why << "and cannot be moved aside; settings are not saved";
 }
 
 void PrefsStore::load() {
@@ -97,7 +98,7 @@ void PrefsStore::load() {
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
         // Never write over a file that was not read: it may still hold every setting.
-        qCritical() << "settings: cannot read" << _path << file.errorString();
+        qCCritical(lcCore) << "settings: cannot read" << _path << file.errorString();
         moveAside("cannot be read");
         return;
     }
@@ -121,14 +122,14 @@ void PrefsStore::load() {
             _values.insert(key, QString::fromStdString(v.get<std::string>()));
         } else if (v.is_number_integer()) {
             if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
-                qWarning() << "settings: integer out of range for" << key;
+                qCWarning(lcCore) << "settings: integer out of range for" << key;
                 continue;
             }
             _values.insert(key, v.get<qint64>());
         } else if (v.is_number_float()) {
             _values.insert(key, v.get<double>());
         } else {
-            qWarning() << "settings: skipped key of unsupported type" << key;
+            qCWarning(lcCore) << "settings: skipped key of unsupported type" << key;
         }
     }
 }
@@ -151,7 +152,7 @@ bool PrefsStore::save() const {
     const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
 
     if (_keepOffFile) {
-        qCritical() << "settings: not saved, the unread file" << _path << "is kept as it is";
+        qCCritical(lcCore) << "settings: not saved, the unread file" << _path << "is kept as it is";
         return false;
     }
     QDir().mkpath(QFileInfo(_path).absolutePath());

@@ -1,6 +1,7 @@
 #include "core/proxy_setting.h"
 
 #include "core/server_host_config.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QStringList>
@@ -27,7 +28,7 @@ std::optional<QNetworkProxy> toNetworkProxy(const QString& text) {
     bool ok = false;
     const int port = fields ? fields->second.trimmed().toInt(&ok) : 0;
     if (!fields || fields->first.trimmed().isEmpty() || !ok || port < 1 || port > 65535) {
-        qWarning() << "proxy setting is not host:port, ignored";
+        qCWarning(lcNet) << "proxy setting is not host:port, ignored";
         return std::nullopt;
     }
     return QNetworkProxy(QNetworkProxy::HttpProxy, fields->first.trimmed(), quint16(port));

@@ -5,6 +5,7 @@
 #include "core/global/host_rules.h"
 #include "core/image_host_config.h"
 #include "core/kv.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <memory>
@@ -19,7 +20,7 @@ const char* const kProxyKey = "server_proxy";
 QString configuredHost(const char* path, const QString& fallback) {
     const QString host = host_rules::withSlash(AppConfig::string(path).trimmed());
     if (host_rules::isAllowedHost(host)) return host;
-    qWarning() << "configuration host refused (https only, http for loopback):" << path;
+    qCWarning(lcNet) << "configuration host refused (https only, http for loopback):" << path;
     return fallback;
 }
 
@@ -59,7 +60,7 @@ QString LocationHostConfig::getConfigHost() {
     if (_configHost && !_configHost->isEmpty()) return *_configHost;
     QString host = host_rules::withSlash(KV::getSysString(configKey(), {.def = _defaultHost}).value_or(_defaultHost));
     if (!host_rules::isAllowedHost(host)) {
-        qWarning() << "stored configured host refused, using the default host:" << configKey();
+        qCWarning(lcNet) << "stored configured host refused, using the default host:" << configKey();
         host = _defaultHost;
     }
     _configHost = host;
@@ -70,7 +71,7 @@ QString LocationHostConfig::getSelectHost() {
     if (_selectHost) return *_selectHost;
     QString host = host_rules::withSlash(KV::getSysString(selectKey(), {.def = QString()}).value_or(QString()));
     if (!host.isEmpty() && !host_rules::isAllowedHost(host)) {
-        qWarning() << "stored chosen host refused:" << selectKey();
+        qCWarning(lcNet) << "stored chosen host refused:" << selectKey();
         host.clear();
     }
     _selectHost = host;
@@ -79,7 +80,7 @@ QString LocationHostConfig::getSelectHost() {
 
 bool LocationHostConfig::saveSelectHost(const QString& host) {
     if (!host.isEmpty() && !host_rules::isAllowedHost(host)) {
-        qWarning() << "chosen host refused (https only, http for loopback)";
+        qCWarning(lcNet) << "chosen host refused (https only, http for loopback)";
         return false;
     }
     _selectHost = host;
@@ -89,7 +90,7 @@ bool LocationHostConfig::saveSelectHost(const QString& host) {
 
 bool LocationHostConfig::saveConfigHost(const QString& host) {
     if (!host_rules::isAllowedHost(host)) {
-        qWarning() << "configured host refused (https only, http for loopback)";
+        qCWarning(lcNet) << "configured host refused (https only, http for loopback)";
         return false;
     }
     _configHost = host;
@@ -128,7 +129,7 @@ LocationHostConfig& ServerHostConfig::mainland() {
             if (host_rules::isAllowedHost(host)) {
                 def = host;
             } else {
-                qWarning() << "stored api_host refused (https only, http for loopback)";
+                qCWarning(lcNet) << "stored api_host refused (https only, http for loopback)";
             }
         }
         k.mainland = std::make_unique<LocationHostConfig>(QString(), def, QStringList{builtInMainlandAltHost(), def});
@@ -180,7 +181,7 @@ QString ServerHostConfig::getResHost() {
     const QString def = builtInResHost();
     QString host = host_rules::withSlash(KV::getSysString(kResHostKey, {.def = def}).value_or(def));
     if (!host_rules::isAllowedHost(host)) {
-        qWarning() << "stored resource host refused, using the default one";
+        qCWarning(lcNet) << "stored resource host refused, using the default one";
         host = def;
     }
     k.resHost = host;
@@ -191,7 +192,7 @@ QString ServerHostConfig::getResUrl(const QString& path) { return getResHost() +
 
 bool ServerHostConfig::updateResHost(const QString& host) {
     if (!host_rules::isAllowedHost(host)) {
-        qWarning() << "resource host refused (https only, http for loopback)";
+        qCWarning(lcNet) << "resource host refused (https only, http for loopback)";
         return false;
     }
     kept().resHost = host;

@@ -566,7 +566,7 @@ void BillDao::_forEachBill(const QStringList& wheres, const QVariantList& whereA
         ++rows;
         fn(bill);
     }
-    qDebug() << "database:" << rows << "bills streamed in" << timer.elapsed() << "ms";
+    qCDebug(lcDb) << "database:" << rows << "bills streamed in" << timer.elapsed() << "ms";
 }
 
 QHash<qint64, Bill> BillDao::_getBillsInBatches(const QList<qint64>& ids) const {

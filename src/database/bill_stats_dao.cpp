@@ -8,6 +8,7 @@
 #include "database/db_schema.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
@@ -218,7 +219,7 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
         g.spendUseCount += it->useCount;
     }
     out.categories = groups.values();
-    qDebug() << "database:" << out.bills << "bills summed in" << timer.elapsed() << "ms";
+    qCDebug(lcDb) << "database:" << out.bills << "bills summed in" << timer.elapsed() << "ms";
     return out;
 }
 
@@ -382,6 +383,6 @@ BillPlainGroups BillDao::plainSumsByPeriod(const QString& userId, const QList<qi
         out.bills += g.bills;
         out.groups.append(std::move(g));
     }
-    qDebug() << "database:" << out.bills << "plain bills grouped in" << timer.elapsed() << "ms";
+    qCDebug(lcDb) << "database:" << out.bills << "plain bills grouped in" << timer.elapsed() << "ms";
     return out;
 }

@@ -11,16 +11,34 @@ std::optional<Book> BookDao::findByUserAndId(std::optional<qint64> bookId, const
     return list.first();
 }
 
-qint64 BookDao::totalCount(const QString& userId, int visible) const {
-    QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
-    QVariantList args{userId, userId};
+namespace book_dao_impl {
+
+// The user's own and shared books, of one visibility unless it is -1.
+struct UserBooks {
+    QStringList wheres;
+    QVariantList args;
+};
+UserBooks userBooks(const QString& userId, int visible) {
+    UserBooks q{{QStringLiteral("(userid=? OR memberid=?)")}, {userId, userId}};
     if (visible != -1) {
-        wheres << QStringLiteral("visible=?");
-        args << visible;
+        q.wheres << QStringLiteral("visible=?");
+        q.args << visible;
     }
+    return q;
+}
+
+} // namespace book_dao_impl
+
+qint64 BookDao::totalCount(const QString& userId, int visible) const {
+    const book_dao_impl::UserBooks q = book_dao_impl::userBooks(userId, visible);
     const QList<zdb::Row> rows =
-        listAllRaw(wheres, args, {.whereEquals = false, .columns = {QStringLiteral("COUNT(bookid) AS n")}});
+        listAllRaw(q.wheres, q.args, {.whereEquals = false, .columns = {QStringLiteral("COUNT(bookid) AS n")}});
     return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
+}
+
+qint64 BookDao::deleteOfUser(const QString& userId, int visible) const {
+    const book_dao_impl::UserBooks q = book_dao_impl::userBooks(userId, visible);
+    return deleteAll(q.wheres, q.args, false);
 }
 
 void BookDao::reOrder(QList<Book> list) const {

@@ -14,6 +14,8 @@ public:
     std::optional<Book> findByUserAndId(std::optional<qint64> bookId, const QString& userId) const;
     // The user's own and shared books; visible -1 counts shown and hidden ones.
     qint64 totalCount(const QString& userId, int visible) const;
+    // Deletes the same rows totalCount counts; gives how many went.
+    qint64 deleteOfUser(const QString& userId, int visible) const;
     void reOrder(QList<Book> list) const;
 
     // Lets the book manager find stored books; called once at start-up.

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -58,7 +59,7 @@ QList<Category> CategoryDao::getListByType(const QString& userId, qint64 bookId,
             }
             continue;
         }
-        qWarning() << "database: wrong category" << id;
+        qCWarning(lcDb) << "database: wrong category" << id;
         if (options.expandSubCategory) result.append(c);
     }
     return result;

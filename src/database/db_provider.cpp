@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "database/db_schema.h"
 #include "database/sqlite_malformed_checker.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -45,16 +46,16 @@ QString DBProvider::getDataBaseFile() {
     const QString partial = path + QStringLiteral(".moving");
     QFile::remove(partial);
     if (!QFile::copy(old, partial) || !QFile::rename(partial, path)) {
-        qWarning() << "database: could not move the file from" << old;
+        qCWarning(lcDb) << "database: could not move the file from" << old;
         QFile::remove(partial);
         return path;
     }
     for (const char* suffix : {"-wal", "-shm"}) { // a file left open in WAL mode keeps its tail here
         const QString side = old + QLatin1String(suffix);
         if (QFileInfo::exists(side) && !QFile::copy(side, path + QLatin1String(suffix)))
-            qWarning() << "database: could not move" << side;
+            qCWarning(lcDb) << "database: could not move" << side;
     }
-    if (!QFile::remove(old)) qWarning() << "database: could not remove the old file" << old;
+    if (!QFile::remove(old)) qCWarning(lcDb) << "database: could not remove the old file" << old;
     QFile::remove(old + QStringLiteral("-wal"));
     QFile::remove(old + QStringLiteral("-shm"));
     return path;
@@ -88,6 +89,6 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     DbSchema::ensureIndexes(*db);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         AppPaths::securePrivateFile(path + QLatin1String(suffix));
-    qInfo() << "database: opened in" << timer.elapsed() << "ms";
+    qCInfo(lcDb) << "database: opened in" << timer.elapsed() << "ms";
     return db;
 }

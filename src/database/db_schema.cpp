@@ -1,6 +1,7 @@
 #include "database/db_schema.h"
 
 #include "core/database/sqlite_db.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QSet>
@@ -353,7 +354,7 @@ void executeSql(zdb::Database& db, const QString& sql) {
     try {
         db.exec(sql);
     } catch (const zdb::SqlError& e) {
-        qWarning().noquote() << "database: statement skipped:" << sql << "-" << e.what();
+        qCWarning(lcDb).noquote() << "database: statement skipped:" << sql << "-" << e.what();
     }
 }
 
@@ -397,14 +398,14 @@ bool migrateTags(zdb::Database& db) {
         if (!batch.isEmpty()) batch.apply(db, {.continueOnError = false, .ownTransaction = false});
         return true;
     } catch (const std::exception& e) {
-        qWarning() << "database: copying the old tags failed:" << e.what();
+        qCWarning(lcDb) << "database: copying the old tags failed:" << e.what();
         return false;
     }
 }
 
 void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& loginUserId) {
     Q_UNUSED(newVersion)
-    qInfo() << "database: upgrading from version" << oldVersion;
+    qCInfo(lcDb) << "database: upgrading from version" << oldVersion;
     for (const Step& step : steps()) {
         if (oldVersion >= step.below) continue;
         for (const StepAction& a : step.actions) {

@@ -5,6 +5,7 @@
 #include "database/base_dao.h"
 #include "database/db_provider.h"
 #include "database/db_schema.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -30,10 +31,10 @@ bool SqliteAdapter::initDB() {
         probe.open(QStringLiteral(":memory:"));
         probe.exec(QStringLiteral("SELECT 1"));
         probe.close();
-        qInfo() << "database: SQLite" << sqlite3_libversion();
+        qCInfo(lcDb) << "database: SQLite" << sqlite3_libversion();
         return true;
     } catch (const std::exception& e) {
-        qCritical() << "database: SQLite is not usable:" << e.what();
+        qCCritical(lcDb) << "database: SQLite is not usable:" << e.what();
         return false;
     }
 }
@@ -69,10 +70,10 @@ std::optional<bool> openFailure() {
         DBProvider::db().database();
         return std::nullopt;
     } catch (const zdb::SqlError& e) {
-        qWarning() << "database: check failed:" << e.what() << "code" << e.code();
+        qCWarning(lcDb) << "database: check failed:" << e.what() << "code" << e.code();
         return e.isCorruption();
     } catch (const std::exception& e) {
-        qWarning() << "database: check failed:" << e.what();
+        qCWarning(lcDb) << "database: check failed:" << e.what();
         return false;
     }
 }
@@ -107,7 +108,7 @@ std::optional<std::vector<Candidate>> candidates(zdb::Database& db, const QStrin
     try {
         indexes = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=?"), {table});
     } catch (const std::exception& e) {
-        qWarning() << "database: salvage cannot list the indexes of" << table << e.what();
+        qCWarning(lcDb) << "database: salvage cannot list the indexes of" << table << e.what();
         return std::nullopt;
     }
     // Indexes holding the status first: they tell which lost rows were unsynced.
@@ -142,7 +143,7 @@ std::optional<std::vector<Candidate>> candidates(zdb::Database& db, const QStrin
             std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.rowid < b.rowid; });
             return out;
         } catch (const std::exception& e) {
-            qWarning() << "database: index" << name << "of" << table << "does not read whole:" << e.what();
+            qCWarning(lcDb) << "database: index" << name << "of" << table << "does not read whole:" << e.what();
         }
     }
     return std::nullopt;
@@ -323,7 +324,8 @@ std::optional<QString> withFreshHeader(const QString& path, const QTemporaryDir&
             zdb::Database probe;
             probe.open(copy, {.readOnly = true, .create = false});
             probe.query(QStringLiteral("SELECT name FROM sqlite_master"));
-            qWarning() << "database: header of the damaged file made afresh (page size" << size << ") to salvage it";
+            qCWarning(lcDb) << "database: header of the damaged file made afresh (page size" << size
+                            << ") to salvage it";
             return copy;
         } catch (const std::exception&) {}
     }
@@ -362,13 +364,13 @@ Salvage salvage(const QString& path, bool everything) {
             out.plans = salvageTable(old, QStringLiteral("saving_plan"), waiting, counts);
             return out;
         } catch (const zdb::SqlError& e) {
-            qWarning() << "database: salvage cannot read" << source << e.what();
+            qCWarning(lcDb) << "database: salvage cannot read" << source << e.what();
             if (attempt > 0 || !e.isCorruption() || !tmp.isValid()) return out;
             const std::optional<QString> copy = withFreshHeader(path, tmp);
             if (!copy) return out;
             source = *copy;
         } catch (const std::exception& e) {
-            qWarning() << "database: salvage stopped:" << e.what();
+            qCWarning(lcDb) << "database: salvage stopped:" << e.what();
             return out;
         }
     }
@@ -425,7 +427,7 @@ using namespace sqlite_malformed_checker_impl;
 
 void SqliteMalformedChecker::noteDamage(const zdb::SqlError& e) {
     if (damageFlag().exchange(true)) return;
-    qWarning() << "database: a read met a damaged file:" << e.what();
+    qCWarning(lcDb) << "database: a read met a damaged file:" << e.what();
     if (damageListener() && QCoreApplication::instance())
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -455,13 +457,14 @@ bool SqliteMalformedChecker::quickCheck(const QString& path) {
         if (rows.isEmpty()) return true;
         const zdb::Row& first = rows.first();
         const bool ok = !first.empty() && first.begin().value() == "ok";
-        if (!ok) qWarning().noquote() << "database: quick_check:" << QString::fromStdString(first.dump()).left(300);
+        if (!ok)
+            qCWarning(lcDb).noquote() << "database: quick_check:" << QString::fromStdString(first.dump()).left(300);
         return !ok;
     } catch (const zdb::SqlError& e) {
-        qWarning() << "database: quick_check failed:" << e.what() << "code" << e.code();
+        qCWarning(lcDb) << "database: quick_check failed:" << e.what() << "code" << e.code();
         return e.isCorruption();
     } catch (const std::exception& e) {
-        qWarning() << "database: quick_check failed:" << e.what();
+        qCWarning(lcDb) << "database: quick_check failed:" << e.what();
         return false;
     }
 }
@@ -501,10 +504,10 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     const Salvage saved = salvage(path, !signedIn);
 
     if (!moveAside(path, result.movedTo, result.error)) {
-        qCritical() << "database: repair stopped:" << result.error;
+        qCCritical(lcDb) << "database: repair stopped:" << result.error;
         return result;
     }
-    qWarning() << "database: damaged file set aside as" << result.movedTo;
+    qCWarning(lcDb) << "database: damaged file set aside as" << result.movedTo;
     try {
         provider.database();
         result.salvaged = restore(QStringLiteral("user_bill"), "id", saved.bills.rows, true);
@@ -512,14 +515,14 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
         result.plans = restore(QStringLiteral("saving_plan"), "planid", saved.plans.rows, false);
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
-        qCritical() << "database: repair could not open a new file:" << e.what();
+        qCCritical(lcDb) << "database: repair could not open a new file:" << e.what();
         return result;
     }
     result.lost = saved.bills.lost + saved.tags.lost + saved.plans.lost;
     damageFlag() = false;
     result.ok = true;
-    qInfo() << "database: repaired," << result.salvaged << "unsynced bills carried over," << saved.bills.lost << "lost;"
-            << result.tags << "tags and" << result.plans << "plans carried over";
+    qCInfo(lcDb) << "database: repaired," << result.salvaged << "unsynced bills carried over," << saved.bills.lost
+                 << "lost;" << result.tags << "tags and" << result.plans << "plans carried over";
     if (hooks.startSync) hooks.startSync();
     return result;
 }

@@ -10,6 +10,7 @@
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -182,7 +183,7 @@ bool UserBudgetDao::saveBudgetList(qint64 bookId, const DateFilter& filter, cons
         try {
             CategoryDao().saveAll(categories);
         } catch (const std::exception& e) {
-            qWarning() << "database: categories of the budgets not stored:" << e.what();
+            qCWarning(lcDb) << "database: categories of the budgets not stored:" << e.what();
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "database/user_log_dao.h"
 
 #include "core/global/core_ports.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -23,7 +24,7 @@ void UserLogDao::write(const UserLog& log) {
     try {
         UserLogDao().insertOrReplace(log);
     } catch (const std::exception& e) {
-        qWarning() << "database: user log entry not stored:" << e.what();
+        qCWarning(lcDb) << "database: user log entry not stored:" << e.what();
     }
 }
 

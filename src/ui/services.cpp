@@ -17,12 +17,14 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
 
+#include "utils/log_categories.h"
 #include <QtWidgets/QApplication>
 
 void installServices() {
@@ -47,6 +49,7 @@ void installServices() {
 }
 
 void installScreenParts() {
+    listenForSyncedBills();
     AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
         AvatarChangeWidget::Options w;
         w.avatar = o.avatar;
@@ -61,7 +64,7 @@ void installScreenParts() {
         const QWidget* w = qobject_cast<QWidget*>(context);
         if (!w) w = QApplication::activeWindow();
         if (!w) {
-            qWarning() << "bill entry: no window to open in";
+            qCWarning(lcUi) << "bill entry: no window to open in";
             return;
         }
         SubmitBillPage::open(w, {.initType = initType});

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
@@ -176,7 +177,7 @@ QString formatSkeleton(const QDateTime& date, const char* skeleton) {
     auto it = s.formats.find(key);
     if (it == s.formats.end()) it = s.formats.insert(key, makeFormat(locale, skeleton));
     if (!*it) {
-        qWarning() << "no date format for skeleton" << skeleton << "in" << key;
+        qCWarning(lcCore) << "no date format for skeleton" << skeleton << "in" << key;
         return date_utils::format2Date(date);
     }
     // The local wall-clock fields, carried as if they were GMT.

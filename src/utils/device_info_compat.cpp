@@ -1,6 +1,7 @@
 #include "utils/device_info_compat.h"
 
 #include "core/kv.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -51,7 +52,7 @@ void DeviceInfoCompat::init() {
         QString id = KV::getSysString(kDeviceIdKey).value_or(QString());
         if (id.isEmpty()) {
             id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-            if (!KV::saveSysString(kDeviceIdKey, id)) qCritical() << "device id could not be stored";
+            if (!KV::saveSysString(kDeviceIdKey, id)) qCCritical(lcCore) << "device id could not be stored";
         }
         deviceId = id;
         osName = QStringLiteral("windows");
@@ -59,9 +60,9 @@ void DeviceInfoCompat::init() {
         osApiVersionInt = 0;
         isIpad = false;
     } catch (const std::exception& e) {
-        qCritical() << "device information incomplete:" << e.what();
+        qCCritical(lcCore) << "device information incomplete:" << e.what();
     } catch (...) {
-        qCritical() << "device information incomplete";
+        qCCritical(lcCore) << "device information incomplete";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/kv.h"
+#include "utils/log_categories.h"
 #include "utils/package_utils.h"
 #include "utils/ui_hooks.h"
 
@@ -88,7 +89,7 @@ bool openUrl(const QString& url, const OpenUrlOptions& o) {
     const QString target = o.beautyUrl ? PackageUtils::beautyWebUrl(url) : url;
     const QUrl u(target, QUrl::StrictMode);
     if (!isOpenableLink(u)) {
-        qWarning() << "refusing to open a link that is not http, https or zvgoto:" << url.left(200);
+        qCWarning(lcUi) << "refusing to open a link that is not http, https or zvgoto:" << url.left(200);
         return false;
     }
     try {
@@ -96,11 +97,11 @@ bool openUrl(const QString& url, const OpenUrlOptions& o) {
         if (!host.canOpenUrl(u)) return false;
         return host.openUrl(u);
     } catch (const std::exception& e) {
-        qCritical() << "openUrl failed:" << url << e.what();
+        qCCritical(lcUi) << "openUrl failed:" << url << e.what();
         UiHooks::reportError(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=") +
                              QString::fromUtf8(e.what()));
     } catch (...) {
-        qCritical() << "openUrl failed:" << url;
+        qCCritical(lcUi) << "openUrl failed:" << url;
         UiHooks::reportError(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=unknown"));
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -25,5 +26,5 @@ QString StorageService::createTempFile() {
 }
 
 void ImagePickerHelper::deletePickedTempFile(const QString& path) {
-    qWarning() << "picked file kept, not deleted:" << path;
+    qCWarning(lcUi) << "picked file kept, not deleted:" << path;
 }

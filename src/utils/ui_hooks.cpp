@@ -1,6 +1,7 @@
 #include "utils/ui_hooks.h"
 
 #include "core/global/core_ports.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtGui/QClipboard>
@@ -11,7 +12,7 @@ namespace ui_hooks_impl {
 
 class DefaultUiHost final : public IUiHost {
 public:
-    void showToast(const ToastRequest& r) override { qInfo().noquote() << "toast:" << r.message; }
+    void showToast(const ToastRequest& r) override { qCInfo(lcUi).noquote() << "toast:" << r.message; }
     void setClipboardText(const QString& text) override {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::clipboard()->setText(text);
     }

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "utils/currency_helper.h"
 #include "utils/decimal.h"
+#include "utils/log_categories.h"
 #include "utils/money_display_config.h"
 
 #include <QtCore/QDebug>
@@ -68,7 +69,7 @@ void ZVMoneyFormatter::initFromLocale(const QString& icuLocale) {
         group = fromIcu(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
     }
     if (dec.isEmpty() || group.isEmpty()) {
-        qWarning() << "number symbols unavailable for" << icuLocale << ", using '.' and ','";
+        qCWarning(lcCore) << "number symbols unavailable for" << icuLocale << ", using '.' and ','";
         dec = QStringLiteral(".");
         group = QStringLiteral(",");
     }
@@ -195,13 +196,13 @@ using namespace zv_money_formatter_impl;
 
 double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
     if (auto v = zv_money_formatter_impl::plainDecimal(text, 0)) return *v;
-    qWarning() << "not a number:" << text;
+    qCWarning(lcCore) << "not a number:" << text;
     return defValue;
 }
 
 std::optional<double> ZVMoneyFormatter::parseTypedAmount(const QString& text, int maxDigits) {
     auto v = zv_money_formatter_impl::plainDecimal(text, maxDigits);
-    if (!v) qWarning() << "typed amount refused:" << text.left(40);
+    if (!v) qCWarning(lcCore) << "typed amount refused:" << text.left(40);
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QMouseEvent>
@@ -499,9 +500,9 @@ QCoro::Task<void> loadMoreFromScroll(RefreshListView* view) {
     try {
         co_await view->loadMore();
     } catch (const std::exception& e) {
-        qWarning("RefreshListView: loading the next page failed: %s", e.what());
+        qCWarning(lcUi, "RefreshListView: loading the next page failed: %s", e.what());
     } catch (...) {
-        qWarning("RefreshListView: loading the next page failed");
+        qCWarning(lcUi, "RefreshListView: loading the next page failed");
     }
 }
 

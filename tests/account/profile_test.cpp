@@ -4,8 +4,16 @@
 #include "core/network/parser/login_data_parser.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
+#include "support/browser_host.h"
 #include "ui/account/account_info_logic.h"
 #include "ui/account/delete_account_logic.h"
+#include "ui/account/weibo_auth_helper_logic.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrlQuery>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
 
 namespace profile_test_impl {
 
@@ -28,6 +36,68 @@ protected:
         server->store().run("UPDATE users SET " + column + "=? WHERE uid=?", {value, uid});
     }
     FakeInfoView view;
+};
+
+// What a browser gets for an address: status and body.
+std::pair<int, QString> browse(const QString& url) {
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(url)));
+    QCoro::waitFor(qCoro(reply).waitForFinished());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    return {status, body};
+}
+
+// The Weibo account of "wb-dan", signed in; Weibo's pages and the relay are the stand-in's.
+class WeiboDeletionTest : public ProfileTest {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        Clock::reset(); // the relay poll runs on the real clock
+        const QString host = QString::fromStdString(server->baseUrl());
+        AppConfig::overlayForTest(
+            {{"weibo",
+              {{"app_key", "wbtest"}, {"open_host", host.toStdString()}, {"relay_host", host.toStdString()}}}});
+        {
+            std::lock_guard lock(server->store().mutex());
+            uid = standin::createWeiboUser(server->store(), "wbdan", "Dan");
+        }
+        holdSignIn(uid, server->issueToken(uid));
+        helper.listen([this](const WeiboAuthResponse& r) { answers << r; });
+        ports::install<IUiHost>(&browser);
+    }
+    // Starts the authorisation and answers Weibo's page in the browser as the user would.
+    void authoriseInTheBrowser(const QString& answer) {
+        ASSERT_TRUE(helper.startAuth());
+        ASSERT_EQ(browser.opened.size(), 1);
+        const QUrl page(browser.opened.first());
+        EXPECT_EQ(page.path(), "/oauth2/authorize");
+        const QUrlQuery asked(page);
+        EXPECT_EQ(asked.queryItemValue("client_id"), "wbtest");
+        EXPECT_EQ(asked.queryItemValue("state"), helper.state());
+        ASSERT_EQ(browse(page.toString()).first, 200);
+        QUrl confirm(QString::fromStdString(server->baseUrl()) + "oauth2/authorize/confirm");
+        QUrlQuery form;
+        form.addQueryItem("redirect_uri", asked.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        form.addQueryItem("state", helper.state());
+        form.addQueryItem("wbuid", "wbdan");
+        form.addQueryItem("answer", answer);
+        confirm.setQuery(form);
+        const auto [status, body] = browse(confirm.toString());
+        ASSERT_EQ(status, 200);
+        const QRegularExpression refresh(QStringLiteral("url=([^\"]+)\""));
+        const auto m = refresh.match(body);
+        ASSERT_TRUE(m.hasMatch()) << body.toStdString();
+        QString relay = m.captured(1);
+        relay.replace("&amp;", "&");
+        ASSERT_EQ(browse(relay).first, 200);
+        ASSERT_TRUE(testenv::waitUntil([this] { return !answers.isEmpty(); }, 8000));
+    }
+    std::string uid;
+    testsupport::BrowserHost browser;
+    WeiboAuthHelper helper;
+    QList<WeiboAuthResponse> answers;
 };
 
 QStringList titlesOf(const User& u) {
@@ -214,7 +284,40 @@ TEST_F(ProfileTest, WeChatDeletionSendsTypeSevenNoOutsideIdAndWebauth) {
     EXPECT_FALSE(AccountManager::instance().isLogin());
 }
 
-TEST_F(ProfileTest, WeiboAndQQDeletionOnlyToastsTheMissingKit) {
+TEST_F(WeiboDeletionTest, TheBrowserAuthorisationAnsweredOnTheRelayDeletesTheAccount) {
+    authoriseInTheBrowser("allow");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].errCode, 0);
+    EXPECT_EQ(answers[0].uid, "wbdan");
+    KV::saveSysString("login_account", QString("wbdan"));
+    EXPECT_TRUE(run(delete_account::onWeiboAnswer(answers[0])));
+    EXPECT_EQ(field("account/cancelthirdaccount", "pt"), "3");
+    EXPECT_EQ(field("account/cancelthirdaccount", "ptuid"), "wbdan");
+    EXPECT_EQ(field("account/cancelthirdaccount", "webauth"), "0");
+    EXPECT_EQ(field("account/cancelthirdaccount", "access_token"), answers[0].accessToken.toStdString());
+    EXPECT_FALSE(AccountManager::instance().isLogin());
+    EXPECT_FALSE(KV::containsKey("login_account"));
+    std::lock_guard lock(server->store().mutex());
+    EXPECT_EQ((*server->store().queryOne("SELECT deleted FROM users WHERE uid=?", {uid}))["deleted"], 1);
+}
+
+TEST_F(WeiboDeletionTest, ACancelledAuthorisationOnlyToastsAndAStaleTokenIsRefused) {
+    authoriseInTheBrowser("deny");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].errCode, -1);
+    EXPECT_FALSE(run(delete_account::onWeiboAnswer(answers[0])));
+    EXPECT_EQ(browser.toasts, QStringList{S::of().auth_weibo_cancel()});
+    EXPECT_EQ(count("account/cancelthirdaccount"), 0);
+    // A failed authorisation names the service; a token the relay never gave deletes nothing.
+    EXPECT_FALSE(run(delete_account::onWeiboAnswer({1, {}, {}})));
+    EXPECT_EQ(browser.toasts.last(), S::of().platform_weibo() + " " + S::of().auth_cancel_suffix());
+    EXPECT_FALSE(run(delete_account::onWeiboAnswer({0, "wbdan", "forged"})));
+    EXPECT_TRUE(AccountManager::instance().isLogin());
+}
+
+TEST_F(ProfileTest, WeiboWithoutAnApplicationKeyAndQQOnlyToastTheMissingKit) {
+    WeiboAuthHelper helper;
+    EXPECT_FALSE(helper.startAuth());
     delete_account::toastUnsupported(3);
     delete_account::toastUnsupported(5);
     EXPECT_EQ(toasts(),

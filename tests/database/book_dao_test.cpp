@@ -9,6 +9,8 @@
 #include "database/card_dao.h"
 #include "database/kv_dao.h"
 
+#include <algorithm>
+
 namespace book_dao_test_impl {
 
 Book bookRow(qint64 id, const QString& owner, std::optional<QString> member = std::nullopt, int visible = 1) {
@@ -42,6 +44,30 @@ TEST_F(DbTest, BooksAreFoundByOwnerOrMember) {
     EXPECT_EQ(dao.findById(4)->sort, 0);
     EXPECT_EQ(dao.findById(1)->sort, 1);
     EXPECT_EQ(dao.findById(2)->sort, 2);
+}
+
+TEST_F(DbTest, DeletingAUsersBooksTakesOwnAndSharedOnesOfTheVisibility) {
+    struct Case {
+        int visible;
+        QList<qint64> kept;
+    };
+    const Case cases[] = {{-1, {3, 5}}, {1, {3, 4, 5}}, {0, {1, 2, 3, 5}}};
+    BookDao dao;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible);
+        dao.deleteAll();
+        dao.saveAll({bookRow(1, "u1"), bookRow(2, "u2", "u1"), bookRow(3, "u2"), bookRow(4, "u1", std::nullopt, 0),
+                     bookRow(5, "x' OR '1'='1")});
+        dao.deleteOfUser("u1", c.visible);
+        QList<qint64> kept;
+        for (const Book& b : dao.listAll())
+            kept << b.bookid;
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept);
+    }
+    // A user id is a value, never part of the statement.
+    EXPECT_EQ(dao.deleteOfUser("x' OR '1'='1", -1), 1);
+    EXPECT_EQ(dao.totalCount("u2", -1), 2);
 }
 
 TEST_F(DbTest, MembersOfABookAreReplacedTogether) {

@@ -1,3 +1,4 @@
+#include "core/time_gates.h"
 #include "network_fixture.h"
 
 #include "bean/user.h"
@@ -317,7 +318,7 @@ TEST_F(ObjectStorageTest, UploadCropsPutsAndReportsThePublicAddress) {
     EXPECT_EQ(view.tips, 1);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_FALSE(server->lastRequest("common/uploadtoken"));
-    Clock::advanceMs(AvatarChangeLogic::kUploadTipsIntervalMs + 1);
+    Clock::advanceMs(gates::uploadTips.intervalMs + 1);
     QCoro::waitFor(logic.upload());
     EXPECT_EQ(view.tips, 2);
 

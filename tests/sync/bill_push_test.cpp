@@ -125,6 +125,23 @@ TEST_F(BillPushTest, LoadFailureGoesToTheFailureLog) {
     EXPECT_TRUE(log.texts.first().startsWith("PushUnSyncBill:"));
 }
 
+TEST_F(BillPushTest, AnErrorWhileApplyingIsOnlyLoggedAndTheBillsWait) {
+    RecordingFailureLog log;
+    ports::install<ports::FailureLog>(&log);
+    saveWaiting(2);
+    // Applying the server's verdict fails: the local table refuses every update.
+    DBProvider::db().database().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON user_bill BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    testenv::LogCapture lines;
+    EXPECT_EQ(push(), 0);
+    ports::install(static_cast<ports::FailureLog*>(nullptr));
+    EXPECT_EQ(requestCount("bill/syncall"), 1);
+    EXPECT_TRUE(lines.contains("push: a batch failed:")) << lines.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.texts.isEmpty()) << log.texts.join('\n').toStdString();
+    DBProvider::db().database().exec("DROP TRIGGER refuse");
+    EXPECT_EQ(localStatusCount(2), 2);
+}
+
 TEST_F(BillPushTest, SignedOutOrRunningPushSendsNothing) {
     saveWaiting(1);
     accountManager().resetForTest();

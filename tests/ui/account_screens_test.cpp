@@ -2,6 +2,7 @@
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "core/clock.h"
+#include "core/global/root_hooks.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
 #include "kit_fixture.h"
@@ -27,6 +28,7 @@
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/state/async_view.h"
+#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QDir>
@@ -360,6 +362,31 @@ TEST_F(AccountScreens, TheSignInPageClosesOnceSomebodyIsSignedInAndTheRootShowsT
     AccountManager::instance().onLogout();
     KitWindow::settle();
     EXPECT_TRUE(root->content()->findChild<LoginTipsWidget*>());
+}
+
+TEST_F(AccountScreens, TryItOutShowsOnlyWhileTheBillEntryCanBeOpened) {
+    RootHooks::resetForTest();
+    {
+        KitWindow win(1200, 700);
+        gotoPage(win.root, new AccountRootPage);
+        KitWindow::settle();
+        EXPECT_FALSE(win.root->window()->findChild<ZVSecondaryButton*>("loginTipTry"));
+    }
+    QList<int> opened;
+    RootHooks::setOpenBillEntry([&](QObject*, int initType) { opened << initType; });
+    KitWindow win(1200, 700);
+    gotoPage(win.root, new AccountRootPage);
+    KitWindow::settle();
+    auto* tryIt = win.root->window()->findChild<ZVSecondaryButton*>("loginTipTry");
+    ASSERT_TRUE(tryIt);
+    EXPECT_TRUE(tryIt->isVisible());
+    EXPECT_EQ(tryIt->title(), S::of().login_tip_try());
+    tryIt->click();
+    tryIt->setFocus();
+    QTest::keyClick(tryIt, Qt::Key_Space);
+    EXPECT_EQ(opened, (QList<int>{0, 0}));
+    EXPECT_FALSE(AccountManager::instance().isLogin());
+    RootHooks::resetForTest();
 }
 
 TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {

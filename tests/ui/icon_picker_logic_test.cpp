@@ -3,6 +3,7 @@
 #include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
+#include "core/time_gates.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
@@ -97,7 +98,7 @@ protected:
     }
 
     static constexpr qint64 kStart = 1'765'000'000'000;
-    static constexpr const char* kGate = IconListPageLogic::kRefreshGateKey;
+    static constexpr const char* kGate = gates::categoryIcons.key;
     testenv::ScopedDataDir dir;
     std::unique_ptr<standin::StandinServer> server;
     FakeView view;
@@ -161,7 +162,7 @@ TEST_F(IconLibrary, AnEmptyTableIsFetchedStoredAndShownInGroupsFromTheFirst) {
     EXPECT_EQ(stored.first().groupname, "Food");
     EXPECT_EQ(iconNames(stored.mid(1, 4)), iconNames(logic->shownIcons()));
     EXPECT_EQ(stored.last().name, "Investment");
-    EXPECT_FALSE(functions::isExpired(kGate, IconListPageLogic::kRefreshIntervalMs));
+    EXPECT_FALSE(functions::isExpired(kGate, gates::categoryIcons.intervalMs));
 }
 
 TEST_F(IconLibrary, RowsBeforeTheFirstHeaderOfTheServersListAreNotShown) {
@@ -184,8 +185,8 @@ TEST_F(IconLibrary, TheGateDecidesWhetherLocalRowsAreRefreshed) {
         int wantCalls;
     } cases[] = {
         {"fresh gate, rows kept", true, 0, 0},
-        {"gate just inside two hours", true, IconListPageLogic::kRefreshIntervalMs - 1, 0},
-        {"gate past two hours", true, IconListPageLogic::kRefreshIntervalMs + 1, 1},
+        {"gate just inside two hours", true, gates::categoryIcons.intervalMs - 1, 0},
+        {"gate past two hours", true, gates::categoryIcons.intervalMs + 1, 1},
         {"gate never written", true, std::nullopt, 1},
         {"empty table whatever the gate", false, 0, 1},
     };
@@ -216,7 +217,7 @@ TEST_F(IconLibrary, AFailedRefreshKeepsTheLocalRowsAndStillWritesTheGate) {
         run(logic->load());
         EXPECT_EQ(groupTitles(logic->groups()), QStringList({"Old", "Older"})) << f.status;
         EXPECT_EQ(iconNames(CategoryIconDao().getAll(std::nullopt)), iconNames(oldLibrary())) << f.status;
-        EXPECT_FALSE(functions::isExpired(kGate, IconListPageLogic::kRefreshIntervalMs)) << f.status;
+        EXPECT_FALSE(functions::isExpired(kGate, gates::categoryIcons.intervalMs)) << f.status;
     }
     EXPECT_EQ(calls(), 3);
 }

@@ -1,5 +1,6 @@
 #include "bean/category.h"
 #include "core/l10n/language_provider.h"
+#include "core/time_gates.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "kit_fixture.h"
@@ -114,7 +115,7 @@ protected:
         testsupport::services().user = "u1";
         themeProvider().set("white");
         CategoryIconDao().saveAll(iconLibraryRows(), {.clearAllAtFirst = true});
-        functions::recordExpire(IconListPageLogic::kRefreshGateKey);
+        functions::recordExpire(gates::categoryIcons.key);
     }
     void TearDown() override {
         DBProvider::db().close();

@@ -79,6 +79,12 @@ void ensureAccountSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS wxcodes (code TEXT PRIMARY KEY, openid TEXT NOT NULL, nickname TEXT, "
            "expires INTEGER NOT NULL, web INTEGER DEFAULT 1)");
     s.exec("CREATE TABLE IF NOT EXISTS wxrelay (state TEXT PRIMARY KEY, code TEXT NOT NULL, time INTEGER)");
+    // Weibo: the id of a Weibo-registered user, the relay's answers and the access tokens it got.
+    addColumn(s, "users", "wbid", "TEXT");
+    s.exec("CREATE TABLE IF NOT EXISTS wbrelay (state TEXT PRIMARY KEY, wbuid TEXT, token TEXT, error TEXT, "
+           "time INTEGER)");
+    s.exec("CREATE TABLE IF NOT EXISTS wbcodes (code TEXT PRIMARY KEY, wbuid TEXT NOT NULL, expires INTEGER)");
+    s.exec("CREATE TABLE IF NOT EXISTS wbtokens (token TEXT PRIMARY KEY, wbuid TEXT NOT NULL, expires INTEGER)");
 }
 
 long long nowMs() {
@@ -236,6 +242,7 @@ void registerAccountRoutes(StandinServer& server) {
     });
     registerAccountManageRoutes(server);
     registerWeChatRoutes(server);
+    registerWeiboRoutes(server);
 }
 
 } // namespace standin

@@ -54,7 +54,7 @@ Json userOnly(Store& s, const std::string& uid) { return Json{{"user", userJson(
 
 void deleteUser(Store& s, const std::string& uid) {
     s.run("UPDATE users SET deleted=1, account='deleted:'||uid||':'||account, email=NULL, phone=NULL, wxid=NULL, "
-          "appleid=NULL WHERE uid=?",
+          "appleid=NULL, wbid=NULL WHERE uid=?",
           {uid});
     revokeAllTokens(s, uid);
 }
@@ -252,6 +252,16 @@ void registerAccountManageRoutes(StandinServer& server) {
         const long long pt = c.integer("pt", 0);
         auto row = s.queryOne("SELECT * FROM users WHERE uid=?", {c.userId});
         if (!row) return expired();
+        if (pt == 3) {
+            // A token the relay got for this Weibo user, and the account registered by that user.
+            const std::string wbuid = c.str("ptuid");
+            if (!takeWeiboToken(s, c.str("access_token"), wbuid))
+                return Reply::error(10020, "Weibo authorisation failed, please try again");
+            if (!nonEmpty((*row)["wbid"]) || (*row)["wbid"].get<std::string>() != wbuid)
+                return Reply::error(10030, "This authorisation does not belong to the signed-in account");
+            deleteUser(s, c.userId);
+            return Reply::ok();
+        }
         if (pt != 7) return Reply::error(10031, "This sign-in service is not supported here");
         auto id = takeWeChatCode(s, c.str("access_token"), c.integer("webauth", 0) == 1);
         if (!id) return Reply::error(10020, "WeChat authorisation failed, please try again");

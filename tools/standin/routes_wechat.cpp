@@ -1,6 +1,7 @@
-// WeChat's website QR sign-in as the stand-in plays it: the QR page (Authorise / Cancel), the
-// maker's relay page that receives the code, and the poll through which the desktop program
-// collects the code of its state.
+// The outside authorisations in the browser as the stand-in plays them. WeChat's website QR
+// sign-in: the QR page (Authorise / Cancel), the maker's relay page that receives the code, and
+// the poll through which the desktop program collects the code of its state. Weibo's authorise
+// page the same way: its relay turns the code into the Weibo user id and an access token.
 #include "standin_accounts.h"
 #include "standin_routes.h"
 #include "standin_signing.h"
@@ -18,6 +19,7 @@ namespace routes_wechat_impl {
 
 constexpr long long kCodeLifeSeconds = 300;
 const char* const kRelayPath = "/service/wechatauth.html";
+const char* const kWeiboRelayPath = "/service/weiboauth.html";
 
 bool validState(const std::string& s) {
     return !s.empty() && s.size() <= 64 &&
@@ -30,12 +32,12 @@ std::string q(const RecordedRequest& r, const char* key) {
 }
 
 // Only the relay page of a loopback host receives codes.
-bool validRedirect(const std::string& uri) {
+bool validRedirect(const std::string& uri, const char* relayPath = kRelayPath) {
     const QUrl url(QString::fromStdString(uri));
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) return false;
     const QString host = url.host();
     if (host != "127.0.0.1" && host != "localhost") return false;
-    return url.path() == kRelayPath && !url.hasQuery();
+    return url.path() == relayPath && !url.hasQuery();
 }
 
 std::string escapeHtml(const std::string& s) {
@@ -86,6 +88,108 @@ std::optional<WeChatIdentity> takeWeChatCode(Store& s, const std::string& code, 
     if (((*row)["web"].get<long long>() == 1) != webauth) return std::nullopt;
     const Json& nick = (*row)["nickname"];
     return WeChatIdentity{(*row)["openid"].get<std::string>(), nick.is_string() ? nick.get<std::string>() : ""};
+}
+
+std::string createWeiboUser(Store& s, const std::string& weiboUid, const std::string& name) {
+    ensureAccountSchema(s);
+    const std::string uid = "u" + std::to_string(s.nextId("user"));
+    s.run("INSERT INTO users(uid, account, salt, pwhash, name, time, platform, wbid, deleted) "
+          "VALUES(?,?,?,?,?,?,3,?,0)",
+          {uid, "weibo:" + weiboUid, Store::randomHex(8), "", name, nowSeconds(), weiboUid});
+    return uid;
+}
+
+bool takeWeiboToken(Store& s, const std::string& token, const std::string& weiboUid) {
+    if (token.empty()) return false;
+    ensureAccountSchema(s);
+    auto row = s.queryOne("SELECT wbuid, expires FROM wbtokens WHERE token=?", {token});
+    if (!row) return false;
+    s.run("DELETE FROM wbtokens WHERE token=?", {token});
+    return (*row)["expires"].get<long long>() >= nowSeconds() && (*row)["wbuid"].get<std::string>() == weiboUid;
+}
+
+void registerWeiboRoutes(StandinServer& server) {
+    using namespace routes_wechat_impl;
+
+    server.addRawRoute("GET", "oauth2/authorize", [](const RecordedRequest& r, Store&) {
+        const std::string key = q(r, "client_id");
+        const std::string redirect = q(r, "redirect_uri");
+        const std::string state = q(r, "state");
+        if (key.empty() || q(r, "response_type") != "code" || !validState(state) ||
+            !validRedirect(redirect, kWeiboRelayPath)) {
+            return html(400, "Weibo", "<p>The authorisation request is not valid.</p>");
+        }
+        const std::string hidden = "<input type=\"hidden\" name=\"redirect_uri\" value=\"" + escapeHtml(redirect) +
+                                   "\"><input type=\"hidden\" name=\"state\" value=\"" + escapeHtml(state) + "\">";
+        return html(200, "Weibo authorisation",
+                    "<h2>Weibo authorisation (stand-in)</h2><p>Application " + escapeHtml(key) +
+                        " asks for your Weibo account.</p><form method=\"get\" action=\"/oauth2/authorize/confirm\">" +
+                        hidden +
+                        "<p><label>Weibo user id <input name=\"wbuid\" value=\"wb-demo\"></label></p>"
+                        "<p><button name=\"answer\" value=\"allow\">Authorise</button> "
+                        "<button name=\"answer\" value=\"deny\">Cancel</button></p></form>");
+    });
+
+    // Authorise sends a code to the relay page, Cancel the error Weibo gives for a refusal.
+    server.addRawRoute("GET", "oauth2/authorize/confirm", [](const RecordedRequest& r, Store& s) {
+        const std::string redirect = q(r, "redirect_uri");
+        const std::string state = q(r, "state");
+        if (!validState(state) || !validRedirect(redirect, kWeiboRelayPath))
+            return html(400, "Weibo", "<p>Not a valid request.</p>");
+        std::string target;
+        if (q(r, "answer") == "allow") {
+            std::string wbuid = q(r, "wbuid");
+            if (!validState(wbuid)) wbuid = "wbdemo";
+            const std::string code = Store::randomHex(16);
+            s.run("INSERT INTO wbcodes(code, wbuid, expires) VALUES(?,?,?)",
+                  {code, wbuid, nowSeconds() + kCodeLifeSeconds});
+            target = redirect + "?code=" + encode(code) + "&state=" + encode(state);
+        } else {
+            target = redirect + "?error=access_denied&error_code=21330&state=" + encode(state);
+        }
+        return html(200, "Weibo",
+                    "<meta http-equiv=\"refresh\" content=\"0; url=" + escapeHtml(target) + "\"><p><a href=\"" +
+                        escapeHtml(target) + "\">Continue</a></p>");
+    });
+
+    // The relay page: a code becomes the user id and a token, kept for the state with any error.
+    server.addRawRoute("GET", "service/weiboauth.html", [](const RecordedRequest& r, Store& s) {
+        const std::string state = q(r, "state");
+        if (!validState(state)) return html(400, "Zelvo", "<p>The authorisation did not complete.</p>");
+        if (!q(r, "error").empty()) {
+            const std::string error = q(r, "error") == "access_denied" ? "cancel" : "failed";
+            s.run("INSERT OR REPLACE INTO wbrelay(state, wbuid, token, error, time) VALUES(?,NULL,NULL,?,?)",
+                  {state, error, nowSeconds()});
+            return html(200, "Zelvo", "<p>Authorisation cancelled. You can return to Zelvo now.</p>");
+        }
+        const std::string code = q(r, "code");
+        auto row = code.empty() || code.size() > 64
+                       ? std::nullopt
+                       : s.queryOne("SELECT wbuid, expires FROM wbcodes WHERE code=?", {code});
+        if (!row || (*row)["expires"].get<long long>() < nowSeconds())
+            return html(400, "Zelvo", "<p>The authorisation did not complete.</p>");
+        s.run("DELETE FROM wbcodes WHERE code=?", {code});
+        const std::string token = Store::randomHex(16);
+        const std::string wbuid = (*row)["wbuid"].get<std::string>();
+        s.run("INSERT INTO wbtokens(token, wbuid, expires) VALUES(?,?,?)", {token, wbuid, nowSeconds() + 3600});
+        s.run("INSERT OR REPLACE INTO wbrelay(state, wbuid, token, error, time) VALUES(?,?,?,NULL,?)",
+              {state, wbuid, token, nowSeconds()});
+        return html(200, "Zelvo", "<p>Authorised. You can return to Zelvo now.</p>");
+    });
+
+    // One answer per state: {"uid", "access_token"} or {"error"} once it has arrived, {} before.
+    server.addRawRoute("GET", "service/weiboauth/poll", [](const RecordedRequest& r, Store& s) {
+        const std::string state = q(r, "state");
+        if (!validState(state)) return RawReply{400, "application/json", "{}"};
+        s.run("DELETE FROM wbrelay WHERE time<?", {nowSeconds() - kCodeLifeSeconds});
+        auto row = s.queryOne("SELECT wbuid, token, error FROM wbrelay WHERE state=?", {state});
+        if (!row) return RawReply{200, "application/json", "{}"};
+        s.run("DELETE FROM wbrelay WHERE state=?", {state});
+        if ((*row)["error"].is_string())
+            return RawReply{200, "application/json", Json{{"error", (*row)["error"]}}.dump()};
+        return RawReply{200, "application/json",
+                        Json{{"uid", (*row)["wbuid"]}, {"access_token", (*row)["token"]}}.dump()};
+    });
 }
 
 void registerWeChatRoutes(StandinServer& server) {

@@ -41,5 +41,10 @@ std::vector<std::string> mailboxCodes(Store& s, const std::string& account);
 
 void registerAccountManageRoutes(StandinServer& server);
 void registerWeChatRoutes(StandinServer& server);
+void registerWeiboRoutes(StandinServer& server);
+// A user registered by Weibo (platform 3) with that Weibo user id; gives the user id.
+std::string createWeiboUser(Store& s, const std::string& weiboUid, const std::string& name);
+// Whether the token was handed out by the Weibo relay for that Weibo user (and still lives).
+bool takeWeiboToken(Store& s, const std::string& token, const std::string& weiboUid);
 
 } // namespace standin

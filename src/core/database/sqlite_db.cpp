@@ -1,6 +1,7 @@
 #include "core/database/sqlite_db.h"
 
 #include "core/database/text_match.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUuid>
@@ -267,7 +268,7 @@ void Database::close() {
     _cache.clear();
     _cacheKeys.clear();
     const int rc = sqlite3_close_v2(_db);
-    if (rc != SQLITE_OK) qWarning() << "database: close failed:" << sqlite3_errstr(rc);
+    if (rc != SQLITE_OK) qCWarning(lcDb) << "database: close failed:" << sqlite3_errstr(rc);
     _db = nullptr;
 }
 
@@ -387,7 +388,7 @@ Transaction::~Transaction() {
     try {
         rollback();
     } catch (const std::exception& e) {
-        qWarning() << "database: rollback failed:" << e.what();
+        qCWarning(lcDb) << "database: rollback failed:" << e.what();
     }
 }
 
@@ -436,7 +437,7 @@ qint64 Batch::apply(Database& db, const Options& options) {
             total += db.changes();
         } catch (const SqlError& e) {
             if (!options.continueOnError) throw; // the transaction rolls back
-            qWarning() << "database: batch statement failed:" << e.what();
+            qCWarning(lcDb) << "database: batch statement failed:" << e.what();
         }
     }
     if (tx) tx->commit();

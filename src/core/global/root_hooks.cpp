@@ -1,6 +1,7 @@
 #include "core/global/root_hooks.h"
 
 #include "generated/s.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -32,7 +33,7 @@ bool RootHooks::hasOpenBillStat() { return bool(hookSlots().openBillStat); }
 
 void RootHooks::openBillEntry(QObject* context, int initType) {
     if (!hookSlots().openBillEntry) {
-        qInfo() << "bill entry not available yet";
+        qCInfo(lcCore) << "bill entry not available yet";
         return;
     }
     hookSlots().openBillEntry(context, initType);
@@ -40,7 +41,7 @@ void RootHooks::openBillEntry(QObject* context, int initType) {
 
 void RootHooks::openBillStat(QObject* context) {
     if (!hookSlots().openBillStat) {
-        qInfo() << "statistics page not available yet";
+        qCInfo(lcCore) << "statistics page not available yet";
         return;
     }
     hookSlots().openBillStat(context);
@@ -48,7 +49,7 @@ void RootHooks::openBillStat(QObject* context) {
 
 QCoro::Task<void> RootHooks::processXCallback(QObject* context, const nlohmann::ordered_json& map) {
     if (!hookSlots().xCallback) {
-        qInfo() << "x-callback links not available yet";
+        qCInfo(lcCore) << "x-callback links not available yet";
         co_return;
     }
     auto fn = hookSlots().xCallback;

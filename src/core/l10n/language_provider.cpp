@@ -8,6 +8,7 @@
 #include "core/l10n/language_manager.h"
 #include "generated/l10n.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
 
 using l10n::AppLocale;
 
@@ -67,7 +68,7 @@ void LanguageProvider::installQtTranslations(const AppLocale& matched) {
     if (name.isEmpty()) return;
     auto* t = new QTranslator();
     if (!t->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        qWarning("Qt translations %s not found", qPrintable(name));
+        qCWarning(lcCore, "Qt translations %s not found", qPrintable(name));
         delete t;
         return;
     }

@@ -1,6 +1,7 @@
 #include "core/native/desktop_host.h"
 
 #include "core/native/launch_request.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
@@ -53,7 +54,7 @@ bool DesktopHost::listen(const QString& dataDir) {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(kProbeMs)) {
-            qWarning() << "another instance already serves this data folder";
+            qCWarning(lcCore) << "another instance already serves this data folder";
             return false;
         }
     }
@@ -64,13 +65,13 @@ bool DesktopHost::listen(const QString& dataDir) {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(kProbeMs)) {
-            qWarning() << "another instance already serves this data folder";
+            qCWarning(lcCore) << "another instance already serves this data folder";
             return false;
         }
         QLocalServer::removeServer(name);
         if (_server->listen(name)) return true;
     }
-    qWarning() << "single-instance socket cannot listen:" << _server->errorString();
+    qCWarning(lcCore) << "single-instance socket cannot listen:" << _server->errorString();
     return false;
 }
 
@@ -104,7 +105,7 @@ QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw) {
     if (!socket) co_return;
     const qsizetype end = buffer.indexOf('\n');
     if (end < 0 || end > kMaxMessageBytes) {
-        qWarning() << "native call refused: no complete message within" << kMaxMessageBytes << "bytes";
+        qCWarning(lcCore) << "native call refused: no complete message within" << kMaxMessageBytes << "bytes";
         socket->abort();
         co_return;
     }
@@ -112,7 +113,7 @@ QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw) {
     Json msg = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (msg.is_discarded() || !msg.is_object() || !msg.contains("method") || !msg["method"].is_string() ||
         msg["method"].get<std::string>().size() > 200) {
-        qWarning() << "native call refused: not a method call";
+        qCWarning(lcCore) << "native call refused: not a method call";
         socket->abort();
         co_return;
     }
@@ -127,7 +128,7 @@ QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw) {
             Handler handler = _handler;
             result = co_await handler(method, argument);
         } catch (const std::exception& e) {
-            qWarning() << "native call failed:" << method << e.what();
+            qCWarning(lcCore) << "native call failed:" << method << e.what();
             result = MethodResult{nullptr, QString::fromUtf8(e.what())};
         }
     }

@@ -1,4 +1,5 @@
 #include "core/native/launch_request.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -14,7 +15,7 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
     const QString first = args.front();
     if (first == QLatin1String("--shortcut")) {
         if (args.size() != 2 || args[1].isEmpty() || args[1].size() > 200) {
-            qWarning() << "--shortcut needs one shortcut id";
+            qCWarning(lcCore) << "--shortcut needs one shortcut id";
             return std::nullopt;
         }
         r.method = QStringLiteral("clickShortcut");
@@ -23,14 +24,14 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
     }
     if (first == QLatin1String("--auto-record")) {
         if (args.size() != 2) {
-            qWarning() << "--auto-record needs one payload, or - to read it from the standard input";
+            qCWarning(lcCore) << "--auto-record needs one payload, or - to read it from the standard input";
             return std::nullopt;
         }
         QString payload = args[1];
         if (payload == QLatin1String("-")) payload = stdinText ? stdinText() : QString();
         const auto j = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
         if (j.is_discarded()) {
-            qWarning() << "--auto-record payload is not JSON";
+            qCWarning(lcCore) << "--auto-record payload is not JSON";
             return std::nullopt;
         }
         r.method = QStringLiteral("receiveZelvoAutoToShortcuts");
@@ -46,6 +47,6 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
             return r;
         }
     }
-    qWarning() << "arguments not understood; only zelvo: links, --shortcut and --auto-record are taken";
+    qCWarning(lcCore) << "arguments not understood; only zelvo: links, --shortcut and --auto-record are taken";
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "core/native/native_method_channel.h"
 
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtDBus/QDBusConnection>
@@ -52,7 +53,7 @@ QCoro::Task<NativeMethodChannel::Json> NativeMethodChannel::invokeMethod(const Q
     if (method == QLatin1String("requestNotificationAuthorization")) co_return Json(notificationsAvailable() ? 1 : 0);
     if (method == QLatin1String("sendSystemNotification")) {
         if (!notificationsAvailable()) {
-            qWarning() << "Failed to invoke method: 'sendSystemNotification'. Error: no notification service";
+            qCWarning(lcCore) << "Failed to invoke method: 'sendSystemNotification'. Error: no notification service";
             co_return Json(nullptr);
         }
         QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));

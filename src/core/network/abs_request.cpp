@@ -8,6 +8,7 @@
 #include "core/network/request_environment.h"
 #include "core/network/security.h"
 #include "core/session.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -135,18 +136,18 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     // A request without a path is a programming error; it still completes, with code -1.
     Q_ASSERT_X(!req->_pathText().isEmpty(), "AbsRequest::post", "a request needs a path before it is posted");
     if (req->_pathText().isEmpty()) {
-        qWarning() << "request without a path not sent";
+        qCWarning(lcNet) << "request without a path not sent";
         co_return APIResult({}, -1);
     }
     if (req->refusal()) {
-        qWarning().noquote() << "request" << req->_pathText() << "not sent:" << *req->refusal();
+        qCWarning(lcNet).noquote() << "request" << req->_pathText() << "not sent:" << *req->refusal();
         co_return APIResult({}, -1);
     }
 
     std::shared_ptr<HttpClient> client =
         options.timeOutInSec > 0 ? HttpClient::build(options.timeOutInSec) : SharedHttpClient::get();
     if (!client->hostAllowed) {
-        qWarning() << "request" << req->_pathText() << "not sent:" << client->refusal;
+        qCWarning(lcNet) << "request" << req->_pathText() << "not sent:" << client->refusal;
         api_response::_onRequestError(RequestFailure{RequestFailure::Other, {}, 0, client->refusal}, *req);
         co_return APIResult({}, -1);
     }

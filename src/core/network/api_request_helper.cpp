@@ -1,5 +1,6 @@
 #include "core/network/api_request_helper.h"
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,7 @@ OnRequestError buildOnRequestErrorMultiple(QList<ErrorPair> pairs) {
             auto m = j.find("msg");
             if (m != j.end() && m->is_string()) msg = QString::fromStdString(m->get<std::string>());
         } else {
-            qCritical() << "nested error message of code 8888 cannot be read";
+            qCCritical(lcNet) << "nested error message of code 8888 cannot be read";
         }
         for (const ErrorPair& p : pairs) {
             if (p.first && *p.first == code && msg) {

@@ -5,6 +5,7 @@
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QVariantMap>
 #include <cmath>
@@ -98,7 +99,7 @@ APIResult api_response::_parseAPIResponse(const QByteArray& body, const AbsReque
         if (nested.is_object()) {
             auto code = nested.find("code");
             if (code != nested.end() && code->is_number_integer() && code->get<qint64>() == 40005) {
-                qWarning() << "the server ended the sign-in; signing out";
+                qCWarning(lcNet) << "the server ended the sign-in; signing out";
                 const auto& out = RequestEnvironment::instance().forceSignOut;
                 if (out) out();
             }
@@ -134,6 +135,6 @@ void api_response::_onRequestError(const RequestFailure& f, const AbsRequest& re
         break;
     }
     // Path and kind only: header values, bodies and tokens never reach the log.
-    qWarning().noquote() << "request" << request._pathText() << "failed:" << int(f.kind) << "HTTP" << status
-                         << f.message;
+    qCWarning(lcNet).noquote() << "request" << request._pathText() << "failed:" << int(f.kind) << "HTTP" << status
+                               << f.message;
 }

@@ -1,6 +1,7 @@
 #include "core/network/http_client.h"
 
 #include "core/network/request_environment.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
@@ -23,7 +24,7 @@ bool applyProxy(QNetworkAccessManager& nam, const QString& hostPort) {
     bool ok = false;
     const int port = colon > 0 ? hostPort.mid(colon + 1).toInt(&ok) : 0;
     if (!ok || port <= 0 || port > 65535) {
-        qWarning() << "proxy setting is not host:port, connecting directly";
+        qCWarning(lcNet) << "proxy setting is not host:port, connecting directly";
         nam.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         return false;
     }

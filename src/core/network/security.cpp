@@ -1,6 +1,7 @@
 #include "core/network/security.h"
 
 #include "core/app_config.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QCryptographicHash>
 
@@ -19,7 +20,7 @@ std::optional<QString> buildRequestId(const QString& versionCode, const QString&
     const QString salt = AppConfig::string("signing.reqid_salt");
     qint64 sum = 0;
     if (__builtin_add_overflow(nowMs, code, &sum) || __builtin_add_overflow(sum, constant, &sum)) {
-        qWarning() << "request id: the build number is out of range";
+        qCWarning(lcNet) << "request id: the build number is out of range";
         return std::nullopt;
     }
     return md5Hex(packageName + QString::number(sum) + module + action + salt);

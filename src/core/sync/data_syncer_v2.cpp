@@ -7,7 +7,6 @@
 #include "core/event_bus.h"
 #include "core/kv.h"
 #include "core/sync/sync_state.h"
-#include "ui/home/home_refresh_provider.h"
 #include "utils/app_helper.h"
 
 #include <QtCore/QDebug>
@@ -104,11 +103,8 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 runId) {
         _activeRun = 0;
         refreshSyncStatus(false);
     }
+    // The home page's budget cards and weekly card reload on it when bills moved.
     send(events::billOnSyncSuccess, QList<int>{count});
-    if (count > 0) {
-        homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1);
-        refreshWeeklyEntryStat();
-    }
 }
 
 bool DataSyncerV2::needAutoRefreshByTime() {

@@ -25,6 +25,7 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_listtile_long_trailing.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>
@@ -75,8 +76,6 @@ QWidget* group(const QList<ZVTapRow*>& rows) {
     return g;
 }
 
-void runTask(QCoro::Task<void>&& t) { Q_UNUSED(t); }
-
 } // namespace account_info_page_impl
 
 AccountInfoPage::AccountInfoPage(WeChatAuthPlugin* plugin, QWidget* parent)
@@ -114,8 +113,7 @@ AccountInfoPage::~AccountInfoPage() {
     if (_weChat) _weChat->dispose();
     // The last avatar chosen is saved once, now; the request outlives the page.
     if (_logic->pendingAvatar()) {
-        QCoro::Task<bool> t = _logic->closing();
-        Q_UNUSED(t);
+        detach(_logic->closing(), QStringLiteral("avatar save"));
     }
 }
 
@@ -135,7 +133,7 @@ void AccountInfoPage::setReadyNow() {
         _weChat = new WeChatAuthHelper(_plugin, this);
         QPointer<AccountInfoPage> self(this);
         _weChat->init([self](const QString& code, bool web) {
-            if (self) account_info_page_impl::runTask(self->_logic->_doBindWeiXin(code, web));
+            if (self) detach(self->_logic->_doBindWeiXin(code, web), QStringLiteral("WeChat binding"));
         });
     }
     rebuild();
@@ -202,8 +200,9 @@ void AccountInfoPage::close() {
 
 void AccountInfoPage::showAlreadyBound(const QString& message) {
     const S& s = S::of();
-    account_info_page_impl::runTask(platform_utils::showDialogReact(
-        this, s.common_tips(), message, {.confirmText = s.common_i_see(), .withCancel = false}));
+    detach(platform_utils::showDialogReact(this, s.common_tips(), message,
+                                           {.confirmText = s.common_i_see(), .withCancel = false}),
+           QStringLiteral("dialog"));
 }
 
 void AccountInfoPage::_editName() {
@@ -211,7 +210,7 @@ void AccountInfoPage::_editName() {
     QPointer<AccountInfoPage> self(this);
     openTextFieldAlertDialog(this, s.nickname(), _logic->shownName(), s.nickname_input_hint(),
                              [self](const QString& text) {
-                                 if (self) account_info_page_impl::runTask(self->_logic->_onSetName(text));
+                                 if (self) detach(self->_logic->_onSetName(text), QStringLiteral("nickname change"));
                              });
 }
 
@@ -221,21 +220,21 @@ void AccountInfoPage::_onBindClicked(int type) {
     if (!user) return;
     QPointer<AccountInfoPage> self(this);
     auto unbindOnConfirm = [self, type] {
-        if (self) account_info_page_impl::runTask(self->_logic->unBindAccount(type));
+        if (self) detach(self->_logic->unBindAccount(type), QStringLiteral("unbinding"));
     };
     const QColor error = AppTheme::current().scheme.error;
     switch (type) {
     case User::Phone:
         switch (_logic->phoneAction()) {
         case AccountInfoLogic::PhoneAction::Explain:
-            account_info_page_impl::runTask(
-                platform_utils::showDialogReact(this, s.unbind_phone(), s.unbind_phone_not_other_bind(),
-                                                {.confirmText = s.common_i_see(), .withCancel = false}));
+            detach(platform_utils::showDialogReact(this, s.unbind_phone(), s.unbind_phone_not_other_bind(),
+                                                   {.confirmText = s.common_i_see(), .withCancel = false}),
+                   QStringLiteral("dialog"));
             break;
         case AccountInfoLogic::PhoneAction::ConfirmUnbind:
-            account_info_page_impl::runTask(
-                platform_utils::showDialogReact(this, s.unbind_phone(), s.unbind_phone_msg(),
-                                                {.confirmCallback = unbindOnConfirm, .themeColor = error}));
+            detach(platform_utils::showDialogReact(this, s.unbind_phone(), s.unbind_phone_msg(),
+                                                   {.confirmCallback = unbindOnConfirm, .themeColor = error}),
+                   QStringLiteral("dialog"));
             break;
         case AccountInfoLogic::PhoneAction::None: break;
         }
@@ -245,18 +244,18 @@ void AccountInfoPage::_onBindClicked(int type) {
             if (_weChat && !_weChat->startAuth())
                 Toast::show(this, s.not_support() + QStringLiteral(": ") + s.platform_wechat());
         } else if (user->platform.value_or(0) != User::WeChat) {
-            account_info_page_impl::runTask(
-                platform_utils::showDialogReact(this, s.common_tips(), s.unbind_weixin_msg(),
-                                                {.confirmCallback = unbindOnConfirm, .themeColor = error}));
+            detach(platform_utils::showDialogReact(this, s.common_tips(), s.unbind_weixin_msg(),
+                                                   {.confirmCallback = unbindOnConfirm, .themeColor = error}),
+                   QStringLiteral("dialog"));
         }
         break;
     case User::Email:
         if (!user->email) {
             gotoPage(this, new RegisterVerifyPage(RegisterVerifyLogic::BindEmail));
         } else if (user->platform.value_or(0) != User::Email) {
-            account_info_page_impl::runTask(
-                platform_utils::showDialogReact(this, s.unbind_email(), s.unbind_email_msg(),
-                                                {.confirmCallback = unbindOnConfirm, .themeColor = error}));
+            detach(platform_utils::showDialogReact(this, s.unbind_email(), s.unbind_email_msg(),
+                                                   {.confirmCallback = unbindOnConfirm, .themeColor = error}),
+                   QStringLiteral("dialog"));
         }
         break;
     default: Toast::show(this, s.not_support());
@@ -265,22 +264,22 @@ void AccountInfoPage::_onBindClicked(int type) {
 
 void AccountInfoPage::_logoutAsked() {
     const S& s = S::of();
-    account_info_page_impl::runTask(platform_utils::showDialogReact(
-        this, s.logout(), s.logout_confirm_msg(),
-        {.confirmCallback = [] { account_info_page_impl::runTask(AccountInfoLogic::_logout()); },
-         .themeColor = AppTheme::current().scheme.error}));
+    detach(platform_utils::showDialogReact(
+               this, s.logout(), s.logout_confirm_msg(),
+               {.confirmCallback = [] { detach(AccountInfoLogic::_logout(), QStringLiteral("sign-out")); },
+                .themeColor = AppTheme::current().scheme.error}),
+           QStringLiteral("dialog"));
 }
 
 void AccountInfoPage::_deleteAccount() {
     const S& s = S::of();
     QPointer<AccountInfoPage> self(this);
-    account_info_page_impl::runTask(platform_utils::showDialogReact(this, s.cancel_account_title(),
-                                                                    s.cancel_account_hint(),
-                                                                    {.confirmCallback =
-                                                                         [self] {
-                                                                             if (self)
-                                                                                 gotoPage(self, new DeleteAccoutnStep1);
-                                                                         },
-                                                                     .confirmText = s.cancel_account_view_risk(),
-                                                                     .themeColor = AppTheme::current().scheme.error}));
+    detach(platform_utils::showDialogReact(this, s.cancel_account_title(), s.cancel_account_hint(),
+                                           {.confirmCallback =
+                                                [self] {
+                                                    if (self) gotoPage(self, new DeleteAccoutnStep1);
+                                                },
+                                            .confirmText = s.cancel_account_view_risk(),
+                                            .themeColor = AppTheme::current().scheme.error}),
+           QStringLiteral("dialog"));
 }

@@ -5,6 +5,7 @@
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
 #include "ui/account/login_completion_logic.h"
+#include "ui/account/weibo_auth_helper_logic.h"
 #include "utils/functions.h"
 
 #include <qcoro/qcorotask.h>
@@ -37,6 +38,19 @@ QCoro::Task<bool> deleteThird(int loginType, QString outsideUserId, QString acce
     if (!result.isSuccess()) co_return false;
     delete_account_logic_impl::afterDelete();
     co_return true;
+}
+
+QCoro::Task<bool> onWeiboAnswer(WeiboAuthResponse answer) {
+    const S& s = S::of();
+    if (answer.errCode == -1) {
+        functions::toast(s.auth_weibo_cancel());
+        co_return false;
+    }
+    if (answer.errCode != 0) {
+        functions::toast(s.platform_weibo() + QStringLiteral(" ") + s.auth_cancel_suffix());
+        co_return false;
+    }
+    co_return co_await deleteThird(3, answer.uid, answer.accessToken, false);
 }
 
 void toastUnsupported(int platform) {

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+struct WeiboAuthResponse;
+
 namespace QCoro {
 template <typename T>
 class Task;
@@ -19,8 +21,12 @@ bool passwordEnabled(const QString& text);
 // On success "login_account" is removed and the user signed out.
 QCoro::Task<bool> deleteByPassword(QString password);
 QCoro::Task<bool> deleteThird(int loginType, QString outsideUserId, QString accessToken, bool webauth);
-// The authorisation page's tap for accounts without a WeChat authorisation here: Apple ID tells
-// it works only on iOS; Weibo and QQ have no kit on this platform; nothing is sent.
+// A Weibo authorisation answer: code 0 deletes with type 3, the Weibo user id and its token;
+// -1 (cancelled) and any other code only toast. Gives whether the account was deleted.
+QCoro::Task<bool> onWeiboAnswer(WeiboAuthResponse answer);
+// The authorisation page's tap when no authorisation can start here: Apple ID tells it works
+// only on iOS; QQ (and a Weibo or WeChat authorisation not configured) has no kit on this
+// platform; nothing is sent.
 void toastUnsupported(int platform);
 
 } // namespace delete_account

@@ -6,6 +6,7 @@
 #include "ui/account/account_widgets.h"
 #include "ui/account/delete_account_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
+#include "ui/account/weibo_auth_helper_logic.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
@@ -123,8 +125,7 @@ void DeleteAccountByPwd::_gotoDelete() {
         else
             self->_button->setLoading(false);
     };
-    QCoro::Task<void> t = run(_password->text());
-    Q_UNUSED(t);
+    detach(run(_password->text()), QStringLiteral("account deletion"));
 }
 
 DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(parent) {
@@ -134,22 +135,16 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
     QVBoxLayout* col = frame(this, s.cancel_account_title());
     const User* user = AccountManager::instance().user();
     if (!user) return;
+    QPointer<DeleteAccountByAuth> self(this);
+    _weibo = new WeiboAuthHelper(this);
+    _weibo->listen([self](const WeiboAuthResponse& r) {
+        if (self) self->_deleteBy(delete_account::onWeiboAnswer(r));
+    });
     if (user->platform.value_or(0) == User::WeChat) {
         _weChat = new WeChatAuthHelper(plugin, this);
-        QPointer<DeleteAccountByAuth> self(this);
-        auto run = [self](QString code, bool web) -> QCoro::Task<void> {
-            if (self) self->_button->setLoading(true);
-            const bool done = co_await delete_account::deleteThird(User::WeChat, QString(), code, web);
-            if (!self) co_return;
-            if (done)
-                account_widgets::closePage(self);
-            else
-                self->_button->setLoading(false);
-        };
         _weChat->init(
-            [run](const QString& code, bool web) {
-                QCoro::Task<void> t = run(code, web);
-                Q_UNUSED(t);
+            [self](const QString& code, bool web) {
+                if (self) self->_deleteBy(delete_account::deleteThird(User::WeChat, QString(), code, web));
             },
             [] {
                 const S& s = S::of();
@@ -175,12 +170,30 @@ DeleteAccountByAuth::~DeleteAccountByAuth() {
     if (_weChat) _weChat->dispose();
 }
 
+void DeleteAccountByAuth::_deleteBy(QCoro::Task<bool> deletion) {
+    QPointer<DeleteAccountByAuth> self(this);
+    auto run = [](QPointer<DeleteAccountByAuth> self, QCoro::Task<bool> deletion) -> QCoro::Task<void> {
+        if (self) self->_button->setLoading(true);
+        const bool done = co_await std::move(deletion);
+        if (!self) co_return;
+        if (done)
+            account_widgets::closePage(self);
+        else
+            self->_button->setLoading(false);
+    };
+    detach(run(self, std::move(deletion)), QStringLiteral("account deletion"));
+}
+
 void DeleteAccountByAuth::_gotoDelete() {
     const User* user = AccountManager::instance().user();
     if (!user) return;
     const int platform = user->platform.value_or(0);
     if (platform == User::WeChat) {
         if (_weChat && !_weChat->startAuth()) delete_account::toastUnsupported(User::WeChat);
+        return;
+    }
+    if (platform == User::Weibo) {
+        if (!_weibo->startAuth()) delete_account::toastUnsupported(User::Weibo);
         return;
     }
     delete_account::toastUnsupported(platform);

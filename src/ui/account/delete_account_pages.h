@@ -7,7 +7,12 @@ class AccountField;
 } // namespace account_widgets
 class ProcessButton;
 class WeChatAuthHelper;
+class WeiboAuthHelper;
 class WeChatAuthPlugin;
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 // The risks of deleting the account, then the proof of ownership.
 class DeleteAccoutnStep1 : public BasePage {
@@ -34,7 +39,7 @@ private:
     bool _enabled = false;
 };
 
-// Deletion by a fresh outside authorisation (WeChat here; the others are told why not).
+// Deletion by a fresh outside authorisation (WeChat and Weibo here; the others are told why not).
 class DeleteAccountByAuth : public BasePage {
     Q_OBJECT
 public:
@@ -42,8 +47,11 @@ public:
     ~DeleteAccountByAuth() override;
     void _gotoDelete();
     WeChatAuthHelper* weChat() const { return _weChat; }
+    WeiboAuthHelper* weibo() const { return _weibo; }
 
 private:
+    void _deleteBy(QCoro::Task<bool> deletion);
     WeChatAuthHelper* _weChat = nullptr;
+    WeiboAuthHelper* _weibo = nullptr;
     ProcessButton* _button = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "database/category_dao.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/home/client_configs_logic.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
@@ -62,7 +63,7 @@ QCoro::Task<bool> LoginCompletion::_loadInitData() {
         }
         co_return true;
     } catch (const std::exception& e) {
-        qWarning() << "sign-in: the initial data could not be loaded:" << e.what();
+        qCWarning(lcUi) << "sign-in: the initial data could not be loaded:" << e.what();
         co_return false;
     }
 }

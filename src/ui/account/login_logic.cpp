@@ -10,6 +10,8 @@
 #include "ui/account/account_form_logic.h"
 #include "ui/account/location_provider.h"
 #include "ui/account/wechat_auth_helper_logic.h"
+#include "utils/crash/detach.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -38,8 +40,7 @@ void LoginLogic::start() {
     QPointer<LoginLogic> self(this);
     _weChat->init([self](const QString& code, bool webauth) {
         if (!self) return;
-        QCoro::Task<void> t = self->_doWeiXinLogin(code, webauth);
-        Q_UNUSED(t);
+        detach(self->_doWeiXinLogin(code, webauth), QStringLiteral("WeChat sign-in"));
     });
 }
 
@@ -88,7 +89,7 @@ QCoro::Task<void> LoginLogic::_gotoLogin(QString account, QString password) {
         const nlohmann::ordered_json map = result.json.value_or(nlohmann::ordered_json::object());
         co_await completion._onLoginSuccess(account_form::platformOfAccount(acc), map, acc);
     } catch (const std::exception& e) {
-        qWarning() << "sign-in failed:" << e.what();
+        qCWarning(lcUi) << "sign-in failed:" << e.what();
         if (self) self->_onLoginFinished(6);
     }
 }

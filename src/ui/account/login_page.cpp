@@ -18,6 +18,7 @@
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -161,8 +162,7 @@ void LoginPage::onStart() {
 }
 
 void LoginPage::_gotoLogin() {
-    QCoro::Task<void> t = _logic->_gotoLogin(_account->text(), _password->text());
-    Q_UNUSED(t);
+    detach(_logic->_gotoLogin(_account->text(), _password->text()), QStringLiteral("sign-in"));
 }
 
 void LoginPage::showAccountError(const QString& message) { _account->setError(message, true); }
@@ -185,9 +185,9 @@ void LoginPage::busyChanged() {
 
 void LoginPage::showThirdNotSupported() {
     const S& s = S::of();
-    QCoro::Task<void> t = platform_utils::showDialogReact(this, s.common_tips(), s.login_by_third_hint_for_pc(),
-                                                          {.confirmText = s.common_i_see(), .withCancel = false});
-    Q_UNUSED(t);
+    detach(platform_utils::showDialogReact(this, s.common_tips(), s.login_by_third_hint_for_pc(),
+                                           {.confirmText = s.common_i_see(), .withCancel = false}),
+           QStringLiteral("dialog"));
 }
 
 void LoginPage::close() {

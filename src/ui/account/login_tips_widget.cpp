@@ -11,6 +11,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
 
@@ -53,7 +54,13 @@ LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
         col->addWidget(_buildLoginTipItem("bar_chart", s.statistics_title(), s.login_tip_stat_hint(), small));
         col->addSpacing(metrics::space::m);
         col->addWidget(new ProcessButton(s.login_tip_now(), [body] { gotoPage(body, new LoginPage); }));
-        col->addWidget(account_widgets::textButton(s.login_tip_try(), [body] { RootHooks::openBillEntry(body, 0); }));
+        // Shown only once the bill entry can be opened.
+        if (RootHooks::hasOpenBillEntry()) {
+            auto* tryIt = new ZVSecondaryButton(s.login_tip_try(), [body] { RootHooks::openBillEntry(body, 0); });
+            tryIt->setObjectName(QStringLiteral("loginTipTry"));
+            tryIt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            col->addWidget(tryIt);
+        }
         auto* note = themedLabel(s.login_tip_without_login_hint(), textformat::caption);
         note->setAlignment(Qt::AlignCenter);
         col->addWidget(note);

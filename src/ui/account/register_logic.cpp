@@ -12,6 +12,7 @@
 #include "ui/account/account_form_logic.h"
 #include "ui/account/login_completion_logic.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -115,7 +116,7 @@ QCoro::Task<void> RegisterVerifyLogic::getCode(QString accountText) {
             if (self->_expectedDigest) self->_view->focusCode();
         }
     } catch (const std::exception& e) {
-        qWarning() << "verification code request failed:" << e.what();
+        qCWarning(lcUi) << "verification code request failed:" << e.what();
     }
     if (!self) co_return;
     self->_requesting = false;
@@ -203,7 +204,7 @@ QCoro::Task<void> RegisterInfoLogic::_submitProfile(QString nicknameText, QStrin
     if (result.isSuccess()) {
         // A sign-up answer without user or token is no sign-in: nothing of it stays.
         am.abortPreLogin();
-        qWarning() << "sign-up: the answer lacks the user or the token";
+        qCWarning(lcUi) << "sign-up: the answer lacks the user or the token";
         functions::toastError(S::of().network_error_common() + QStringLiteral(": user or token missing"));
     }
     if (!self) co_return;

@@ -14,6 +14,7 @@
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -83,8 +84,7 @@ RegisterVerifyPage::RegisterVerifyPage(int mode, std::optional<QString> account,
         _code = new AccountField({.label = QStringLiteral("验证码"), .digits = true});
         codeRow->addWidget(_code, 1);
         _getCode = account_widgets::textButton(s.login_get_verify_code(), [this] {
-            QCoro::Task<void> t = _logic->getCode(_account->text());
-            Q_UNUSED(t);
+            detach(_logic->getCode(_account->text()), QStringLiteral("verification code request"));
         });
         _spinner = new ActivityIndicator(metrics::size::spinner);
         _spinner->hide();
@@ -94,25 +94,21 @@ RegisterVerifyPage::RegisterVerifyPage(int mode, std::optional<QString> account,
         auto* help = account_widgets::textButton(s.login_cannot_get_verify_code(), [this] {
             const S& s = S::of();
             if (QWidget* f = focusWidget()) f->clearFocus();
-            QCoro::Task<void> t =
-                platform_utils::showDialogReact(this, s.common_tips(), s.login_cannot_get_verify_code_weixin(),
-                                                {.confirmText = s.common_i_see(), .withCancel = false});
-            Q_UNUSED(t);
+            detach(platform_utils::showDialogReact(this, s.common_tips(), s.login_cannot_get_verify_code_weixin(),
+                                                   {.confirmText = s.common_i_see(), .withCancel = false}),
+                   QStringLiteral("dialog"));
         });
         QFont f = help->font();
         f.setUnderline(true);
         help->setFont(f);
         form->addWidget(help, 0, Qt::AlignRight);
         _next = new ProcessButton(s.common_next(), [this] {
-            QCoro::Task<void> t = _logic->next(_account->text(), _code->text());
-            Q_UNUSED(t);
+            detach(_logic->next(_account->text(), _code->text()), QStringLiteral("code check"));
         });
         _next->hide();
         form->addWidget(_next);
-        connect(_code->edit(), &QLineEdit::returnPressed, this, [this] {
-            QCoro::Task<void> t = _logic->next(_account->text(), _code->text());
-            Q_UNUSED(t);
-        });
+        connect(_code->edit(), &QLineEdit::returnPressed, this,
+                [this] { detach(_logic->next(_account->text(), _code->text()), QStringLiteral("code check")); });
     });
 }
 
@@ -162,8 +158,7 @@ RegisterInfoPage::RegisterInfoPage(QString account, QString code, QWidget* paren
         form->addWidget(_name);
         form->addWidget(_password);
         auto submit = [this] {
-            QCoro::Task<void> t = _logic->_submitProfile(_name->text(), _password->text());
-            Q_UNUSED(t);
+            detach(_logic->_submitProfile(_name->text(), _password->text()), QStringLiteral("sign-up"));
         };
         connect(_name->edit(), &QLineEdit::returnPressed, this,
                 [this] { _password->edit()->setFocus(Qt::OtherFocusReason); });
@@ -195,10 +190,7 @@ SetPwdPage::SetPwdPage(int mode, QString account, QString code, QWidget* parent)
                                       .obscured = true,
                                       .warnAbove = account_form::kPasswordMax,
                                       .warnMessage = s.input_password_too_long()});
-        auto next = [this] {
-            QCoro::Task<void> t = _logic->_onNext(_password->text());
-            Q_UNUSED(t);
-        };
+        auto next = [this] { detach(_logic->_onNext(_password->text()), QStringLiteral("new password")); };
         connect(_password->edit(), &QLineEdit::returnPressed, this, next);
         form->addWidget(account_widgets::card(_password));
         _next = new ProcessButton(s.common_next(), next);

@@ -4,7 +4,9 @@
 #include "core/clock.h"
 #include "core/global/host_rules.h"
 #include "core/json_input.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
@@ -44,8 +46,7 @@ QString DesktopWeChatPlugin::pollUrl(const QString& state) {
 
 void DesktopWeChatPlugin::watchWebAuth(const QString& state) {
     _state = state;
-    QCoro::Task<void> t = poll(state);
-    Q_UNUSED(t);
+    detach(poll(state), QStringLiteral("WeChat sign-in poll"));
 }
 
 int DesktopWeChatPlugin::subscribe(Handler handler) {
@@ -73,7 +74,7 @@ QCoro::Task<void> DesktopWeChatPlugin::poll(QString state) {
     QPointer<DesktopWeChatPlugin> self(this);
     const QString url = pollUrl(state);
     if (url.isEmpty()) {
-        qWarning() << "WeChat sign-in: no usable relay host configured";
+        qCWarning(lcUi) << "WeChat sign-in: no usable relay host configured";
         co_return;
     }
     QNetworkAccessManager nam;
@@ -135,7 +136,7 @@ void WeChatAuthHelper::init(Callback callback, ErrorCallback errorCallback) {
     _errorCallback = std::move(errorCallback);
     if (!_plugin) return;
     if (!_plugin->registerApp(appId(), AppConfig::string("wechat.universal_link"))) {
-        qWarning() << "WeChat sign-in: the application could not be registered";
+        qCWarning(lcUi) << "WeChat sign-in: the application could not be registered";
         return;
     }
     QPointer<WeChatAuthHelper> self(this);
@@ -162,7 +163,7 @@ void WeChatAuthHelper::onResponse(const WeChatAuthResponse& r) {
         if (_callback) _callback(r.code, r.web);
         return;
     }
-    if (r.errCode == 0) qWarning() << "WeChat sign-in: an answer for an older authorisation is refused";
+    if (r.errCode == 0) qCWarning(lcUi) << "WeChat sign-in: an answer for an older authorisation is refused";
     if (_errorCallback) _errorCallback();
 }
 

@@ -4,6 +4,7 @@
 #include "database/asset_dao.h"
 #include "utils/functions.h"
 
+#include "utils/log_categories.h"
 #include <QCoroTask>
 #include <algorithm>
 
@@ -11,7 +12,7 @@ QList<Asset> ChooseAssetSheetLogic::loadLocal(const QString& uid) {
     try {
         return AssetDao().listAllAssets(uid, -1);
     } catch (const std::exception& e) {
-        qWarning() << "accounts not read:" << e.what();
+        qCWarning(lcDb) << "accounts not read:" << e.what();
         return {};
     }
 }
@@ -26,7 +27,7 @@ QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(Q
         AssetAPI api;
         r = co_await api.list(uid, 0);
     } catch (const std::exception& e) {
-        qWarning() << "account list failed:" << e.what();
+        qCWarning(lcDb) << "account list failed:" << e.what();
         co_return std::nullopt;
     }
     if (!r.isSuccess()) co_return std::nullopt;
@@ -38,7 +39,7 @@ QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(Q
         for (const Asset& a : dao.listAllAssets(uid, Asset::Hidden))
             shown.append(a);
     } catch (const std::exception& e) {
-        qWarning() << "account list not stored:" << e.what();
+        qCWarning(lcDb) << "account list not stored:" << e.what();
     }
     co_return shown;
 }

@@ -8,6 +8,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -60,6 +61,6 @@ void AuthPanelBio::showEvent(QShowEvent* e) {
 }
 
 void AuthPanelBio::checkBioAuth() {
-    CrashCatcher::startDetached(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::BioPanel, _callback),
-                                QStringLiteral("lock biometric check"));
+    detach(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::BioPanel, _callback),
+           QStringLiteral("lock biometric check"));
 }

@@ -10,7 +10,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -131,8 +131,8 @@ AuthPanelCode::AuthPanelCode(bool biometrics, std::function<void(bool)> callback
     if (biometrics) {
         left->setToolTip(S::of().auth_bio_retry());
         connect(left, &QAbstractButton::clicked, this, [this] {
-            CrashCatcher::startDetached(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::CodePanel, _callback),
-                                        QStringLiteral("lock biometric check"));
+            detach(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::CodePanel, _callback),
+                   QStringLiteral("lock biometric check"));
         });
     } else {
         auto* help = new IconView({.glyph = QStringLiteral("help_outline"), .size = metrics::size::iconLarge});
@@ -215,8 +215,8 @@ void AuthPanelCode::showEvent(QShowEvent* e) {
         _bioStarted = true;
         QTimer::singleShot(AuthBioCheck::kAutoStartMs, this, [self] {
             if (!self || !self->isVisible()) return;
-            CrashCatcher::startDetached(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::CodePanel, self->_callback),
-                                        QStringLiteral("lock biometric check"));
+            detach(AuthBioCheck::checkBioAuth(AuthBioCheck::Place::CodePanel, self->_callback),
+                   QStringLiteral("lock biometric check"));
         });
     }
 }

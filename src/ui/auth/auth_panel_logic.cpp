@@ -4,6 +4,7 @@
 #include "core/local_auth.h"
 #include "generated/s.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
@@ -60,7 +61,7 @@ bool AuthPanelCodeLogic::onKeyPressed(int key, const QString& label) {
     const int value = label.trimmed().toInt(&ok);
     if (!ok || value < 0 || value > 9 || label.trimmed().size() != 1) {
         // Only the key's code goes to the log: a label may be a typed character.
-        qDebug() << "lock keypad: key without a digit ignored, code" << key;
+        qCDebug(lcUi) << "lock keypad: key without a digit ignored, code" << key;
         return false;
     }
     onTapNumber(value);

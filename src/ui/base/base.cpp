@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPropertyAnimation>
@@ -21,7 +22,7 @@
 void gotoPage(const QWidget* context, QWidget* page, const QString& routeName) {
     Navigator* nav = Navigator::of(context);
     if (!nav) {
-        qWarning("gotoPage: no navigator for the page");
+        qCWarning(lcUi, "gotoPage: no navigator for the page");
         delete page;
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/app_config.h"
 #include "core/network/api/user_api.h"
 
+#include "utils/log_categories.h"
 #include <QCoroTask>
 
 namespace bill_flag_logic_impl {
@@ -16,7 +17,7 @@ QCoro::Task<void> sendSwitchOff(QString uid) {
         UserAPI api;
         co_await api.updateConfig(uid, v);
     } catch (const std::exception& e) {
-        qWarning() << "bill flag switch not sent:" << e.what();
+        qCWarning(lcNet) << "bill flag switch not sent:" << e.what();
     }
 }
 

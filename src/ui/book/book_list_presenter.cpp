@@ -3,9 +3,10 @@
 #include "core/account_manager.h"
 #include "core/database/sqlite_db.h"
 #include "core/network/api/book_api.h"
+#include "core/time_gates.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
-#include "utils/functions.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <algorithm>
@@ -30,25 +31,21 @@ void BookListPresenterImpl::saveNewBookList(const QList<Book>& books, int visibl
         BookDao dao;
         BookMemberDao members;
         zdb::Transaction tx(DBProvider::db().database());
-        if (visible == -1)
-            dao.deleteAll({QStringLiteral("(userid=? OR memberid=?)")}, {uid, uid}, false);
-        else
-            dao.deleteAll({QStringLiteral("(userid=? OR memberid=?)"), QStringLiteral("visible=?")},
-                          {uid, uid, visible}, false);
+        dao.deleteOfUser(uid, visible);
         dao.saveAll(books);
         for (const Book& b : books) {
             if (b.members) members.saveAll(*b.members, b.bookid);
         }
         tx.commit();
     } catch (const std::exception& e) {
-        qWarning() << "books: the server's list could not be stored:" << e.what();
+        qCWarning(lcDb) << "books: the server's list could not be stored:" << e.what();
         return;
     }
     if (books.isEmpty()) return;
     if (visible == -1) {
-        functions::recordExpire(QStringLiteral("book_refresh_1"));
-        functions::recordExpire(QStringLiteral("book_refresh_0"));
+        gateStamp(gates::bookList, QStringLiteral("1"));
+        gateStamp(gates::bookList, QStringLiteral("0"));
     } else {
-        functions::recordExpire(QStringLiteral("book_refresh_") + QString::number(visible));
+        gateStamp(gates::bookList, QString::number(visible));
     }
 }

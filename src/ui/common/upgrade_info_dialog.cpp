@@ -11,7 +11,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "utils/changelog_service.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -113,7 +113,7 @@ void UpgradeInfoDialog::load() {
     const l10n::AppLocale locale = languageProvider().appliedLocale().value_or(languageProvider().value());
     const QString name = upgrade_info_logic::localeName(locale.language, locale.country);
     QPointer<UpgradeInfoDialog> self(this);
-    CrashCatcher::startDetached(
+    detach(
         [](QPointer<UpgradeInfoDialog> self, QString name) -> QCoro::Task<void> {
             std::optional<VersionLog> log = co_await ChangelogService::getVersionLog(name);
             if (!self) co_return;

@@ -5,7 +5,8 @@
 #include "core/api_configs.h"
 #include "core/kv.h"
 #include "core/network/api/client_api.h"
-#include "utils/functions.h"
+
+#include "core/time_gates.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -28,8 +29,7 @@ qint64 configVersionOf(const nlohmann::ordered_json& configs) {
 
 QCoro::Task<void> refresh_client_configs(bool notify) {
     try {
-        const QString gate = QString::fromLatin1(kClientConfigsGate);
-        if (!functions::isExpired(gate, kClientConfigsIntervalMs)) co_return;
+        if (!gateOpen(gates::clientConfigs)) co_return;
         const QString installedKey = QString::fromLatin1(kAppHasInstalledKey);
         const bool installed = KV::getSysBool(installedKey);
         const qint64 version = KV::getSysInt(QString::fromLatin1(kClientConfigVersionKey)).value_or(-1);
@@ -50,7 +50,7 @@ QCoro::Task<void> refresh_client_configs(bool notify) {
             }
             if (auto it = data.find("userconfigs"); it != data.end() && it->is_object())
                 UserApiConfigs::saveConfigs(*it);
-            functions::recordExpire(gate);
+            gateStamp(gates::clientConfigs);
         }
         // No answer at all is not a first request made.
         if (!installed && result.ec != -1) KV::saveSysBool(installedKey, true);

@@ -7,14 +7,12 @@ class Task;
 
 namespace home_page_initer {
 
-inline constexpr const char* kClientConfigsGate = "time_refresh_client_configs";
-inline constexpr long long kClientConfigsIntervalMs = 14'400'000;
 // Version of the stored application-wide configuration; missing means -1.
 inline constexpr const char* kClientConfigVersionKey = "client_config_version";
 // Set once the first client initialisation call got an answer.
 inline constexpr const char* kAppHasInstalledKey = "app_has_installed";
 
-// When the signed-in user's gate has expired: the client initialisation call with the stored
+// When the signed-in user's gate (gates::clientConfigs) has expired: the client initialisation call with the stored
 // configuration version (and the first-install mark until one answer came), then the version and
 // server switches, the user record (announced only with notify) and the per-user switches of its
 // answer, then the gate. A failure (no answer, a version that is no number) is logged and skips

@@ -1,9 +1,15 @@
 #include "ui/home/home_refresh_provider.h"
 
+#include "core/events.h"
+
 namespace home_refresh_provider_impl {
 std::function<void()>& weeklyRefresh() {
     static std::function<void()> f;
     return f;
+}
+EventBus::Token& syncToken() {
+    static EventBus::Token t = 0;
+    return t;
 }
 } // namespace home_refresh_provider_impl
 
@@ -18,4 +24,14 @@ void setWeeklyEntryStatRefresh(std::function<void()> refresh) {
 
 void refreshWeeklyEntryStat() {
     if (const auto& f = home_refresh_provider_impl::weeklyRefresh()) f();
+}
+
+void listenForSyncedBills() {
+    EventBus::Token& token = home_refresh_provider_impl::syncToken();
+    if (token) unlisten(events::billOnSyncSuccess, token);
+    token = listen(events::billOnSyncSuccess, [](const QList<int>& moved) {
+        if (moved.isEmpty() || moved.first() <= 0) return;
+        homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1);
+        refreshWeeklyEntryStat();
+    });
 }

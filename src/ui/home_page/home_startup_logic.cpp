@@ -6,6 +6,7 @@
 #include "ui/common/config_kit_dialog_logic.h"
 #include "ui/home/client_configs_logic.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 
 #include <QtCore/QPointer>
@@ -31,8 +32,8 @@ bool HomeStartupLogic::_handleUpgradeLog() {
         launchRefreshHook();
         KV::saveSysBool(QString::fromLatin1(kLaunchRefreshKey), true);
     }
-    CrashCatcher::startDetached(home_page_initer::refresh_client_configs(true), QStringLiteral("client configuration"));
-    CrashCatcher::startDetached(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
+    detach(home_page_initer::refresh_client_configs(true), QStringLiteral("client configuration"));
+    detach(startConfigKit(changeLogShown), QStringLiteral("remote configuration"));
     return changeLogShown;
 }
 

@@ -28,7 +28,9 @@
 #include "ui/startup/root_view.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
+#include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QCoreApplication>
@@ -97,7 +99,7 @@ std::optional<QString> dataFolderProblem(const QString& dir) {
 int showDataFolderDialog(const QString& dir, const QString& reason) {
     S::load(matchSupportedLocale(LanguageManager::platformLocale()));
     const QString text = S::of().data_folder_unwritable(QDir::toNativeSeparators(dir), reason);
-    qCritical().noquote() << "data folder cannot be written:" << dir << "-" << reason;
+    qCCritical(lcUi).noquote() << "data folder cannot be written:" << dir << "-" << reason;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvo"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("dataFolderDialog"));
     box.setTextFormat(Qt::PlainText);
@@ -124,7 +126,7 @@ void _init() {
     CrashCatcher::instance().install();
     SqliteAdapter::initDB();
     // Every HTTP client is made by ProxyHttpOverrides and takes the proxy setting from there.
-    CrashCatcher::startDetached(ports::initFeedback(user), QStringLiteral("feedback client"));
+    detach(ports::initFeedback(user), QStringLiteral("feedback client"));
     // Texts exist before any screen; the root view then shows the chosen language.
     S::load(l10n::AppLocale{QStringLiteral("zh"), std::nullopt, QStringLiteral("CN")});
     BookManager::instance().init();
@@ -204,7 +206,7 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
     // This launch's own call: the URL flag is set before the quick-open timer fires.
     const auto request = LaunchRequest::parse(arguments, readStdin);
     if (request && !request->isBare()) {
-        CrashCatcher::startDetached(
+        detach(
             [](QString method, nlohmann::ordered_json arg, bool print) -> QCoro::Task<void> {
                 const MethodResult r = co_await NativeMethodChannel::instance().dispatch(method, arg);
                 if (print) std::printf("%s\n", r.reply.dump().c_str());

@@ -7,6 +7,7 @@
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -46,7 +47,7 @@ void offerRepair(QWidget* context) {
                     .startSync = [] { startSyncDetached(); },
                 });
                 if (result.ok) return;
-                qWarning() << "database: repair failed:" << result.error;
+                qCWarning(lcDb) << "database: repair failed:" << result.error;
                 Toast::error(ctx, S::of().common_operation_failed());
             },
         .withConfirm = true,

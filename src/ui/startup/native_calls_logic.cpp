@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/global/root_hooks.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -22,7 +23,7 @@ QCoro::Task<MethodResult> NativeCallsLogic::handle(const QString& method, const 
 
 void NativeCallsLogic::clickShortcut(const Json& argument) {
     if (!argument.is_string()) {
-        qWarning() << "clickShortcut: the shortcut id is not a text";
+        qCWarning(lcUi) << "clickShortcut: the shortcut id is not a text";
         return;
     }
     const std::string id = argument.get<std::string>();
@@ -36,7 +37,7 @@ void NativeCallsLogic::clickShortcut(const Json& argument) {
             if (AccountManager::instance().checkLogin()) RootHooks::openBillStat(ctx);
         }
     } catch (const std::exception& e) {
-        qWarning() << "clickShortcut failed:" << e.what();
+        qCWarning(lcUi) << "clickShortcut failed:" << e.what();
     }
 }
 
@@ -51,25 +52,25 @@ QCoro::Task<NativeCallsLogic::Json> NativeCallsLogic::receiveAuto(const Json& ar
     } catch (...) {
         message = QStringLiteral("unknown error");
     }
-    qWarning() << "automatic recording failed:" << message;
+    qCWarning(lcUi) << "automatic recording failed:" << message;
     co_return Json{{"result", false}, {"message", message.toStdString()}};
 }
 
 QCoro::Task<void> NativeCallsLogic::handleUrl(const Json& argument) {
     try {
         if (!argument.is_object() || !argument.contains("url") || !argument["url"].is_string()) {
-            qWarning() << "handleZelvoURL: no url";
+            qCWarning(lcUi) << "handleZelvoURL: no url";
             co_return;
         }
         const QUrl url(QString::fromStdString(argument["url"].get<std::string>()), QUrl::StrictMode);
         if (!url.isValid() || url.scheme() != QLatin1String("zelvo")) {
-            qWarning() << "handleZelvoURL: not a zelvo: link";
+            qCWarning(lcUi) << "handleZelvoURL: not a zelvo: link";
             co_return;
         }
         if (setUrlFlag) setUrlFlag();
         QPointer<QObject> ctx = context ? context() : nullptr;
         co_await RootHooks::processXCallback(ctx, argument);
     } catch (const std::exception& e) {
-        qWarning() << "handleZelvoURL failed:" << e.what();
+        qCWarning(lcUi) << "handleZelvoURL failed:" << e.what();
     }
 }

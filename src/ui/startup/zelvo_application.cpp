@@ -1,6 +1,7 @@
 #include "ui/startup/zelvo_application.h"
 
 #include "utils/crash/crash_catcher.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -10,10 +11,10 @@ bool ZelvoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        qCritical() << "uncaught error in an event handler:" << e.what();
+        qCCritical(lcUi) << "uncaught error in an event handler:" << e.what();
         CrashCatcher::instance().report(QString::fromUtf8(e.what()), CrashCatcher::currentStackTrace());
     } catch (...) {
-        qCritical() << "uncaught error in an event handler";
+        qCCritical(lcUi) << "uncaught error in an event handler";
         CrashCatcher::instance().report(QStringLiteral("unknown error in an event handler"),
                                         CrashCatcher::currentStackTrace());
     }

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
 #include "utils/device_info_compat.h"
+#include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
@@ -182,17 +183,6 @@ QFileInfoList crashFiles(const QString& dir) {
     return QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
 }
 
-QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        CrashCatcher::instance().report(what + QStringLiteral(": ") + QString::fromUtf8(e.what()),
-                                        CrashCatcher::currentStackTrace());
-    } catch (...) {
-        CrashCatcher::instance().report(what + QStringLiteral(": unknown error"), CrashCatcher::currentStackTrace());
-    }
-}
-
 } // namespace crash_catcher_impl
 
 CrashCatcher& CrashCatcher::instance() {
@@ -212,7 +202,7 @@ bool CrashCatcher::installSignalHandlers(const char* crashDir) {
     ss.ss_sp = g_altStack;
     ss.ss_size = sizeof g_altStack;
     ss.ss_flags = 0;
-    if (::sigaltstack(&ss, nullptr) != 0) qWarning() << "crash catcher: no alternate signal stack";
+    if (::sigaltstack(&ss, nullptr) != 0) qCWarning(lcCore) << "crash catcher: no alternate signal stack";
     bool ok = true;
     for (int sig : kSignals) {
         struct sigaction sa {};
@@ -227,7 +217,7 @@ bool CrashCatcher::installSignalHandlers(const char* crashDir) {
 void CrashCatcher::install(const QString& crashDir) {
     using namespace crash_catcher_impl;
     _crashDir = crashDir.isEmpty() ? AppPaths::dataFile(QStringLiteral("crash")) : crashDir;
-    if (!QDir().mkpath(_crashDir)) qWarning() << "crash catcher: cannot make the crash folder" << _crashDir;
+    if (!QDir().mkpath(_crashDir)) qCWarning(lcCore) << "crash catcher: cannot make the crash folder" << _crashDir;
     QFile::setPermissions(_crashDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const PackageInfo& p = DeviceInfoCompat::instance().packageInfo;
     const QByteArray app = ("App: " + p.packageName + " " + p.version + " (" + p.buildNumber + ")\n").toUtf8();
@@ -263,7 +253,7 @@ void CrashCatcher::report(const QString& error, const QString& stackTrace) {
         else
             CrashKitHandler::handle(r);
     } catch (...) {
-        qWarning() << "crash handler failed";
+        qCWarning(lcCore) << "crash handler failed";
     }
 }
 
@@ -299,7 +289,7 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            qWarning() << "crash file cannot be read:" << path;
+            qCWarning(lcCore) << "crash file cannot be read:" << path;
             continue;
         }
         const QString text = QString::fromUtf8(f.read(kMaxFileBytes));
@@ -319,10 +309,6 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         }
     }
     co_return sent;
-}
-
-void CrashCatcher::startDetached(QCoro::Task<void> task, const QString& what) {
-    crash_catcher_impl::guarded(std::move(task), what);
 }
 
 void CrashCatcher::setNavigator(QObject* navigator) { _navigator = navigator; }

@@ -42,9 +42,6 @@ public:
     // with crash reports switched off they are deleted unsent. Gives how many were sent.
     QCoro::Task<int> sendPendingReports();
 
-    // Starts a task nobody awaits; an exception that escapes it is reported with `what`.
-    static void startDetached(QCoro::Task<void> task, const QString& what);
-
     // The root view's navigator.
     void setNavigator(QObject* navigator);
     QObject* navigator() const;

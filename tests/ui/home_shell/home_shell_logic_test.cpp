@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/kv.h"
 #include "core/state/state.h"
+#include "core/time_gates.h"
 #include "network/network_fixture.h"
 #include "support/test_env.h"
 #include "ui/home/client_configs_logic.h"
@@ -266,7 +267,7 @@ TEST_F(ClientConfigsTest, AFreshFolderAsksAsANewInstallAndStoresTheConfiguration
     EXPECT_TRUE(KV::containsKey("apiconfa_crashkit"));
     EXPECT_TRUE(KV::containsKey("apiconfa_version"));
     EXPECT_TRUE(KV::getSysBool("app_has_installed"));
-    EXPECT_FALSE(functions::isExpired("time_refresh_client_configs", home_page_initer::kClientConfigsIntervalMs));
+    EXPECT_FALSE(gateOpen(gates::clientConfigs));
 
     // Within four hours nothing is asked.
     Clock::advanceMs(3 * 3600 * 1000);
@@ -282,7 +283,7 @@ TEST_F(ClientConfigsTest, AFreshFolderAsksAsANewInstallAndStoresTheConfiguration
     EXPECT_FALSE(calls[1].has("newinstall"));
     EXPECT_EQ(calls[1].response.find("configs"), std::string::npos);
     EXPECT_EQ(KV::getSysInt("client_config_version"), 3);
-    EXPECT_FALSE(functions::isExpired("time_refresh_client_configs", home_page_initer::kClientConfigsIntervalMs));
+    EXPECT_FALSE(gateOpen(gates::clientConfigs));
 }
 
 TEST_F(ClientConfigsTest, AVersionThatIsNoNumberStoresNothingMore) {
@@ -292,14 +293,14 @@ TEST_F(ClientConfigsTest, AVersionThatIsNoNumberStoresNothingMore) {
     EXPECT_FALSE(KV::containsKey("client_config_version"));
     EXPECT_FALSE(KV::containsKey("apiconfa_crashkit"));
     EXPECT_FALSE(KV::getSysBool("app_has_installed"));
-    EXPECT_TRUE(functions::isExpired("time_refresh_client_configs", home_page_initer::kClientConfigsIntervalMs));
+    EXPECT_TRUE(gateOpen(gates::clientConfigs));
 }
 
 TEST_F(ClientConfigsTest, NoAnswerLeavesTheInstallMarkUnset) {
     server.reset();
     refresh();
     EXPECT_FALSE(KV::getSysBool("app_has_installed"));
-    EXPECT_TRUE(functions::isExpired("time_refresh_client_configs", home_page_initer::kClientConfigsIntervalMs));
+    EXPECT_TRUE(gateOpen(gates::clientConfigs));
 }
 
 TEST_F(ClientConfigsTest, AnErrorAnswerStillMarksTheInstall) {

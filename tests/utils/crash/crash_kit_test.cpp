@@ -189,22 +189,3 @@ TEST_F(CrashTest, CrashFilesAreDeletedUnsentWhenReportsAreOff) {
     EXPECT_FALSE(QFile::exists(dir + "/1700000000000.log"));
     EXPECT_TRUE(logsSent().empty());
 }
-
-TEST_F(CrashTest, DetachedTasksReportWhatEscapesThem) {
-    QStringList seen;
-    CrashCatcher::instance().setHandler([&](const CrashReport& r) {
-        seen << r.error;
-        return true;
-    });
-    CrashCatcher::startDetached(
-        []() -> QCoro::Task<void> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(1);
-            co_await timer;
-            throw std::runtime_error("lost");
-        }(),
-        "book refresh");
-    ASSERT_TRUE(testenv::waitUntil([&] { return !seen.isEmpty(); }));
-    EXPECT_EQ(seen, QStringList{"book refresh: lost"});
-}

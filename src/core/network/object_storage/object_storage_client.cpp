@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/network/http_client.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -93,7 +94,7 @@ QCoro::Task<ObjectStorageClient::PutResult> ObjectStorageClient::put(const QStri
             ++result.requests;
             a = co_await postOnce(nam.get(), url, tok, body);
             if (!retriable(a)) break;
-            qWarning() << "object storage:" << action << "failed, http" << a.status << "try" << attempt + 1;
+            qCWarning(lcNet) << "object storage:" << action << "failed, http" << a.status << "try" << attempt + 1;
         }
         co_return a;
     };

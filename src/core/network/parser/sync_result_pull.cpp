@@ -1,4 +1,5 @@
 #include "core/network/parser/sync_result_pull.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 
@@ -77,7 +78,7 @@ QVariant SyncResultPullParser::parseFromJson(const Json* data) {
         answer.page = std::make_shared<const SyncPullPage>(SyncPullPage::fromJson(*data));
     } catch (const std::exception& e) {
         answer.error = QString::fromUtf8(e.what());
-        qWarning().noquote() << "sync: a pulled page cannot be read:" << answer.error;
+        qCWarning(lcSync).noquote() << "sync: a pulled page cannot be read:" << answer.error;
     }
     return QVariant::fromValue(answer);
 }

@@ -72,8 +72,8 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(const SyncSet<Bill>& batch, const QS
         dao.saveSyncResultV1(all->bill, &sent);
         co_return !all->bill->has_failed.value_or(false);
     } catch (const std::exception& e) {
+        // Only the console hears of it; the failure log takes load errors alone.
         qCWarning(lcPush).noquote() << "push: a batch failed:" << e.what();
-        ports::reportFailure(QStringLiteral("PushUnSyncBill:") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

@@ -7,8 +7,10 @@
 #include "core/network/api/common_api.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/server_host_config.h"
+#include "core/time_gates.h"
 #include "database/user_log_dao.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 #include "utils/storage_service.h"
 
 #include <QtCore/QDebug>
@@ -49,10 +51,10 @@ QCoro::Task<std::optional<QString>> defaultPut(QString file, QString token, QStr
     o.forceSingleRequest = false;
     o.partSizeMiB = 4;
     o.retryLimit = 5;
-    o.onStatus = [](const QString& s) { qDebug() << "avatar upload:" << s; };
-    o.onProgress = [](double f) { qDebug() << "avatar upload progress" << f; };
+    o.onStatus = [](const QString& s) { qCDebug(lcUi) << "avatar upload:" << s; };
+    o.onProgress = [](double f) { qCDebug(lcUi) << "avatar upload progress" << f; };
     const ObjectStorageClient::PutResult r = co_await client.put(file, token, o);
-    if (!r.key) qWarning() << "avatar upload failed:" << r.error;
+    if (!r.key) qCWarning(lcUi) << "avatar upload failed:" << r.error;
     co_return r.key;
 }
 
@@ -109,9 +111,8 @@ void AvatarChangeLogic::_onRandomAvatar() {
 QCoro::Task<void> AvatarChangeLogic::upload() {
     if (_busy) co_return;
     QPointer<AvatarChangeLogic> self(this);
-    const QString gate = QString::fromLatin1(kUploadTipsKey);
-    if (functions::isExpired(gate, kUploadTipsIntervalMs)) {
-        functions::recordExpire(gate);
+    if (gateOpen(gates::uploadTips)) {
+        gateStamp(gates::uploadTips);
         const bool goOn = co_await _view->showUploadTips();
         if (!self || !goOn) co_return;
     }
@@ -132,7 +133,7 @@ QCoro::Task<void> AvatarChangeLogic::_startChooseImage() {
     if (!self) co_return;
     if (!pickError.isEmpty()) {
         _busy = false;
-        qWarning() << "avatar: picking the image failed:" << pickError;
+        qCWarning(lcUi) << "avatar: picking the image failed:" << pickError;
         _view->onNoImagePermission(pickError);
         co_return;
     }
@@ -160,7 +161,7 @@ QCoro::Task<void> AvatarChangeLogic::_startChooseImage() {
             }
         }
     } catch (const std::exception& e) {
-        qWarning() << "avatar: upload failed:" << e.what();
+        qCWarning(lcUi) << "avatar: upload failed:" << e.what();
     }
     // Temporary files go in every case.
     if (!croppedPath.isEmpty() && QFile::exists(croppedPath)) QFile::remove(croppedPath);
@@ -181,7 +182,7 @@ QCoro::Task<bool> AvatarSaveLogic::savePendingAvatar(std::optional<QString> pend
     const QString avatar = *pending;
     const int ec = co_await update(uid, avatar);
     if (ec != 200) {
-        qInfo() << "avatar: the update was refused, the stored avatar stays";
+        qCInfo(lcUi) << "avatar: the update was refused, the stored avatar stays";
         co_return false;
     }
     // Only while the same user is still signed in.

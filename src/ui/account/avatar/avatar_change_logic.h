@@ -45,8 +45,6 @@ public:
 class AvatarChangeLogic : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kUploadTipsIntervalMs = 864'000'000;
-    static inline const char* const kUploadTipsKey = "show_upload_tips";
     static inline const char* const kUploadToast = "上传头像...";
 
     struct Options {

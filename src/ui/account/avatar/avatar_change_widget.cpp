@@ -14,6 +14,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/row_painter.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
@@ -181,11 +182,11 @@ AvatarChangeWidget::AvatarChangeWidget(Options o, QWidget* parent)
                                    {}, this);
     if (_random) {
         connect(_random, &QToolButton::clicked, this,
-                [this] { CrashCatcher::startDetached(_logic->randomAvatar(), QStringLiteral("random avatar")); });
+                [this] { detach(_logic->randomAvatar(), QStringLiteral("random avatar")); });
     }
     if (_upload) {
         connect(_upload, &QToolButton::clicked, this,
-                [this] { CrashCatcher::startDetached(_logic->upload(), QStringLiteral("avatar upload")); });
+                [this] { detach(_logic->upload(), QStringLiteral("avatar upload")); });
     }
     _logic->start();
 }

@@ -1,6 +1,7 @@
 #include "ui/account/avatar/image_crop_logic.h"
 
 #include "core/clock.h"
+#include "utils/log_categories.h"
 #include "utils/storage_service.h"
 
 #include <QtCore/QDebug>
@@ -80,7 +81,7 @@ ImageCropLogic::CropResult ImageCropLogic::cropToFile(const QImage& picture, con
         QFile::remove(path);
         return {std::nullopt, why};
     }
-    qInfo() << "crop: cropped" << crop.size() << "to" << out.size();
+    qCInfo(lcUi) << "crop: cropped" << crop.size() << "to" << out.size();
     return {path, QString()};
 }
 

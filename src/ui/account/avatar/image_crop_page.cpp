@@ -8,6 +8,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
@@ -147,12 +148,12 @@ void ImageCropPage::onStart() {
         QFile f(self->_path);
         QImage img;
         if (f.open(QIODevice::ReadOnly) && img.loadFromData(f.readAll())) {
-            qInfo() << "crop: picture" << img.size();
+            qCInfo(lcUi) << "crop: picture" << img.size();
             self->_view->setPicture(img);
             self->_view->show();
             self->_spinner->parentWidget()->hide();
         } else {
-            qWarning() << "crop: the picked picture cannot be read";
+            qCWarning(lcUi) << "crop: the picked picture cannot be read";
         }
     });
 }
@@ -164,7 +165,7 @@ void ImageCropPage::_startCrop() {
     if (!result.path) {
         // Nothing to crop is only told; a failure is also logged and reported. The page stays.
         if (!result.error.isEmpty()) {
-            qWarning().noquote() << "crop:" << result.error;
+            qCWarning(lcUi).noquote() << "crop:" << result.error;
             UiHooks::reportError(ImageCropLogic::reportText(result.error));
         }
         Toast::show(this, QStringLiteral("图片裁剪失败，请重试"));

@@ -15,6 +15,7 @@
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>
@@ -101,7 +102,7 @@ std::optional<BaseState::Handlers> LoginRecordManagePage::initEventBus() {
 }
 
 void LoginRecordManagePage::onStart() {
-    CrashCatcher::startDetached(_presenter->load(), QStringLiteral("load sign-in records"));
+    detach(_presenter->load(), QStringLiteral("load sign-in records"));
 }
 
 void LoginRecordManagePage::rebuildRows() {
@@ -123,7 +124,7 @@ void LoginRecordManagePage::rebuildRows() {
 
 void LoginRecordManagePage::confirmDelete(const LoginRecord&, std::function<void()> confirmed) {
     const S& s = S::of();
-    CrashCatcher::startDetached(platform_utils::showDialogReact(this, s.common_delete(),
+    detach(platform_utils::showDialogReact(this, s.common_delete(),
                                                                 s.login_record_delete_confirm_msg(),
                                                                 {.confirmCallback = std::move(confirmed),
                                                                  .themeColor = AppTheme::current().scheme.error}),

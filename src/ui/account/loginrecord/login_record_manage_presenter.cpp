@@ -4,6 +4,7 @@
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>
@@ -34,7 +35,7 @@ void LoginRecordManagePresenter::askDelete(const LoginRecord& record) {
     if (record.isCurrentLogin()) return;
     QPointer<LoginRecordManagePresenter> self(this);
     _view->confirmDelete(record, [self, record] {
-        if (self) CrashCatcher::startDetached(self->removeConfirmed(record), QStringLiteral("remove sign-in record"));
+        if (self) detach(self->removeConfirmed(record), QStringLiteral("remove sign-in record"));
     });
 }
 

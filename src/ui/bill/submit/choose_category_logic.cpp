@@ -3,6 +3,7 @@
 #include "core/account_manager.h"
 #include "database/category_dao.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "utils/log_categories.h"
 
 QList<Category> entryCategoryList(qint64 bookId, int type) {
     QString uid = AccountManager::instance().getLoginUserId();
@@ -10,7 +11,7 @@ QList<Category> entryCategoryList(qint64 bookId, int type) {
     try {
         return CategoryDao().getListByType(uid, bookId, type);
     } catch (const std::exception& e) {
-        qWarning() << "categories not read:" << e.what();
+        qCWarning(lcDb) << "categories not read:" << e.what();
         return {};
     }
 }

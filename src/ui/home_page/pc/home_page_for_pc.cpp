@@ -21,6 +21,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -231,7 +232,7 @@ HomePageForPC::HomePageForPC(QWidget* parent) : BasePage(parent) {
     _layout->setSpacing(0);
     _data = home_providers::homeDataProvider().watch(this, [this] { updateNewBill(); });
     QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed, this,
-                     [this] { CrashCatcher::startDetached(_autoRefresh(), QStringLiteral("home refresh")); });
+                     [this] { detach(_autoRefresh(), QStringLiteral("home refresh")); });
     QObject::connect(&syncStateProvider(), &StateNode::changed, this, [this] {
         if (_refresh) _refresh->updateRefreshState(syncStateProvider().value().syncing);
     });
@@ -239,13 +240,13 @@ HomePageForPC::HomePageForPC(QWidget* parent) : BasePage(parent) {
 }
 
 std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
-    auto refresh = [this] { CrashCatcher::startDetached(_autoRefresh(), QStringLiteral("home refresh")); };
+    auto refresh = [this] { detach(_autoRefresh(), QStringLiteral("home refresh")); };
     return Handlers()
         .on(events::accountRefresh, [this](bool) { rebuild(); })
         .on(events::accountChange,
             [this](bool) {
                 rebuild();
-                CrashCatcher::startDetached(_autoRefresh(true), QStringLiteral("home refresh"));
+                detach(_autoRefresh(true), QStringLiteral("home refresh"));
             })
         .on(events::billAdd, [refresh](const Bill&) { refresh(); })
         .on(events::billEdit, [refresh](const Bill&) { refresh(); })
@@ -261,7 +262,7 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
 void HomePageForPC::onStart() {
     QPointer<HomePageForPC> self(this);
     first_frame::onFirstFrame(window(), [self] {
-        if (self) CrashCatcher::startDetached(self->_autoRefresh(), QStringLiteral("home refresh"));
+        if (self) detach(self->_autoRefresh(), QStringLiteral("home refresh"));
     });
 }
 
@@ -285,7 +286,7 @@ void HomePageForPC::rebuild() {
     _refresh = nullptr;
     if (signedIn) {
         _refresh = new ZVRefreshAppBarButton(
-            {.onRefresh = [this] { CrashCatcher::startDetached(_autoRefresh(true), QStringLiteral("home refresh")); }});
+            {.onRefresh = [this] { detach(_autoRefresh(true), QStringLiteral("home refresh")); }});
         _refresh->setObjectName(QStringLiteral("homeRefresh"));
         _refresh->updateRefreshState(syncStateProvider().value().syncing);
         actions << _refresh;

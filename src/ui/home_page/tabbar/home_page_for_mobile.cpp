@@ -17,6 +17,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -221,7 +222,7 @@ HomeListPlaceholder::HomeListPlaceholder(QWidget* parent) : QWidget(parent) {
     reload();
     QPointer<HomeListPlaceholder> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) CrashCatcher::startDetached(self->refreshDataAndStartSync(false), QStringLiteral("home refresh"));
+        if (self) detach(self->refreshDataAndStartSync(false), QStringLiteral("home refresh"));
     });
 }
 
@@ -425,7 +426,7 @@ QList<QWidget*> HomePageForMobile::_buildActions(int index) {
             }
             if (page && page->_refresh) page->_refresh->stopRefresh();
         };
-        CrashCatcher::startDetached(run(self, self->_tab), QStringLiteral("home refresh"));
+        detach(run(self, self->_tab), QStringLiteral("home refresh"));
     }});
     _refresh->setObjectName(QStringLiteral("homeRefresh"));
     out << _refresh;

@@ -1,6 +1,6 @@
 #include "ui/widget/iconpicker/icon_list_page_logic.h"
 
-#include "utils/functions.h"
+#include "core/time_gates.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -35,7 +35,7 @@ QCoro::Task<void> IconListPageLogic::load() {
     const QList<CategoryIcon> local = _presenter.getAll({.keyword = _keyword});
     showList(local);
     const bool empty = _keyword ? _presenter.getAll().isEmpty() : local.isEmpty();
-    if (empty || functions::isExpired(QString::fromLatin1(kRefreshGateKey), kRefreshIntervalMs)) co_await refresh();
+    if (empty || gateOpen(gates::categoryIcons)) co_await refresh();
 }
 
 QCoro::Task<void> IconListPageLogic::refresh() {
@@ -44,7 +44,7 @@ QCoro::Task<void> IconListPageLogic::refresh() {
     ++_running;
     const CategoryIconPresenter presenter = _presenter;
     const QList<CategoryIcon> answer = co_await presenter.refresh();
-    functions::recordExpire(QString::fromLatin1(kRefreshGateKey));
+    gateStamp(gates::categoryIcons);
     if (alive.expired()) co_return;
     --_running;
     if (generation != _refreshGeneration || !_view->isShown()) co_return;

@@ -43,9 +43,6 @@ public:
 // picked icon.
 class IconListPageLogic {
 public:
-    static constexpr const char* kRefreshGateKey = "time_last_refresh_cate_icons";
-    static constexpr qint64 kRefreshIntervalMs = 7'200'000;
-
     struct Options {
         std::optional<QString> initialIcon;
         std::function<void(const QString&)> onPick;

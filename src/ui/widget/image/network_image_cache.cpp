@@ -5,6 +5,7 @@
 #include "core/network/http_client.h"
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
+#include "utils/log_categories.h"
 
 #include <QCoroFuture>
 #include <QtCore/QBuffer>
@@ -201,7 +202,7 @@ void NetworkImageCache::load(const ImageRequest& req, const QObject* receiver,
     Waiter w{r, const_cast<QObject*>(receiver), receiver != nullptr, std::move(done)};
     const Source source = sourceOf(r.url);
     if (source == Source::Refused) {
-        if (!r.url.isEmpty()) qWarning() << "image address refused:" << r.url.left(200);
+        if (!r.url.isEmpty()) qCWarning(lcNet) << "image address refused:" << r.url.left(200);
         deliver(w, {});
         return;
     }
@@ -305,8 +306,8 @@ void NetworkImageCache::finishDownload(const QString& url) {
             ok = !bytes.isEmpty() && bytes.size() <= _limits.downloadBytes;
         }
         if (!ok)
-            qWarning() << "image download failed:" << url.left(200) << status
-                       << (d->tooLarge ? QStringLiteral("too large") : reply->errorString());
+            qCWarning(lcNet) << "image download failed:" << url.left(200) << status
+                             << (d->tooLarge ? QStringLiteral("too large") : reply->errorString());
         reply->deleteLater();
     }
     bool stored = false;
@@ -314,7 +315,7 @@ void NetworkImageCache::finishDownload(const QString& url) {
         QImage img;
         if (ok) {
             img = decodeFor(w.request, bytes);
-            if (img.isNull()) qWarning() << "image data not readable:" << url.left(200);
+            if (img.isNull()) qCWarning(lcNet) << "image data not readable:" << url.left(200);
         }
         if (!img.isNull()) {
             remember(w.request, img);
@@ -389,7 +390,7 @@ void NetworkImageCache::finishDiskRead(const QString& key, const QImage& img) {
 void NetworkImageCache::writeDisk(const QString& url, const QByteArray& bytes) {
     const QString dir = diskDir();
     if (!QDir().mkpath(dir)) {
-        qWarning() << "image cache folder cannot be made:" << dir;
+        qCWarning(lcNet) << "image cache folder cannot be made:" << dir;
         return;
     }
     const QString path = diskFile(url);
@@ -397,7 +398,7 @@ void NetworkImageCache::writeDisk(const QString& url, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
         !f.setFileTime(Clock::now(), QFileDevice::FileModificationTime) || !f.commit()) {
-        qWarning() << "image cache file not written:" << path;
+        qCWarning(lcNet) << "image cache file not written:" << path;
         return;
     }
     if (!_diskBytes || _diskBytesDir != dir) {

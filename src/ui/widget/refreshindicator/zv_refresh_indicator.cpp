@@ -1,6 +1,7 @@
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 
 #include "ui/theme/app_theme.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -240,9 +241,9 @@ QCoro::Task<void> ZVRefreshIndicator::showRefresh() {
     try {
         co_await action();
     } catch (const std::exception& ex) {
-        qWarning("ZVRefreshIndicator: the reload failed: %s", ex.what());
+        qCWarning(lcUi, "ZVRefreshIndicator: the reload failed: %s", ex.what());
     } catch (...) {
-        qWarning("ZVRefreshIndicator: the reload failed");
+        qCWarning(lcUi, "ZVRefreshIndicator: the reload failed");
     }
     if (self) self->setRefreshing(false);
 }

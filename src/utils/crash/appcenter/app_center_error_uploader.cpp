@@ -7,8 +7,9 @@
 #include "core/kv.h"
 #include "utils/crash/appcenter/app_center_log.h"
 #include "utils/crash/appcenter/app_center_upload_http.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -85,7 +86,7 @@ QCoro::Task<bool> AppCenterErrorUploader::_doUpload(const AppCenterLog& log) {
         const QString installId = _getInstallID();
         co_return co_await AppCenterUploadHttp::post(log, installId);
     } catch (const std::exception& e) {
-        qWarning() << "App Center: upload failed:" << e.what();
+        qCWarning(lcCore) << "App Center: upload failed:" << e.what();
     }
     co_return false;
 }
@@ -96,7 +97,7 @@ QCoro::Task<void> AppCenterErrorUploader::onReport(const QString& exceptionType)
         log.exception = AppCenterLogException{exceptionType};
         co_await _doUpload(log);
     } catch (...) {
-        qWarning() << "App Center: report failed";
+        qCWarning(lcCore) << "App Center: report failed";
     }
 }
 
@@ -107,7 +108,7 @@ namespace app_center_error_uploader_impl {
 class FailureLogImpl : public ports::FailureLog {
 public:
     void logFailure(const QString& text) override {
-        CrashCatcher::startDetached(AppCenterErrorUploader::onReport(text), QStringLiteral("App Center report"));
+        detach(AppCenterErrorUploader::onReport(text), QStringLiteral("App Center report"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/network/http_client.h"
 #include "utils/crash/appcenter/app_center_configs.h"
 #include "utils/crash/appcenter/app_center_log.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -52,7 +53,7 @@ QCoro::Task<bool> AppCenterUploadHttp::post(const AppCenterLog& log, const QStri
         const QString secret = AppCenterConfigs::getApiToken();
         auto c = app_center_upload_http_impl::client();
         if (!host_rules::isAllowedHost(c->base)) {
-            qWarning() << "App Center: the ingestion host is not allowed:" << c->base;
+            qCWarning(lcNet) << "App Center: the ingestion host is not allowed:" << c->base;
             co_return false;
         }
         QNetworkRequest request(QUrl(c->base + QStringLiteral("logs?Api-Version=1.0.0")));
@@ -68,11 +69,11 @@ QCoro::Task<bool> AppCenterUploadHttp::post(const AppCenterLog& log, const QStri
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray answer = reply->readAll();
         if (reply->error() != QNetworkReply::NoError && status == 0)
-            qWarning() << "App Center: upload failed:" << reply->errorString();
+            qCWarning(lcNet) << "App Center: upload failed:" << reply->errorString();
         reply->deleteLater();
         co_return parseResponse(status, answer);
     } catch (const std::exception& e) {
-        qWarning() << "App Center: upload failed:" << e.what();
+        qCWarning(lcNet) << "App Center: upload failed:" << e.what();
     }
     co_return false;
 }

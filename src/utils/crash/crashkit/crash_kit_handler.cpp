@@ -5,6 +5,7 @@
 #include "core/network/api/client_api.h"
 #include "core/network/request_environment.h"
 #include "utils/crash/app_error_white_list.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QStringList>
@@ -52,7 +53,7 @@ bool CrashKitHandler::handle(const CrashReport& report) {
     if (!ApiConfigs::enableCrashKit()) return true;
     if (AppErrorWhiteList::shouldIgnore(report.error)) return true;
     if (report.stackTrace.isEmpty()) {
-        qWarning() << "crash report without a stack trace is not sent";
+        qCWarning(lcCore) << "crash report without a stack trace is not sent";
         return true;
     }
     uploadCrash(buildReportText(report));
@@ -123,7 +124,7 @@ QCoro::Task<bool> CrashKitHandler::_upload(QString tag, QString log, std::option
         const QString sentText = maskSecrets(log);
         const APIResult result = co_await api.uploadLog(tag, sentText, sentValues);
         if (!result.isSuccess()) {
-            qWarning() << "client log was not taken, code" << result.ec;
+            qCWarning(lcCore) << "client log was not taken, code" << result.ec;
             co_return false;
         }
         int enable = 1;
@@ -141,9 +142,9 @@ QCoro::Task<bool> CrashKitHandler::_upload(QString tag, QString log, std::option
         ApiConfigs::updateCrashKit(enable == 1);
         co_return true;
     } catch (const std::exception& e) {
-        qWarning() << "client log failed:" << e.what();
+        qCWarning(lcCore) << "client log failed:" << e.what();
     } catch (...) {
-        qWarning() << "client log failed";
+        qCWarning(lcCore) << "client log failed";
     }
     co_return false;
 }
