@@ -7,10 +7,10 @@
 #include "ui/base/base.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
-#include "ui/category/category_item.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
+#include "ui/widget/category/category_item.h"
 #include "ui/widget/listtile/zv_listtile.h"
 
 #include <QtCore/QElapsedTimer>
