@@ -24,13 +24,16 @@ namespace bill_handler_impl {
 QCoro::Task<void> pushTask() { co_await dataSyncerV2().startPush(); }
 
 QCoro::Task<void> confirmTask(QPointer<QWidget> context, Bill bill, std::function<void()> onDeleted) {
-    bool confirmed = false;
-    co_await platform_utils::showDialogReact(
-        context, S::of().common_tips(), bill_handler_logic::deleteMessage(bill),
-        {.confirmCallback = [&confirmed] { confirmed = true; }, .themeColor = AppTheme::current().scheme.error});
-    if (!confirmed) co_return;
-    bill_handler::deleteConfirmed(context, bill); // not awaited
-    if (onDeleted) onDeleted();
+    const QString message = bill_handler_logic::deleteMessage(bill);
+    auto onConfirm = [context, bill, onDeleted = std::move(onDeleted)] {
+        bill_handler::deleteConfirmed(context, bill); // not awaited
+        if (onDeleted) onDeleted();
+    };
+    // Options built before the await: temporaries inside a co_await expression are not safe here.
+    platform_utils::DialogReactOptions options;
+    options.confirmCallback = std::move(onConfirm);
+    options.themeColor = AppTheme::current().scheme.error;
+    co_await platform_utils::showDialogReact(context, S::of().common_tips(), message, std::move(options));
 }
 
 } // namespace bill_handler_impl

@@ -4,6 +4,7 @@
 #include "bean/bean_env.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/import_pack.h"
+#include "core/events.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/home/bill_switch_provider.h"
@@ -78,6 +79,20 @@ protected:
 
 private:
     std::function<void()> _onTap;
+};
+
+// Holds one listener of the bus for as long as its parent lives.
+class DeleteListener : public QObject {
+public:
+    DeleteListener(QObject* owner, QPointer<BillListModel> model) : QObject(owner) {
+        _token = listen(events::billDelete, [model](const std::optional<Bill>& b) {
+            if (model && b) model->removeBill(*b);
+        });
+    }
+    ~DeleteListener() override { unlisten(events::billDelete, _token); }
+
+private:
+    EventBus::Token _token = 0;
 };
 
 } // namespace bill_item_impl
@@ -416,6 +431,8 @@ namespace bill_item {
 BillItemWidget* buildBillItemRow(int index, const Bill& bill, const RowOptions& o) {
     return new BillItemWidget(index, bill, o);
 }
+
+void removeRowsOnDelete(QObject* owner, BillListModel* model) { new DeleteListener(owner, model); }
 
 QWidget* buildBillGroup(const QWidget*, const AbsBillGroup& group, const GroupOptions& o) {
     bill_item_logic::GroupHeaderContent g = bill_item_logic::buildBillGroup(group);

@@ -251,6 +251,9 @@ namespace bill_item {
 
 BillItemWidget* buildBillItemRow(int index, const Bill& bill, const RowOptions& o = {});
 
+// While owner lives, a deleted bill ("bill.delete" with a bill) leaves the model.
+void removeRowsOnDelete(QObject* owner, BillListModel* model);
+
 struct GroupOptions {
     std::function<void()> onClick;
     int topMargin = bill_item_paint::kGroupTopMargin;

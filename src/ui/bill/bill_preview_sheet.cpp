@@ -14,6 +14,7 @@
 #include "ui/bill/bill_handler.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_preview_logic.h"
+#include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
@@ -126,16 +127,23 @@ QWidget* labelledRow(const QString& title, const QList<QWidget*>& right, std::fu
     auto* row = new ZVTapRow;
     row->setAccessibleName(title);
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(metrics::space::l, metrics::space::rowVertical, metrics::space::l,
+    // The same edges and title look as the list tiles of the card.
+    h->setContentsMargins(halfListTilePadding(), metrics::space::rowVertical, halfListTilePadding(),
                           metrics::space::rowVertical);
     h->setSpacing(metrics::space::m);
-    auto* l = label(title, AppTheme::current().bodyMedium.with(std::nullopt, metrics::font::body));
+    auto* l = label(title, AppTheme::current().bodyLarge);
     l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     h->addWidget(l, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
-    for (QWidget* w : right)
-        col->addWidget(w, 0, Qt::AlignRight);
+    for (QWidget* w : right) {
+        // A wrapping text takes the column's width (its own alignment is right); others sit right.
+        auto* text = qobject_cast<QLabel*>(w);
+        if (text && text->wordWrap())
+            col->addWidget(w);
+        else
+            col->addWidget(w, 0, Qt::AlignRight);
+    }
     h->addLayout(col, 1);
     if (onTap) row->setOnTap(std::move(onTap));
     return row;
@@ -289,7 +297,10 @@ void BillPreviewSheet::build() {
         o.trailingText = r.value;
         o.onTap = std::move(onTap);
         o.withDivider = false;
-        return new ListTileWithLongTrailing(o);
+        const bool tappable = bool(o.onTap);
+        auto* t = new ListTileWithLongTrailing(o);
+        if (!tappable && t->chevron()) t->chevron()->hide();
+        return t;
     };
     if (p.category) {
         std::function<void()> tap;

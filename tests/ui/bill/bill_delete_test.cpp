@@ -1,4 +1,5 @@
 #include "bean/asset.h"
+#include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
 #include "core/asset/asset_data_helper.h"
 #include "database/asset_dao.h"
@@ -8,8 +9,14 @@
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_handler.h"
 #include "ui/bill/bill_handler_logic.h"
+#include "ui/bill/bill_item.h"
+#include "ui/bill/bill_preview_sheet.h"
 #include "ui/kit_fixture.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "widgets/refresh_list_view.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 
 #include <QtTest/QTest>
 
@@ -177,8 +184,7 @@ TEST_F(BillDeleteTest, ADeletedBillIsPushedAsATombstoneAndItsBalanceMovesBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !localStatus(10).has_value(); }, 10000)); // pushed, then gone
     EXPECT_EQ(requestCount("bill/syncall"), 1);
     EXPECT_EQ(serverLive().count(10), 0u);
-    EXPECT_EQ(server->store().query("SELECT deleted FROM bills WHERE id=?", {10})[0]["deleted"].get<long long>(),
-              1);
+    EXPECT_EQ(server->store().query("SELECT deleted FROM bills WHERE id=?", {10})[0]["deleted"].get<long long>(), 1);
 }
 
 TEST_F(BillDeleteTest, AFailingWriteToastsSendsNothingAndTheBillStays) {
@@ -292,4 +298,56 @@ TEST_F(BillDeleteTest, BalancesOfEveryKindMoveBackExactly) {
     ASSERT_TRUE(left && left->extra && left->extra->rfds);
     EXPECT_EQ(*left->extra->rfds, (IdAmountMap{{32, 6}}));
     EXPECT_EQ(left->status, Bill::Changed); // its sync status is kept
+}
+
+TEST_F(BillDeleteTest, EndToEndATappedRowIsDeletedFromTheListAndPushed) {
+    QList<Bill> bills;
+    for (int i = 0; i < 4; ++i) {
+        Bill b = localBill(40 + i, QStringLiteral("row %1").arg(i));
+        b.assetid = 1;
+        b.time += i * 60;
+        bills << b;
+        saveLocal(b);
+    }
+    ASSERT_TRUE(pushOnly());
+    for (Bill& b : bills)
+        b = *BillDao().findById(b.id); // as stored: synced
+    server->clearRequests();
+
+    auto* model = new BillListModel(nullptr, window->root);
+    model->refresh(bills);
+    auto* delegate = new BillItemDelegate(window->root);
+    bill_item::removeRowsOnDelete(window->root, model);
+    RefreshListView* list = nullptr;
+    list = new RefreshListView({.model = model,
+                                .delegate = delegate,
+                                .onItemClick = [&](int row) { delegate->onItemClick(list, *model, row); }},
+                               window->root);
+    list->resize(390, 800);
+    list->show();
+    KitWindow::settle();
+    const int rowsBefore = model->rowCount();
+    // The first bill row (row 0 is the day's header).
+    const BillListRow* first = model->rowAt(1);
+    ASSERT_TRUE(first && first->bill);
+    const qint64 id = first->bill->id;
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+    KitWindow::settle();
+    auto* sheet = window->window->findChild<BillPreviewSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->bill().id, id);
+    auto* deleteChip = qobject_cast<QAbstractButton*>(sheet->chip("Delete"));
+    ASSERT_NE(deleteChip, nullptr);
+    deleteChip->click();
+    KitWindow::settle();
+    auto* dialog = window->window->findChild<ZVDialogReact*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->confirmButton(), nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == rowsBefore - 1; }, 5000))
+        << Toast::last().text.toStdString() << " status " << localStatus(id).value_or(-1) << " rows "
+        << model->rowCount() << " of " << rowsBefore;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestCount("bill/syncall") >= 1 && !localStatus(id); }, 10000));
+    EXPECT_EQ(serverLive().count(id), 0u);
+    EXPECT_EQ(window->window->findChild<BillPreviewSheet*>(), nullptr);
 }

@@ -95,15 +95,15 @@ TEST_F(BillScreenshots, ListInThreeSwitchStates) {
                             {"bill_list_icons", false, false, true}};
     screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
         for (const State& st : states) {
-            billRemarkFirstSwitchProvider().get()->set(st.remarkFirst);
-            billFullCategorySwitchProvider().get()->set(st.fullCategory);
-            billShowIconSwitchProvider().get()->set(st.showIcon);
             KitWindow win(s.w, s.h);
             auto* l = new QVBoxLayout(win.root);
             l->setContentsMargins(0, 0, 0, 0);
             auto* model = new BillListModel(nullptr, win.root);
             model->refresh(listBills());
-            auto* delegate = new BillItemDelegate(win.root);
+            auto* delegate = new BillItemDelegate(win.root); // watches the switches from here on
+            billRemarkFirstSwitchProvider().get()->set(st.remarkFirst);
+            billFullCategorySwitchProvider().get()->set(st.fullCategory);
+            billShowIconSwitchProvider().get()->set(st.showIcon);
             l->addWidget(new RefreshListView({.model = model, .delegate = delegate}));
             KitWindow::settle();
             shoot(win.window.get(), st.name, theme, s);
