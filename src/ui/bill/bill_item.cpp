@@ -25,7 +25,9 @@ BillRowOptions rowOptions(const bill_item::RowOptions& o, bool isGroupEnd) {
             .fullDate = o.fullDate,
             .inAssetList = o.asset != nullptr,
             .withPrefixDot = o.withPrefixDot,
-            .isGroupEnd = isGroupEnd};
+            .isGroupEnd = isGroupEnd,
+            .checked = o.onCheckClicked ? std::optional<bool>(o.isChecked) : std::nullopt,
+            .mainListBatch = o.isMainListBatch};
 }
 
 bill_item_paint::RowFrame frameOf(const bill_item::RowOptions& o, bool isGroupEnd) {
@@ -171,16 +173,15 @@ BillRowContent BillItemDelegate::contentOf(const BillListRow& row) const {
                                   app_helper::isNetworkPeakPeriod(), BeanEnv::loginUserId());
 }
 
-namespace bill_item_delegate_impl {
+namespace bill_item_impl {
 const BillListRow* rowOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const BillListModel*>(index.model());
     return model ? model->rowAt(index.row()) : nullptr;
 }
 constexpr int kCardInset = metrics::space::m;
-} // namespace bill_item_delegate_impl
+} // namespace bill_item_impl
 
 QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    using namespace bill_item_delegate_impl;
     const BillListRow* row = rowOf(index);
     int h = bill_item_paint::dataErrorHeight();
     if (row && row->isGroup())
@@ -191,7 +192,6 @@ QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 }
 
 void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    using namespace bill_item_delegate_impl;
     rememberView(_views, option.widget);
     const BillListRow* row = rowOf(index);
     const QRect card = option.rect.adjusted(kCardInset, 0, -kCardInset, 0);
@@ -259,6 +259,14 @@ void BillItemWidget::tap() {
     bill_item::openBill(this, _given, _o.editable);
 }
 
+void BillItemWidget::tapCheck() {
+    if (!_o.onCheckClicked) return;
+    if (_o.onPreCheckClicked && !_o.onPreCheckClicked(bill())) return;
+    _o.isChecked = !_o.isChecked;
+    update();
+    _o.onCheckClicked(bill());
+}
+
 void BillItemWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     bill_item_paint::RowFrame f = frameOf(_o, _given.isLastInGroup);
@@ -282,7 +290,12 @@ void BillItemWidget::mouseReleaseEvent(QMouseEvent* e) {
     const bool was = _pressed;
     _pressed = false;
     update();
-    if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
+    if (_o.onCheckClicked && e->button() == Qt::LeftButton &&
+        bill_item_paint::prefixBox(rect(), content()).contains(e->position().toPoint())) {
+        tapCheck();
+    } else if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+        tap();
+    }
     QWidget::mouseReleaseEvent(e);
 }
 

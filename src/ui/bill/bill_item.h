@@ -35,6 +35,11 @@ struct RowOptions {
     // Corners by position in a short list: top only, bottom only (linked bills).
     bool roundTop = false;
     bool roundBottom = false;
+    // Selection mode: set onCheckClicked; onPreCheckClicked may refuse a toggle.
+    std::function<void(const Bill&)> onCheckClicked;
+    std::function<bool(const Bill&)> onPreCheckClicked;
+    bool isChecked = false;
+    bool isMainListBatch = false;
 };
 
 // The display switches as the rows see them now.
@@ -124,6 +129,8 @@ public:
     // Replaces the tap (the linked bills open nested sheets).
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
     void tap();
+    // The check box of selection mode: asks onPreCheckClicked, then calls onCheckClicked.
+    void tapCheck();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

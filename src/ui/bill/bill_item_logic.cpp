@@ -78,7 +78,9 @@ BillRowContent build(const Bill& listed, const BillRowSwitches& sw, const BillRo
     c.bill = &bill;
     c.opensPack = bill.type == Bill::BaoXiaoPack;
     c.isGroupEnd = o.isGroupEnd;
-    c.withPrefix = o.withPrefixDot;
+    c.checked = o.checked;
+    c.narrowCheck = o.mainListBatch;
+    c.withPrefix = o.withPrefixDot || o.checked.has_value();
     c.showIcon = sw.showIcon;
 
     const QString remark = bill.remark.value_or(QString());

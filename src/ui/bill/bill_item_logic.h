@@ -26,6 +26,9 @@ struct BillRowOptions {
     bool inAssetList = false; // shown in an account's bill list: the book label may show
     bool withPrefixDot = true;
     bool isGroupEnd = false; // the list entry is the last of its group
+    // Selection mode: the row starts with a check box in this state.
+    std::optional<bool> checked;
+    bool mainListBatch = false; // narrower check box margins in the home lists
 };
 
 // How the title, second line, money and caption sit in the row.
@@ -69,7 +72,10 @@ struct BillRowContent {
     BillMoneyRuns money;
     BillRowArrangement arrangement = BillRowArrangement::Plain;
     bool captionFills = false; // SecondLineCaption: the caption takes the rest of the line
-    // The prefix: the category icon or type dot; none when withPrefixDot is off.
+    // The prefix: the check box in selection mode, else the category icon or type dot; none when
+    // withPrefixDot is off.
+    std::optional<bool> checked;
+    bool narrowCheck = false;
     bool withPrefix = true;
     bool showIcon = false;
 

@@ -190,11 +190,40 @@ void drawTitleLine(QPainter& p, const QRect& line, const BillRowContent& c) {
         drawLine(p, QRect(line.left() + used, line.top(), markWidth, line.height()), mark, markStyle, Qt::AlignLeft);
 }
 
+// A round check box: an outline, or filled in the secondary colour with a white tick.
+void paintCheck(QPainter& p, const QRect& box, bool checked) {
+    const ThemeData& t = AppTheme::current();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(box).adjusted(4.5, 4.5, -4.5, -4.5);
+    if (checked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.scheme.secondary);
+        p.drawEllipse(circle);
+        QPen tick(t.scheme.onSecondary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(tick);
+        const QPointF c = circle.center();
+        const double r = circle.width() / 2;
+        p.drawPolyline(QList<QPointF>{c + QPointF(-r * 0.45, 0), c + QPointF(-r * 0.1, r * 0.35),
+                                      c + QPointF(r * 0.45, -r * 0.3)});
+    } else {
+        p.setPen(QPen(t.hintColor, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle);
+    }
+    p.restore();
+}
+
 } // namespace bill_item_paint_impl
 
 namespace bill_item_paint {
 
 using namespace bill_item_paint_impl;
+
+QRect prefixBox(const QRect& card, const BillRowContent& c) {
+    const int left = card.left() + (c.checked && c.narrowCheck ? metrics::space::xs : kPadH);
+    return {left, card.center().y() - kIcon / 2, kIcon, kIcon};
+}
 
 int rowHeight(const BillRowContent& c) {
     int left = kTitleLine;
@@ -227,9 +256,12 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
     }
     int x0 = inner.left();
     if (c.withPrefix) {
-        const QRect box(x0, cardRect.center().y() - kIcon / 2, kIcon, kIcon);
-        paintCategoryIcon(p, box, *c.bill, c.showIcon, env);
-        x0 += kIcon + metrics::space::m;
+        const QRect box = prefixBox(cardRect, c);
+        if (c.checked)
+            paintCheck(p, box, *c.checked);
+        else
+            paintCategoryIcon(p, box, *c.bill, c.showIcon, env);
+        x0 = box.right() + 1 + (c.checked && c.narrowCheck ? metrics::space::s : metrics::space::m);
     }
     const int x1 = inner.right();
     const int width = x1 - x0 + 1;

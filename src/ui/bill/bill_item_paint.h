@@ -34,6 +34,9 @@ struct PaintEnv {
     ImageSource image;
 };
 
+// Where the prefix (check box, icon or dot) of a row sits.
+QRect prefixBox(const QRect& card, const BillRowContent& c);
+
 // Heights depend on the content's lines only, never on the display switches.
 int rowHeight(const BillRowContent& c);
 void paintRow(QPainter& p, const QRect& card, const BillRowContent& c, const RowFrame& f, const PaintEnv& env);

@@ -4,6 +4,9 @@
 #include "bean/tag.h"
 #include "core/api_configs.h"
 #include "core/global/core_ports.h"
+#include "database/db_provider.h"
+#include "support/test_services.h"
+#include "ui/bill/bill_doors.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
 
@@ -77,6 +80,21 @@ protected:
     void TearDown() override {
         ZVMoneyFormatter::resetSeparators();
         ports::install(&UserApiConfigs::moneyDisplay());
+    }
+};
+
+// Signed in as "u1" with a fresh database; the doors of other areas are emptied afterwards.
+class SignedInBillTest : public MoneyDisplayTest {
+protected:
+    void SetUp() override {
+        MoneyDisplayTest::SetUp();
+        DBProvider::db().close();
+        testsupport::services().user = "u1";
+    }
+    void TearDown() override {
+        billDoors() = BillDoors{};
+        DBProvider::db().close();
+        MoneyDisplayTest::TearDown();
     }
 };
 

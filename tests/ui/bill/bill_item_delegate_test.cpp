@@ -136,3 +136,27 @@ TEST_F(BillItemDelegateTest, APackOfSeveralRecordsOpensThePackPageThroughItsDoor
     EXPECT_EQ(opened, QList<qint64>({100}));
     EXPECT_EQ(win.nav->depth(), 0);
 }
+
+TEST_F(BillItemDelegateTest, SelectionModeAsksBeforeTogglingTheCheckBox) {
+    KitWindow win(390, 800);
+    Bill b = bill(0, 12, 9);
+    QList<qint64> toggled;
+    bool allow = false;
+    auto* row = bill_item::buildBillItemRow(0, b,
+                                            {.onCheckClicked = [&toggled](const Bill& x) { toggled << x.id; },
+                                             .onPreCheckClicked = [&allow](const Bill&) { return allow; }});
+    row->setParent(win.root);
+    row->setGeometry(0, 0, 390, row->sizeHint().height());
+    row->show();
+    KitWindow::settle();
+    ASSERT_TRUE(row->content().checked.has_value());
+    EXPECT_FALSE(*row->content().checked);
+    const QPoint check = bill_item_paint::prefixBox(row->rect(), row->content()).center();
+    QTest::mouseClick(row, Qt::LeftButton, {}, check);
+    EXPECT_TRUE(toggled.isEmpty()); // refused
+    allow = true;
+    QTest::mouseClick(row, Qt::LeftButton, {}, check);
+    EXPECT_EQ(toggled, QList<qint64>({9}));
+    EXPECT_TRUE(*row->content().checked);
+    EXPECT_EQ(win.nav->depth(), 0); // the check box opens nothing
+}

@@ -38,18 +38,8 @@ Bill mine(Bill b) {
 
 using namespace bill_preview_sheet_test_impl;
 
-class BillPreviewTest : public MoneyDisplayTest {
+class BillPreviewTest : public SignedInBillTest {
 protected:
-    void SetUp() override {
-        MoneyDisplayTest::SetUp();
-        DBProvider::db().close();
-        testsupport::services().user = "u1";
-    }
-    void TearDown() override {
-        billDoors() = BillDoors{};
-        DBProvider::db().close();
-        MoneyDisplayTest::TearDown();
-    }
     BillPreviewSheet* open(KitWindow& win, const Bill& b, BillPreviewOptions o = {}) {
         showBillPreviewSheet(win.root, b, o);
         KitWindow::settle();

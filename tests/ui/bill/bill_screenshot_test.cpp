@@ -69,21 +69,8 @@ void shoot(QWidget* window, const QString& name, const char* theme, const screen
 
 using namespace bill_screenshot_test_impl;
 
-class BillScreenshots : public MoneyDisplayTest {
-protected:
-    void SetUp() override {
-        MoneyDisplayTest::SetUp();
-        DBProvider::db().close();
-        testsupport::services().user = "u1";
-    }
-    void TearDown() override {
-        billRemarkFirstSwitchProvider().get()->set(false);
-        billFullCategorySwitchProvider().get()->set(false);
-        billShowIconSwitchProvider().get()->set(false);
-        DBProvider::db().close();
-        MoneyDisplayTest::TearDown();
-    }
-};
+// The switches set in a test go with its list (nobody watches them afterwards).
+class BillScreenshots : public SignedInBillTest {};
 
 TEST_F(BillScreenshots, ListInThreeSwitchStates) {
     struct State {
