@@ -113,7 +113,7 @@ TEST_F(EntryTest, BillRowsEditAndCopyThroughTheEntryPage) {
         EXPECT_NE(page, previous);
         EXPECT_EQ(page->presenter().isEdit(), !copy);
         EXPECT_EQ(page->presenter().isCopy(), copy);
-        EXPECT_EQ(page->presenter().moneyText(), "25") << (copy ? "copy" : "edit");
+        EXPECT_EQ(page->presenter().moneyText(), "25.00") << (copy ? "copy" : "edit");
         previous = page;
     }
     billDoors() = BillDoors{};
