@@ -180,5 +180,13 @@ QString transferFeeHint(const QString& amountOut, const QString& amountIn);
 QString transferMoneyDetail(bool hasFee, const QString& amount);
 // Image upload tips: the see-more part opens the image policy.
 LinkedText uploadImageTips();
+// Categories: the question before adding many at once, the titles of the parent chooser (a
+// first-level category becoming a sub-category, a sub-category moving), the sort page of
+// sub-categories, and the replacement's book on the delete page.
+QString categoryAddManyQuestion(int count);
+QString categoryChooseParentTitle(const QString& name);
+QString categoryChooseNewParentTitle(const QString& name);
+QString categorySortSubTitle(const QString& parentName);
+QString categoryDeleteBookLine(const QString& bookName);
 
 } // namespace ComposedTexts
