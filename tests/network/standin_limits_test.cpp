@@ -83,6 +83,8 @@ TEST_F(NetworkTest, ChunkedBodiesObeyTheSizeLimit) {
 
 TEST_F(NetworkTest, ForgedSignaturesCostBoundedWork) {
     httplib::Client raw("127.0.0.1", server->port());
+    // The full searches are slow on a loaded machine; only the count of candidates is asserted.
+    raw.set_read_timeout(60, 0);
     const long long window = standin::SignatureGuard::kWindowMs;
     const long long before = server->signatureCandidatesTried();
     for (int i = 0; i < 16; ++i) {
