@@ -41,14 +41,9 @@ CategorySortWidget::CategorySortWidget(const Category& c, QWidget* parent) : QWi
     h->setSpacing(metrics::space::m);
     h->addWidget(
         category_item::buildCategoryIconView(c.name.value_or(QString()), c.icon, {.size = cate_sort_page::kIconSize}));
-    auto* name = new QLabel(c.name.value_or(QString()));
-    name->setTextFormat(Qt::PlainText);
-    AppTheme::watch(name, [name] {
-        name->setFont(AppTheme::current().bodyMedium.font());
-        QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, AppTheme::current().titleMedium.color);
-        name->setPalette(pal);
-    });
+    auto* name = category_item::themedText(
+        c.name.value_or(QString()), [](const ThemeData& t) { return t.bodyMedium; },
+        [](const ThemeData& t) { return t.titleMedium.color; });
     h->addWidget(name, 1);
     h->addWidget(new SortHandleWidget);
     setAccessibleName(c.name.value_or(QString()));

@@ -5,6 +5,7 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/category/category_tasks.h"
+#include "ui/category/category_views.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/category/manage_presenter.h"
 #include "ui/theme/app_theme.h"
@@ -28,16 +29,7 @@ constexpr double kLineHeight = 1.8;
 
 QLabel* styled(const QString& text, std::function<TextStyle(const ThemeData&)> style,
                std::function<QColor(const ThemeData&)> color) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::watch(l, [l, style, color] {
-        const ThemeData& t = AppTheme::current();
-        l->setFont(style(t).font());
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, color(t));
-        l->setPalette(pal);
-    });
-    return l;
+    return category_item::themedText(text, std::move(style), std::move(color));
 }
 
 QLabel* title(const QString& text) {

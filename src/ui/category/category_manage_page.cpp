@@ -55,15 +55,8 @@ constexpr int kIconSize = 34;
 using category_manage_logic::Option;
 
 QLabel* nameLabel(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::watch(l, [l] {
-        l->setFont(AppTheme::current().bodyMedium.font());
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, AppTheme::current().titleMedium.color);
-        l->setPalette(pal);
-    });
-    return l;
+    return category_item::themedText(
+        text, [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.titleMedium.color; });
 }
 
 // The add-circle cell that ends an open card's grid.
@@ -422,23 +415,9 @@ void CateManageSinglePage::onChangeLevel(const Category& c) {
             functions::toast(category_manage_logic::hasSubsLevelToast());
             return;
         }
-        auto holder = std::make_shared<int>(0);
-        const Category cate = c;
-        *holder = openSheet(this, [self, cate, holder] {
-            return new ChooseCategorySheetWidget(
-                {.title = ComposedTexts::categoryChooseParentTitle(cate.name.value_or(QString())),
-                 .onSelect =
-                     [self, cate, holder](const Category& parent, const std::optional<Book>&) {
-                         if (!self) return;
-                         if (auto* nav = Navigator::of(self)) nav->closeRoute(*holder);
-                         detachTask(self->doChangeLevel(cate, parent.id.value_or(-1), false));
-                     },
-                 .bookId = cate.bookId.value_or(-1),
-                 .type = cate.type,
-                 // A category cannot become its own sub-category.
-                 .excluded = {cate.id.value_or(-1)},
-                 .mode = 1});
-        });
+        // A category cannot become its own sub-category.
+        openParentChooser(c, ComposedTexts::categoryChooseParentTitle(c.name.value_or(QString())), {c.id.value_or(-1)},
+                          false);
         return;
     }
     category_dialogs::confirm(this, S::of().common_tips(), S::of().category_move_to_level1_msg(), [self, c] {
@@ -447,20 +426,26 @@ void CateManageSinglePage::onChangeLevel(const Category& c) {
 }
 
 void CateManageSinglePage::onMoveSub(const Category& c) {
+    openParentChooser(c, ComposedTexts::categoryChooseNewParentTitle(c.name.value_or(QString())),
+                      {c.parentId.value_or(-1)}, true);
+}
+
+void CateManageSinglePage::openParentChooser(const Category& c, const QString& title, const QList<qint64>& excluded,
+                                             bool move) {
     QPointer<CateManageSinglePage> self(this);
-    auto holder = std::make_shared<int>(0);
-    *holder = openSheet(this, [self, c, holder] {
+    auto route = std::make_shared<int>(0);
+    *route = openSheet(this, [self, c, title, excluded, move, route] {
         return new ChooseCategorySheetWidget(
-            {.title = ComposedTexts::categoryChooseNewParentTitle(c.name.value_or(QString())),
+            {.title = title,
              .onSelect =
-                 [self, c, holder](const Category& parent, const std::optional<Book>&) {
+                 [self, c, move, route](const Category& parent, const std::optional<Book>&) {
                      if (!self) return;
-                     if (auto* nav = Navigator::of(self)) nav->closeRoute(*holder);
-                     detachTask(self->doChangeLevel(c, parent.id.value_or(-1), true));
+                     if (auto* nav = Navigator::of(self)) nav->closeRoute(*route);
+                     detachTask(self->doChangeLevel(c, parent.id.value_or(-1), move));
                  },
              .bookId = c.bookId.value_or(-1),
              .type = c.type,
-             .excluded = {c.parentId.value_or(-1)},
+             .excluded = excluded,
              .mode = 1});
     });
 }

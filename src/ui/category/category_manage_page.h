@@ -78,6 +78,8 @@ private:
     QCoro::Task<void> doDeleteCheck(Category c);
     QCoro::Task<void> doDelete(Category c);
     QCoro::Task<void> doChangeLevel(Category c, qint64 parentId, bool move);
+    // The chooser of a new parent (first-level categories of c's book and type).
+    void openParentChooser(const Category& c, const QString& title, const QList<qint64>& excluded, bool move);
     std::optional<Category> parentOf(const Category& sub) const;
 
     Options _o;

@@ -19,10 +19,12 @@
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/functions.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace category_submit_page {
@@ -32,16 +34,7 @@ constexpr int kRepeatColumns = 4;
 
 QLabel* text(const QString& t, std::function<TextStyle(const ThemeData&)> style,
              std::function<QColor(const ThemeData&)> color) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::watch(l, [l, style, color] {
-        const ThemeData& th = AppTheme::current();
-        l->setFont(style(th).font());
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, color(th));
-        l->setPalette(pal);
-    });
-    return l;
+    return category_item::themedText(t, std::move(style), std::move(color));
 }
 
 // The icon of the library entry whose address is icon, searched in every group.
@@ -57,6 +50,47 @@ std::optional<CategoryIcon> iconByAddress(IconListPage* library, const QString& 
     return std::nullopt;
 }
 
+// Marks the icons selected in multiple mode over the library's grid.
+class SelectionOverlay : public QWidget {
+public:
+    SelectionOverlay(QListView* grid, std::function<bool(const CategoryIcon&)> selected,
+                     std::function<const QList<CategoryIcon>&()> shown)
+        : QWidget(grid->viewport()), _grid(grid), _selected(std::move(selected)), _shown(std::move(shown)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        grid->viewport()->installEventFilter(this);
+        setGeometry(grid->viewport()->rect());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor line = AppTheme::current().scheme.secondary;
+        QColor fill = line;
+        fill.setAlphaF(0.15f);
+        const QList<CategoryIcon>& icons = _shown();
+        for (int row = 0; row < icons.size(); ++row) {
+            if (!_selected(icons[row])) continue;
+            const QRect r = _grid->visualRect(_grid->model()->index(row, 0)).adjusted(2, 2, -2, -2);
+            if (!r.isValid()) continue;
+            p.setPen(QPen(line, 1.5));
+            p.setBrush(fill);
+            p.drawRoundedRect(r, metrics::radius::m, metrics::radius::m);
+        }
+    }
+
+private:
+    QListView* _grid;
+    std::function<bool(const CategoryIcon&)> _selected;
+    std::function<const QList<CategoryIcon>&()> _shown;
+};
+
 } // namespace category_submit_page
 
 CategorySubmitPage::CategorySubmitPage(Options o, QWidget* parent) : BasePage(parent), _logic(std::move(o)) {
@@ -71,6 +105,17 @@ CategorySubmitPage::CategorySubmitPage(Options o, QWidget* parent) : BasePage(pa
     save->setObjectName(QStringLiteral("categorySave"));
     _top->addWidget(new ZVAppBar({.title = _logic.title(), .actions = {save}}));
     _library = new IconListPage(_logic.chosenIcon(), [this](const QString& icon) { onPickIcon(icon); });
+    // Multiple mode takes every tap itself (a second tap leaves the selection).
+    auto toggle = [this](const QModelIndex& i) {
+        if (!_logic.multiple() || !i.isValid()) return;
+        const QList<CategoryIcon>& shown = _library->logic().shownIcons();
+        if (i.row() < shown.size()) tapInMultiple(shown.at(i.row()));
+    };
+    connect(_library->grid(), &QListView::clicked, this, toggle);
+    connect(_library->grid(), &QListView::activated, this, toggle);
+    _overlay = new category_submit_page::SelectionOverlay(
+        _library->grid(), [this](const CategoryIcon& i) { return _logic.multiple() && _logic.isSelected(i); },
+        [this]() -> const QList<CategoryIcon>& { return _library->logic().shownIcons(); });
     rebuild();
 }
 
@@ -161,7 +206,13 @@ void CategorySubmitPage::rebuild() {
     if (_top->indexOf(_library) < 0) _top->addWidget(_library, 1);
 }
 
+void CategorySubmitPage::tapInMultiple(const CategoryIcon& icon) {
+    _logic.tap(icon);
+    if (_overlay) _overlay->update();
+}
+
 void CategorySubmitPage::onPickIcon(const QString& icon) {
+    if (_logic.multiple()) return;
     auto entry = category_submit_page::iconByAddress(_library, icon);
     if (!entry) {
         CategoryIcon bare;
@@ -179,6 +230,7 @@ void CategorySubmitPage::onPickIcon(const QString& icon) {
 void CategorySubmitPage::toggleMultiple(bool bySwitch, bool on) {
     const bool tips = _logic.setMultiple(on, bySwitch);
     rebuild();
+    if (_overlay) _overlay->update();
     if (!tips) return;
     QPointer<CategorySubmitPage> self(this);
     category_dialogs::confirm(

@@ -27,8 +27,10 @@ public:
     IconListPage* library() const { return _library; }
     CategoryIconView* chosenIconView() const { return _chosen; }
 
-    // A tap on a library icon by its address.
+    // A tap on a library icon by its address (single mode).
     void onPickIcon(const QString& icon);
+    // A tap on a library icon in multiple mode: it joins or leaves the selection.
+    void tapInMultiple(const CategoryIcon& icon);
     // The multiple row: a tap toggles without the tips; the switch shows them the first time.
     void toggleMultiple(bool bySwitch, bool on);
     QCoro::Task<void> onSubmit();
@@ -46,4 +48,5 @@ private:
     QLineEdit* _field = nullptr;
     CategoryIconView* _chosen = nullptr;
     IconListPage* _library = nullptr;
+    QWidget* _overlay = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLabel>
 
 namespace category_views {
 
@@ -155,6 +156,20 @@ void paintCategoryIcon(QPainter& p, const QRectF& box, const QString& name, cons
         if (!mark.isNull()) p.drawImage(badge, mark);
     }
     p.restore();
+}
+
+QLabel* themedText(const QString& text, std::function<TextStyle(const ThemeData&)> style,
+                   std::function<QColor(const ThemeData&)> color) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    AppTheme::watch(l, [l, style = std::move(style), color = std::move(color)] {
+        const ThemeData& t = AppTheme::current();
+        l->setFont(style(t).font());
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, color(t));
+        l->setPalette(pal);
+    });
+    return l;
 }
 
 QWidget* buildCategoryIconView(const QString& name, const std::optional<QString>& icon, const IconViewOptions& o) {

@@ -188,19 +188,17 @@ QCoro::Task<bool> ManagePresenter::reOrder(QList<Category>& list, int type, bool
 }
 
 QCoro::Task<std::optional<Category>> ManagePresenter::changeLevel(qint64 cateId, qint64 newParentId) const {
-    const APIResult result = co_await CategoryAPI().changeLevel(Session::userId(), cateId, newParentId);
-    if (!result.isSuccess()) co_return std::nullopt;
-    const std::optional<Category> c = result.dataAs<Category>();
-    if (!manage_presenter::storeCategory(_dao, c)) co_return std::nullopt;
-    send(events::categoryUpdate, c->type);
-    co_return c;
+    co_return storeMoved(co_await CategoryAPI().changeLevel(Session::userId(), cateId, newParentId));
 }
 
 QCoro::Task<std::optional<Category>> ManagePresenter::moveSubCategory(qint64 cateId, qint64 newParentId) const {
-    const APIResult result = co_await CategoryAPI().moveSubCategory(Session::userId(), cateId, newParentId);
-    if (!result.isSuccess()) co_return std::nullopt;
+    co_return storeMoved(co_await CategoryAPI().moveSubCategory(Session::userId(), cateId, newParentId));
+}
+
+std::optional<Category> ManagePresenter::storeMoved(const APIResult& result) const {
+    if (!result.isSuccess()) return std::nullopt;
     const std::optional<Category> c = result.dataAs<Category>();
-    if (!manage_presenter::storeCategory(_dao, c)) co_return std::nullopt;
+    if (!manage_presenter::storeCategory(_dao, c)) return std::nullopt;
     send(events::categoryUpdate, c->type);
-    co_return c;
+    return c;
 }

@@ -12,6 +12,7 @@ namespace QCoro {
 template <typename T>
 class Task;
 }
+struct APIResult;
 
 // The server operations on a book's category tree; every answer is written to the local table
 // and announced on the event bus.
@@ -61,4 +62,8 @@ public:
     // when refused.
     QCoro::Task<std::optional<Category>> changeLevel(qint64 cateId, qint64 newParentId) const;
     QCoro::Task<std::optional<Category>> moveSubCategory(qint64 cateId, qint64 newParentId) const;
+
+private:
+    // Writes the moved category of an answer and announces it; none when refused.
+    std::optional<Category> storeMoved(const APIResult& result) const;
 };

@@ -17,6 +17,9 @@
 
 #include <string>
 
+#include "bean/book.h"
+#include "core/network/api/book_api.h"
+
 // A temporary data folder with its database, the stand-in on loopback and, after signIn(), a
 // signed-in user whose token the request layer sends.
 class CategoryTest : public ::testing::Test {
@@ -36,6 +39,9 @@ protected:
         Session::setUserIdForTest(uid);
         return uid;
     }
+
+    // A book of the signed-in user on the stand-in.
+    qint64 newBook(const QString& name = QStringLiteral("Trip"));
 
     template <typename T>
     static T run(QCoro::Task<T> task) {
@@ -70,3 +76,11 @@ protected:
     QString uid;
     QString token;
 };
+
+inline qint64 CategoryTest::newBook(const QString& name) {
+    auto book = run(BookAPI().submit(
+                        uid, BookAPI::buildSubmitValues(name, std::nullopt, std::nullopt, std::nullopt, std::nullopt)))
+                    .dataAs<Book>();
+    EXPECT_TRUE(book);
+    return book ? book->bookid : -1;
+}

@@ -145,11 +145,8 @@ TEST_F(CategoryTest, ARefusedRefreshStoresNothingAndWritesNoStamp) {
 
 TEST_F(CategoryTest, ARealBookRefreshClearsEveryOwnersRowsOfTheTypeBookMinusOneOnlyTheOwners) {
     signIn();
-    auto book = run(BookAPI().submit(uid, BookAPI::buildSubmitValues("Trip", std::nullopt, std::nullopt, std::nullopt,
-                                                                     std::nullopt)))
-                    .dataAs<Book>();
-    ASSERT_TRUE(book);
-    const qint64 bookId = book->bookid;
+    const qint64 bookId = newBook();
+    ASSERT_GT(bookId, 0);
     ManagePresenter p;
     p.saveList({cate(800, "Old income of another", 1, bookId, "someone")}, 1, false);
     p.saveList({cate(801, "Old spend", 0, bookId, "someone")}, 0, false);
@@ -311,12 +308,10 @@ TEST_F(CategoryTest, DeletingMovesTheLocalBillsInOneStep) {
 
 TEST_F(CategoryTest, SubmittingASubCategoryTakesItsParentsBookAndType) {
     signIn();
-    auto book = run(BookAPI().submit(uid, BookAPI::buildSubmitValues("Trip", std::nullopt, std::nullopt, std::nullopt,
-                                                                     std::nullopt)))
-                    .dataAs<Book>();
-    ASSERT_TRUE(book);
+    const qint64 bookId = newBook();
+    ASSERT_GT(bookId, 0);
     ManagePresenter p;
-    const auto tree = run(p.refresh(book->bookid, -1));
+    const auto tree = run(p.refresh(bookId, -1));
     const Category salary = tree[1].first();
     Heard heard;
     // As the manager's "Add Subcategory" sends it: no book, type 0.
@@ -328,13 +323,13 @@ TEST_F(CategoryTest, SubmittingASubCategoryTakesItsParentsBookAndType) {
     EXPECT_EQ(*sent->field("t"), "0");
     EXPECT_EQ(*sent->field("parentid"), std::to_string(*salary.id));
     EXPECT_EQ(heard.updates, QList<int>{1});
-    const QList<Category> income = p.loadList(book->bookid, 1);
+    const QList<Category> income = p.loadList(bookId, 1);
     ASSERT_EQ(income.first().id, salary.id);
     EXPECT_EQ(treeNames(*income.first().subList), QStringList{"Overtime"});
 
     // Editing keeps the row.
     const qint64 newId = *income.first().subList->first().id;
-    EXPECT_TRUE(run(p.submit(book->bookid, -1, newId, "Extra hours", QString("cateic_gongzi.png"), 1)));
+    EXPECT_TRUE(run(p.submit(bookId, -1, newId, "Extra hours", QString("cateic_gongzi.png"), 1)));
     EXPECT_EQ(CategoryDao().findById(newId)->name, QString("Extra hours"));
     EXPECT_EQ(CategoryDao().findById(newId)->icon, QString("cateic_gongzi.png"));
 
@@ -352,8 +347,7 @@ TEST_F(CategoryTest, SubmittingASubCategoryTakesItsParentsBookAndType) {
     ASSERT_EQ(multi.repeats->size(), 1);
     EXPECT_EQ(multi.repeats->first().name, QString("Extra hours"));
     EXPECT_EQ(heard.reorders, QList<int>{0});
-    EXPECT_EQ(treeNames(*p.loadList(book->bookid, 1).first().subList),
-              (QStringList{"Extra hours", "Overtime", "Tips"}));
+    EXPECT_EQ(treeNames(*p.loadList(bookId, 1).first().subList), (QStringList{"Extra hours", "Overtime", "Tips"}));
 }
 
 TEST_F(CategoryTest, ReorderingWritesThePositions) {
@@ -420,21 +414,19 @@ TEST_F(CategoryTest, LevelChangesAndMovesAreWrittenAndAnnounced) {
 
 TEST_F(CategoryTest, AReplacementInAnotherBookTakesTheCallersBillsThere) {
     signIn();
-    auto book = run(BookAPI().submit(uid, BookAPI::buildSubmitValues("Trip", std::nullopt, std::nullopt, std::nullopt,
-                                                                     std::nullopt)))
-                    .dataAs<Book>();
-    ASSERT_TRUE(book);
+    const qint64 bookId = newBook();
+    ASSERT_GT(bookId, 0);
     ManagePresenter p;
     const qint64 shopping = *run(p.refresh(-1, 0))[0][1].id;
-    const qint64 tripFood = *run(p.refresh(book->bookid, 0))[0][0].id;
+    const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
     standin::putBill(standin.server().store(), uid.toStdString(), serverBill("801", uid, -1, shopping));
     EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood)));
     const auto moved = standin::findBill(standin.server().store(), "801");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->bill["cateid"], tripFood);
-    EXPECT_EQ(moved->bookId, book->bookid);
+    EXPECT_EQ(moved->bookId, bookId);
     // A replacement of the other type is refused.
-    const qint64 tripSalary = *run(p.refresh(book->bookid, 1))[1][0].id;
+    const qint64 tripSalary = *run(p.refresh(bookId, 1))[1][0].id;
     const qint64 travel = *p.loadList(-1, 0)[2].id;
     EXPECT_FALSE(run(p.deleteCategory(travel, tripSalary)));
     EXPECT_TRUE(CategoryDao().findById(travel));

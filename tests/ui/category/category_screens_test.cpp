@@ -346,3 +346,28 @@ TEST_F(CategoryScreens, AddAndDeleteWithAReplacementFromTheManager) {
         return true;
     }));
 }
+
+TEST_F(CategoryScreens, MultipleRepeatsShowTheSheetAndKeepThePage) {
+    signIn();
+    CategorySubmitLogic::markTipsSeen();
+    KitWindow w(1200, 700);
+    auto* page = new CategorySubmitPage({.bookId = -1, .type = 0});
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->library()->logic().groups().isEmpty(); }));
+    const QList<CategoryIcon> icons = page->library()->logic().shownIcons().mid(0, 2);
+    ASSERT_EQ(icons.size(), 2);
+    // Both exist already.
+    ASSERT_TRUE(run(ManagePresenter().submitMultiple(-1, -1, icons, 0)).stored);
+    page->toggleMultiple(false, true);
+    EXPECT_FALSE(page->nameField()) << "no name row in multiple mode";
+    for (const CategoryIcon& i : icons)
+        page->tapInMultiple(i);
+    page->tapInMultiple(icons[0]);
+    page->tapInMultiple(icons[0]);
+    EXPECT_EQ(page->logic().selected().size(), 2);
+    run(page->onSubmit());
+    ASSERT_TRUE(testenv::waitUntil([&] { return w.window->findChild<QWidget*>("categoryRepeats"); }));
+    EXPECT_EQ(page->logic().repeats().size(), 2);
+    EXPECT_TRUE(page->logic().selected().isEmpty());
+    EXPECT_TRUE(w.window->findChild<CategorySubmitPage*>()) << "the page stays";
+}
