@@ -23,6 +23,8 @@ public:
     // Marked current by the server, or signed in from this device (an empty device id matches nothing).
     bool isCurrentLogin(const std::optional<QString>& thisDeviceId) const;
     bool isCurrentLogin() const; // with DeviceInfoCompat's id
+
+    bool operator==(const LoginRecord&) const = default;
 };
 
 Q_DECLARE_METATYPE(LoginRecord)

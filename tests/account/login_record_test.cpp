@@ -1,12 +1,16 @@
 #include "account_fixture.h"
 
-#include "ui/account/loginrecord/login_record_manage_logic.h"
+#include "ui/account/loginrecord/login_record_manage_presenter.h"
 
 namespace login_record_test_impl {
 
+// Confirms every removal at once, counting the questions.
 struct FakeRecordView : ILoginRecordView {
-    int changes = 0;
-    void listChanged() override { ++changes; }
+    int asked = 0;
+    void confirmDelete(const LoginRecord&, std::function<void()> confirmed) override {
+        ++asked;
+        confirmed();
+    }
 };
 
 class LoginRecordTest : public AccountTest {
@@ -46,11 +50,11 @@ TEST_F(LoginRecordTest, AnOlderRecordOfThisDeviceIsCurrentAndDeletingAnotherDrop
     Clock::advanceMs(1000);
     holdSignIn(uid, signInOn(uid, "dev-1"));
 
-    LoginRecordManageLogic logic(&view);
-    EXPECT_FALSE(logic.records());
+    LoginRecordManagePresenter logic(&view);
+    EXPECT_FALSE(logic.shown());
     run(logic.load());
-    ASSERT_TRUE(logic.records());
-    const QList<LoginRecord> list = *logic.records();
+    ASSERT_TRUE(logic.shown());
+    const QList<LoginRecord> list = *logic.shown();
     ASSERT_EQ(list.size(), 3);
     EXPECT_FALSE(list[0].iscurrent);
     EXPECT_TRUE(list[0].isCurrentLogin(QString("dev-1")));
@@ -58,13 +62,13 @@ TEST_F(LoginRecordTest, AnOlderRecordOfThisDeviceIsCurrentAndDeletingAnotherDrop
     EXPECT_TRUE(list[2].iscurrent);
 
     const int lists = count("account/loginrecords2");
-    ASSERT_TRUE(run(logic._doDelete(list[1])));
+    ASSERT_TRUE(run(logic.remove(list[1])));
     EXPECT_EQ(count("account/loginrecords2"), lists);
     EXPECT_EQ(field("account/removelogin", "did"), std::to_string(list[1].id));
     EXPECT_EQ(field("account/removelogin", "v"), "dev-2");
-    ASSERT_EQ(logic.records()->size(), 2);
-    EXPECT_EQ((*logic.records())[0].id, list[0].id);
-    EXPECT_EQ((*logic.records())[1].id, list[2].id);
+    ASSERT_EQ(logic.shown()->size(), 2);
+    EXPECT_EQ((*logic.shown())[0].id, list[0].id);
+    EXPECT_EQ((*logic.shown())[1].id, list[2].id);
 
     // The removed device's token is signed out.
     AccountManager::instance().resetForTest();
@@ -77,15 +81,37 @@ TEST_F(LoginRecordTest, AnOlderRecordOfThisDeviceIsCurrentAndDeletingAnotherDrop
     EXPECT_NE(answer["em"].get<std::string>().find("40005"), std::string::npos);
 }
 
-TEST_F(LoginRecordTest, ARefusedListKeepsTheSpinnerAndNoListIsEmpty) {
+TEST_F(LoginRecordTest, ARefusedListIsAnErrorAndRetryLoadsANoListAnswerAsEmpty) {
     const std::string uid = server->addUser("ann@x.io", "secret12");
     holdSignIn(uid, signInOn(uid, "dev-1"));
-    LoginRecordManageLogic logic(&view);
+    LoginRecordManagePresenter logic(&view);
+    EXPECT_TRUE(logic.records().value().isLoading());
     server->failNext({.path = "account/loginrecords2", .ec = 500, .em = "busy"});
     run(logic.load());
-    EXPECT_FALSE(logic.records());
+    EXPECT_TRUE(logic.records().value().hasError());
+    EXPECT_FALSE(logic.records().value().error.isEmpty());
+    EXPECT_FALSE(logic.shown());
     server->failNext({.path = "account/loginrecords2", .rawBody = std::string(R"({"ec":200,"em":"","data":{}})")});
     run(logic.load());
-    ASSERT_TRUE(logic.records());
-    EXPECT_TRUE(logic.records()->isEmpty());
+    ASSERT_TRUE(logic.shown());
+    EXPECT_TRUE(logic.shown()->isEmpty());
+}
+
+TEST_F(LoginRecordTest, ThisDevicesRecordIsNeverRemovedAndARefusedRemovalKeepsTheRow) {
+    const std::string uid = server->addUser("ann@x.io", "secret12");
+    signInOn(uid, "dev-2");
+    holdSignIn(uid, signInOn(uid, "dev-1"));
+    LoginRecordManagePresenter logic(&view);
+    run(logic.load());
+    ASSERT_EQ(logic.shown()->size(), 2);
+    const QList<LoginRecord> list = *logic.shown();
+    const int mine = list[0].iscurrent ? 0 : 1;
+    ASSERT_TRUE(list[mine].isCurrentLogin());
+    logic.askDelete(list[mine]);
+    EXPECT_EQ(view.asked, 0);
+    EXPECT_EQ(count("account/removelogin"), 0);
+
+    server->failNext({.path = "account/removelogin", .ec = 500, .em = "busy"});
+    EXPECT_FALSE(run(logic.remove(list[1 - mine])));
+    EXPECT_EQ(logic.shown()->size(), 2);
 }

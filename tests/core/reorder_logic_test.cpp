@@ -1,4 +1,4 @@
-#include "ui/common/sort/reorder_logic.h"
+#include "ui/widget/reorder/reorder_logic.h"
 
 #include <gtest/gtest.h>
 

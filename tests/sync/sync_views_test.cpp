@@ -85,6 +85,36 @@ TEST_F(SyncViewsTest, TapGateAndDoubleTap) {
     EXPECT_EQ(requestCount("tag/syncall"), 1); // the second start of the double tap was refused
 }
 
+TEST_F(SyncViewsTest, CardAndBarButtonTakeTabFocusAnswerKeysAndAreNamed) {
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* button = new SyncIngActionButton(&window);
+    auto* card = new SyncEntryWidget(&syncer(), &window);
+    col->addWidget(button);
+    col->addWidget(card);
+    window.resize(390, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(card->accessibleName(), card->lineText());
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(button->accessibleName(), S::of().sync_ing());
+
+    server->failNext({.path = "tag/syncall", .delayMs = 100});
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Space);
+    ASSERT_TRUE(syncer().syncing());
+    EXPECT_EQ(card->accessibleName(), card->lineText());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(button->isHidden());
+    const int toasts = Toast::shownCount();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(Toast::shownCount(), toasts + 1);
+    EXPECT_EQ(Toast::last().text, S::of().sync_ing());
+    ASSERT_TRUE(testenv::waitUntil([this] { return !syncer().syncing(); }));
+}
+
 TEST_F(SyncViewsTest, Screenshots) {
     const QString dir = screenshots::dir();
     screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {

@@ -20,11 +20,17 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
+#include "ui/common/lazy_load_empty_page.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/activity_indicator.h"
+#include "ui/widget/button/abs_zv_button.h"
+#include "ui/widget/state/async_view.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -68,6 +74,12 @@ bool avatarShown(KitWindow& w) {
 bool devicesListed(KitWindow& w) {
     auto* page = w.root->window()->findChild<LoginRecordManagePage*>();
     return page && page->rows().size() == 3;
+}
+
+// Whether the devices page shows the error of its refused list.
+bool devicesRefused(KitWindow& w) {
+    auto* page = w.root->window()->findChild<LoginRecordManagePage*>();
+    return page && page->loadView()->face() == AsyncView::Face::Error;
 }
 
 // A stand-in user "Ann" signed in on this device and seen on two more devices; every screen of
@@ -187,6 +199,13 @@ TEST_F(AccountScreens, RootCardsProfileDevicesAndDeletion) {
              gotoPage(w.root, new LoginRecordManagePage);
          },
          devicesListed},
+        {"devices_refused",
+         [this](KitWindow& w) {
+             holdAnn(6);
+             standin.server().failNext({.path = "account/loginrecords2", .ec = 500, .em = "busy"});
+             gotoPage(w.root, new LoginRecordManagePage);
+         },
+         devicesRefused},
         {"devices_help",
          [this](KitWindow& w) {
              holdAnn(6);
@@ -211,6 +230,46 @@ TEST_F(AccountScreens, RootCardsProfileDevicesAndDeletion) {
              gotoPage(w.root, new DeleteAccountByAuth);
          }},
     });
+}
+
+TEST_F(AccountScreens, ARefusedDevicesListShowsTheErrorNotASpinnerAndRetryLists) {
+    KitWindow win(390, 800);
+    holdAnn(6);
+    standin.server().failNext({.path = "account/loginrecords2", .ec = 500, .em = "busy"});
+    auto* page = new LoginRecordManagePage;
+    gotoPage(win.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return devicesRefused(win); }));
+    KitWindow::settle();
+    for (auto* spinner : page->findChildren<ActivityIndicator*>())
+        EXPECT_FALSE(spinner->isVisible());
+    EXPECT_TRUE(page->rows().isEmpty());
+    ZVPushButtonBase* retry = page->loadView()->retryButton();
+    ASSERT_TRUE(retry && retry->isVisible());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return devicesListed(win); }));
+    EXPECT_EQ(page->loadView()->face(), AsyncView::Face::Content);
+}
+
+TEST_F(AccountScreens, DeviceRowsTakeTabFocusOnlyWhereTheyActAndSayWhatTheyDelete) {
+    KitWindow win(390, 800);
+    holdAnn(6);
+    auto* page = new LoginRecordManagePage;
+    gotoPage(win.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return devicesListed(win); }));
+    int current = 0;
+    for (LoginRecordItemWidget* row : page->rows()) {
+        EXPECT_FALSE(row->accessibleName().isEmpty());
+        auto* del = row->findChild<ZVPushButtonBase*>("delete");
+        if (row->showsCurrent()) {
+            ++current;
+            EXPECT_EQ(del, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(del);
+        EXPECT_TRUE(del->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(del->accessibleName().contains(row->accessibleName()));
+    }
+    EXPECT_EQ(current, 1);
 }
 
 TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {
@@ -248,7 +307,20 @@ TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {
     KitWindow::settle();
     EXPECT_FALSE(page->ready());
     EXPECT_TRUE(page->findChildren<QLabel*>(QString(), Qt::FindChildrenRecursively).size() < 3);
+    // Only the close button of the empty page: no live Delete.
+    auto* del = page->findChild<QWidget*>("accountDelete");
+    ASSERT_TRUE(del);
+    EXPECT_FALSE(del->isVisible());
+    auto* empty = page->findChild<LazyLoadEmptyPage*>();
+    ASSERT_TRUE(empty && empty->isVisible());
+    int liveButtons = 0;
+    for (auto* b : empty->findChildren<QAbstractButton*>())
+        if (b->isVisible()) ++liveButtons;
+    EXPECT_EQ(liveButtons, 1);
     ASSERT_TRUE(testenv::waitUntil([page] { return page->ready(); }, 2000));
+    KitWindow::settle();
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_FALSE(empty->isVisible());
 }
 
 TEST_F(AccountScreens, DeleteButtonsTakeTheErrorColoursOfEachThemeShown) {

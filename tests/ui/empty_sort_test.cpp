@@ -1,14 +1,14 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
-#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lazy_load_empty_page.h"
-#include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/compat/safe_area_empty.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
+#include "ui/widget/reorder/sort_handle_widget.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
-#include "ui/category/category_icon_presenter.h"
+#include "ui/widget/category/category_icon_presenter.h"
 #include "ui/widget/iconpicker/icon_list_page_logic.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
 #include "utils/functions.h"

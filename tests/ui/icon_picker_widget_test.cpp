@@ -7,13 +7,13 @@
 #include "support/screenshot_forms.h"
 #include "support/test_services.h"
 #include "ui/base/base.h"
-#include "ui/category/category_item.h"
-#include "ui/common/search_widget_in_list.h"
-#include "ui/savingplan/submit/set_icon_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/category/category_item.h"
 #include "ui/widget/iconpicker/color_picker_widget.h"
 #include "ui/widget/iconpicker/icon_list_page.h"
 #include "ui/widget/iconpicker/icon_picker_widget.h"
+#include "ui/widget/iconpicker/set_icon_widget.h"
+#include "ui/widget/search_widget_in_list.h"
 #include "utils/functions.h"
 
 #include <QtCore/QDir>

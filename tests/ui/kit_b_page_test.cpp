@@ -1,10 +1,10 @@
 #include "kit_fixture.h"
-#include "ui/common/empty/empty_list_hint_widget.h"
-#include "ui/common/search_widget_in_list.h"
-#include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/guide/zv_page_guide_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "ui/widget/reorder/sort_handle_widget.h"
+#include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/switch_button.h"
 #include "ui/widget/zelvo_dialog.h"
 

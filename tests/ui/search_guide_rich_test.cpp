@@ -1,10 +1,10 @@
 #include "core/kv.h"
 #include "core/session.h"
 #include "kit_fixture.h"
-#include "ui/common/search_widget_in_list.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/guide/guide_item_dot_widget.h"
 #include "ui/widget/guide/zv_page_guide_widget.h"
+#include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/text/rich/rich_text_builder.h"
 #include "ui/widget/zelvo_dialog.h"
 

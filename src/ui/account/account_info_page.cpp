@@ -13,17 +13,22 @@
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/base/toast.h"
+#include "ui/common/lazy_load_empty_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/activity_indicator.h"
+#include "ui/widget/arrow_indicator_right_widget.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "ui/widget/zv_listtile_long_trailing.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -33,55 +38,40 @@
 
 namespace account_info_page_impl {
 
-// One row: title, value, optional spinner, arrow; a tap runs the action.
-class InfoRow : public QWidget {
-public:
-    InfoRow(const QString& title, const QString& value, std::function<void()> onTap, bool busy = false,
-            bool danger = false, bool arrow = true)
-        : _onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("accountInfoRow"));
-        setAttribute(Qt::WA_StyledBackground);
-        if (_onTap) setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
-        auto* t = new QLabel(title);
-        auto* v = new QLabel(value);
-        v->setObjectName(QStringLiteral("value"));
-        row->addWidget(t);
-        row->addStretch(1);
-        if (busy)
-            row->addWidget(new ActivityIndicator(metrics::size::spinner));
-        else
-            row->addWidget(v);
-        if (arrow)
-            row->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
-        auto restyle = [this, t, v, danger] {
-            const ThemeData& th = AppTheme::current();
-            setStyleSheet(QStringLiteral("#accountInfoRow{background:%1;}").arg(th.cardColor.name()));
-            t->setStyleSheet(QStringLiteral("color:%1;").arg((danger ? th.scheme.error : th.bodyLarge.color).name()));
-            v->setStyleSheet(
-                QStringLiteral("color:%1;font-size:%2pt;").arg(th.hintColor.name()).arg(metrics::font::caption));
-        };
-        restyle();
-        AppTheme::watch(this, restyle);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && _onTap) _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
+struct InfoRowOptions {
+    QString title;
+    QString value;
+    std::function<void()> onTap; // none: a plain row without chevron
+    bool busy = false;           // a spinner in place of the value
+    bool danger = false;         // the title in the error colour
 };
 
-QWidget* group(const QList<QWidget*>& rows) {
+// One row of a profile group: title, value in the hint colour and, when it acts, a chevron.
+ZVTapRow* infoRow(const InfoRowOptions& o) {
+    ListTileWithLongTrailing::Options t{.title = o.title, .trailingText = o.value, .onTap = o.onTap};
+    t.titleFormat = o.danger ? textformat::body.in(TextColor::Error) : textformat::body;
+    t.trailingFormat = textformat::caption;
+    t.chevron = bool(o.onTap);
+    if (o.busy) {
+        t.trailingWidgets = {new ActivityIndicator(metrics::size::spinner)};
+        if (o.onTap) t.trailingWidgets << new ArrowIndicatorRightWidget({.isRight = true});
+    }
+    auto* row = new ListTileWithLongTrailing(t);
+    row->setObjectName(QStringLiteral("accountInfoRow"));
+    if (!o.value.isEmpty()) row->setAccessibleDescription(o.value);
+    return row;
+}
+
+// Rows one divider apart on a card rounded at the group's ends.
+QWidget* group(const QList<ZVTapRow*>& rows) {
     auto* g = new QWidget;
     auto* l = new QVBoxLayout(g);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(metrics::size::divider);
-    for (QWidget* r : rows)
-        l->addWidget(r);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i]->setCorners(rowpaint::groupCorners(i == 0, i == rows.size() - 1, metrics::radius::m));
+        l->addWidget(rows[i]);
+    }
     return g;
 }
 
@@ -93,26 +83,31 @@ AccountInfoPage::AccountInfoPage(WeChatAuthPlugin* plugin, QWidget* parent)
     : BasePage(parent), _logic(new AccountInfoLogic(this, this)), _plugin(plugin) {
     setObjectName(QStringLiteral("accountInfoPage"));
     account_widgets::paintCanvas(this);
-    auto* col = new QVBoxLayout(this);
+    QPointer<AccountInfoPage> self(this);
+    auto closeAction = [this, self] {
+        return ZVAppBar::buildSimpleBarAction(this,
+                                              [self] {
+                                                  if (self) self->close();
+                                              },
+                                              {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()});
+    };
+    // Until ready only the empty page with its close button shows: no action of the page is live.
+    _frame = new QStackedLayout(this);
+    _placeholder = new LazyLoadEmptyPage({.title = S::of().account_info_title(), .leading = closeAction()});
+    _frame->addWidget(_placeholder);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* del = ZVAppBar::buildSimpleBarAction(this, [this] { _deleteAccount(); },
                                                {.title = S::of().cancel_account_title_simply()});
     del->setObjectName(QStringLiteral("accountDelete"));
-    QPointer<AccountInfoPage> self(this);
-    auto* close = ZVAppBar::buildSimpleBarAction(this,
-                                                 [self] {
-                                                     if (self) self->close();
-                                                 },
-                                                 {.icon = QStringLiteral("close"), .tooltips = S::of().common_close()});
-    col->addWidget(app_theme::buildAppBar(S::of().account_info_title(), {.actions = {del}, .leading = close}));
+    col->addWidget(app_theme::buildAppBar(S::of().account_info_title(), {.actions = {del}, .leading = closeAction()}));
     auto* holder = new QWidget;
     _stack = new QStackedLayout(holder);
-    auto* placeholder = new QWidget;
-    auto* pl = new QVBoxLayout(placeholder);
-    pl->addWidget(new ActivityIndicator(metrics::size::spinner), 0, Qt::AlignCenter);
-    _stack->addWidget(placeholder);
     col->addWidget(holder, 1);
+    _frame->addWidget(page);
+    _frame->setCurrentWidget(_placeholder);
 }
 
 AccountInfoPage::~AccountInfoPage() {
@@ -152,6 +147,7 @@ void AccountInfoPage::rebuild() {
     _body = buildBody();
     _stack->addWidget(_body);
     _stack->setCurrentWidget(_body);
+    _frame->setCurrentIndex(1);
     if (old) {
         _stack->removeWidget(old);
         old->deleteLater();
@@ -159,7 +155,7 @@ void AccountInfoPage::rebuild() {
 }
 
 QWidget* AccountInfoPage::buildBody() {
-    using account_info_page_impl::InfoRow;
+    using account_info_page_impl::infoRow;
     const S& s = S::of();
     User user = *AccountManager::instance().user();
     auto* scroll = new QScrollArea;
@@ -180,20 +176,21 @@ QWidget* AccountInfoPage::buildBody() {
                                            }))
         col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addWidget(account_info_page_impl::group(
-        {new InfoRow(s.nickname(), _logic->shownName(), [this] { _editName(); }),
-         new InfoRow(s.register_date(), date_utils::time2Date(user.time.value_or(0)), {}, false, false, false),
-         new InfoRow(s.register_new_account(), user.getAccount(), {}, false, false, false)}));
-    QList<QWidget*> binds;
+        {infoRow({.title = s.nickname(), .value = _logic->shownName(), .onTap = [this] { _editName(); }}),
+         infoRow({.title = s.register_date(), .value = date_utils::time2Date(user.time.value_or(0))}),
+         infoRow({.title = s.register_new_account(), .value = user.getAccount()})}));
+    QList<ZVTapRow*> binds;
     for (const AccountBind& b : AccountInfoLogic::bindRows(user)) {
         const int type = b.type;
-        binds << new InfoRow(
-            b.title, b.value.value_or(s.bind_not()), [this, type] { _onBindClicked(type); }, _logic->inProgress(type));
+        binds << infoRow({.title = b.title,
+                          .value = b.value.value_or(s.bind_not()),
+                          .onTap = [this, type] { _onBindClicked(type); },
+                          .busy = _logic->inProgress(type)});
     }
     if (!binds.isEmpty()) col->addWidget(account_info_page_impl::group(binds));
     col->addWidget(account_info_page_impl::group(
-        {new InfoRow(s.login_record_manage(), QString(), [this] { LoginRecordManagePage::start(this); }),
-         new InfoRow(
-             s.logout(), QString(), [this] { _logoutAsked(); }, false, true)}));
+        {infoRow({.title = s.login_record_manage(), .onTap = [this] { LoginRecordManagePage::start(this); }}),
+         infoRow({.title = s.logout(), .onTap = [this] { _logoutAsked(); }, .danger = true})}));
     col->addStretch(1);
     scroll->setWidget(body);
     return scroll;

@@ -41,6 +41,8 @@ private:
     WeChatAuthPlugin* _plugin;
     WeChatAuthHelper* _weChat = nullptr;
     bool _ready = false;
+    QStackedLayout* _frame = nullptr; // the empty page until ready, then the page
+    QWidget* _placeholder = nullptr;
     QStackedLayout* _stack = nullptr;
     QWidget* _body = nullptr;
     QWidget* _avatar = nullptr;

@@ -13,12 +13,12 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/avatar_widget.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -50,24 +50,9 @@ protected:
         p.drawEllipse(QRectF(rect()));
     }
 };
-QLabel* label(const QString& t, bool hint, double size, bool bold = false) {
-    auto* l = new QLabel(t);
-    l->setWordWrap(true);
-    auto restyle = [l, hint, size, bold] {
-        const ThemeData& th = AppTheme::current();
-        l->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;%3")
-                             .arg((hint ? th.hintColor : th.bodyLarge.color).name())
-                             .arg(size)
-                             .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
-    };
-    restyle();
-    AppTheme::watch(l, restyle);
-    return l;
-}
 } // namespace account_root_page_impl
 
 TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(parent) {
-    using account_root_page_impl::label;
     setObjectName(QStringLiteral("tokenRefreshCompat"));
     const S& s = S::of();
     auto* col = new QVBoxLayout(this);
@@ -78,8 +63,8 @@ TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(pa
         auto* l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(metrics::space::m);
-        l->addWidget(label(s.token_refresh_tips_title(), false, metrics::font::headline, true));
-        l->addWidget(label(s.token_refresh_tips_content(), true, metrics::font::body));
+        l->addWidget(themedLabel(s.token_refresh_tips_title(), textformat::headline));
+        l->addWidget(themedLabel(s.token_refresh_tips_content(), textformat::body.in(TextColor::Hint)));
         auto* button = new ProcessButton(s.token_refresh_logon(), [body] {
             // The root page replaces this notice later; it is still here for the push.
             AccountManager::instance().onLogout();
@@ -91,10 +76,11 @@ TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(pa
     Q_UNUSED(s);
 }
 
-LeftSideHeaderPC::LeftSideHeaderPC(QWidget* parent) : QWidget(parent) {
-    using account_root_page_impl::label;
+LeftSideHeaderPC::LeftSideHeaderPC(QWidget* parent) : ZVTapRow(parent) {
     setObjectName(QStringLiteral("leftSideHeaderPC"));
-    setCursor(Qt::PointingHandCursor);
+    // The card around it is the surface; the row adds the focus ring and the pressed wash.
+    setBackground(QColor(Qt::transparent));
+    setOnTap([this] { gotoPage(this, new AccountInfoPage); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     row->setSpacing(metrics::space::m);
@@ -105,38 +91,32 @@ LeftSideHeaderPC::LeftSideHeaderPC(QWidget* parent) : QWidget(parent) {
     row->addWidget(new account_root_page_impl::AvatarBackdrop);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
-    auto* title = label(name, false, metrics::font::titleLarge, true);
-    title->setTextFormat(Qt::PlainText);
-    col->addWidget(title);
+    col->addWidget(themedLabel(name, textformat::titleLarge.bold()));
     const S& s = S::of();
-    col->addWidget(label(s.register_day_prefix() + QStringLiteral(" ") + QString::number(u.dayCount()) +
-                             QStringLiteral(" ") + s.register_day_suffix(),
-                         true, metrics::font::caption));
+    const QString days = s.register_day_prefix() + QStringLiteral(" ") + QString::number(u.dayCount()) +
+                         QStringLiteral(" ") + s.register_day_suffix();
+    col->addWidget(themedLabel(days, textformat::caption));
     row->addLayout(col, 1);
+    setAccessibleName(name);
+    setAccessibleDescription(days);
 }
 
-void LeftSideHeaderPC::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos())) gotoPage(this, new AccountInfoPage);
-}
-
-AccountRootPage::AccountRootPage(QWidget* parent) : QWidget(parent) {
+AccountRootPage::AccountRootPage(QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("accountRootPage"));
     account_widgets::paintCanvas(this);
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
-    QPointer<AccountRootPage> self(this);
-    _changeToken = listen(events::accountChange, [self](bool) {
-        if (self) self->rebuild();
-    });
-    _refreshToken = listen(events::accountRefresh, [self](bool) {
-        if (self) self->rebuild();
-    });
     rebuild();
+    // The root page is built before it is first shown; a sign-in before that still rebuilds it.
+    start();
 }
 
-AccountRootPage::~AccountRootPage() {
-    unlisten(events::accountChange, _changeToken);
-    unlisten(events::accountRefresh, _refreshToken);
+std::optional<BaseState::Handlers> AccountRootPage::initEventBus() {
+    QPointer<AccountRootPage> self(this);
+    auto rebuild = [self](bool) {
+        if (self) self->rebuild();
+    };
+    return Handlers().on(events::accountChange, rebuild).on(events::accountRefresh, rebuild);
 }
 
 void AccountRootPage::rebuild() {

@@ -5,6 +5,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 
 #include <QtCore/QPointer>
@@ -18,7 +19,6 @@
 namespace account_widgets {
 
 namespace account_widgets_impl {
-QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // Paints the kit's card background behind its children.
 class CardFrame : public QWidget {
@@ -44,6 +44,8 @@ AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
     col->setSpacing(metrics::space::xs);
     _label = new QLabel(o.label);
     _edit = new QLineEdit;
+    _edit->setFrame(false);
+    _edit->setTextMargins(0, metrics::space::xsPlus, 0, metrics::space::xsPlus);
     _edit->setPlaceholderText(o.hint);
     if (o.obscured) _edit->setEchoMode(QLineEdit::Password);
     if (o.maxLength > 0) _edit->setMaxLength(o.maxLength);
@@ -68,18 +70,22 @@ AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
 }
 
 void AccountField::restyle() {
-    using namespace account_widgets_impl;
+    applyFormat(_label, textformat::caption);
+    applyFormat(_error, textformat::caption.in(TextColor::Error));
+    applyFormat(_edit, textformat::body);
+    QPalette p = _edit->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    _edit->setPalette(p);
+    update();
+}
+
+void AccountField::paintEvent(QPaintEvent*) {
+    // The field's underline, in the error colour while a message shows.
     const ThemeData& t = AppTheme::current();
-    _label->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2pt;").arg(rgba(t.hintColor)).arg(metrics::font::caption));
-    _error->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2pt;").arg(rgba(t.scheme.error)).arg(metrics::font::caption));
-    _edit->setStyleSheet(
-        QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;border-bottom:1px solid "
-                       "%2;padding:%3px 0;font-size:%4pt;}")
-            .arg(rgba(t.bodyLarge.color), rgba(_error->isVisible() ? t.inputErrorUnderline : t.inputUnderline))
-            .arg(metrics::space::xsPlus)
-            .arg(metrics::font::body));
+    QPainter p(this);
+    const QRect e = _edit->geometry();
+    p.fillRect(QRect(e.left(), e.bottom(), e.width(), metrics::size::divider),
+               _error->isVisible() ? t.inputErrorUnderline : t.inputUnderline);
 }
 
 QString AccountField::text() const { return _edit->text(); }
@@ -97,15 +103,7 @@ QPushButton* textButton(const QString& text, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    auto restyle = [b] {
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-size:%2pt;"
-                                        "padding:%3px;}")
-                             .arg(account_widgets_impl::rgba(AppTheme::current().scheme.secondary))
-                             .arg(metrics::font::body)
-                             .arg(metrics::space::xs));
-    };
-    restyle();
-    AppTheme::watch(b, restyle);
+    bindText(b, textformat::body.in(TextColor::Accent));
     QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] {
         if (f) f();
     });

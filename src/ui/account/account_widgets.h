@@ -34,6 +34,9 @@ public:
     void setError(const std::optional<QString>& message, bool focus = false);
     QString error() const;
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     void restyle();
     QLabel* _label = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/functions.h"
@@ -22,21 +23,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace delete_account_pages_impl {
-
-QLabel* text(const QString& t, bool hint, bool bold = false) {
-    auto* l = new QLabel(t);
-    l->setWordWrap(true);
-    auto restyle = [l, hint, bold] {
-        const ThemeData& th = AppTheme::current();
-        l->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;%3")
-                             .arg((hint ? th.hintColor : th.bodyLarge.color).name())
-                             .arg(hint ? metrics::font::caption : metrics::font::body)
-                             .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
-    };
-    restyle();
-    AppTheme::watch(l, restyle);
-    return l;
-}
 
 // The page's main button in the error colours of the theme shown, also after a theme switch.
 ProcessButton* dangerButton(const QString& text, std::function<void()> onTap) {
@@ -73,13 +59,13 @@ DeleteAccoutnStep1::DeleteAccoutnStep1(QWidget* parent) : BasePage(parent) {
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(metrics::space::m);
-    l->addWidget(text(s.cancel_account_risk_hint(), false, true));
+    l->addWidget(themedLabel(s.cancel_account_risk_hint(), textformat::body.bold()));
     const QList<QPair<QString, QString>> risks = {{s.cancel_account_risk_1_title(), s.cancel_account_risk_1_hint()},
                                                   {s.cancel_account_risk_3_title(), s.cancel_account_risk_3_hint()},
                                                   {s.cancel_account_risk_4_title(), s.cancel_account_risk_4_hint()}};
     for (const auto& r : risks) {
-        l->addWidget(text(r.first, false, true));
-        l->addWidget(text(r.second, true));
+        l->addWidget(themedLabel(r.first, textformat::body.bold()));
+        l->addWidget(themedLabel(r.second, textformat::caption));
     }
     col->addWidget(account_widgets::card(content));
     col->addWidget(delete_account_pages_impl::dangerButton(s.cancel_account_risk_next(), [this] { next(); }));
@@ -175,10 +161,10 @@ DeleteAccountByAuth::DeleteAccountByAuth(WeChatAuthPlugin* plugin, QWidget* pare
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(metrics::space::l);
-    l->addWidget(text(QStringList{s.cancel_account_auth_tips_1(), account, s.cancel_account_auth_tips_2(), account,
-                                  s.cancel_account_auth_tips_3()}
-                          .join(QLatin1Char(' ')),
-                      true));
+    l->addWidget(themedLabel(QStringList{s.cancel_account_auth_tips_1(), account, s.cancel_account_auth_tips_2(),
+                                         account, s.cancel_account_auth_tips_3()}
+                                 .join(QLatin1Char(' ')),
+                             textformat::caption));
     _button = delete_account_pages_impl::dangerButton(s.cancel_account_auth_confirm(), [this] { _gotoDelete(); });
     l->addWidget(_button);
     col->addWidget(account_widgets::card(content));

@@ -6,6 +6,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 
 #include <QtGui/QMouseEvent>
@@ -26,16 +27,9 @@ LocationWidget::LocationWidget(QWidget* parent) : QWidget(parent) {
     row->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
     auto provider = locationProvider().watch(this, [this] { _value->setText(shownName()); });
     _value->setText(provider->value());
-    auto restyle = [this] {
-        const ThemeData& t = AppTheme::current();
-        _title->setStyleSheet(
-            QStringLiteral("color:%1;font-size:%2pt;").arg(t.bodyLarge.color.name()).arg(metrics::font::body));
-        _value->setStyleSheet(
-            QStringLiteral("color:%1;font-size:%2pt;").arg(t.hintColor.name()).arg(metrics::font::caption));
-        update();
-    };
-    restyle();
-    AppTheme::watch(this, restyle);
+    bindText(_title, textformat::body);
+    bindText(_value, textformat::caption);
+    AppTheme::watch(this, [this] { update(); });
 }
 
 QString LocationWidget::shownName() const { return locationProvider().get()->value(); }

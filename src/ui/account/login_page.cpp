@@ -5,6 +5,7 @@
 #include "ui/account/account_widgets.h"
 #include "ui/account/location_widget.h"
 #include "ui/account/register_pages.h"
+#include "ui/assets/icon_set.h"
 #include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -12,6 +13,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_process_button.h"
@@ -50,16 +53,7 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
         auto* form = new QVBoxLayout(body);
         form->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
         form->setSpacing(metrics::space::l);
-        auto* title = new QLabel(s.common_welcome_for_small());
-        title->setWordWrap(true);
-        auto restyle = [title] {
-            title->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;font-weight:700;")
-                                     .arg(AppTheme::current().bodyLarge.color.name())
-                                     .arg(metrics::font::headline));
-        };
-        restyle();
-        AppTheme::watch(title, restyle);
-        form->addWidget(title);
+        form->addWidget(themedLabel(s.common_welcome_for_small(), textformat::headline));
         form->addWidget(new LocationWidget);
         _account = new AccountField({.label = s.account(), .hint = s.login_phone_or_email()});
         _account->setText(LoginLogic::initialAccount());
@@ -108,14 +102,7 @@ QWidget* LoginPage::buildThirdSection() {
         l->setFixedWidth(metrics::space::xxl);
         return l;
     };
-    auto* label = new QLabel(s.login_by_third());
-    auto restyle = [label] {
-        label->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;")
-                                 .arg(AppTheme::current().hintColor.name())
-                                 .arg(metrics::font::caption));
-    };
-    restyle();
-    AppTheme::watch(label, restyle);
+    QLabel* label = themedLabel(s.login_by_third(), textformat::caption, false);
     head->addStretch(1);
     head->addWidget(line());
     head->addWidget(label);
@@ -123,15 +110,16 @@ QWidget* LoginPage::buildThirdSection() {
     head->addStretch(1);
     col->addLayout(head);
     auto* row = new QHBoxLayout;
+    // Each brand's mark and colour come from the icon table.
     struct Third {
         int code;
-        const char* glyph;
-        const char* role;
+        const char* asset;
+        QString name;
         std::function<void()> tap;
     };
-    const QList<Third> thirds = {{7, "chat", "#FF19C25F", [this] { _logic->_loginByWeiXin(); }},
-                                 {5, "forum", "#FF3792FA", [this] { _logic->_loginByQQ(); }},
-                                 {3, "public", "#FFEB595E", [this] { _logic->_loginByWeiBo(); }}};
+    const QList<Third> thirds = {{7, "ic_login_wechat.png", s.platform_wechat(), [this] { _logic->_loginByWeiXin(); }},
+                                 {5, "ic_login_qq.png", QStringLiteral("QQ"), [this] { _logic->_loginByQQ(); }},
+                                 {3, "ic_login_weibo.png", s.platform_weibo(), [this] { _logic->_loginByWeiBo(); }}};
     row->addStretch(1);
     for (const Third& t : thirds) {
         auto* b = new QPushButton;
@@ -139,10 +127,12 @@ QWidget* LoginPage::buildThirdSection() {
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(42, 42);
-        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+        b->setAccessibleName(t.name);
+        b->setToolTip(t.name);
         auto* l = new QHBoxLayout(b);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new IconView({.glyph = t.glyph, .size = 36, .role = t.role}), 0, Qt::AlignCenter);
+        const int side = IconSet::asset(QString::fromLatin1(t.asset)).value_or(IconSet::Asset{}).size;
+        l->addWidget(new AssetPictureView(QString::fromLatin1(t.asset), QSize(side, side)), 0, Qt::AlignCenter);
         auto* spin = new ActivityIndicator(metrics::size::spinner, b);
         spin->setObjectName(QStringLiteral("busy"));
         spin->setProperty("layoutCheckOverlay", true);

@@ -9,47 +9,18 @@
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
 
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace login_tips_widget_impl {
-
-QLabel* styled(const QString& text, bool hint, double size, bool bold = false) {
-    auto* l = new QLabel(text);
-    l->setWordWrap(true);
-    auto restyle = [l, hint, size, bold] {
-        const ThemeData& t = AppTheme::current();
-        l->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;%3")
-                             .arg((hint ? t.hintColor : t.bodyLarge.color).name())
-                             .arg(size)
-                             .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
-    };
-    restyle();
-    AppTheme::watch(l, restyle);
-    return l;
-}
-
-class TapRow : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap) onTap();
-    }
-};
-
-} // namespace login_tips_widget_impl
-
 QWidget* LoginTipsWidget::_buildLoginTipItem(const QString& glyph, const QString& title, const QString& hint,
                                              bool small) {
-    using namespace login_tips_widget_impl;
     auto* row = new QWidget;
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, metrics::space::s, 0, metrics::space::s);
@@ -57,14 +28,14 @@ QWidget* LoginTipsWidget::_buildLoginTipItem(const QString& glyph, const QString
     l->addWidget(new IconView({.glyph = glyph, .size = small ? 24 : 32, .role = "secondary"}), 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
-    col->addWidget(styled(title, false, metrics::font::title, true));
-    col->addWidget(styled(hint, true, metrics::font::caption));
+    col->addWidget(themedLabel(title, textformat::title.bold()));
+    col->addWidget(themedLabel(hint, textformat::caption));
+    col->addStretch(1);
     l->addLayout(col, 1);
     return row;
 }
 
 LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
-    using namespace login_tips_widget_impl;
     setObjectName(QStringLiteral("loginTipsWidget"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +46,7 @@ LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(metrics::space::s);
-        if (small) col->addWidget(styled(s.common_welcome_for_small(), false, metrics::font::headline, true));
+        if (small) col->addWidget(themedLabel(s.common_welcome_for_small(), textformat::headline));
         col->addWidget(_buildLoginTipItem("cloud_upload", s.login_tip_cloud(), s.login_tip_cloud_hint(), small));
         col->addWidget(_buildLoginTipItem("cloud_off", s.login_tip_offline(), s.login_tip_offline_hint(), small));
         col->addWidget(_buildLoginTipItem("account_balance_wallet", s.asset_title(), s.login_tip_asset_hint(), small));
@@ -83,7 +54,7 @@ LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
         col->addSpacing(metrics::space::m);
         col->addWidget(new ProcessButton(s.login_tip_now(), [body] { gotoPage(body, new LoginPage); }));
         col->addWidget(account_widgets::textButton(s.login_tip_try(), [body] { RootHooks::openBillEntry(body, 0); }));
-        auto* note = styled(s.login_tip_without_login_hint(), true, metrics::font::caption);
+        auto* note = themedLabel(s.login_tip_without_login_hint(), textformat::caption);
         note->setAlignment(Qt::AlignCenter);
         col->addWidget(note);
         return account_widgets::card(body);
@@ -91,15 +62,14 @@ LoginTipsWidget::LoginTipsWidget(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* login_pop::buildLoginTips(QWidget*) {
-    using namespace login_tips_widget_impl;
-    auto* row = new TapRow;
+    const QString text = S::of().login_tip_without_login_hint();
+    auto* row = new ZVTapRow;
     row->setObjectName(QStringLiteral("loginPopTips"));
-    row->setCursor(Qt::PointingHandCursor);
+    row->setAccessibleName(text);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
-    l->addWidget(styled(S::of().login_tip_without_login_hint(), true, metrics::font::caption), 1);
+    l->addWidget(themedLabel(text, textformat::caption), 1);
     l->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
-    row->onTap = [row] { gotoPage(row, new LoginPage); };
-    account_widgets::paintCanvas(row, true);
+    row->setOnTap([row] { gotoPage(row, new LoginPage); });
     return row;
 }

@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_process_button.h"
@@ -72,9 +73,7 @@ RegisterVerifyPage::RegisterVerifyPage(int mode, std::optional<QString> account,
     register_pages_impl::framePage(this, _logic->title(), [this, mode, account](QVBoxLayout* form) {
         const S& s = S::of();
         if (mode == RegisterVerifyLogic::SignUp) {
-            auto* hi = new QLabel(s.common_welcome_for_small());
-            hi->setStyleSheet(QStringLiteral("font-weight:700;font-size:%1pt;").arg(metrics::font::headline));
-            form->addWidget(hi);
+            form->addWidget(themedLabel(s.common_welcome_for_small(), textformat::headline));
         }
         form->addWidget(new LocationWidget);
         _account = new AccountField({.label = _logic->accountLabel()});

@@ -6,6 +6,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "utils/crash/crash_catcher.h"
 
 #include <QtCore/QPointer>
@@ -40,18 +41,9 @@ AuthPanelBio::AuthPanelBio(std::function<void(bool)> callback, QWidget* parent)
     col->addStretch(1);
     connect(_retry, &QPushButton::clicked, this, [this] { checkBioAuth(); });
     connect(_failed, &QPushButton::clicked, this, [this] { LocalAuthErrorSheet::open(this); });
-    AppTheme::watch(this, [this, tips] {
-        const ThemeData& t = AppTheme::current();
-        applyTextStyle(tips, t.bodyMedium.with(std::nullopt, metrics::font::body));
-        for (QPushButton* b : {_retry, _failed}) {
-            b->setFont(TextStyle{t.textButtonColor, metrics::font::body, std::nullopt}.font());
-            b->setStyleSheet(
-                QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:%2px %3px;}")
-                    .arg(t.textButtonColor.name(QColor::HexArgb))
-                    .arg(metrics::space::s)
-                    .arg(metrics::space::l));
-        }
-    });
+    bindText(tips, textformat::body);
+    for (QPushButton* b : {_retry, _failed})
+        bindText(b, textformat::body.in(TextColor::Accent));
 }
 
 void AuthPanelBio::showEvent(QShowEvent* e) {

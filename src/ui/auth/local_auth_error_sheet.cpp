@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
 
@@ -33,8 +34,9 @@ LocalAuthErrorSheet::LocalAuthErrorSheet(bool withClose, QWidget* parent) : QWid
     _logout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(_logout);
     if (withClose) {
-        _close = buildSimpleSheetConfirmButtonWidget(S::of().common_close(), {},
-                                                     [] { return AppTheme::color(ColorRole::PlainButton); });
+        _close = buildSimpleSheetConfirmButtonWidget(
+            S::of().common_close(), {}, [] { return AppTheme::color(ColorRole::PlainButton); },
+            [] { return colorOf(textformat::body); });
         _close->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(_close, &QPushButton::clicked, this, [this] {
             if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
@@ -42,17 +44,7 @@ LocalAuthErrorSheet::LocalAuthErrorSheet(bool withClose, QWidget* parent) : QWid
         col->addWidget(_close);
     }
     col->addWidget(buildSafeAreaEmpty());
-    AppTheme::watch(guide, [guide] {
-        applyTextStyle(guide, AppTheme::current().bodyMedium.with(std::nullopt, metrics::font::body));
-    });
-    if (_close) {
-        AppTheme::watch(_close, [c = _close] {
-            const ThemeData& t = AppTheme::current();
-            c->setStyleSheet(
-                c->styleSheet() +
-                QStringLiteral("QPushButton#sheetConfirm{color:%1;}").arg(t.bodyMedium.color.name(QColor::HexArgb)));
-        });
-    }
+    bindText(guide, textformat::body);
 }
 
 void LocalAuthErrorSheet::open(const QWidget* context) {

@@ -5,12 +5,38 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+namespace pin_code_panel_impl {
+
+// A digit of the pad: the digit in the hint colour, a divider-coloured wash while pressed.
+class PinKey : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppTheme::current().dividerColor);
+            p.drawRoundedRect(QRectF(rect()), metrics::radius::m, metrics::radius::m);
+        }
+        paintText(p, rect(), text(), kDigit, Qt::AlignCenter);
+    }
+
+private:
+    static constexpr TextFormat kDigit = textformat::headline.withWeight(400).in(TextColor::Hint);
+};
+
+} // namespace pin_code_panel_impl
 
 AuthCodeMarks::AuthCodeMarks(Options o, QWidget* parent) : QWidget(parent), _o(o) {
     setObjectName(QStringLiteral("authCodeMarks"));
@@ -65,21 +91,14 @@ PinCodePanel::PinCodePanel(std::function<void(const QString&)> onKey, QWidget* p
         row->setSpacing(metrics::space::s);
         for (const char* c = r; *c; ++c) {
             const QString digit = QString(QLatin1Char(*c));
-            auto* b = new QPushButton(digit);
+            auto* b = new pin_code_panel_impl::PinKey(digit);
             b->setObjectName(QStringLiteral("pinKey_") + digit);
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
             b->setFocusPolicy(Qt::NoFocus);
             b->setMinimumHeight(metrics::size::row);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            AppTheme::watch(b, [b] {
-                const ThemeData& t = AppTheme::current();
-                b->setFont(TextStyle{t.hintColor, 18, std::nullopt}.font());
-                b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}"
-                                                "QPushButton:pressed{background:%2;border-radius:%3px;}")
-                                     .arg(t.hintColor.name(QColor::HexArgb), t.dividerColor.name(QColor::HexArgb))
-                                     .arg(metrics::radius::m));
-            });
+            AppTheme::watch(b, [b] { b->update(); });
             connect(b, &QPushButton::clicked, this, [this, digit] {
                 if (_onKey) _onKey(digit);
             });

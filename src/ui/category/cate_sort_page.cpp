@@ -8,13 +8,14 @@
 #include "ui/category/category_tasks.h"
 #include "ui/category/category_views.h"
 #include "ui/common/lazy_load_empty_page.h"
-#include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
+#include "ui/widget/reorder/sort_handle_widget.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -41,9 +42,7 @@ CategorySortWidget::CategorySortWidget(const Category& c, QWidget* parent) : QWi
     h->setSpacing(metrics::space::m);
     h->addWidget(
         category_item::buildCategoryIconView(c.name.value_or(QString()), c.icon, {.size = cate_sort_page::kIconSize}));
-    auto* name = category_item::themedText(
-        c.name.value_or(QString()), [](const ThemeData& t) { return t.bodyMedium; },
-        [](const ThemeData& t) { return t.titleMedium.color; });
+    auto* name = themedLabel(c.name.value_or(QString()), textformat::body, false);
     h->addWidget(name, 1);
     h->addWidget(new SortHandleWidget);
     setAccessibleName(c.name.value_or(QString()));

@@ -10,6 +10,7 @@
 #include "ui/category/manage_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/listtile/zv_tap_row.h"
@@ -27,26 +28,16 @@ namespace category_delete_check_page {
 
 constexpr double kLineHeight = 1.8;
 
-QLabel* styled(const QString& text, std::function<TextStyle(const ThemeData&)> style,
-               std::function<QColor(const ThemeData&)> color) {
-    return category_item::themedText(text, std::move(style), std::move(color));
-}
-
-QLabel* title(const QString& text) {
-    return styled(
-        text, [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.titleMedium.color; });
-}
+QLabel* title(const QString& text) { return themedLabel(text, textformat::body, false); }
 
 QLabel* secondary(const QString& text) {
-    auto* l = styled(
-        text, [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.scheme.secondary; });
+    auto* l = themedLabel(text, textformat::body.in(TextColor::Accent), false);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
 QLabel* hint(const QString& text) {
-    auto* l = styled(
-        text, [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.hintColor; });
+    auto* l = themedLabel(text, textformat::body.in(TextColor::Hint), false);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -131,9 +122,8 @@ void CategoryDeleteCheckPage::rebuild() {
     right->addWidget(_replacement ? secondary(_replacement->name.value_or(QString()))
                                   : hint(S::of().common_not_select()));
     if (movesToOtherBook()) {
-        auto* bookLine = styled(
-            ComposedTexts::categoryDeleteBookLine(_book->name.value_or(QString())),
-            [](const ThemeData& t) { return t.bodySmall; }, [](const ThemeData& t) { return t.bodySmall.color; });
+        auto* bookLine = themedLabel(ComposedTexts::categoryDeleteBookLine(_book->name.value_or(QString())),
+                                     textformat::bodySmall, false);
         bookLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->addWidget(bookLine);
     }
@@ -144,9 +134,7 @@ void CategoryDeleteCheckPage::rebuild() {
     _chooseRow = choose;
     col->addWidget(card);
 
-    _lines = styled(
-        QString(), [](const ThemeData& t) { return t.bodySmall; },
-        [](const ThemeData& t) { return t.bodySmall.color; });
+    _lines = themedLabel(QString(), textformat::bodySmall);
     _lines->setObjectName(QStringLiteral("deleteLines"));
     _lines->setTextFormat(Qt::RichText);
     _lines->setWordWrap(true);

@@ -15,14 +15,16 @@
 #include "ui/category/category_view_logic.h"
 #include "ui/category/category_views.h"
 #include "ui/category/choose_category_sheet.h"
-#include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_secondary.h"
+#include "ui/widget/category/category_item.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
@@ -54,10 +56,7 @@ constexpr int kIconSize = 34;
 
 using category_manage_logic::Option;
 
-QLabel* nameLabel(const QString& text) {
-    return category_item::themedText(
-        text, [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.titleMedium.color; });
-}
+QLabel* nameLabel(const QString& text) { return themedLabel(text, textformat::body, false); }
 
 // The add-circle cell that ends an open card's grid.
 class AddSubCell : public ZVTapRow {

@@ -10,6 +10,7 @@
 #include "ui/category/category_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/iconpicker/icon_list_page.h"
@@ -31,11 +32,6 @@ namespace category_submit_page {
 
 constexpr int kIconSize = 34;
 constexpr int kRepeatColumns = 4;
-
-QLabel* text(const QString& t, std::function<TextStyle(const ThemeData&)> style,
-             std::function<QColor(const ThemeData&)> color) {
-    return category_item::themedText(t, std::move(style), std::move(color));
-}
 
 // The icon of the library entry whose address is icon, searched in every group.
 std::optional<CategoryIcon> iconByAddress(IconListPage* library, const QString& icon) {
@@ -144,9 +140,7 @@ void CategorySubmitPage::rebuild() {
         auto* rh = new QHBoxLayout(right);
         rh->setContentsMargins(0, 0, 0, 0);
         rh->setSpacing(metrics::space::s);
-        rh->addWidget(text(
-            parent.name.value_or(QString()), [](const ThemeData& t) { return t.titleLarge; },
-            [](const ThemeData& t) { return t.titleMedium.color; }));
+        rh->addWidget(themedLabel(parent.name.value_or(QString()), textformat::titleLarge, false));
         rh->addWidget(
             category_item::buildCategoryIconView(parent.name.value_or(QString()), parent.icon, {.size = kIconSize}));
         auto* row = new OptionItem(QStringLiteral("一级分类"), right,
@@ -163,9 +157,8 @@ void CategorySubmitPage::rebuild() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
         h->setSpacing(metrics::space::m);
-        h->addWidget(text(
-            _logic.addingSub() ? QStringLiteral("二级分类名称") : QStringLiteral("分类名称"),
-            [](const ThemeData& t) { return t.bodyMedium; }, [](const ThemeData& t) { return t.titleMedium.color; }));
+        h->addWidget(themedLabel(_logic.addingSub() ? QStringLiteral("二级分类名称") : QStringLiteral("分类名称"),
+                                 textformat::body, false));
         _field = new QLineEdit(_logic.name());
         _field->setObjectName(QStringLiteral("categoryName"));
         _field->setPlaceholderText(QStringLiteral("请输入分类名称"));
@@ -192,14 +185,7 @@ void CategorySubmitPage::rebuild() {
         h->addWidget(_chosen);
         col->addWidget(row);
     }
-    auto* section = text(
-        S::of().category_submit_icon(),
-        [](const ThemeData& t) {
-            TextStyle s = t.bodyMedium;
-            s.weight = 700;
-            return s;
-        },
-        [](const ThemeData& t) { return t.titleMedium.color; });
+    auto* section = themedLabel(S::of().category_submit_icon(), textformat::body.bold(), false);
     section->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::s);
     col->addWidget(section);
     _top->insertWidget(1, _form);
@@ -290,12 +276,8 @@ void CategorySubmitPage::showRepeats(const QList<CategoryIcon>& repeats) {
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
         col->setSpacing(metrics::space::m);
-        col->addWidget(text(
-            S::of().category_submit_repeat(), [](const ThemeData& t) { return t.titleLarge; },
-            [](const ThemeData& t) { return t.titleMedium.color; }));
-        col->addWidget(text(
-            S::of().category_submit_repeat_hint(), [](const ThemeData& t) { return t.bodySmall; },
-            [](const ThemeData& t) { return t.hintColor; }));
+        col->addWidget(themedLabel(S::of().category_submit_repeat(), textformat::titleLarge, false));
+        col->addWidget(themedLabel(S::of().category_submit_repeat_hint(), textformat::caption));
         auto* grid = new QGridLayout;
         grid->setSpacing(metrics::space::xs);
         int i = 0;

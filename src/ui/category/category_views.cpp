@@ -2,11 +2,12 @@
 
 #include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
-#include "ui/category/category_item.h"
-#include "ui/category/category_picture.h"
 #include "ui/category/category_view_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
+#include "ui/widget/category/category_item.h"
+#include "ui/widget/category/category_picture.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
@@ -14,7 +15,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
-#include <QtWidgets/QLabel>
 
 namespace category_views {
 
@@ -43,7 +43,6 @@ void paintPressed(QPainter& p, const QRectF& rect, bool down) {
 
 constexpr int kRowIcon = 34;
 constexpr int kRowIconGap = 12;
-constexpr double kRowDivider = 0.5;
 
 int chooseRowHeight() { return kRowIcon + 2 * metrics::space::s; }
 
@@ -52,7 +51,7 @@ void paintChooseRow(QPainter& p, const QRect& rect, const QString& name, const Q
                     const QImage& picture, bool hover) {
     const ThemeData& t = AppTheme::current();
     p.save();
-    p.fillRect(rect, t.cardColor);
+    rowpaint::card(p, QRectF(rect), {});
     if (hover) {
         QColor h = t.hintColor;
         h.setAlphaF(float(kPressedAlpha));
@@ -64,18 +63,10 @@ void paintChooseRow(QPainter& p, const QRect& rect, const QString& name, const Q
     const int left = rect.left() + category_view_logic::chooserIndent(probe);
     const QRectF box(left, rect.center().y() - kRowIcon / 2.0 + 0.5, kRowIcon, kRowIcon);
     category_item::paintCategoryIcon(p, box, name, icon, {.size = kRowIcon}, picture);
-    const QFont f = t.bodyMedium.font();
-    p.setFont(f);
-    p.setPen(t.titleMedium.color);
     const QRect text(int(box.right()) + kRowIconGap, rect.top(),
-                     rect.right() - metrics::space::l - int(box.right()) - kRowIconGap, rect.height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(name, Qt::ElideRight, std::max(0, text.width())));
-    QPen pen(t.dividerColor);
-    pen.setWidthF(kRowDivider);
-    p.setPen(pen);
-    p.drawLine(QPointF(rect.left(), rect.bottom() + 1 - kRowDivider / 2),
-               QPointF(rect.right() + 1, rect.bottom() + 1 - kRowDivider / 2));
+                     std::max(0, rect.right() - metrics::space::l - int(box.right()) - kRowIconGap), rect.height());
+    rowpaint::titleSubtitle(p, text, name, QString());
+    rowpaint::divider(p, QRectF(rect));
     p.restore();
 }
 
@@ -156,20 +147,6 @@ void paintCategoryIcon(QPainter& p, const QRectF& box, const QString& name, cons
         if (!mark.isNull()) p.drawImage(badge, mark);
     }
     p.restore();
-}
-
-QLabel* themedText(const QString& text, std::function<TextStyle(const ThemeData&)> style,
-                   std::function<QColor(const ThemeData&)> color) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::watch(l, [l, style = std::move(style), color = std::move(color)] {
-        const ThemeData& t = AppTheme::current();
-        l->setFont(style(t).font());
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, color(t));
-        l->setPalette(pal);
-    });
-    return l;
 }
 
 QWidget* buildCategoryIconView(const QString& name, const std::optional<QString>& icon, const IconViewOptions& o) {

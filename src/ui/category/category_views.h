@@ -10,11 +10,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPainter;
 class QRectF;
-struct TextStyle;
-struct ThemeData;
 
 // The category views every screen shows: the round icon, the select cell, the chooser row and
 // the icon of bill rows, each also as a paint routine for painted lists.
@@ -35,10 +32,6 @@ void paintCategoryIcon(QPainter& p, const QRectF& box, const QString& name, cons
 // calls onReady (while receiver lives) when it arrives.
 QImage iconPicture(const QString& icon, int size, const QColor& tint, double dpr, const QObject* receiver,
                    const std::function<void()>& onReady);
-
-// A plain-text label whose font and colour follow the theme.
-QLabel* themedText(const QString& text, std::function<TextStyle(const ThemeData&)> style,
-                   std::function<QColor(const ThemeData&)> color);
 
 QWidget* buildCategoryIconView(const QString& name, const std::optional<QString>& icon, const IconViewOptions& o = {});
 

@@ -6,6 +6,8 @@
 #include "ui/base/navigator.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -72,7 +74,8 @@ public:
         setObjectName(QStringLiteral("rootFpsOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setText(QStringLiteral("-- fps"));
-        setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; padding: 2px 6px;"));
+        setContentsMargins(metrics::space::xsPlus, metrics::space::hair, metrics::space::xsPlus, metrics::space::hair);
+        bindText(this, textformat::caption.in(TextColor::OnAccent));
         _clock.start();
         auto* t = new QTimer(this);
         connect(t, &QTimer::timeout, this, [this] {
@@ -85,6 +88,14 @@ public:
         adjustSize();
     }
     void countFrame() { ++_frames; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::color(ColorRole::ToastBackground));
+        p.end();
+        QLabel::paintEvent(e);
+    }
 
 private:
     QElapsedTimer _clock;

@@ -8,10 +8,11 @@
 #include "ui/base/toast.h"
 #include "ui/sync/sync_entry_logic.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/activity_indicator.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <qcoro/qcorotask.h>
@@ -24,14 +25,16 @@ QCoro::Task<void> startSync(DataSyncerV2* syncer) { co_await syncer->startSync()
 
 SyncEntryWidget::SyncEntryWidget(QWidget* parent) : SyncEntryWidget(&dataSyncerV2(), parent) {}
 
-SyncEntryWidget::SyncEntryWidget(DataSyncerV2* syncer, QWidget* parent) : QWidget(parent), _syncer(syncer) {
+SyncEntryWidget::SyncEntryWidget(DataSyncerV2* syncer, QWidget* parent) : ZVTapRow(parent), _syncer(syncer) {
+    setObjectName(QStringLiteral("syncEntry"));
+    setCorners(buildRoundCorner({.size = metrics::radius::m}));
+    setOnTap([this] { tapped(); });
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
-    _text = new QLabel(this);
-    _spinner = new ActivityIndicator(8, this);
+    row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
+    _text = themedLabel(QString(), textformat::body, false);
+    _spinner = new ActivityIndicator(metrics::size::spinner, this);
     row->addWidget(_text, 1);
     row->addWidget(_spinner);
-    setCursor(Qt::PointingHandCursor);
     connect(&syncStateProvider(), &StateNode::changed, this, &SyncEntryWidget::rebuild);
     AppTheme::watch(this, [this] { rebuild(); });
     rebuild();
@@ -51,22 +54,13 @@ void SyncEntryWidget::rebuild() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const SyncState& state = syncStateProvider().value();
     _text->setText(sync_entry_logic::lineText(state));
-    QPalette pal = _text->palette();
-    pal.setColor(QPalette::WindowText, AppTheme::current().scheme.onSurface);
-    _text->setPalette(pal);
+    setAccessibleName(_text->text());
     _spinner->setVisible(state.syncing);
     setVisible(true);
     update();
 }
 
-void SyncEntryWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    buildCardBg(this).paint(p, QRectF(rect()));
-}
-
-void SyncEntryWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+void SyncEntryWidget::tapped() {
     if (sync_entry_logic::tapMayStart(Clock::nowSeconds(), _syncer->getLastSyncTimeInSec())) {
         sync_entry_widget_impl::startSync(_syncer);
     } else {

@@ -3,18 +3,28 @@
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
 #include "ui/base/toast.h"
-#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/activity_indicator.h"
+#include "ui/widget/list/row_painter.h"
 
-#include <QtGui/QMouseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
-SyncIngActionButton::SyncIngActionButton(QWidget* parent) : QWidget(parent) {
+SyncIngActionButton::SyncIngActionButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("syncIngAction"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    _spinner = new ActivityIndicator(8, this);
-    row->addWidget(_spinner);
+    row->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
+    _spinner = new ActivityIndicator(metrics::size::spinner, this);
+    _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(_spinner, 0, Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip(S::of().sync_ing());
+    setAccessibleName(S::of().sync_ing());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (syncStateProvider().value().syncing) Toast::show(this, S::of().sync_ing());
+    });
     connect(&syncStateProvider(), &StateNode::changed, this, &SyncIngActionButton::rebuild);
     rebuild();
 }
@@ -30,6 +40,16 @@ void SyncIngActionButton::rebuild() {
     setVisible(syncing);
 }
 
-void SyncIngActionButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && syncStateProvider().value().syncing) Toast::show(this, S::of().sync_ing());
+void SyncIngActionButton::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    rowpaint::focusRingEllipse(p, QRectF(rect()));
+}
+
+void SyncIngActionButton::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
 }

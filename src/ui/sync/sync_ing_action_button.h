@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QAbstractButton>
 
 class ActivityIndicator;
 
 // An app-bar button that shows a spinner while a sync runs and has no size otherwise; pressing it
-// only says that a sync is going on.
-class SyncIngActionButton : public QWidget {
+// (click, Enter or Space) only says that a sync is going on.
+class SyncIngActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit SyncIngActionButton(QWidget* parent = nullptr);
     void rebuild();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ActivityIndicator* _spinner = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -65,11 +66,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!hasFocus()) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen ring(AppTheme::current().scheme.secondary);
-        ring.setWidthF(2);
-        p.setPen(ring);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
+        rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
     }
 
 private:

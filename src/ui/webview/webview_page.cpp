@@ -38,7 +38,7 @@ const QWidget* pageContext(QObject* context) {
 
 } // namespace webview_page_impl
 
-BaseWebViewPage::BaseWebViewPage(WebViewPageArgs args, QWidget* parent) : QWidget(parent), _logic(std::move(args)) {
+BaseWebViewPage::BaseWebViewPage(WebViewPageArgs args, QWidget* parent) : BasePage(parent), _logic(std::move(args)) {
     setObjectName(QStringLiteral("webViewPage"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -113,8 +113,7 @@ void BaseWebViewPage::refreshBody() {
     }
 }
 
-void BaseWebViewPage::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
+void BaseWebViewPage::onStart() {
     _logic.onFirstShow();
     refreshBody();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/base_state.h"
 #include "ui/webview/webview_page_logic.h"
 
 #include <QtWidgets/QWidget>
@@ -14,7 +15,7 @@ class ZVButtonCommon;
 // A page for a web address. There is no embedded web view in this build: on its first showing
 // the page hands the address to the system browser, says so and offers to open it again. The
 // title bar follows the shared document title, else the page's title.
-class BaseWebViewPage : public QWidget {
+class BaseWebViewPage : public BasePage {
     Q_OBJECT
 public:
     explicit BaseWebViewPage(WebViewPageArgs args, QWidget* parent = nullptr);
@@ -26,7 +27,7 @@ public:
     QString shownTitle() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void onStart() override;
     void _onBack();
 
 private:

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/text_editing_controller.h"
 
 #include <QtGui/QKeyEvent>
@@ -27,13 +28,7 @@ void InputClearButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData& t = AppTheme::current();
     IconSet::paint(p, QRectF(rect()), QStringLiteral("cancel"), t.hintColor);
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(1.5);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()), {.width = 1.5});
 }
 
 void InputClearButton::keyPressEvent(QKeyEvent* e) {

@@ -4,6 +4,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -119,14 +120,8 @@ void SlidingSegmentedControl::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(thumb.translated(0, 1), metrics::radius::m - 1, metrics::radius::m - 1);
     p.setBrush(QColor(Qt::white));
     p.drawRoundedRect(thumb, metrics::radius::m - 1, metrics::radius::m - 1);
-    if (hasFocus() && _cursor >= 0 && _cursor < _segments.size()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(segmentRect(_cursor)).adjusted(1, 1, -1, -1), metrics::radius::m - 2,
-                          metrics::radius::m - 2);
-    }
+    if (hasFocus() && _cursor >= 0 && _cursor < _segments.size())
+        rowpaint::focusRing(p, QRectF(segmentRect(_cursor)), metrics::radius::m - 2);
 }
 
 int SlidingSegmentedControl::segmentAt(const QPoint& pos) const {

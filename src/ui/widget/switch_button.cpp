@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -57,13 +58,7 @@ void SwitchButtonSegment::paintEvent(QPaintEvent*) {
     p.setPen(isChecked() ? t.bodyLarge.color : t.titleSmall.color);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, r, radius - 1);
 }
 
 void SwitchButtonSegment::keyPressEvent(QKeyEvent* e) {

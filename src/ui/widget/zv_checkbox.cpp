@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -72,10 +73,5 @@ void ZVCheckBox::paintEvent(QPaintEvent*) {
         img = *got;
     }
     if (!img.isNull()) p.drawImage(QRectF(box), img);
-    if (hasFocus()) {
-        QPen ring(AppTheme::current().scheme.secondary);
-        ring.setWidthF(metrics::space::hair / 2.0);
-        p.setPen(ring);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::s, metrics::radius::s);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s, {.width = metrics::space::hair / 2.0});
 }

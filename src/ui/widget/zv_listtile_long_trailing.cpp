@@ -1,8 +1,8 @@
 #include "ui/widget/zv_listtile_long_trailing.h"
 
-#include "ui/common/arrow_indicator_right_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/elided_label.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -46,23 +46,31 @@ ListTileWithLongTrailing::ListTileWithLongTrailing(Options o, QWidget* parent) :
         // Takes what the title leaves, down to its ellipsis.
         _trailing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(_trailing, 1, Qt::AlignVCenter);
-        _chevron = new ArrowIndicatorRightWidget({.isRight = true});
-        row->addWidget(_chevron, 0, Qt::AlignVCenter);
+        if (_o.chevron) {
+            _chevron = new ArrowIndicatorRightWidget({.isRight = true});
+            row->addWidget(_chevron, 0, Qt::AlignVCenter);
+        }
     } else {
         row->addStretch(1);
     }
     AppTheme::watch(this, [this, row] {
         row->setContentsMargins(padding());
         const ThemeData& t = AppTheme::current();
-        applyTextStyle(_title, t.bodyLarge);
+        if (_o.titleFormat)
+            applyFormat(_title, *_o.titleFormat);
+        else
+            applyTextStyle(_title, t.bodyLarge);
         if (_sub) applyTextStyle(_sub, buildHintTextStyle(this));
         if (_trailing) {
-            const TextStyle s = _o.trailingStyle.value_or(t.bodyMedium);
-            applyTextStyle(_trailing, s);
+            if (_o.trailingFormat)
+                applyFormat(_trailing, *_o.trailingFormat);
+            else
+                applyTextStyle(_trailing, _o.trailingStyle.value_or(t.bodyMedium));
             _trailing->setMinimumWidth(_trailing->minimumSizeHint().width());
-            _chevron->setColor(_o.trailingStyle && _o.trailingStyle->color.isValid()
-                                   ? std::optional<QColor>(_o.trailingStyle->color)
-                                   : std::nullopt);
+            if (_chevron)
+                _chevron->setColor(!_o.trailingFormat && _o.trailingStyle && _o.trailingStyle->color.isValid()
+                                       ? std::optional<QColor>(_o.trailingStyle->color)
+                                       : std::nullopt);
         }
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 
 #include <QtWidgets/QWidget>
@@ -17,7 +18,10 @@ struct ListTileWithLongTrailingOptions {
     std::optional<ShapeBorder> shape;
     std::optional<TextStyle> trailingStyle; // its colour also colours the chevron
     bool withDivider = false;
-    QList<QWidget*> trailingWidgets; // when not empty, in place of the text and chevron
+    QList<QWidget*> trailingWidgets;          // when not empty, in place of the text and chevron
+    std::optional<TextFormat> titleFormat;    // the body text when absent
+    std::optional<TextFormat> trailingFormat; // in place of trailingStyle; the chevron keeps the hint colour
+    bool chevron = true;                      // the chevron after the trailing text
 };
 
 // A row with a title on the left and a long value on the right: the value is cut first; only

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -84,13 +85,7 @@ void ZVSwitchWidget::paintEvent(QPaintEvent*) {
     const double x = isChecked() ? track.right() - inset - d : track.left() + inset;
     p.setBrush(QColor(Qt::white));
     p.drawEllipse(QRectF(x, track.top() + inset, d, d));
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(1, 1, -1, -1), r - 1, r - 1);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, track, r - 1);
 }
 
 ExcludeSemanticsSwitch::ExcludeSemanticsSwitch(Options o, QWidget* parent) : ZVSwitchWidget(std::move(o), parent) {

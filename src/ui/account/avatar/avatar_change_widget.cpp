@@ -12,11 +12,13 @@
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -27,8 +29,26 @@
 namespace avatar_change_widget_impl {
 
 // A round icon chip, named for screen readers and with the same text as its tooltip.
+// A pill in the chip colour; focus draws the kit's ring.
+class ChipButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double r = height() / 2.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::current().chipBackground);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), r - 1);
+    }
+};
+
 QToolButton* chip(const QString& glyph, const QString& name) {
-    auto* b = new QToolButton;
+    auto* b = new ChipButton;
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setToolTip(name);
     b->setAccessibleName(name);
@@ -37,12 +57,7 @@ QToolButton* chip(const QString& glyph, const QString& name) {
     icon->setParent(b);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->move((b->width() - metrics::size::icon) / 2, (b->height() - metrics::size::icon) / 2);
-    AppTheme::watch(b, [b] {
-        const ThemeData& t = AppTheme::current();
-        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}")
-                             .arg(t.chipBackground.name(QColor::HexArgb))
-                             .arg(metrics::size::pillButton / 2));
-    });
+    AppTheme::watch(b, [b] { b->update(); });
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "utils/ui_hooks.h"
 
@@ -129,10 +130,10 @@ ImageCropPage::ImageCropPage(QString path, double aspectRatio, ImageCropLogic::C
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(metrics::space::m, 0, metrics::space::m, metrics::space::m);
     inner->addWidget(body, 1);
-    auto* tips = new QLabel(S::of().crop_image_tips_pc());
+    // White on the dark backdrop of the picture in both themes.
+    QLabel* tips = themedLabel(S::of().crop_image_tips_pc(), textformat::caption.in(TextColor::OnAccent));
     tips->setObjectName(QStringLiteral("cropTips"));
     tips->setAlignment(Qt::AlignCenter);
-    tips->setStyleSheet(QStringLiteral("color:white;font-size:%1px;").arg(metrics::font::caption));
     inner->addWidget(tips);
     inner->addSpacing(metrics::space::xxl);
     col->addLayout(inner, 1);

@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
 
@@ -44,7 +45,7 @@ UploadImageTipsSheet::UploadImageTipsSheet(std::function<void()> onConfirm, QWid
     col->addWidget(buildSafeAreaEmpty());
     AppTheme::watch(text, [text] {
         const ThemeData& t = AppTheme::current();
-        applyTextStyle(text, t.bodyMedium.with(std::nullopt, metrics::font::body));
+        applyFormat(text, textformat::body);
         text->setText(QStringLiteral("%1 <a href=\"more\" style=\"color:%2;text-decoration:underline;\">%3</a>")
                           .arg(S::of().upload_image_tips().toHtmlEscaped(), t.scheme.secondary.name(),
                                S::of().common_see_more().toHtmlEscaped()));

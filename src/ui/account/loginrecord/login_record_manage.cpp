@@ -3,82 +3,54 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/account/account_widgets.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
-#include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
-#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/zv_button_alert.h"
+#include "ui/widget/button/zv_button_secondary.h"
+#include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/state/async_view.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "utils/crash/crash_catcher.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace login_record_manage_impl {
-QPushButton* smallButton(const QString& text, bool alert) {
-    auto* b = new QPushButton(text);
-    b->setCursor(Qt::PointingHandCursor);
-    auto restyle = [b, alert] {
-        const ThemeData& t = AppTheme::current();
-        const QColor fg = alert ? t.scheme.error : t.scheme.secondary;
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:%2px;background:transparent;"
-                           "padding:%3px %4px;font-size:%5pt;}")
-                .arg(fg.name())
-                .arg(metrics::radius::s)
-                .arg(metrics::space::xs)
-                .arg(metrics::space::m)
-                .arg(metrics::font::caption));
-    };
-    restyle();
-    AppTheme::watch(b, restyle);
+
+ZVPushButtonBase* actionButton(const LoginRecord& record, std::function<void()> onDelete) {
+    const S& s = S::of();
+    if (record.isCurrentLogin()) {
+        ZVPushButtonBase* b = ZVSecondaryButton::small(s.login_record_current(), [] {});
+        b->setObjectName(QStringLiteral("current"));
+        return b;
+    }
+    ZVPushButtonBase* b = ZVAlertButton::small(s.common_delete(), std::move(onDelete));
+    b->setObjectName(QStringLiteral("delete"));
+    b->setAccessibleName(s.common_delete() + QStringLiteral(" ") + record.name);
     return b;
 }
+
 } // namespace login_record_manage_impl
 
 LoginRecordItemWidget::LoginRecordItemWidget(const LoginRecord& record, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), _current(record.isCurrentLogin()) {
+    : ZVListTile({.title = record.name,
+                  .subTitle = date_utils::time2DateTimeNoSecond(record.time),
+                  .trailing = login_record_manage_impl::actionButton(record, std::move(onDelete)),
+                  .shape = buildOptionBg(metrics::radius::m)},
+                 parent),
+      _current(record.isCurrentLogin()) {
     setObjectName(QStringLiteral("loginRecordItem"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(metrics::space::hair);
-    auto* name = new QLabel(record.name);
-    auto* time = new QLabel(date_utils::time2DateTimeNoSecond(record.time));
-    col->addWidget(name);
-    col->addWidget(time);
-    row->addLayout(col, 1);
-    const S& s = S::of();
-    QPushButton* action = _current ? login_record_manage_impl::smallButton(s.login_record_current(), false)
-                                   : login_record_manage_impl::smallButton(s.common_delete(), true);
-    action->setObjectName(_current ? QStringLiteral("current") : QStringLiteral("delete"));
-    if (!_current) connect(action, &QPushButton::clicked, this, [f = std::move(onDelete)] { f(); });
-    row->addWidget(action);
-    auto restyle = [this, name, time] {
-        const ThemeData& t = AppTheme::current();
-        setStyleSheet(QStringLiteral("#loginRecordItem{background:%1;border-radius:%2px;}")
-                          .arg(t.cardColor.name())
-                          .arg(metrics::radius::m));
-        name->setStyleSheet(
-            QStringLiteral("color:%1;font-size:%2pt;").arg(t.bodyLarge.color.name()).arg(metrics::font::body));
-        time->setStyleSheet(
-            QStringLiteral("color:%1;font-size:%2pt;").arg(t.hintColor.name()).arg(metrics::font::caption));
-    };
-    restyle();
-    AppTheme::watch(this, restyle);
+    setAccessibleDescription(date_utils::time2DateTimeNoSecond(record.time));
 }
 
 LoginRecordManagePage::LoginRecordManagePage(QWidget* parent)
-    : BasePage(parent), _logic(new LoginRecordManageLogic(this, this)) {
+    : BasePage(parent), _presenter(new LoginRecordManagePresenter(this, this)) {
     setObjectName(QStringLiteral("loginRecordManagePage"));
     account_widgets::paintCanvas(this);
     const S& s = S::of();
@@ -88,26 +60,28 @@ LoginRecordManagePage::LoginRecordManagePage(QWidget* parent)
     auto* help = ZVAppBar::buildSimpleBarAction(
         this, [this] { showHelp(); }, {.icon = QStringLiteral("help_outline"), .tooltips = s.common_shuoming()});
     help->setObjectName(QStringLiteral("loginRecordHelp"));
-    auto* close = account_widgets::closeAction(this);
-    col->addWidget(app_theme::buildAppBar(s.login_record_manage(), {.actions = {help}, .leading = close}));
-    auto* holder = new QWidget;
-    _stack = new QStackedLayout(holder);
-    auto* spinnerBox = new QWidget;
-    auto* sl = new QVBoxLayout(spinnerBox);
-    sl->addWidget(new ActivityIndicator(metrics::size::spinner), 0, Qt::AlignCenter);
-    _stack->addWidget(spinnerBox);
+    col->addWidget(app_theme::buildAppBar(s.login_record_manage(),
+                                          {.actions = {help}, .leading = account_widgets::closeAction(this)}));
+
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(ZVAppBar::kPrimaryScrollName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* listBody = new QWidget;
-    _list = new QVBoxLayout(listBody);
+    auto* body = new QWidget;
+    _list = new QVBoxLayout(body);
     _list->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
     _list->setSpacing(metrics::space::m);
     _list->addStretch(1);
-    scroll->setWidget(listBody);
-    _stack->addWidget(scroll);
-    col->addWidget(holder, 1);
+    scroll->setWidget(body);
+
+    QPointer<LoginRecordManagePage> self(this);
+    _load = new AsyncView(scroll, {.onRetry = [self] {
+                              if (self) self->onStart();
+                          }});
+    _load->bind<QList<LoginRecord>>(_presenter->records(), [](const QList<LoginRecord>& l) { return l.isEmpty(); });
+    connect(&_presenter->records(), &StateNode::changed, this, [this] { rebuildRows(); });
+    col->addWidget(_load, 1);
 }
 
 void LoginRecordManagePage::start(QWidget* context) {
@@ -118,45 +92,45 @@ void LoginRecordManagePage::start(QWidget* context) {
     openSheet(context, [] { return new LoginRecordManagePage; }, {.showAsDialog = true});
 }
 
-void LoginRecordManagePage::onStart() {
-    QCoro::Task<void> t = _logic->load();
-    Q_UNUSED(t);
+std::optional<BaseState::Handlers> LoginRecordManagePage::initEventBus() {
+    // The records belong to the account: signing out closes the page.
+    QPointer<LoginRecordManagePage> self(this);
+    return Handlers().on(events::accountChange, [self](bool signedIn) {
+        if (self && !signedIn) account_widgets::closePage(self);
+    });
 }
 
-void LoginRecordManagePage::listChanged() {
+void LoginRecordManagePage::onStart() {
+    CrashCatcher::startDetached(_presenter->load(), QStringLiteral("load sign-in records"));
+}
+
+void LoginRecordManagePage::rebuildRows() {
     for (LoginRecordItemWidget* r : _rows)
         r->deleteLater();
     _rows.clear();
-    if (!_logic->records()) {
-        _stack->setCurrentIndex(0);
-        return;
-    }
+    const QList<LoginRecord>* records = _presenter->shown();
+    if (!records) return;
     int at = 0;
-    for (const LoginRecord& record : *_logic->records()) {
-        auto* row = new LoginRecordItemWidget(record, [this, record] { askDelete(record); });
+    QPointer<LoginRecordManagePresenter> presenter(_presenter);
+    for (const LoginRecord& record : *records) {
+        auto* row = new LoginRecordItemWidget(record, [presenter, record] {
+            if (presenter) presenter->askDelete(record);
+        });
         _list->insertWidget(at++, row);
         _rows << row;
     }
-    _stack->setCurrentIndex(1);
 }
 
-void LoginRecordManagePage::askDelete(const LoginRecord& record) {
+void LoginRecordManagePage::confirmDelete(const LoginRecord&, std::function<void()> confirmed) {
     const S& s = S::of();
-    QPointer<LoginRecordManagePage> self(this);
-    QCoro::Task<void> t = platform_utils::showDialogReact(this, s.common_delete(), s.login_record_delete_confirm_msg(),
-                                                          {.confirmCallback =
-                                                               [self, record] {
-                                                                   if (!self) return;
-                                                                   QCoro::Task<bool> d =
-                                                                       self->_logic->_doDelete(record);
-                                                                   Q_UNUSED(d);
-                                                               },
-                                                           .themeColor = AppTheme::current().scheme.error});
-    Q_UNUSED(t);
+    CrashCatcher::startDetached(platform_utils::showDialogReact(this, s.common_delete(),
+                                                                s.login_record_delete_confirm_msg(),
+                                                                {.confirmCallback = std::move(confirmed),
+                                                                 .themeColor = AppTheme::current().scheme.error}),
+                                QStringLiteral("confirm sign-in record removal"));
 }
 
 void LoginRecordManagePage::showHelp() {
-    const S& s = S::of();
     openSheet(this, [] {
         const S& s = S::of();
         TileTipsListSheet::Options o;
@@ -166,5 +140,4 @@ void LoginRecordManagePage::showHelp() {
                    {s.login_record_tips_repeat(), s.login_record_tips_repeat_hint(), std::nullopt}};
         return new TileTipsListSheet(o);
     });
-    Q_UNUSED(s);
 }

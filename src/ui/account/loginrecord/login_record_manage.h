@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/account/loginrecord/login_record_manage_logic.h"
+#include "ui/account/loginrecord/login_record_manage_presenter.h"
 #include "ui/base/base_state.h"
+#include "ui/widget/listtile/zv_listtile.h"
 
+class AsyncView;
 class QVBoxLayout;
-class QStackedLayout;
 
-// One sign-in record: the device's name and time; "Current" or Delete.
-class LoginRecordItemWidget : public QWidget {
+// The kit row of one sign-in record: title the device's name, subtitle its sign-in time;
+// trailing "Current" for this device, else Delete calling onDelete.
+class LoginRecordItemWidget : public ZVListTile {
     Q_OBJECT
 public:
     LoginRecordItemWidget(const LoginRecord& record, std::function<void()> onDelete, QWidget* parent = nullptr);
@@ -17,7 +19,8 @@ private:
     bool _current = false;
 };
 
-// The signed-in devices page.
+// The signed-in devices page. The presenter holds the list and the server calls; the page shows
+// its load through an AsyncView and builds one kit row per record.
 class LoginRecordManagePage : public BasePage, public ILoginRecordView {
     Q_OBJECT
 public:
@@ -25,19 +28,22 @@ public:
     // A dialog-like sheet on tablets and desktops, a page on phones.
     static void start(QWidget* context);
 
-    LoginRecordManageLogic* logic() const { return _logic; }
+    LoginRecordManagePresenter* presenter() const { return _presenter; }
+    AsyncView* loadView() const { return _load; }
     QList<LoginRecordItemWidget*> rows() const { return _rows; }
-    void listChanged() override;
     void showHelp();
+
+    void confirmDelete(const LoginRecord& record, std::function<void()> confirmed) override;
+    std::optional<Handlers> initEventBus() override;
 
 protected:
     void onStart() override;
 
 private:
-    void askDelete(const LoginRecord& record);
+    void rebuildRows();
 
-    LoginRecordManageLogic* _logic;
-    QStackedLayout* _stack = nullptr;
+    LoginRecordManagePresenter* _presenter;
+    AsyncView* _load = nullptr;
     QVBoxLayout* _list = nullptr;
     QList<LoginRecordItemWidget*> _rows;
 };

@@ -7,6 +7,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/log_categories.h"
 
 #include <QtGui/QKeyEvent>
@@ -27,14 +28,6 @@ constexpr int kRing = 2;
 double lineHeight(const QPaintDevice* d) {
     const double dpr = d ? d->devicePixelRatioF() : 1.0;
     return std::max(0.5, 1.0 / dpr);
-}
-
-void paintFocusRing(QPainter& p, const QRectF& r, const QColor& c, double radius) {
-    QPen ring(c);
-    ring.setWidthF(kRing);
-    p.setPen(ring);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
 }
 
 bool isPressKey(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
@@ -92,8 +85,7 @@ void ZVBarIconButton::paintEvent(QPaintEvent*) {
         }
         p.drawImage(box, img);
     }
-    if (hasFocus())
-        zv_app_bar_impl::paintFocusRing(p, QRectF(rect()), AppTheme::current().scheme.secondary, width() / 2.0 - 1);
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), width() / 2.0 - 1, {.width = zv_app_bar_impl::kRing});
 }
 
 void ZVBarIconButton::keyPressEvent(QKeyEvent* e) {
@@ -141,8 +133,7 @@ void ZVBarTextButton::paintEvent(QPaintEvent*) {
     p.setFont(s.font());
     p.setPen(s.color);
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus())
-        zv_app_bar_impl::paintFocusRing(p, QRectF(rect()), AppTheme::current().scheme.secondary, metrics::radius::s);
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s, {.width = zv_app_bar_impl::kRing});
 }
 
 void ZVBarTextButton::keyPressEvent(QKeyEvent* e) {

@@ -8,6 +8,7 @@
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/button/zv_button_secondary.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -101,14 +102,8 @@ void ZVPushButtonBase::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r, _shown.radius, _shown.radius);
-    if (hasFocus()) {
-        QPen ring(_shown.text);
-        ring.setWidthF(abs_zv_button_impl::kRing);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        const double in = abs_zv_button_impl::kRing / 2.0;
-        p.drawRoundedRect(r.adjusted(in, in, -in, -in), _shown.radius, _shown.radius);
-    }
+    if (hasFocus())
+        rowpaint::focusRing(p, r, _shown.radius, {.color = _shown.text, .width = abs_zv_button_impl::kRing});
 }
 
 void ZVPushButtonBase::keyPressEvent(QKeyEvent* e) {

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -73,13 +74,7 @@ void MonthSwitchArrowButton::paintEvent(QPaintEvent*) {
     }
     const double s = metrics::size::icon;
     IconSet::paint(p, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s), glyph(), arrowColor());
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::m - 1, metrics::radius::m - 1);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::m - 1);
 }
 
 void MonthSwitchArrowButton::keyPressEvent(QKeyEvent* e) {

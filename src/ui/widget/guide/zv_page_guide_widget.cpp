@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/guide/guide_item_dot_widget.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -93,13 +94,7 @@ void GuideCloseButton::paintEvent(QPaintEvent*) {
     p.setBrush(t.canvasColor);
     p.drawEllipse(QRectF(rect()));
     IconSet::paint(p, QRectF(kClosePad, kClosePad, kCloseIcon, kCloseIcon), QStringLiteral("close"), t.hintColor);
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()));
 }
 
 void GuideCloseButton::keyPressEvent(QKeyEvent* e) {

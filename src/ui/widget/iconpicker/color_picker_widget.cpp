@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -54,11 +55,7 @@ void ColorPickerEntry::paintEvent(QPaintEvent*) {
     const QRectF dot(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
     p.setBrush(_color);
     p.drawEllipse(dot);
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(AppTheme::current().scheme.secondary, kFocusPen));
-        p.drawEllipse(r.adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus()) rowpaint::focusRingEllipse(p, r, {.width = kFocusPen});
 }
 
 void ColorPickerEntry::keyPressEvent(QKeyEvent* e) {

@@ -1,10 +1,11 @@
 #include "ui/widget/iconpicker/icon_list_page.h"
 
 #include "responsive/responsive.h"
-#include "ui/category/category_item.h"
-#include "ui/category/category_picture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/category/category_item.h"
+#include "ui/widget/category/category_picture.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/scroll/scroll_behavior_adaptive.h"
 
@@ -90,10 +91,7 @@ void IconGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         QPainterPath path;
         path.addRoundedRect(r, kTitleRadius, kTitleRadius);
         p->fillPath(path, c);
-        if (focused) {
-            p->setPen(QPen(AppTheme::current().scheme.secondary, 1.5));
-            p->drawPath(path);
-        }
+        if (focused) rowpaint::focusRing(*p, path, {.width = 1.5});
     }
     category_item::CellLook look{index.data(Qt::DisplayRole).toString(), index.data(IconGridModel::IconRole).toString(),
                                  false, std::nullopt, _layout.iconSize};
@@ -147,7 +145,7 @@ void IconGroupDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
 IconListPage::IconListPage(std::optional<QString> initialIcon, std::function<void(const QString&)> onPick,
                            QWidget* parent)
-    : QWidget(parent) {
+    : BasePage(parent) {
     using namespace icon_list_page_impl;
     setObjectName(QStringLiteral("iconListPage"));
     _logic = std::make_unique<IconListPageLogic>(
@@ -262,13 +260,15 @@ void IconListPage::relayoutGrid() {
     if (_grid->gridSize() != cell) _grid->setGridSize(cell);
 }
 
-void IconListPage::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    relayoutGrid();
-    if (_loadStarted) return;
+void IconListPage::onStart() {
     _loadStarted = true;
     // After the first frame.
     QTimer::singleShot(0, this, [this] { _logic->load(); });
+}
+
+void IconListPage::showEvent(QShowEvent* e) {
+    BasePage::showEvent(e);
+    relayoutGrid();
 }
 
 void IconListPage::resizeEvent(QResizeEvent* e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/base_state.h"
 #include "ui/widget/iconpicker/icon_list_page_logic.h"
 
 #include <QtCore/QAbstractListModel>
@@ -54,7 +55,7 @@ private:
 
 // The icon library: the group column, a thin divider and the icon grid, which pulls down to
 // refresh. Loads after its first frame; a tap, Enter or Space on a cell picks its icon.
-class IconListPage : public QWidget, public IconListPageView {
+class IconListPage : public BasePage, public IconListPageView {
     Q_OBJECT
 public:
     IconListPage(std::optional<QString> initialIcon, std::function<void(const QString&)> onPick,
@@ -74,6 +75,7 @@ public:
     void rebuild() override;
 
 protected:
+    void onStart() override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/category.h"
-#include "ui/category/category_icon_presenter.h"
+#include "ui/widget/category/category_icon_presenter.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -46,13 +47,7 @@ void ZVTapRow::paintEvent(QPaintEvent*) {
         const double h = std::max(t.dividerThickness, 1.0 / devicePixelRatioF());
         p.fillRect(QRectF(0, height() - h, width(), h), t.dividerColor);
     }
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(_corners.path(QRectF(rect()).adjusted(1, 1, -1, -1)));
-    }
+    if (hasFocus()) rowpaint::focusRing(p, _corners.path(QRectF(rect()).adjusted(1, 1, -1, -1)));
 }
 
 void ZVTapRow::mousePressEvent(QMouseEvent* e) {

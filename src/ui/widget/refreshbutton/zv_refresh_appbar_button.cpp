@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -47,13 +48,7 @@ void ZVRefreshAppBarButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF icon((width() - kIcon) / 2.0, (height() - kIcon) / 2.0, kIcon, kIcon);
     buildContent(p, icon, t.scheme.onPrimary);
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-    }
+    if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()).adjusted(3, 3, -3, -3));
 }
 
 void ZVRefreshAppBarButton::keyPressEvent(QKeyEvent* e) {

@@ -1,8 +1,8 @@
 #include "ui/widget/reorder/reorderable_list_view.h"
 
-#include "ui/common/sort/reorder_logic.h"
-#include "ui/common/sort/sort_handle_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/reorder/reorder_logic.h"
+#include "ui/widget/reorder/sort_handle_widget.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>

@@ -6,7 +6,7 @@
 #include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
-#include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/image/network_image_wrapper.h"
 
@@ -178,18 +178,20 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
 }
 
 QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
-                                                 std::function<QColor()> colorOf) {
+                                                 std::function<QColor()> colorOf, std::function<QColor()> textColorOf) {
     auto* b = new QPushButton(text);
     b->setObjectName(QStringLiteral("sheetConfirm"));
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    AppTheme::watch(b, [b, colorOf] {
+    AppTheme::watch(b, [b, colorOf, textColorOf] {
         const ThemeData& t = AppTheme::current();
         const QColor bg = colorOf ? colorOf() : t.raisedButtonFill.value_or(t.scheme.secondary);
+        const QColor fg =
+            textColorOf ? textColorOf() : t.raisedButtonText.value_or(AppTheme::color(ColorRole::OnAccent));
         b->setStyleSheet(
             QStringLiteral(
                 "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:%3px;margin:0 %4px;}")
-                .arg(css(bg), css(t.raisedButtonText.value_or(AppTheme::color(ColorRole::OnAccent))))
+                .arg(css(bg), css(fg))
                 .arg(metrics::radius::m)
                 .arg(metrics::space::l));
     });

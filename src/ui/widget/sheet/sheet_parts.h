@@ -70,9 +70,11 @@ QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<
 // The full-width sheet button.
 QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
                                                  std::optional<QColor> color = std::nullopt);
-// The same with a background read again on every theme change.
+// The same with a background (and a text colour, else the on-accent one) read again on every
+// theme change.
 QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::function<void()> onPressed,
-                                                 std::function<QColor()> colorOf);
+                                                 std::function<QColor()> colorOf,
+                                                 std::function<QColor()> textColorOf = {});
 
 // The image of an address in a box of size by size px (the image view loads and shows it).
 QWidget* buildSheetImage(const QString& imageUrl, int size);

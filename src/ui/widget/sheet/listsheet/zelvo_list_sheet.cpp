@@ -4,7 +4,7 @@
 #include "generated/s.h"
 #include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
-#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "widgets/refresh_list_view.h"

@@ -1,8 +1,8 @@
-#include "ui/savingplan/submit/set_icon_widget.h"
+#include "ui/widget/iconpicker/set_icon_widget.h"
 
 #include "core/server_host_config.h"
-#include "ui/category/category_picture.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/category/category_picture.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

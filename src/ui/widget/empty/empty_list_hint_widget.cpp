@@ -1,4 +1,4 @@
-#include "ui/common/empty/empty_list_hint_widget.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
 
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"

@@ -1,10 +1,11 @@
-#include "ui/common/sort/sort_handle_widget.h"
+#include "ui/widget/reorder/sort_handle_widget.h"
 
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QPainter>
 
@@ -39,13 +40,7 @@ void SortHandleWidget::paintEvent(QPaintEvent*) {
     QImage img = IconSet::renderAsset(QString::fromLatin1(kImage), px, t.hintColor);
     if (img.isNull()) img = IconSet::fallback(px, t.hintColor);
     p.drawImage(QRectF(kPadH, kPadV, kIcon, kIcon), img);
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
 }
 
 void SortHandleWidget::focusInEvent(QFocusEvent* e) {

@@ -1,8 +1,8 @@
-#include "ui/category/category_item.h"
+#include "ui/widget/category/category_item.h"
 
-#include "ui/category/category_picture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/category/category_picture.h"
 #include "utils/functions.h"
 
 #include <QtGui/QKeyEvent>

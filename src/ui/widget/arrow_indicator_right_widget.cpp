@@ -1,4 +1,4 @@
-#include "ui/common/arrow_indicator_right_widget.h"
+#include "ui/widget/arrow_indicator_right_widget.h"
 
 #include "ui/assets/icon_set.h"
 #include "ui/base/base.h"

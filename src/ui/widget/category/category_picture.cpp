@@ -1,4 +1,4 @@
-#include "ui/category/category_picture.h"
+#include "ui/widget/category/category_picture.h"
 
 #include "ui/assets/icon_set.h"
 #include "ui/widget/image/network_image_cache.h"

@@ -1,4 +1,4 @@
-#include "ui/category/category_icon_presenter.h"
+#include "ui/widget/category/category_icon_presenter.h"
 
 #include "core/network/api/category_api.h"
 #include "core/network/api_result.h"

@@ -1,4 +1,4 @@
-#include "ui/common/search_widget_in_list.h"
+#include "ui/widget/search_widget_in_list.h"
 
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"
@@ -6,6 +6,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/zelvo_dialog.h"
 
 #include <QtCore/QTimer>
@@ -43,14 +44,8 @@ void KitGlyphButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     IconSet::paint(p, QRectF(_padding.left(), _padding.top(), _iconSize, _iconSize), _glyph, t.hintColor);
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        const QRectF icon(_padding.left() - 2, _padding.top() - 2, _iconSize + 4, _iconSize + 4);
-        p.drawEllipse(icon);
-    }
+    if (hasFocus())
+        rowpaint::focusRingEllipse(p, QRectF(_padding.left() - 3, _padding.top() - 3, _iconSize + 6, _iconSize + 6));
 }
 
 void KitGlyphButton::keyPressEvent(QKeyEvent* e) {

@@ -1,0 +1,118 @@
+#include "ui/theme/text_format.h"
+
+#include "ui/theme/metrics.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace text_format_impl {
+
+int roleWeight(TextRole role) {
+    switch (role) {
+    case TextRole::Headline: return 700;
+    case TextRole::Button: return 500;
+    default: return 400;
+    }
+}
+
+} // namespace text_format_impl
+
+using namespace text_format_impl;
+
+double pixelSizeOf(TextRole role) {
+    switch (role) {
+    case TextRole::Headline: return metrics::font::headline;
+    case TextRole::TitleLarge: return metrics::font::titleLarge;
+    case TextRole::Title: return metrics::font::title;
+    case TextRole::Body:
+    case TextRole::Button: return metrics::font::body;
+    case TextRole::BodySmall:
+    case TextRole::Caption: return metrics::font::caption;
+    }
+    return metrics::font::body;
+}
+
+QFont fontOf(const TextFormat& f) {
+    QFont font = QGuiApplication::font();
+    font.setFamilies(appFontFamilies());
+    font.setPixelSize(qRound(pixelSizeOf(f.role)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight ? f.weight : roleWeight(f.role), 100, 900)));
+    return font;
+}
+
+QColor colorOf(const TextFormat& f) {
+    const ThemeData& t = AppTheme::current();
+    switch (f.color) {
+    case TextColor::Main: return t.bodyLarge.color;
+    case TextColor::Subtitle: return FontConfigs::getTextColorSubtitle(t.isDark());
+    case TextColor::Hint: return t.hintColor;
+    case TextColor::Disabled: return t.disabledColor;
+    case TextColor::Accent: return t.scheme.secondary;
+    case TextColor::Error: return t.scheme.error;
+    case TextColor::OnAccent: return AppTheme::color(ColorRole::OnAccent);
+    case TextColor::Role: return AppTheme::color(f.colorRole);
+    }
+    return t.bodyLarge.color;
+}
+
+void applyFormat(QWidget* w, const TextFormat& f) {
+    if (!w) return;
+    w->setFont(fontOf(f));
+    QPalette p = w->palette();
+    const QColor c = colorOf(f);
+    // The disabled group keeps the theme's disabled colour.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, r, c);
+    w->setPalette(p);
+}
+
+void bindText(QWidget* w, const TextFormat& f) {
+    if (!w) return;
+    AppTheme::watch(w, [w, f] { applyFormat(w, f); });
+}
+
+QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wrap);
+    bindText(l, f);
+    return l;
+}
+
+QLabel* themedLabel(std::function<QString()> text, const TextFormat& f, bool wrap) {
+    QLabel* l = themedLabel(text ? text() : QString(), f, wrap);
+    // The theme's watchers also run after a language change, when the message tables are new.
+    if (text) AppTheme::watch(l, [l, text = std::move(text)] { l->setText(text()); });
+    return l;
+}
+
+int paintText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, Qt::Alignment alignment) {
+    return paintTextInColor(p, rect, text, f, colorOf(f), alignment);
+}
+
+int paintTextInColor(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, const QColor& color,
+                     Qt::Alignment alignment) {
+    if (rect.width() <= 0 || text.isEmpty()) return 0;
+    p.save();
+    p.setFont(fontOf(f));
+    p.setPen(color);
+    const QFontMetricsF fm(p.font(), p.device());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
+    p.restore();
+    return std::min(rect.width(), int(std::ceil(fm.horizontalAdvance(shown))));
+}
+
+int textWidth(const TextFormat& f, const QString& text) {
+    // Room for the painter's own rounding at fractional positions.
+    return int(std::ceil(QFontMetricsF(fontOf(f)).horizontalAdvance(text))) + 2;
+}
