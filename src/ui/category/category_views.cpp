@@ -5,9 +5,9 @@
 #include "ui/category/category_view_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "ui/widget/list/row_painter.h"
 #include "ui/widget/category/category_item.h"
 #include "ui/widget/category/category_picture.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/functions.h"
 
 #include <QtCore/QPointer>
