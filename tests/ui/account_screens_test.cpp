@@ -26,9 +26,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/abs_zv_button.h"
+#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/state/async_view.h"
-#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QDir>

@@ -4,8 +4,8 @@
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
-#include "standin_records.h"
 #include "core/json_input.h"
+#include "standin_records.h"
 #include "standin_server.h"
 #include "standin_store.h"
 

@@ -1,6 +1,6 @@
 #include "core/native/launch_request.h"
-#include "utils/log_categories.h"
 #include "core/json_input.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>

@@ -10,8 +10,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/button/zv_button_secondary.h"
+#include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/zv_process_button.h"
 

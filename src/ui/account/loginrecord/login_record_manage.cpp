@@ -101,9 +101,7 @@ std::optional<BaseState::Handlers> LoginRecordManagePage::initEventBus() {
     });
 }
 
-void LoginRecordManagePage::onStart() {
-    detach(_presenter->load(), QStringLiteral("load sign-in records"));
-}
+void LoginRecordManagePage::onStart() { detach(_presenter->load(), QStringLiteral("load sign-in records")); }
 
 void LoginRecordManagePage::rebuildRows() {
     for (LoginRecordItemWidget* r : _rows)
@@ -124,11 +122,10 @@ void LoginRecordManagePage::rebuildRows() {
 
 void LoginRecordManagePage::confirmDelete(const LoginRecord&, std::function<void()> confirmed) {
     const S& s = S::of();
-    detach(platform_utils::showDialogReact(this, s.common_delete(),
-                                                                s.login_record_delete_confirm_msg(),
-                                                                {.confirmCallback = std::move(confirmed),
-                                                                 .themeColor = AppTheme::current().scheme.error}),
-                                QStringLiteral("confirm sign-in record removal"));
+    detach(platform_utils::showDialogReact(
+               this, s.common_delete(), s.login_record_delete_confirm_msg(),
+               {.confirmCallback = std::move(confirmed), .themeColor = AppTheme::current().scheme.error}),
+           QStringLiteral("confirm sign-in record removal"));
 }
 
 void LoginRecordManagePage::showHelp() {
