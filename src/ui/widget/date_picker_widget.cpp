@@ -8,6 +8,7 @@
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/zv_chip.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
