@@ -33,7 +33,7 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1687);
+    EXPECT_EQ(accessorKeys.size(), 1690);
     EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
