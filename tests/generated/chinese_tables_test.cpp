@@ -78,7 +78,8 @@ QStringList everyText() {
 TEST(ChineseTables, KeySetsFollowTheAbsentLists) {
     const chinese_tables_test::RestoreLocale restore;
     const QSet<QString> en = chinese_tables_test::allKeys();
-    ASSERT_EQ(en.size(), 1687);
+    ASSERT_EQ(en.size(),
+              static_cast<qsizetype>(std::size(l10n::accessors::kPlain) + std::size(l10n::accessors::kWithValues)));
     const QSet<QString> cnAbsent = {
         QStringLiteral("budget_entry_type_default_hint"), QStringLiteral("budget_entry_type_month_first_hint"),
         QStringLiteral("budget_entry_type_year_first_hint"), QStringLiteral("repeattask_repeat_error")};

@@ -33,8 +33,11 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
         accessorKeys << QString::fromLatin1(a.key);
     fileKeys.sort();
     accessorKeys.sort();
-    EXPECT_EQ(accessorKeys.size(), 1687);
-    EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
+    EXPECT_GT(accessorKeys.size(), 1000);
+    qsizetype withValues = 0;
+    for (auto it = en.begin(); it != en.end(); ++it)
+        if (it.value().toString().contains(QLatin1String("{1}"))) ++withValues;
+    EXPECT_EQ(qsizetype(std::size(l10n::accessors::kWithValues)), withValues);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
 
@@ -43,12 +46,15 @@ TEST(Messages, UnsupportedLocaleGivesEveryEnglishDefault) {
     ASSERT_EQ(S::localeName(), QStringLiteral("fr"));
     const QJsonObject en = readTable("en.json");
     int checked = 0;
+    int withoutValues = 0;
+    for (auto it = en.begin(); it != en.end(); ++it)
+        if (!it.value().toString().contains(QLatin1String("{1}"))) ++withoutValues;
     for (const auto& a : l10n::accessors::kPlain) {
         const QString key = QString::fromLatin1(a.key);
         EXPECT_EQ((S::of().*a.get)(), en.value(key).toString()) << a.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 1674);
+    EXPECT_EQ(checked, withoutValues);
 }
 
 TEST(Messages, ValuesAreInsertedAsTyped) {
