@@ -5,7 +5,6 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/category/category_manage_logic.h"
-#include "ui/category/category_tasks.h"
 #include "ui/category/category_views.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/theme/app_theme.h"
@@ -16,6 +15,7 @@
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -144,13 +144,14 @@ void CateSortPage::updateActions() {
         spin->setObjectName(QStringLiteral("sortSaving"));
         actions << spin;
     } else if (_changed) {
-        QWidget* save = ZVAppBar::buildSimpleBarAction(this, [this] { detachTask(saveOrders()); },
-                                                       {.title = S::of().common_save(), .titleTextStyle = [] {
-                                                            TextStyle s = AppTheme::current().bodyMedium;
-                                                            s.color = AppTheme::current().scheme.secondary;
-                                                            s.weight = 700;
-                                                            return s;
-                                                        }()});
+        QWidget* save =
+            ZVAppBar::buildSimpleBarAction(this, [this] { detach(saveOrders(), QStringLiteral("category screen")); },
+                                           {.title = S::of().common_save(), .titleTextStyle = [] {
+                                                TextStyle s = AppTheme::current().bodyMedium;
+                                                s.color = AppTheme::current().scheme.secondary;
+                                                s.weight = 700;
+                                                return s;
+                                            }()});
         save->setObjectName(QStringLiteral("sortSave"));
         actions << save;
     }

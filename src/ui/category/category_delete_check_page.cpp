@@ -4,7 +4,6 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/category/category_tasks.h"
 #include "ui/category/category_views.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/category/manage_presenter.h"
@@ -15,6 +14,7 @@
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
@@ -184,7 +184,7 @@ void CategoryDeleteCheckPage::beforeDelete() {
     showConfirmCodeDialog(
         this,
         [self] {
-            if (self) detachTask(self->doDelete());
+            if (self) detach(self->doDelete(), QStringLiteral("category screen"));
         },
         {.msgPrefix = S::of().category_delete_confirm_msg_prefix(), .title = S::of().category_delete_title()});
 }

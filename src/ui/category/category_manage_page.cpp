@@ -11,7 +11,6 @@
 #include "ui/category/category_dialogs.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_submit_page.h"
-#include "ui/category/category_tasks.h"
 #include "ui/category/category_view_logic.h"
 #include "ui/category/category_views.h"
 #include "ui/category/choose_category_sheet.h"
@@ -32,6 +31,7 @@
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
@@ -219,7 +219,7 @@ void CateManageSinglePage::loadData(bool refreshAfter) {
     ++_loadCount;
     _loaded = true;
     rebuild();
-    if (refreshAfter) detachTask(onRefresh(_tree.isEmpty()));
+    if (refreshAfter) detach(onRefresh(_tree.isEmpty()), QStringLiteral("category screen"));
 }
 
 QCoro::Task<void> CateManageSinglePage::forceRefresh() { return onRefresh(true); }
@@ -368,7 +368,7 @@ void CateManageSinglePage::onDelete(const Category& c) {
     QPointer<CateManageSinglePage> self(this);
     category_dialogs::confirm(this, S::of().common_delete(), S::of().category_delete_msg(),
                               [self, c] {
-                                  if (self) detachTask(self->doDeleteCheck(c));
+                                  if (self) detach(self->doDeleteCheck(c), QStringLiteral("category screen"));
                               },
                               {.confirmColor = AppTheme::current().scheme.error});
 }
@@ -420,7 +420,7 @@ void CateManageSinglePage::onChangeLevel(const Category& c) {
         return;
     }
     category_dialogs::confirm(this, S::of().common_tips(), S::of().category_move_to_level1_msg(), [self, c] {
-        if (self) detachTask(self->doChangeLevel(c, -1, false));
+        if (self) detach(self->doChangeLevel(c, -1, false), QStringLiteral("category screen"));
     });
 }
 
@@ -440,7 +440,7 @@ void CateManageSinglePage::openParentChooser(const Category& c, const QString& t
                  [self, c, move, route](const Category& parent, const std::optional<Book>&) {
                      if (!self) return;
                      if (auto* nav = Navigator::of(self)) nav->closeRoute(*route);
-                     detachTask(self->doChangeLevel(c, parent.id.value_or(-1), move));
+                     detach(self->doChangeLevel(c, parent.id.value_or(-1), move), QStringLiteral("category screen"));
                  },
              .bookId = c.bookId.value_or(-1),
              .type = c.type,
@@ -476,7 +476,7 @@ CategoryManagePage::CategoryManagePage(Book book, int initType, QWidget* parent)
     _segments = new SlidingSegmentedControl(items, 0, [this](int i) { showTab(i); });
     _segments->setObjectName(QStringLiteral("categoryTypeSegments"));
     _refreshButton = new ZVRefreshAppBarButton({.onRefresh = [this] {
-        if (CateManageSinglePage* t = tab(_tab)) detachTask(t->forceRefresh());
+        if (CateManageSinglePage* t = tab(_tab)) detach(t->forceRefresh(), QStringLiteral("category screen"));
     }});
     auto* help = new ZVBarIconButton(
         {.asset = QStringLiteral("ic_help.svg"), .tooltip = S::of().common_help(), .onTap = [this] { showGuide(); }});

@@ -6,7 +6,6 @@
 #include "ui/base/navigator.h"
 #include "ui/category/category_dialogs.h"
 #include "ui/category/category_manage_logic.h"
-#include "ui/category/category_tasks.h"
 #include "ui/category/category_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -18,6 +17,7 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/functions.h"
 
 #include <QtGui/QPainter>
@@ -96,7 +96,7 @@ CategorySubmitPage::CategorySubmitPage(Options o, QWidget* parent) : BasePage(pa
     _top->setContentsMargins(0, 0, 0, 0);
     _top->setSpacing(0);
     QWidget* save = ZVAppBar::buildSimpleBarAction(
-        this, [this] { detachTask(onSubmit()); },
+        this, [this] { detach(onSubmit(), QStringLiteral("category screen")); },
         {.iconAsset = QStringLiteral("ic_check.svg"), .tooltips = S::of().common_save()});
     save->setObjectName(QStringLiteral("categorySave"));
     _top->addWidget(new ZVAppBar({.title = _logic.title(), .actions = {save}}));
@@ -240,7 +240,7 @@ QCoro::Task<void> CategorySubmitPage::onSubmit() {
         QPointer<CategorySubmitPage> self(this);
         category_dialogs::confirm(this, S::of().common_tips(),
                                   ComposedTexts::categoryAddManyQuestion(int(_logic.selected().size())), [self] {
-                                      if (self) detachTask(self->submitNow());
+                                      if (self) detach(self->submitNow(), QStringLiteral("category screen"));
                                   });
         co_return;
     }

@@ -8,6 +8,8 @@
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
+#include "core/json_input.h"
+#include "utils/crash/detach.h"
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
 
@@ -20,14 +22,15 @@ bool started = false;
 std::optional<HomeActivity> cached() {
     const std::optional<QString> text = KV::getSysString(QString::fromLatin1(kCacheKey));
     if (!text || text->isEmpty()) return std::nullopt;
-    const Json j = Json::parse(text->toStdString()); // throws on unreadable text
+    const Json j = json_input::parse(text->toUtf8(), "home activity cache");
+    if (j.is_discarded()) return std::nullopt;
     return HomeActivity::fromJson(j);
 }
 
 void start() {
     Provider& p = homeActivityProvider();
     const int run = p.begin();
-    CrashCatcher::startDetached(
+    detach(
         [](int run) -> QCoro::Task<void> {
             std::optional<HomeActivity> a = co_await compute();
             homeActivityProvider().setData(run, std::move(a));

@@ -15,6 +15,7 @@
 #include "utils/crash/crash_catcher.h"
 #include "widgets/refresh_list_view.h"
 
+#include "utils/crash/detach.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
@@ -37,9 +38,8 @@ MainBillListForMobile::MainBillListForMobile(QWidget* parent)
     _notifier.start();
     rebuild();
     // The first load after the first frame.
-    QTimer::singleShot(0, this, [this] {
-        CrashCatcher::startDetached(_notifier.refreshDataAndStartSync(false), QStringLiteral("home list: first load"));
-    });
+    QTimer::singleShot(
+        0, this, [this] { detach(_notifier.refreshDataAndStartSync(false), QStringLiteral("home list: first load")); });
 }
 
 MainBillListForMobile::~MainBillListForMobile() { _notifier.stop(); }

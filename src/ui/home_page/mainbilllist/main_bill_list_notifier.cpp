@@ -13,6 +13,7 @@
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "utils/crash/crash_catcher.h"
 
+#include "utils/crash/detach.h"
 #include <qcoro/qcorotask.h>
 
 namespace main_bill_list_logic {
@@ -41,7 +42,7 @@ void MainBillListNotifier::start() {
     keep(events::billEdit, [this](const Bill& b) { onBillEdit(b); });
     keep(events::billDelete, [this](const Bill& b) { onBillDelete(b); });
     keep(events::accountChange, [this](bool) {
-        CrashCatcher::startDetached(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
+        detach(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
         main_bill_list_logic::refreshWeeklyData();
         refreshWidget(true);
     });
@@ -80,7 +81,7 @@ void MainBillListNotifier::stop() {
 }
 
 void MainBillListNotifier::refreshLater(const QString& what) {
-    CrashCatcher::startDetached(refreshData(), QStringLiteral("home list: ") + what);
+    detach(refreshData(), QStringLiteral("home list: ") + what);
 }
 
 QCoro::Task<void> MainBillListNotifier::refreshData() {
