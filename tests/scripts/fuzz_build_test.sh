@@ -17,4 +17,4 @@ for f in "$src"/tests/fuzz/*_fuzz.cpp; do
   name="$(basename "$f" .cpp)"
   objects+=("tests/fuzz/CMakeFiles/$name.dir/$name.cpp.o")
 done
-cmake --build "$out" -j "${ZELVO_JOBS:-2}" --target "${objects[@]}"
+cmake --build "$out" -j "${ZELVO_JOBS:-2}" --target "${objects[@]}" -- -k 0
