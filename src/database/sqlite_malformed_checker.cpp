@@ -416,9 +416,9 @@ QStringList indexColumns(const QString& sql) {
 
 // The last road: every table-leaf page whose cells read as rows of the table gives the rows not
 // read already; then the table's indexes, read page by page, tell the rows that are gone.
-void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap& map, const TableSpec& spec,
+void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap& map, const TableSpec& tableDef,
                   Salvaged& out) {
-    const auto shape = page_salvage::shapeOf(spec.table);
+    const auto shape = page_salvage::shapeOf(tableDef.table);
     if (!shape) return;
     const int sqlLost = out.lost;
     int added = 0;
@@ -428,7 +428,7 @@ void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap&
         for (auto& [rowid, row] : *rows) {
             if (out.seen.contains(rowid)) continue;
             out.seen.insert(rowid);
-            if (!spec.keep(row)) continue;
+            if (!tableDef.keep(row)) continue;
             out.rows.append(std::move(row));
             ++added;
         }
@@ -460,7 +460,7 @@ void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap&
         return true;
     };
     for (const auto& e : map.schema) {
-        if (e.type != QLatin1String("index") || e.table != spec.table || e.root < 2) continue;
+        if (e.type != QLatin1String("index") || e.table != tableDef.table || e.root < 2) continue;
         const QStringList columns = indexColumns(e.sql);
         IndexShape is;
         is.statusAt = columns.indexOf(QStringLiteral("status"));
@@ -492,7 +492,7 @@ void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap&
     if (anyIndex) {
         int lost = 0;
         for (auto it = known.cbegin(); it != known.cend(); ++it)
-            if (!out.seen.contains(it.key()) && spec.counts(it.value())) ++lost;
+            if (!out.seen.contains(it.key()) && tableDef.counts(it.value())) ++lost;
         out.lost = std::max(out.lost, lost);
     }
 }
@@ -514,11 +514,11 @@ Salvage salvage(const QString& path, bool everything) {
             old.open(source, {.readOnly = true, .create = false});
             old.query(QStringLiteral("SELECT name FROM sqlite_master"));
             for (int i = 0; i < out.specs.size(); ++i) {
-                const TableSpec& spec = out.specs[i];
+                const TableSpec& tableDef = out.specs[i];
                 try {
-                    out.tables[i] = salvageTable(old, spec.table, spec.keep, spec.counts);
+                    out.tables[i] = salvageTable(old, tableDef.table, tableDef.keep, tableDef.counts);
                 } catch (const std::exception& e) {
-                    qCWarning(lcDb) << "database: salvage cannot read" << spec.table << e.what();
+                    qCWarning(lcDb) << "database: salvage cannot read" << tableDef.table << e.what();
                 }
             }
             break;
@@ -679,19 +679,19 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     try {
         provider.database();
         for (int i = 0; i < saved.specs.size(); ++i) {
-            const TableSpec& spec = saved.specs[i];
-            const int n = restore(spec.table, spec.key, saved.tables[i].rows, spec.isBill);
+            const TableSpec& tableDef = saved.specs[i];
+            const int n = restore(tableDef.table, tableDef.key, saved.tables[i].rows, tableDef.isBill);
             result.lost += saved.tables[i].lost;
-            if (spec.table == QLatin1String("user_bill")) {
+            if (tableDef.table == QLatin1String("user_bill")) {
                 result.salvaged = n;
                 result.billsLost = saved.tables[i].lost;
-            } else if (spec.table == QLatin1String("bill_tags8")) {
+            } else if (tableDef.table == QLatin1String("bill_tags8")) {
                 result.tags = n;
-            } else if (spec.table == QLatin1String("saving_plan")) {
+            } else if (tableDef.table == QLatin1String("saving_plan")) {
                 result.plans = n;
-            } else if (spec.table == QLatin1String("user_asset")) {
+            } else if (tableDef.table == QLatin1String("user_asset")) {
                 result.assets = n;
-            } else if (spec.table == QLatin1String("user_log")) {
+            } else if (tableDef.table == QLatin1String("user_log")) {
                 result.logs = n;
             }
         }
