@@ -1,4 +1,5 @@
 #include "bean/asset.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bean_env.h"
 #include "bean/bill_extra.h"
@@ -58,7 +59,7 @@ std::optional<CreditInfo> CreditInfo::fromJson(const Json& map) {
         if (n >= 1) c.paydate2 = QString::number(n);
     }
     c.statedate = intOr32(map, "statedate", -1);
-    c.limit = numOr(map, "limit", -1.0);
+    c.limit = moneyOr(map, "limit", -1.0);
     c.shareid = optInt(map, "shareid");
     c.statein = intOr32(map, "statein", 0);
     return c;
@@ -141,8 +142,8 @@ std::optional<LoanInfo> LoanInfo::fromJson(const Json& map) {
     l.startdate = optStr(map, "startdate");
     l.enddate = optStr(map, "enddate");
     l.remark = optStr(map, "remark");
-    l.money = optNum(map, "money");
-    l.totalpay = optNum(map, "totalpay");
+    l.money = optMoney(map, "money");
+    l.totalpay = optMoney(map, "totalpay");
     return l;
 }
 
@@ -161,7 +162,7 @@ std::optional<AssetExtra> AssetExtra::fromJson(const Json& map) {
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("asset extra is not a map");
     AssetExtra e;
-    e.initmoney = optNum(map, "initmoney");
+    e.initmoney = optMoney(map, "initmoney");
     e.bank = optStr(map, "bank");
     e.ftime = optInt(map, "ftime");
     return e;
@@ -193,7 +194,7 @@ std::optional<Asset> Asset::fromJsonOrThrow(const Json& map) {
     a.name = strOr(map, "name", QString(""));
     a.icon = optStr(map, "icon");
     a.color = optStr(map, "color");
-    a.money = toNum(map["money"], "money");
+    a.money = toMoney(map["money"], "money");
     a.incount = int(assetTrunc(map["incount"], "incount"));
     a.type = int(assetTruncOr(map, "type", 1));
     a.stype = int(assetTruncOr(map, "stype", 12));

@@ -1,4 +1,5 @@
 #include "bean/bill.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bean_env.h"
 #include "core/clock.h"
@@ -114,7 +115,7 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
             seen |= 16;
             break;
         case BillKey::Money:
-            b.money = toNum(v, "money");
+            b.money = toMoney(v, "money");
             seen |= 32;
             break;
         case BillKey::Bookid: b.bookId = billIdOr(v, "bookid"); break;

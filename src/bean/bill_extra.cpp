@@ -1,4 +1,5 @@
 #include "bean/bill_extra.h"
+#include "bean/json_amounts.h"
 
 #include "utils/decimal.h"
 #include "utils/log_categories.h"
@@ -129,10 +130,10 @@ BillExtra BillExtra::fromJson(const Json& map) {
     e.baoxiaoed = int(parseAsInt(get(map, "baoxiaoed")));
     e.baoxiaotime = parseAsInt(get(map, "baoxiaotime"));
     e.baoxiaov = parseAsDouble(get(map, "baoxiaov"), -1.0);
-    e.transfee = parseAsDouble(get(map, "transfee"));
+    e.transfee = checkedAmount(parseAsDouble(get(map, "transfee")), "transfee");
     if (map.contains("refundid")) {
         e.refundid = parseAsInt(get(map, "refundid"));
-        e.refundv = optNum(map, "refundv");
+        e.refundv = optMoney(map, "refundv");
     }
     e.rfds = _parseMapList("rfds", map);
     if (const Json* c = find(map, "curr")) {

@@ -3,7 +3,8 @@
 using namespace json_utils;
 
 std::optional<Category> Category::fromJsonOrThrow(const Json& map) {
-    if (!map.is_object() || map.empty() || !map.contains("id")) {
+    // "id": null is as id-less as a missing id: such a row could never be found again.
+    if (!map.is_object() || map.empty() || !map.contains("id") || map["id"].is_null()) {
         return std::nullopt;
     }
     Category c;

@@ -34,7 +34,7 @@ public:
     Category() = default;
     Category(std::optional<QString> name, int type) : name(std::move(name)), type(type) {}
 
-    // None for a null or empty map or one without "id"; throws BeanError for a malformed one.
+    // None for a null or empty map or one without an "id" (or with "id": null); throws BeanError for a malformed one.
     static std::optional<Category> fromJsonOrThrow(const Json& map);
     // The same, logging and answering none instead of throwing.
     static std::optional<Category> fromJson(const Json& map);

@@ -21,6 +21,7 @@ public:
     bool validate() const;
     bool notExpired() const;
     static QString getRemoveKey(const QString& id) { return QStringLiteral("home_activity_rm_") + id; }
+    bool operator==(const HomeActivity&) const = default;
 };
 
 // A named text kept in the key-value table.

@@ -1,4 +1,5 @@
 #include "bean/import_pack.h"
+#include "bean/json_amounts.h"
 
 #include "core/clock.h"
 
@@ -18,7 +19,7 @@ ImportBill ImportBill::fromJson(const Json& map) {
     b.type = reqInt32(map, "type");
     b.time = reqInt(map, "time");
     b.userid = reqStr(map, "userid");
-    b.money = numOr(map, "money", 0.0);
+    b.money = moneyOr(map, "money", 0.0);
     b.status = int(BillExtra::parseAsInt(get(map, "status"), 1));
     b.cateid = BillExtra::parseAsInt(get(map, "cateid"), -1);
     b.createtime = BillExtra::parseAsInt(get(map, "createtime"));

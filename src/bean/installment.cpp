@@ -1,4 +1,5 @@
 #include "bean/installment.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bill_extra.h"
 #include "utils/decimal.h"
@@ -63,10 +64,10 @@ std::optional<Installment> Installment::fromJsonOrThrow(const Json& map) {
     p.name = optStr(map, "name");
     p.userid = optStr(map, "userid");
     p.status = reqInt32(map, "status");
-    p.totalmoney = BillExtra::parseAsDouble(get(map, "totalmoney"));
-    p.totalfee = BillExtra::parseAsDouble(get(map, "totalfee"));
-    p.money = BillExtra::parseAsDouble(get(map, "money"));
-    p.fee = BillExtra::parseAsDouble(get(map, "fee"));
+    p.totalmoney = checkedAmount(BillExtra::parseAsDouble(get(map, "totalmoney")), "totalmoney");
+    p.totalfee = checkedAmount(BillExtra::parseAsDouble(get(map, "totalfee")), "totalfee");
+    p.money = checkedAmount(BillExtra::parseAsDouble(get(map, "money")), "money");
+    p.fee = checkedAmount(BillExtra::parseAsDouble(get(map, "fee")), "fee");
     return p;
 }
 

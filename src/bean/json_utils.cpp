@@ -1,4 +1,5 @@
 #include "bean/json_utils.h"
+#include "bean/json_amounts.h"
 #include "core/json_input.h"
 #include "utils/log_categories.h"
 
@@ -168,6 +169,25 @@ double toNum(const Json& v, const char* key) {
         wrongKind(v, key, "a number");
     }
     return out;
+}
+
+double checkedAmount(double v, const char* key) {
+    if (!std::isfinite(v) || std::fabs(v) > kMaxAmount)
+        throw BeanError(std::string("\"") + key + "\" is beyond the amounts kept to the cent");
+    return v;
+}
+
+double toMoney(const Json& v, const char* key) { return checkedAmount(toNum(v, key), key); }
+
+std::optional<double> optMoney(const Json& map, const char* key) {
+    const Json* v = find(map, key);
+    if (isNull(v)) return std::nullopt;
+    return toMoney(*v, key);
+}
+
+double moneyOr(const Json& map, const char* key, double def) {
+    const Json* v = find(map, key);
+    return isNull(v) ? def : toMoney(*v, key);
 }
 
 QString toStr(const Json& v, const char* key) {

@@ -1,4 +1,5 @@
 #include "bean/repeat_task.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bill_extra.h"
 
@@ -54,8 +55,8 @@ std::optional<RepeatTaskData> RepeatTaskData::fromJson(const Json& map) {
     d.repeat = RepeatConfig::fromJson(*repeat);
     d.images = BillExtra::parseJsonImages(map);
     d.tags = BillExtra::parseJsonTags(map);
-    d.money = BillExtra::parseAsDouble(get(map, "money"));
-    d.fee = BillExtra::parseAsDouble(get(map, "fee"));
+    d.money = checkedAmount(BillExtra::parseAsDouble(get(map, "money")), "money");
+    d.fee = checkedAmount(BillExtra::parseAsDouble(get(map, "fee")), "fee");
     d.billflag = intOr32(map, "billflag", 0);
     d.start = optStr(map, "start");
     d.cateid = optInt(map, "cateid");

@@ -1,4 +1,5 @@
 #include "bean/saving_plan.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bill_extra.h"
 
@@ -29,7 +30,7 @@ std::optional<SavingTransaction> SavingTransaction::fromJsonOrThrow(const Json& 
     t.transid = optStr(map, "transid");
     t.planid = reqStr(map, "planid");
     t.userid = reqStr(map, "userid");
-    t.amount = BillExtra::parseAsDouble(get(map, "amount"));
+    t.amount = checkedAmount(BillExtra::parseAsDouble(get(map, "amount")), "amount");
     t.time = reqInt(map, "time");
     t.remark = optStr(map, "remark");
     t.billid = optInt(map, "billid");

@@ -1,4 +1,5 @@
 #include "bean/user_budget.h"
+#include "bean/json_amounts.h"
 
 #include "bean/bean_env.h"
 #include "bean/bill_extra.h"
@@ -20,7 +21,7 @@ std::optional<UserBudget> UserBudget::fromJson(const Json& map) {
         b.createtime = optInt(map, "createtime");
         b.userid = optStr(map, "userid");
         b.typeinfo = optStr(map, "typeinfo");
-        b.money = BillExtra::parseAsDouble(get(map, "money"));
+        b.money = checkedAmount(BillExtra::parseAsDouble(get(map, "money")), "money");
         b.used = BillExtra::parseAsDouble(get(map, "used"));
         b.totalCateUsed = BillExtra::parseAsDouble(get(map, "totalCateUsed"));
         b.count = checkedInt32(BillExtra::parseAsInt(get(map, "count")), "count");

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/global/host_rules.h"
+#include "core/json_input.h"
 #include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
@@ -15,6 +16,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
 
 namespace config_kit_impl {
 
@@ -60,13 +63,13 @@ QStringList ConfigKit::loadBackupUrls() {
     QStringList out;
     const QString text = KV::getSysString(QString::fromLatin1(configkit_keys::kAllUrls)).value_or(QString());
     if (text.isEmpty()) return out;
-    const std::string utf8 = text.toStdString();
-    const Json list = Json::parse(utf8, nullptr, false);
+    const Json list = json_input::parse(text.toUtf8(), "remote configuration backup addresses");
     if (list.is_discarded() || !list.is_array()) {
         qCWarning(lcNet) << "remote configuration: the stored backup addresses are not a JSON array, ignored";
         return out;
     }
     for (const Json& e : list) {
+        if (out.size() >= ConfigKitData::kMaxBackupUrls) break;
         if (!e.is_string()) continue;
         const QString url = QString::fromStdString(e.get<std::string>());
         if (mayFetch(url)) out << url;
@@ -95,9 +98,14 @@ QCoro::Task<std::optional<ConfigKitData>> ConfigKit::pull() {
 
         if (doc->hopsaUrls && !doc->hopsaUrls->isEmpty()) {
             Json kept = Json::array();
-            for (const QString& url : *doc->hopsaUrls) {
-                if (mayFetch(url)) kept.push_back(url.toStdString());
+            // Only the first few are looked at, so a long list costs neither time nor log lines.
+            const qsizetype looked = std::min<qsizetype>(doc->hopsaUrls->size(), 4 * ConfigKitData::kMaxBackupUrls);
+            for (qsizetype i = 0; i < looked && kept.size() < size_t(ConfigKitData::kMaxBackupUrls); ++i) {
+                if (mayFetch(doc->hopsaUrls->at(i))) kept.push_back(doc->hopsaUrls->at(i).toStdString());
             }
+            if (doc->hopsaUrls->size() > qsizetype(kept.size()))
+                qCWarning(lcNet) << "remote configuration: kept" << kept.size() << "of" << doc->hopsaUrls->size()
+                                 << "backup addresses";
             if (!kept.empty()) KV::saveSysString(QString::fromLatin1(kAllUrls), QString::fromStdString(kept.dump()));
         }
         KV::saveSysInt(QString::fromLatin1(kRequestInterval), doc->hopsaInterval);
@@ -151,7 +159,7 @@ QCoro::Task<std::optional<ConfigKitData>> ConfigKit::_doHttpRequestOnce(QString 
     const QByteArray body = reply->readAll();
     reply->deleteLater();
     if (failed || status != 200) co_return std::nullopt;
-    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json json = json_input::parse(body, "remote configuration");
     if (json.is_discarded() || !json.is_object()) throw ConfigKitFormatError("the document is not a JSON object");
     co_return ConfigKitData::fromJson(json);
 }

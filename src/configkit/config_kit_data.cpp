@@ -2,6 +2,9 @@
 
 #include "core/clock.h"
 #include "core/kv.h"
+#include "utils/log_categories.h"
+
+#include <algorithm>
 
 #include <limits>
 
@@ -59,9 +62,10 @@ std::optional<QStringList> optionalStringList(const Json& map, const char* key) 
     return out;
 }
 
+// A line of text; anything else gives no text.
 QString textForm(const Json& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(v.dump());
+    return {};
 }
 
 void readWindow(const Json& map, BaseConfigKitSubConfig& w) {
@@ -151,8 +155,16 @@ std::optional<ConfigKitData> ConfigKitData::fromJson(const Json& map) {
     if (!map.is_object()) wrongType("document", "an object");
     if (map.empty()) return std::nullopt;
     ConfigKitData d;
-    if (const Json* v = field(map, "hopsaInterval"); v && !v->is_null())
-        d.hopsaInterval = integerOf(*v, "hopsaInterval");
+    if (const Json* v = field(map, "hopsaInterval"); v && !v->is_null()) {
+        if (!v->is_number_integer()) wrongType("hopsaInterval", "an integer");
+        // A huge value would mean never again, a negative one every start.
+        const qint64 given = v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max())
+                                 ? std::numeric_limits<qint64>::max()
+                                 : v->get<qint64>();
+        d.hopsaInterval = std::clamp(given, kMinIntervalMs, kMaxIntervalMs);
+        if (d.hopsaInterval != given)
+            qCWarning(lcNet) << "remote configuration: poll interval" << given << "ms taken as" << d.hopsaInterval;
+    }
     d.apiHost = optionalStringList(map, "apiHost");
     d.overseasHost = optionalStringList(map, "overseasHost");
     d.resHost = optionalString(map, "resHost");

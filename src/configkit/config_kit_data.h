@@ -60,10 +60,16 @@ struct UpgradeVersionInfo : BaseConfigKitSubConfig {
 
 // The remote configuration document.
 struct ConfigKitData {
+    // A given poll interval (milliseconds) is kept within these bounds.
+    static constexpr qint64 kMinIntervalMs = 10 * 60 * 1000LL;
+    static constexpr qint64 kMaxIntervalMs = 7 * 24 * 3600 * 1000LL;
+    // Backup addresses kept from one document; the rest are dropped.
+    static constexpr int kMaxBackupUrls = 16;
+
     std::optional<QStringList> apiHost;
     std::optional<QStringList> overseasHost;
     std::optional<QString> resHost;
-    qint64 hopsaInterval = -1;
+    qint64 hopsaInterval = -1; // -1 when the document gives none
     std::optional<QStringList> hopsaUrls;
     std::optional<UpgradeVersionInfo> version;
     std::optional<ConfigKitNotice> notice;

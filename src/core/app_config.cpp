@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace app_config_impl {
 
@@ -74,8 +75,34 @@ const char* kDefaults = R"JSON({
   }
 })JSON";
 
+const AppConfig::Json* findIn(const AppConfig::Json& root, const char* path) {
+    const AppConfig::Json* node = &root;
+    QByteArray p(path);
+    for (const QByteArray& part : p.split('.')) {
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(part.toStdString());
+        if (it == node->end()) return nullptr;
+        node = &*it;
+    }
+    return node;
+}
+
+// A JSON number as a 64-bit integer: none when it is fractional or out of range.
+std::optional<qint64> integerOf(const AppConfig::Json& j) {
+    if (j.is_number_unsigned()) {
+        if (j.get<quint64>() <= quint64(std::numeric_limits<qint64>::max())) return j.get<qint64>();
+        return std::nullopt;
+    }
+    if (j.is_number_integer()) return j.get<qint64>();
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return qint64(d);
+    return std::nullopt;
+}
+
 struct State {
-    AppConfig::Json defaults = AppConfig::Json::parse(kDefaults);
+    AppConfig::Json defaults = AppConfig::Json::parse(kDefaults); // built-in text
     AppConfig::Json doc;
     bool loaded = false;
 };
@@ -136,17 +163,7 @@ void AppConfig::overlayForTest(const Json& patch) {
     state().doc.merge_patch(patch);
 }
 
-const AppConfig::Json* AppConfig::find(const char* path) {
-    const Json* node = &doc();
-    QByteArray p(path);
-    for (const QByteArray& part : p.split('.')) {
-        if (!node->is_object()) return nullptr;
-        auto it = node->find(part.toStdString());
-        if (it == node->end()) return nullptr;
-        node = &*it;
-    }
-    return node;
-}
+const AppConfig::Json* AppConfig::find(const char* path) { return app_config_impl::findIn(doc(), path); }
 
 QString AppConfig::string(const char* path, const QString& def) {
     const Json* j = find(path);
@@ -157,17 +174,13 @@ QString AppConfig::string(const char* path, const QString& def) {
 qint64 AppConfig::integer(const char* path, qint64 def) {
     const Json* j = find(path);
     if (!j || !j->is_number()) return def;
-    if (j->is_number_unsigned()) {
-        if (j->get<quint64>() <= quint64(std::numeric_limits<qint64>::max())) return j->get<qint64>();
-    } else if (j->is_number_integer()) {
-        return j->get<qint64>();
-    } else {
-        const double d = j->get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return qint64(d);
-    }
-    qCWarning(lcCore) << "configuration value" << path << "is not an integer in range, default used";
-    return def;
+    if (const auto v = integerOf(*j)) return *v;
+    // An out-of-range value never stands in for a constant: the built-in one does.
+    const Json* builtIn = findIn(state().defaults, path);
+    const std::optional<qint64> fallback = builtIn ? integerOf(*builtIn) : std::nullopt;
+    qCWarning(lcCore) << "configuration value" << path << "is not an integer in range;"
+                      << (fallback ? "built-in value used" : "default used");
+    return fallback.value_or(def);
 }
 
 QStringList AppConfig::stringList(const char* path) {

@@ -80,7 +80,16 @@ bool GotoHandler::_goto(QObject* context, const QString& address) {
         // No web engine on the desktop: both open in the browser.
         const QString page = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
         if (page.isEmpty()) return true;
+        const bool ownLink = page.startsWith(QLatin1String("zvgoto:"), Qt::CaseInsensitive);
+        // One link of our own scheme may sit in a web page address; one inside that is refused.
+        if (ownLink && _fromWebAddress) {
+            qCWarning(lcCore) << "link refused: a zvgoto link nested in a web page address of another";
+            return false;
+        }
+        const bool outer = !_fromWebAddress;
+        _fromWebAddress = ownLink || _fromWebAddress;
         const bool opened = goto_handler_impl::openInBrowser(page);
+        if (outer) _fromWebAddress = false;
         return target == QLatin1String("webview") ? true : opened;
     }
     if (target == QLatin1String("appstore_score")) return false;

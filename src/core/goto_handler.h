@@ -41,4 +41,5 @@ public:
 private:
     bool _goto(QObject* context, const QString& address);
     QHash<QString, Opener> _targets;
+    bool _fromWebAddress = false; // opening a zvgoto link taken from a web page address
 };

@@ -7,6 +7,16 @@
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
 
+namespace category_dao {
+
+bool hasId(const Category& c) {
+    if (c.id) return true;
+    qCWarning(lcDb) << "category without an id refused:" << c.name.value_or(QString());
+    return false;
+}
+
+} // namespace category_dao
+
 std::optional<Category> CategoryDao::parseFromDB(const zdb::Row& row) const {
     if (!row.is_object() || row.empty() || !row.contains("id")) return std::nullopt;
     return Category::fromJson(row);
@@ -79,6 +89,11 @@ QList<Category> CategoryDao::getSubList(const QString& userId, qint64 parentId) 
                               {.whereEquals = false, .orderText = QStringLiteral("sort,id")}));
 }
 
+QList<Category> CategoryDao::getSubListOfParent(qint64 parentId) const {
+    return parseDB(listAllRaw({QStringLiteral("parentid=? AND level=?")}, {parentId, 2},
+                              {.whereEquals = false, .orderText = QStringLiteral("sort,id")}));
+}
+
 std::optional<Category> CategoryDao::findDefaultCategory(const QString& userId, qint64 bookId, int type) const {
     const QList<Category> list =
         bookId == -1 ? listAll({QStringLiteral("bookid"), QStringLiteral("userid"), QStringLiteral("editable"),
@@ -93,10 +108,11 @@ std::optional<Category> CategoryDao::findDefaultCategory(const QString& userId, 
 void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list, int type, bool deleteFirst) const {
     QList<zdb::Row> rows;
     for (const Category& c : list) {
-        rows << c.toDbJson();
+        if (category_dao::hasId(c)) rows << c.toDbJson();
         if (c.isFirstLevel() && c.getSubListCount() > 0) {
-            for (const Category& s : *c.subList)
-                rows << s.toDbJson();
+            for (const Category& s : *c.subList) {
+                if (category_dao::hasId(s)) rows << s.toDbJson();
+            }
         }
     }
     zdb::Database& d = DBProvider::db().database();
@@ -110,6 +126,20 @@ void CategoryDao::saveNewList(const QString& userId, const QList<Category>& list
     }
     saveAllRows(rows);
     tx.commit();
+}
+
+bool CategoryDao::insertOrReplace(const Category& c) const {
+    if (!category_dao::hasId(c)) return false;
+    return BaseDao<Category>::insertOrReplace(c);
+}
+
+void CategoryDao::saveAll(const QList<Category>& list, const SaveOptions& options) const {
+    QList<Category> kept;
+    kept.reserve(list.size());
+    for (const Category& c : list) {
+        if (category_dao::hasId(c)) kept.append(c);
+    }
+    BaseDao<Category>::saveAll(kept, options);
 }
 
 QList<CategoryIcon> CategoryIconDao::getAll(const std::optional<QString>& text) const {

@@ -17,11 +17,21 @@ public:
     QList<Category> getListByType(const QString& userId, qint64 bookId, std::optional<int> type,
                                   const ListOptions& options = {}) const;
     QList<qint64> getSubListIds(qint64 parentId) const;
+    // The user's sub-categories of one parent, by sort then id.
     QList<Category> getSubList(const QString& userId, qint64 parentId) const;
+    // Every sub-category of one parent, whoever's row it is (rows of a shared book carry the
+    // owner's id), by sort then id.
+    QList<Category> getSubListOfParent(qint64 parentId) const;
     std::optional<Category> findDefaultCategory(const QString& userId, qint64 bookId, int type) const;
     // Stores a whole tree; with deleteFirst the book's categories of that type are replaced in the
     // same transaction.
     void saveNewList(const QString& userId, const QList<Category>& list, int type, bool deleteFirst) const;
+
+    // Writes refuse a category without an id (a NULL key would insert a row nobody can find
+    // again) and log it; the others are written.
+    bool insertOrReplace(const Category& c) const;
+    bool update(const Category& c) const { return insertOrReplace(c); }
+    void saveAll(const QList<Category>& list, const SaveOptions& options = {}) const;
 };
 
 class CategoryIconDao : public BaseDao<CategoryIcon> {

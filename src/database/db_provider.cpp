@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "database/db_schema.h"
 #include "database/sqlite_malformed_checker.h"
+#include "database/wal_check.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -64,6 +65,8 @@ QString DBProvider::getDataBaseFile() {
 std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     QElapsedTimer timer;
     timer.start();
+    // Checked before SQLite replays the log: what a tear would drop is read back below.
+    std::optional<wal_check::Finding> torn = wal_check::inspect(path);
     auto db = std::make_unique<zdb::Database>();
     db->open(path);
     // The first read that meets damage counts as the check's finding.
@@ -87,6 +90,17 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
         throw;
     }
     DbSchema::ensureIndexes(*db);
+    if (torn) {
+        try {
+            zdb::Transaction tx(*db);
+            torn->restored = wal_check::restore(*db, *torn);
+            tx.commit();
+            qCWarning(lcDb) << "database:" << torn->restored << "rows read back from past the tear of the log";
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "database: rows past the tear of the log could not be written back:" << e.what();
+        }
+        wal_check::setLastFinding(std::move(torn));
+    }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         AppPaths::securePrivateFile(path + QLatin1String(suffix));
     qCInfo(lcDb) << "database: opened in" << timer.elapsed() << "ms";

@@ -5,6 +5,7 @@
 #include "database/base_dao.h"
 #include "database/db_provider.h"
 #include "database/db_schema.h"
+#include "database/page_salvage.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -85,10 +87,22 @@ constexpr qint64 kMinRowid = std::numeric_limits<qint64>::min();
 constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
 constexpr int kChunk = 256;
 
+using Counts = std::function<bool(std::optional<qint64>)>;
+
 struct Salvaged {
     QList<zdb::Row> rows;
+    QSet<qint64> seen; // rowids read, kept or not
     int lost = 0;
+    int fromPages = 0; // rows found only by reading the pages
 };
+
+// Takes the rowid column a query added off the row and notes it.
+void noteRowid(zdb::Row& r, Salvaged& out) {
+    auto it = r.find("zv_rowid");
+    if (it == r.end()) return;
+    if (it->is_number_integer()) out.seen.insert(it->get<qint64>());
+    r.erase(it);
+}
 
 struct Candidate {
     qint64 rowid;
@@ -155,9 +169,11 @@ std::optional<QList<zdb::Row>> readRange(zdb::Database& db, const QString& table
         // A range scan reads one row past its end; a single row is looked up alone, so the last
         // row before a damaged page still reads.
         zdb::Statement st =
-            lo == hi ? db.prepareUncached(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table))
-                     : db.prepareUncached(
-                           QStringLiteral("SELECT * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(table));
+            lo == hi
+                ? db.prepareUncached(QStringLiteral("SELECT rowid AS zv_rowid, * FROM %1 WHERE rowid = ?").arg(table))
+                : db.prepareUncached(
+                      QStringLiteral("SELECT rowid AS zv_rowid, * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                          .arg(table));
         st.bind(1, lo);
         if (lo != hi) st.bind(2, hi);
         QList<zdb::Row> rows;
@@ -172,11 +188,12 @@ std::optional<QList<zdb::Row>> readRange(zdb::Database& db, const QString& table
 // Candidates [first, last] lie in the rowid range [lo, hi]; a range that fails is halved until
 // single rows, so a damaged page loses only the rows on it.
 void salvageSpan(zdb::Database& db, const QString& table, const std::vector<Candidate>& c, size_t first, size_t last,
-                 qint64 lo, qint64 hi, const Keep& keep, const std::function<bool(std::optional<qint64>)>& counts,
-                 Salvaged& out) {
+                 qint64 lo, qint64 hi, const Keep& keep, const Counts& counts, Salvaged& out) {
     if (auto rows = readRange(db, table, lo, hi)) {
-        for (zdb::Row& r : *rows)
+        for (zdb::Row& r : *rows) {
+            noteRowid(r, out);
             if (keep(r)) out.rows.append(std::move(r));
+        }
         return;
     }
     if (first == last) {
@@ -220,7 +237,7 @@ void salvageByScan(zdb::Database& db, const QString& table, const Keep& keep, Sa
             while (st.step()) {
                 zdb::Row r = st.row();
                 const qint64 rowid = r["zv_rowid"].get<qint64>();
-                r.erase("zv_rowid");
+                noteRowid(r, out);
                 if (keep(r)) out.rows.append(std::move(r));
                 ++got;
                 if (rowid == kMaxRowid) return;
@@ -257,8 +274,7 @@ void salvageByScan(zdb::Database& db, const QString& table, const Keep& keep, Sa
     }
 }
 
-Salvaged salvageTable(zdb::Database& db, const QString& table, const Keep& keep,
-                      const std::function<bool(std::optional<qint64>)>& counts) {
+Salvaged salvageTable(zdb::Database& db, const QString& table, const Keep& keep, const Counts& counts) {
     Salvaged out;
     if (auto c = candidates(db, table)) {
         if (c->empty()) {
@@ -332,16 +348,163 @@ std::optional<QString> withFreshHeader(const QString& path, const QTemporaryDir&
     return std::nullopt;
 }
 
-struct Salvage {
-    Salvaged bills;
-    Salvaged tags;
-    Salvaged plans;
+// One table whose rows the server may not have yet.
+struct TableSpec {
+    QString table;
+    const char* key;
+    Keep keep;
+    Counts counts;
+    bool isBill = false;
 };
 
+struct Salvage {
+    QList<TableSpec> specs;
+    QList<Salvaged> tables; // in the order of specs
+};
+
+std::optional<qint64> statusOf(const zdb::Row& r) {
+    auto it = r.find("status");
+    if (it == r.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<qint64>();
+}
+
+QList<TableSpec> salvageSpecs(bool everything) {
+    const Keep waiting = [everything](const zdb::Row& r) { return everything || statusOf(r) == 2; };
+    const Counts waitingCounts = [everything](std::optional<qint64> s) { return everything || !s || *s == 2; };
+    const Keep all = [](const zdb::Row&) { return true; };
+    const Counts allCounts = [](std::optional<qint64>) { return true; };
+    return {
+        {QStringLiteral("user_bill"), "id", [everything](const zdb::Row& r) { return everything || statusOf(r) != 1; },
+         [everything](std::optional<qint64> s) { return everything || s != 1; }, true},
+        {QStringLiteral("bill_tags8"), "id", waiting, waitingCounts},
+        {QStringLiteral("saving_plan"), "planid", waiting, waitingCounts},
+        {QStringLiteral("user_asset"), "id", all, allCounts},
+        {QStringLiteral("user_log"), "logid", all, allCounts},
+    };
+}
+
+// The file as its pages stand, with the frames SQLite would replay from its log laid over them.
+std::optional<page_salvage::Pages> pagesOfFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto pages = page_salvage::pagesOf(f.readAll());
+    if (!pages) return std::nullopt;
+    QFile walFile(path + QStringLiteral("-wal"));
+    if (walFile.open(QIODevice::ReadOnly)) {
+        const QByteArray wal = walFile.readAll();
+        if (const auto info = page_salvage::readWal(wal)) {
+            QList<int> replayed;
+            for (int i = 0; i < info->replayed; ++i)
+                replayed << i;
+            pages = page_salvage::withFrames(std::move(*pages), wal, *info, replayed);
+        }
+    }
+    return pages;
+}
+
+// The columns of an index from its CREATE INDEX text ("... ON t (a, b)"); empty when damaged.
+QStringList indexColumns(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("\\bON\\s+\"?\\w+\"?\\s*\\(([^)]*)\\)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch()) return {};
+    QStringList out;
+    for (QString c : m.captured(1).split(QLatin1Char(',')))
+        out << c.trimmed().section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
+    return out;
+}
+
+// The last road: every table-leaf page whose cells read as rows of the table gives the rows not
+// read already; then the table's indexes, read page by page, tell the rows that are gone.
+void salvagePages(const page_salvage::Pages& pages, const page_salvage::PageMap& map, const TableSpec& tableDef,
+                  Salvaged& out) {
+    const auto shape = page_salvage::shapeOf(tableDef.table);
+    if (!shape) return;
+    const int sqlLost = out.lost;
+    int added = 0;
+    for (qint64 number = 1; number <= pages.count(); ++number) {
+        auto rows = page_salvage::pageRows(pages, map, *shape, number);
+        if (!rows) continue;
+        for (auto& [rowid, row] : *rows) {
+            if (out.seen.contains(rowid)) continue;
+            out.seen.insert(rowid);
+            if (!tableDef.keep(row)) continue;
+            out.rows.append(std::move(row));
+            ++added;
+        }
+    }
+    out.fromPages = added;
+
+    // Rows an index lists but no page holds any more: the entries of the table's index trees,
+    // and of index pages cut off from every tree whose entries fit one of the table's indexes.
+    QHash<qint64, std::optional<qint64>> known;
+    bool anyIndex = false;
+    struct IndexShape {
+        QList<char> kinds; // of the indexed columns, then the rowid
+        qsizetype statusAt = -1;
+    };
+    QList<IndexShape> shapes;
+    auto note = [&](const page_salvage::Record& r, qsizetype statusAt) {
+        anyIndex = true;
+        std::optional<qint64>& status = known[r.last().get<qint64>()];
+        if (statusAt >= 0 && r[statusAt].is_number_integer()) status = r[statusAt].get<qint64>();
+    };
+    auto fits = [](const IndexShape& is, const page_salvage::Record& r) {
+        if (r.size() != is.kinds.size() || !r.last().is_number_integer()) return false;
+        for (qsizetype i = 0; i + 1 < r.size(); ++i) {
+            const char k = is.kinds[i];
+            if (r[i].is_null()) continue;
+            if ((k == 'i' || k == 'n') && !r[i].is_number()) return false;
+            if (k == 't' && !r[i].is_string()) return false;
+        }
+        return true;
+    };
+    for (const auto& e : map.schema) {
+        if (e.type != QLatin1String("index") || e.table != tableDef.table || e.root < 2) continue;
+        const QStringList columns = indexColumns(e.sql);
+        IndexShape is;
+        is.statusAt = columns.indexOf(QStringLiteral("status"));
+        for (const QString& c : columns) {
+            const qsizetype at = shape->columns.indexOf(c);
+            is.kinds << (at >= 0 ? shape->kinds[at] : '*');
+        }
+        is.kinds << 'i';
+        if (!columns.isEmpty()) shapes << is;
+        for (const page_salvage::Record& r : page_salvage::indexRecords(pages, e.root)) {
+            if (r.isEmpty() || !r.last().is_number_integer()) continue;
+            if (!columns.isEmpty() && !fits(is, r)) continue;
+            note(r, is.statusAt);
+        }
+    }
+    for (qint64 number = 1; number <= pages.count() && !shapes.isEmpty(); ++number) {
+        if (map.inIndex.contains(number) || map.tableOf.contains(number) || map.freed.contains(number)) continue;
+        const auto records = page_salvage::indexPageRecords(pages, number);
+        if (!records || records->isEmpty()) continue;
+        for (const IndexShape& is : shapes) {
+            if (!std::all_of(records->begin(), records->end(), [&](const auto& r) { return fits(is, r); })) continue;
+            for (const page_salvage::Record& r : *records)
+                note(r, is.statusAt);
+            break;
+        }
+    }
+    // What the reads through SQLite found unreadable and the pages did not give back counts too.
+    out.lost = std::max(0, sqlLost - added);
+    if (anyIndex) {
+        int lost = 0;
+        for (auto it = known.cbegin(); it != known.cend(); ++it)
+            if (!out.seen.contains(it.key()) && tableDef.counts(it.value())) ++lost;
+        out.lost = std::max(out.lost, lost);
+    }
+}
+
 // Reads what can still be read of the rows the server may not have yet: every bill not known to
-// be synced (every bill when nobody is signed in) and the tags and plans waiting to be sent.
+// be synced (every bill when nobody is signed in), the tags and plans waiting to be sent, the
+// assets and the user log. Through SQLite first (a fresh header when the old one is damaged),
+// then from the pages themselves, with the tables as the program defines them.
 Salvage salvage(const QString& path, bool everything) {
     Salvage out;
+    out.specs = salvageSpecs(everything);
+    out.tables.resize(out.specs.size());
     if (!QFileInfo::exists(path)) return out;
     QTemporaryDir tmp;
     QString source = path;
@@ -350,28 +513,33 @@ Salvage salvage(const QString& path, bool everything) {
             zdb::Database old;
             old.open(source, {.readOnly = true, .create = false});
             old.query(QStringLiteral("SELECT name FROM sqlite_master"));
-            auto status = [](const zdb::Row& r) -> std::optional<qint64> {
-                auto it = r.find("status");
-                if (it == r.end() || !it->is_number_integer()) return std::nullopt;
-                return it->get<qint64>();
-            };
-            out.bills = salvageTable(
-                old, QStringLiteral("user_bill"), [&](const zdb::Row& r) { return everything || status(r) != 1; },
-                [&](std::optional<qint64> s) { return everything || s != 1; });
-            const Keep waiting = [&](const zdb::Row& r) { return everything || status(r) == 2; };
-            const auto counts = [&](std::optional<qint64> s) { return everything || !s || *s == 2; };
-            out.tags = salvageTable(old, QStringLiteral("bill_tags8"), waiting, counts);
-            out.plans = salvageTable(old, QStringLiteral("saving_plan"), waiting, counts);
-            return out;
+            for (int i = 0; i < out.specs.size(); ++i) {
+                const TableSpec& tableDef = out.specs[i];
+                try {
+                    out.tables[i] = salvageTable(old, tableDef.table, tableDef.keep, tableDef.counts);
+                } catch (const std::exception& e) {
+                    qCWarning(lcDb) << "database: salvage cannot read" << tableDef.table << e.what();
+                }
+            }
+            break;
         } catch (const zdb::SqlError& e) {
             qCWarning(lcDb) << "database: salvage cannot read" << source << e.what();
-            if (attempt > 0 || !e.isCorruption() || !tmp.isValid()) return out;
+            if (attempt > 0 || !e.isCorruption() || !tmp.isValid()) break;
             const std::optional<QString> copy = withFreshHeader(path, tmp);
-            if (!copy) return out;
+            if (!copy) break;
             source = *copy;
         } catch (const std::exception& e) {
             qCWarning(lcDb) << "database: salvage stopped:" << e.what();
-            return out;
+            break;
+        }
+    }
+    if (const auto pages = pagesOfFile(path)) {
+        const page_salvage::PageMap map = page_salvage::mapPages(*pages);
+        for (int i = 0; i < out.specs.size(); ++i) {
+            salvagePages(*pages, map, out.specs[i], out.tables[i]);
+            if (out.tables[i].fromPages > 0)
+                qCWarning(lcDb) << "database:" << out.tables[i].fromPages << "rows of" << out.specs[i].table
+                                << "read from the pages alone";
         }
     }
     return out;
@@ -510,19 +678,33 @@ SqliteMalformedChecker::RepairResult SqliteMalformedChecker::repairDBMalformed(c
     qCWarning(lcDb) << "database: damaged file set aside as" << result.movedTo;
     try {
         provider.database();
-        result.salvaged = restore(QStringLiteral("user_bill"), "id", saved.bills.rows, true);
-        result.tags = restore(QStringLiteral("bill_tags8"), "id", saved.tags.rows, false);
-        result.plans = restore(QStringLiteral("saving_plan"), "planid", saved.plans.rows, false);
+        for (int i = 0; i < saved.specs.size(); ++i) {
+            const TableSpec& tableDef = saved.specs[i];
+            const int n = restore(tableDef.table, tableDef.key, saved.tables[i].rows, tableDef.isBill);
+            result.lost += saved.tables[i].lost;
+            if (tableDef.table == QLatin1String("user_bill")) {
+                result.salvaged = n;
+                result.billsLost = saved.tables[i].lost;
+            } else if (tableDef.table == QLatin1String("bill_tags8")) {
+                result.tags = n;
+            } else if (tableDef.table == QLatin1String("saving_plan")) {
+                result.plans = n;
+            } else if (tableDef.table == QLatin1String("user_asset")) {
+                result.assets = n;
+            } else if (tableDef.table == QLatin1String("user_log")) {
+                result.logs = n;
+            }
+        }
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         qCCritical(lcDb) << "database: repair could not open a new file:" << e.what();
         return result;
     }
-    result.lost = saved.bills.lost + saved.tags.lost + saved.plans.lost;
     damageFlag() = false;
     result.ok = true;
-    qCInfo(lcDb) << "database: repaired," << result.salvaged << "unsynced bills carried over," << saved.bills.lost
-                 << "lost;" << result.tags << "tags and" << result.plans << "plans carried over";
+    qCInfo(lcDb) << "database: repaired," << result.salvaged << "unsynced bills carried over," << result.billsLost
+                 << "lost;" << result.tags << "tags," << result.plans << "plans," << result.assets << "assets and"
+                 << result.logs << "log entries carried over;" << result.lost << "rows lost in all";
     if (hooks.startSync) hooks.startSync();
     return result;
 }

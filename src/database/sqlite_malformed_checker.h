@@ -42,15 +42,20 @@ public:
     };
     struct RepairResult {
         bool ok = false;
-        QString movedTo;  // where the damaged file was set aside
-        int salvaged = 0; // unsynced bills carried over into the new file
-        int lost = 0;     // unsynced bills (or rows of unknown state) that could not be read
-        int tags = 0;     // unsynced tags carried over
-        int plans = 0;    // unsynced saving plans carried over
+        QString movedTo;   // where the damaged file was set aside
+        int salvaged = 0;  // unsynced bills carried over into the new file
+        int lost = 0;      // rows the server may not have (of every table) that could not be read
+        int billsLost = 0; // of them, unsynced bills (or bills of unknown state)
+        int tags = 0;      // unsynced tags carried over
+        int plans = 0;     // unsynced saving plans carried over
+        int assets = 0;    // assets carried over
+        int logs = 0;      // user log entries carried over
         QString error;
     };
     // Sets the damaged file aside (it is never deleted), opens a new one, carries over every bill,
-    // tag and plan that the server may not have yet, reading the old file in ranges of rows so
-    // that a damaged page loses only its own rows, and starts a full sync.
+    // tag and plan that the server may not have yet and the assets and log, reading the old file
+    // in ranges of rows so that a damaged page loses only its own rows, then page by page for
+    // what the b-tree no longer reaches, and starts a full sync. `lost` counts the rows the old
+    // file's indexes list that no page holds any more.
     static RepairResult repairDBMalformed(const RepairHooks& hooks = {});
 };

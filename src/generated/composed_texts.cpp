@@ -416,4 +416,22 @@ QString chartTooltip(const QString& title, const QList<std::pair<QString, QStrin
     return out;
 }
 
+QString categoryAddManyQuestion(int count) {
+    return QStringLiteral("确定要添加选中的 ") + n(count) + QStringLiteral(" 个分类吗？");
+}
+
+QString categoryChooseParentTitle(const QString& name) {
+    return QStringLiteral("给\"") + name + QStringLiteral("\"选择一个一级分类");
+}
+
+QString categoryChooseNewParentTitle(const QString& name) {
+    return QStringLiteral("给\"") + name + QStringLiteral("\"选择新的一级分类");
+}
+
+QString categorySortSubTitle(const QString& parentName) {
+    return QLatin1Char('[') + parentName + QStringLiteral("] ") + S::of().category_sort_level_2();
+}
+
+QString categoryDeleteBookLine(const QString& bookName) { return S::of().book() + QStringLiteral(": ") + bookName; }
+
 } // namespace ComposedTexts

@@ -200,5 +200,13 @@ QString entryChipSpoken(const QString& name, const QString& value);
 QString entryTagsChip(int count);
 // Bill entry: a chip's label with a value in round brackets ("Fee(2)", "Images(3)").
 QString entryChipWithValue(const QString& label, const QString& value);
+// Categories: the question before adding many at once, the titles of the parent chooser (a
+// first-level category becoming a sub-category, a sub-category moving), the sort page of
+// sub-categories, and the replacement's book on the delete page.
+QString categoryAddManyQuestion(int count);
+QString categoryChooseParentTitle(const QString& name);
+QString categoryChooseNewParentTitle(const QString& name);
+QString categorySortSubTitle(const QString& parentName);
+QString categoryDeleteBookLine(const QString& bookName);
 
 } // namespace ComposedTexts

@@ -20,6 +20,7 @@
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
@@ -77,4 +78,6 @@ void installScreenParts() {
     // Home: the account screens its menu headers open.
     home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
+    // Home lists.
+    main_bill_list::registerSlot();
 }

@@ -1,4 +1,5 @@
 #include "utils/changelog_service.h"
+#include "core/json_input.h"
 
 #include "utils/log_categories.h"
 
@@ -123,7 +124,7 @@ std::optional<VersionLog> ChangelogService::readVersionLog(const QString& locale
         QFile f(assetPath);
         if (!f.open(QIODevice::ReadOnly)) malformed("cannot read " + assetPath.toStdString());
         const QByteArray bytes = f.readAll();
-        const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        const Json json = json_input::parse(bytes, "version log");
         if (json.is_discarded()) malformed("the asset is not JSON");
         return VersionLog::fromJson(json, locale, QString::fromLatin1(kPlatform));
     } catch (const std::exception& e) {

@@ -56,6 +56,7 @@ public:
     void deleteBook(qint64 bookId) override { calls << QStringLiteral("sync.deleteBook:%1").arg(bookId); }
     void updateAllConfig() override { calls << "shortcuts.updateAll"; }
     void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
+    void onBookChanged() override { calls << "shortcuts.bookChanged"; }
     QCoro::Task<void> init(const User* user) override {
         calls << (user ? QStringLiteral("feedback.init:user") : QStringLiteral("feedback.init:anonymous"));
         co_return;

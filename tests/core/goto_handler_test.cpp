@@ -90,3 +90,31 @@ TEST_F(GotoTest, BuiltLinksPointAtTheFeedbackThread) {
     EXPECT_EQ(GotoHandler::buildGoto({{"id", "7"}, {"t", "a b&c"}}),
               "zvgoto://web.example.test/feedback?id=7&t=a%20b%26c");
 }
+
+TEST_F(GotoTest, OneLinkOfOurOwnOpensFromAWebAddressAndADeeperOneIsRefused) {
+    auto in = [](const char* target, const QString& link) {
+        return QStringLiteral("zvgoto://h/%1?url=").arg(QLatin1String(target)) +
+               QString::fromUtf8(QUrl::toPercentEncoding(link));
+    };
+    EXPECT_TRUE(open(in("syswebview", "zvgoto://h/open_budget")));
+    EXPECT_EQ(opened, QStringList{"budget"});
+
+    EXPECT_FALSE(open(in("syswebview", in("syswebview", "zvgoto://h/open_budget"))));
+    EXPECT_FALSE(open(in("syswebview", in("webview", "zvgoto://h/open_budget"))));
+    EXPECT_EQ(opened.size(), 1) << "a link two levels down never opens";
+
+    // Ten thousand levels written plainly in the query.
+    for (const char* target : {"webview", "syswebview"}) {
+        QString deep;
+        for (int i = 0; i < 10'000; ++i)
+            deep += QStringLiteral("zvgoto://h/%1?url=").arg(QLatin1String(target));
+        deep += QStringLiteral("zvgoto://h/open_budget");
+        open(deep);
+        EXPECT_EQ(opened.size(), 1) << target;
+    }
+    EXPECT_TRUE(host.opened.isEmpty());
+
+    // The guard is released: a plain web link still opens afterwards.
+    EXPECT_TRUE(open(in("syswebview", "https://example.org/d")));
+    EXPECT_EQ(host.opened, QStringList{"https://example.org/d"});
+}

@@ -3,13 +3,16 @@
 #include "bean/asset_type.h"
 #include "bean/bill.h"
 #include "bean/tag.h"
+#include "configkit/config_kit_data.h"
 #include "core/app_config.h"
 #include "core/json_input.h"
+#include "core/native/desktop_host.h"
 #include "core/network/abs_request.h"
 #include "core/network/api_response.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
 #include "core/prefs_store.h"
+#include "database/page_salvage.h"
 #include "support/test_env.h"
 #include "utils/zv_money_formatter.h"
 
@@ -77,6 +80,29 @@ bool configReads(const QByteArray& bytes) {
     return changed;
 }
 
+bool socketLineReads(const QByteArray& bytes) { return DesktopHost::parseCall(bytes).has_value(); }
+
+bool remoteConfigReads(const QByteArray& bytes) {
+    const auto json = json_input::parse(bytes, "corpus");
+    if (!json.is_object()) return false;
+    try {
+        return ConfigKitData::fromJson(json).has_value();
+    } catch (const ConfigKitFormatError&) {
+        return false;
+    }
+}
+
+// Whether the page reader finds bills on the pages.
+bool pagesRead(const QByteArray& bytes) {
+    const auto pages = page_salvage::pagesOf(bytes);
+    const auto shape = page_salvage::shapeOf("user_bill");
+    if (!pages || !shape) return false;
+    const auto map = page_salvage::mapPages(*pages);
+    for (qint64 n = 1; n <= pages->count(); ++n)
+        if (page_salvage::pageRows(*pages, map, *shape, n)) return true;
+    return false;
+}
+
 } // namespace hostile_corpus_test
 
 using namespace hostile_corpus_test;
@@ -85,8 +111,14 @@ TEST(HostileCorpus, EveryKeptInputIsHandled) {
     RequestEnvironment::reset();
     ZVMoneyFormatter::setSeparators(".", ",");
     const std::pair<const char*, Reader> readers[] = {
-        {"envelope", envelopeReads}, {"records", recordReads}, {"settings", settingsRead},
-        {"money", moneyReads},       {"config", configReads},
+        {"envelope", envelopeReads},
+        {"records", recordReads},
+        {"settings", settingsRead},
+        {"money", moneyReads},
+        {"config", configReads},
+        {"socket_line", socketLineReads},
+        {"remote_config", remoteConfigReads},
+        {"page_salvage", pagesRead},
     };
     int files = 0;
     for (const auto& [name, read] : readers) {

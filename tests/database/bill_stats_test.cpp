@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "support/scoped_tz.h"
 
 #include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
@@ -255,22 +256,6 @@ std::string firstDifferences(const QStringList& a, const QStringList& b) {
     return out;
 }
 
-// Sets TZ for the test's lifetime.
-struct ScopedTz {
-    QByteArray old;
-    explicit ScopedTz(const char* tz) : old(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-};
-
 class BillStatsTest : public DbTest {
 protected:
     void SetUp() override {
@@ -322,7 +307,7 @@ TEST_F(BillStatsTest, DatabaseSumsGiveTheSameSetsAsEveryBillOneByOne) {
 
 TEST_F(BillStatsTest, StatisticsFromDatabaseSumsEqualTheWalkOverTheListedBills) {
     for (const char* tz : {"Europe/Berlin", "Asia/Shanghai"}) {
-        ScopedTz zone(tz);
+        testenv::ScopedTz zone(tz);
         dao.saveAll(randomBills(4000));
         Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
         Book local(-1, "u1"), shared(7, "u1"), m15(8, "u1");

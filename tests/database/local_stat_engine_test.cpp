@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "support/scoped_tz.h"
 
 #include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
@@ -13,21 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace local_stat_engine_test {
-
-struct ScopedTz {
-    QByteArray old;
-    explicit ScopedTz(const char* tz) : old(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-};
 
 qint64 at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)).toSecsSinceEpoch(); }
 
@@ -108,7 +94,7 @@ protected:
 
 TEST_F(LocalStatEngineTest, DayRowsNewestFirstAndTheAverageDividesByCalendarDays) {
     for (const char* tz : {"Europe/Berlin", "UTC"}) {
-        ScopedTz zone(tz);
+        testenv::ScopedTz zone(tz);
         db().execute("DELETE FROM user_bill");
         dao.saveAll({bill(0, 10, at(2024, 3, 2)), bill(0, 21, at(2024, 3, 2, 8)), bill(0, 31, at(2024, 3, 30)),
                      bill(1, 62, at(2024, 3, 31, 23))});
@@ -132,7 +118,7 @@ TEST_F(LocalStatEngineTest, DayRowsNewestFirstAndTheAverageDividesByCalendarDays
 }
 
 TEST_F(LocalStatEngineTest, GrainsAndAveragesOfYearsRangesAndAllTime) {
-    ScopedTz zone("Europe/Berlin");
+    testenv::ScopedTz zone("Europe/Berlin");
     Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
     dao.saveAll({bill(0, 30, at(2024, 1, 5)), bill(0, 60, at(2024, 7, 5)), bill(1, 90, at(2024, 7, 9)),
                  bill(0, 12, at(2023, 2, 1)), bill(0, 8, at(2025, 3, 30))});

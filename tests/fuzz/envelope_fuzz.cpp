@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CommonRequest request("fuzz", "envelope");
     request.silent = true;
     request.parser = std::make_shared<IntValueParser>();
-    _parseAPIResponse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), request);
+    api_response::_parseAPIResponse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), request);
     return 0;
 }

@@ -34,7 +34,10 @@ TEST(Messages, AccessorsMatchTheEnglishDataFileKeyForKey) {
     fileKeys.sort();
     accessorKeys.sort();
     EXPECT_GT(accessorKeys.size(), 1000);
-    EXPECT_EQ(std::size(l10n::accessors::kWithValues), 13u);
+    qsizetype withValues = 0;
+    for (auto it = en.begin(); it != en.end(); ++it)
+        if (it.value().toString().contains(QLatin1String("{1}"))) ++withValues;
+    EXPECT_EQ(qsizetype(std::size(l10n::accessors::kWithValues)), withValues);
     EXPECT_EQ(fileKeys, accessorKeys);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QtCore/QStringList>
 
+#include <limits>
+
 namespace config_kit_test_impl {
 
 using Json = nlohmann::ordered_json;
@@ -175,6 +177,41 @@ TEST_F(ConfigKitTest, AMalformedDocumentFailsThePullAndRecordsNoGate) {
     }
 }
 
+TEST_F(ConfigKitTest, HostileDocumentsAreRefusedOrBounded) {
+    const std::string deep = R"({"windows":{"version":{"versionName":"9","versionCode":99999,)"
+                             R"("downloadUrl":"https://d.example.com","changeLogs":[)" +
+                             std::string(200'000, '[') + std::string(200'000, ']') + "]}}}";
+    for (int start = 0; start < 3; ++start) {
+        server->failNext({.path = "a/zv.json", .rawBody = deep});
+        EXPECT_FALSE(pull()) << "a deeply nested document is refused, start " << start;
+    }
+
+    Json doc = plainDoc();
+    doc["hopsaInterval"] = std::numeric_limits<qint64>::max();
+    Json urls = Json::array();
+    for (int i = 0; i < 300'000; ++i)
+        urls.push_back(url("b" + std::to_string(i)).toStdString());
+    doc["hopsaUrls"] = std::move(urls);
+    serve("a", doc);
+    auto got = pull();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(KV::getSysInt("configkit_request_interval"), ConfigKitData::kMaxIntervalMs);
+    const Json kept = Json::parse(KV::getSysString("configkit_all_urls").value_or("[]").toStdString());
+    ASSERT_EQ(kept.size(), size_t(ConfigKitData::kMaxBackupUrls));
+    EXPECT_EQ(kept[0], url("b0").toStdString());
+
+    for (const auto& [given, taken] : {std::pair<qint64, qint64>{-5, ConfigKitData::kMinIntervalMs},
+                                       {0, ConfigKitData::kMinIntervalMs},
+                                       {86400000, 86400000},
+                                       {std::numeric_limits<qint64>::min(), ConfigKitData::kMinIntervalMs}}) {
+        Json d = plainDoc();
+        d["hopsaInterval"] = given;
+        auto r = ConfigKitData::fromJson(d);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->hopsaInterval, taken) << given;
+    }
+}
+
 TEST_F(ConfigKitTest, TheNoticeIsDeliveredUpToItsShowCount) {
     Json doc = plainDoc();
     doc["windows"]["notice"] = notice("n1");
@@ -254,7 +291,7 @@ TEST_F(ConfigKitTest, RecordsReadTheirFieldsAndWindows) {
         "changeLogs":["x", 2, {"k":1}],"downloadUrl":"https://d.example.com","marketUrls":{"other":"https://m"}})"));
     ASSERT_TRUE(v);
     EXPECT_EQ(v->versionName, "");
-    EXPECT_EQ(v->changeLogs, QStringList({"x", "2", R"({"k":1})"}));
+    EXPECT_EQ(v->changeLogs, QStringList({"x", "", ""})) << "only text entries give text";
     EXPECT_EQ(v->getDownloadUrl(), "https://d.example.com");
     v->marketUrls->insert("vedave", "https://market.example.com");
     EXPECT_EQ(v->getDownloadUrl(), "https://market.example.com");

@@ -3,6 +3,8 @@
 #include "core/app_config.h"
 #include "core/clock.h"
 #include "core/network/security.h"
+#include "standin_records.h"
+#include "standin_routes.h"
 #include "standin_signing.h"
 #include "standin_store.h"
 
@@ -162,4 +164,121 @@ TEST_F(NetworkTest, TokensExpireAndPasswordsAreKeptAsASlowDigest) {
     r.param("uid", uid);
     EXPECT_EQ(run(r.post()).ec, 8888);
     EXPECT_EQ(signOuts, 1);
+}
+
+namespace standin_limits_test {
+
+// An upload token of `owner` for picture keys.
+std::string uploadTokenOf(standin::StandinServer& server, const std::string& owner) {
+    standin::Record t;
+    t.id = standin::Store::randomHex(16);
+    t.owner = owner;
+    t.body = standin::Json{{"kind", 2}, {"location", ""}, {"expires", standin::nowSeconds() + 3600}};
+    std::lock_guard lock(server.store().mutex());
+    standin::putRecord(server.store(), "uploadtoken", t);
+    return t.id;
+}
+
+long long partsHeld(standin::StandinServer& server) {
+    std::lock_guard lock(server.store().mutex());
+    return server.store()
+        .queryOne("SELECT count(*) AS n FROM objects WHERE key LIKE 'parts/%'")
+        ->at("n")
+        .get<long long>();
+}
+
+} // namespace standin_limits_test
+
+TEST_F(NetworkTest, OldRecordsKeepAFewKilobytesAndTheNewestStayWhole) {
+    const std::string big(3 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+        run(CommonRequest("book", "typeList").param("big", QString::fromStdString(big)).param("n", i).post());
+    const auto reqs = server->requests();
+    size_t kept = 0;
+    for (const auto& r : reqs) {
+        kept += r.body.size() + r.response.size();
+        for (const auto& [k, v] : r.form)
+            kept += v.size();
+        if (r.trimmed) {
+            EXPECT_LE(r.body.size(), standin::RecordedRequest::kKeptBytes);
+            EXPECT_LE(r.response.size(), standin::RecordedRequest::kKeptBytes);
+        }
+    }
+    EXPECT_LT(kept, size_t(24) << 20) << "eight 3 MB requests are not all kept whole";
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_FALSE(reqs.back().trimmed);
+    EXPECT_EQ(reqs.back().field("big")->size(), big.size()) << "the newest request reads whole";
+    EXPECT_TRUE(reqs.front().trimmed);
+}
+
+TEST_F(NetworkTest, ObjectsBelongToTheirUploaderAndRefusedUploadsLeaveNoParts) {
+    httplib::Client raw("127.0.0.1", server->port());
+    const std::string ann = server->addUser("ann@example.com", "secret");
+    const std::string bob = server->addUser("bob@example.com", "secret");
+    const std::string key(32, 'a');
+    auto put = [&](const std::string& owner, const std::string& path, const std::string& body) {
+        const httplib::Headers h{{"Authorization", "UpToken " + uploadTokenOf(*server, owner)}};
+        auto res = raw.Post("/" + path, h, body, "application/octet-stream");
+        return res ? res->status : -1;
+    };
+    EXPECT_EQ(put(ann, "upload/put?key=" + key, "ann's"), 200);
+    EXPECT_EQ(put(bob, "upload/put?key=" + key, "bob's"), 403);
+    EXPECT_EQ(put(bob, "upload/part?key=" + key + "&part=1", "bob's"), 403);
+    EXPECT_EQ(put(bob, "upload/complete?key=" + key + "&parts=1&size=5", ""), 403);
+    EXPECT_EQ(put(ann, "upload/put?key=" + key, "ann's again"), 200) << "the owner may replace it";
+    {
+        std::lock_guard lock(server->store().mutex());
+        EXPECT_EQ(standin::getObject(server->store(), key), "ann's again");
+    }
+
+    const std::string other(32, 'b');
+    EXPECT_EQ(put(ann, "upload/part?key=" + other + "&part=1", "abc"), 200);
+    EXPECT_EQ(put(ann, "upload/part?key=" + other + "&part=2", "def"), 200);
+    EXPECT_EQ(partsHeld(*server), 2);
+    EXPECT_EQ(put(ann, "upload/complete?key=" + other + "&parts=2&size=99", ""), 400) << "the size differs";
+    EXPECT_EQ(partsHeld(*server), 0) << "a refused upload keeps no parts";
+    EXPECT_EQ(put(bob, "upload/put?key=" + other, "bob's"), 200) << "a key never completed is free again";
+
+    EXPECT_EQ(put(ann, "upload/part?key=" + std::string(32, 'c') + "&part=1", std::string((8 << 20) + 1, 'p')), 400);
+    EXPECT_EQ(put(ann, "upload/part?key=" + std::string(32, 'c') + "&part=65", "p"), 400);
+    EXPECT_EQ(partsHeld(*server), 0);
+
+    // Parts left untouched for an hour are dropped by the next upload.
+    EXPECT_EQ(put(ann, "upload/part?key=" + std::string(32, 'd') + "&part=1", "old"), 200);
+    Clock::setFixedMs(Clock::nowMs() + 2 * 3600 * 1000LL);
+    EXPECT_EQ(put(ann, "upload/part?key=" + std::string(32, 'e') + "&part=1", "new"), 200);
+    Clock::reset();
+    EXPECT_EQ(partsHeld(*server), 1);
+}
+
+TEST_F(NetworkTest, ADeeplyNestedPushIsRefusedAndTheServerKeepsRunning) {
+    signIn();
+    const int depth = 100'000;
+    const std::string list = std::string(depth, '[') + std::string(depth, ']');
+    const standin::Json v = {{"bills", {{"changelist", list}, {"dellist", standin::Json::array()}}}};
+    const APIResult r =
+        run(CommonRequest("bill", "syncall").param("v", QString::fromStdString(v.dump())).userId(userId).post());
+    EXPECT_EQ(r.ec, 400);
+    EXPECT_EQ(run(CommonRequest("book", "typeList").post()).ec, 200) << "still serving";
+}
+
+TEST_F(NetworkTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+    server->addUser("ann@example.com", "secret");
+    server->addUser("bob@example.com", "secret");
+    const QString right = security::md5Hex("secret");
+    auto login = [&](const char* account, const QString& pwd) {
+        Clock::advanceMs(10);
+        return run(CommonRequest("account", "login").param("v", account).param("pwd", pwd).post()).ec;
+    };
+    Clock::setFixedMs(Clock::nowMs());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(login("ann@example.com", security::md5Hex("wrong")), 10001) << i;
+    EXPECT_EQ(login("ann@example.com", right), 10003) << "the sixth attempt is refused even when right";
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last(), "Too many wrong passwords, please try again in a few minutes")
+        << "the refusal is shown like any other";
+    EXPECT_EQ(login("bob@example.com", right), 200) << "other accounts are not locked";
+    Clock::advanceMs(standin::StandinServer::Options{}.signInLimit.lockMs);
+    EXPECT_EQ(login("ann@example.com", right), 200);
+    Clock::reset();
 }

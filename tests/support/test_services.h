@@ -41,6 +41,7 @@ struct TestServices : public ports::SignedInUser,
     void deleteBook(qint64 id) override { calls << QStringLiteral("sync.deleteBook:%1").arg(id); }
     void updateAllConfig() override { calls << "shortcuts.updateAll"; }
     void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
+    void onBookChanged() override { calls << "shortcuts.bookChanged"; }
     QCoro::Task<void> init(const User* u) override;
     void logSwitchLocation(const QString&, const std::optional<QString>&) override {
         calls << "userlog.switchLocation";

@@ -3,6 +3,7 @@
 #include "bean/category.h"
 #include "core/clock.h"
 #include "core/kv.h"
+#include "support/scoped_tz.h"
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
 #include "ui/statistics/category/single_bar_chart_logic.h"
 #include "ui/statistics/chart_helper_logic.h"
@@ -17,21 +18,6 @@
 namespace stat_chart_logic_test {
 
 using namespace stat_chart;
-
-struct ChartTz {
-    QByteArray old;
-    explicit ChartTz(const char* tz) : old(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ChartTz() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-};
 
 StatSet sums(double spend, double income) {
     StatSet s;
@@ -155,7 +141,7 @@ TEST(StatBarCharts, StepAxisIntervalAndTheTouchedRaise) {
 
 TEST(StatBarCharts, GroupsOfEachGrain) {
     {
-        ChartTz berlin("Europe/Berlin");
+        testenv::ScopedTz berlin("Europe/Berlin");
         // October in Berlin has 31 days, the 27th with 25 hours.
         const BarModel oct = buildDailyBar(DateFilter::newMonthFilter({.month = 10, .year = 2024}), nullptr, {}, 0);
         ASSERT_EQ(oct.points.size(), 31);

@@ -13,7 +13,7 @@
 #include "ui/statistics/stat_chart_views.h"
 #include "ui/statistics/stat_pie_charts.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widget/chart/chart_aspect_box.h"
+#include "ui/widget/chart/chart_ratio_box.h"
 #include "ui/widget/chart/pie_chart_view.h"
 #include "ui/widget/switch_button.h"
 

@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "core/json_input.h"
 
 #include "standin_store.h"
 
@@ -28,7 +29,7 @@ StoredBill fromRow(const Json& row) {
     b.updateTime = row["updatetime"].get<long long>();
     b.version = row["version"].get<long long>();
     b.deleted = row["deleted"].get<long long>() != 0;
-    b.bill = Json::parse(row["body"].get<std::string>(), nullptr, false);
+    b.bill = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in bill");
     if (b.bill.is_discarded()) b.bill = Json::object();
     return b;
 }

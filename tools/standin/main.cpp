@@ -4,6 +4,7 @@
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
+#include "core/json_input.h"
 #include "standin_records.h"
 #include "standin_server.h"
 #include "standin_store.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         const std::string mark = "@BASE@";
         for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
             text.replace(at, mark.size(), server.baseUrl());
-        const standin::Json doc = standin::Json::parse(text, nullptr, false);
+        const standin::Json doc = json_input::parse(text, "configuration document");
         if (doc.is_discarded() || !doc.is_object()) {
             std::fprintf(stderr, "%s is not a JSON object\n", configDocFile.c_str());
             return 2;

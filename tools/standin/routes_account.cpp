@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace routes_account_impl {
@@ -223,15 +225,44 @@ Json userJson(Store& store, const std::string& userId) {
                 {"gender", r["gender"]}};
 }
 
+namespace routes_account_impl {
+
+// Whether the account is locked out by recent wrong passwords (its failures in the window).
+bool signInLocked(Store& s, const std::string& account, const StandinServer::Options::SignInLimit& limit) {
+    s.exec("CREATE TABLE IF NOT EXISTS signin_failures (account TEXT NOT NULL, at INTEGER NOT NULL)");
+    const long long now = nowMs();
+    s.run("DELETE FROM signin_failures WHERE at < ?", {now - std::max(limit.windowMs, limit.lockMs)});
+    // Locked while `attempts` failures lie within one window that ended less than lockMs ago.
+    const Json rows = s.query("SELECT at FROM signin_failures WHERE account=? ORDER BY at", {account});
+    const size_t n = size_t(std::max(1, limit.attempts));
+    for (size_t i = 0; i + n <= rows.size(); ++i) {
+        const long long first = rows[i]["at"].get<long long>();
+        const long long last = rows[i + n - 1]["at"].get<long long>();
+        if (last - first <= limit.windowMs && now - last < limit.lockMs) return true;
+    }
+    return false;
+}
+
+void noteSignInFailure(Store& s, const std::string& account) {
+    s.run("INSERT INTO signin_failures (account, at) VALUES (?, ?)", {account, nowMs()});
+}
+
+} // namespace routes_account_impl
+
 void registerAccountRoutes(StandinServer& server) {
+    using namespace routes_account_impl;
     ensureAccountSchema(server.store());
 
     // account/login: v = the e-mail address or phone number, pwd = MD5 of the password.
-    server.addRoute("account/login", false, [](Call& c, Store& s) {
+    const StandinServer::Options::SignInLimit limit = server.options().signInLimit;
+    server.addRoute("account/login", false, [limit](Call& c, Store& s) {
         const std::string account = c.str("v");
         const std::string pwd = c.str("pwd");
+        if (!account.empty() && signInLocked(s, account, limit))
+            return Reply::error(10003, "Too many wrong passwords, please try again in a few minutes");
         auto row = findUserByAccount(s, account);
         if (account.empty() || pwd.empty() || !row || !passwordMatches(s, *row, pwd)) {
+            if (!account.empty()) noteSignInFailure(s, account);
             return Reply::error(10001, "Wrong account or password");
         }
         const std::string uid = (*row)["uid"].get<std::string>();

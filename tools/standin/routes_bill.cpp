@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "core/json_input.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -24,7 +25,7 @@ Json extraOf(const Json& bill) {
     const Json e = bill.value("extra", Json(nullptr));
     if (e.is_object()) return e;
     if (e.is_string()) {
-        Json parsed = Json::parse(e.get<std::string>(), nullptr, false);
+        Json parsed = json_input::parse(e.get_ref<const std::string&>(), "stand-in bill field");
         if (parsed.is_object()) return parsed;
     }
     return Json::object();

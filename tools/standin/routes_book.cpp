@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "core/json_input.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -53,7 +54,7 @@ Json bookJson(Store& s, const Json& row, const std::string& forUser) {
     const std::string owner = row["userid"].get<std::string>();
     Json config = nullptr;
     if (row["config"].is_string()) {
-        Json c = Json::parse(row["config"].get<std::string>(), nullptr, false);
+        Json c = json_input::parse(row["config"].get_ref<const std::string&>(), "stand-in book config");
         if (c.is_object()) config = c;
     }
     return Json{{"bookid", id},

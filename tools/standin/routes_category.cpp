@@ -109,11 +109,50 @@ std::optional<Json> usableCategory(Store& s, const Call& c, long long id) {
 
 Reply notFound() { return Reply::error(30404, "Category not found"); }
 
+// Where a new category goes: a sub-category takes the tree, book and type of its first-level
+// parent (the client sends "t" 0 and no "bookid" for it); a first-level one those the call names.
+struct NewPlace {
+    std::string tree;
+    long long bookId = -1;
+    int type = 0;
+};
+std::optional<NewPlace> placeOfNew(Store& s, const Call& c, long long parentId, int type) {
+    if (parentId > 0) {
+        auto parent = usableCategory(s, c, parentId);
+        if (!parent || (*parent)["level"] != 1) return std::nullopt;
+        return NewPlace{(*parent)["tree"].get<std::string>(), (*parent)["bookid"].get<long long>(),
+                        int((*parent)["type"].get<long long>())};
+    }
+    auto tree = categoryTreeFor(s, c.userId, c.integer("bookid", -1), wantsChinese(c));
+    if (!tree) return std::nullopt;
+    return NewPlace{*tree, c.integer("bookid", -1), type};
+}
+
 Json groupJson(const Record& r, Json tags) {
     Json g = r.body;
     g["sort"] = r.sort;
     g["tags"] = std::move(tags);
     return g;
+}
+
+// The bill-type pictures of the resource host ("res/app/cate_default_<name>.svg"): simple
+// one-colour shapes of our own on a 24 x 24 grid, tinted by the client.
+std::optional<std::string> billTypePicture(const std::string& name) {
+    static const std::map<std::string, std::string> shapes = {
+        {"transfer", "<path d='M4 8h13l-3-3 1.4-1.4L21 9l-5.6 5.4L14 13l3-3H4zM20 16H7l3 3-1.4 1.4L3 15l5.6-5.4L10 "
+                     "11l-3 3h13z'/>"},
+        {"creditpay", "<path d='M3 5h18a1 1 0 0 1 1 1v12a1 1 0 0 1-1 1H3a1 1 0 0 1-1-1V6a1 1 0 0 1 1-1zm-0 3v3h19V8zm2 "
+                      "6v2h6v-2z'/>"},
+        {"debt", "<path d='M11 3h2v9l3-3 1.4 1.4L12 15.8 6.6 10.4 8 9l3 3zM4 17h16v4H4z'/>"},
+        {"loan", "<path d='M11 16h2V7l3 3 1.4-1.4L12 3.2 6.6 8.6 8 10l3-3zM4 17h16v4H4z'/>"},
+        {"lixi", "<path d='M7 4a3 3 0 1 1 0 6 3 3 0 0 1 0-6zm10 10a3 3 0 1 1 0 6 3 3 0 0 1 0-6zM18.4 4.2l1.4 1.4L5.6 "
+                 "19.8l-1.4-1.4z'/>"},
+        {"baoxiaopack", "<path d='M5 2h14v20l-3-2-2 2-2-2-2 2-2-2-3 2zm3 5v2h8V7zm0 4v2h8v-2zm0 4v2h5v-2z'/>"},
+    };
+    const auto it = shapes.find(name);
+    if (it == shapes.end()) return std::nullopt;
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='96' height='96' fill='#000000'>" +
+           it->second + "</svg>";
 }
 
 } // namespace routes_category_impl
@@ -225,16 +264,12 @@ void registerCategoryRoutes(StandinServer& server) {
             s.run("UPDATE categories SET name=?, icon=? WHERE id=?", {name, c.str("icon"), id});
             return Reply::ok(categoryJson(*categoryRow(s, id)));
         }
-        auto tree = categoryTreeFor(s, c.userId, c.integer("bookid", -1), wantsChinese(c));
-        if (!tree) return Reply::error(30404, "Book not found");
-        if (parentId > 0) {
-            auto parent = usableCategory(s, c, parentId);
-            if (!parent || (*parent)["tree"] != *tree || (*parent)["level"] != 1) return notFound();
-        }
-        auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
+        auto place = placeOfNew(s, c, parentId, type);
+        if (!place) return parentId > 0 ? notFound() : Reply::error(30404, "Book not found");
+        auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {place->tree});
         const long long newId =
-            insertCategory(s, *tree, c.integer("bookid", -1), owner ? (*owner)["owner"].get<std::string>() : c.userId,
-                           type, name, c.str("icon"), 500, 1, parentId);
+            insertCategory(s, place->tree, place->bookId, owner ? (*owner)["owner"].get<std::string>() : c.userId,
+                           place->type, name, c.str("icon"), 500, 1, parentId);
         return Reply::ok(categoryJson(*categoryRow(s, newId)));
     });
 
@@ -243,14 +278,11 @@ void registerCategoryRoutes(StandinServer& server) {
         if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list");
         const int type = int(c.integer("t", -1));
         if (type != 0 && type != 1) return Reply::error(400, "t must be 0 or 1");
-        const long long bookId = c.integer("bookid", -1);
-        auto tree = categoryTreeFor(s, c.userId, bookId, wantsChinese(c));
-        if (!tree) return Reply::error(30404, "Book not found");
         const long long parentId = c.integer("parentid", -1);
-        if (parentId > 0) {
-            auto parent = usableCategory(s, c, parentId);
-            if (!parent || (*parent)["tree"] != *tree) return notFound();
-        }
+        auto place = placeOfNew(s, c, parentId, type);
+        if (!place) return parentId > 0 ? notFound() : Reply::error(30404, "Book not found");
+        const std::string* tree = &place->tree;
+        const long long bookId = place->bookId;
         auto owner = s.queryOne("SELECT owner FROM categories WHERE tree=? LIMIT 1", {*tree});
         Json made = Json::array();
         Json repeats = Json::array();
@@ -260,13 +292,13 @@ void registerCategoryRoutes(StandinServer& server) {
             const Json iconText = icon.value("icon", Json(""));
             if (name.empty()) continue;
             if (s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=? AND parentid=?",
-                           {*tree, type, name, parentId})) {
+                           {*tree, place->type, name, parentId})) {
                 repeats.push_back(Json{{"name", name}, {"icon", iconText}});
                 continue;
             }
             const long long id =
-                insertCategory(s, *tree, bookId, owner ? (*owner)["owner"].get<std::string>() : c.userId, type, name,
-                               iconText, 500, 1, parentId);
+                insertCategory(s, *tree, bookId, owner ? (*owner)["owner"].get<std::string>() : c.userId, place->type,
+                               name, iconText, 500, 1, parentId);
             made.push_back(categoryJson(*categoryRow(s, id)));
         }
         return Reply::ok(Json{{"list", made}, {"repeats", repeats}});
@@ -318,19 +350,28 @@ void registerCategoryRoutes(StandinServer& server) {
         if (!row) return notFound();
         const long long id = (*row)["id"].get<long long>();
         const long long replacement = c.integer("newcateid", -1);
+        // The replacement may lie in another book the caller can use: then only the caller's
+        // bills move there (category and book), and others' bills keep the category alive.
+        std::optional<Json> r;
         if (replacement > 0) {
-            auto r = usableCategory(s, c, replacement);
-            if (!r || (*r)["tree"] != (*row)["tree"] || (*r)["type"] != (*row)["type"] || replacement == id)
-                return notFound();
+            r = usableCategory(s, c, replacement);
+            if (!r || (*r)["type"] != (*row)["type"] || replacement == id) return notFound();
         }
+        const bool otherBook = r && (*r)["tree"] != (*row)["tree"];
         if (s.queryOne("SELECT id FROM categories WHERE parentid=?", {id})) return Reply::ok(Json{{"v", 0}});
         std::vector<StoredBill> bills;
+        bool othersStay = false;
         for (StoredBill& b : listBillsOfBook(s, (*row)["bookid"].get<long long>(), c.userId)) {
-            if (jsonInt(b.bill.value("cateid", Json(-1)), -1) == id) bills.push_back(std::move(b));
+            if (jsonInt(b.bill.value("cateid", Json(-1)), -1) != id) continue;
+            if (otherBook && b.ownerId != c.userId)
+                othersStay = true;
+            else
+                bills.push_back(std::move(b));
         }
-        if (!bills.empty() && replacement <= 0) return Reply::ok(Json{{"v", 0}});
+        if ((!bills.empty() && replacement <= 0) || othersStay) return Reply::ok(Json{{"v", 0}});
         for (StoredBill& b : bills) {
             b.bill["cateid"] = replacement;
+            if (otherBook) b.bill["bookid"] = (*r)["bookid"];
             b.bill["updatetime"] = nowSeconds();
             putBill(s, b.ownerId, b.bill);
         }
@@ -349,6 +390,17 @@ void registerCategoryRoutes(StandinServer& server) {
         for (const Json& id : *v)
             s.run("UPDATE categories SET sort=? WHERE id=?", {sort++, id});
         return Reply::ok();
+    });
+
+    server.addRawPrefixRoute("GET", "res/app/cate_default_", [](const RecordedRequest& r, Store&) {
+        const std::string prefix = "res/app/cate_default_";
+        const std::string suffix = ".svg";
+        if (r.path.size() > prefix.size() + suffix.size() &&
+            r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            const std::string name = r.path.substr(prefix.size(), r.path.size() - prefix.size() - suffix.size());
+            if (auto svg = billTypePicture(name)) return RawReply{200, "image/svg+xml", *svg};
+        }
+        return RawReply{404, "text/plain", "no such picture"};
     });
 
     server.addRoute("category/iconlist", false, [](Call& c, Store&) {

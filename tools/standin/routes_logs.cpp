@@ -1,3 +1,4 @@
+#include "core/json_input.h"
 #include "standin_routes.h"
 #include "standin_store.h"
 
@@ -47,7 +48,7 @@ void registerLogRoutes(StandinServer& server) {
         if (secret.empty() || r.header("app-secret") != secret) return refuse(401, "app-secret");
         if (!isUuid(r.header("install-id"))) return refuse(401, "install-id");
         if (r.header("content-type").rfind("application/json", 0) != 0) return refuse(415, "Content-Type");
-        Json body = Json::parse(r.body, nullptr, false);
+        Json body = json_input::parse(r.body, "stand-in log");
         if (body.is_discarded() || !body.is_object() || !body.contains("logs") || !body["logs"].is_array() ||
             body["logs"].empty())
             return refuse(400, "logs");

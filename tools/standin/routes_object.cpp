@@ -17,6 +17,45 @@ namespace routes_object_impl {
 
 constexpr int kRandomAvatars = 748;
 constexpr size_t kMaxObject = 32 * 1024 * 1024;
+constexpr size_t kMaxPart = 8 * 1024 * 1024;
+constexpr long long kMaxParts = 64;
+constexpr long long kAbandonedSeconds = 3600; // parts untouched this long are dropped
+
+// Which user made each object and each upload under way: a key belongs to its first uploader.
+void ensureOwners(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS object_owners (key TEXT PRIMARY KEY, owner TEXT NOT NULL)");
+    s.exec("CREATE TABLE IF NOT EXISTS upload_parts (key TEXT NOT NULL, part INTEGER NOT NULL, "
+           "touched INTEGER NOT NULL, PRIMARY KEY(key, part))");
+}
+
+// Whether `owner` may write `key`; binds a new key to it.
+bool claim(Store& s, const std::string& key, const std::string& owner) {
+    ensureOwners(s);
+    auto row = s.queryOne("SELECT owner FROM object_owners WHERE key=?", {key});
+    if (row) return (*row)["owner"].is_string() && (*row)["owner"].get<std::string>() == owner;
+    s.run("INSERT INTO object_owners (key, owner) VALUES (?, ?)", {key, owner});
+    return true;
+}
+
+std::string partKey(const std::string& key, long long part) { return "parts/" + key + "/" + std::to_string(part); }
+
+void dropParts(Store& s, const std::string& key) {
+    ensureOwners(s);
+    for (const Json& row : s.query("SELECT part FROM upload_parts WHERE key=?", {key}))
+        s.run("DELETE FROM objects WHERE key=?", {partKey(key, row["part"].get<long long>())});
+    s.run("DELETE FROM upload_parts WHERE key=?", {key});
+    // An upload that never completed leaves its key free again.
+    if (!getObject(s, key)) s.run("DELETE FROM object_owners WHERE key=?", {key});
+}
+
+// Drops the parts of uploads nobody has touched for an hour.
+void dropAbandoned(Store& s) {
+    ensureOwners(s);
+    for (const Json& row : s.query("SELECT DISTINCT key FROM upload_parts WHERE key NOT IN "
+                                   "(SELECT key FROM upload_parts WHERE touched >= ?)",
+                                   {nowSeconds() - kAbandonedSeconds}))
+        dropParts(s, row["key"].get<std::string>());
+}
 
 bool validKey(const std::string& key) {
     static const std::regex pattern("^([a-z0-9]{1,32}/)?[0-9a-f]{32}$");
@@ -152,8 +191,10 @@ void registerObjectRoutes(StandinServer& server) {
         const std::string key = query(r, "key");
         if (!validKey(key)) return text(400, "bad key");
         std::string why;
-        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        const std::string owner = checkToken(r, s, key, &why);
+        if (owner.empty()) return text(401, why);
         if (r.body.empty() || r.body.size() > kMaxObject) return text(400, "bad size");
+        if (!claim(s, key, owner)) return text(403, "key belongs to another user");
         putObject(s, key, r.body);
         return RawReply{200, "application/json", Json{{"key", key}, {"size", r.body.size()}}.dump()};
     });
@@ -163,10 +204,15 @@ void registerObjectRoutes(StandinServer& server) {
         const std::string key = query(r, "key");
         if (!validKey(key)) return text(400, "bad key");
         std::string why;
-        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        const std::string owner = checkToken(r, s, key, &why);
+        if (owner.empty()) return text(401, why);
         const long long part = std::atoll(query(r, "part").c_str());
-        if (part < 1 || part > 64 || r.body.empty()) return text(400, "bad part");
-        putObject(s, "parts/" + key + "/" + std::to_string(part), r.body);
+        if (part < 1 || part > kMaxParts || r.body.empty()) return text(400, "bad part");
+        if (r.body.size() > kMaxPart) return text(400, "part too large");
+        dropAbandoned(s);
+        if (!claim(s, key, owner)) return text(403, "key belongs to another user");
+        putObject(s, partKey(key, part), r.body);
+        s.run("INSERT OR REPLACE INTO upload_parts (key, part, touched) VALUES (?, ?, ?)", {key, part, nowSeconds()});
         return RawReply{200, "application/json", Json{{"part", part}}.dump()};
     });
 
@@ -174,21 +220,27 @@ void registerObjectRoutes(StandinServer& server) {
         const std::string key = query(r, "key");
         if (!validKey(key)) return text(400, "bad key");
         std::string why;
-        if (checkToken(r, s, key, &why).empty()) return text(401, why);
+        const std::string owner = checkToken(r, s, key, &why);
+        if (owner.empty()) return text(401, why);
+        if (!claim(s, key, owner)) return text(403, "key belongs to another user");
+        // A refused upload keeps none of its parts.
+        auto refuse = [&](const std::string& reason) {
+            dropParts(s, key);
+            return text(400, reason);
+        };
         const long long parts = std::atoll(query(r, "parts").c_str());
         const long long size = std::atoll(query(r, "size").c_str());
-        if (parts < 1 || parts > 64) return text(400, "bad parts");
+        if (parts < 1 || parts > kMaxParts) return refuse("bad parts");
         std::string whole;
         for (long long i = 1; i <= parts; ++i) {
-            auto bytes = getObject(s, "parts/" + key + "/" + std::to_string(i));
-            if (!bytes) return text(400, "missing part " + std::to_string(i));
+            auto bytes = getObject(s, partKey(key, i));
+            if (!bytes) return refuse("missing part " + std::to_string(i));
             whole += *bytes;
-            if (whole.size() > kMaxObject) return text(400, "bad size");
+            if (whole.size() > kMaxObject) return refuse("bad size");
         }
-        if (static_cast<long long>(whole.size()) != size) return text(400, "size differs");
+        if (static_cast<long long>(whole.size()) != size) return refuse("size differs");
         putObject(s, key, whole);
-        for (long long i = 1; i <= parts; ++i)
-            s.run("DELETE FROM objects WHERE key=?", {"parts/" + key + "/" + std::to_string(i)});
+        dropParts(s, key);
         return RawReply{200, "application/json", Json{{"key", key}, {"size", whole.size()}}.dump()};
     });
 

@@ -2,6 +2,8 @@
 // "bill/syncall" takes a device's waiting bills and deletions, "tag/syncall" the changed tags.
 #include "bill_store.h"
 #include "standin_routes.h"
+
+#include "core/json_input.h"
 #include "standin_signing.h"
 #include "standin_store.h"
 
@@ -88,7 +90,7 @@ Json pulledBill(const StoredBill& b) {
 Reply pull(Call& c, Store& s) {
     Json lasttimes = Json::object();
     if (const std::string* text = c.field("lasttimes"); text && !text->empty()) {
-        lasttimes = Json::parse(*text, nullptr, false);
+        lasttimes = json_input::parse(*text, "stand-in pull");
         if (!lasttimes.is_object()) return Reply::error(400, "lasttimes must be a JSON object");
     }
     const std::vector<long long> books = readableBooks(s, c.userId);
@@ -177,8 +179,9 @@ Reply syncAll(Call& c, Store& s) {
     if (bills.contains("changelist")) {
         const Json& text = bills["changelist"];
         if (!text.is_string()) return Reply::error(400, "changelist must be the JSON text of a list");
-        changes = Json::parse(text.get<std::string>(), nullptr, false);
-        if (!changes.is_array()) return Reply::error(400, "changelist must be the JSON text of a list");
+        changes = json_input::parse(text.get_ref<const std::string&>(), "stand-in push");
+        if (!changes.is_array())
+            return Reply::error(400, "changelist must be the JSON text of a list, nested at most 128 deep");
     }
     Json dellist = bills.value("dellist", Json::array());
     if (!dellist.is_array()) return Reply::error(400, "dellist must be a list of ids");
@@ -187,7 +190,7 @@ Reply syncAll(Call& c, Store& s) {
     bool failed = false;
     s.exec("BEGIN IMMEDIATE");
     try {
-        for (Json bill : changes) {
+        for (Json& bill : changes) {
             const std::optional<long long> id = bill.is_object() ? integerOf(bill.value("id", Json())) : std::nullopt;
             const std::optional<long long> book = bill.is_object() ? integerOf(bill.value("bookid", Json(-1))) : -1;
             if (!id || *id <= 0 || !book || !canUseBook(s, c.userId, *book)) {
@@ -243,7 +246,7 @@ Reply tagSyncAll(Call& c, Store& s) {
         if (row["deleted"].get<long long>() != 0) {
             removed.push_back(row["id"]);
         } else {
-            Json tag = Json::parse(row["body"].get<std::string>(), nullptr, false);
+            Json tag = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in tag");
             if (tag.is_object()) update.push_back(tag);
         }
     }
@@ -294,7 +297,7 @@ std::optional<Json> findTag(Store& s, const std::string& userId, const std::stri
     ensureTagSchema(s);
     auto row = s.queryOne("SELECT body FROM sync_tags WHERE userid=? AND id=? AND deleted=0", {userId, tagId});
     if (!row) return std::nullopt;
-    Json tag = Json::parse((*row)["body"].get<std::string>(), nullptr, false);
+    Json tag = json_input::parse((*row)["body"].get_ref<const std::string&>(), "stand-in tag");
     if (!tag.is_object()) return std::nullopt;
     return tag;
 }
@@ -305,7 +308,7 @@ std::vector<Json> listTags(Store& s, const std::string& userId) {
     std::vector<Json> out;
     for (const Json& row :
          s.query("SELECT body FROM sync_tags WHERE userid=? AND deleted=0 ORDER BY sort, rowid", {userId})) {
-        Json tag = Json::parse(row["body"].get<std::string>(), nullptr, false);
+        Json tag = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in tag");
         if (tag.is_object()) out.push_back(std::move(tag));
     }
     return out;

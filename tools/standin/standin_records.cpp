@@ -1,4 +1,5 @@
 #include "standin_records.h"
+#include "core/json_input.h"
 
 #include "standin_store.h"
 
@@ -22,7 +23,7 @@ Record fromRow(const Json& row) {
     r.owner = row["owner"].get<std::string>();
     r.bookId = row["bookid"].get<long long>();
     r.sort = row["sort"].get<long long>();
-    r.body = Json::parse(row["body"].get<std::string>(), nullptr, false);
+    r.body = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in record");
     if (r.body.is_discarded()) r.body = Json::object();
     return r;
 }

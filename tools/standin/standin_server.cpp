@@ -26,6 +26,31 @@ namespace standin {
 
 namespace standin_server_impl {
 
+// Bytes of whole records kept at most; beyond it the oldest whole ones are trimmed.
+constexpr size_t kWholeRecordBytes = 8 * 1024 * 1024;
+
+size_t recordBytes(const RecordedRequest& r) {
+    size_t n = r.body.size() + r.response.size();
+    for (const auto& [k, v] : r.form)
+        n += k.size() + v.size();
+    return n;
+}
+
+void trimRecord(RecordedRequest& r) {
+    constexpr size_t keep = RecordedRequest::kKeptBytes;
+    if (r.body.size() > keep) r.body.resize(keep);
+    r.body.shrink_to_fit();
+    if (r.response.size() > keep) r.response.resize(keep);
+    r.response.shrink_to_fit();
+    size_t left = keep;
+    for (auto& [k, v] : r.form) {
+        if (v.size() > left) v.resize(left);
+        v.shrink_to_fit();
+        left -= v.size();
+    }
+    r.trimmed = true;
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -206,6 +231,7 @@ struct StandinServer::Impl {
     std::deque<RecordedRequest> recorded;
     std::map<std::string, int> arrived;
     size_t recordLimit = 1000;
+    size_t wholeBytes = 0; // bytes of the records not trimmed yet
     SignatureGuard signatures;
 
     std::mutex failMutex;
@@ -238,6 +264,24 @@ struct StandinServer::Impl {
     }
 
     void handle(const httplib::Request& req, httplib::Response& res, std::string body);
+
+    // Under recordMutex.
+    void dropOldest() {
+        if (!recorded.front().trimmed) wholeBytes -= standin_server_impl::recordBytes(recorded.front());
+        recorded.pop_front();
+    }
+    void keep(RecordedRequest rec) {
+        wholeBytes += standin_server_impl::recordBytes(rec);
+        recorded.push_back(std::move(rec));
+        while (recorded.size() > recordLimit)
+            dropOldest();
+        for (auto it = recorded.begin(); wholeBytes > standin_server_impl::kWholeRecordBytes && it != recorded.end();
+             ++it) {
+            if (it->trimmed) continue;
+            wholeBytes -= standin_server_impl::recordBytes(*it);
+            standin_server_impl::trimRecord(*it);
+        }
+    }
 };
 
 StandinServer::StandinServer() : StandinServer(Options{}) {}
@@ -351,7 +395,7 @@ void StandinServer::setRecordLimit(size_t limit) {
     std::lock_guard lock(_impl->recordMutex);
     _impl->recordLimit = limit;
     while (_impl->recorded.size() > limit)
-        _impl->recorded.pop_front();
+        _impl->dropOldest();
 }
 
 long long StandinServer::signatureCandidatesTried() const { return _impl->signatures.candidatesTried(); }
@@ -367,6 +411,7 @@ std::optional<RecordedRequest> StandinServer::lastRequest(const std::string& pat
 void StandinServer::clearRequests() {
     std::lock_guard lock(_impl->recordMutex);
     _impl->recorded.clear();
+    _impl->wholeBytes = 0;
     _impl->arrived.clear();
 }
 
@@ -471,7 +516,7 @@ std::vector<Json> StandinServer::appCenterLogs() const {
     std::vector<Json> out;
     _impl->store->exec("CREATE TABLE IF NOT EXISTS appcenter_logs (id INTEGER PRIMARY KEY, body TEXT NOT NULL)");
     for (const Json& row : _impl->store->query("SELECT body FROM appcenter_logs ORDER BY id"))
-        out.push_back(Json::parse(row["body"].get<std::string>()));
+        out.push_back(json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in log record"));
     return out;
 }
 
@@ -486,6 +531,8 @@ std::vector<std::string> StandinServer::mailbox(const std::string& account) cons
 }
 
 bool StandinServer::logsRequests() const { return _impl->options.logRequests; }
+
+const StandinServer::Options& StandinServer::options() const { return _impl->options; }
 
 void StandinServer::revokeTokens(const std::string& userId) { revokeAllTokens(*_impl->store, userId); }
 
@@ -507,7 +554,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     // A request the stand-in refuses itself is recorded without what it carried.
     auto finish = [&](int status, const std::string& answer, const char* type, bool refused = false) {
         if (options.logRequests) {
-            const Json parsed = Json::parse(answer, nullptr, false);
+            const Json parsed = json_input::parse(answer, "stand-in answer");
             const long long ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                     .count();
@@ -537,9 +584,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
             rec.form.clear();
         }
         std::lock_guard lock(recordMutex);
-        recorded.push_back(std::move(rec));
-        while (recorded.size() > recordLimit)
-            recorded.pop_front();
+        keep(std::move(rec));
     };
     if (!validUtf8(rec.path)) {
         finish(404, "no such call", "text/plain", true);

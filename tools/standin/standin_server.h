@@ -28,6 +28,9 @@ struct RecordedRequest {
     std::map<std::string, std::string> query; // the query string's values
     int status = 0;                           // HTTP status answered
     std::string response;                     // body answered
+    // Older records keep only the first kKeptBytes of their body, form and answer.
+    static constexpr size_t kKeptBytes = 4096;
+    bool trimmed = false;
 
     const std::string* field(const std::string& key) const;
     bool has(const std::string& key) const { return field(key) != nullptr; }
@@ -83,6 +86,13 @@ public:
         // One line per request on standard output: method, path, code and milliseconds (never a
         // body, token or password).
         bool logRequests = false;
+        // Sign-in throttling: after `attempts` wrong passwords for one account within `windowMs`,
+        // that account's sign-ins are refused for `lockMs`.
+        struct SignInLimit {
+            int attempts = 5;
+            long long windowMs = 60'000;
+            long long lockMs = 300'000;
+        } signInLimit;
     };
 
     StandinServer();
@@ -103,7 +113,8 @@ public:
     int arrivedCount(const std::string& path) const;
     std::optional<RecordedRequest> lastRequest(const std::string& path = {}) const;
     void clearRequests();
-    // Only the last `limit` requests are kept (1,000 unless set).
+    // Only the last `limit` requests are kept (1,000 unless set). The newest are kept whole up
+    // to a few megabytes in all; older ones keep a few kilobytes each (RecordedRequest::trimmed).
     void setRecordLimit(size_t limit);
     // Candidate signing moments hashed so far to check request ids.
     long long signatureCandidatesTried() const;
@@ -156,6 +167,7 @@ public:
     std::vector<Json> appCenterLogs() const;
 
     Store& store();
+    const Options& options() const;
 
 private:
     struct Impl;

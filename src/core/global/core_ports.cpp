@@ -76,6 +76,10 @@ void shortcutsBookSwitched() {
     if (auto* p = shortcuts()) p->onBookSwitched();
 }
 
+void shortcutsBookChanged() {
+    if (auto* p = shortcuts()) p->onBookChanged();
+}
+
 QCoro::Task<void> initFeedback(const User* user) {
     auto* p = feedback();
     if (!p) co_return;

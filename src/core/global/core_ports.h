@@ -81,6 +81,8 @@ public:
     virtual ~Shortcuts() = default;
     virtual void updateAllConfig() = 0; // started, never awaited
     virtual void onBookSwitched() = 0;  // started, never awaited
+    // The books' category lists changed: rebuild the data and send it again; never awaited.
+    virtual void onBookChanged() = 0;
 };
 
 // The feedback-service client.
@@ -172,6 +174,7 @@ void interruptSync();
 void syncDeleteBook(qint64 bookId);
 void updateAllShortcuts();
 void shortcutsBookSwitched();
+void shortcutsBookChanged();
 QCoro::Task<void> initFeedback(const User* user);
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
 void reportFailure(const QString& text);

@@ -12,6 +12,7 @@ struct Slots {
     RootHooks::OpenBillStat openBillStat;
     RootHooks::XCallback xCallback;
     RootHooks::AutoRecord autoRecord;
+    RootHooks::OpenCategoryStat openCategoryStat;
 };
 
 Slots& hookSlots() {
@@ -27,6 +28,7 @@ void RootHooks::setOpenBillEntry(OpenBillEntry fn) { hookSlots().openBillEntry =
 void RootHooks::setOpenBillStat(OpenBillStat fn) { hookSlots().openBillStat = std::move(fn); }
 void RootHooks::setXCallback(XCallback fn) { hookSlots().xCallback = std::move(fn); }
 void RootHooks::setAutoRecord(AutoRecord fn) { hookSlots().autoRecord = std::move(fn); }
+void RootHooks::setOpenCategoryStat(OpenCategoryStat fn) { hookSlots().openCategoryStat = std::move(fn); }
 
 bool RootHooks::hasOpenBillEntry() { return bool(hookSlots().openBillEntry); }
 bool RootHooks::hasOpenBillStat() { return bool(hookSlots().openBillStat); }
@@ -45,6 +47,12 @@ void RootHooks::openBillStat(QObject* context) {
         return;
     }
     hookSlots().openBillStat(context);
+}
+
+bool RootHooks::openCategoryStat(QObject* context, qint64 bookId, qint64 cateId, int type) {
+    if (!hookSlots().openCategoryStat) return false;
+    hookSlots().openCategoryStat(context, bookId, cateId, type);
+    return true;
 }
 
 QCoro::Task<void> RootHooks::processXCallback(QObject* context, const nlohmann::ordered_json& map) {

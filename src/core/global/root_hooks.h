@@ -23,11 +23,14 @@ public:
     using OpenBillStat = std::function<void(QObject* context)>;
     using XCallback = std::function<QCoro::Task<void>(QObject* context, const nlohmann::ordered_json& map)>;
     using AutoRecord = std::function<QCoro::Task<AutoResult>(const QString& payload)>;
+    // The statistics page of one category (bookId, category id, category type).
+    using OpenCategoryStat = std::function<void(QObject* context, qint64 bookId, qint64 cateId, int type)>;
 
     static void setOpenBillEntry(OpenBillEntry fn);
     static void setOpenBillStat(OpenBillStat fn);
     static void setXCallback(XCallback fn);
     static void setAutoRecord(AutoRecord fn);
+    static void setOpenCategoryStat(OpenCategoryStat fn);
 
     // Whether a screen filled the door (screens hide what would open nothing).
     static bool hasOpenBillEntry();
@@ -35,6 +38,8 @@ public:
 
     static void openBillEntry(QObject* context, int initType = 0);
     static void openBillStat(QObject* context);
+    // False, opening nothing, while nobody fills it.
+    static bool openCategoryStat(QObject* context, qint64 bookId, qint64 cateId, int type);
     static QCoro::Task<void> processXCallback(QObject* context, const nlohmann::ordered_json& map);
     // {false, "Not Supported"} while nobody fills it; throws what the filler throws.
     static QCoro::Task<AutoResult> receiveAuto(const QString& payload);

@@ -1,5 +1,6 @@
 #include "core/native/desktop_host.h"
 
+#include "core/json_input.h"
 #include "core/native/launch_request.h"
 #include "utils/log_categories.h"
 
@@ -8,9 +9,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
-#include <qcoro/qcorolocalsocket.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -38,6 +41,19 @@ QString DesktopHost::serverName(const QString& dataDir) {
         QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex().left(16));
     return desktop_host_impl::runtimeDir() + QStringLiteral("/zelvo-") + QString::number(::getuid()) +
            QStringLiteral("-") + digest + QStringLiteral(".sock");
+}
+
+std::optional<DesktopHost::Call> DesktopHost::parseCall(const QByteArray& line) {
+    using desktop_host_impl::Json;
+    Json msg = json_input::parse(line, "native call");
+    if (msg.is_discarded() || !msg.is_object()) return std::nullopt;
+    auto method = msg.find("method");
+    if (method == msg.end() || !method->is_string() || method->get_ref<const std::string&>().size() > 200)
+        return std::nullopt;
+    Call call;
+    call.method = QString::fromStdString(method->get<std::string>());
+    if (auto arg = msg.find("argument"); arg != msg.end()) call.argument = std::move(*arg);
+    return call;
 }
 
 bool DesktopHost::listen(const QString& dataDir) {
@@ -84,41 +100,76 @@ void DesktopHost::setHandler(Handler handler) { _handler = std::move(handler); }
 void DesktopHost::onConnection() {
     while (QLocalSocket* socket = _server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        serve(socket);
+        std::erase_if(_reading, [](const QPointer<QLocalSocket>& s) { return s.isNull(); });
+        if (_open >= kMaxConnections) {
+            if (_reading.empty()) {
+                qCWarning(lcCore) << "native call refused: too many open connections";
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            // A client that holds its connection without sending gives way to a new one.
+            QPointer<QLocalSocket> oldest = _reading.front();
+            _reading.pop_front();
+            qCWarning(lcCore) << "native call refused: connection closed to make room for a new one";
+            oldest->abort();
+            delete oldest.data(); // frees its place at once
+        }
+        ++_open;
+        connect(socket, &QObject::destroyed, this, [this] { --_open; });
+        readLine(socket);
     }
 }
 
-QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw) {
+void DesktopHost::readLine(QLocalSocket* socket) {
+    socket->setReadBufferSize(kMaxMessageBytes + 1);
+    _reading.push_back(socket);
+    auto buffer = std::make_shared<QByteArray>();
+    auto reading = std::make_shared<QMetaObject::Connection>();
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+        qCWarning(lcCore) << "native call refused: no complete line in time";
+        socket->abort();
+        socket->deleteLater();
+    });
+    deadline->start(_lineDeadlineMs);
+    auto take = [this, socket, buffer, reading, deadline] {
+        *buffer += socket->read(kMaxMessageBytes + 1 - buffer->size());
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0) {
+            if (buffer->size() > kMaxMessageBytes) {
+                qCWarning(lcCore) << "native call refused: no complete line within" << kMaxMessageBytes << "bytes";
+                disconnect(*reading);
+                socket->abort();
+                socket->deleteLater();
+            }
+            return;
+        }
+        disconnect(*reading);
+        deadline->stop();
+        std::erase_if(_reading, [socket](const QPointer<QLocalSocket>& s) { return s.isNull() || s == socket; });
+        serve(socket, buffer->left(end));
+    };
+    *reading = connect(socket, &QLocalSocket::readyRead, socket, take);
+    if (socket->bytesAvailable() > 0) take();
+}
+
+QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw, QByteArray body) {
     using namespace desktop_host_impl;
     QPointer<QLocalSocket> socket(raw);
     QPointer<DesktopHost> self(this);
-    QByteArray buffer;
-    while (socket && !buffer.contains('\n')) {
-        if (buffer.size() > kMaxMessageBytes) break;
-        if (socket->bytesAvailable() == 0) {
-            const bool more = co_await qCoro(socket.data()).waitForReadyRead(std::chrono::milliseconds(5000));
-            if (!socket) co_return;
-            if (!more) break;
-        }
-        buffer += socket->read(kMaxMessageBytes + 2 - buffer.size());
-    }
-    if (!socket) co_return;
-    const qsizetype end = buffer.indexOf('\n');
-    if (end < 0 || end > kMaxMessageBytes) {
-        qCWarning(lcCore) << "native call refused: no complete message within" << kMaxMessageBytes << "bytes";
-        socket->abort();
-        co_return;
-    }
-    const QByteArray body = buffer.left(end);
-    Json msg = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (msg.is_discarded() || !msg.is_object() || !msg.contains("method") || !msg["method"].is_string() ||
-        msg["method"].get<std::string>().size() > 200) {
+    std::optional<Call> call = parseCall(body);
+    body = QByteArray();
+    if (!call) {
         qCWarning(lcCore) << "native call refused: not a method call";
         socket->abort();
+        socket->deleteLater();
         co_return;
     }
-    const QString method = QString::fromStdString(msg["method"].get<std::string>());
-    const Json argument = msg.contains("argument") ? msg["argument"] : Json(nullptr);
+    const QString method = std::move(call->method);
+    const Json argument = std::move(call->argument);
+    call.reset();
     MethodResult result = MethodResult::notImplemented();
     if (method == QLatin1String(LaunchRequest::kRaiseMethod)) {
         emit raiseRequested();
@@ -137,6 +188,12 @@ QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw) {
     socket->write(line(answer));
     socket->flush();
     socket->disconnectFromServer();
+    // A client that never reads its answer does not keep the place.
+    if (socket)
+        QTimer::singleShot(_lineDeadlineMs, socket.data(), [s = socket.data()] {
+            s->abort();
+            s->deleteLater();
+        });
 }
 
 std::optional<nlohmann::ordered_json> DesktopHost::send(const QString& dataDir, const QString& method,
@@ -155,8 +212,7 @@ std::optional<nlohmann::ordered_json> DesktopHost::send(const QString& dataDir, 
     }
     const qsizetype end = buffer.indexOf('\n');
     if (end < 0) return Json::object();
-    const QByteArray body = buffer.left(end);
-    Json answer = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    Json answer = json_input::parse(buffer.left(end), "native call answer");
     if (answer.is_discarded() || !answer.is_object()) return Json::object();
     return answer;
 }

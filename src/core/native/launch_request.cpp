@@ -1,4 +1,5 @@
 #include "core/native/launch_request.h"
+#include "core/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -29,7 +30,7 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
         }
         QString payload = args[1];
         if (payload == QLatin1String("-")) payload = stdinText ? stdinText() : QString();
-        const auto j = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+        const auto j = json_input::parse(payload.toUtf8(), "--auto-record payload");
         if (j.is_discarded()) {
             qCWarning(lcCore) << "--auto-record payload is not JSON";
             return std::nullopt;

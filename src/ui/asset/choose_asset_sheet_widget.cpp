@@ -5,6 +5,7 @@
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "utils/currency_helper.h"
@@ -100,10 +101,8 @@ QWidget* ChooseAssetSheetWidget::buildItem(const ChooseAssetItem& item, int) {
         return tile;
     }
     const Asset a = *item.asset;
-    auto* money = new QLabel(CurrencyHelper::getAssetMoneyFormat(a.getMoneyWithInstalment(), a.currency));
-    QFont f = money->font();
-    f.setBold(true);
-    money->setFont(f);
+    QLabel* money = themedLabel(CurrencyHelper::getAssetMoneyFormat(a.getMoneyWithInstalment(), a.currency),
+                                textformat::body.bold(), false);
     auto* tile =
         new ZVListTile({.leading = new AssetIconWidget(a),
                         .title = a.name,

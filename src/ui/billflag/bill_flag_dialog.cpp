@@ -6,6 +6,7 @@
 #include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
@@ -23,8 +24,7 @@ QWidget* checkRow(QWidget* parent, const QString& text, ZVCheckBox* box) {
     auto* row = new QWidget(parent);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, metrics::space::s, 0, metrics::space::s);
-    auto* label = new QLabel(text, row);
-    label->setWordWrap(true);
+    QLabel* label = themedLabel(text, textformat::body);
     l->addWidget(label, 1);
     l->addWidget(box);
     box->setAccessibleName(text);
@@ -57,9 +57,7 @@ BillFlagDialog::BillFlagDialog(Options o, QWidget* parent)
     col->setSpacing(metrics::space::xs);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(s.bill_flag_title(), this);
-    QFont tf = AppTheme::current().appBarTitle.font();
-    title->setFont(tf);
+    QLabel* title = themedLabel(s.bill_flag_title(), textformat::titleLarge.bold(), false);
     header->addWidget(title, 1);
     _switch = new ZVSwitchWidget({.value = true, .onChanged = [this](bool) { onSwitchTapped(); }}, this);
     _switch->setAccessibleName(s.bill_flag_title());
@@ -89,9 +87,9 @@ BillFlagDialog::BillFlagDialog(Options o, QWidget* parent)
     auto* guide = new QPushButton(s.bill_flag_guide(), this);
     guide->setFlat(true);
     guide->setFocusPolicy(Qt::TabFocus);
+    applyFormat(guide, textformat::caption);
     QFont gf = guide->font();
     gf.setUnderline(true);
-    gf.setPixelSize(qRound(metrics::font::caption));
     guide->setFont(gf);
     connect(guide, &QPushButton::clicked, this, [this] {
         const QString url = BillFlagLogic::helpUrl();

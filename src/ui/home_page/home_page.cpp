@@ -116,16 +116,9 @@ void HomePage::rebuild() {
         _content->hide();
         _content->deleteLater();
     }
-    if (notice) {
-        // Centred in the window.
-        auto* box = new QWidget;
-        box->setObjectName(QStringLiteral("tokenNotice"));
-        auto* col = new QVBoxLayout(box);
-        col->addStretch(1);
-        col->addWidget(new TokenRefreshCompatWidget);
-        col->addStretch(1);
-        _content = box;
-    } else
+    if (notice)
+        _content = new TokenRefreshCompatWidget;
+    else
         _content = new HomeForms;
     _layout->addWidget(_content);
 }

@@ -3,6 +3,7 @@
 #include "core/global/core_ports.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/sqlite_malformed_checker.h"
+#include "database/wal_check.h"
 #include "generated/s.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
@@ -10,6 +11,7 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
@@ -29,6 +31,29 @@ bool& dialogOpen() {
     return open;
 }
 
+// What the repair did: both counts and where the damaged file was kept.
+void tellResult(QWidget* context, const SqliteMalformedChecker::RepairResult& result) {
+    if (!context) return;
+    auto* dialog = new ZVDialogReact({
+        .title = S::of().sqlite_repair_done(),
+        .message = S::of().sqlite_repair_done_message(
+            QString::number(result.salvaged + result.tags + result.plans + result.assets + result.logs),
+            QString::number(result.lost), QDir::toNativeSeparators(result.movedTo)),
+        .withConfirm = true,
+    });
+    showZVDialog(context, dialog, {.name = QStringLiteral("db_repaired")});
+}
+
+// Rows read back from past a tear in the log, and where the log's copy was kept.
+void tellTornLog(QWidget* context, const wal_check::Finding& f) {
+    auto* dialog = new ZVDialogReact({
+        .title = S::of().sqlite_wal_torn(),
+        .message = S::of().sqlite_wal_torn_message(QString::number(f.restored), QDir::toNativeSeparators(f.copy)),
+        .withConfirm = true,
+    });
+    showZVDialog(context, dialog, {.name = QStringLiteral("db_wal_torn")});
+}
+
 void offerRepair(QWidget* context) {
     if (dialogOpen()) return;
     dialogOpen() = true;
@@ -46,7 +71,11 @@ void offerRepair(QWidget* context) {
                     .resetSync = [] { dataSyncerV2().reset(); },
                     .startSync = [] { startSyncDetached(); },
                 });
-                if (result.ok) return;
+                if (result.ok) {
+                    // Shown once the repair dialog has closed.
+                    if (ctx) QTimer::singleShot(0, ctx.data(), [ctx, result] { tellResult(ctx, result); });
+                    return;
+                }
                 qCWarning(lcDb) << "database: repair failed:" << result.error;
                 Toast::error(ctx, S::of().common_operation_failed());
             },
@@ -69,7 +98,10 @@ void schedule(QWidget* context, int delayMs) {
         if (!ctx) return;
         // quick_check reads the whole file: on a worker, over a connection of its own.
         SqliteMalformedChecker::checkDBMalformedAsync(ctx, [ctx](bool damaged) {
-            if (damaged && ctx) database_check_impl::offerRepair(ctx);
+            if (!ctx) return;
+            // The file is open by now: a torn log found at its opening is told first.
+            if (auto torn = wal_check::takeLastFinding()) database_check_impl::tellTornLog(ctx, *torn);
+            if (damaged) database_check_impl::offerRepair(ctx);
         });
     });
 }

@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/chart/chart_view_base.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/switch_button.h"
 
 #include <QtGui/QKeyEvent>
@@ -71,12 +72,7 @@ void ChartModeButton::paintEvent(QPaintEvent*) {
     IconSet::paint(p, outline.adjusted(kModeInner, kModeInner, -kModeInner, -kModeInner),
                    _mode == chart_wrapper::kBars ? QStringLiteral("bar_chart") : QStringLiteral("stacked_line_chart"),
                    t.hintColor);
-    if (hasFocus()) {
-        QPen ring(t.scheme.secondary);
-        ring.setWidthF(metrics::space::hair);
-        p.setPen(ring);
-        p.drawRoundedRect(outline.adjusted(-3, -3, 3, 3), 7, 7);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, outline.adjusted(-3, -3, 3, 3), 7);
 }
 
 void ChartModeButton::keyPressEvent(QKeyEvent* e) {

@@ -1,6 +1,6 @@
 #include "ui/statistics/stat_chart_views.h"
 
-#include "ui/widget/chart/chart_aspect_box.h"
+#include "ui/widget/chart/chart_ratio_box.h"
 
 #include <QtWidgets/QWidget>
 

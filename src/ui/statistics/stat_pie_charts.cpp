@@ -2,7 +2,7 @@
 
 #include "responsive/responsive.h"
 #include "ui/statistics/stat_pie_logic.h"
-#include "ui/widget/chart/chart_aspect_box.h"
+#include "ui/widget/chart/chart_ratio_box.h"
 #include "ui/widget/chart/pie_chart_view.h"
 
 QWidget* CategoryPieChartWrapperState::buildCategoryPieChart(QWidget* context, const QList<CategoryStat>& stats,

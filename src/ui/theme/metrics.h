@@ -29,7 +29,8 @@ inline constexpr int l = 12; // sheets and dialogs
 
 // Font sizes.
 namespace font {
-inline constexpr double caption = 12; // small body, hints
+inline constexpr double caption = 12;    // small body, hints
+inline constexpr double chartLabel = 10; // chart axis titles and value labels
 inline constexpr double body = 14;
 inline constexpr double title = 15;
 inline constexpr double titleLarge = 16;

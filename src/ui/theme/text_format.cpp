@@ -35,6 +35,7 @@ double pixelSizeOf(TextRole role) {
     case TextRole::Button: return metrics::font::body;
     case TextRole::BodySmall:
     case TextRole::Caption: return metrics::font::caption;
+    case TextRole::ChartLabel: return metrics::font::chartLabel;
     }
     return metrics::font::body;
 }

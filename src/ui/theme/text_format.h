@@ -21,6 +21,7 @@ enum class TextRole {
     BodySmall,  // secondary lines
     Caption,    // hints and times
     Button,     // a button's label
+    ChartLabel, // chart axis titles and value labels
 };
 
 // Where a text takes its colour from in the theme shown now.

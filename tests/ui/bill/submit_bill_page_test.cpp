@@ -271,6 +271,7 @@ TEST_F(EntryTest, PagesAndSheetsLookRightInEveryForm) {
                 {"entry_fee_input",
                  [](SubmitBillPage*& p, KitWindow& w) {
                      p = SubmitBillPage::open(w.root, {.initAssetId = 2, .initType = 2});
+                     KitWindow::settle();
                      p->presenter().onKeypadChange(100, "100");
                      p->presenter().switchFee();
                      p->presenter().onKeypadChange(2, "2");

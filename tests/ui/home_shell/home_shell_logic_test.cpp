@@ -5,6 +5,7 @@
 #include "core/kv.h"
 #include "core/state/state.h"
 #include "core/time_gates.h"
+#include "generated/s.h"
 #include "network/network_fixture.h"
 #include "support/test_env.h"
 #include "ui/home/client_configs_logic.h"
@@ -79,7 +80,7 @@ TEST(HomePeriod, TheDefaultPeriodFollowsTheBookRuleAcrossAClockChange) {
 
 TEST(HomePeriod, ChooserTitlesByPeriodShape) {
     date_utils::setFormatLocale("en_US");
-    EXPECT_EQ(home_period::chooserTitle(DateFilter::newAllFilter()), "All");
+    EXPECT_EQ(home_period::chooserTitle(DateFilter::newAllFilter()), S::of().all());
     EXPECT_EQ(home_period::chooserTitle(DateFilter::newMonthFilter({.month = 3, .year = 2026})), "3/2026");
     EXPECT_EQ(home_period::chooserTitle(DateFilter::newYearFilter(2026)), "2026");
     DateFilter range;

@@ -96,7 +96,7 @@ TEST_F(HomeShellTest, AnEmptyStoredTokenShowsOnlyTheNoticeWhoseButtonSignsOut) {
         signIn(true);
         KitWindow w(width, 800);
         HomePage* page = openHome(w);
-        EXPECT_TRUE(page->content()->findChild<TokenRefreshCompatWidget*>()) << width;
+        EXPECT_TRUE(qobject_cast<TokenRefreshCompatWidget*>(page->content())) << width;
         EXPECT_FALSE(page->findChild<HomeForms*>()) << width;
         auto* button = page->content()->findChild<QAbstractButton*>();
         click(button);

@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <memory>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace native_channel_test_impl {
@@ -39,7 +43,7 @@ struct Exchange {
     bool closed = false;
 };
 
-Exchange exchange(const QString& server, const QByteArray& bytes) {
+Exchange exchange(const QString& server, const QByteArray& bytes, int timeoutMs = 5000) {
     QLocalSocket socket;
     socket.connectToServer(server);
     Exchange out;
@@ -51,7 +55,7 @@ Exchange exchange(const QString& server, const QByteArray& bytes) {
             got += socket.readAll();
             return got.contains('\n') || socket.state() == QLocalSocket::UnconnectedState;
         },
-        5000);
+        timeoutMs);
     got += socket.readAll();
     if (got.contains('\n')) {
         const QByteArray line = got.left(got.indexOf('\n'));
@@ -59,6 +63,13 @@ Exchange exchange(const QString& server, const QByteArray& bytes) {
     }
     out.closed = socket.state() == QLocalSocket::UnconnectedState || !got.contains('\n');
     return out;
+}
+
+// CPU seconds this process has used so far.
+double cpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 QByteArray callLine(const std::string& method, const Json& argument) {
@@ -164,6 +175,80 @@ TEST_F(NativeChannelTest, CallsGetTheirRepliesAndMalformedOnesAreClosed) {
     EXPECT_TRUE(notLink.answer);
     EXPECT_TRUE(urls.empty());
     EXPECT_EQ(urlFlags, 0);
+}
+
+TEST_F(NativeChannelTest, BrokenAndHostileClientsLeaveTheInstanceAnswering) {
+    host_.setLineDeadlineMs(800);
+    const QString name = host_.fullServerName();
+    auto answersAtOnce = [&](const char* after) {
+        const auto r = exchange(name, callLine("foo", nullptr), 1000);
+        EXPECT_TRUE(r.answer) << "no answer within 1 s after " << after;
+    };
+    auto connected = [&](QLocalSocket& s) {
+        s.connectToServer(name);
+        return testenv::waitUntil([&] { return s.state() == QLocalSocket::ConnectedState; }, 2000);
+    };
+
+    {
+        QLocalSocket s;
+        ASSERT_TRUE(connected(s));
+        s.abort();
+    }
+    answersAtOnce("connect and close");
+    {
+        QLocalSocket s;
+        ASSERT_TRUE(connected(s));
+        s.write("{\"method\":\"fo");
+        s.flush();
+        s.disconnectFromServer();
+    }
+    answersAtOnce("half a line and close");
+
+    {
+        std::vector<std::unique_ptr<QLocalSocket>> many;
+        for (int i = 0; i < 50; ++i) {
+            many.push_back(std::make_unique<QLocalSocket>());
+            many.back()->connectToServer(name);
+        }
+        testenv::waitUntil(
+            [&] {
+                return std::ranges::none_of(many, [](auto& s) { return s->state() == QLocalSocket::ConnectingState; });
+            },
+            2000);
+        QTest::qWait(100);
+        EXPECT_LE(host_.openConnections(), DesktopHost::kMaxConnections);
+        answersAtOnce("50 connections at once");
+    }
+
+    {
+        // One byte at a time keeps the connection only until the whole-line deadline.
+        QLocalSocket s;
+        ASSERT_TRUE(connected(s));
+        const QByteArray line = callLine("foo", nullptr);
+        int sent = 0;
+        for (; sent < line.size() - 1 && s.state() == QLocalSocket::ConnectedState; ++sent) {
+            s.write(line.mid(sent, 1));
+            s.flush();
+            QTest::qWait(300);
+        }
+        EXPECT_EQ(s.state(), QLocalSocket::UnconnectedState) << "a trickle reset the deadline";
+        EXPECT_LT(sent, 8);
+    }
+    answersAtOnce("a trickle");
+
+    for (const int depth : {30'000, 200'000}) { // under and over the line limit
+        const QByteArray deep =
+            "{\"method\":\"foo\",\"argument\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}\n";
+        const auto r = exchange(name, deep);
+        EXPECT_TRUE(r.closed) << depth;
+        EXPECT_FALSE(r.answer) << depth;
+        answersAtOnce("a deeply nested line");
+    }
+
+    ASSERT_TRUE(testenv::waitUntil([&] { return host_.openConnections() == 0; }, 3000));
+    const double before = cpuSeconds();
+    QTest::qWait(500);
+    EXPECT_LT(cpuSeconds() - before, 0.2) << "the instance keeps working with nobody connected";
 }
 
 TEST_F(NativeChannelTest, AutomaticRecordsAnswerWithTheirResult) {

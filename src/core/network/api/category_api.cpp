@@ -24,7 +24,8 @@ QCoro::Task<APIResult> CategoryAPI::list(const QString& uid, qint64 bookId, int 
 }
 
 QCoro::Task<APIResult> CategoryAPI::submit(const QString& uid, std::optional<qint64> bookId, qint64 parentId,
-                                           qint64 cateId, const QString& name, const QString& icon, int type) {
+                                           qint64 cateId, const QString& name, const std::optional<QString>& icon,
+                                           int type) {
     CommonRequest r("category", "submitv2");
     r.userId(uid).value(name).type(type).param("icon", icon).bookId(bookId);
     if (cateId > 0) r.dataId(cateId);

@@ -22,10 +22,10 @@ public:
 
     // type -1 asks for both types and sends no "t".
     QCoro::Task<APIResult> list(const QString& uid, qint64 bookId, int type); // QList<Category>
-    // bookId is sent when given, cateId for an edited category (above 0), parentId for a
-    // sub-category (above 0).
+    // bookId and icon are sent when given, cateId for an edited category (above 0), parentId for
+    // a sub-category (above 0).
     QCoro::Task<APIResult> submit(const QString& uid, std::optional<qint64> bookId, qint64 parentId, qint64 cateId,
-                                  const QString& name, const QString& icon, int type); // Category
+                                  const QString& name, const std::optional<QString>& icon, int type); // Category
     QCoro::Task<APIResult> submitMultiple(const QString& uid, std::optional<qint64> bookId, qint64 parentId,
                                           const QList<CategoryIcon>& icons, int type); // QList<Category>; "repeats"
     QCoro::Task<APIResult> moveSubCategory(const QString& uid, qint64 cateId, qint64 parentId); // Category

@@ -1,4 +1,5 @@
 #include "core/sync/pull/data_sync_pull_impl.h"
+#include "core/json_input.h"
 
 #include "core/account_manager.h"
 #include "core/kv.h"
@@ -92,7 +93,7 @@ DataSyncPullImpl::Json DataSyncPullImpl::_getBookLastSyncTimes() {
     const std::optional<QString> text = KV::getUserString(kTimesKey);
     if (!text || text->isEmpty()) return Json::object();
     const QByteArray bytes = text->toUtf8();
-    Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json j = json_input::parse(bytes, "stored pull times");
     if (!j.is_object()) {
         qCWarning(lcPull) << "sync: stored pull times are unreadable; pulling everything";
         return Json::object();

@@ -6,6 +6,7 @@
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtGui/QKeyEvent>
@@ -23,8 +24,6 @@ int layoutClassOf(const QWidget* c) {
     if (Responsive::isTablet(c)) return 1;
     return 2;
 }
-
-double scaled(double size) { return S::of().localeName().startsWith(QLatin1String("en")) ? size * 0.8 : size; }
 
 } // namespace calculate_panel_impl
 
@@ -77,12 +76,7 @@ void CalculateCell::paintEvent(QPaintEvent*) {
         IconSet::paint(p, box, _look.glyph, color);
         return;
     }
-    QFont f = font();
-    f.setPixelSize(qRound(_look.fontSize));
-    if (_look.bold) f.setWeight(QFont::Bold);
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(rect(), Qt::AlignCenter, _look.text);
+    paintTextInColor(p, rect(), _look.text, _look.format, color, Qt::AlignCenter);
 }
 
 CalculatePanel::CalculatePanel(Options o, QWidget* parent)
@@ -92,7 +86,6 @@ CalculatePanel::CalculatePanel(Options o, QWidget* parent)
     for (int i = 0; i < 16; ++i) {
         CalculateCell::Look look;
         const int digit = CalculatePanelLogic::digitOf(i);
-        look.fontSize = scaled(metrics::font::headline - 2);
         if (digit >= 0) {
             look.text = QString::number(digit);
         } else if (i == CalculatePanelLogic::kDelete) {
@@ -103,13 +96,12 @@ CalculatePanel::CalculatePanel(Options o, QWidget* parent)
             look.glyph = QStringLiteral("add");
         } else if (i == CalculatePanelLogic::kAddAnother) {
             look.text = s.record_another();
-            look.fontSize = scaled(metrics::font::titleLarge);
+            look.format = textformat::body;
         } else if (i == CalculatePanelLogic::kSeparator) {
             look.text = ZVMoneyFormatter::decimalSeparator();
         } else if (i == CalculatePanelLogic::kSave) {
             look.text = s.common_save();
-            look.fontSize = metrics::font::titleLarge;
-            look.bold = true;
+            look.format = textformat::titleLarge.bold();
             look.color = o.saveColor;
         }
         auto* c = new CalculateCell(i, look, this);

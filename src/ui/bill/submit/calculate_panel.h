@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/bill/submit/calculate_panel_logic.h"
+#include "ui/theme/text_format.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -17,8 +18,7 @@ public:
     struct Look {
         QString text;
         QString glyph;
-        double fontSize = 18;
-        bool bold = false;
+        TextFormat format = textformat::headline.withWeight(400);
         std::function<QColor()> color; // the body text colour when absent
     };
     CalculateCell(int index, Look look, QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/category/category_item.h"
 #include "ui/widget/listtile/zv_listtile.h"
@@ -214,9 +215,8 @@ void ChooseCategoryPage::showCategoryOption(const Category& c) {
         box->setMinimumWidth(metrics::size::minSheetWidth);
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, metrics::space::s, 0, metrics::space::s);
-        auto* title = new QLabel(S::of().common_option(), box);
+        QLabel* title = themedLabel(S::of().common_option(), textformat::title.bold(), false);
         title->setAlignment(Qt::AlignCenter);
-        title->setFont(AppTheme::current().titleMedium.font());
         col->addWidget(title);
         auto add = [box, col](const QString& text, std::function<void()> action) {
             auto* tile = new ZVListTile({.title = text, .onTap = [box, action] {

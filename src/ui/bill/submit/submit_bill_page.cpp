@@ -16,6 +16,7 @@
 #include "ui/billflag/bill_flag_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
@@ -54,14 +55,10 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setBold(true);
-        f.setPixelSize(qRound(metrics::font::titleLarge));
-        setFont(f);
     }
+    static constexpr TextFormat kFormat = textformat::titleLarge.bold();
     QSize sizeHint() const override {
-        const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()) + 2 * metrics::space::m, ZVAppBar::kHeight - metrics::space::s};
+        return {textWidth(kFormat, text()) + 2 * metrics::space::m, ZVAppBar::kHeight - metrics::space::s};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -71,12 +68,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = isChecked() ? _color() : t.disabledColor;
-        p.setFont(font());
-        p.setPen(c);
-        p.drawText(rect(), Qt::AlignCenter, text());
+        paintTextInColor(p, rect(), text(), kFormat, c, Qt::AlignCenter);
         if (isChecked()) {
-            const QFontMetrics fm(font());
-            const int w = fm.horizontalAdvance(text());
+            const int w = textWidth(kFormat, text());
             p.fillRect(QRectF((width() - w) / 2.0, height() - 3, w, 2), c);
         }
         if (hasFocus()) {
@@ -204,10 +198,6 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     connect(_remark, &QLineEdit::textChanged, this, [this](const QString& t) { _p->setRemark(t); });
     rr->addWidget(_remark, 1);
     _amount = new QLabel(_remarkRow);
-    QFont af = _amount->font();
-    af.setBold(true);
-    af.setPixelSize(qRound(metrics::font::headline));
-    _amount->setFont(af);
     _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rr->addWidget(_amount);
     rowsL->addWidget(_remarkRow);
@@ -216,20 +206,12 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     auto* fl = new QHBoxLayout(_feeLayout);
     fl->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
-    _feeTitle = new QLabel(_feeLayout);
-    QFont ft = _feeTitle->font();
-    ft.setBold(true);
-    _feeTitle->setFont(ft);
-    _feeHint = new QLabel(_feeLayout);
-    QFont hf = _feeHint->font();
-    hf.setPixelSize(qRound(metrics::font::caption));
-    _feeHint->setFont(hf);
-    _feeHint->setWordWrap(true);
+    _feeTitle = themedLabel(QString(), textformat::title.bold(), false);
+    _feeHint = themedLabel(QString(), textformat::caption);
     texts->addWidget(_feeTitle);
     texts->addWidget(_feeHint);
     fl->addLayout(texts, 1);
     _feeValue = new QLabel(_feeLayout);
-    _feeValue->setFont(af);
     fl->addWidget(_feeValue);
     rowsL->addWidget(_feeLayout);
     _feeLayout->hide();
@@ -418,8 +400,8 @@ void SubmitBillPage::refreshAction() {
 }
 
 void SubmitBillPage::refreshAmount() {
-    const ThemeData& t = AppTheme::current();
     const QColor c = typeColor();
+    applyFormat(_amount, textformat::headline);
     QPalette pal = _amount->palette();
     pal.setColor(QPalette::WindowText, c);
     _amount->setPalette(pal);
@@ -432,10 +414,8 @@ void SubmitBillPage::refreshAmount() {
     if (!open) return;
     _feeTitle->setText(fee ? S::of().fee() : S::of().coupon());
     _feeHint->setText(_p->feeOrCouponHint());
-    QPalette hp = _feeHint->palette();
-    hp.setColor(QPalette::WindowText, t.hintColor);
-    _feeHint->setPalette(hp);
     _feeValue->setText(fee ? _p->feeText() : _p->couponText());
+    applyFormat(_feeValue, textformat::headline);
     QPalette vp = _feeValue->palette();
     vp.setColor(QPalette::WindowText, getBillColor(this, fee ? 0 : 1));
     _feeValue->setPalette(vp);

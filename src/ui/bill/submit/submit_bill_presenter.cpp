@@ -15,6 +15,7 @@
 #include "generated/s.h"
 #include "ui/asset/asset_data_helper_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
+#include "utils/crash/detach.h"
 #include "utils/decimal.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
@@ -22,10 +23,9 @@
 
 #include <QtCore/QDebug>
 #include <cmath>
+#include <qcoro/qcorotask.h>
 
 namespace submit_bill_presenter_impl {
-
-QCoro::Task<void> pushTask() { co_await dataSyncerV2().startPush(); }
 
 bool isSpendOrIncome(int type) { return type == 0 || type == 1 || type == 5; }
 bool isTransfer(int type) { return type == 2 || type == 3; }
@@ -136,7 +136,8 @@ SubmitBillPresenter::SubmitBillPresenter(ISubmitBillView* view, SubmitBillArgs a
       _date(std::make_shared<StateProvider<QDateTime>>()), _imageCheck(std::make_shared<StateProvider<bool>>(false)),
       _billFlag(std::make_shared<StateProvider<int>>(0)), _spendCategory(chooseCategoryProvider().get(0)),
       _incomeCategory(chooseCategoryProvider().get(1)) {
-    if (!_deps.startPush) _deps.startPush = [] { pushTask(); };
+    if (!_deps.startPush)
+        _deps.startPush = [] { detach(dataSyncerV2().startPush(), QStringLiteral("push after a bill save")); };
 }
 
 SubmitBillPresenter::~SubmitBillPresenter() = default;

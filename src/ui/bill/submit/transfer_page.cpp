@@ -8,6 +8,7 @@
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/listtile/zv_listtile.h"
@@ -33,12 +34,6 @@ void showTips(const QWidget* ctx) {
 
 int boxWidth(const QWidget* page) {
     return std::min(kBoxWidth, Responsive::windowSize(page).width() - 2 * metrics::space::xl);
-}
-
-void hinted(QWidget* w, const ThemeData& t) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, t.hintColor);
-    w->setPalette(pal);
 }
 
 } // namespace transfer_page_impl
@@ -67,16 +62,14 @@ void TransferPage::onStart() {
 
 QWidget* TransferPage::accountBox(const std::optional<Asset>& asset, bool transferOut) {
     const S& s = S::of();
-    const ThemeData& t = AppTheme::current();
-    auto* money = new QLabel(CurrencyHelper::getAssetSign(asset.has_value(), asset ? asset->currency : std::nullopt) +
-                             date_utils::formatMoney(asset ? asset->getMoneyWithInstalment() : 0.0));
-    QFont f = money->font();
-    f.setBold(true);
-    money->setFont(f);
-    if (!asset) transfer_page_impl::hinted(money, t);
+    const TextFormat moneyFormat = asset ? textformat::body.bold() : textformat::body.bold().in(TextColor::Hint);
+    QLabel* money =
+        themedLabel(CurrencyHelper::getAssetSign(asset.has_value(), asset ? asset->currency : std::nullopt) +
+                        date_utils::formatMoney(asset ? asset->getMoneyWithInstalment() : 0.0),
+                    moneyFormat, false);
     const QString name = asset ? asset->name : transferOut ? s.from_asset() : s.target_asset();
     auto* title = new ElidedLabel(name);
-    if (!asset) transfer_page_impl::hinted(title, t);
+    bindText(title, asset ? textformat::title : textformat::title.in(TextColor::Hint));
     QPointer<TransferPage> self(this);
     auto* tile = new ZVListTile({.leading = new AssetIconWidget(asset, 32),
                                  .trailing = money,

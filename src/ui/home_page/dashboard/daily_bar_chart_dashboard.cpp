@@ -5,6 +5,7 @@
 #include "ui/statistics/stat_chart_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -31,11 +32,8 @@ DailyBarChartDashBoard::DailyBarChartDashBoard(QWidget* parent) : QWidget(parent
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     col->setSpacing(0);
-    auto* title = new QLabel(S::of().home_bar_chart_title());
+    QLabel* title = themedLabel([] { return S::of().home_bar_chart_title(); }, textformat::title.bold(), false);
     title->setObjectName(QStringLiteral("dashboardBarTitle"));
-    AppTheme::watch(title, [title] {
-        title->setFont(AppTheme::current().titleMedium.with(std::nullopt, std::nullopt, 700).font());
-    });
     col->addWidget(title);
     col->addSpacing(metrics::space::xl);
     _host = new QVBoxLayout;

@@ -2,7 +2,7 @@
 
 #include "ui/statistics/category/single_bar_chart_logic.h"
 #include "ui/widget/chart/bar_chart_view.h"
-#include "ui/widget/chart/chart_aspect_box.h"
+#include "ui/widget/chart/chart_ratio_box.h"
 
 namespace daily_bar_chart_helper {
 

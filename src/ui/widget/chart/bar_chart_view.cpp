@@ -5,6 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+
 namespace bar_chart_view {
 
 // A rod from y0 to y1 (pixels) with its free end rounded.
@@ -78,12 +80,13 @@ QRectF BarChartView::rodRect(int group, int rod) const {
     const QRectF plot = plotRect();
     const auto [lo, hi] = drawnRange();
     const QList<double> centres = groupCentres(_data, plot);
+    const double scale = rodScale(_data, plot);
     const BarGroup& g = _data.groups[group];
-    double left = centres[group] - groupWidth(g) / 2;
+    double left = centres[group] - groupWidth(g) * scale / 2;
     for (int i = 0; i < rod; ++i)
-        left += g.rods[i].width + g.rodSpace;
+        left += (g.rods[i].width + g.rodSpace) * scale;
     const double y0 = yOf(0, lo, hi, plot), y1 = yOf(drawnValue(group, rod), lo, hi, plot);
-    return QRectF(QPointF(left, std::min(y0, y1)), QPointF(left + g.rods[rod].width, std::max(y0, y1)));
+    return QRectF(QPointF(left, std::min(y0, y1)), QPointF(left + g.rods[rod].width * scale, std::max(y0, y1)));
 }
 
 void BarChartView::paintEvent(QPaintEvent*) {
@@ -92,33 +95,18 @@ void BarChartView::paintEvent(QPaintEvent*) {
     const QRectF plot = plotRect();
     const auto [lo, hi] = drawnRange();
 
-    if (_data.grid.horizontal && hi > lo) {
-        QPen pen(resolveColor(this, _data.grid.color));
-        pen.setWidthF(_data.grid.width);
-        p.setPen(pen);
-        for (double v : axisValues(lo, hi, _data.grid.interval, false)) {
-            const double y = yOf(v, lo, hi, plot);
-            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        }
-    }
-    const Borders& b = _data.border;
-    if (b.left || b.right || b.top || b.bottom) {
-        QPen pen(resolveColor(this, b.color));
-        pen.setWidthF(b.width);
-        p.setPen(pen);
-        if (b.left) p.drawLine(plot.topLeft(), plot.bottomLeft());
-        if (b.right) p.drawLine(plot.topRight(), plot.bottomRight());
-        if (b.top) p.drawLine(plot.topLeft(), plot.topRight());
-        if (b.bottom) p.drawLine(plot.bottomLeft(), plot.bottomRight());
-    }
+    paintGrid(p, plot, lo, hi, _data.grid);
+    paintBorders(p, plot, _data.border);
 
     const QList<double> centres = groupCentres(_data, plot);
+    const double scale = rodScale(_data, plot);
     p.setPen(Qt::NoPen);
     for (int g = 0; g < _data.groups.size(); ++g) {
         const BarGroup& group = _data.groups[g];
-        double left = centres[g] - groupWidth(group) / 2;
+        double left = centres[g] - groupWidth(group) * scale / 2;
         for (int i = 0; i < group.rods.size(); ++i) {
-            const BarRod& rod = group.rods[i];
+            BarRod rod = group.rods[i];
+            rod.width *= scale;
             const double y0 = yOf(0, lo, hi, plot);
             if (rod.backgroundShown && !rod.backgroundHidden && rod.backgroundColor.kind != ChartColor::Kind::None) {
                 p.fillPath(bar_chart_view::rodPath(left, rod.width, y0, yOf(rod.backgroundTo, lo, hi, plot),
@@ -136,19 +124,11 @@ void BarChartView::paintEvent(QPaintEvent*) {
                            Qt::AlignHCenter | Qt::AlignBottom, _data.labels.fontSize, c);
                 p.setPen(Qt::NoPen);
             }
-            left += rod.width + group.rodSpace;
+            left += rod.width + group.rodSpace * scale;
         }
     }
 
-    if (_data.left.show && _data.left.text) {
-        const SideTitles& t = _data.left;
-        const QColor c = resolveColor(this, t.color);
-        for (double v : axisValues(lo, hi, t.interval, t.includeEnds)) {
-            const double y = yOf(v, lo, hi, plot);
-            paintTitle(p, t.text(v, -1), QRectF(0, y - 8, plot.left() - t.space, 16),
-                       (t.alignEnd ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, t.fontSize, c);
-        }
-    }
+    paintLeftTitles(p, plot, lo, hi, _data.left);
     if (_data.bottom.show && _data.bottom.text) {
         const SideTitles& t = _data.bottom;
         const QColor c = resolveColor(this, t.color);

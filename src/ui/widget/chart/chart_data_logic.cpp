@@ -41,18 +41,27 @@ double groupWidth(const BarGroup& g) {
     return w;
 }
 
+double rodScale(const BarChartData& d, const QRectF& plot) {
+    double total = 0;
+    for (const BarGroup& g : d.groups)
+        total += groupWidth(g);
+    const double room = plot.width() * 0.9;
+    return total > room && total > 0 ? std::max(0.0, room / total) : 1.0;
+}
+
 QList<double> groupCentres(const BarChartData& d, const QRectF& plot) {
     QList<double> out;
     const qsizetype n = d.groups.size();
     if (n == 0) return out;
+    const double scale = rodScale(d, plot);
     double total = 0;
     for (const BarGroup& g : d.groups)
-        total += groupWidth(g);
+        total += groupWidth(g) * scale;
     const double free = std::max(0.0, plot.width() - total);
     const double gap = d.spacing == GroupSpacing::Evenly ? free / double(n + 1) : free / double(n);
     double x = plot.left() + (d.spacing == GroupSpacing::Evenly ? gap : gap / 2);
     for (const BarGroup& g : d.groups) {
-        const double w = groupWidth(g);
+        const double w = groupWidth(g) * scale;
         out.append(x + w / 2);
         x += w + gap;
     }

@@ -164,6 +164,8 @@ std::pair<double, double> barRange(const BarChartData& d, int touched);
 double yOf(double value, double minY, double maxY, const QRectF& plot);
 // Total width of a group's rods and spaces.
 double groupWidth(const BarGroup& g);
+// The factor rod widths and spaces are drawn at: 1, or less when the groups would not fit.
+double rodScale(const BarChartData& d, const QRectF& plot);
 // Centre x of each group.
 QList<double> groupCentres(const BarChartData& d, const QRectF& plot);
 // The group whose slot holds x (slots split the gaps between neighbours), else -1.

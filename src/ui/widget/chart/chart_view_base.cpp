@@ -5,6 +5,8 @@
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
@@ -13,6 +15,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
 
 namespace chart {
 
@@ -130,16 +134,16 @@ void ChartViewBase::focusOutEvent(QFocusEvent* e) {
 void ChartViewBase::paintTitle(QPainter& p, const QString& text, const QRectF& box, Qt::Alignment align, double size,
                                const QColor& color, bool bold) const {
     if (text.isEmpty()) return;
-    TextStyle style{color, size, bold ? std::optional<int>(700) : std::nullopt};
-    p.setFont(style.font());
-    p.setPen(color);
-    p.drawText(box, int(align), text);
+    TextFormat f{size <= metrics::font::chartLabel ? TextRole::ChartLabel : TextRole::Caption};
+    if (bold) f = f.bold();
+    paintTextInColor(p, box.toAlignedRect(), text, f, color, align);
 }
 
 void ChartViewBase::paintTooltip(QPainter& p, const QString& text, const QPointF& anchor, const TooltipStyle& style,
                                  const QRectF& bounds) const {
     if (text.isEmpty()) return;
-    const QFont font = TextStyle{AppTheme::color(ColorRole::ChartTooltipText), style.fontSize}.font();
+    const QFont font =
+        fontOf(TextFormat{style.fontSize <= metrics::font::chartLabel ? TextRole::ChartLabel : TextRole::Caption});
     const QFontMetricsF fm(font);
     const double wrap = style.maxWidth > 0 ? style.maxWidth - 2 * style.padH : 10000;
     const QRectF textBox = fm.boundingRect(QRectF(0, 0, wrap, 10000), Qt::AlignLeft | Qt::TextWordWrap, text);
@@ -158,13 +162,40 @@ void ChartViewBase::paintTooltip(QPainter& p, const QString& text, const QPointF
     p.drawText(box.adjusted(style.padH, style.padV, -style.padH, -style.padV), Qt::AlignLeft | Qt::TextWordWrap, text);
 }
 
+void ChartViewBase::paintGrid(QPainter& p, const QRectF& plot, double lo, double hi, const GridLines& grid) const {
+    if (!grid.horizontal || hi <= lo) return;
+    QPen pen(resolveColor(this, grid.color));
+    pen.setWidthF(grid.width);
+    p.setPen(pen);
+    for (double v : axisValues(lo, hi, grid.interval, false)) {
+        const double y = yOf(v, lo, hi, plot);
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+}
+
+void ChartViewBase::paintBorders(QPainter& p, const QRectF& plot, const Borders& b) const {
+    if (!b.left && !b.right && !b.top && !b.bottom) return;
+    QPen pen(resolveColor(this, b.color));
+    pen.setWidthF(b.width);
+    p.setPen(pen);
+    if (b.left) p.drawLine(plot.topLeft(), plot.bottomLeft());
+    if (b.right) p.drawLine(plot.topRight(), plot.bottomRight());
+    if (b.top) p.drawLine(plot.topLeft(), plot.topRight());
+    if (b.bottom) p.drawLine(plot.bottomLeft(), plot.bottomRight());
+}
+
+void ChartViewBase::paintLeftTitles(QPainter& p, const QRectF& plot, double lo, double hi, const SideTitles& t) const {
+    if (!t.show || !t.text) return;
+    const QColor c = resolveColor(this, t.color);
+    for (double v : axisValues(lo, hi, t.interval, t.includeEnds)) {
+        const double y = std::clamp(yOf(v, lo, hi, plot) - 8, 0.0, std::max(0.0, height() - 16.0));
+        paintTitle(p, t.text(v, -1), QRectF(0, y, plot.left() - t.space, 16),
+                   (t.alignEnd ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, t.fontSize, c);
+    }
+}
+
 void ChartViewBase::paintFocusRing(QPainter& p) const {
-    if (!hasFocus()) return;
-    QPen ring(AppTheme::current().scheme.secondary);
-    ring.setWidthF(metrics::space::hair);
-    p.setPen(ring);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
 }
 
 } // namespace chart

@@ -48,6 +48,10 @@ protected:
     void paintTooltip(QPainter& p, const QString& text, const QPointF& anchor, const TooltipStyle& style,
                       const QRectF& bounds) const;
     void paintFocusRing(QPainter& p) const;
+    // Horizontal grid lines, border lines and the left axis titles of a plot of that value range.
+    void paintGrid(QPainter& p, const QRectF& plot, double lo, double hi, const GridLines& grid) const;
+    void paintBorders(QPainter& p, const QRectF& plot, const Borders& b) const;
+    void paintLeftTitles(QPainter& p, const QRectF& plot, double lo, double hi, const SideTitles& t) const;
     void paintTitle(QPainter& p, const QString& text, const QRectF& box, Qt::Alignment align, double size,
                     const QColor& color, bool bold = false) const;
 

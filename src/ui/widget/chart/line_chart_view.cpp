@@ -1,5 +1,7 @@
 #include "ui/widget/chart/line_chart_view.h"
 
+#include "ui/theme/text_format.h"
+
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -46,25 +48,8 @@ void LineChartView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
     const double lo = _data.minY, hi = _data.maxY;
-    if (_data.grid.horizontal && hi > lo) {
-        QPen pen(resolveColor(this, _data.grid.color));
-        pen.setWidthF(_data.grid.width);
-        p.setPen(pen);
-        for (double v : axisValues(lo, hi, _data.grid.interval, false)) {
-            const double y = yOf(v, lo, hi, plot);
-            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        }
-    }
-    const Borders& b = _data.border;
-    {
-        QPen pen(resolveColor(this, b.color));
-        pen.setWidthF(b.width);
-        p.setPen(pen);
-        if (b.left) p.drawLine(plot.topLeft(), plot.bottomLeft());
-        if (b.right) p.drawLine(plot.topRight(), plot.bottomRight());
-        if (b.top) p.drawLine(plot.topLeft(), plot.topRight());
-        if (b.bottom) p.drawLine(plot.bottomLeft(), plot.bottomRight());
-    }
+    paintGrid(p, plot, lo, hi, _data.grid);
+    paintBorders(p, plot, _data.border);
     const double t = progress();
     for (int l = 0; l < _data.lines.size(); ++l) {
         const LineSeries& line = _data.lines[l];
@@ -97,22 +82,14 @@ void LineChartView::paintEvent(QPaintEvent*) {
                 p.drawEllipse(pt, line.dotRadius, line.dotRadius);
         }
     }
-    if (_data.left.show && _data.left.text) {
-        const SideTitles& s = _data.left;
-        for (double v : axisValues(lo, hi, s.interval, s.includeEnds)) {
-            const double y = yOf(v, lo, hi, plot);
-            paintTitle(p, s.text(v, -1), QRectF(0, y - 8, plot.left() - s.space, 16),
-                       (s.alignEnd ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, s.fontSize,
-                       resolveColor(this, s.color));
-        }
-    }
+    paintLeftTitles(p, plot, lo, hi, _data.left);
     if (_data.bottom.show && _data.bottom.text && !_data.lines.isEmpty()) {
         const SideTitles& s = _data.bottom;
         const QList<LinePoint>& pts = _data.lines.first().points;
         // One title per position, or as many as fit without touching.
         int every = 1;
         if (!s.interval && pts.size() > 1) {
-            const QFontMetricsF fm(TextStyle{QColor(), s.fontSize}.font());
+            const QFontMetricsF fm(fontOf(TextFormat{TextRole::ChartLabel}));
             const double slot = plot.width() / double(pts.size() - 1);
             every = std::max(1, int(std::ceil((fm.horizontalAdvance(QStringLiteral("00")) + 8) / std::max(slot, 1.0))));
         }

@@ -52,7 +52,8 @@ bool pieLabelInside(const PieData& d, const QRectF& bounds, int slice, double wi
     const double ring = d.ringWidth ? *d.ringWidth : outer;
     const double middle = outer - ring / 2;
     const double arc = qDegreesToRadians(angles[slice].second) * middle;
-    return ring >= height && arc >= width;
+    // Text runs across the ring at the sides: it must fit the ring's thickness and its arc.
+    return ring >= height && ring >= width && arc >= width;
 }
 
 } // namespace chart

@@ -1,6 +1,7 @@
 #include "ui/widget/chart/pie_chart_view.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_format.h"
 
 #include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>
@@ -35,7 +36,7 @@ void PieChartView::paintEvent(QPaintEvent*) {
     const double inner = outer - ring;
     const auto angles = pieAngles(_data);
     const QColor border = AppTheme::current().cardColor;
-    const QFont labelFont = TextStyle{QColor(), _data.labelSize}.font();
+    const QFont labelFont = fontOf(TextFormat{TextRole::ChartLabel});
     const QFontMetricsF fm(labelFont);
     for (int i = 0; i < angles.size(); ++i) {
         const auto [start, span] = angles[i];
@@ -77,9 +78,9 @@ void PieChartView::paintEvent(QPaintEvent*) {
             if (std::sin(mid) < -0.2) box.moveRight(at.x());
         }
         box = box.intersected(bounds);
-        p.setFont(labelFont);
-        p.setPen(inside ? QColor(Qt::white) : AppTheme::current().bodyLarge.color);
-        p.drawText(box, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, box.width() + 1));
+        paintTextInColor(p, box.toAlignedRect(), label, TextFormat{TextRole::ChartLabel},
+                         inside ? AppTheme::color(ColorRole::ChartTooltipText) : AppTheme::current().bodyLarge.color,
+                         Qt::AlignCenter);
     }
     if (_data.centreTitle) {
         const QColor c = AppTheme::current().bodyLarge.color;

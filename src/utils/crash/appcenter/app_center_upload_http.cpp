@@ -1,4 +1,5 @@
 #include "utils/crash/appcenter/app_center_upload_http.h"
+#include "core/json_input.h"
 
 #include "core/global/host_rules.h"
 #include "core/network/http_client.h"
@@ -42,7 +43,7 @@ std::shared_ptr<Client> client() {
 
 bool AppCenterUploadHttp::parseResponse(int status, const QByteArray& body) {
     if (status != 200) return false;
-    const auto j = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const auto j = json_input::parse(body, "crash upload answer");
     if (j.is_discarded() || !j.is_object()) return false;
     auto it = j.find("status");
     return it != j.end() && it->is_string() && it->get<std::string>() == "Success";

@@ -1,4 +1,5 @@
 #include "utils/crash/crashkit/crash_kit_handler.h"
+#include "core/json_input.h"
 
 #include "core/api_configs.h"
 #include "core/app_config.h"
@@ -114,8 +115,7 @@ QCoro::Task<bool> CrashKitHandler::_upload(QString tag, QString log, std::option
     try {
         std::optional<nlohmann::ordered_json> params;
         if (values) {
-            params = nlohmann::ordered_json::parse(maskSecrets(QString::fromStdString(values->dump())).toStdString(),
-                                                   nullptr, false);
+            params = json_input::parse(maskSecrets(QString::fromStdString(values->dump())).toUtf8(), "crash values");
             if (params->is_discarded()) params.reset();
         }
         ClientAPI api;

@@ -1,4 +1,4 @@
-#include "ui/widget/chart/chart_aspect_box.h"
+#include "ui/widget/chart/chart_ratio_box.h"
 
 #include "ui/widget/chart/chart_view_base.h"
 

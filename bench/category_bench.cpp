@@ -1,0 +1,139 @@
+// The category manager over a real-use file of 100,000 bills in 20 categories (about 5,000 each):
+// a tab's first painted cards, the deletion check's local count and the local delete with a
+// replacement (the row and the move of its bills in one transaction).
+#include "bean/bill.h"
+#include "core/app_paths.h"
+#include "core/database/sqlite_db.h"
+#include "core/session.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "database/db_provider.h"
+#include "ui/category/category_manage_page.h"
+#include "ui/category/manage_presenter.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+
+namespace category_bench {
+
+constexpr int kBills = 100'000;
+constexpr int kCategories = 20;
+const QString kUser = QStringLiteral("u1");
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "zelvo_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+QList<Category> categories() {
+    QList<Category> cats;
+    for (int i = 1; i <= kCategories + 1; ++i) { // the last one stays unused: the replacement
+        Category c(QStringLiteral("cat%1").arg(i), 0);
+        c.id = i;
+        c.parentId = -1;
+        c.level = 1;
+        c.sort = i;
+        c.bookId = -1;
+        c.userid = kUser;
+        c.icon = QStringLiteral("cateic_gouwu.png");
+        cats << c;
+    }
+    return cats;
+}
+
+void fill() {
+    CategoryDao().saveAll(categories());
+    QRandomGenerator rng(7);
+    const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 span = 5LL * 365 * 86'400;
+    QList<Bill> bills;
+    bills.reserve(kBills);
+    for (qint64 id = 1; id <= kBills; ++id) {
+        Bill b;
+        b.id = id;
+        b.userid = kUser;
+        b.time = start + qint64(rng.bounded(quint32(span)));
+        b.createtime = b.updatetime = b.time;
+        b.status = id % 50 == 0 ? Bill::Changed : Bill::Synced;
+        b.type = Bill::Spend;
+        b.money = double(rng.bounded(20000)) / 100.0;
+        b.cateid = rng.bounded(1, kCategories + 1);
+        b.assetid = rng.bounded(1, 11);
+        b.remark = QStringLiteral("n%1").arg(id);
+        bills << b;
+    }
+    BillDao().saveAll(bills);
+    DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
+}
+
+QTemporaryDir& tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void open() {
+    static bool filled = false;
+    Session::setUserIdForTest(kUser);
+    if (filled) return;
+    DBProvider::db().close();
+    AppPaths::overrideDataDir(tempDir().path());
+    fill();
+    filled = true;
+}
+
+} // namespace category_bench
+
+using namespace category_bench;
+
+// Reading a tab's tree and building its cards, up to the first paint.
+static void BM_CategoryTabFirstCards(benchmark::State& state) {
+    app();
+    open();
+    for (auto _ : state) {
+        CateManageSinglePage tab({.type = 0, .book = Book::newDefaultBook()});
+        tab.resize(390, 800);
+        tab.show();
+        tab.reload();
+        benchmark::DoNotOptimize(tab.grab());
+    }
+}
+
+static void BM_CategoryDeleteCheckLocalCount(benchmark::State& state) {
+    open();
+    ManagePresenter p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.localBillCount(7));
+    state.counters["bills"] = double(p.localBillCount(7));
+}
+
+// The row delete and the move of about 5,000 bills to the replacement, in one transaction; each
+// run moves them back outside the timing.
+static void BM_CategoryLocalDeleteWithReplacement(benchmark::State& state) {
+    open();
+    CategoryDao dao;
+    const Category seven = categories()[6];
+    for (auto _ : state) {
+        zdb::Database& d = DBProvider::db().database();
+        {
+            zdb::Transaction tx(d);
+            dao.remove(7);
+            BillDao().updateFieldsBy({QStringLiteral("cateid")}, {7}, zdb::Row{{"cateid", kCategories + 1}});
+            tx.commit();
+        }
+        state.PauseTiming();
+        dao.insertOrReplace(seven);
+        BillDao().updateFieldsBy({QStringLiteral("cateid")}, {kCategories + 1}, zdb::Row{{"cateid", 7}});
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_CategoryTabFirstCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategoryDeleteCheckLocalCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CategoryLocalDeleteWithReplacement)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,116 @@
+#include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
+
+#include "bean/billlist/bill_group.h"
+#include "bean/billlist/bill_list_model.h"
+#include "bean/billlist/home_page_data_list.h"
+#include "core/clock.h"
+#include "generated/s.h"
+#include "responsive/responsive.h"
+#include "ui/account/login_tips_widget.h"
+#include "ui/home_page/main_header_widget.h"
+#include "ui/home_page/mainbilllist/main_bill_list_logic.h"
+#include "ui/sync/sync_entry_widget.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/list/plain_row_delegate.h"
+#include "utils/crash/crash_catcher.h"
+#include "widgets/refresh_list_view.h"
+
+#include "utils/crash/detach.h"
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+MainBillListForMobile::MainBillListForMobile(QWidget* parent)
+    : QWidget(parent), _notifier(this), _model(std::make_unique<BillListModel>()) {
+    setObjectName(QStringLiteral("mainBillListForMobile"));
+    _delegate = new BillListDelegate(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RefreshListView::Options o;
+    o.model = _model.get();
+    o.delegate = _delegate;
+    _list = new RefreshListView(std::move(o), this);
+    layout->addWidget(_list);
+    _notifier.start();
+    rebuild();
+    // The first load after the first frame.
+    QTimer::singleShot(
+        0, this, [this] { detach(_notifier.refreshDataAndStartSync(false), QStringLiteral("home list: first load")); });
+}
+
+MainBillListForMobile::~MainBillListForMobile() { _notifier.stop(); }
+
+QCoro::Task<void> MainBillListForMobile::refreshDataAndStartSync(bool forceSync) {
+    co_await _notifier.refreshDataAndStartSync(forceSync);
+}
+
+void MainBillListForMobile::scrollToTop() { _list->listView()->verticalScrollBar()->setValue(0); }
+
+void MainBillListForMobile::onListReset() {
+    const auto& data = _notifier.monthData();
+    _model->refresh(data && data->billList ? data->billList->bills() : QList<Bill>{});
+    rebuild();
+}
+
+void MainBillListForMobile::onListChanged() { onListReset(); }
+
+void MainBillListForMobile::rebuild() {
+    _codes = _notifier.loaded() ? _notifier.headerCodes() : QList<int>{};
+    RefreshListView::Options o = _list->options();
+    o.model = _model.get();
+    o.delegate = _delegate;
+    o.headerCount = int(_codes.size());
+    o.headerBuilder = [this](const QWidget*, int index) { return buildHeader(_codes.value(index)); };
+    o.emptyView = [] { return new ResponsiveListFooter(false); };
+    o.noMoreView = [] { return new ResponsiveListFooter(false); };
+    o.onRefresh = [this]() -> QCoro::Task<void> { co_await _notifier.refreshDataAndStartSync(true); };
+    o.onItemClick = [this](int row) { onItemClick(row); };
+    _list->setOptions(std::move(o));
+}
+
+QWidget* MainBillListForMobile::buildHeader(int code) {
+    using namespace main_bill_list_logic;
+    switch (code) {
+    case kTopHeader: {
+        auto* header = new MainHeaderWidget(_notifier.monthData());
+        return header;
+    }
+    case kLoginHint: return login_pop::buildLoginTips(this);
+    case kWelcome: return new LoginTipsWidget;
+    case kSyncEntry: return new SyncEntryWidget;
+    case kEmpty:
+        return new EmptyListHintWidget({.title = S::of().main_bill_empty_title(),
+                                        .hint = S::of().main_bill_empty_hint(),
+                                        .showImage = true,
+                                        .image = QString::fromLatin1(EmptyListHintWidget::kMainEmptyImage),
+                                        .imageHeight = 200});
+    default: {
+        // Cards whose screens are registered later take no room.
+        auto* none = new QWidget;
+        none->setFixedHeight(0);
+        return none;
+    }
+    }
+}
+
+void MainBillListForMobile::onItemClick(int row) {
+    const BillListRow* r = _model->rowAt(row);
+    if (!r || !r->isGroup()) return;
+    const auto* day = dynamic_cast<const BillGroupDay*>(r->group);
+    if (!day) return; // month headers are inert
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::nowMs());
+    const QDateTime at(QDateTime::fromSecsSinceEpoch(day->time).date(), now.time());
+    home_routes::openBillEntry(this, {.initType = 0, .billTime = at.toSecsSinceEpoch()});
+}
+
+namespace main_bill_list {
+
+void registerSlot() {
+    home_routes::registerSlot(QStringLiteral("mobile_bill_list"), [] { return new MainBillListForMobile; });
+}
+
+} // namespace main_bill_list

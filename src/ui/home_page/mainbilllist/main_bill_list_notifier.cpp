@@ -1,0 +1,155 @@
+#include "ui/home_page/mainbilllist/main_bill_list_notifier.h"
+
+#include "bean/bill.h"
+#include "bean/billlist/home_page_data_list.h"
+#include "bean/book.h"
+#include "core/account_manager.h"
+#include "core/book_manager.h"
+#include "core/events.h"
+#include "core/sync/data_syncer_v2.h"
+#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_period_logic.h"
+#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/mainbilllist/main_bill_list_logic.h"
+#include "utils/crash/crash_catcher.h"
+
+#include "utils/crash/detach.h"
+#include <qcoro/qcorotask.h>
+
+namespace main_bill_list_logic {
+
+void refreshWeeklyData() { refreshWeeklyEntryStat(); }
+
+void refreshBudget() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1); }
+
+} // namespace main_bill_list_logic
+
+MainBillListNotifier::MainBillListNotifier(MainBillListSink* sink)
+    : _sink(sink), _presenter(this), _monthData(std::make_shared<HomePageDataList>(DateFilter::newMonthFilter())) {}
+
+MainBillListNotifier::~MainBillListNotifier() {
+    stop();
+    _presenter.detachView();
+}
+
+void MainBillListNotifier::start() {
+    if (_started) return;
+    _started = true;
+    auto keep = [this](const auto& key, auto fn) {
+        _tokens.append({QString::fromLatin1(key.name), listen(key, std::move(fn))});
+    };
+    keep(events::billAdd, [this](const Bill& b) { onBillAdd(b); });
+    keep(events::billEdit, [this](const Bill& b) { onBillEdit(b); });
+    keep(events::billDelete, [this](const Bill& b) { onBillDelete(b); });
+    keep(events::accountChange, [this](bool) {
+        detach(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
+        main_bill_list_logic::refreshWeeklyData();
+        refreshWidget(true);
+    });
+    keep(events::categoryDelete, [this](const QList<qint64>&) { refreshLater(QStringLiteral("category delete")); });
+    keep(events::categoryUpdate, [this](int) { refreshLater(QStringLiteral("category update")); });
+    keep(events::moneyColorSwitch, [this] { refreshLater(QStringLiteral("money colours")); });
+    keep(events::billMainRefreshLocal, [this] {
+        refreshLater(QStringLiteral("local refresh"));
+        main_bill_list_logic::refreshWeeklyData();
+    });
+    keep(events::billMainRefreshUi, [this] {
+        if (_sink) _sink->onListChanged();
+    });
+    keep(events::billOnSyncSuccess, [this](const QList<int>& moved) {
+        if (moved.value(0, 0) > 0) refreshLater(QStringLiteral("after sync"));
+    });
+    keep(events::bookSwitch, [this] {
+        home_period::resetMonth();
+        main_bill_list_logic::refreshWeeklyData();
+        refreshWidget(true);
+    });
+    keep(events::bookRangeChanged, [this] {
+        home_period::resetMonth();
+        refreshWidget(true);
+    });
+    _periodConnection = QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed,
+                                         [this] { refreshLater(QStringLiteral("period")); });
+}
+
+void MainBillListNotifier::stop() {
+    for (const auto& [name, token] : _tokens)
+        eventBus().removeListener(name, token);
+    _tokens.clear();
+    QObject::disconnect(_periodConnection);
+    _started = false;
+}
+
+void MainBillListNotifier::refreshLater(const QString& what) {
+    detach(refreshData(), QStringLiteral("home list: ") + what);
+}
+
+QCoro::Task<void> MainBillListNotifier::refreshData() {
+    const DateFilter filter = home_providers::homeTimeProvider().value();
+    try {
+        co_await _presenter.loadData(filter);
+    } catch (const std::exception& e) {
+        CrashCatcher::instance().report(QStringLiteral("home list: reading the bills failed: ") +
+                                            QString::fromUtf8(e.what()),
+                                        CrashCatcher::currentStackTrace());
+    }
+}
+
+QCoro::Task<void> MainBillListNotifier::refreshDataAndStartSync(bool forceSync) {
+    co_await refreshData();
+    co_await startSync(forceSync);
+}
+
+QCoro::Task<void> MainBillListNotifier::startSync(bool forceSync) {
+    DataSyncerV2& syncer = dataSyncerV2();
+    if (forceSync || syncer.needAutoRefreshByTime()) co_await syncer.startSync();
+}
+
+bool MainBillListNotifier::isEmpty() const { return !_monthData || _monthData->isEmpty(); }
+
+QList<int> MainBillListNotifier::headerCodes() const {
+    const bool signedOut = !AccountManager::instance().isLogin();
+    const double reimbursable =
+        _monthData && _monthData->billList ? _monthData->billList->statSet.baoxiaoWithRefund : 0;
+    return main_bill_list_logic::headerCodes(signedOut, _monthData ? _monthData->size() : 0, reimbursable);
+}
+
+void MainBillListNotifier::onGetData(std::shared_ptr<HomePageDataList> data) {
+    // A result for a period no longer shown (a slower read that a later choice overtook) is dropped.
+    if (!_started || !data || !(data->dateFilter == home_providers::homeTimeProvider().value())) return;
+    _loaded = true;
+    _monthData = std::move(data);
+    if (_sink) _sink->onListReset();
+}
+
+bool MainBillListNotifier::inThisMonth(const Bill& bill) const {
+    const Book& book = BookManager::instance().currentBook();
+    return main_bill_list_logic::inPeriod(bill.time, home_providers::homeTimeProvider().value(),
+                                          book.config ? &*book.config : nullptr);
+}
+
+void MainBillListNotifier::refreshWidget(bool force) {
+    _presenter.refreshWidget(home_providers::homeTimeProvider().value(), force);
+}
+
+void MainBillListNotifier::changed() {
+    if (_sink) _sink->onListChanged();
+    refreshWidget();
+}
+
+void MainBillListNotifier::onBillAdd(const Bill& bill) {
+    if (inThisMonth(bill) && bill.bookId == BookManager::instance().getCurrentBookId() && _monthData->append(bill))
+        changed();
+    main_bill_list_logic::refreshBudget();
+}
+
+void MainBillListNotifier::onBillEdit(const Bill& bill) {
+    if (_monthData->update(bill)) changed();
+    main_bill_list_logic::refreshBudget();
+}
+
+void MainBillListNotifier::onBillDelete(const Bill& bill) {
+    if (bill.id < 0) return;
+    if (inThisMonth(bill) && _monthData->remove(bill)) changed();
+    main_bill_list_logic::refreshBudget();
+}

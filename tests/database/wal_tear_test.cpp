@@ -1,0 +1,111 @@
+#include "db_fixture.h"
+#include "page_reader_fixture.h"
+
+#include "database/base_dao.h"
+#include "database/wal_check.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace wal_tear_test_impl {
+
+quint32 be32(const QByteArray& b, qsizetype at) {
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
+           quint8(b[at + 3]);
+}
+
+// Bill rowids on the table-leaf pages of the log's frames, the frame `skip` left out.
+QSet<qint64> billsInFrames(const QByteArray& wal, qint64 pageSize, int skip) {
+    QSet<qint64> out;
+    const qsizetype frame = 24 + pageSize;
+    for (qsizetype at = 32, i = 0; at + frame <= wal.size(); at += frame, ++i) {
+        if (i == skip) continue;
+        const quint32 page = be32(wal, at);
+        // Read as page 1 when it is, else as the second page of a two-page image.
+        const QByteArray bytes =
+            page == 1 ? wal.mid(at + 24, pageSize) : QByteArray(int(pageSize), '\0') + wal.mid(at + 24, pageSize);
+        out.unite(page_reader::Reader{bytes, pageSize}.billRows());
+    }
+    return out;
+}
+
+} // namespace wal_tear_test_impl
+
+using namespace wal_tear_test_impl;
+
+// Eight committed transactions in the log and one frame in the middle zeroed: SQLite replays
+// only the frames before it. The bills of the frames past the tear are read back, a copy of the
+// log is kept, and the finding waits to be told.
+TEST_F(DbTest, CommittedBillsPastATornLogAreReadBackAndACopyIsKept) {
+    userId = "u1";
+    db().exec("PRAGMA wal_autocheckpoint=0");
+    db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 pageSize = db().query("PRAGMA page_size").first().begin().value().get<qint64>();
+    const QString base = dbPath() + ".base";
+    ASSERT_TRUE(QFile::copy(dbPath(), base));
+    for (int t = 0; t < 8; ++t) {
+        QList<zdb::Row> rows;
+        for (int i = 0; i < 25; ++i)
+            rows << zdb::Row{{"id", 7'000'000LL + t * 100 + i},
+                             {"userid", "u1"},
+                             {"money", 10.5 + i},
+                             {"status", 2},
+                             {"time", 1'700'000'000 + t * 100 + i},
+                             {"remark", QString("tx %1 bill %2").arg(t).arg(i).repeated(6).toStdString()}};
+        TableAccess("user_bill").saveAllRows(rows);
+    }
+    QFile walFile(dbPath() + "-wal");
+    ASSERT_TRUE(walFile.open(QIODevice::ReadOnly));
+    QByteArray wal = walFile.readAll();
+    walFile.close();
+    DBProvider::db().close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(dbPath() + suffix);
+    ASSERT_TRUE(QFile::copy(base, dbPath()));
+
+    const qsizetype frameSize = 24 + pageSize;
+    const int frames = int((wal.size() - 32) / frameSize);
+    ASSERT_GE(frames, 8);
+    const int torn = frames / 2;
+    wal.replace(32 + torn * frameSize, frameSize, QByteArray(int(frameSize), '\0'));
+    {
+        QFile out(dbPath() + "-wal");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(wal);
+    }
+    const QSet<qint64> expected = page_reader::readerOf(base, pageSize).billRows() | billsInFrames(wal, pageSize, torn);
+    ASSERT_GT(expected.size(), 150);
+
+    wal_check::setLastFinding(std::nullopt);
+    QSet<qint64> ids;
+    for (const auto& r : db().query("SELECT id, status FROM user_bill")) {
+        ids << r["id"].get<qint64>();
+        EXPECT_EQ(r["status"], 2) << "unsynced stays unsynced";
+    }
+    EXPECT_EQ(ids, expected);
+
+    auto finding = wal_check::takeLastFinding();
+    ASSERT_TRUE(finding);
+    EXPECT_GT(finding->restored, 0);
+    QFile copy(finding->copy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << finding->copy.toStdString();
+    EXPECT_EQ(copy.readAll(), wal) << "the torn log is kept as it was";
+    EXPECT_EQ(QFileInfo(finding->copy).absolutePath(), QFileInfo(dbPath()).absolutePath());
+
+    // A whole log, at the next opening, is nothing to tell.
+    DBProvider::db().close();
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill"), expected.size());
+    EXPECT_FALSE(wal_check::takeLastFinding());
+}
+
+TEST(WalCheck, NoLogOrAWholeOneIsNothingToTell) {
+    testenv::ScopedDataDir dir;
+    const QString path = dir.path() + "/x.db";
+    EXPECT_FALSE(wal_check::inspect(path));
+    QFile f(path + "-wal");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z')); // no log at all
+    f.close();
+    EXPECT_FALSE(wal_check::inspect(path));
+}

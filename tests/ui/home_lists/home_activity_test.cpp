@@ -1,0 +1,122 @@
+#include "core/clock.h"
+#include "core/kv.h"
+#include "standin_routes.h"
+#include "ui/home_shell/home_shell_fixture.h"
+#include "ui/homeactive/home_activity_provider.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+namespace home_activity_test_impl {
+
+using Json = nlohmann::ordered_json;
+
+// Clock of the fixture: 1,765,200,000 s.
+constexpr qint64 kNow = 1'765'200'000;
+
+Json activity(const std::string& id, qint64 start = kNow - 10, qint64 end = kNow + 3600,
+              const std::string& go = "zelvo://x") {
+    return Json{{"id", id}, {"title", "Hello"}, {"goto", go}, {"start", start}, {"end", end}};
+}
+
+} // namespace home_activity_test_impl
+
+using namespace home_activity_test_impl;
+
+class HomeActivityTest : public HomeShellTest {
+protected:
+    void SetUp() override {
+        HomeShellTest::SetUp();
+        home_activity::resetForTest();
+        signIn();
+    }
+    void TearDown() override {
+        home_activity::resetForTest();
+        HomeShellTest::TearDown();
+    }
+    void serve(const Json& a) { standin::setHomeActivity(standin.server().store(), a); }
+    static std::optional<QString> shownId() {
+        const std::optional<HomeActivity> a = QCoro::waitFor(home_activity::compute());
+        return a ? a->id : std::nullopt;
+    }
+    // A new run after the gate has expired.
+    static void restartLater(qint64 ms = home_activity::kRefreshIntervalMs + 1) {
+        home_activity::resetForTest();
+        Clock::advanceMs(ms);
+    }
+};
+
+TEST_F(HomeActivityTest, OnlyAValidCurrentRecordIsShown) {
+    // Times relative to the clock of each case; "zero" keeps start and end at 0.
+    struct Case {
+        const char* what;
+        qint64 start, end;
+        std::string go;
+        bool shown;
+    };
+    const QList<Case> cases = {
+        {"current", -10, 3600, "zelvo://x", true},
+        {"empty link", -10, 3600, "", false},
+        {"expired", -7200, -3600, "zelvo://x", false},
+        {"not started", 3600, 7200, "zelvo://x", false},
+        {"zero", 0, 0, "zelvo://x", false},
+    };
+    for (const Case& c : cases) {
+        restartLater();
+        const qint64 now = Clock::nowSeconds();
+        const bool zero = std::string(c.what) == "zero";
+        serve(activity("a1", zero ? 0 : now + c.start, zero ? 0 : now + c.end, c.go));
+        EXPECT_EQ(shownId().has_value(), c.shown) << c.what;
+    }
+    restartLater();
+    serve(Json::object());
+    EXPECT_FALSE(shownId());
+    EXPECT_EQ(KV::getSysString(home_activity::kCacheKey), QString("null"));
+}
+
+TEST_F(HomeActivityTest, AnAnswerIsCachedWithItsGateAcrossARestart) {
+    serve(activity("a1", kNow - 10, kNow + 86'400));
+    EXPECT_EQ(shownId(), QString("a1"));
+    EXPECT_EQ(requestCount("active/home"), 1);
+    // Within two hours, also after a restart: the cache, no call.
+    serve(activity("a2", kNow - 10, kNow + 86'400));
+    restartLater(3'600'000);
+    EXPECT_EQ(shownId(), QString("a1"));
+    EXPECT_EQ(requestCount("active/home"), 1);
+    // Past the gate: the server again.
+    restartLater(3'600'001);
+    EXPECT_EQ(shownId(), QString("a2"));
+    EXPECT_EQ(requestCount("active/home"), 2);
+}
+
+TEST_F(HomeActivityTest, AServerRefusalChangesNeitherCacheNorGate) {
+    serve(activity("a1", kNow - 10, kNow + 86'400));
+    EXPECT_EQ(shownId(), QString("a1"));
+    const std::optional<QString> cache = KV::getSysString(home_activity::kCacheKey);
+    restartLater();
+    standin.server().failNext({.path = "active/home", .ec = 500});
+    EXPECT_FALSE(shownId());
+    EXPECT_EQ(KV::getSysString(home_activity::kCacheKey), cache);
+    // The gate was not recorded: the next start asks again.
+    home_activity::resetForTest();
+    EXPECT_EQ(shownId(), QString("a1"));
+    EXPECT_EQ(requestCount("active/home"), 3);
+}
+
+TEST_F(HomeActivityTest, ClosingHidesForTheRunAndTheSameIdForGood) {
+    serve(activity("a1", kNow - 10, kNow + 86'400));
+    home_activity::ensureLoaded();
+    auto& p = home_activity::homeActivityProvider();
+    ASSERT_TRUE(testenv::waitUntil([&] { return p.value().hasData(); }));
+    ASSERT_TRUE(p.value().data->has_value());
+    home_activity::onClose(**p.value().data);
+    EXPECT_GT(KV::getSysInt(HomeActivity::getRemoveKey("a1")).value_or(0), 0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return p.value().hasData(); }));
+    EXPECT_FALSE(p.value().data->has_value());
+    // After a restart: the closed id stays hidden, another one shows.
+    restartLater();
+    EXPECT_FALSE(shownId());
+    serve(activity("a2", kNow - 10, kNow + 86'400 * 2));
+    restartLater();
+    EXPECT_EQ(shownId(), QString("a2"));
+}
