@@ -7,8 +7,10 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/category/category_item.h"
 #include "ui/widget/category/category_picture.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -33,12 +35,19 @@ constexpr int kThumb = metrics::space::l;
 constexpr int kDot = metrics::space::s;
 constexpr double kChipFont = 10;
 
-TextStyle titleStyle() { return AppTheme::current().bodyMedium.with(std::nullopt, metrics::font::title); }
-TextStyle smallStyle() { return AppTheme::current().bodySmall.with(std::nullopt, metrics::font::caption); }
+// The kit's text formats as the painter's text styles.
+TextStyle styleOf(const TextFormat& f) {
+    return {colorOf(f), pixelSizeOf(f.role), f.weight ? std::optional<int>(f.weight) : std::nullopt};
+}
+TextStyle titleStyle() { return styleOf(textformat::title); }
+TextStyle smallStyle() { return styleOf(textformat::caption); }
 
-QPainterPath card(const QRectF& r, bool roundTop, bool roundBottom, double radius) {
+RoundCorners corners(bool roundTop, bool roundBottom, double radius) {
     const double t = roundTop ? radius : 0, b = roundBottom ? radius : 0;
-    return RoundCorners{t, t, b, b}.path(r);
+    return RoundCorners{t, t, b, b};
+}
+QPainterPath card(const QRectF& r, bool roundTop, bool roundBottom, double radius) {
+    return corners(roundTop, roundBottom, radius).path(r);
 }
 
 int textWidth(QPainter& p, const TextStyle& style, const QString& text) {
@@ -239,7 +248,7 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = card(cardRect, f.roundTop, f.roundBottom, metrics::radius::m);
-    p.fillPath(shape, t.cardColor);
+    rowpaint::card(p, cardRect, corners(f.roundTop, f.roundBottom, metrics::radius::m));
     if (f.canClick && (f.hovered || f.pressed)) {
         QColor ink = t.hintColor;
         ink.setAlphaF(f.pressed ? 0.16f : 0.08f);
@@ -327,11 +336,9 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
         break;
     }
     }
-    if (f.focused) {
-        p.setPen(QPen(t.scheme.secondary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(card(QRectF(cardRect).adjusted(1, 1, -1, -1), f.roundTop, f.roundBottom, metrics::radius::m));
-    }
+    if (f.focused)
+        rowpaint::focusRing(
+            p, card(QRectF(cardRect).adjusted(1, 1, -1, -1), f.roundTop, f.roundBottom, metrics::radius::m));
     p.restore();
 }
 
@@ -345,14 +352,14 @@ void paintGroupHeader(QPainter& p, const QRect& rect, const GroupHeaderContent& 
     p.setRenderHint(QPainter::Antialiasing);
     const QRect box = rect.adjusted(0, topMargin, 0, 0);
     const QPainterPath shape = card(box, true, false, metrics::radius::m);
-    p.fillPath(shape, t.cardColor);
+    rowpaint::card(p, box, corners(true, false, metrics::radius::m));
     if (hovered) {
         QColor ink = t.hintColor;
         ink.setAlphaF(0.08f);
         p.fillPath(shape, ink);
     }
     const QRect inner = box.adjusted(kPadH, 0, -kPadH, 0);
-    const TextStyle style = t.bodyMedium.with(std::nullopt, metrics::font::body, 600);
+    const TextStyle style = styleOf(textformat::body.withWeight(600));
     if (g.hint) {
         const int h = kTitleLine + kSmallLine;
         const int y = inner.center().y() - h / 2;
