@@ -8,15 +8,19 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QStyleHints>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace refresh_list_view_impl {
@@ -211,6 +215,10 @@ class ListView : public QAbstractItemView {
 public:
     std::function<bool(int row)> hidden;
     std::function<QList<int>()> widgetRows;
+    // A press held still on a row for the platform's press-and-hold time; the click that
+    // ends it is swallowed.
+    std::function<bool(const QModelIndex&)> longPressed; // true: taken
+    bool swallowClick = false;
 
     ListView() {
         setObjectName(QStringLiteral("refreshListScroll"));
@@ -405,7 +413,36 @@ protected:
         return QAbstractItemView::viewportEvent(e);
     }
 
+    void mousePressEvent(QMouseEvent* e) override {
+        swallowClick = false;
+        _holdTimer.stop();
+        if (longPressed && e->button() == Qt::LeftButton) {
+            _holdIndex = indexAt(e->position().toPoint());
+            _holdAt = e->position().toPoint();
+            if (_holdIndex.isValid()) {
+                if (!_holdTimer.isSingleShot()) {
+                    _holdTimer.setSingleShot(true);
+                    connect(&_holdTimer, &QTimer::timeout, this, [this] {
+                        const QPersistentModelIndex i = _holdIndex;
+                        if (!i.isValid() || !longPressed) return;
+                        swallowClick = longPressed(i);
+                    });
+                }
+                _holdTimer.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+            }
+        }
+        QAbstractItemView::mousePressEvent(e);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        _holdTimer.stop();
+        QAbstractItemView::mouseReleaseEvent(e);
+    }
+
     void mouseMoveEvent(QMouseEvent* e) override {
+        if (_holdTimer.isActive() &&
+            (e->position().toPoint() - _holdAt).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+            _holdTimer.stop();
         QAbstractItemView::mouseMoveEvent(e);
         setHover(indexAt(e->position().toPoint()));
     }
@@ -492,6 +529,9 @@ private:
     std::vector<int> _tops{0};
     int _measuredWidth = -1;
     QPersistentModelIndex _hover;
+    QTimer _holdTimer;
+    QPersistentModelIndex _holdIndex;
+    QPoint _holdAt;
     QMetaObject::Connection _removed;
 };
 
@@ -543,7 +583,14 @@ RefreshListView::RefreshListView(Options o, QWidget* parent) : QWidget(parent), 
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RefreshListView::onScrolled);
     connect(_rows, &QAbstractItemModel::rowsInserted, this, &RefreshListView::syncSpecialRows);
     connect(_rows, &QAbstractItemModel::rowsRemoved, this, &RefreshListView::syncSpecialRows);
+    _list->longPressed = [this](const QModelIndex& i) {
+        const QModelIndex s = _rows->toSource(i);
+        if (!s.isValid() || !_o.onItemLongPress) return false;
+        _o.onItemLongPress(s.row());
+        return true;
+    };
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (std::exchange(_list->swallowClick, false)) return;
         const QModelIndex s = _rows->toSource(i);
         if (s.isValid() && _o.onItemClick) _o.onItemClick(s.row());
     });

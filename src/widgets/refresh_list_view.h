@@ -44,9 +44,10 @@ public:
         ViewBuilder emptyView;  // instead of items and footer when the model has no rows
         ViewBuilder noMoreView; // the footer when no more pages exist
         std::optional<QMargins> padding;
-        int separatorHeight = 0;                      // a gap after every row but the last
-        bool separatorLine = false;                   // with a divider line drawn in the gap
-        std::function<void(int itemRow)> onItemClick; // a click on an item row
+        int separatorHeight = 0;                          // a gap after every row but the last
+        bool separatorLine = false;                       // with a divider line drawn in the gap
+        std::function<void(int itemRow)> onItemClick;     // a click on an item row
+        std::function<void(int itemRow)> onItemLongPress; // a press held on an item row
     };
 
     // Loading starts when the list is scrolled to this distance from its end or closer.

@@ -10,8 +10,11 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QtCore/QStringListModel>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
@@ -457,4 +460,43 @@ TEST(ZVRefreshIndicator, DisabledNeverPullsAndColourAvoidsWhitePrimary) {
     themeProvider().set("dblack");
     EXPECT_EQ(ZVRefreshIndicator::indicatorColor(), AppTheme::current().scheme.primary);
     themeProvider().set("white");
+}
+
+TEST(RefreshListView, APressHeldOnAnItemIsALongPressAndNoClick) {
+    Feed feed(3);
+    feed.hasMore = false;
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window, 1);
+    w.window.layout()->addWidget(v);
+    w.show();
+    QList<int> clicks, presses;
+    RefreshListView::Options o = v->options();
+    o.onItemClick = [&](int row) { clicks << row; };
+    v->setOptions(o);
+    QWidget* vp = v->listView()->viewport();
+    const QPoint second = v->rowRect(2).center();
+    const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150;
+
+    // Without a long-press action a held press is still a click.
+    QTest::mousePress(vp, Qt::LeftButton, {}, second);
+    QTest::qWait(hold);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, second);
+    EXPECT_EQ(clicks, QList<int>{1});
+
+    o.onItemLongPress = [&](int row) { presses << row; };
+    v->setOptions(o);
+    QTest::mousePress(vp, Qt::LeftButton, {}, second);
+    QTest::qWait(hold);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, second);
+    EXPECT_EQ(presses, QList<int>{1});
+    EXPECT_EQ(clicks, QList<int>{1});
+
+    // A press that moves away is neither; a short one is a click.
+    QTest::mousePress(vp, Qt::LeftButton, {}, second);
+    QTest::mouseMove(vp, second + QPoint(0, 30));
+    QTest::qWait(hold);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, second + QPoint(0, 30));
+    EXPECT_EQ(presses, QList<int>{1});
+    QTest::mouseClick(vp, Qt::LeftButton, {}, second);
+    EXPECT_EQ(clicks, (QList<int>{1, 1}));
 }

@@ -163,13 +163,22 @@ void BillItemDelegate::repaintViews() {
     updateViews(_views);
 }
 
+void BillItemDelegate::setSelection(Selection s) {
+    _selection = std::move(s);
+    repaintViews();
+}
+
 BillRowContent BillItemDelegate::contentOf(const BillListRow& row) const {
+    std::optional<bool> checked;
+    if (_selection.on) checked = _selection.isChecked && _selection.isChecked(*row.bill);
     return bill_item_logic::build(*row.bill, _switches.switches(),
                                   {.showDate = _o.showDate,
                                    .fullDate = _o.fullDate,
                                    .inAssetList = _o.inAssetList,
                                    .withPrefixDot = _o.withPrefixDot,
-                                   .isGroupEnd = row.isLastInGroup},
+                                   .isGroupEnd = row.isLastInGroup,
+                                   .checked = checked,
+                                   .mainListBatch = _selection.on && _selection.mainListBatch},
                                   app_helper::isNetworkPeakPeriod(), BeanEnv::loginUserId());
 }
 
@@ -195,7 +204,8 @@ void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     rememberView(_views, option.widget);
     const BillListRow* row = rowOf(index);
     const QRect card = option.rect.adjusted(kCardInset, 0, -kCardInset, 0);
-    const bool hovered = (option.state & QStyle::State_MouseOver) && _o.canClick;
+    const bool canClick = _o.canClick && !_selection.on;
+    const bool hovered = (option.state & QStyle::State_MouseOver) && canClick;
     if (row && row->isGroup()) {
         bill_item_paint::paintGroupHeader(*p, card, bill_item_logic::buildBillGroup(*row->group),
                                           bill_item_paint::kGroupTopMargin, false);
@@ -208,7 +218,7 @@ void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const BillRowContent c = contentOf(*row);
     bill_item_paint::RowFrame f;
     f.roundBottom = row->isLastInGroup;
-    f.canClick = _o.canClick;
+    f.canClick = canClick;
     f.hovered = hovered;
     f.pressed = hovered && (option.state & QStyle::State_Sunken);
     f.focused = option.state & QStyle::State_HasFocus;
@@ -217,7 +227,7 @@ void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
 }
 
 void BillItemDelegate::onItemClick(const QWidget* context, const BillListModel& model, int row) const {
-    if (!_o.canClick) return;
+    if (!_o.canClick || _selection.on) return;
     const BillListRow* r = model.rowAt(row);
     if (!r || !r->bill) return;
     bill_item::openBill(context, *r->bill, _o.editable);

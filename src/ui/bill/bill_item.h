@@ -93,6 +93,16 @@ public:
     explicit BillItemDelegate(QObject* parent = nullptr) : BillItemDelegate(Options{}, parent) {}
     explicit BillItemDelegate(Options o, QObject* parent = nullptr);
 
+    // Selection mode of the list: rows start with a check box in the state isChecked gives and
+    // take no tap of their own; a change only repaints.
+    struct Selection {
+        bool on = false;
+        std::function<bool(const Bill&)> isChecked;
+        bool mainListBatch = false;
+    };
+    void setSelection(Selection s);
+    const Selection& selection() const { return _selection; }
+
     const Options& options() const { return _o; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -108,6 +118,7 @@ private:
     void repaintViews();
 
     Options _o;
+    Selection _selection;
     BillRowSwitchWatcher _switches;
     BillRowImages* _images = nullptr;
     mutable QList<QPointer<QWidget>> _views;

@@ -4,6 +4,7 @@
 #include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "ui/base/navigator.h"
+#include "ui/bill/batch/bill_batch_route_observer.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -109,6 +110,7 @@ void RootView::setLockPageFactory(LockPageFactory factory) { root_view_impl::fac
 RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _state(state) {
     setObjectName(QStringLiteral("rootView"));
     _navigator = new Navigator(new QWidget, this);
+    bill_batch_route_observer::attach(_navigator);
     if (KV::getSysInt(QStringLiteral("enable_fps")).value_or(0) == 1) {
         _fps = new root_view_impl::FpsOverlay(this);
         _navigator->installEventFilter(this);
