@@ -17,6 +17,7 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/bill_doors.h"
+#include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
@@ -43,6 +44,7 @@ void installServices() {
     dataSyncerV2().installAsSyncer();
     AppTheme::install();
     WebViewPage::registerGotoTarget();
+    BillShowSettingPage::registerLink();
     // The sync's push failures go to App Center.
     ports::install(&AppCenterErrorUploader::failureLog());
     installScreenParts();
