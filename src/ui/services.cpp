@@ -17,6 +17,8 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/budget/home_budget_card.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
@@ -75,4 +77,7 @@ void installScreenParts() {
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
     // Home lists.
     main_bill_list::registerSlot();
+    // Budgets: the "budgets" menu page, the "open_budget" link and the home list's budget card.
+    BudgetManagePage::install();
+    HomeBudgetCard::install();
 }
