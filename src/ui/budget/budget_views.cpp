@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/list/swipe_action_row.h"
 
 #include <QtGui/QPainter>
@@ -42,8 +43,15 @@ budget_openers::FlaggedBills& flaggedBills() {
     return f;
 }
 
+// One line cut with an ellipsis when the row is narrow.
+QLabel* oneLine(const QString& text, const TextFormat& f) {
+    auto* l = new ElidedLabel(text);
+    bindText(l, f);
+    return l;
+}
+
 QLabel* hintLine(const QString& text) {
-    QLabel* l = themedLabel(text, textformat::caption, false);
+    QLabel* l = oneLine(text, textformat::caption);
     l->setObjectName(QStringLiteral("budgetLine"));
     return l;
 }
@@ -249,7 +257,7 @@ BudgetCategoryWidget::BudgetCategoryWidget(Options o, QWidget* parent) : QWidget
         Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::xs);
-    QLabel* name = themedLabel(shown.name.value_or(QString()), textformat::body, false);
+    QLabel* name = oneLine(shown.name.value_or(QString()), textformat::body);
     name->setObjectName(QStringLiteral("budgetCategoryName"));
     col->addWidget(name);
     _line = hintLine(line);
