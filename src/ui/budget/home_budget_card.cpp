@@ -51,19 +51,19 @@ void HomeBudgetCard::install() {
 void HomeBudgetCard::reload() {
     if (budget_helper::enableBudgetEntry(BookManager::instance().currentBook().bookid).style == 0) {
         ++_loads;
-        show(std::nullopt);
+        showSet(std::nullopt);
         return;
     }
     const int run = ++_loads;
     QPointer<HomeBudgetCard> self(this);
     detach(home_budget_card::load(self, &_loads, run,
                                   [self, run](BudgetSetV2 set) {
-                                      if (self && self->_loads == run) self->show(std::move(set));
+                                      if (self && self->_loads == run) self->showSet(std::move(set));
                                   }),
            QStringLiteral("home budget card"));
 }
 
-void HomeBudgetCard::show(std::optional<BudgetSetV2> set) {
+void HomeBudgetCard::showSet(std::optional<BudgetSetV2> set) {
     _set = std::move(set);
     while (QLayoutItem* item = _box->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();

@@ -22,7 +22,7 @@ public:
     void reload();
 
 private:
-    void show(std::optional<BudgetSetV2> set);
+    void showSet(std::optional<BudgetSetV2> set);
     QVBoxLayout* _box = nullptr;
     std::optional<BudgetSetV2> _set;
     int _loads = 0;

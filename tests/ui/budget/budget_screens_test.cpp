@@ -7,11 +7,14 @@
 #include "generated/s.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
+#include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
+#include "ui/budget/home_budget_card.h"
 #include "ui/budget/home_budget_loader_logic.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/home_page/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
@@ -282,4 +285,30 @@ TEST_F(BudgetScreens, Screenshots) {
     Clock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(12, 0)));
     closeGate(june);
     shootOne("empty", [](KitWindow&, BudgetManagePage*) {});
+}
+
+TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhenSwitchedOff) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    BudgetManagePage::install();
+    home_providers::homeTimeProvider().set(may2024());
+    KitWindow w(390, 800);
+    auto* card = new HomeBudgetCard(w.root);
+    card->resize(390, 120);
+    card->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return card->shown().has_value(); }));
+    EXPECT_DOUBLE_EQ(card->shown()->getFullBudget()->money, 500);
+    auto* full = card->findChild<FullBudgetWidget*>();
+    ASSERT_TRUE(full);
+    EXPECT_GT(card->maximumHeight(), 0);
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return pageIn(w) != nullptr; }));
+    EXPECT_EQ(pageIn(w)->logic().filter(), may2024()) << "the manager opens on the home period";
+
+    budget_helper::switchBudgetEntry(0, 0, false);
+    homeBudgetEnableProvider().set({.style = 0, .type = 0});
+    ASSERT_TRUE(testenv::waitUntil([&] { return !card->shown().has_value(); }));
+    EXPECT_EQ(card->maximumHeight(), 0) << "a switched-off card takes no room";
+    homeBudgetEnableProvider().set({});
 }
