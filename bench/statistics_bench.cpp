@@ -3,9 +3,11 @@
 // years, ids not in time order, 20 flat categories, 10 accounts, remarks "n<id>"). Each case
 // reports its own peak resident memory (bench_memory.h).
 #include "bean/billlist/home_page_data_list.h"
+#include "bean/book.h"
 #include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
 #include "bean/stat/bill_stat_item.h"
+#include "bean/stat/budget_set_v2.h"
 #include "bean/stat/stat_rows.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
@@ -13,6 +15,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/user_budget_dao.h"
 #include "ui/statistics/mvp/local_stat_engine.h"
 #include "utils/malloc_tuning.h"
 
@@ -436,6 +439,59 @@ void BM_ProcessStatMonth(benchmark::State& state) {
     state.counters["bills"] = double(n);
 }
 
+// The budget screens: one total and 20 category budgets of a period, read with their use from
+// the local bills and rebuilt into display order, and the use of one new category budget.
+void putBudgets(const DateFilter& f) {
+    QList<UserBudget> list;
+    UserBudget total(-1, UserBudget::Total, UserBudget::buildTypeByFilter(f), UserBudget::buildTypeInfo(f), kUser,
+                     100000);
+    total.budgetId = 1;
+    total.createtime = 1;
+    list << total;
+    for (int c = 1; c <= 20; ++c) {
+        UserBudget b(-1, UserBudget::ForCategory, UserBudget::buildTypeByFilter(f), UserBudget::buildTypeInfo(f), kUser,
+                     1000 + c);
+        b.budgetId = 1 + c;
+        b.cateid = c;
+        b.createtime = 1;
+        list << b;
+    }
+    UserBudgetDao().saveBudgetList(-1, f, list);
+}
+
+void budgetSet(benchmark::State& state, const DateFilter& f) {
+    use(shapeOf(state));
+    putBudgets(f);
+    Peak peak(state);
+    const Book book(-1, kUser);
+    size_t n = 0;
+    for (auto _ : state) {
+        BudgetSetV2 set(f);
+        set.refresh(UserBudgetDao().listByDateFilter(kUser, book, f));
+        n = set.budgets.size();
+        benchmark::DoNotOptimize(set.getTotalCateLimit());
+    }
+    state.counters["budgets"] = double(n);
+}
+
+void BM_BudgetMonthSet(benchmark::State& state) { budgetSet(state, DateFilter::create(2023, {.month = 6})); }
+void BM_BudgetYearSet(benchmark::State& state) { budgetSet(state, DateFilter::newYearFilter(2023)); }
+
+void BM_BudgetCategoryStat(benchmark::State& state) {
+    use(shapeOf(state));
+    Peak peak(state);
+    const DateFilter f = DateFilter::create(2023, {.month = 6});
+    Category c(QStringLiteral("cat1"), 0);
+    c.id = 1;
+    UserBudget b =
+        UserBudget::newCategoryBudget(kUser, -1, UserBudget::Month, UserBudget::buildTypeInfo(f), c, 0, 100, 0);
+    for (auto _ : state) {
+        UserBudgetDao().loadCateBudgetStat(kUser, f, b);
+        benchmark::DoNotOptimize(b.used);
+    }
+    state.counters["bills"] = double(b.count);
+}
+
 // range(0): 0 the even file, 1 the real-use file.
 BENCHMARK(BM_MonthListAndHomeGroups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearSpendByCategoryFromList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -451,5 +507,8 @@ BENCHMARK(BM_StatYearWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_StatAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearEveryBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessStatMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetMonthSet)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetYearSet)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetCategoryStat)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace statistics_bench

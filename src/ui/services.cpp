@@ -19,6 +19,8 @@
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/budget/home_budget_card.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
@@ -82,4 +84,7 @@ void installScreenParts() {
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
     // Home lists.
     main_bill_list::registerSlot();
+    // Budgets: the "budgets" menu page, the "open_budget" link and the home list's budget card.
+    BudgetManagePage::install();
+    HomeBudgetCard::install();
 }

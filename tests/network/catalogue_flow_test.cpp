@@ -331,7 +331,14 @@ TEST_F(NetworkTest, BudgetAndSavingFlow) {
     ASSERT_TRUE(back);
     ASSERT_EQ(back->size(), 1);
     EXPECT_EQ(back->first().money, 3000.0);
-    EXPECT_TRUE(run(BudgetAPI().list(uid, -1, DateFilter::create(2024, {.month = 8}), std::nullopt))
+    // A month never saved starts from the latest earlier saved one; one before it stays empty.
+    auto august = run(BudgetAPI().list(uid, -1, DateFilter::create(2024, {.month = 8}), std::nullopt))
+                      .dataAs<QList<UserBudget>>();
+    ASSERT_TRUE(august);
+    ASSERT_EQ(august->size(), 1);
+    EXPECT_EQ(august->first().typeinfo, QString("2024,8"));
+    EXPECT_EQ(august->first().money, 3000.0);
+    EXPECT_TRUE(run(BudgetAPI().list(uid, -1, DateFilter::create(2024, {.month = 6}), std::nullopt))
                     .dataAs<QList<UserBudget>>()
                     ->isEmpty());
 

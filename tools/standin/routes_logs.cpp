@@ -67,6 +67,15 @@ void registerLogRoutes(StandinServer& server) {
                         "<body><h1>Zelvo 4.3.6</h1><p>Faster start-up, crash reports and in-app links.</p>"
                         "</body></html>"};
     });
+    // The help page of the budgets.
+    server.addRawRoute("GET", "budget.html", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "text/html; charset=utf-8",
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Budgets</title></head>"
+                        "<body><h1>Budgets</h1><p>Set a total budget and category budgets for a month or a year. "
+                        "A monthly budget is copied to the next month until you change it. The total is at least "
+                        "the sum of the category budgets; when it equals that sum only spending in those "
+                        "categories counts.</p></body></html>"};
+    });
     // The help page of the bill flags.
     server.addRawRoute("GET", "ji-zhang-jie-mian/not_include.html", [](const RecordedRequest&, Store&) {
         return RawReply{200, "text/html; charset=utf-8",

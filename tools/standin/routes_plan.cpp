@@ -3,14 +3,75 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
+#include <cstdlib>
+
 namespace standin {
 
 namespace routes_plan_impl {
 
 Reply planNotFound() { return Reply::error(30404, "Plan not found"); }
 
+// The budgets of a server book are shared by its members; those of book -1 stay per user.
 std::string budgetKey(const Call& c, long long bookId, const std::string& flts) {
-    return c.userId + "|" + textOf(bookId) + "|" + flts;
+    if (bookId == -1) return c.userId + "|-1|" + flts;
+    return "book|" + textOf(bookId) + "|" + flts;
+}
+
+// Each category budget carries its category as the category list answers it.
+Json withCategories(Store& s, const Json& budgets) {
+    Json out = Json::array();
+    for (Json b : budgets) {
+        const long long cateId = jsonInt(b.value("cateid", Json(-1)), -1);
+        if (jsonInt(b.value("flag", Json(0))) == 2 && cateId > 0) {
+            if (auto row = s.queryOne("SELECT * FROM categories WHERE id=?", {cateId})) {
+                const Json& r = *row;
+                b["category"] = Json{{"id", r["id"]},
+                                     {"name", r["name"]},
+                                     {"type", r["type"]},
+                                     {"sort", r["sort"]},
+                                     {"icon", r["icon"]},
+                                     {"userid", r["owner"]},
+                                     {"editable", r["editable"]},
+                                     {"parentid", r["parentid"]},
+                                     {"level", r["level"]},
+                                     {"bookid", r["bookid"]}};
+            }
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+// A month never saved starts as a copy of the latest earlier saved month (looked for up to ten
+// years back), stored under the month; none when no earlier month was saved.
+std::optional<Json> copyOfEarlierMonth(const Call& c, Store& s, long long bookId, const Json& flts) {
+    if (!flts.contains("month") || !flts["month"].is_string()) return std::nullopt;
+    const std::string value = flts["month"].get<std::string>();
+    const auto comma = value.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    int year = std::atoi(value.substr(0, comma).c_str());
+    int month = std::atoi(value.substr(comma + 1).c_str());
+    if (year < 1 || month < 1 || month > 12) return std::nullopt;
+    for (int i = 0; i < 120; ++i) {
+        if (--month < 1) {
+            month = 12;
+            --year;
+        }
+        const std::string earlier = std::to_string(year) + "," + std::to_string(month);
+        auto r = getRecord(s, "budget", budgetKey(c, bookId, Json{{"month", earlier}}.dump()));
+        if (!r) continue;
+        if (!r->body.is_array() || r->body.empty()) return std::nullopt;
+        Json copy = Json::array();
+        for (Json b : r->body) {
+            b["budgetid"] = s.nextId("budget");
+            b["typeinfo"] = value;
+            b["createtime"] = nowSeconds();
+            copy.push_back(b);
+        }
+        putRecord(s, "budget", Record{budgetKey(c, bookId, flts.dump()), c.userId, bookId, 0, copy});
+        return copy;
+    }
+    return std::nullopt;
 }
 
 // "flts" as the client writes it, in a fixed text form so that equal filters meet.
@@ -56,7 +117,7 @@ void registerPlanRoutes(StandinServer& server) {
     using namespace routes_plan_impl;
     ensureRecordSchema(server.store());
 
-    // ---- budgets, keyed by user, book and period ----
+    // ---- budgets, keyed by book (book -1: by user) and period ----
 
     server.addRoute("budget/list", true, [](Call& c, Store& s) {
         const long long bookId = c.integer("bookid", -1);
@@ -64,7 +125,9 @@ void registerPlanRoutes(StandinServer& server) {
         if (!key) return Reply::error(400, "flts must be a JSON object");
         if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
         auto r = getRecord(s, "budget", budgetKey(c, bookId, *key));
-        return Reply::ok(Json{{"list", r ? r->body : Json::array()}});
+        if (r) return Reply::ok(Json{{"list", withCategories(s, r->body)}});
+        auto copy = copyOfEarlierMonth(c, s, bookId, *c.json("flts"));
+        return Reply::ok(Json{{"list", copy ? withCategories(s, *copy) : Json::array()}});
     });
 
     server.addRoute("budget/submitv2", true, [](Call& c, Store& s) {
@@ -84,7 +147,7 @@ void registerPlanRoutes(StandinServer& server) {
             saved.push_back(b);
         }
         putRecord(s, "budget", Record{budgetKey(c, bookId, *key), c.userId, bookId, 0, saved});
-        return Reply::ok(Json{{"list", saved}});
+        return Reply::ok(Json{{"list", withCategories(s, saved)}});
     });
 
     // ---- installments ----

@@ -1,5 +1,7 @@
 #include "bean/stat/budget_set_v2.h"
 
+#include "utils/decimal.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -61,13 +63,13 @@ QPair<double, double> BudgetSetV2::getLimitAndUsedOfCategory(const QList<UserBud
     for (const UserBudget& b : list) {
         if (!isFirstLevelBudget(b)) continue;
         if (b.cateid) parents.insert(*b.cateid);
-        limit += b.money;
-        used += b.used;
+        limit = Decimal::add(limit, b.money);
+        used = Decimal::add(used, b.used);
     }
     for (const UserBudget& b : list) {
         if (!isSubBudget(b) || parents.contains(*b.category->parentId)) continue;
-        limit += b.money;
-        used += b.used;
+        limit = Decimal::add(limit, b.money);
+        used = Decimal::add(used, b.used);
     }
     return {limit, used};
 }
@@ -155,7 +157,7 @@ void BudgetSetV2::setup() {
         double subSum = 0;
         if (g.subs)
             for (const UserBudget& s : *g.subs)
-                subSum += s.money;
+                subSum = Decimal::add(subSum, s.money);
         g.budget.money = std::max(g.budget.money, subSum);
         const bool hasSubs = g.subs && !g.subs->isEmpty();
         list.append(g.budget);

@@ -51,7 +51,7 @@ public:
     bool isLastSubBudget(int index) const { return marks.value(index).isLastSubBudget; }
 
     // (summed limit, summed use) of the first-level budgets and of sub-budgets without a parent
-    // budget. Plain double sums.
+    // budget, summed in cents.
     static QPair<double, double> getLimitAndUsedOfCategory(const QList<UserBudget>& list);
 
     static bool isFirstLevelBudget(const UserBudget& b);

@@ -18,6 +18,11 @@ StateProvider<int>& homeBudgetRefreshProvider() {
     return *p;
 }
 
+StateProvider<BudgetEntrySettings>& homeBudgetEnableProvider() {
+    static StateProvider<BudgetEntrySettings>* p = new StateProvider<BudgetEntrySettings>();
+    return *p;
+}
+
 void setWeeklyEntryStatRefresh(std::function<void()> refresh) {
     home_refresh_provider_impl::weeklyRefresh() = std::move(refresh);
 }

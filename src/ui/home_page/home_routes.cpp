@@ -13,6 +13,7 @@ namespace home_routes_impl {
 struct Table {
     QHash<QString, PageFactory> pages;
     QHash<QString, SlotFactory> slotFactories;
+    QHash<int, SlotFactory> cards;
     QHash<QString, Opener> openers;
     BillEntryOpener billEntry;
     StatisticsOpener statistics;
@@ -75,6 +76,13 @@ bool hasCalendar() { return bool(table().calendar); }
 
 void openCalendar(QWidget* context, int year, int month) {
     if (table().calendar) table().calendar(context, year, month);
+}
+
+void registerCard(int code, SlotFactory factory) { table().cards.insert(code, std::move(factory)); }
+
+QWidget* buildCard(int code) {
+    const SlotFactory f = table().cards.value(code);
+    return f ? f() : nullptr;
 }
 
 void registerOpener(const QString& key, Opener opener) { table().openers.insert(key, std::move(opener)); }

@@ -49,6 +49,9 @@ public:
 using SlotFactory = std::function<QWidget*()>;
 void registerSlot(const QString& slot, SlotFactory factory);
 QWidget* buildSlot(const QString& slot); // nullptr when none is registered
+// Header cards of the home lists by their row code (the budget card, 19).
+void registerCard(int code, SlotFactory factory);
+QWidget* buildCard(int code); // nullptr when none is registered
 
 // ---- Openers of single screens.
 struct BillEntryOptions {

@@ -89,6 +89,7 @@ QWidget* MainBillListForMobile::buildHeader(int code) {
                                         .image = QString::fromLatin1(EmptyListHintWidget::kMainEmptyImage),
                                         .imageHeight = 200});
     default: {
+        if (QWidget* card = home_routes::buildCard(code)) return card;
         // Cards whose screens are registered later take no room.
         auto* none = new QWidget;
         none->setFixedHeight(0);

@@ -144,7 +144,11 @@ void ZVDialogReact::applyLimits() {
     const QSize win = Responsive::windowSize(this);
     if (win.isEmpty()) return;
     const QMargins m = layout()->contentsMargins();
-    setMaximumSize(int(win.width() * 0.4) + m.left() + m.right(), int(win.height() * 0.75) + m.top() + m.bottom());
+    // On a phone 0.4 of the width is narrower than a dialog's content; it may then take the
+    // width between the insets, up to the least dialog width.
+    const int narrow = std::min(win.width() - 2 * metrics::space::dialogInset - m.left() - m.right(), kMinDialogWidth);
+    setMaximumSize(std::max(int(win.width() * 0.4), narrow) + m.left() + m.right(),
+                   int(win.height() * 0.75) + m.top() + m.bottom());
 }
 
 QSize ZVDialogReact::sizeHint() const {

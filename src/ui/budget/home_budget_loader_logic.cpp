@@ -1,0 +1,44 @@
+#include "ui/budget/home_budget_loader_logic.h"
+
+#include "bean/book.h"
+#include "bean/filter/date_filter.h"
+#include "core/account_manager.h"
+#include "core/network/api/budget_api.h"
+#include "core/time_gates.h"
+#include "database/user_budget_dao.h"
+
+QString HomeBudgetLoader::refreshKeySuffix(const Book& book, const DateFilter& filter) {
+    const QString rule = book.config && book.config->range ? *book.config->range : QString();
+    return QString::number(book.bookid) + rule + QLatin1Char('_') + filter.getValue();
+}
+
+QString HomeBudgetLoader::homeBudgetRefreshKey(const Book& book, const DateFilter& filter) {
+    return gateBaseKey(gates::budgets, refreshKeySuffix(book, filter));
+}
+
+qint64 HomeBudgetLoader::getBudgetAutoRefreshInterval() { return gateInterval(gates::budgets); }
+
+bool HomeBudgetLoader::refreshDue(const Book& book, const DateFilter& filter) {
+    return gateOpen(gates::budgets, refreshKeySuffix(book, filter));
+}
+
+BudgetSetV2 HomeBudgetLoader::loadFromDB(const DateFilter& filter, const Book& book) {
+    const QString uid = AccountManager::instance().getLoginUserId();
+    BudgetSetV2 set(filter);
+    set.refresh(UserBudgetDao().listByDateFilter(uid, book, filter));
+    return set;
+}
+
+QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(DateFilter filter, Book book) {
+    const QString uid = AccountManager::instance().getLoginUserId();
+    if (uid.isEmpty()) co_return std::nullopt;
+    const std::optional<QString> range = book.config ? book.config->range : std::nullopt;
+    const APIResult r = co_await BudgetAPI().list(uid, book.bookid, filter, range);
+    const auto list = r.dataAs<QList<UserBudget>>();
+    if (!r.isSuccess() || !list) co_return std::nullopt;
+    // A sign-out or another user meanwhile: the answer is not theirs to store.
+    if (AccountManager::instance().getLoginUserId() != uid) co_return std::nullopt;
+    gateStamp(gates::budgets, refreshKeySuffix(book, filter));
+    UserBudgetDao().saveBudgetList(book.bookid, filter, *list);
+    co_return loadFromDB(filter, book);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "bean/stat/budget_set_v2.h"
+
+#include <QtCore/QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class Book;
+class DateFilter;
+
+// Reads the budgets of a book and period: from the local table with their use computed from the
+// local bills, or from the server, whose answer replaces the local rows of the period first.
+class HomeBudgetLoader {
+public:
+    // The part of the refresh gate's key after "budget_refresh_": book id, the book's period
+    // rule, "_", the filter's value ("12_2024,5", "7m5_2024,3").
+    static QString refreshKeySuffix(const Book& book, const DateFilter& filter);
+    // The whole per-user settings key of the gate, before the user prefix.
+    static QString homeBudgetRefreshKey(const Book& book, const DateFilter& filter);
+    // 14,400,000 ms; 28,800,000 ms in a network peak period.
+    static qint64 getBudgetAutoRefreshInterval();
+    // True when the period was never fetched or its fetch is older than the interval.
+    static bool refreshDue(const Book& book, const DateFilter& filter);
+
+    static BudgetSetV2 loadFromDB(const DateFilter& filter, const Book& book);
+    // budget/list; on success the gate is stamped, the local rows replaced and the set read
+    // again from the local table. None on a refusal or failure, or without a signed-in user.
+    static QCoro::Task<std::optional<BudgetSetV2>> loadFromAPI(DateFilter filter, Book book);
+};

@@ -1,0 +1,314 @@
+#include "budget_fixture.h"
+
+#include "core/goto_handler.h"
+#include "core/kv.h"
+#include "core/network/api/budget_api.h"
+#include "core/time_gates.h"
+#include "generated/s.h"
+#include "support/screenshot_forms.h"
+#include "ui/base/base.h"
+#include "ui/budget/budget_helper_logic.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/budget/budget_views.h"
+#include "ui/budget/home_budget_card.h"
+#include "ui/budget/home_budget_loader_logic.h"
+#include "ui/category/choose_category_sheet.h"
+#include "ui/home_page/home_routes.h"
+#include "ui/home_page/home_state_provider.h"
+#include "ui/kit_fixture.h"
+#include "ui/layout_check_fixture.h"
+#include "ui/widget/datefilter/date_filter_pick_widget.h"
+#include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/list/swipe_action_row.h"
+#include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "ui/widget/refreshindicator/zv_refresh_indicator.h"
+#include "ui/widget/zv_process_button.h"
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+namespace budget_screens_test {
+
+BudgetManagePage* pageIn(KitWindow& w) {
+    QWidget* top = w.nav->topContent();
+    auto* page = qobject_cast<BudgetManagePage*>(top);
+    if (!page) page = w.window->findChild<BudgetManagePage*>();
+    return page;
+}
+
+bool loaded(KitWindow& w) {
+    BudgetManagePage* p = pageIn(w);
+    return p && p->logic().loaded() && !p->logic().loading() && !p->showingPlaceholder();
+}
+
+// Types into the open amount dialog and confirms it.
+bool confirmDialog(KitWindow& w, const QString& text) {
+    QWidget* top = w.nav->topContent();
+    auto* field = top ? top->findChild<QLineEdit*>("dialogField") : nullptr;
+    if (!field) return false;
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+    KitWindow::settle();
+    return true;
+}
+
+QList<BudgetCategoryWidget*> rows(BudgetManagePage* p) {
+    return p->list()->widget()->findChildren<BudgetCategoryWidget*>();
+}
+
+} // namespace budget_screens_test
+
+using namespace budget_screens_test;
+
+class BudgetScreens : public BudgetTest {
+protected:
+    void SetUp() override {
+        BudgetTest::SetUp();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(12, 0)));
+    }
+    void TearDown() override {
+        GotoHandler::instance().resetForTest();
+        home_routes::resetForTest();
+        BudgetTest::TearDown();
+    }
+    // The local May budgets with spend against them: a total of 500, Food 200 with Lunch 80
+    // under it, Travel 100 over budget, and a bill kept out of budgets.
+    void putMayBudgets() {
+        CategoryDao().saveAll({cate(1, -1, "Food"), cate(11, 1, "Lunch"), cate(2, -1, "Travel")});
+        auto b = [](int flag, std::optional<qint64> cateId, double money, qint64 id) {
+            UserBudget x(-1, flag, UserBudget::Month, QStringLiteral("2024,5"), QStringLiteral("u1"), money);
+            x.cateid = cateId;
+            x.budgetId = id;
+            x.createtime = 1;
+            return x;
+        };
+        UserBudgetDao().saveBudgetList(-1, may2024(),
+                                       {b(UserBudget::Total, std::nullopt, 500, 1),
+                                        b(UserBudget::ForCategory, 1, 200, 2), b(UserBudget::ForCategory, 11, 80, 3),
+                                        b(UserBudget::ForCategory, 2, 100, 4)});
+        Bill flagged = spend(5, 15, 2, mayDay(6));
+        flagged.setFlag(2);
+        BillDao().saveAll(
+            {spend(1, 42.5, 11, mayDay(2)), spend(2, 20, 1, mayDay(3)), spend(3, 130, 2, mayDay(4)), flagged});
+    }
+    // No server: the period counts as fetched.
+    void closeGate(const DateFilter& f = may2024()) {
+        gateStamp(gates::budgets, HomeBudgetLoader::refreshKeySuffix(BookManager::instance().currentBook(), f));
+    }
+    BudgetManagePage* open(KitWindow& w) {
+        gotoPage(w.root, new BudgetManagePage);
+        EXPECT_TRUE(testenv::waitUntil([&] { return loaded(w); }));
+        return pageIn(w);
+    }
+};
+
+TEST_F(BudgetScreens, RowsShowUseIndentAndSwipeActions) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    KitWindow w(390, 800);
+    BudgetManagePage* page = open(w);
+    ASSERT_TRUE(page);
+    const QList<BudgetCategoryWidget*> list = rows(page);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0]->budget().cateid, 1);
+    EXPECT_EQ(list[1]->budget().cateid, 11);
+    EXPECT_TRUE(list[1]->isSubCategory());
+    EXPECT_GT(list[1]->indent(), list[0]->indent());
+    EXPECT_DOUBLE_EQ(list[0]->budget().used, 62.5);
+    EXPECT_EQ(list[2]->ring()->ringColor(), getBillColor(list[2], 0)) << "Travel is over its budget";
+    EXPECT_EQ(list[0]->ring()->ringColor(), getBillColor(list[0], 1));
+    ASSERT_TRUE(list[0]->swipe());
+    EXPECT_DOUBLE_EQ(list[0]->swipe()->widthRatio(), 0.5) << "phone layout";
+    auto* full = page->list()->widget()->findChild<FullBudgetWidget*>();
+    ASSERT_TRUE(full && full->excludedLine());
+    EXPECT_FALSE(page->saveButton()->isVisible());
+    EXPECT_TRUE(page->refreshButton()->isVisible());
+
+    // Swiping Travel open and tapping Delete removes it and shows Save.
+    SwipeActionRow* swipe = list[2]->swipe();
+    QTest::mousePress(swipe->content(), Qt::LeftButton, {}, QPoint(300, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 22), swipe->content()->mapToGlobal(QPointF(120, 22)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(swipe->content(), &move);
+    QTest::mouseRelease(swipe->content(), Qt::LeftButton, {}, QPoint(120, 22));
+    ASSERT_TRUE(testenv::waitUntil([&] { return swipe->offset() == swipe->actionsWidth(); }));
+    QTest::mouseClick(swipe->actionButtons()[1], Qt::LeftButton);
+    KitWindow::settle();
+    EXPECT_FALSE(budgetOf(page->logic().set(), 2));
+    EXPECT_TRUE(page->saveButton()->isVisible());
+    EXPECT_FALSE(page->refreshButton()->isVisible()) << "no refresh while edits are unsaved";
+    EXPECT_FALSE(page->refreshIndicator()->pullEnabled());
+}
+
+TEST_F(BudgetScreens, SignedOutTheCardsDoNotReact) {
+    putMayBudgets();
+    KitWindow w(1200, 700);
+    BudgetManagePage* page = open(w);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->refreshButton()->isVisible());
+    page->tapTotal();
+    page->tapCategoryTitle();
+    KitWindow::settle();
+    EXPECT_EQ(w.nav->topContent(), page) << "no dialog and no chooser";
+    for (BudgetCategoryWidget* r : rows(page))
+        EXPECT_FALSE(r->swipe());
+}
+
+TEST_F(BudgetScreens, ThePeriodBarStepsAndRefusesWhileLoading) {
+    signInLocal();
+    closeGate();
+    closeGate(DateFilter::newMonthFilter({.month = 4, .year = 2024}));
+    KitWindow w(1200, 700);
+    BudgetManagePage* page = open(w);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->periodBar()->step(true));
+    EXPECT_EQ(page->logic().filter(), DateFilter::newMonthFilter({.month = 4, .year = 2024}));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->logic().loading(); }));
+    EXPECT_EQ(page->periodBar()->dateFilter(), page->logic().filter());
+
+    page->logic().changePeriod(DateFilter::newYearFilter(2024));
+    QCoro::Task<void> running = page->logic().doRefresh(); // the year's gate is open: a load runs
+    if (page->logic().loading()) {
+        EXPECT_FALSE(page->periodBar()->step(false)) << "the arrows wait for the load";
+    }
+    QCoro::waitFor(std::move(running));
+}
+
+TEST_F(BudgetScreens, OpenBudgetLinkSetTotalAddACategoryAndSaveEndToEnd) {
+    testsupport::StandinSession standin;
+    signInAtStandin(standin);
+    BudgetManagePage::install();
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(GotoHandler::instance().open(w.root, QStringLiteral("zvgoto://h/open_budget")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w); }, 8000));
+    BudgetManagePage* page = pageIn(w);
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 1) << "a first opening asks the server";
+
+    page->tapTotal();
+    KitWindow::settle();
+    ASSERT_TRUE(confirmDialog(w, "500"));
+    EXPECT_DOUBLE_EQ(page->logic().totalLimit(), 500);
+
+    page->tapCategoryTitle();
+    QPointer<ChooseCategorySheetWidget> sheet;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        sheet = w.window->findChild<ChooseCategorySheetWidget*>();
+        return sheet && !sheet->loading() && !sheet->items().isEmpty();
+    }));
+    QAbstractItemView* view = sheet->rowsView();
+    ASSERT_TRUE(view);
+    const QRect r = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QWidget* top = w.nav->topContent();
+        return top && top->findChild<QLineEdit*>("dialogField");
+    }));
+    ASSERT_TRUE(confirmDialog(w, "120"));
+    const UserBudget* added = nullptr;
+    for (const UserBudget& b : page->logic().set().budgets)
+        if (b.flag == UserBudget::ForCategory) added = &b;
+    ASSERT_TRUE(added && added->category) << "the picked category has a budget";
+    const qint64 pickedId = *added->cateid;
+    EXPECT_TRUE(testenv::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); })) << "the chooser closed";
+    ASSERT_TRUE(page->saveButton()->isVisible());
+    // Spend in the picked category this month, in the real database file.
+    BillDao().saveAll({spend(1, 35, pickedId, mayDay(7), uid), spend(2, 5, pickedId, mayDay(8), uid)});
+
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->logic().saving() && !page->logic().hasUnsavedChanges(); }));
+    const auto stored = QCoro::waitFor(BudgetAPI().list(uid, -1, may2024(), std::nullopt)).dataAs<QList<UserBudget>>();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2) << "the stand-in holds the total and the category budget";
+    EXPECT_DOUBLE_EQ(stored->at(0).money, 500);
+    EXPECT_DOUBLE_EQ(stored->at(1).money, 120);
+
+    w.nav->popToRoot();
+    KitWindow::settle();
+    ASSERT_TRUE(GotoHandler::instance().open(w.root, QStringLiteral("zvgoto://h/open_budget")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w) && pageIn(w) != page; }, 8000));
+    BudgetManagePage* again = pageIn(w);
+    const UserBudget* b = budgetOf(again->logic().set(), pickedId);
+    ASSERT_TRUE(b);
+    EXPECT_DOUBLE_EQ(b->money, 120);
+    EXPECT_DOUBLE_EQ(b->used, 40) << "the local bills' use";
+    EXPECT_DOUBLE_EQ(again->logic().totalLimit(), 500);
+}
+
+TEST_F(BudgetScreens, Screenshots) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    struct Shot {
+        QString name;
+        std::function<void(KitWindow&, BudgetManagePage*)> act;
+        bool emptyData = false;
+    };
+    const QList<Shot> shots = {
+        {"rows", [](KitWindow&, BudgetManagePage*) {}},
+        {"unsaved", [](KitWindow&, BudgetManagePage* p) { p->logic().inputTotal("900"); }},
+        {"swiped",
+         [](KitWindow&, BudgetManagePage* p) {
+             if (auto r = rows(p); !r.isEmpty() && r[0]->swipe()) r[0]->swipe()->open(false);
+         }},
+        {"total_dialog", [](KitWindow&, BudgetManagePage* p) { p->tapTotal(); }},
+        {"notice", [](KitWindow&,
+                      BudgetManagePage* p) { p->logic().inputCategory(std::nullopt, cate(3, -1, "Home"), 0, "400"); }},
+    };
+    auto shootOne = [&](const QString& name, const std::function<void(KitWindow&, BudgetManagePage*)>& act) {
+        screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
+            KitWindow win(z.w, z.h);
+            BudgetManagePage* page = open(win);
+            ASSERT_TRUE(page);
+            act(win, page);
+            QTest::qWait(400);
+            KitWindow::settle();
+            const QString file =
+                QString("%1/budget_%2_%3_%4x%5.png").arg(screenshots::dir(), name, theme).arg(z.w).arg(z.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
+                << file.toStdString();
+            win.nav->popToRoot();
+            KitWindow::settle();
+        });
+    };
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.name.toStdString());
+        KV::saveUserBool("show_budget_guide2", true);
+        shootOne(s.name, s.act);
+    }
+    // A month without budgets.
+    const DateFilter june = DateFilter::newMonthFilter({.month = 6, .year = 2024});
+    Clock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(12, 0)));
+    closeGate(june);
+    shootOne("empty", [](KitWindow&, BudgetManagePage*) {});
+}
+
+TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhenSwitchedOff) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    BudgetManagePage::install();
+    home_providers::homeTimeProvider().set(may2024());
+    KitWindow w(390, 800);
+    auto* card = new HomeBudgetCard(w.root);
+    card->resize(390, 120);
+    card->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return card->shown().has_value(); }));
+    EXPECT_DOUBLE_EQ(card->shown()->getFullBudget()->money, 500);
+    auto* full = card->findChild<FullBudgetWidget*>();
+    ASSERT_TRUE(full);
+    EXPECT_GT(card->maximumHeight(), 0);
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return pageIn(w) != nullptr; }));
+    EXPECT_EQ(pageIn(w)->logic().filter(), may2024()) << "the manager opens on the home period";
+
+    budget_helper::switchBudgetEntry(0, 0, false);
+    homeBudgetEnableProvider().set({.style = 0, .type = 0});
+    ASSERT_TRUE(testenv::waitUntil([&] { return !card->shown().has_value(); }));
+    EXPECT_EQ(card->maximumHeight(), 0) << "a switched-off card takes no room";
+    homeBudgetEnableProvider().set({});
+}
