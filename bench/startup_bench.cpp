@@ -1,10 +1,20 @@
 // Launch to first frame of the built program, offscreen, with ZELVO_STARTUP_PROBE=1: once with an
 // empty data folder and once with the folder of ZELVO_BENCH_DIR (the 100,000-bill file the
-// database benchmark leaves there), when set.
+// database benchmark leaves there), when set, with the file's owner signed in.
+#include "bench_app.h"
+
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "core/app_paths.h"
+#include "core/kv.h"
+#include "database/db_provider.h"
+
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 namespace startup_bench_impl {
 
@@ -43,12 +53,30 @@ void BM_StartupEmptyDataFolder(benchmark::State& state) {
     run(state, dir.path());
 }
 
+// Stores the login of the bills' owner in the folder's settings, so the program starts on the
+// signed-in home, which reads the month's bills after its first frame.
+void storeOwnerLogin(const QString& dir) {
+    benchApp();
+    AppPaths::overrideDataDir(dir);
+    KV::init();
+    auto user = std::make_shared<User>();
+    user->id = QStringLiteral("u1");
+    user->name = QStringLiteral("Bench");
+    AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
+    QCoro::waitFor(AccountManager::instance().afterLogin());
+    AccountManager::instance().resetForTest();
+    DBProvider::db().close();
+    KV::closeForTest();
+    AppPaths::overrideDataDir(QString());
+}
+
 void BM_StartupWith100kBills(benchmark::State& state) {
     const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
-    if (kept.isEmpty()) {
-        state.SkipWithError("ZELVO_BENCH_DIR not set");
+    if (kept.isEmpty() || !QFile::exists(kept + QStringLiteral("/zelvoapp.db"))) {
+        state.SkipWithError("ZELVO_BENCH_DIR holds no bill file (run BM_ListByTimeMonth first)");
         return;
     }
+    storeOwnerLogin(kept);
     run(state, kept);
 }
 

@@ -11,7 +11,6 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "ui/account/account_info_page.h"
-#include "ui/account/account_root_page.h"
 #include "ui/account/account_widgets.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/delete_account_pages.h"
@@ -175,20 +174,7 @@ TEST_F(AccountScreens, SignInSignUpAndPasswordPages) {
 
 TEST_F(AccountScreens, RootCardsProfileDevicesAndDeletion) {
     shootAll({
-        {"root_signed_out", [](KitWindow& w) { gotoPage(w.root, new AccountRootPage); }},
         {"login_pop", [](KitWindow& w) { gotoPage(w.root, login_pop::buildLoginTips(w.root)); }},
-        {"root_token_refresh",
-         [this](KitWindow& w) {
-             auto user = std::make_shared<User>();
-             user->id = QString::fromStdString(uid);
-             AccountManager::instance().onPreLogin(user, QString());
-             gotoPage(w.root, new AccountRootPage);
-         }},
-        {"root_signed_in",
-         [this](KitWindow& w) {
-             holdAnn(2);
-             gotoPage(w.root, new AccountRootPage);
-         }},
         {"profile",
          [this](KitWindow& w) {
              holdAnn(2, standin.url("res/avatar/randv1_7.png"));
@@ -312,18 +298,6 @@ TEST_F(AccountScreens, ProfileAndRootRowsAreTabStopsNamedAndOpenWithEnterOrSpace
     KitWindow::settle();
     EXPECT_TRUE(win.window->findChild<LoginRecordManagePage*>());
 
-    KitWindow root(390, 800);
-    gotoPage(root.root, new AccountRootPage);
-    KitWindow::settle();
-    auto* header = root.window->findChild<LeftSideHeaderPC*>();
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->accessibleName(), QStringLiteral("Ann Example"));
-    EXPECT_TRUE(tabChain(root.window.get()).contains(header));
-    header->setFocus();
-    QTest::keyClick(header, Qt::Key_Return);
-    KitWindow::settle();
-    EXPECT_TRUE(root.window->findChild<AccountInfoPage*>());
-
     AccountManager::instance().onLogout();
     KitWindow tips(390, 800);
     QWidget* pop = login_pop::buildLoginTips(tips.root);
@@ -344,49 +318,6 @@ TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {
     page->passwordField()->edit()->setText(QString(25, 'x'));
     EXPECT_EQ(page->passwordField()->text().size(), 25);
     EXPECT_FALSE(page->passwordField()->error().isEmpty());
-}
-
-TEST_F(AccountScreens, TheSignInPageClosesOnceSomebodyIsSignedInAndTheRootShowsTheHeader) {
-    KitWindow win(1200, 700);
-    auto* root = new AccountRootPage;
-    win.nav->setRootPage(root);
-    EXPECT_TRUE(root->content()->findChild<LoginTipsWidget*>());
-    gotoPage(win.root, new LoginPage);
-    KitWindow::settle();
-    ASSERT_EQ(win.nav->depth(), 1);
-    holdAnn(6);
-    QCoro::waitFor(AccountManager::instance().afterLogin());
-    KitWindow::settle();
-    EXPECT_EQ(win.nav->depth(), 0);
-    EXPECT_TRUE(root->content()->findChild<LeftSideHeaderPC*>());
-    AccountManager::instance().onLogout();
-    KitWindow::settle();
-    EXPECT_TRUE(root->content()->findChild<LoginTipsWidget*>());
-}
-
-TEST_F(AccountScreens, TryItOutShowsOnlyWhileTheBillEntryCanBeOpened) {
-    RootHooks::resetForTest();
-    {
-        KitWindow win(1200, 700);
-        gotoPage(win.root, new AccountRootPage);
-        KitWindow::settle();
-        EXPECT_FALSE(win.root->window()->findChild<ZVSecondaryButton*>("loginTipTry"));
-    }
-    QList<int> opened;
-    RootHooks::setOpenBillEntry([&](QObject*, int initType) { opened << initType; });
-    KitWindow win(1200, 700);
-    gotoPage(win.root, new AccountRootPage);
-    KitWindow::settle();
-    auto* tryIt = win.root->window()->findChild<ZVSecondaryButton*>("loginTipTry");
-    ASSERT_TRUE(tryIt);
-    EXPECT_TRUE(tryIt->isVisible());
-    EXPECT_EQ(tryIt->title(), S::of().login_tip_try());
-    tryIt->click();
-    tryIt->setFocus();
-    QTest::keyClick(tryIt, Qt::Key_Space);
-    EXPECT_EQ(opened, (QList<int>{0, 0}));
-    EXPECT_FALSE(AccountManager::instance().isLogin());
-    RootHooks::resetForTest();
 }
 
 TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {

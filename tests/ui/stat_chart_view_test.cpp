@@ -12,10 +12,13 @@
 #include "ui/statistics/category/single_bar_charts.h"
 #include "ui/statistics/stat_chart_views.h"
 #include "ui/statistics/stat_pie_charts.h"
+#include "ui/statistics/stat_pie_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/chart/chart_ratio_box.h"
 #include "ui/widget/chart/pie_chart_view.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/switch_button.h"
+#include "ui/widget/zv_listtile_long_trailing.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -75,6 +78,44 @@ QImage shot(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::For
 bool near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
            std::abs(a.blue() - b.blue()) <= 6;
+}
+
+// Expense Food 50, Rent 30, Fun 20 and income Pay 80; Ann spent 100 and earned 30, Bob only
+// earned 50.
+TimeRangeStatistics pieResult(bool withIncome = true) {
+    TimeRangeStatistics r;
+    QList<CategoryStat> spend;
+    for (const auto& [name, v] : {std::pair{"Food", 50.0}, std::pair{"Rent", 30.0}, std::pair{"Fun", 20.0}}) {
+        CategoryStat c(std::make_shared<const Category>(QString(name), 0));
+        c.statSet.addPureSpend(v);
+        spend << c;
+    }
+    r.spendCateStats = spend;
+    r.statSet.addPureSpend(100);
+    if (withIncome) {
+        CategoryStat pay(std::make_shared<const Category>(QString("Pay"), 1));
+        pay.statSet.addPureIncome(80);
+        r.incomeCateStats = QList<CategoryStat>{pay};
+        r.statSet.addPureIncome(80);
+    }
+    MemberStat ann;
+    ann.userid = "u1";
+    ann.userName = "Ann";
+    ann.statSet.addPureSpend(100);
+    ann.statSet.addPureIncome(30);
+    MemberStat bob;
+    bob.userid = "u2";
+    bob.userName = "Bob";
+    bob.statSet.addPureIncome(50);
+    r.memberStats = QList<MemberStat>{ann, bob};
+    return r;
+}
+
+QStringList rowTexts(const MemberPieChartWrapper& card) {
+    QStringList out;
+    for (ListTileWithLongTrailing* row : card.rows())
+        out << row->titleLabel()->fullText() + "=" + row->trailingLabel()->fullText();
+    return out;
 }
 
 } // namespace stat_chart_view_test
@@ -292,6 +333,69 @@ TEST_F(StatChartViews, PieSelectsBySlicesAndKeyboard) {
     EXPECT_EQ(pie->accessibleDescription(), "Rent 30.00%");
 }
 
+TEST_F(StatChartViews, CategoryCardOffersTheSwitchOnlyWithBothSidesAndReportsEveryTap) {
+    KitWindow win(1200, 700);
+    auto* col = new QVBoxLayout(win.root);
+    QList<int> picked;
+    auto* expenseOnly = new CategoryPieChartWrapper(stat_pie::switchOffered(pieResult(false)), 0, pieResult(false),
+                                                    [&](int side) { picked << side; });
+    auto* both = new CategoryPieChartWrapper(stat_pie::switchOffered(pieResult()), 1, pieResult(),
+                                             [&](int side) { picked << side; });
+    col->addWidget(expenseOnly);
+    col->addWidget(both);
+    KitWindow::settle();
+    EXPECT_FALSE(expenseOnly->switchButton()->isVisible());
+    EXPECT_EQ(expenseOnly->pie()->data().centreValue, "100.00");
+    ASSERT_TRUE(both->switchButton()->isVisible());
+    EXPECT_EQ(both->switchButton()->selectedIndex(), 1);
+    // The income side: one slice of the income palette, the income total in the hole.
+    ASSERT_EQ(both->pie()->data().slices.size(), 1);
+    EXPECT_EQ(both->pie()->data().slices[0].label, "Pay 100.00%");
+    EXPECT_EQ(both->pie()->data().slices[0].color, stat_pie::paletteColor(1, 0));
+    EXPECT_EQ(both->pie()->data().centreValue, "80.00");
+    const QList<SwitchButtonSegment*> segments = both->switchButton()->segments();
+    ASSERT_EQ(segments.size(), 2);
+    segments[1]->click(); // the selected side is reported too
+    segments[0]->click();
+    EXPECT_EQ(picked, (QList<int>{1, 0}));
+}
+
+TEST_F(StatChartViews, MemberCardListsEveryMemberAndSwitchesItsOwnSide) {
+    KitWindow win(1200, 700);
+    QList<std::pair<QString, int>> tapped;
+    auto* card = new MemberPieChartWrapper(pieResult(), [&](const MemberStat& m, int side) {
+        tapped << std::pair{m.userName, side};
+    });
+    (new QVBoxLayout(win.root))->addWidget(card);
+    KitWindow::settle();
+    // Expense first: Bob has none, so one slice, but both rows.
+    EXPECT_EQ(card->side(), 0);
+    ASSERT_EQ(card->pie()->data().slices.size(), 1);
+    EXPECT_EQ(card->pie()->data().slices[0].label, "Ann 100.00%");
+    EXPECT_EQ(rowTexts(*card), (QStringList{"Ann=100.00", "Bob=0.00"}));
+    QTest::mouseClick(card->rows()[1], Qt::LeftButton, {}, card->rows()[1]->rect().center());
+    EXPECT_EQ(tapped.value(0), (std::pair<QString, int>{"Bob", 0}));
+
+    card->switchButton()->segments()[1]->click();
+    KitWindow::settle();
+    EXPECT_EQ(card->side(), 1);
+    EXPECT_EQ(card->switchButton()->selectedIndex(), 1);
+    ASSERT_EQ(card->pie()->data().slices.size(), 2);
+    EXPECT_EQ(card->pie()->data().slices[0].label, "Ann 37.50%");
+    EXPECT_EQ(card->pie()->data().slices[1].label, "Bob 62.50%");
+    EXPECT_EQ(rowTexts(*card), (QStringList{"Ann=30.00", "Bob=50.00"})); // same order, new values
+    card->rows()[0]->setFocus();
+    QTest::keyClick(card->rows()[0], Qt::Key_Return);
+    EXPECT_EQ(tapped.value(1), (std::pair<QString, int>{"Ann", 1}));
+
+    // Without members: the chart's defaults, no rows.
+    TimeRangeStatistics empty;
+    MemberPieChartWrapper none(empty, {});
+    EXPECT_TRUE(none.pie()->data().slices.isEmpty());
+    EXPECT_FALSE(none.pie()->data().ringWidth);
+    EXPECT_TRUE(none.rows().isEmpty());
+}
+
 TEST_F(StatChartViews, Screenshots) {
     const QString dir = screenshots::dir();
     RangeBillListDay none;
@@ -320,7 +424,7 @@ TEST_F(StatChartViews, Screenshots) {
         home.dayGroups << dashboard_bar::GroupSums{noonOf(2024, 5, d), s};
     }
     screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
-        for (const char* scene : {"card_bars", "card_lines", "dashboard", "single"}) {
+        for (const char* scene : {"card_bars", "card_lines", "dashboard", "single", "pies"}) {
             const QString name(scene);
             KV::saveSysInt(chart_wrapper::kModeKey, name == "card_lines" ? 0 : 1);
             KitWindow win(s.w, s.h);
@@ -331,6 +435,16 @@ TEST_F(StatChartViews, Screenshots) {
                                                    std::nullopt, mayRows());
                 col->addWidget(card);
                 touched = card->chartView();
+            } else if (name == "pies") {
+                auto* grid = new QGridLayout;
+                const bool wide = s.w >= 800;
+                grid->addWidget(new CategoryPieChartWrapper(true, 0, pieResult(), {}), 0, 0, Qt::AlignTop);
+                grid->addWidget(new MemberPieChartWrapper(pieResult(), {}), wide ? 0 : 1, wide ? 1 : 0, Qt::AlignTop);
+                if (wide) {
+                    grid->setColumnStretch(0, 3);
+                    grid->setColumnStretch(1, 2);
+                }
+                col->addLayout(grid);
             } else if (name == "dashboard") {
                 auto* dash = new DailyBarChartDashBoard;
                 dash->setSeries(home, std::nullopt);

@@ -1,16 +1,24 @@
 #include "ui/home_page/home_page.h"
 
+#include "core/account_manager.h"
 #include "core/events.h"
-#include "ui/account/account_root_page.h"
+#include "generated/s.h"
+#include "ui/account/account_widgets.h"
 #include "ui/account/login_completion_logic.h"
+#include "ui/account/login_page.h"
+#include "ui/base/base.h"
 #include "ui/home_page/home_startup_tasks.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/zv_process_button.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace home_page_impl {
@@ -40,6 +48,35 @@ QWidget* holder() {
 }
 
 } // namespace home_page_impl
+
+// ---- TokenRefreshCompatWidget
+
+TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tokenRefreshCompat"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
+    col->addWidget(new WidthResponsiveFrame([](QWidget*) {
+        const S& s = S::of();
+        auto* body = new QWidget;
+        auto* l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(metrics::space::m);
+        l->addStretch(1);
+        QLabel* title = themedLabel(s.token_refresh_tips_title(), textformat::headline);
+        title->setAlignment(Qt::AlignCenter);
+        l->addWidget(title);
+        QLabel* text = themedLabel(s.token_refresh_tips_content(), textformat::body.in(TextColor::Hint));
+        text->setAlignment(Qt::AlignCenter);
+        l->addWidget(text);
+        l->addWidget(new ProcessButton(s.token_refresh_logon(), [body] {
+            // Signing out rebuilds the home later; the notice is still here for the push.
+            AccountManager::instance().onLogout();
+            gotoPage(body, new LoginPage);
+        }));
+        l->addStretch(1);
+        return account_widgets::card(body);
+    }));
+}
 
 // ---- HomeForms
 

@@ -7,6 +7,14 @@
 
 class QVBoxLayout;
 
+// The account-upgrade notice, shown instead of the home while a stored login has an empty
+// token: its button signs out and opens the sign-in page.
+class TokenRefreshCompatWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TokenRefreshCompatWidget(QWidget* parent = nullptr);
+};
+
 // The three forms of the home page by window width: only the form shown is built, and the one
 // left is deleted.
 class HomeForms : public ResponsiveView {

@@ -1,11 +1,10 @@
 #include "ui/home_page/home_widgets.h"
 
+#include "ui/theme/app_theme.h"
 #include "ui/widget/avatar_widget.h"
-#include "ui/widget/elided_label.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 
 namespace home_widgets {
 
@@ -33,21 +32,6 @@ protected:
 };
 
 } // namespace home_widgets_impl
-
-QLabel* label(const QString& text, StyleOf style, bool elide) {
-    QLabel* l = elide ? new ElidedLabel(text) : new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    auto restyle = [l, style = std::move(style)] {
-        const TextStyle t = style(AppTheme::current());
-        l->setFont(t.font());
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, t.color);
-        l->setPalette(pal);
-    };
-    restyle();
-    AppTheme::watch(l, restyle);
-    return l;
-}
 
 QWidget* avatar(int size) { return new home_widgets_impl::AvatarDisc(size); }
 

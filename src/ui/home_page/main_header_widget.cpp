@@ -8,9 +8,9 @@
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"
 #include "ui/home_page/home_routes.h"
-#include "ui/home_page/home_widgets.h"
 #include "ui/home_page/main_header_logic.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "utils/currency_helper.h"
 
@@ -45,8 +45,7 @@ public:
         AppTheme::watch(this, [this] { update(); });
     }
     QSize sizeHint() const override {
-        const QFontMetrics fm(font());
-        return {metrics::space::m + fm.horizontalAdvance(text()) + metrics::space::hair + metrics::size::icon +
+        return {metrics::space::m + textWidth(textformat::body, text()) + metrics::space::hair + metrics::size::icon +
                     metrics::space::s,
                 kPillHeight};
     }
@@ -63,11 +62,9 @@ protected:
         p.setBrush(bg);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.setFont(font());
-        p.setPen(fg);
         const int arrowX = width() - metrics::space::s - metrics::size::icon;
-        p.drawText(QRect(metrics::space::m, 0, arrowX - metrics::space::m, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, arrowX - metrics::space::m));
+        paintTextInColor(p, QRect(metrics::space::m, 0, arrowX - metrics::space::m, height()), text(), textformat::body,
+                         fg);
         IconSet::paint(p,
                        QRectF(arrowX, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
                        QStringLiteral("chevron_right"), fg);
@@ -130,10 +127,8 @@ void MainHeaderWidget::rebuild() {
     const DateFilter period = _data ? _data->dateFilter : DateFilter::newMonthFilter();
     const main_header_logic::Texts texts =
         main_header_logic::texts(period, _data.get(), CurrencyHelper::getCommonCurrencySign());
-    auto colorOf = [image](const ThemeData& t, bool hint) {
-        if (image) return AppTheme::color(ColorRole::ImageText);
-        return hint ? t.hintColor : t.bodyLarge.color;
-    };
+    // Over a cover picture every text takes the picture's text colour.
+    auto over = [image](TextFormat f) { return image ? f.in(ColorRole::ImageText) : f; };
     _content = new QWidget(this);
     _content->setAccessibleName(texts.a11y);
     auto* col = new QVBoxLayout(_content);
@@ -143,12 +138,8 @@ void MainHeaderWidget::rebuild() {
     top->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, 0);
     auto* balanceCol = new QVBoxLayout;
     balanceCol->setSpacing(metrics::space::xs);
-    _balanceLabel = home_widgets::label(texts.balanceLabel, [colorOf](const ThemeData& t) {
-        return t.bodySmall.with(colorOf(t, true), metrics::font::caption);
-    });
-    _balance = home_widgets::label(texts.balance, [colorOf](const ThemeData& t) {
-        return t.bodyLarge.with(colorOf(t, false), metrics::font::headline, 700);
-    });
+    _balanceLabel = themedLabel(texts.balanceLabel, over(textformat::caption), false);
+    _balance = themedLabel(texts.balance, over(textformat::headline), false);
     balanceCol->addWidget(_balanceLabel);
     balanceCol->addWidget(_balance);
     top->addLayout(balanceCol);
@@ -164,9 +155,7 @@ void MainHeaderWidget::rebuild() {
     strip->setObjectName(QStringLiteral("headerStrip"));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::s);
-    _line = home_widgets::label(
-        texts.line,
-        [colorOf](const ThemeData& t) { return t.bodySmall.with(colorOf(t, false), metrics::font::caption); }, true);
+    _line = elidedLabel(texts.line, over(textformat::caption.in(TextColor::Main)));
     stripRow->addWidget(_line);
     col->addWidget(strip);
     _content->setGeometry(rect());

@@ -85,4 +85,24 @@ chart::PieData buildMemberPie(const QList<MemberStat>& members, int side, double
     return d;
 }
 
+double sideTotal(const TimeRangeStatistics& result, int side) {
+    return side == 1 ? result.statSet.totalIncome() : result.statSet.totalSpend();
+}
+
+QList<CategoryStat> categoriesOf(const TimeRangeStatistics& result, int side) {
+    const auto& list = side == 1 ? result.incomeCateStats : result.spendCateStats;
+    return list.value_or(QList<CategoryStat>());
+}
+
+bool switchOffered(const TimeRangeStatistics& result) {
+    return !categoriesOf(result, 0).isEmpty() && !categoriesOf(result, 1).isEmpty();
+}
+
+QList<MemberRow> memberRows(const TimeRangeStatistics& result, int side, const QString& currencySign) {
+    QList<MemberRow> rows;
+    for (const MemberStat& m : result.memberStats.value_or(QList<MemberStat>()))
+        rows.append({m, m.userName, date_utils::formatMoney(sideValue(m, side), {.currencySign = currencySign})});
+    return rows;
+}
+
 } // namespace stat_pie

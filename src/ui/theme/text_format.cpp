@@ -1,6 +1,7 @@
 #include "ui/theme/text_format.h"
 
 #include "ui/theme/metrics.h"
+#include "ui/widget/elided_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
@@ -58,6 +59,7 @@ QColor colorOf(const TextFormat& f) {
     case TextColor::Accent: return t.scheme.secondary;
     case TextColor::Error: return t.scheme.error;
     case TextColor::OnAccent: return AppTheme::color(ColorRole::OnAccent);
+    case TextColor::BarTitle: return t.appBarTitle.color;
     case TextColor::Role: return AppTheme::color(f.colorRole);
     }
     return t.bodyLarge.color;
@@ -84,6 +86,13 @@ QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
+    bindText(l, f);
+    return l;
+}
+
+QLabel* elidedLabel(const QString& text, const TextFormat& f) {
+    auto* l = new ElidedLabel(text);
+    l->setTextFormat(Qt::PlainText);
     bindText(l, f);
     return l;
 }

@@ -33,6 +33,7 @@ enum class TextColor {
     Accent,   // the theme's accent (links, text buttons)
     Error,    // a refusal or a destructive action
     OnAccent, // text on an accent-filled surface
+    BarTitle, // an app bar's title
     Role,     // the colour role named by TextFormat::colorRole
 };
 
@@ -73,6 +74,7 @@ inline constexpr TextFormat body{TextRole::Body, TextColor::Main};
 inline constexpr TextFormat bodySmall{TextRole::BodySmall, TextColor::Subtitle};
 inline constexpr TextFormat caption{TextRole::Caption, TextColor::Hint};
 inline constexpr TextFormat button{TextRole::Button, TextColor::Accent, 500};
+inline constexpr TextFormat barTitle{TextRole::TitleLarge, TextColor::BarTitle, 700};
 } // namespace textformat
 
 // The font of a format in the current language's faces.
@@ -90,6 +92,8 @@ void applyFormat(QWidget* w, const TextFormat& f);
 // A plain-text label in a format that restyles itself on a theme or language change; wrapped
 // lines unless wrap is false.
 QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap = true);
+// A one-line plain-text label in a format that cuts its text with an ellipsis to its width.
+QLabel* elidedLabel(const QString& text, const TextFormat& f);
 // The same whose text is read again from text() on a language change (S::of().key()).
 QLabel* themedLabel(std::function<QString()> text, const TextFormat& f, bool wrap = true);
 

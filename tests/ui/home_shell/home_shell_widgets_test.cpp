@@ -2,9 +2,9 @@
 #include "bean/book.h"
 #include "core/events.h"
 #include "core/sync/sync_state.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "home_shell_fixture.h"
-#include "ui/account/account_root_page.h"
 #include "ui/account/login_page.h"
 #include "ui/account/login_tips_widget.h"
 #include "ui/base/toast.h"
@@ -14,6 +14,7 @@
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/date_utils.h"
@@ -40,6 +41,14 @@ QStringList selectedKeys(QWidget* root) {
             for (auto* item : side->items())
                 if (item->entry().selected) out << item->entry().key;
     return out;
+}
+
+// The one of its kind that is still shown (a rebuilt one may wait for its deletion).
+template <class T>
+T* shown(QWidget* root) {
+    for (T* w : root->findChildren<T*>())
+        if (w->isVisibleTo(root)) return w;
+    return nullptr;
 }
 
 void click(QWidget* w) {
@@ -156,6 +165,79 @@ TEST_F(HomeShellTest, SignedOutDesktopHasNoRefreshNoNewBillAndTheWelcomeCard) {
     EXPECT_TRUE(pc->body()->findChild<LoginTipsWidget*>());
     EXPECT_FALSE(pc->findChild<BookEntryForPC*>()->isVisible());
     EXPECT_EQ(menuKeys(page), (QStringList{"bills"})); // nothing registered beyond the home
+}
+
+TEST_F(HomeShellTest, TryItOutShowsOnlyWhileTheBillEntryCanBeOpened) {
+    {
+        KitWindow w(1200, 700);
+        HomePage* page = openHome(w);
+        EXPECT_TRUE(page->findChild<LoginTipsWidget*>());
+        EXPECT_FALSE(page->findChild<ZVSecondaryButton*>("loginTipTry"));
+    }
+    QList<int> opened;
+    RootHooks::setOpenBillEntry([&](QObject*, int initType) { opened << initType; });
+    KitWindow w(1200, 700);
+    HomePage* page = openHome(w);
+    auto* tryIt = page->findChild<ZVSecondaryButton*>("loginTipTry");
+    ASSERT_TRUE(tryIt);
+    EXPECT_TRUE(tryIt->isVisible());
+    EXPECT_EQ(tryIt->title(), S::of().login_tip_try());
+    tryIt->click();
+    tryIt->setFocus();
+    QTest::keyClick(tryIt, Qt::Key_Space);
+    EXPECT_EQ(opened, (QList<int>{0, 0}));
+    EXPECT_FALSE(AccountManager::instance().isLogin());
+}
+
+TEST_F(HomeShellTest, TheMenuHeaderNamesTheUserTakesFocusAndOpensTheProfile) {
+    int profiles = 0;
+    home_routes::registerOpener("profile", [&](QWidget*) { ++profiles; });
+    {
+        // Signed out: an empty area that takes no focus.
+        KitWindow w(1200, 700);
+        HomePage* page = openHome(w);
+        auto* header = page->findChild<LeftSideHeaderPC*>();
+        ASSERT_TRUE(header);
+        EXPECT_FALSE(header->isTappable());
+        EXPECT_EQ(header->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(header->height(), 120);
+    }
+    signIn();
+    KitWindow w(1200, 700);
+    HomePage* page = openHome(w);
+    auto* header = page->findChild<LeftSideHeaderPC*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->accessibleName(), QStringLiteral("Ann Example"));
+    ASSERT_TRUE(AccountManager::instance().user());
+    User user = *AccountManager::instance().user();
+    EXPECT_EQ(header->accessibleDescription(), ComposedTexts::registeredDays(user.dayCount()));
+    EXPECT_NE(header->focusPolicy() & Qt::TabFocus, 0);
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Return);
+    EXPECT_EQ(profiles, 1);
+    click(header);
+    EXPECT_EQ(profiles, 2);
+}
+
+TEST_F(HomeShellTest, SigningInAndOutRebuildsTheMenuHeaderAndTheWelcomeCard) {
+    KitWindow w(1200, 700);
+    HomePage* page = openHome(w);
+    ASSERT_TRUE(shown<LeftSideHeaderPC>(page));
+    EXPECT_TRUE(shown<LoginTipsWidget>(page));
+    EXPECT_FALSE(shown<LeftSideHeaderPC>(page)->isTappable());
+    signIn();
+    send(events::accountChange, true);
+    KitWindow::settle();
+    auto* header = shown<LeftSideHeaderPC>(page);
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isTappable());
+    EXPECT_EQ(header->accessibleName(), QStringLiteral("Ann Example"));
+    EXPECT_FALSE(shown<LoginTipsWidget>(page));
+    AccountManager::instance().onLogout();
+    KitWindow::settle();
+    EXPECT_TRUE(shown<LoginTipsWidget>(page));
+    ASSERT_TRUE(shown<LeftSideHeaderPC>(page));
+    EXPECT_FALSE(shown<LeftSideHeaderPC>(page)->isTappable());
 }
 
 TEST_F(HomeShellTest, TheFirstNewBillTapShowsTheTipsAndTheSecondOpensTheEntry) {

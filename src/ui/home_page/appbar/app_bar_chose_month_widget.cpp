@@ -5,6 +5,7 @@
 #include "ui/home_page/home_period_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/choose_month_sheet.h"
 
 #include <QtCore/QPointer>
@@ -46,8 +47,9 @@ void AppBarChoseMonthWidget::picked(const DateFilter& filter) {
 }
 
 QSize AppBarChoseMonthWidget::sizeHint() const {
-    const QFontMetrics fm(AppTheme::current().appBarTitle.font());
-    return {fm.horizontalAdvance(title()) + metrics::space::xs + metrics::size::iconLarge + metrics::space::s,
+    const QFontMetrics fm(fontOf(textformat::barTitle));
+    return {textWidth(textformat::barTitle, title()) + metrics::space::xs + metrics::size::iconLarge +
+                metrics::space::s,
             std::max(fm.height(), metrics::size::iconLarge) + metrics::space::s};
 }
 
@@ -55,15 +57,13 @@ void AppBarChoseMonthWidget::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(t.appBarTitle.font());
-    p.setPen(t.appBarTitle.color);
     const int iconX = width() - metrics::size::iconLarge - metrics::space::xs;
-    p.drawText(QRect(metrics::space::xs, 0, iconX - metrics::space::xs, height()), Qt::AlignVCenter | Qt::AlignRight,
-               title());
+    paintText(p, QRect(metrics::space::xs, 0, iconX - metrics::space::xs, height()), title(), textformat::barTitle,
+              Qt::AlignVCenter | Qt::AlignRight);
     IconSet::paint(
         p,
         QRectF(iconX, (height() - metrics::size::iconLarge) / 2.0, metrics::size::iconLarge, metrics::size::iconLarge),
-        QStringLiteral("arrow_drop_down"), t.appBarTitle.color);
+        QStringLiteral("arrow_drop_down"), colorOf(textformat::barTitle));
     if (hasFocus()) {
         p.setPen(QPen(t.scheme.secondary, 1.5));
         p.setBrush(Qt::NoBrush);

@@ -17,6 +17,7 @@
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -47,38 +48,6 @@ protected:
     }
 };
 
-// The desktop menu's header for a signed-in user: avatar, name and days of use in the menu's
-// narrow column; a tap opens the profile.
-class PcMenuHeader : public QWidget {
-public:
-    PcMenuHeader() {
-        setObjectName(QStringLiteral("leftSideHeaderPC"));
-        setCursor(Qt::PointingHandCursor);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(metrics::space::l, metrics::space::xl, metrics::space::s, metrics::space::l);
-        col->setSpacing(metrics::space::xs);
-        col->addWidget(home_widgets::avatar(kAvatarSize), 0, Qt::AlignLeft);
-        const User* held = AccountManager::instance().user();
-        User user = held ? *held : User();
-        const QString name = user.name.value_or(QString()).trimmed();
-        col->addWidget(home_widgets::label(
-            name, [](const ThemeData& t) { return t.bodyLarge.with(std::nullopt, metrics::font::titleLarge, 700); },
-            true));
-        QLabel* days = home_widgets::label(ComposedTexts::registeredDays(user.dayCount()), [](const ThemeData& t) {
-            return t.bodySmall.with(t.hintColor, metrics::font::caption);
-        });
-        days->setWordWrap(true);
-        col->addWidget(days);
-        setAccessibleName(name);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()))
-            home_routes::open(this, QStringLiteral("profile"));
-    }
-};
-
 // The card-coloured background of the menu.
 class CardBackground : public QWidget {
 protected:
@@ -89,6 +58,30 @@ protected:
 };
 
 } // namespace left_side_impl
+
+// ---- LeftSideHeaderPC
+
+LeftSideHeaderPC::LeftSideHeaderPC(const User* user, QWidget* parent) : ZVTapRow(parent) {
+    setObjectName(QStringLiteral("leftSideHeaderPC"));
+    // The menu's card is the surface; the row adds the focus ring and the pressed wash.
+    setBackground(QColor(Qt::transparent));
+    if (!user) {
+        setFixedHeight(left_side_impl::kEmptyHeaderHeight);
+        return;
+    }
+    setOnTap([this] { home_routes::open(this, QStringLiteral("profile")); });
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(metrics::space::l, metrics::space::xl, metrics::space::s, metrics::space::l);
+    col->setSpacing(metrics::space::xs);
+    col->addWidget(home_widgets::avatar(left_side_impl::kAvatarSize), 0, Qt::AlignLeft);
+    User u = *user;
+    const QString name = u.name.value_or(QString()).trimmed();
+    col->addWidget(elidedLabel(name, textformat::titleLarge.bold()));
+    const QString days = ComposedTexts::registeredDays(u.dayCount());
+    col->addWidget(themedLabel(days, textformat::caption));
+    setAccessibleName(name);
+    setAccessibleDescription(days);
+}
 
 // ---- LeftSideItemWidget
 
@@ -102,13 +95,8 @@ LeftSideItemWidget::LeftSideItemWidget(const left_side_logic::MenuEntry& entry, 
     row->setSpacing(metrics::space::m);
     _icon = new IconView({.glyph = left_side_impl::glyphOf(entry.icon), .size = metrics::size::iconLarge});
     row->addWidget(_icon);
-    _title = home_widgets::label(
-        entry.title,
-        [this](const ThemeData& t) {
-            return t.bodyLarge.with(shownTitleColor(), metrics::font::body,
-                                    _entry.selected ? 600 : std::optional<int>());
-        },
-        true);
+    _title = elidedLabel(entry.title,
+                         entry.selected ? textformat::body.in(TextColor::Accent).withWeight(600) : textformat::body);
     row->addWidget(_title, 1);
     const QString key = entry.key;
     setOnTap([onTap = std::move(onTap), key] {
@@ -159,11 +147,9 @@ LeftSideHeaderMobile::LeftSideHeaderMobile(QWidget* parent) : QWidget(parent) {
     const User* held = AccountManager::instance().isLogin() ? AccountManager::instance().user() : nullptr;
     std::optional<User> user = held ? std::optional<User>(*held) : std::nullopt;
     const QString name = user ? user->name.value_or(QString()).trimmed() : S::of().account_login_not();
-    col->addWidget(home_widgets::label(
-        name, [](const ThemeData& t) { return t.bodyLarge.with(std::nullopt, metrics::font::titleLarge, 700); }, true));
+    col->addWidget(elidedLabel(name, textformat::titleLarge.bold()));
     col->addWidget(
-        home_widgets::label(user ? ComposedTexts::registeredDays(user->dayCount()) : QString(),
-                            [](const ThemeData& t) { return t.bodySmall.with(t.hintColor, metrics::font::caption); }));
+        themedLabel(user ? ComposedTexts::registeredDays(user->dayCount()) : QString(), textformat::caption, false));
     row->addLayout(col, 1);
     setAccessibleName(name);
 }
@@ -246,12 +232,8 @@ std::optional<BaseState::Handlers> PcLeftSide::initEventBus() {
 }
 
 QWidget* PcLeftSide::buildHeader() {
-    if (!AccountManager::instance().isLogin()) {
-        auto* empty = new QWidget;
-        empty->setFixedHeight(left_side_impl::kEmptyHeaderHeight);
-        return empty;
-    }
-    return new left_side_impl::PcMenuHeader;
+    AccountManager& am = AccountManager::instance();
+    return new LeftSideHeaderPC(am.isLogin() ? am.user() : nullptr);
 }
 
 void PcLeftSide::onEntryTap(const QString& key) { onTabIndex(key); }

@@ -11,6 +11,7 @@
 class QLabel;
 class QVBoxLayout;
 class IconView;
+class User;
 
 // One entry of the home menu: the desktop tile (tinted when selected) or the drawer row.
 class LeftSideItemWidget : public ZVTapRow {
@@ -28,6 +29,14 @@ private:
     bool _drawer;
     IconView* _icon = nullptr;
     QLabel* _title = nullptr;
+};
+
+// The menu's header: the signed-in user's avatar, name and days of use (a tap, Enter or Space
+// opens the profile), or an empty area without a user.
+class LeftSideHeaderPC : public ZVTapRow {
+    Q_OBJECT
+public:
+    explicit LeftSideHeaderPC(const User* user, QWidget* parent = nullptr);
 };
 
 // The header of the drawer: the signed-in user (a tap opens the profile) or "Not Logged In" (a

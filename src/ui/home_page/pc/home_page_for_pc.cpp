@@ -16,6 +16,7 @@
 #include "ui/home_page/home_state_provider.h"
 #include "ui/startup/first_frame.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/network_image_cache.h"
@@ -40,11 +41,9 @@ constexpr int kSearchWidth = 160;
 constexpr int kDashboardShare = 5;
 constexpr int kListShare = 3;
 
-QFont bodyFont(int weight = 0) {
-    TextStyle t = AppTheme::current().bodyLarge.with(std::nullopt, metrics::font::body);
-    if (weight) t.weight = weight;
-    return t.font();
-}
+constexpr TextFormat kEntryText = textformat::body.withWeight(600);
+constexpr TextFormat kNewBillText = kEntryText.in(TextColor::OnAccent);
+constexpr TextFormat kSearchText = textformat::body.in(TextColor::Hint);
 
 // An empty slot of the home lists, on the page background.
 QWidget* emptySlot(const char* name) {
@@ -102,8 +101,7 @@ void BookEntryForPC::rebuild() {
 
 QSize BookEntryForPC::sizeHint() const {
     using namespace home_page_for_pc_impl;
-    const QFontMetrics fm(bodyFont(600));
-    return {metrics::space::s * 2 + kCoverSize + metrics::space::s + fm.horizontalAdvance(_name) + metrics::space::xs +
+    return {metrics::space::s * 2 + kCoverSize + metrics::space::s + textWidth(kEntryText, _name) + metrics::space::xs +
                 metrics::size::icon + metrics::space::s,
             kBoxHeight};
 }
@@ -128,13 +126,10 @@ void BookEntryForPC::paintEvent(QPaintEvent*) {
         p.drawImage(coverRect, _image);
         p.restore();
     }
-    p.setFont(bodyFont(600));
-    p.setPen(t.bodyLarge.color);
     const int textX = int(coverRect.right()) + metrics::space::s;
     const QRect textRect(textX, 0, width() - textX - metrics::size::icon - metrics::space::s - metrics::space::xs,
                          height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(_name, Qt::ElideRight, textRect.width()));
+    paintText(p, textRect, _name, kEntryText);
     IconSet::paint(p,
                    QRectF(width() - metrics::space::s - metrics::size::icon, (height() - metrics::size::icon) / 2.0,
                           metrics::size::icon, metrics::size::icon),
@@ -170,8 +165,8 @@ HomeNewBillButton::HomeNewBillButton(QWidget* parent) : QAbstractButton(parent) 
 }
 
 QSize HomeNewBillButton::sizeHint() const {
-    const QFontMetrics fm(home_page_for_pc_impl::bodyFont(600));
-    return {metrics::space::m * 2 + metrics::size::icon + metrics::space::xs + fm.horizontalAdvance(text()),
+    return {metrics::space::m * 2 + metrics::size::icon + metrics::space::xs +
+                textWidth(home_page_for_pc_impl::kNewBillText, text()),
             home_page_for_pc_impl::kBoxHeight};
 }
 
@@ -186,10 +181,8 @@ void HomeNewBillButton::paintEvent(QPaintEvent*) {
     IconSet::paint(
         p, QRectF(metrics::space::m, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
         QStringLiteral("add"), fg);
-    p.setFont(home_page_for_pc_impl::bodyFont(600));
-    p.setPen(fg);
     const int x = metrics::space::m + metrics::size::icon + metrics::space::xs;
-    p.drawText(QRect(x, 0, width() - x - metrics::space::m, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    paintText(p, QRect(x, 0, width() - x - metrics::space::m, height()), text(), home_page_for_pc_impl::kNewBillText);
 }
 
 // ---- HomeSearchBox
@@ -217,10 +210,8 @@ void HomeSearchBox::paintEvent(QPaintEvent*) {
     IconSet::paint(
         p, QRectF(metrics::space::s, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
         QStringLiteral("search"), t.hintColor);
-    p.setFont(home_page_for_pc_impl::bodyFont());
-    p.setPen(t.hintColor);
     const int x = metrics::space::s + metrics::size::icon + metrics::space::xs;
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    paintText(p, QRect(x, 0, width() - x, height()), text(), home_page_for_pc_impl::kSearchText);
 }
 
 // ---- HomePageForPC

@@ -9,10 +9,10 @@
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/home_state_provider.h"
-#include "ui/home_page/home_widgets.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
@@ -394,7 +394,7 @@ QWidget* HomePageForMobile::buildTitle(int index) {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(metrics::space::xs);
-    h->addWidget(home_widgets::label(s.asset_title(), [](const ThemeData& t) { return t.appBarTitle; }));
+    h->addWidget(themedLabel(s.asset_title(), textformat::barTitle, false));
     const bool visible = home_providers::assetAmountVisibleProvider().value();
     auto* eye = new ZVBarIconButton({.glyph = visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
                                      .color = [](const ThemeData& t) { return t.hintColor; },

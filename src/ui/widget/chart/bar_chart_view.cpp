@@ -47,7 +47,10 @@ BarChartView::BarChartView(QWidget* parent) : ChartViewBase(parent) {}
 void BarChartView::setData(BarChartData data) {
     _data = std::move(data);
     setAnimationMs(_data.animationMs);
-    if (touchedIndex() >= itemCount()) setTouchedIndex(-1);
+    if (touchedIndex() >= itemCount())
+        setTouchedIndex(-1);
+    else
+        announce();
     update();
 }
 

@@ -63,9 +63,10 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+    // Tells screen readers the touched item's tooltip (again after new data under the same touch).
     void announce();
 
+private:
     int _touched = -1;
     int _previous = -1;
     double _progress = 1;

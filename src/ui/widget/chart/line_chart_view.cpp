@@ -15,7 +15,10 @@ LineChartView::LineChartView(QWidget* parent) : ChartViewBase(parent) {}
 void LineChartView::setData(LineChartData data) {
     _data = std::move(data);
     setAnimationMs(_data.animationMs);
-    if (touchedIndex() >= itemCount()) setTouchedIndex(-1);
+    if (touchedIndex() >= itemCount())
+        setTouchedIndex(-1);
+    else
+        announce();
     update();
 }
 
