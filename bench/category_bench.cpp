@@ -120,13 +120,7 @@ static void BM_CategoryLocalDeleteWithReplacement(benchmark::State& state) {
     CategoryDao dao;
     const Category seven = categories()[6];
     for (auto _ : state) {
-        zdb::Database& d = DBProvider::db().database();
-        {
-            zdb::Transaction tx(d);
-            dao.remove(7);
-            BillDao().updateFieldsBy({QStringLiteral("cateid")}, {7}, zdb::Row{{"cateid", kCategories + 1}});
-            tx.commit();
-        }
+        ManagePresenter().removeLocally(7, kCategories + 1, std::nullopt);
         state.PauseTiming();
         dao.insertOrReplace(seven);
         BillDao().updateFieldsBy({QStringLiteral("cateid")}, {kCategories + 1}, zdb::Row{{"cateid", 7}});

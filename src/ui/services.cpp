@@ -18,9 +18,13 @@
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
+#include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/home_budget_card.h"
+#include "ui/category/category_manage_logic.h"
+#include "ui/category/category_manage_page.h"
+#include "ui/category/category_submit_page.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
@@ -87,4 +91,12 @@ void installScreenParts() {
     // Budgets: the "budgets" menu page, the "open_budget" link and the home list's budget card.
     BudgetManagePage::install();
     HomeBudgetCard::install();
+    // Categories: the bill entry's grid and add action open the manager and the sub-category form.
+    BillEntryParts& entry = BillEntryParts::instance();
+    entry.manageCategories = [](QWidget* c, qint64 bookId, int tab) {
+        CategoryManagePage::start(c, category_manage_logic::managedBook(bookId), tab);
+    };
+    entry.addSubCategory = [](QWidget* c, const Category& parent) {
+        gotoPage(c, new CategorySubmitPage({.type = 0, .parent = parent}));
+    };
 }

@@ -149,6 +149,21 @@ TEST(IconLibraryGrid, ColumnsRatioAndIconSizeFollowTheLayoutClass) {
             << c.smallPhone << c.tablet << c.landscape;
 }
 
+TEST(IconLibraryGrid, TheCategoryFormHasItsOwnTableAndShares) {
+    const struct {
+        bool smallPhone, landscapeNotMobile, portraitTablet;
+        IconGridLayout want;
+    } cases[] = {
+        {true, true, true, {3, 1.3, 34, 4}},     // a small phone comes first
+        {false, true, false, {6, 2.0, 42, 16}},  // landscape and not mobile
+        {false, false, true, {4, 1.5, 42, 4}},   // portrait tablet
+        {false, false, false, {4, 0.85, 34, 4}}, // any other
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IconListPageLogic::formGridLayout(c.smallPhone, c.landscapeNotMobile, c.portraitTablet), c.want)
+            << c.smallPhone << c.landscapeNotMobile << c.portraitTablet;
+}
+
 TEST_F(IconLibrary, AnEmptyTableIsFetchedStoredAndShownInGroupsFromTheFirst) {
     auto logic = page();
     run(logic->load());

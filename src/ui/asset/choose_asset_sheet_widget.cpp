@@ -52,6 +52,11 @@ void AssetIconWidget::paintEvent(QPaintEvent*) {
                    t.scheme.secondary);
 }
 
+namespace choose_asset_sheet_widget {
+constexpr int kRowsShownAtOnce = 5;
+}
+using choose_asset_sheet_widget::kRowsShownAtOnce;
+
 ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
     : AbsListSheetState<ChooseAssetItem>(
           AbsListSheetWidget<ChooseAssetItem>{.onSelect = {},
@@ -61,7 +66,11 @@ ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
                                               .emptyHint = o.emptyHint.value_or(S::of().common_no_data()),
                                               .data = std::nullopt},
           parent),
-      _o(std::move(o)) {}
+      _o(std::move(o)) {
+    // The rows load after the sheet has been measured: it keeps room for its title and a few
+    // accounts from the start, and scrolls beyond them.
+    setMinimumHeight(metrics::size::rowTwoLine * (1 + kRowsShownAtOnce));
+}
 
 std::optional<BaseState::Handlers> ChooseAssetSheetWidget::initEventBus() {
     return Handlers().on(events::assetSubmit, [this](const Asset&) { loadData(); });

@@ -200,7 +200,9 @@ QCoro::Task<void> CategoryDeleteCheckPage::doDelete() {
     const qint64 id = _category.id.value_or(-1);
     const int type = _category.type;
     try {
-        deleted = co_await ManagePresenter().deleteCategory(id, _replacement->id.value_or(-1));
+        deleted = co_await ManagePresenter().deleteCategory(id, _replacement->id.value_or(-1),
+                                                            movesToOtherBook() ? std::optional<qint64>(_book->bookid)
+                                                                               : std::nullopt);
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "category delete failed:" << e.what();
     }

@@ -1,7 +1,13 @@
 #include "ui/category/category_manage_logic.h"
 
+#include "core/book_manager.h"
+#include "core/session.h"
+#include "database/book_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDebug>
 
 namespace category_manage_logic {
 
@@ -84,6 +90,20 @@ bool orderChanged(const QList<Category>& loaded, const QList<Category>& shown) {
         if (loaded[i].id != shown[i].id) return true;
     }
     return false;
+}
+
+Book managedBook(qint64 bookId) {
+    const Book& current = BookManager::instance().currentBook();
+    if (bookId == current.bookid) return current;
+    if (bookId == -1) return Book::newDefaultBook();
+    try {
+        if (std::optional<Book> b = BookDao().findByUserAndId(bookId, Session::userId())) return *b;
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "book of the category manager not read:" << e.what();
+    }
+    Book b = Book::newDefaultBook();
+    b.bookid = bookId;
+    return b;
 }
 
 } // namespace category_manage_logic

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/api_results.h"
+#include "bean/book.h"
 #include "bean/category.h"
 
 #include <QtCore/QList>
@@ -53,5 +54,9 @@ inline constexpr qint64 kIconRefreshIntervalMs = 7'200'000;
 QString sortTitle(const std::optional<Category>& parent);
 // A changed order differs from the loaded one by ids.
 bool orderChanged(const QList<Category>& loaded, const QList<Category>& shown);
+
+// The book a manager opened by id shows: the current book, the default book for -1, else the
+// stored book of the signed-in user; a book the table lacks keeps its id under the default name.
+Book managedBook(qint64 bookId);
 
 } // namespace category_manage_logic

@@ -20,7 +20,6 @@
 #include "utils/crash/detach.h"
 #include "utils/functions.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -46,47 +45,6 @@ std::optional<CategoryIcon> iconByAddress(IconListPage* library, const QString& 
     return std::nullopt;
 }
 
-// Marks the icons selected in multiple mode over the library's grid.
-class SelectionOverlay : public QWidget {
-public:
-    SelectionOverlay(QListView* grid, std::function<bool(const CategoryIcon&)> selected,
-                     std::function<const QList<CategoryIcon>&()> shown)
-        : QWidget(grid->viewport()), _grid(grid), _selected(std::move(selected)), _shown(std::move(shown)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        grid->viewport()->installEventFilter(this);
-        setGeometry(grid->viewport()->rect());
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor line = AppTheme::current().scheme.secondary;
-        QColor fill = line;
-        fill.setAlphaF(0.15f);
-        const QList<CategoryIcon>& icons = _shown();
-        for (int row = 0; row < icons.size(); ++row) {
-            if (!_selected(icons[row])) continue;
-            const QRect r = _grid->visualRect(_grid->model()->index(row, 0)).adjusted(2, 2, -2, -2);
-            if (!r.isValid()) continue;
-            p.setPen(QPen(line, 1.5));
-            p.setBrush(fill);
-            p.drawRoundedRect(r, metrics::radius::m, metrics::radius::m);
-        }
-    }
-
-private:
-    QListView* _grid;
-    std::function<bool(const CategoryIcon&)> _selected;
-    std::function<const QList<CategoryIcon>&()> _shown;
-};
-
 } // namespace category_submit_page
 
 CategorySubmitPage::CategorySubmitPage(Options o, QWidget* parent) : BasePage(parent), _logic(std::move(o)) {
@@ -100,18 +58,14 @@ CategorySubmitPage::CategorySubmitPage(Options o, QWidget* parent) : BasePage(pa
         {.iconAsset = QStringLiteral("ic_check.svg"), .tooltips = S::of().common_save()});
     save->setObjectName(QStringLiteral("categorySave"));
     _top->addWidget(new ZVAppBar({.title = _logic.title(), .actions = {save}}));
-    _library = new IconListPage(_logic.chosenIcon(), [this](const QString& icon) { onPickIcon(icon); });
-    // Multiple mode takes every tap itself (a second tap leaves the selection).
-    auto toggle = [this](const QModelIndex& i) {
-        if (!_logic.multiple() || !i.isValid()) return;
-        const QList<CategoryIcon>& shown = _library->logic().shownIcons();
-        if (i.row() < shown.size()) tapInMultiple(shown.at(i.row()));
-    };
-    connect(_library->grid(), &QListView::clicked, this, toggle);
-    connect(_library->grid(), &QListView::activated, this, toggle);
-    _overlay = new category_submit_page::SelectionOverlay(
-        _library->grid(), [this](const CategoryIcon& i) { return _logic.multiple() && _logic.isSelected(i); },
-        [this]() -> const QList<CategoryIcon>& { return _library->logic().shownIcons(); });
+    _library = new IconListPage(
+        IconListPageLogic::Options{.initialIcon = _logic.chosenIcon(),
+                                   .onPick = [this](const QString& icon) { onPickIcon(icon); },
+                                   .grid = IconListPageLogic::Grid::form,
+                                   .onToggle = [this](const CategoryIcon& icon) { _logic.tap(icon); },
+                                   .isSelected = [this](const CategoryIcon& icon) { return _logic.isSelected(icon); },
+                                   // A library refresh clears the selection of multiple mode.
+                                   .onListShown = [this] { _logic.clearSelection(); }});
     rebuild();
 }
 
@@ -194,7 +148,7 @@ void CategorySubmitPage::rebuild() {
 
 void CategorySubmitPage::tapInMultiple(const CategoryIcon& icon) {
     _logic.tap(icon);
-    if (_overlay) _overlay->update();
+    _library->grid()->viewport()->update();
 }
 
 void CategorySubmitPage::onPickIcon(const QString& icon) {
@@ -216,7 +170,7 @@ void CategorySubmitPage::onPickIcon(const QString& icon) {
 void CategorySubmitPage::toggleMultiple(bool bySwitch, bool on) {
     const bool tips = _logic.setMultiple(on, bySwitch);
     rebuild();
-    if (_overlay) _overlay->update();
+    _library->logic().setMultiple(_logic.multiple());
     if (!tips) return;
     QPointer<CategorySubmitPage> self(this);
     category_dialogs::confirm(
@@ -262,6 +216,7 @@ QCoro::Task<void> CategorySubmitPage::submitNow() {
         break;
     case CategorySubmitLogic::Outcome::repeats:
         rebuild();
+        _library->grid()->viewport()->update();
         showRepeats(_logic.repeats());
         break;
     default: break;

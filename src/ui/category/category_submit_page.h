@@ -48,5 +48,4 @@ private:
     QLineEdit* _field = nullptr;
     CategoryIconView* _chosen = nullptr;
     IconListPage* _library = nullptr;
-    QWidget* _overlay = nullptr;
 };

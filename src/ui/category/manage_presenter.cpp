@@ -144,7 +144,8 @@ QCoro::Task<std::optional<DeleteCategoryCheckResult>> ManagePresenter::deleteChe
     co_return check;
 }
 
-QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateId) const {
+QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateId,
+                                                  std::optional<qint64> newBookId) const {
     const APIResult result = co_await CategoryAPI().deleteCategory(Session::userId(), cateId, newCateId);
     if (!result.isSuccess()) co_return false;
     if (result.dataAs<qint64>().value_or(0) != 1) {
@@ -152,18 +153,31 @@ QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateI
         co_return false;
     }
     try {
-        zdb::Database& d = DBProvider::db().database();
-        zdb::Transaction tx(d);
-        _dao.remove(cateId);
-        BillDao().updateFieldsBy({QStringLiteral("cateid")}, {cateId},
-                                 zdb::Row{{"cateid", newCateId > 0 ? newCateId : qint64(-1)}});
-        tx.commit();
+        removeLocally(cateId, newCateId, newBookId);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "a deleted category's bills could not be moved:" << e.what();
     }
     send(events::billMainRefreshLocal);
     ports::shortcutsBookChanged();
     co_return true;
+}
+
+void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const {
+    zdb::Database& d = DBProvider::db().database();
+    zdb::Transaction tx(d);
+    _dao.remove(cateId);
+    const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
+    if (newBookId && newCateId > 0) {
+        zdb::Statement st = d.prepare(QStringLiteral(
+            "UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND (userid=? OR userid='' OR userid IS NULL)"));
+        st.bind(1, target);
+        st.bind(2, *newBookId);
+        st.bind(3, cateId);
+        st.bind(4, Session::userId());
+        st.run();
+    }
+    BillDao().updateFieldsBy({QStringLiteral("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
+    tx.commit();
 }
 
 QCoro::Task<bool> ManagePresenter::reOrder(QList<Category>& list, int type, bool firstLevel) const {

@@ -48,8 +48,14 @@ public:
     QCoro::Task<std::optional<DeleteCategoryCheckResult>> deleteCheck(qint64 cateId) const;
     // Deletes the category on the server (newCateId takes its bills when above 0), then its
     // row and the move of the local bills in one transaction. True when the server deleted it;
-    // a value other than 1 toasts the failure.
-    QCoro::Task<bool> deleteCategory(qint64 cateId, qint64 newCateId) const;
+    // a value other than 1 toasts the failure. newBookId: the replacement lies in another book,
+    // where the server has moved the caller's bills; the local ones of the caller (or of nobody)
+    // follow, so no bill points at a category of another book.
+    QCoro::Task<bool> deleteCategory(qint64 cateId, qint64 newCateId,
+                                     std::optional<qint64> newBookId = std::nullopt) const;
+    // The local part of a deletion: the row, and the bills moved to the replacement (and its
+    // book), in one transaction.
+    void removeLocally(qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const;
     // Local count of the bills the deletion check adds to the server's.
     qint64 localBillCount(qint64 cateId) const;
 

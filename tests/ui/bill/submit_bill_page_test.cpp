@@ -3,6 +3,7 @@
 #include "../kit_fixture.h"
 #include "../layout_check_fixture.h"
 #include "core/api_configs.h"
+#include "core/global/configs.h"
 #include "core/global/root_hooks.h"
 #include "database/category_dao.h"
 #include "generated/s.h"
@@ -11,6 +12,7 @@
 #include "ui/base/base.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/submit/calculate_panel.h"
+#include "ui/bill/submit/choose_category_logic.h"
 #include "ui/bill/submit/choose_category_page.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/bill/submit/transfer_page.h"
@@ -22,6 +24,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <qcoro/qcorotimer.h>
 
 namespace submit_bill_page_test {
 
@@ -244,6 +247,8 @@ TEST_F(EntryTest, PagesAndSheetsLookRightInEveryForm) {
             seedCategories(6, 1);
             UserApiConfigs::updateUserSwitch("baoxiaoon", 1);
             functions::recordExpire(ChooseAssetSheetLogic::kRefreshGate); // the local accounts are fresh
+            for (int type : {0, 1})                                       // and so are the categories
+                functions::recordExpire(KVKeys::getCategoryRefreshTime(-1, type));
             struct Case {
                 const char* name;
                 std::function<void(SubmitBillPage*&, KitWindow&)> build;
@@ -311,4 +316,70 @@ TEST_F(EntryTest, PagesAndSheetsLookRightInEveryForm) {
             }
         }
     }
+}
+
+TEST_F(EntryTest, CategoryGridAsksTheServerWhenEmptyOrStaleAndKeepsItsListOnAFailure) {
+    struct Case {
+        const char* what;
+        int localCount;
+        bool stale;
+        int answerCount; // -1: the server is not asked
+        int shownAfter;
+    } cases[] = {
+        {"fresh local list: no request", 3, false, -1, 3},
+        {"empty local list: asked though fresh", 0, false, 2, 2},
+        {"stale gate: asked, the answer replaces", 3, true, 5, 5},
+        {"stale gate, failed or empty answer: the list stays", 3, true, 0, 3},
+    };
+    for (const Case& c : cases) {
+        CategoryDao().deleteAll();
+        seedCategories(c.localCount);
+        QList<Category> answer;
+        for (int i = 0; i < c.answerCount; ++i) {
+            Category s(QStringLiteral("R%1").arg(i + 1), 0);
+            s.id = 500 + i;
+            answer << s;
+        }
+        QList<QPair<qint64, int>> asked;
+        ChooseCategoryLogic logic(chooseCategoryProvider().get(0),
+                                  {.type = 0,
+                                   .refresh = [&](qint64 bookId, int type) -> QCoro::Task<QList<QList<Category>>> {
+                                       asked << qMakePair(bookId, type);
+                                       co_return QList<QList<Category>>{answer, {}};
+                                   },
+                                   .needRefresh = [&](qint64, int) { return c.stale; }});
+        logic.initCategoryList(-1);
+        testenv::waitUntil([&] { return !logic.refreshing(); });
+        EXPECT_EQ(asked.size(), c.answerCount < 0 ? 0 : 1) << c.what;
+        if (!asked.isEmpty()) {
+            EXPECT_EQ(asked.first(), qMakePair(qint64(-1), 0)) << c.what;
+        }
+        EXPECT_EQ(logic.list().size(), c.shownAfter) << c.what;
+        if (c.answerCount > 0) {
+            EXPECT_EQ(logic.chosen()->id, 500) << c.what << ": a new bill takes the first again";
+        }
+    }
+}
+
+TEST_F(EntryTest, CategoryGridDropsAnAnswerForABookNoLongerShown) {
+    seedCategories(2);
+    int asked = 0;
+    ChooseCategoryLogic logic(chooseCategoryProvider().get(0),
+                              {.type = 0,
+                               .refresh = [&](qint64 bookId, int) -> QCoro::Task<QList<QList<Category>>> {
+                                   ++asked;
+                                   if (bookId == -1) co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                                   Category s(QStringLiteral("of book %1").arg(bookId), 0);
+                                   s.id = bookId == -1 ? 700 : 800;
+                                   co_return QList<QList<Category>>{{s}, {}};
+                               },
+                               .needRefresh = [](qint64, int) { return true; }});
+    logic.initCategoryList(-1);
+    logic.onBookChanged(12);
+    EXPECT_EQ(asked, 2);
+    testenv::waitUntil([&] { return !logic.refreshing(); }, 2000);
+    testenv::waitUntil([] { return false; }, 150);
+    ASSERT_EQ(logic.list().size(), 1);
+    EXPECT_EQ(logic.list().first().id, 800) << "the earlier book's answer came last and was dropped";
+    EXPECT_EQ(logic.bookId(), 12);
 }

@@ -7,8 +7,10 @@
 #include "core/kv.h"
 #include "core/network/api/book_api.h"
 #include "database/bill_dao.h"
+#include "database/book_dao.h"
 #include "generated/s.h"
 #include "standin_store.h"
+#include "ui/category/category_manage_logic.h"
 #include "ui/category/manage_presenter.h"
 
 #include <mutex>
@@ -420,14 +422,37 @@ TEST_F(CategoryTest, AReplacementInAnotherBookTakesTheCallersBillsThere) {
     const qint64 shopping = *run(p.refresh(-1, 0))[0][1].id;
     const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
     standin::putBill(standin.server().store(), uid.toStdString(), serverBill("801", uid, -1, shopping));
-    EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood)));
+    putLocalBill(801, uid, -1, shopping, Bill::Synced);
+    putLocalBill(802, uid, -1, shopping, Bill::Changed); // not pushed yet
+    EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood, bookId)));
     const auto moved = standin::findBill(standin.server().store(), "801");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->bill["cateid"], tripFood);
     EXPECT_EQ(moved->bookId, bookId);
+    for (qint64 id : {801, 802}) {
+        const auto local = BillDao().findById(id);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(local->cateid, tripFood) << id;
+        EXPECT_EQ(local->bookId, bookId) << id << ": the local bill follows its category into the other book";
+    }
     // A replacement of the other type is refused.
     const qint64 tripSalary = *run(p.refresh(bookId, 1))[1][0].id;
     const qint64 travel = *p.loadList(-1, 0)[2].id;
     EXPECT_FALSE(run(p.deleteCategory(travel, tripSalary)));
     EXPECT_TRUE(CategoryDao().findById(travel));
+}
+
+TEST_F(CategoryTest, TheManagerOpenedByIdShowsTheBookOfThatId) {
+    signIn();
+    Book trip(42, uid);
+    trip.name = QStringLiteral("Trip");
+    trip.membercount = 2;
+    BookDao().insertOrReplace(trip);
+    EXPECT_EQ(category_manage_logic::managedBook(-1).name, S::of().book_default_name());
+    const Book stored = category_manage_logic::managedBook(42);
+    EXPECT_EQ(stored.bookid, 42);
+    EXPECT_EQ(stored.name, QStringLiteral("Trip"));
+    EXPECT_EQ(stored.membercount, 2) << "the refresh rule of a shared book needs its members";
+    const Book missing = category_manage_logic::managedBook(77);
+    EXPECT_EQ(missing.bookid, 77) << "a book the table lacks still loads its tree by id";
 }

@@ -122,7 +122,15 @@ TEST_F(CategoryShots, FormsDeletePageSortAndChooser) {
              gotoPage(w.root, f);
              f->toggleMultiple(false, true);
          },
-         libraryShown},
+         [](KitWindow& w) {
+             // Once the library is shown, two icons are selected.
+             auto* f = qobject_cast<CategorySubmitPage*>(w.nav->topContent());
+             if (!f || f->library()->logic().groups().isEmpty()) return false;
+             if (f->logic().selected().isEmpty())
+                 for (const CategoryIcon& i : f->library()->logic().shownIcons().mid(0, 2))
+                     f->tapInMultiple(i);
+             return true;
+         }},
         {"form_sub",
          [parent](KitWindow& w) { gotoPage(w.root, new CategorySubmitPage({.type = 0, .parent = parent})); },
          libraryShown},

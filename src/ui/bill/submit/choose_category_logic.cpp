@@ -3,7 +3,11 @@
 #include "core/account_manager.h"
 #include "database/category_dao.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "ui/category/manage_presenter.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
+
+#include <qcoro/qcorotask.h>
 
 QList<Category> entryCategoryList(qint64 bookId, int type) {
     QString uid = AccountManager::instance().getLoginUserId();
@@ -17,7 +21,16 @@ QList<Category> entryCategoryList(qint64 bookId, int type) {
 }
 
 ChooseCategoryLogic::ChooseCategoryLogic(std::shared_ptr<ChooseCategoryNotifier> notifier, Args args)
-    : _notifier(std::move(notifier)), _args(std::move(args)) {}
+    : _notifier(std::move(notifier)), _args(std::move(args)) {
+    if (!_args.refresh)
+        _args.refresh = [](qint64 bookId, int type) -> QCoro::Task<QList<QList<Category>>> {
+            const ManagePresenter presenter; // lives in the task's frame until the answer is stored
+            co_return co_await presenter.refresh(bookId, type);
+        };
+    if (!_args.needRefresh) _args.needRefresh = &ManagePresenter::needRefresh;
+}
+
+ChooseCategoryLogic::~ChooseCategoryLogic() = default;
 
 std::optional<Category> ChooseCategoryLogic::chosen() const { return _notifier->get(_bookId, _args.type); }
 
@@ -31,6 +44,21 @@ void ChooseCategoryLogic::initCategoryList(qint64 bookId) {
     _setSelectedCategory(list);
     _read = true;
     _refreshList(std::move(list));
+    detach(updateCategoryList(), QStringLiteral("category grid refresh"));
+}
+
+QCoro::Task<void> ChooseCategoryLogic::updateCategoryList() {
+    if (!_list.isEmpty() && !_args.needRefresh(_bookId, _args.type)) co_return;
+    const std::weak_ptr<int> alive = _alive;
+    const qint64 bookId = _bookId;
+    const int type = _args.type;
+    ++_refreshing;
+    const QList<QList<Category>> answer = co_await _args.refresh(bookId, type);
+    if (alive.expired()) co_return;
+    --_refreshing;
+    if (bookId != _bookId) co_return; // the book changed meanwhile: its own refresh answers
+    const int at = type == 1 ? 1 : 0;
+    onRefreshed(at < answer.size() ? answer[at] : QList<Category>{});
 }
 
 void ChooseCategoryLogic::onBookChanged(qint64 bookId) {

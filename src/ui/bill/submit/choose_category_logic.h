@@ -8,6 +8,10 @@
 #include <optional>
 
 class ChooseCategoryNotifier;
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 // The parent whose sub-categories are open under its row, with its row and column.
 struct OpenedCategoryNode {
@@ -30,12 +34,25 @@ public:
         bool expandSubListDefault = true;
         std::function<void(const std::optional<Category>&)> onSelected;
         std::function<QList<Category>(qint64 bookId, int type)> loadList = entryCategoryList;
+        // The server's tree of the book ([spend, income]) and the day gate of the book and type;
+        // the category presenter's by default.
+        std::function<QCoro::Task<QList<QList<Category>>>(qint64 bookId, int type)> refresh;
+        std::function<bool(qint64 bookId, int type)> needRefresh;
     };
 
     ChooseCategoryLogic(std::shared_ptr<ChooseCategoryNotifier> notifier, Args args);
+    ~ChooseCategoryLogic();
+    ChooseCategoryLogic(const ChooseCategoryLogic&) = delete;
+    ChooseCategoryLogic& operator=(const ChooseCategoryLogic&) = delete;
 
-    // First show, and again after the chosen book changed (the opened parent closes then).
+    // First show, and again after the chosen book changed (the opened parent closes then). Then
+    // asks the server, unawaited, when the list is empty or the book's day gate has expired.
     void initCategoryList(qint64 bookId);
+    // The server's list of this type replaces the shown one when it is not empty and still of
+    // the shown book; a failure keeps what is shown.
+    QCoro::Task<void> updateCategoryList();
+    // A server refresh is running.
+    bool refreshing() const { return _refreshing > 0; }
     void onBookChanged(qint64 bookId);
     // A category event of this type: the local list again, the choice unchanged.
     void reloadLocal();
@@ -77,4 +94,6 @@ private:
     bool _read = false;
     QList<Category> _list;
     std::optional<OpenedCategoryNode> _node;
+    int _refreshing = 0;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

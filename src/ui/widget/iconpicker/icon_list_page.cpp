@@ -75,7 +75,8 @@ QVariant IconGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-IconGridDelegate::IconGridDelegate(QListView* view) : QStyledItemDelegate(view), _view(view) {}
+IconGridDelegate::IconGridDelegate(QListView* view, std::function<bool(int row)> selected)
+    : QStyledItemDelegate(view), _view(view), _selected(std::move(selected)) {}
 
 QSize IconGridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return _view->gridSize(); }
 
@@ -93,9 +94,10 @@ void IconGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->fillPath(path, c);
         if (focused) rowpaint::focusRing(*p, path, {.width = 1.5});
     }
+    const bool selected = _selected && _selected(index.row());
     category_item::CellLook look{index.data(Qt::DisplayRole).toString(), index.data(IconGridModel::IconRole).toString(),
-                                 false, std::nullopt, _layout.iconSize};
-    const QColor tint = category_item::getCategoryIconColor(false);
+                                 selected, std::nullopt, _layout.iconSize};
+    const QColor tint = category_item::getCategoryIconColor(selected);
     const int px = int(_layout.iconSize * kPictureShare);
     QPointer<QWidget> viewport = _view->viewport();
     const QImage img =
@@ -145,13 +147,16 @@ void IconGroupDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
 IconListPage::IconListPage(std::optional<QString> initialIcon, std::function<void(const QString&)> onPick,
                            QWidget* parent)
-    : BasePage(parent) {
+    : IconListPage(IconListPageLogic::Options{.initialIcon = std::move(initialIcon), .onPick = std::move(onPick)},
+                   parent) {}
+
+IconListPage::IconListPage(IconListPageLogic::Options o, QWidget* parent) : BasePage(parent) {
     using namespace icon_list_page_impl;
     setObjectName(QStringLiteral("iconListPage"));
-    _logic = std::make_unique<IconListPageLogic>(
-        this, IconListPageLogic::Options{.initialIcon = std::move(initialIcon), .onPick = std::move(onPick)});
+    _logic = std::make_unique<IconListPageLogic>(this, std::move(o));
 
     auto* row = new QHBoxLayout(this);
+    _row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
@@ -197,7 +202,10 @@ IconListPage::IconListPage(std::optional<QString> initialIcon, std::function<voi
     ScrollBehaviorAdaptive::apply(_grid, Qt::Vertical);
     _gridModel = new IconGridModel(this);
     _grid->setModel(_gridModel);
-    _gridDelegate = new IconGridDelegate(_grid);
+    _gridDelegate = new IconGridDelegate(_grid, [this](int r) {
+        const QList<CategoryIcon>& shown = _logic->shownIcons();
+        return r >= 0 && r < shown.size() && _logic->isSelected(shown[r]);
+    });
     _grid->setItemDelegate(_gridDelegate);
     auto pickAt = [this](const QModelIndex& i) {
         if (i.isValid()) _logic->pick(i.row());
@@ -221,13 +229,20 @@ IconListPage::~IconListPage() { _closing = true; }
 
 IconGridLayout IconListPage::gridLayout() const {
     const QSize s = Responsive::windowSize(this);
+    if (_logic->options().grid == IconListPageLogic::Grid::form)
+        return IconListPageLogic::formGridLayout(Responsive::isSmallPhone(s),
+                                                 Responsive::isLandscape(s) && !Responsive::isMobile(s),
+                                                 Responsive::isTablet(s) && !Responsive::isLandscape(s));
     return IconListPageLogic::gridLayout(Responsive::isSmallPhone(s), Responsive::isTablet(s),
                                          Responsive::isLandscape(s));
 }
 
 void IconListPage::rebuild() {
     // A pick changes no list: the grid keeps its rows, its current cell and its scroll place.
-    if (_shownVersion == _logic->listVersion()) return;
+    if (_shownVersion == _logic->listVersion()) {
+        _grid->viewport()->update(); // a toggled selection
+        return;
+    }
     _shownVersion = _logic->listVersion();
     QList<CategoryIcon> headers;
     for (const CategoryIconGroup& g : _logic->groups())
@@ -249,6 +264,8 @@ void IconListPage::rebuild() {
 void IconListPage::relayoutGrid() {
     const IconGridLayout layout = gridLayout();
     _gridDelegate->setLayout(layout);
+    if (_row->stretch(_row->indexOf(_refresh)) != layout.shares)
+        _row->setStretch(_row->indexOf(_refresh), layout.shares);
     // The width the view lays its rows out in: it keeps room for a scroll bar that may come.
     int w = _grid->maximumViewportSize().width();
     if (_grid->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QListView;
 class ZVRefreshIndicator;
 
@@ -31,13 +32,15 @@ private:
 class IconGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit IconGridDelegate(QListView* view);
+    // selected tells whether the cell of a row is drawn selected (multiple mode).
+    IconGridDelegate(QListView* view, std::function<bool(int row)> selected);
     void setLayout(const IconGridLayout& layout) { _layout = layout; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QListView* _view;
+    std::function<bool(int)> _selected;
     IconGridLayout _layout;
 };
 
@@ -60,6 +63,7 @@ class IconListPage : public BasePage, public IconListPageView {
 public:
     IconListPage(std::optional<QString> initialIcon, std::function<void(const QString&)> onPick,
                  QWidget* parent = nullptr);
+    explicit IconListPage(IconListPageLogic::Options o, QWidget* parent = nullptr);
     ~IconListPage() override;
 
     IconListPageLogic& logic() { return *_logic; }
@@ -82,6 +86,7 @@ protected:
 
 private:
     void relayoutGrid();
+    QHBoxLayout* _row = nullptr;
 
     std::unique_ptr<IconListPageLogic> _logic;
     QWidget* _groupBox = nullptr;

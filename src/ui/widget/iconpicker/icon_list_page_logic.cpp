@@ -30,6 +30,13 @@ IconGridLayout IconListPageLogic::gridLayout(bool smallPhone, bool tablet, bool 
     return {4, 1.2, 34};
 }
 
+IconGridLayout IconListPageLogic::formGridLayout(bool smallPhone, bool landscapeNotMobile, bool portraitTablet) {
+    if (smallPhone) return {3, 1.3, 34, 4};
+    if (landscapeNotMobile) return {6, 2.0, 42, 16};
+    if (portraitTablet) return {4, 1.5, 42, 4};
+    return {4, 0.85, 34, 4};
+}
+
 QCoro::Task<void> IconListPageLogic::load() {
     if (!_view->isShown()) co_return;
     const QList<CategoryIcon> local = _presenter.getAll({.keyword = _keyword});
@@ -72,6 +79,14 @@ void IconListPageLogic::showList(const QList<CategoryIcon>& list) {
     else
         _groups = groupIcons(list);
     ++_listVersion;
+    if (_o.onListShown) _o.onListShown();
+    _view->rebuild();
+}
+
+void IconListPageLogic::setMultiple(bool on) {
+    if (on == _multiple) return;
+    _multiple = on;
+    ++_listVersion; // the cells change their look
     _view->rebuild();
 }
 
@@ -96,6 +111,11 @@ const QList<CategoryIcon>& IconListPageLogic::shownIcons() const {
 bool IconListPageLogic::pick(int index) {
     const QList<CategoryIcon>& icons = shownIcons();
     if (index < 0 || index >= icons.size()) return false;
+    if (_multiple) {
+        if (_o.onToggle) _o.onToggle(icons[index]);
+        _view->rebuild();
+        return true;
+    }
     const QString icon = icons[index].icon.value_or(QString());
     if (_picked && *_picked == icon) return false;
     _picked = icon;

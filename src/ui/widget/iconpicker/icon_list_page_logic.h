@@ -21,11 +21,13 @@ struct CategoryIconGroup {
     QString title() const { return header.groupname.value_or(QString()); }
 };
 
-// Columns, cell aspect ratio (width to height) and icon size of the icon grid.
+// Columns, cell aspect ratio (width to height) and icon size of the icon grid, and the grid's
+// shares of the width against the group column's one.
 struct IconGridLayout {
     int columns = 4;
     double ratio = 1.2;
     int iconSize = 34;
+    int shares = 4;
     bool operator==(const IconGridLayout&) const = default;
 };
 
@@ -43,9 +45,17 @@ public:
 // picked icon.
 class IconListPageLogic {
 public:
+    // The icon picker's grid, or the category form's (its own table, and several icons at once).
+    enum class Grid { picker, form };
     struct Options {
         std::optional<QString> initialIcon;
         std::function<void(const QString&)> onPick;
+        Grid grid = Grid::picker;
+        // Multiple mode: a tap hands the icon to onToggle instead of picking it, and the grid
+        // draws the icons isSelected names as selected. onListShown hears each new list.
+        std::function<void(const CategoryIcon&)> onToggle;
+        std::function<bool(const CategoryIcon&)> isSelected;
+        std::function<void()> onListShown;
     };
     IconListPageLogic(IconListPageView* view, Options o);
     ~IconListPageLogic();
@@ -56,6 +66,8 @@ public:
     // header belong to none and are dropped.
     static QList<CategoryIconGroup> groupIcons(const QList<CategoryIcon>& rows);
     static IconGridLayout gridLayout(bool smallPhone, bool tablet, bool landscape);
+    // The category form's grid: small phone, landscape and not mobile, portrait tablet, other.
+    static IconGridLayout formGridLayout(bool smallPhone, bool landscapeNotMobile, bool portraitTablet);
 
     // Run once after the first frame: shows the local rows, then refreshes when there are none
     // or the gate has expired.
@@ -67,8 +79,13 @@ public:
     // An empty or absent keyword shows the groups again.
     void search(const std::optional<QString>& keyword);
     void selectGroup(int index);
-    // Taps the cell at index of shownIcons(); false when it is already the picked icon.
+    // Taps the cell at index of shownIcons(); false when it is already the picked icon. In
+    // multiple mode the icon goes to onToggle instead (true).
     bool pick(int index);
+    void setMultiple(bool on);
+    bool multiple() const { return _multiple; }
+    bool isSelected(const CategoryIcon& icon) const { return _multiple && _o.isSelected && _o.isSelected(icon); }
+    const Options& options() const { return _o; }
 
     const QList<CategoryIconGroup>& groups() const { return _groups; }
     const QList<CategoryIcon>& searchResults() const { return _searchResults; }
@@ -100,5 +117,6 @@ private:
     quint64 _refreshGeneration = 0;
     quint64 _listVersion = 0;
     int _running = 0;
+    bool _multiple = false;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
