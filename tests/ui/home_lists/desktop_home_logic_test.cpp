@@ -3,6 +3,7 @@
 #include "bean/category.h"
 #include "bean/stat/time_range_statistics.h"
 #include "ui/home_page/calendar/dashboard_calendar_logic.h"
+#include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
 #include "ui/home_page/dashboard/dashboard_logic.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@ CategoryStat category(const QString& name, double spend) {
     auto c = std::make_shared<Category>(name, 0);
     CategoryStat s(c);
     s.statSet.pureSpend = spend;
-    s.statSet.spendOut = spend;
     return s;
 }
 
@@ -141,4 +141,17 @@ TEST(DashboardLogic, PieTellsWhenThereIsNoCategoryOfEitherSide) {
     EXPECT_FALSE(income.noData);
     EXPECT_TRUE(income.categories.isEmpty());
     EXPECT_EQ(dashboard_logic::pieOf(onlySpend, 0).categories.size(), 1);
+}
+
+TEST(DashboardBarLogic, AYearWithOneMonthOfBillsStillDrawsItsTwelveMonths) {
+    dashboard_bar::HomeSeries y;
+    y.period = DateFilter::newYearFilter(2024);
+    y.hasBills = true;
+    StatSet s;
+    s.pureSpend = 5;
+    y.monthGroups = {{QDate(2024, 3, 1).startOfDay().toSecsSinceEpoch(), s}};
+    const dashboard_bar::CardChart c = dashboard_bar::chartFor(y);
+    const stat_chart::BarModel m = stat_chart::buildMonthBar(y.period, c.rows, -1, c.configs);
+    EXPECT_FALSE(m.empty);
+    EXPECT_EQ(m.points.size(), 12);
 }

@@ -273,6 +273,8 @@ void CategoryPieChartDashBoard::rebuildArea() {
     _area->addStretch(1);
 }
 
+QLabel* CategoryPieChartDashBoard::emptyLabel() const { return _empty; }
+
 void CategoryPieChartDashBoard::paintEvent(QPaintEvent*) { paintCard(this); }
 
 // ---- MainDashBoardPage

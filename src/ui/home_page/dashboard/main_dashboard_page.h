@@ -54,7 +54,7 @@ public:
     void setType(int type);
     int type() const { return _type; }
     bool loading() const { return _loading; }
-    QLabel* emptyLabel() const { return _empty; }
+    QLabel* emptyLabel() const;
     QWidget* legend() const { return _legend; }
     SwitchButtonBase* typeSwitch() const { return _switch; }
 
