@@ -14,6 +14,7 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/bill/bill_item.h"
 #include "ui/calendarhub/calendar_hub_logic.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/home_page/home_routes.h"
@@ -25,13 +26,13 @@
 #include "ui/widget/button/zv_floating_button.h"
 #include "ui/widget/datepicker/date_filter_pick_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "ui/widget/list/plain_row_delegate.h"
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -94,8 +95,9 @@ protected:
 // The day's bills, painted by the bill delegate (a day holds few bills, and the page scrolls).
 class DayBillsView : public QWidget {
 public:
-    DayBillsView(BillListModel* model, QStyledItemDelegate* delegate) : _model(model), _delegate(delegate) {
+    DayBillsView(BillListModel* model, BillItemDelegate* delegate) : _model(model), _delegate(delegate) {
         setObjectName(QStringLiteral("calendarDayBills"));
+        setCursor(Qt::PointingHandCursor);
         AppTheme::watch(this, [this] { update(); });
     }
     void refresh() {
@@ -113,8 +115,21 @@ protected:
     QStyleOptionViewItem option(int, int y) const {
         QStyleOptionViewItem o;
         o.initFrom(this);
+        o.widget = this;
         o.rect = QRect(0, y, width(), 0);
         return o;
+    }
+    // A tap on a bill opens it.
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        int y = 0;
+        for (int r = 0; r < _model->rowCount(); ++r) {
+            const int h = _delegate->sizeHint(option(r, y), _model->index(r)).height();
+            if (e->position().y() >= y && e->position().y() < y + h) {
+                _delegate->onItemClick(this, *_model, r);
+                return;
+            }
+            y += h;
+        }
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -130,7 +145,7 @@ protected:
 
 private:
     BillListModel* _model;
-    QStyledItemDelegate* _delegate;
+    BillItemDelegate* _delegate;
 };
 
 } // namespace calendar_hub_page_impl
@@ -154,8 +169,8 @@ std::optional<BaseState::Handlers> CalendarHubPage::initEventBus() {
     return Handlers()
         .on(events::billOnSyncSuccess, [this](const QList<int>&) { _autoRefresh(); })
         .on(events::billAdd, [this](const Bill&) { _autoRefresh(); })
-        .on(events::billEdit, [this](const Bill&) { _autoRefresh(); })
-        .on(events::billDelete, [this](const Bill&) { _autoRefresh(); });
+        .on(events::billEdit, [this](const std::optional<Bill>&) { _autoRefresh(); })
+        .on(events::billDelete, [this](const std::optional<Bill>&) { _autoRefresh(); });
 }
 
 void CalendarHubPage::onStart() {
@@ -235,7 +250,7 @@ void CalendarHubPage::buildContent() {
     headCol->addWidget(_dayHeaderLabel);
     col->addWidget(_dayHeader);
 
-    _dayList = new DayBillsView(_dayModel.get(), new BillListDelegate(this));
+    _dayList = new DayBillsView(_dayModel.get(), new BillItemDelegate({.showDate = true}, this));
     col->addWidget(_dayList);
     col->addSpacing(kEndSpace);
     col->addStretch(1);

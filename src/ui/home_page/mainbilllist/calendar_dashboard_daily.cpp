@@ -25,6 +25,9 @@ constexpr int kTopGap = 4;
 // The small amount lines of a cell (9 high in the source's sizes).
 constexpr TextFormat kValueFormat{TextRole::ChartLabel, TextColor::Main};
 
+// Lines of a small cell are spaced by the font's size, not its full line height.
+int tightLine(const TextFormat& f) { return int(pixelSizeOf(f.role)) + 2; }
+
 QColor selectedTint() {
     QColor c = AppTheme::current().scheme.secondary;
     c.setAlphaF(0.2);
@@ -89,7 +92,7 @@ protected:
             p.setBrush(selected ? selectedTint() : t.cardColor);
             p.drawRoundedRect(cell, kTileRadius, kTileRadius);
             const TextFormat dayFormat = textformat::body.withWeight(500);
-            const int lh = QFontMetrics(fontOf(dayFormat)).height();
+            const int lh = tightLine(dayFormat);
             const QRect numberRect(cell.left(), cell.top() + kTopGap, cell.width(), lh);
             if (selected)
                 paintTextInColor(p, numberRect, QString::number(day), dayFormat, t.scheme.secondary, Qt::AlignCenter);
@@ -149,7 +152,7 @@ private:
 using calendar_dashboard_daily_impl::DayGrid;
 
 int CalendarValueItemBuilderDetails::lineHeight() {
-    return QFontMetrics(fontOf(calendar_dashboard_daily_impl::kValueFormat)).height();
+    return calendar_dashboard_daily_impl::tightLine(calendar_dashboard_daily_impl::kValueFormat);
 }
 
 int CalendarValueItemBuilderDetails::build(QPainter& p, const QRect& rect, const dashboard_calendar::Sums* day,

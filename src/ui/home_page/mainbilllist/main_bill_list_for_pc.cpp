@@ -7,6 +7,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
+#include "ui/bill/bill_item.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/home_state_provider.h"
@@ -14,7 +15,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/list/plain_row_delegate.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>
@@ -69,7 +69,8 @@ using namespace main_bill_list_for_pc_impl;
 
 MainBillListForPC::MainBillListForPC(QWidget* parent) : QWidget(parent), _model(std::make_unique<BillListModel>()) {
     setObjectName(QStringLiteral("mainBillListForPC"));
-    _delegate = new BillListDelegate(this);
+    _monthRows = new BillItemDelegate(this);
+    _datedRows = new BillItemDelegate({.showDate = true, .fullDate = true}, this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, 0);
     col->setSpacing(metrics::space::m);
@@ -83,7 +84,7 @@ MainBillListForPC::MainBillListForPC(QWidget* parent) : QWidget(parent), _model(
     col->addWidget(_noData);
     RefreshListView::Options o;
     o.model = _model.get();
-    o.delegate = _delegate;
+    o.delegate = _monthRows;
     o.noMoreView = [] { return new ResponsiveListFooter(true); };
     o.onItemClick = [this](int row) { onItemClick(row); };
     _list = new RefreshListView(std::move(o), this);
@@ -126,7 +127,12 @@ void MainBillListForPC::rebuild() {
         }
         _cardBox->addWidget(_card);
     }
-    _showDate = !period.isMonthFilter();
+    if (_showDate != !period.isMonthFilter() || !_list->options().delegate) {
+        _showDate = !period.isMonthFilter();
+        RefreshListView::Options o = _list->options();
+        o.delegate = _showDate ? _datedRows : _monthRows;
+        _list->setOptions(std::move(o));
+    }
     const bool empty = !data || data->isEmpty();
     if (data && data->billList)
         _model->share(std::shared_ptr<const AbsRangeBillList>(data, data->billList.get()));
@@ -155,7 +161,11 @@ void MainBillListForPC::doubleTapDay(int year, int month, int day) {
 
 void MainBillListForPC::onItemClick(int row) {
     const BillListRow* r = _model->rowAt(row);
-    if (!r || !r->isGroup()) return;
+    if (!r) return;
+    if (!r->isGroup()) {
+        (_showDate ? _datedRows : _monthRows)->onItemClick(this, *_model, row);
+        return;
+    }
     const auto* day = dynamic_cast<const BillGroupDay*>(r->group);
     if (!day) return; // month headers are inert
     const QDate date = QDateTime::fromSecsSinceEpoch(day->time).date();

@@ -6,10 +6,10 @@
 #include <QtWidgets/QWidget>
 #include <memory>
 
+class BillItemDelegate;
 class BillListModel;
 class CalendarDashBoardDaily;
 class QLabel;
-class QStyledItemDelegate;
 class QVBoxLayout;
 class RefreshListView;
 
@@ -43,7 +43,9 @@ private:
 
     std::shared_ptr<QObject> _data;
     std::unique_ptr<BillListModel> _model;
-    QStyledItemDelegate* _delegate = nullptr;
+    // Rows of a month, and rows with their full date (a year, all time).
+    BillItemDelegate* _monthRows = nullptr;
+    BillItemDelegate* _datedRows = nullptr;
     QVBoxLayout* _cardBox = nullptr;
     QPointer<QWidget> _card;
     CalendarDashBoardDaily* _daily = nullptr;
