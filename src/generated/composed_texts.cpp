@@ -434,4 +434,10 @@ QString categorySortSubTitle(const QString& parentName) {
 
 QString categoryDeleteBookLine(const QString& bookName) { return S::of().book() + QStringLiteral(": ") + bookName; }
 
+QString calendarMonthSummary(const QString& income, const QString& spend, const QString& balance) {
+    const QString sep = QStringLiteral(", ");
+    return S::of().month_income() + QLatin1Char(':') + income + sep + S::of().month_spend() + QLatin1Char(':') + spend +
+           sep + S::of().month_balance() + QLatin1Char(':') + balance;
+}
+
 } // namespace ComposedTexts

@@ -208,5 +208,7 @@ QString categoryChooseParentTitle(const QString& name);
 QString categoryChooseNewParentTitle(const QString& name);
 QString categorySortSubTitle(const QString& parentName);
 QString categoryDeleteBookLine(const QString& bookName);
+// Calendar view: the month's "Income:x, Expense:y, Balance:z".
+QString calendarMonthSummary(const QString& income, const QString& spend, const QString& balance);
 
 } // namespace ComposedTexts

@@ -22,12 +22,15 @@
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/home_budget_card.h"
+#include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
 #include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
@@ -99,4 +102,13 @@ void installScreenParts() {
     entry.addSubCategory = [](QWidget* c, const Category& parent) {
         gotoPage(c, new CategorySubmitPage({.type = 0, .parent = parent}));
     };
+    main_bill_list_pc::registerSlot();
+    main_dashboard::registerSlot();
+    calendar_hub::registerRoutes();
+    // Day headers and calendar days open the entry at their date.
+    home_routes::setBillEntryOpener([](QWidget* context, const home_routes::BillEntryOptions& o) {
+        SubmitBillArgs args{.initType = o.initType};
+        if (o.billTime) args.billTime = QDateTime::fromSecsSinceEpoch(*o.billTime);
+        SubmitBillPage::open(context, std::move(args));
+    });
 }

@@ -8,7 +8,9 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QEasingCurve>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
@@ -683,6 +685,27 @@ QRect RefreshListView::rowRect(int row) const {
     int r = row;
     if (row >= _rows->headers() && _rows->items() > 0) r = row + 1; // past the hidden empty row
     return _list->visualRect(_rows->index(r));
+}
+
+void RefreshListView::scrollToRow(int row, int durationMs, const QEasingCurve& curve) {
+    const QRect r = rowRect(row);
+    if (!r.isValid()) return;
+    QScrollBar* bar = _list->verticalScrollBar();
+    const int from = bar->value();
+    _scrollTarget = std::clamp(from + r.top(), bar->minimum(), bar->maximum());
+    if (_scrollAnimation) _scrollAnimation->stop();
+    if (durationMs <= 0 || from == _scrollTarget) {
+        bar->setValue(_scrollTarget);
+        return;
+    }
+    auto* a = new QVariantAnimation(this);
+    a->setStartValue(from);
+    a->setEndValue(_scrollTarget);
+    a->setDuration(durationMs);
+    a->setEasingCurve(curve);
+    connect(a, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    _scrollAnimation = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void RefreshListView::rebuildFooter() {

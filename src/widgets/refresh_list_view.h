@@ -9,6 +9,8 @@
 #include <optional>
 
 class QAbstractItemDelegate;
+class QEasingCurve;
+class QVariantAnimation;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QModelIndex;
@@ -76,6 +78,13 @@ public:
     QWidget* rowWidget(int row) const;
     // Where a row lies in the list's viewport.
     QRect rowRect(int row) const;
+    // Scrolls so that the row (as rowRect counts) comes to the top, or as near as the list's end
+    // lets it, animated over durationMs along the curve (at once for 0). A new call replaces one
+    // still running.
+    void scrollToRow(int row, int durationMs, const QEasingCurve& curve);
+    // The scroll position the last scrollToRow() moves to.
+    int scrollTarget() const { return _scrollTarget; }
+
     // The footer's current content (indicator, empty box or the end line); null without items.
     QWidget* footerContent() const { return _footerContent; }
 
@@ -107,4 +116,6 @@ private:
     QPointer<QWidget> _empty;
     QPointer<QWidget> _footer;
     QWidget* _footerContent = nullptr;
+    QPointer<QVariantAnimation> _scrollAnimation;
+    int _scrollTarget = 0;
 };

@@ -13,19 +13,21 @@
 
 namespace text_format_test_impl {
 
-void loadLocale(const char* name) { languageProvider().setValue(l10n::AppLocale::fromName(QString::fromLatin1(name))); }
+void loadFormatLocale(const char* name) {
+    languageProvider().setValue(l10n::AppLocale::fromName(QString::fromLatin1(name)));
+}
 
 // Back to the process's starting locale and the white theme when a test ends.
 struct RestoreLocaleAndTheme {
     ~RestoreLocaleAndTheme() {
-        loadLocale("zh_CN");
+        loadFormatLocale("zh_CN");
         languageProvider().resetForTest();
         S::load(l10n::AppLocale::fromName(QStringLiteral("en_US")));
         themeProvider().set("white");
     }
 };
 
-QImage canvas(int w, int h, const QColor& bg) {
+QImage formatCanvas(int w, int h, const QColor& bg) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(bg);
     return img;
@@ -79,7 +81,7 @@ TEST(TextFormat, ALabelFollowsThemeAndLanguageByItself) {
     const RestoreLocaleAndTheme restore;
     AppTheme::install();
     themeProvider().set("white");
-    loadLocale("zh_CN");
+    loadFormatLocale("zh_CN");
     KitWindow win(390, 800);
     QLabel* plain = themedLabel(QStringLiteral("<b>Ann</b>"), textformat::caption);
     QLabel* named = themedLabel([] { return S::of().bill(); }, textformat::title.bold());
@@ -100,7 +102,7 @@ TEST(TextFormat, ALabelFollowsThemeAndLanguageByItself) {
     EXPECT_EQ(named->palette().color(QPalette::WindowText), AppTheme::current().bodyLarge.color);
     EXPECT_NE(AppTheme::build(false).bodyLarge.color, AppTheme::current().bodyLarge.color);
 
-    loadLocale("zh_TW");
+    loadFormatLocale("zh_TW");
     KitWindow::settle();
     EXPECT_EQ(named->text(), QStringLiteral("帳單"));
     EXPECT_EQ(named->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
@@ -115,15 +117,15 @@ TEST(TextFormat, PaintedTextFollowsThemeAndLanguageAtPaintTime) {
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
         const QColor bg = AppTheme::current().cardColor;
-        QImage img = canvas(200, 30, bg);
+        QImage img = formatCanvas(200, 30, bg);
         QPainter p(&img);
         paintText(p, QRect(0, 0, 200, 30), QStringLiteral("MMMM"), textformat::headline);
         p.end();
         // Antialiased edges blend; the glyph cores are the format's colour.
         EXPECT_LE(nearestDistance(img, colorOf(textformat::headline)), 6) << theme;
     }
-    loadLocale("zh_TW");
-    QImage img = canvas(10, 10, Qt::white);
+    loadFormatLocale("zh_TW");
+    QImage img = formatCanvas(10, 10, Qt::white);
     QPainter p(&img);
     paintText(p, QRect(0, 0, 10, 10), QStringLiteral("x"), textformat::body);
     EXPECT_EQ(fontOf(textformat::body).families().value(0), QStringLiteral("Noto Sans CJK TC"));
@@ -135,7 +137,7 @@ TEST(TextFormat, PaintedTextIsCutWithAnEllipsisInsideItsRect) {
     const QString longText = QStringLiteral("A remark far longer than the little room the row gives it");
     const QRect room(10, 5, 120, 24);
     const QColor bg = Qt::white;
-    QImage img = canvas(400, 34, bg);
+    QImage img = formatCanvas(400, 34, bg);
     QPainter p(&img);
     const int shownWidth = paintText(p, room, longText, textformat::body);
     p.end();
@@ -148,7 +150,7 @@ TEST(TextFormat, PaintedTextIsCutWithAnEllipsisInsideItsRect) {
     EXPECT_TRUE(room.adjusted(-1, 0, 1, 0).contains(ink)) << ink.x() << "," << ink.width();
 
     // A text that fits is drawn whole and right-aligned at the rect's right edge.
-    QImage fit = canvas(400, 34, bg);
+    QImage fit = formatCanvas(400, 34, bg);
     QPainter q(&fit);
     const int w = paintText(q, room, QStringLiteral("12.50"), textformat::body, Qt::AlignRight);
     q.end();

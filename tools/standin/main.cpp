@@ -1,11 +1,13 @@
 // zelvo-standin: the stand-in of the Zelvo servers for a local trial.
-//   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE] [--config-doc FILE]
+//   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE] [--config-doc FILE] [--demo-data 1]
 // --config-doc: the remote configuration document served at GET hopsa/zv.json; "@BASE@" in it
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
+// --demo-data 1: new accounts also get about three months of bills, and the home a banner.
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
 #include "core/json_input.h"
 #include "standin_records.h"
+#include "standin_routes.h"
 #include "standin_server.h"
 #include "standin_store.h"
 
@@ -34,6 +36,45 @@ void addUsers(std::vector<std::pair<std::string, std::string>>& users, const std
         start = end + 1;
     }
 }
+
+// About three months of spending and income for a new trial user, newest today.
+void seedDemoBills(standin::StandinServer& server, const std::string& uid, long long now) {
+    static const char* const remarks[] = {"Breakfast", "Lunch", "Groceries", "Bus", "Coffee", "Dinner", "Books"};
+    std::vector<standin::Json> bills;
+    const long long day = 86'400;
+    const long long today = now - now % day;
+    for (int d = 0; d < 92; ++d) {
+        const long long base = today - d * day;
+        for (int k = 0; k < 2; ++k) {
+            const long long t = base + 8 * 3600 + k * 4 * 3600;
+            if (t > now) continue;
+            const double money = 5 + ((d * 7 + k * 13) % 40) + ((d + k) % 4) * 0.25;
+            bills.push_back(standin::Json{{"id", 9'000'000 + d * 10 + k},
+                                          {"userid", uid},
+                                          {"bookid", -1},
+                                          {"type", 0},
+                                          {"money", money},
+                                          {"remark", remarks[(d + k) % 7]},
+                                          {"status", 1},
+                                          {"time", t},
+                                          {"createtime", t},
+                                          {"updatetime", t}});
+        }
+        if (d % 30 == 3)
+            bills.push_back(standin::Json{{"id", 9'000'000 + d * 10 + 9},
+                                          {"userid", uid},
+                                          {"bookid", -1},
+                                          {"type", 1},
+                                          {"money", 4200},
+                                          {"remark", "Salary"},
+                                          {"status", 1},
+                                          {"time", base + 10 * 3600},
+                                          {"createtime", base + 10 * 3600},
+                                          {"updatetime", base + 10 * 3600}});
+    }
+    server.putBillsAs(uid, bills);
+}
+
 } // namespace main_impl
 
 using namespace main_impl;
@@ -45,6 +86,7 @@ int main(int argc, char** argv) {
     std::string portFile;
     std::string configDocFile;
     std::vector<std::pair<std::string, std::string>> users;
+    bool demoData = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const std::string value = argv[i + 1];
@@ -56,6 +98,8 @@ int main(int argc, char** argv) {
             portFile = value;
         else if (key == "--config-doc")
             configDocFile = value;
+        else if (key == "--demo-data")
+            demoData = value == "1";
         else if (key == "--user-file") {
             QFile f(QString::fromStdString(value));
             if (!f.open(QIODevice::ReadOnly)) {
@@ -107,7 +151,19 @@ int main(int argc, char** argv) {
             standin::putAsset(server.store(), uid,
                               {{"name", "Card"}, {"money", -1200}, {"type", 2}, {"status", 0}, {"createtime", now}});
             standin::putUserConfigs(server.store(), uid, {{"baoxiaoon", 1}, {"tagon", 1}});
+            if (demoData) seedDemoBills(server, uid, now);
         }
+    }
+    if (demoData) {
+        // The home's announcement banner, valid for a year from each start.
+        const long long now = static_cast<long long>(std::time(nullptr));
+        standin::setHomeActivity(server.store(),
+                                 {{"id", "demo_welcome"},
+                                  {"title", "Welcome to the Zelvo trial: your bills sync with this stand-in"},
+                                  {"gototitle", "View"},
+                                  {"goto", server.baseUrl() + "change-log/change_log_pc.html"},
+                                  {"start", now - 60},
+                                  {"end", now + 365 * 86'400}});
     }
     if (!portFile.empty()) {
         QFile f(QString::fromStdString(portFile));

@@ -11,11 +11,19 @@ BillListModel::BillListModel(std::unique_ptr<AbsRangeBillList> list, QObject* pa
 BillListModel::~BillListModel() = default;
 
 const BillListRow* BillListModel::rowAt(int row) const {
-    return row >= 0 && row < _count ? &_list->item(row) : nullptr;
+    return row >= 0 && row < _count ? &list().item(row) : nullptr;
+}
+
+void BillListModel::share(std::shared_ptr<const AbsRangeBillList> list) {
+    beginResetModel();
+    _shared = std::move(list);
+    _count = _shared ? _shared->size() : _list->size();
+    endResetModel();
 }
 
 void BillListModel::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
     beginResetModel();
+    _shared.reset();
     _list->refresh(std::move(bills), opts);
     _count = _list->size();
     endResetModel();
@@ -23,6 +31,12 @@ void BillListModel::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
 
 void BillListModel::appendPage(const QList<Bill>& page) {
     if (page.isEmpty()) return;
+    if (_shared) {
+        beginResetModel();
+        _shared.reset();
+        _count = _list->size();
+        endResetModel();
+    }
     const int before = _count;
     // The list takes the page first, as it alone knows how many rows it makes; the views still
     // see the old count until the insertion is announced, and the old rows stay in place.
@@ -44,6 +58,7 @@ void BillListModel::appendPage(const QList<Bill>& page) {
 
 bool BillListModel::updateBill(const Bill& bill) {
     beginResetModel();
+    _shared.reset();
     const bool changed = _list->update(bill);
     _count = _list->size();
     endResetModel();
@@ -52,6 +67,7 @@ bool BillListModel::updateBill(const Bill& bill) {
 
 bool BillListModel::removeBill(const Bill& bill) {
     beginResetModel();
+    _shared.reset();
     const bool changed = _list->remove(bill);
     _count = _list->size();
     endResetModel();
@@ -60,7 +76,7 @@ bool BillListModel::removeBill(const Bill& bill) {
 
 void BillListModel::toggleGroup(int row) {
     const BillListRow* r = rowAt(row);
-    if (!r || !r->isGroup() || !_list->collapsible) return;
+    if (!r || !r->isGroup() || _shared || !_list->collapsible) return;
     beginResetModel();
     _list->toggleGroupCollapse(*r->group);
     _count = _list->size();

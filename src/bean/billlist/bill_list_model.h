@@ -27,7 +27,10 @@ public:
     explicit BillListModel(std::unique_ptr<AbsRangeBillList> list = nullptr, QObject* parent = nullptr);
     ~BillListModel() override;
 
-    const AbsRangeBillList& list() const { return *_list; }
+    const AbsRangeBillList& list() const { return _shared ? *_shared : *_list; }
+    // Shows a grouped list that its owner keeps and never changes (the desktop home's data): the
+    // model is reset and reads it in place. The changers below work on the model's own list again.
+    void share(std::shared_ptr<const AbsRangeBillList> list);
     // The display row; null outside the rows.
     const BillListRow* rowAt(int row) const;
 
@@ -50,5 +53,6 @@ public:
 
 private:
     std::unique_ptr<AbsRangeBillList> _list;
+    std::shared_ptr<const AbsRangeBillList> _shared;
     int _count = 0; // rows the views know of
 };

@@ -77,6 +77,7 @@ enum class ColorRole {
     PlainBlue,        // a pane whose key names no screen
     ImageText,        // texts over a cover picture
     ImageStrip,       // the darkened strip under texts on a cover picture
+    RatingButton,     // the button of the home rating invitation
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);

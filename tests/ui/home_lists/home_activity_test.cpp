@@ -2,7 +2,12 @@
 #include "core/kv.h"
 #include "standin_routes.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "ui/homeactive/home_activity_banner.h"
 #include "ui/homeactive/home_activity_provider.h"
+#include "utils/appstore_helper.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -119,4 +124,73 @@ TEST_F(HomeActivityTest, ClosingHidesForTheRunAndTheSameIdForGood) {
     serve(activity("a2", kNow - 10, kNow + 86'400 * 2));
     restartLater();
     EXPECT_EQ(shownId(), QString("a2"));
+}
+
+class HomeActivityBannerTest : public HomeActivityTest {
+protected:
+    // The banner of the served record, once computed.
+    HomeActivityBanner* banner(KitWindow& w) {
+        auto* b = new HomeActivityBanner;
+        w.nav->setRootPage(b);
+        testenv::waitUntil([b] { return b->content() != nullptr; }, 3000);
+        KitWindow::settle();
+        return b;
+    }
+    std::string clientLogs() {
+        std::string all;
+        for (const auto& r : standin.server().requests())
+            if (r.path == "client/log")
+                for (const auto& [k, v] : r.form)
+                    all += v;
+        return all;
+    }
+};
+
+TEST_F(HomeActivityBannerTest, ServerTextsAreShownAsPlainText) {
+    Json a = activity("a1");
+    a["title"] = "<b>x</b>";
+    serve(a);
+    KitWindow w(390, 800);
+    HomeActivityBanner* b = banner(w);
+    auto* common = qobject_cast<HomeActiveWidgetCommon*>(b->content());
+    ASSERT_TRUE(common);
+    EXPECT_EQ(common->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(common->titleLabel()->text(), QStringLiteral("<b>x</b>"));
+}
+
+TEST_F(HomeActivityBannerTest, ClosingStoresTheKeyAndHidesAtOnce) {
+    serve(activity("a2"));
+    KitWindow w(390, 800);
+    HomeActivityBanner* b = banner(w);
+    ASSERT_TRUE(b->content());
+    EXPECT_GT(b->heightForWidth(390), 0);
+    auto* close = b->content()->findChild<QAbstractButton*>(QStringLiteral("homeActivityClose"));
+    ASSERT_TRUE(close);
+    close->click();
+    KitWindow::settle();
+    EXPECT_GT(KV::getSysInt(HomeActivity::getRemoveKey(QStringLiteral("a2"))).value_or(0), 0);
+    ASSERT_TRUE(testenv::waitUntil([b] { return b->content() == nullptr; }));
+    KitWindow::settle();
+    EXPECT_EQ(b->maximumHeight(), 0);
+}
+
+TEST_F(HomeActivityBannerTest, TheRatingLookKeepsSmallGapsOnSmallPhonesAndLogsTheAnswer) {
+    Json a = activity("appstore_score");
+    a["desc"] = "Tell us";
+    serve(a);
+    KitWindow w(375, 800);
+    HomeActivityBanner* b = banner(w);
+    auto* score = qobject_cast<HomeActiveWidgetScore*>(b->content());
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->gap(), 4);
+    EXPECT_EQ(score->titleLabel()->text(), QStringLiteral("🌟 Hello 🌟"));
+    ASSERT_TRUE(score->descLabel());
+    w.resize(376, 800);
+    EXPECT_EQ(score->gap(), 8);
+
+    score->closeEntry();
+    ASSERT_TRUE(testenv::waitUntil([&] { return clientLogs().find("\"no\"") != std::string::npos; }));
+    EXPECT_NE(clientLogs().find("open_appstore_score"), std::string::npos);
+    appstore_helper::logGotoAppStoreScore(true);
+    ASSERT_TRUE(testenv::waitUntil([&] { return clientLogs().find("\"yes\"") != std::string::npos; }));
 }

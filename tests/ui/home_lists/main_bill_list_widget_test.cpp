@@ -10,6 +10,7 @@
 #include "widgets/refresh_list_view.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 namespace main_bill_list_widget_test_impl {
 
@@ -79,4 +80,38 @@ TEST_F(MainBillListWidgetTest, SignedOutAndEmptyShowsTheWelcomeCardAndTheFooter)
     EXPECT_TRUE(list->isEmpty());
     // The welcome card, then the footer in the empty view's place.
     EXPECT_EQ(list->list()->rowCount(), 2);
+}
+
+TEST_F(MainBillListWidgetTest, PullToRefreshFillsTheListFromTheServerAndFollowsThePeriod) {
+    signIn();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date();
+    home_providers::homeTimeProvider().set(DateFilter::create(today.year(), {.month = today.month()}));
+    // 30 bills of this month on the server only.
+    std::vector<standin::Json> bills;
+    for (int i = 0; i < 30; ++i) {
+        Bill b = bill(100 + i, noonOf(QDate(today.year(), today.month(), 1 + i % today.day())));
+        b.status = 1;
+        bills.push_back(b.toJson());
+    }
+    standin.server().putBillsAs(uid, bills);
+
+    KitWindow w(390, 800);
+    auto* list = new MainBillListForMobile;
+    w.nav->setRootPage(list);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->notifier().loaded(); }));
+    testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 5000);
+    QCoro::waitFor(list->list()->options().onRefresh());
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->model()->rowCount() >= 30 + 1; }));
+    const int rows = list->model()->rowCount();
+    EXPECT_EQ(rows, 30 + std::min(30, today.day()));
+
+    send(events::billAdd, bill(500, noonOf(QDate(today.year(), today.month(), 1))));
+    KitWindow::settle();
+    EXPECT_EQ(list->model()->rowCount(), rows + 1);
+
+    // The chooser's month before: the list reloads empty.
+    const DateFilter before = DateFilter::create(today.year(), {.month = today.month()});
+    home_providers::homeTimeProvider().set(*DateFilter::convertLastDateFilter(before));
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->model()->rowCount() == 0; }));
+    EXPECT_TRUE(list->isEmpty());
 }

@@ -100,6 +100,13 @@ CardChart chartFor(const HomeSeries& series) {
     } else {
         return out;
     }
+    if (out.grain == stat_chart::Grain::Month) {
+        // The month chart reads rows as the statistics give them, closed by an average row; a
+        // zero one lets a single month be drawn and counts as no bar.
+        auto average = std::make_shared<MonthStat>();
+        average->isAverage = true;
+        rows.append(average);
+    }
     out.rows = rows;
     return out;
 }

@@ -9,7 +9,9 @@
 #include "ui/account/login_tips_widget.h"
 #include "ui/bill/bill_item.h"
 #include "ui/home_page/main_header_widget.h"
+#include "ui/home_page/mainbilllist/baoxiao_entry_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
+#include "ui/homeactive/home_activity_banner.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "utils/crash/crash_catcher.h"
@@ -82,6 +84,13 @@ QWidget* MainBillListForMobile::buildHeader(int code) {
     case kLoginHint: return login_pop::buildLoginTips(this);
     case kWelcome: return new LoginTipsWidget;
     case kSyncEntry: return new SyncEntryWidget;
+    case kActivity: return new HomeActivityBanner;
+    case kBaoxiao: {
+        const auto& data = _notifier.monthData();
+        if (!data || !data->billList) return new QWidget;
+        const StatSet& set = data->billList->statSet;
+        return new BaoXiaoEntryWidget(set.totalBaoXiao, set.notBaoXiao, data->dateFilter);
+    }
     case kEmpty:
         return new EmptyListHintWidget({.title = S::of().main_bill_empty_title(),
                                         .hint = S::of().main_bill_empty_hint(),

@@ -1,0 +1,199 @@
+#pragma once
+
+// The two 100,000-bill files of the benchmarks: "even" (ids in time order, evenly spaced times)
+// and "real" (random times over five years, ids not in time order, 20 flat categories, 10
+// accounts, remarks "n<id>"), opened with use(shape), and the Peak counters of a case.
+#include "bean/category.h"
+#include "core/app_paths.h"
+#include "core/database/sqlite_db.h"
+#include "core/session.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "database/db_provider.h"
+#include "utils/malloc_tuning.h"
+
+#include "bench_memory.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace bench_bill_files {
+
+inline constexpr int kBills = 100'000;
+inline const QString kUser = QStringLiteral("u1");
+
+enum class Shape { Even, Real };
+
+inline qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+inline Bill evenBill(qint64 id, qint64 time, int status) {
+    Bill b;
+    b.id = id;
+    b.userid = kUser;
+    b.time = time;
+    b.createtime = time;
+    b.updatetime = time;
+    b.status = status;
+    b.money = double(id % 9973) / 100.0;
+    b.type = id % 10 == 0 ? Bill::Transfer : (id % 7 == 0 ? Bill::Income : Bill::Spend);
+    b.cateid = b.type == Bill::Transfer ? std::nullopt : std::optional<qint64>(id % 30 + 1);
+    if (b.type == Bill::Transfer) {
+        b.fromid = id % 20 + 1;
+        b.targetid = (id + 1) % 20 + 1;
+    } else {
+        b.assetid = id % 20 + 1;
+    }
+    b.remark = QStringLiteral("bill %1").arg(id);
+    return b;
+}
+
+inline void fillEven() {
+    QList<Category> cats;
+    for (int i = 1; i <= 30; ++i) {
+        Category c(QStringLiteral("c%1").arg(i), 0);
+        c.id = i;
+        c.parentId = i > 10 ? (i % 10) + 1 : -1;
+        c.level = i > 10 ? 2 : 1;
+        c.bookId = -1;
+        c.userid = kUser;
+        cats << c;
+    }
+    CategoryDao().saveAll(cats);
+    const qint64 start = utc(2020, 1, 1);
+    const qint64 span = 5LL * 365 * 86'400;
+    QList<Bill> bills;
+    bills.reserve(kBills);
+    for (int i = 0; i < kBills; ++i)
+        bills << evenBill(i + 1, start + qint64(i) * (span / kBills), i % 33 == 0 ? 2 : 1);
+    BillDao().saveAll(bills);
+}
+
+inline void fillReal() {
+    QList<Category> cats;
+    for (int i = 1; i <= 20; ++i) {
+        Category c(QStringLiteral("cat%1").arg(i), 0);
+        c.id = i;
+        c.parentId = -1;
+        c.level = 1;
+        c.bookId = -1;
+        c.userid = kUser;
+        cats << c;
+    }
+    CategoryDao().saveAll(cats);
+    QRandomGenerator rng(7);
+    const qint64 start = utc(2020, 1, 1);
+    const qint64 span = utc(2025, 1, 1) - start;
+    std::vector<qint64> ids(kBills);
+    std::iota(ids.begin(), ids.end(), 1);
+    QList<Bill> bills;
+    bills.reserve(kBills);
+    for (qint64 id : ids) {
+        Bill b;
+        b.id = id;
+        b.userid = kUser;
+        b.time = start + qint64(rng.bounded(quint32(span)));
+        b.createtime = b.updatetime = b.time;
+        b.status = 1;
+        b.type = Bill::Spend;
+        b.money = double(rng.bounded(20000)) / 100.0;
+        b.cateid = rng.bounded(1, 21);
+        b.assetid = rng.bounded(1, 11);
+        b.remark = QStringLiteral("n%1").arg(id);
+        bills << b;
+    }
+    // Times are random, so id order says nothing about time order.
+    BillDao().saveAll(bills);
+}
+
+inline QTemporaryDir& tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Opens (and fills once) the file of a shape. ZELVO_BENCH_DIR keeps both files between runs.
+// ZELVO_BENCH_SQL=1 prints each distinct statement once, with its values, to run it in sqlite3.
+inline void traceStatements() {
+    if (qEnvironmentVariable("ZELVO_BENCH_SQL") != QLatin1String("1")) return;
+    DBProvider::db().database().setTrace([](const QString& sql) {
+        static QSet<QString> seen;
+        if (!seen.contains(sql)) {
+            seen.insert(sql);
+            fprintf(stderr, "SQL: %s;\n", qPrintable(sql));
+        }
+    });
+}
+
+// The program's allocator thresholds, unless ZELVO_BENCH_MALLOC=default keeps glibc's moving ones.
+inline void use(Shape shape) {
+    static const bool tuned = [] {
+        if (qEnvironmentVariable("ZELVO_BENCH_MALLOC") == QLatin1String("default")) return false;
+        malloc_tuning::fixThresholds();
+        return true;
+    }();
+    (void)tuned;
+    static int open = -1;
+    if (open == int(shape)) return;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type >= QtWarningMsg) fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
+    const QString root = kept.isEmpty() ? tempDir().path() : kept;
+    const QString dir = root + (shape == Shape::Even ? QStringLiteral("/even") : QStringLiteral("/real"));
+    QDir().mkpath(dir);
+    Session::setUserIdForTest(kUser);
+    DBProvider::db().close();
+    AppPaths::overrideDataDir(dir);
+    open = int(shape);
+    traceStatements();
+    if (!DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
+        return;
+    if (shape == Shape::Even)
+        fillEven();
+    else
+        fillReal();
+    DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
+    // Reopened, so that the cases start with the page cache of a process that only opened the
+    // file; the freed memory of the fill goes back before each case (CasePeak).
+    DBProvider::db().close();
+    traceStatements();
+}
+
+// The case's own peak (bench_memory.h), with what SQLite took of it: sqlite_peak_MB is the most
+// memory SQLite held at once while the case ran (its page cache and statements), cache_MB the
+// page cache of the connection at the end.
+class Peak {
+public:
+    explicit Peak(benchmark::State& s) : _state(s), _peak(s) {
+        sqlite3_int64 cur = 0, high = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &cur, &high, 1);
+    }
+    ~Peak() {
+        sqlite3_int64 cur = 0, high = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &cur, &high, 0);
+        int cache = 0, unused = 0;
+        sqlite3_db_status(DBProvider::db().database().handle(), SQLITE_DBSTATUS_CACHE_USED, &cache, &unused, 0);
+        _state.counters["sqlite_peak_MB"] = double(high) / bench_memory::kMiB;
+        _state.counters["cache_MB"] = double(cache) / bench_memory::kMiB;
+    }
+    Peak(const Peak&) = delete;
+    Peak& operator=(const Peak&) = delete;
+
+private:
+    benchmark::State& _state;
+    bench_memory::CasePeak _peak;
+};
+
+inline Shape shapeOf(const benchmark::State& state) { return state.range(0) ? Shape::Real : Shape::Even; }
+
+} // namespace bench_bill_files

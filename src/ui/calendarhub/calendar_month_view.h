@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtWidgets/QWidget>
+
+// The paged month grid of the calendar view: a day-name row and the days of one month, each with
+// its spend and income or, without either, its lunar day. A horizontal drag or the wheel pages by
+// a month (within twelve years of today); a click selects a day.
+class CalendarMonthView : public QWidget {
+    Q_OBJECT
+public:
+    struct DayValues {
+        double spend = 0;
+        double income = 0;
+    };
+    explicit CalendarMonthView(QWidget* parent = nullptr);
+
+    // The month shown is that of the focused day, which is drawn selected.
+    void setFocusedDay(const QDate& day);
+    QDate focusedDay() const { return _focused; }
+    void setWeekStart(int weekStart);
+    int weekStart() const { return _weekStart; }
+    // By day of month of the shown month.
+    void setDays(QMap<int, DayValues> days, QMap<int, QString> lunar);
+    QDate firstPage() const;
+    QDate lastPage() const;
+
+    int rows() const;
+    QRect dayRect(const QDate& day) const;
+    QDate dayAt(const QPoint& pos) const;
+    // Pages by delta months (clamped to the range); emits pageChanged when the month changes.
+    void page(int delta);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int kDayNameRow = 36;
+
+signals:
+    void daySelected(const QDate& day);
+    void pageChanged(const QDate& focused);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    double cellHeight(int w) const;
+    QDate _focused;
+    int _weekStart = 1;
+    QMap<int, DayValues> _days;
+    QMap<int, QString> _lunar;
+    QPoint _pressAt;
+    bool _pressed = false;
+    bool _dragged = false;
+    int _wheel = 0;
+};

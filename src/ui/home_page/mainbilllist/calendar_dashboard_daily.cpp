@@ -1,0 +1,232 @@
+#include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
+
+#include "core/clock.h"
+#include "responsive/responsive.h"
+#include "ui/home_page/calendar/dashboard_calendar_header_view.h"
+#include "ui/home_page/home_state_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/list/row_painter.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace calendar_dashboard_daily_impl {
+
+constexpr int kWeekdayRow = 28;
+constexpr int kTileRadius = 4;
+constexpr int kTileGap = 2;
+constexpr int kTopGap = 4;
+
+// The small amount lines of a cell (9 high in the source's sizes).
+constexpr TextFormat kValueFormat{TextRole::ChartLabel, TextColor::Main};
+
+// Lines of a small cell are spaced by the font's size, not its full line height.
+int tightLine(const TextFormat& f) { return int(pixelSizeOf(f.role)) + 2; }
+
+QColor selectedTint() {
+    QColor c = AppTheme::current().scheme.secondary;
+    c.setAlphaF(0.2);
+    return c;
+}
+
+class DayGrid : public QWidget {
+public:
+    explicit DayGrid(CalendarDashBoardDaily* card) : QWidget(card), _card(card) {
+        setObjectName(QStringLiteral("calendarCardDays"));
+        setMouseTracking(true);
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+        AppTheme::watch(this, [this] { update(); });
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const int rows = (_card->cellCount() + 6) / 7;
+        return kWeekdayRow + int(rows * cellHeight(w));
+    }
+    QSize sizeHint() const override { return {420, heightForWidth(420)}; }
+    QSize minimumSizeHint() const override { return {7 * 24, heightForWidth(7 * 24)}; }
+
+    double cellWidth(int w) const { return w / 7.0; }
+    double cellHeight(int w) const {
+        return cellWidth(w) / dashboard_calendar::dailyCellRatio(Responsive::windowSize(this).width());
+    }
+    QRect cellRect(int index) const {
+        const double cw = cellWidth(width());
+        const double ch = cellHeight(width());
+        const int row = index / 7;
+        const int col = index % 7;
+        return QRectF(col * cw, kWeekdayRow + row * ch, cw, ch).toAlignedRect();
+    }
+    int dayAt(const QPoint& pos) const {
+        if (_card->_year <= 0) return 0;
+        const int o = dashboard_calendar::mondayOffset(_card->_year, _card->_month);
+        for (int i = o; i < _card->cellCount(); ++i)
+            if (cellRect(i).contains(pos)) return i - o + 1;
+        return 0;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_card->_year <= 0) return;
+        const ThemeData& t = AppTheme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QStringList names = dashboard_calendar::weekdayNames();
+        const double cw = cellWidth(width());
+        for (int i = 0; i < 7; ++i)
+            paintText(p, QRectF(i * cw, 0, cw, kWeekdayRow).toAlignedRect(), names[i], textformat::bodySmall,
+                      Qt::AlignCenter);
+        const int o = dashboard_calendar::mondayOffset(_card->_year, _card->_month);
+        for (int i = o; i < _card->cellCount(); ++i) {
+            const int day = i - o + 1;
+            const bool selected = day == _card->_selected;
+            const QRect cell = cellRect(i).adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap);
+            p.setPen(Qt::NoPen);
+            p.setBrush(selected ? selectedTint() : t.cardColor);
+            p.drawRoundedRect(cell, kTileRadius, kTileRadius);
+            const TextFormat dayFormat = textformat::body.withWeight(500);
+            const int lh = tightLine(dayFormat);
+            const QRect numberRect(cell.left(), cell.top() + kTopGap, cell.width(), lh);
+            if (selected)
+                paintTextInColor(p, numberRect, QString::number(day), dayFormat, t.scheme.secondary, Qt::AlignCenter);
+            else
+                paintText(p, numberRect, QString::number(day), dayFormat, Qt::AlignCenter);
+            const auto it = _card->_days.constFind(day);
+            p.save();
+            p.setClipRect(cell);
+            CalendarValueItemBuilderDetails::build(
+                p, QRect(cell.left(), numberRect.bottom() + 1, cell.width(), cell.bottom() - numberRect.bottom()),
+                it == _card->_days.cend() ? nullptr : &*it, selected);
+            p.restore();
+            if (day == _hover) {
+                QColor ring = t.hintColor;
+                ring.setAlphaF(0.4);
+                p.setPen(QPen(ring, 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
+            }
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const int d = dayAt(e->position().toPoint());
+        setCursor(d > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (d != _hover) {
+            _hover = d;
+            update();
+        }
+    }
+    void leaveEvent(QEvent*) override {
+        _hover = 0;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (_doubled) {
+            _doubled = false;
+            return;
+        }
+        if (const int d = dayAt(e->position().toPoint())) _card->tapDay(d);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        // The first click of the pair already changed the selection: the pair makes one change.
+        if (const int d = dayAt(e->position().toPoint())) {
+            _doubled = true;
+            _card->runDoubleTap(d);
+        }
+    }
+
+private:
+    CalendarDashBoardDaily* _card;
+    int _hover = 0;
+    bool _doubled = false;
+};
+
+} // namespace calendar_dashboard_daily_impl
+
+using calendar_dashboard_daily_impl::DayGrid;
+
+int CalendarValueItemBuilderDetails::lineHeight() {
+    return calendar_dashboard_daily_impl::tightLine(calendar_dashboard_daily_impl::kValueFormat);
+}
+
+int CalendarValueItemBuilderDetails::build(QPainter& p, const QRect& rect, const dashboard_calendar::Sums* day,
+                                           bool selected) {
+    const dashboard_calendar::CellValues v = dashboard_calendar::cellValues(day);
+    if (v.lines.isEmpty()) return v.emptyBox;
+    const int lh = lineHeight();
+    int y = rect.top();
+    for (const dashboard_calendar::ValueLine& line : v.lines) {
+        const QColor c = selected ? AppTheme::current().scheme.secondary : rowpaint::amountColor(line.billType);
+        paintTextInColor(p, QRect(rect.left() + 2, y, rect.width() - 4, lh), line.text,
+                         calendar_dashboard_daily_impl::kValueFormat, c, Qt::AlignCenter);
+        y += lh;
+    }
+    return y - rect.top();
+}
+
+CalendarDashBoardDaily::CalendarDashBoardDaily(DayFn onDayTap, DayFn onDayDoubleTap, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onDayTap)), _onDoubleTap(std::move(onDayDoubleTap)) {
+    setObjectName(QStringLiteral("calendarDashBoardDaily"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(metrics::space::s);
+    _header = new DashBoardCalendarHeaderView;
+    col->addWidget(_header);
+    _grid = new DayGrid(this);
+    col->addWidget(_grid);
+    connect(&home_providers::homeTimeProvider(), &StateNode::changed, this, [this] { reload(); });
+    _data = home_providers::homeDataProvider().watch(this, [this] { reload(); });
+    reload();
+}
+
+CalendarDashBoardDaily::~CalendarDashBoardDaily() = default;
+
+int CalendarDashBoardDaily::cellCount() const { return _year > 0 ? dashboard_calendar::cellCount(_year, _month) : 0; }
+
+QRect CalendarDashBoardDaily::dayRect(int day) const {
+    if (_year <= 0) return {};
+    const QRect r = _grid->cellRect(dashboard_calendar::mondayOffset(_year, _month) + day - 1);
+    return r.translated(_grid->pos());
+}
+
+void CalendarDashBoardDaily::reload() {
+    const DateFilter period = home_providers::homeTimeProvider().value();
+    if (!period.isMonthFilter()) return;
+    _year = period.year;
+    _month = period.month;
+    if (!_shown) {
+        _shown = true;
+        _selected =
+            dashboard_calendar::initialSelectedDay(period, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date());
+    }
+    try {
+        _days = dashboard_calendar::readDays(_year, _month);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "calendar card: reading the month failed:" << e.what();
+        _days.clear();
+    }
+    _grid->updateGeometry();
+    _grid->update();
+}
+
+void CalendarDashBoardDaily::tapDay(int day) {
+    _selected = dashboard_calendar::toggledDay(_selected, day);
+    _grid->update();
+    if (_onTap) _onTap(_year, _month, day);
+}
+
+void CalendarDashBoardDaily::doubleTapDay(int day) {
+    _selected = dashboard_calendar::toggledDay(_selected, day);
+    runDoubleTap(day);
+}
+
+void CalendarDashBoardDaily::runDoubleTap(int day) {
+    _grid->update();
+    if (_onDoubleTap) _onDoubleTap(_year, _month, day);
+}

@@ -1,0 +1,216 @@
+#include "bean/bill.h"
+#include "bean/billlist/bill_list_model.h"
+#include "bean/billlist/home_page_data_list.h"
+#include "bean/category.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
+#include "ui/home_page/calendar/dashboard_calendar_header_view.h"
+#include "ui/home_page/dashboard/calendar_dashboard_month.h"
+#include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
+#include "ui/home_page/dashboard/main_dashboard_page.h"
+#include "ui/home_page/home_data_loader_logic.h"
+#include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/home_shell/home_shell_fixture.h"
+#include "widgets/refresh_list_view.h"
+
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <gtest/gtest.h>
+
+namespace desktop_home_test_impl {
+
+qint64 deskNoon(const QDate& d) { return d.startOfDay().addSecs(12 * 3600).toSecsSinceEpoch(); }
+
+// The list in the desktop home's place: 3 parts of the width beside 5 empty ones.
+QWidget* inListColumn(QWidget* list) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new QWidget, 5);
+    h->addWidget(list, 3);
+    return row;
+}
+
+} // namespace desktop_home_test_impl
+
+using namespace desktop_home_test_impl;
+
+class DesktopHomeTest : public HomeShellTest {
+protected:
+    void SetUp() override {
+        HomeShellTest::SetUp();
+        signIn();
+        today = QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date();
+        period = DateFilter::create(today.year(), {.month = today.month()});
+        home_providers::homeTimeProvider().set(period);
+    }
+    Bill bill(qint64 id, qint64 time, int type = 0, double money = 12.5) const {
+        Bill b;
+        b.id = id;
+        b.userid = QString::fromStdString(uid);
+        b.bookId = BookManager::instance().getCurrentBookId();
+        b.money = money;
+        b.type = type;
+        b.time = time;
+        b.status = Bill::Synced;
+        return b;
+    }
+    // Two bills on each of the first days of this month (up to today).
+    void fillMonth(int days) {
+        QList<Bill> bills;
+        for (int d = 1; d <= days; ++d) {
+            bills << bill(d * 10, deskNoon(QDate(today.year(), today.month(), d)));
+            bills << bill(d * 10 + 1, deskNoon(QDate(today.year(), today.month(), d)) + 60, 1, 3);
+        }
+        BillDao().saveAll(bills);
+    }
+    static bool settledAt(RefreshListView* list) {
+        return testenv::waitUntil(
+            [list] { return list->listView()->verticalScrollBar()->value() == list->scrollTarget(); }, 3000);
+    }
+    QDate today;
+    DateFilter period;
+};
+
+TEST_F(DesktopHomeTest, AnEmptyPeriodShowsTheCardAndNoBillDataWithoutAList) {
+    KitWindow w(1200, 700);
+    auto* list = new MainBillListForPC;
+    w.nav->setRootPage(inListColumn(list));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    EXPECT_TRUE(list->dailyCard());
+    EXPECT_TRUE(list->isEmpty());
+    EXPECT_TRUE(list->noDataLabel()->isVisible());
+    EXPECT_EQ(list->noDataLabel()->text(), QStringLiteral("No bill data"));
+    EXPECT_FALSE(list->list()->isVisible());
+    EXPECT_FALSE(list->showDate());
+
+    // A year period takes the year card, no period the head alone; rows then show their dates.
+    home_providers::homeTimeProvider().set(DateFilter::newYearFilter(today.year()));
+    home_data_loader::loadData(DateFilter::newYearFilter(today.year()));
+    KitWindow::settle();
+    EXPECT_TRUE(qobject_cast<CalendarDashBoardMonth*>(list->periodCard()));
+    EXPECT_EQ(static_cast<CalendarDashBoardMonth*>(list->periodCard())->cellTexts(3),
+              (QStringList{QStringLiteral("0.0"), QStringLiteral("0.0")}));
+    EXPECT_TRUE(list->showDate());
+    home_providers::homeTimeProvider().set(DateFilter::newAllFilter());
+    home_data_loader::loadData(DateFilter::newAllFilter());
+    KitWindow::settle();
+    EXPECT_TRUE(qobject_cast<CalendarDashBoardAll*>(list->periodCard()));
+}
+
+TEST_F(DesktopHomeTest, ADayTapScrollsToItsGroupAndADoubleTapOpensTheEntry) {
+    fillMonth(std::min(today.day(), 8));
+    std::optional<home_routes::BillEntryOptions> opened;
+    home_routes::setBillEntryOpener([&](QWidget*, const home_routes::BillEntryOptions& o) { opened = o; });
+    KitWindow w(1200, 700);
+    auto* list = new MainBillListForPC;
+    w.nav->setRootPage(inListColumn(list));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    ASSERT_FALSE(list->isEmpty());
+    EXPECT_TRUE(list->list()->isVisible());
+    CalendarDashBoardDaily* card = list->dailyCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->selectedDay(), today.day()); // the current month selects today
+    EXPECT_DOUBLE_EQ(card->days().value(1).spend, 12.5);
+    EXPECT_DOUBLE_EQ(card->days().value(1).income, 3);
+
+    // Day 2's group (newest first) comes to the top.
+    const std::optional<int> row = list->model()->list().getGroupIndex(deskNoon(QDate(today.year(), today.month(), 2)));
+    ASSERT_TRUE(row);
+    QScrollBar* bar = list->list()->listView()->verticalScrollBar();
+    card->tapDay(2);
+    EXPECT_EQ(card->selectedDay(), 2);
+    ASSERT_TRUE(settledAt(list->list()));
+    const int target = list->list()->scrollTarget();
+    EXPECT_GT(target, 0);
+    EXPECT_TRUE(target == bar->maximum() || list->list()->rowRect(*row).top() == 0);
+
+    // Tapping it again clears the selection and still scrolls there.
+    bar->setValue(0);
+    card->tapDay(2);
+    EXPECT_EQ(card->selectedDay(), -1);
+    ASSERT_TRUE(settledAt(list->list()));
+    EXPECT_EQ(bar->value(), target);
+
+    // A day without bills selects it and moves nothing.
+    const QDate empty = QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
+    bar->setValue(0);
+    card->tapDay(empty.day());
+    EXPECT_EQ(card->selectedDay(), empty.day());
+    KitWindow::settle();
+    EXPECT_EQ(bar->value(), 0);
+
+    // A double tap opens the entry at that day with the present time of day.
+    card->doubleTapDay(1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->initType, 0);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(*opened->billTime);
+    EXPECT_EQ(at.date(), QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(at.time().hour(), QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).time().hour());
+
+    // The head's arrows move the home period, which reloads the card.
+    list->findChild<DashBoardCalendarHeaderView*>()->_onLeft();
+    const DateFilter before = home_providers::homeTimeProvider().value();
+    EXPECT_EQ(QDate(before.year, before.month, 1), QDate(today.year(), today.month(), 1).addMonths(-1));
+}
+
+TEST_F(DesktopHomeTest, TheDashboardFollowsTheHomeData) {
+    KitWindow w(1200, 700);
+    auto* page = new MainDashBoardPage;
+    w.nav->setRootPage(page);
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    ASSERT_EQ(page->summary()->tiles().size(), 3);
+    EXPECT_EQ(page->summary()->tiles()[0]->amountText(), page->summary()->tiles()[1]->amountText());
+    EXPECT_FALSE(page->barCard()->isVisible());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->pieCard()->loading(); }));
+    KitWindow::settle();
+    ASSERT_TRUE(page->pieCard()->emptyLabel());
+    EXPECT_EQ(page->pieCard()->emptyLabel()->text(), QStringLiteral("No expenditure data"));
+    page->pieCard()->setType(1);
+    ASSERT_TRUE(page->pieCard()->emptyLabel());
+    EXPECT_EQ(page->pieCard()->emptyLabel()->text(), QStringLiteral("No revenue data"));
+
+    // Bills of the month: the totals, the bar card and a pie without the empty text.
+    Category food(QStringLiteral("Food"), 0);
+    food.id = 7;
+    food.parentId = -1;
+    food.level = 1;
+    food.bookId = BookManager::instance().getCurrentBookId();
+    food.userid = QString::fromStdString(uid);
+    CategoryDao().saveAll({food});
+    Bill meal = bill(99, deskNoon(QDate(today.year(), today.month(), 1)));
+    meal.cateid = 7;
+    BillDao().saveAll({meal});
+    fillMonth(std::min(today.day(), 3));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    EXPECT_TRUE(page->barCard()->isVisible());
+    EXPECT_NE(page->summary()->tiles()[0]->amountText(), page->summary()->tiles()[1]->amountText());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->pieCard()->loading(); }));
+    KitWindow::settle();
+    // Income is still chosen: a pie of no income category, without a legend; Expense has one.
+    EXPECT_FALSE(page->pieCard()->emptyLabel());
+    EXPECT_FALSE(page->pieCard()->legend());
+    page->pieCard()->setType(0);
+    EXPECT_TRUE(page->pieCard()->legend());
+}
+
+TEST_F(DesktopHomeTest, TheDesktopHomeHoldsTheDashboardAndTheList) {
+    main_bill_list_pc::registerSlot();
+    main_dashboard::registerSlot();
+    KitWindow w(1200, 700);
+    HomePage* home = openHome(w);
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->findChild<MainBillListForPC*>() != nullptr; }));
+    auto* list = home->findChild<MainBillListForPC*>();
+    auto* dash = home->findChild<MainDashBoardPage*>();
+    ASSERT_TRUE(dash);
+    KitWindow::settle();
+    // The dashboard takes 5 parts of the width against the list's 3.
+    EXPECT_NEAR(double(dash->width()) / list->width(), 5.0 / 3.0, 0.1);
+}
