@@ -24,7 +24,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_floating_button.h"
-#include "ui/widget/datepicker/date_filter_pick_widget.h"
+#include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
@@ -345,7 +345,7 @@ void CalendarHubPage::refreshUi() {
     _view->setWeekStart(_weekStart);
     _view->setFocusedDay(_selected.date());
     _view->setDays(_dayMap, _lunar);
-    _title->setFilter(DateFilter::newMonthFilter({.month = _selected.date().month(), .year = _selected.date().year()}));
+    _title->setDateFilter(DateFilter::newMonthFilter({.month = _selected.date().month(), .year = _selected.date().year()}));
     _summary->setText(summaryText());
     _dayHeader->setVisible(!_dayBills.isEmpty());
     _dayHeaderLabel->setText(S::of().bill_list_title() + QStringLiteral(" ") + date_utils::date2Short(_selected));
