@@ -8,6 +8,7 @@
 #include "core/l10n/language_manager.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
+#include "core/upload/file_upload_processor.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "ui/account/account_info_page.h"
@@ -26,6 +27,7 @@
 #include "utils/ui_hooks.h"
 
 #include "utils/log_categories.h"
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 void installServices() {
@@ -75,4 +77,6 @@ void installScreenParts() {
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
     // Home lists.
     main_bill_list::registerSlot();
+    // Bill images: the upload queue goes on with what an earlier run left, once the loop runs.
+    QTimer::singleShot(0, [] { imageUploadProcessor().restore(); });
 }

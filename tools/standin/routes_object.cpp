@@ -164,6 +164,23 @@ RawReply styled(const std::string& bytes) {
     return RawReply{200, "application/octet-stream", bytes};
 }
 
+// A stored bill image in a style of the bill-image host: "webporigin" as WebP, "webpsmall240"
+// as WebP 240 px wide, "huge" as stored, "hugesm240" as JPEG 240 px wide.
+RawReply billImageStyle(const std::string& bytes, const std::string& style) {
+    if (style == "huge") return RawReply{200, "image/jpeg", bytes};
+    QImage img;
+    if (!img.loadFromData(QByteArray::fromStdString(bytes))) return text(415, "not a picture");
+    const bool small = style == "webpsmall240" || style == "hugesm240";
+    if (small && img.width() > 240) img = img.scaledToWidth(240, Qt::SmoothTransformation);
+    const bool webp = (style == "webporigin" || style == "webpsmall240") &&
+                      QImageWriter::supportedImageFormats().contains(QByteArrayLiteral("webp"));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, webp ? "WEBP" : "JPG", 85)) return text(500, "cannot encode");
+    return RawReply{200, webp ? "image/webp" : "image/jpeg", out.toStdString()};
+}
+
 } // namespace routes_object_impl
 
 void registerObjectRoutes(StandinServer& server) {
@@ -256,6 +273,21 @@ void registerObjectRoutes(StandinServer& server) {
     // The resource host's default book cover ("!headerimages2" is the host's picture style).
     server.addRawPrefixRoute("GET", "res/headerimages2/book_cover_default.jpg", [](const RecordedRequest&, Store&) {
         return RawReply{200, "image/jpeg", drawCover()};
+    });
+
+    // The bill-image host: "billimg/<key>!<style>" of an uploaded bill image.
+    server.addRawPrefixRoute("GET", "billimg/", [](const RecordedRequest& r, Store& s) {
+        const std::string rest = r.path.substr(8);
+        const size_t bang = rest.find('!');
+        if (bang == std::string::npos) return text(404, "no such style");
+        const std::string key = rest.substr(0, bang);
+        const std::string style = rest.substr(bang + 1);
+        if (style != "webporigin" && style != "webpsmall240" && style != "huge" && style != "hugesm240")
+            return text(404, "no such style");
+        if (!validKey(key) || key.find('/') != std::string::npos) return text(404, "no such object");
+        auto bytes = getObject(s, key);
+        if (!bytes) return text(404, "no such object");
+        return billImageStyle(*bytes, style);
     });
 }
 
