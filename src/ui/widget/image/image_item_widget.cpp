@@ -25,6 +25,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -67,14 +68,16 @@ ImageItemWidget::ImageItemWidget(Options o, QWidget* parent) : QAbstractButton(p
 
     _ring = new ActivityIndicator(kRingRadius, QColor(Qt::white), this);
     _ring->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _ring->move((width() - _ring->sizeHint().width()) / 2, (height() - _ring->sizeHint().height()) / 2);
     QLabel* error = themedLabel(QStringLiteral("Error"), textformat::caption.in(TextColor::OnAccent), false);
     error->setObjectName(QStringLiteral("imageItemError"));
     error->setParent(this);
     error->setAttribute(Qt::WA_TransparentForMouseEvents);
-    error->adjustSize();
-    error->move((width() - error->width()) / 2, (height() - error->height()) / 2);
     _error = error;
+    // Ring and text in the centre; the clear icon keeps its corner.
+    auto* centre = new QGridLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(_ring, 0, 0, Qt::AlignCenter);
+    centre->addWidget(error, 0, 0, Qt::AlignCenter);
 
     _press = new QTimer(this);
     _press->setSingleShot(true);

@@ -430,8 +430,11 @@ void ImagePreviewPage::showLoadLog(int index) {
     ZoomPage* p = page(index);
     if (!p) return;
     auto* content = new ImageLoadLogWidget(p->log(), [] {});
+    // No title row: the log's header is the title.
+    auto* noTitle = new QWidget;
+    noTitle->setFixedHeight(0);
     auto* dialog = new ZVDialogReact({.content = nullptr,
-                                      .title = S::of().common_tips(),
+                                      .titleWidget = noTitle,
                                       .messageWidget = content,
                                       .cancelText = S::of().common_cancel(),
                                       .contentPadding = QMargins(),
