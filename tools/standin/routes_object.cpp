@@ -164,21 +164,21 @@ RawReply styled(const std::string& bytes) {
     return RawReply{200, "application/octet-stream", bytes};
 }
 
-// A stored bill image in a style of the bill-image host: "webporigin" as WebP, "webpsmall240"
-// as WebP 240 px wide, "huge" as stored, "hugesm240" as JPEG 240 px wide.
+// A stored bill picture in one of its four styles: "webporigin" and "webpsmall240" as WebP (the
+// latter at most 240 px), "huge" the stored bytes, "hugesm240" at most 240 px as PNG.
 RawReply billImageStyle(const std::string& bytes, const std::string& style) {
-    if (style == "huge") return RawReply{200, "image/jpeg", bytes};
+    if (style == "huge") return RawReply{200, "application/octet-stream", bytes};
     QImage img;
     if (!img.loadFromData(QByteArray::fromStdString(bytes))) return text(415, "not a picture");
     const bool small = style == "webpsmall240" || style == "hugesm240";
-    if (small && img.width() > 240) img = img.scaledToWidth(240, Qt::SmoothTransformation);
-    const bool webp = (style == "webporigin" || style == "webpsmall240") &&
-                      QImageWriter::supportedImageFormats().contains(QByteArrayLiteral("webp"));
+    if (small && (img.width() > 240 || img.height() > 240))
+        img = img.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const bool webp = style != "hugesm240" && QImageWriter::supportedImageFormats().contains(QByteArrayLiteral("webp"));
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    if (!img.save(&buf, webp ? "WEBP" : "JPG", 85)) return text(500, "cannot encode");
-    return RawReply{200, webp ? "image/webp" : "image/jpeg", out.toStdString()};
+    if (!img.save(&buf, webp ? "WEBP" : "PNG", webp ? 80 : -1)) return text(500, "cannot encode");
+    return RawReply{200, webp ? "image/webp" : "image/png", out.toStdString()};
 }
 
 } // namespace routes_object_impl
@@ -260,6 +260,21 @@ void registerObjectRoutes(StandinServer& server) {
         return style ? styled(*bytes) : RawReply{200, "application/octet-stream", *bytes};
     });
 
+    // Bill pictures (the bill image host): "billimg/<key>!<style>" with one of the four styles.
+    server.addRawPrefixRoute("GET", "billimg/", [](const RecordedRequest& r, Store& s) {
+        const std::string rest = r.path.substr(8);
+        const size_t bang = rest.find('!');
+        if (bang == std::string::npos) return text(404, "no style");
+        const std::string key = rest.substr(0, bang), style = rest.substr(bang + 1);
+        if (style != "webporigin" && style != "webpsmall240" && style != "huge" && style != "hugesm240")
+            return text(404, "no such style");
+        static const std::regex billKey("^([a-z0-9]{1,32}/)?[0-9a-f]{32}(_hg)?$");
+        if (!std::regex_match(key, billKey)) return text(404, "no such object");
+        auto bytes = getObject(s, key);
+        if (!bytes) return text(404, "no such object");
+        return billImageStyle(*bytes, style);
+    });
+
     // The resource host's random avatars, drawn: "res/avatar/randv1_<1..748>.png".
     server.addRawPrefixRoute("GET", "res/avatar/randv1_", [](const RecordedRequest& r, Store&) {
         static const std::regex pattern("^res/avatar/randv1_([1-9][0-9]{0,2})\\.png$");
@@ -273,21 +288,6 @@ void registerObjectRoutes(StandinServer& server) {
     // The resource host's default book cover ("!headerimages2" is the host's picture style).
     server.addRawPrefixRoute("GET", "res/headerimages2/book_cover_default.jpg", [](const RecordedRequest&, Store&) {
         return RawReply{200, "image/jpeg", drawCover()};
-    });
-
-    // The bill-image host: "billimg/<key>!<style>" of an uploaded bill image.
-    server.addRawPrefixRoute("GET", "billimg/", [](const RecordedRequest& r, Store& s) {
-        const std::string rest = r.path.substr(8);
-        const size_t bang = rest.find('!');
-        if (bang == std::string::npos) return text(404, "no such style");
-        const std::string key = rest.substr(0, bang);
-        const std::string style = rest.substr(bang + 1);
-        if (style != "webporigin" && style != "webpsmall240" && style != "huge" && style != "hugesm240")
-            return text(404, "no such style");
-        if (!validKey(key) || key.find('/') != std::string::npos) return text(404, "no such object");
-        auto bytes = getObject(s, key);
-        if (!bytes) return text(404, "no such object");
-        return billImageStyle(*bytes, style);
     });
 }
 
