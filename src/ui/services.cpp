@@ -24,6 +24,7 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
+#include "ui/widget/image/image_preview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
 
@@ -84,4 +85,11 @@ void installScreenParts() {
     main_bill_list::registerSlot();
     // Bill images: the upload queue goes on with what an earlier run left, once the loop runs.
     QTimer::singleShot(0, [] { imageUploadProcessor().restore(); });
+    // The detail sheet's image row opens the preview.
+    billDoors().imagePreview = [](const QWidget* context, const QStringList& urls, int index) {
+        QList<FileItemPtr> items;
+        for (const QString& url : urls)
+            items.append(FileItem::fromUrl(url));
+        ImagePreviewPage::open(context, items, index);
+    };
 }

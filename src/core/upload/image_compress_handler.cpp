@@ -153,6 +153,32 @@ QCoro::Task<std::optional<QByteArray>> ImageCompressHandler::compressImageOnWork
     co_return co_await future;
 }
 
+void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path, int width,
+                                          std::function<void(const QImage&)> done) {
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, width] {
+        QImage img;
+        if (width > 0) {
+            img = decodeScaled(path, width);
+        } else {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) img = decode(f.readAll());
+        }
+        promise->addResult(img);
+        promise->finish();
+    });
+    future.then(receiver, std::move(done));
+}
+
+QRectF ImageCompressHandler::coverSource(const QSizeF& src, const QSizeF& box) {
+    if (src.isEmpty() || box.isEmpty()) return {};
+    const double s = std::max(box.width() / src.width(), box.height() / src.height());
+    const QSizeF shown(box.width() / s, box.height() / s);
+    return {(src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2, shown.width(), shown.height()};
+}
+
 QByteArray ImageCompressHandler::compressImageData(const QByteArray& bytes, int minHeight, int minWidth) {
     const qint64 start = Clock::nowMs();
     QImage img = decode(bytes);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <functional>
 #include <optional>
 
 class FileUploadLog;
+class QObject;
 namespace QCoro {
 template <typename T>
 class Task;
@@ -36,6 +39,12 @@ public:
     static QImage decode(const QByteArray& bytes);
     // Decoded at about the given width (thumbnails), upright.
     static QImage decodeScaled(const QString& path, int width);
+    // Decodes the file on a worker (decodeScaled, or whole for a width of 0) and hands the picture
+    // to done on the receiver's thread while the receiver lives.
+    static void decodeOnWorker(QObject* receiver, const QString& path, int width,
+                               std::function<void(const QImage&)> done);
+    // The part of a picture of size src that fills box when cropped to its shape, centred.
+    static QRectF coverSource(const QSizeF& src, const QSizeF& box);
     static bool isHeif(const QByteArray& bytes);
     static bool isWebp(const QByteArray& bytes);
     static QByteArray encodeJpeg(const QImage& image, int quality);

@@ -16,10 +16,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
 
-#include <QtCore/QFuture>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
@@ -121,15 +118,8 @@ void ImageItemWidget::loadPicture() {
     const int px = qRound(_o.width * devicePixelRatioF());
     QPointer<ImageItemWidget> self(this);
     if (pic.source == ImagePicture::Local) {
-        auto promise = std::make_shared<QPromise<QImage>>();
-        QFuture<QImage> future = promise->future();
-        promise->start();
         const QString path = pic.where;
-        QThreadPool::globalInstance()->start([promise, path, px] {
-            promise->addResult(decodeThumbnail(path, px));
-            promise->finish();
-        });
-        future.then(this, [self, path](const QImage& img) {
+        ImageCompressHandler::decodeOnWorker(this, path, px, [self, path](const QImage& img) {
             if (!self || self->_pictureFrom != path) return;
             self->_picture = img;
             self->update();
@@ -155,12 +145,7 @@ void ImageItemWidget::paintEvent(QPaintEvent*) {
     p.fillRect(box, AppTheme::current().dividerColor);
     if (!_picture.isNull()) {
         // Cropped to fill the cell.
-        const QSizeF src = _picture.size();
-        const double s = std::max(box.width() / src.width(), box.height() / src.height());
-        const QSizeF shown(box.width() / s, box.height() / s);
-        const QRectF from((src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2, shown.width(),
-                          shown.height());
-        p.drawImage(box, _picture, from);
+        p.drawImage(box, _picture, ImageCompressHandler::coverSource(_picture.size(), box.size()));
     }
     // Red when failed, else a light dark veil under the white icons.
     p.fillRect(box, _status == FileItem::STATUS_FAILED ? QColor(255, 0, 0, 128) : QColor(0, 0, 0, 40));

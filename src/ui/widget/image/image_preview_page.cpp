@@ -28,10 +28,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
-#include <QtCore/QFuture>
 #include <QtCore/QPointer>
-#include <QtCore/QPromise>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -54,23 +51,6 @@ ImagePreviewPage::SaveDialog& saveDialog() {
 
 QString pendingCopy(const QString& key) { return imageUploadProcessor().pendingCopy(key); }
 
-// Decodes a local picture on a worker and hands it to the receiver while it lives.
-void decodeLocal(QObject* receiver, const QString& path, int width, std::function<void(const QImage&)> done) {
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path, width] {
-        QImage img = width > 0 ? ImageCompressHandler::decodeScaled(path, width) : QImage();
-        if (width <= 0) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly)) img = ImageCompressHandler::decode(f.readAll());
-        }
-        promise->addResult(img);
-        promise->finish();
-    });
-    future.then(receiver, std::move(done));
-}
-
 // A thumbnail: the picture (fitted when local, cropped to fill when stored), the current one
 // framed in white over a dark tint.
 class Thumb : public QAbstractButton {
@@ -92,7 +72,7 @@ public:
             self->update();
         };
         if (pic.source == ImagePicture::Local)
-            decodeLocal(this, pic.where, px, take);
+            ImageCompressHandler::decodeOnWorker(this, pic.where, px, take);
         else if (pic.source == ImagePicture::Network)
             NetworkImageCache::instance().load(ImageRequest(pic.where, QSize(px, 0)), this, take);
     }
@@ -106,11 +86,7 @@ protected:
         if (!_image.isNull()) {
             const QSizeF src = _image.size();
             if (_fill) {
-                const double s = std::max(box.width() / src.width(), box.height() / src.height());
-                const QSizeF shown(box.width() / s, box.height() / s);
-                p.drawImage(box, _image,
-                            QRectF((src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2,
-                                   shown.width(), shown.height()));
+                p.drawImage(box, _image, ImageCompressHandler::coverSource(src, box.size()));
             } else {
                 const double s = std::min(box.width() / src.width(), box.height() / src.height());
                 const QSizeF shown(src.width() * s, src.height() * s);
@@ -182,7 +158,7 @@ void ImagePreviewPage::ZoomPage::reload() {
     }
     _ring->show();
     if (pic.source == ImagePicture::Local) {
-        image_preview_page_impl::decodeLocal(this, pic.where, 0, [self](const QImage& img) {
+        ImageCompressHandler::decodeOnWorker(this, pic.where, 0, [self](const QImage& img) {
             if (!self) return;
             if (img.isNull())
                 self->showError(QString());
