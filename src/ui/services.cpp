@@ -8,6 +8,7 @@
 #include "core/l10n/language_manager.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
+#include "core/upload/file_upload_processor.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "ui/account/account_info_page.h"
@@ -33,10 +34,12 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
+#include "ui/widget/image/image_preview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
 #include "utils/ui_hooks.h"
 
 #include "utils/log_categories.h"
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 void installServices() {
@@ -111,4 +114,13 @@ void installScreenParts() {
         if (o.billTime) args.billTime = QDateTime::fromSecsSinceEpoch(*o.billTime);
         SubmitBillPage::open(context, std::move(args));
     });
+    // Bill images: the upload queue goes on with what an earlier run left, once the loop runs.
+    QTimer::singleShot(0, [] { imageUploadProcessor().restore(); });
+    // The detail sheet's image row opens the preview.
+    billDoors().imagePreview = [](const QWidget* context, const QStringList& urls, int index) {
+        QList<FileItemPtr> items;
+        for (const QString& url : urls)
+            items.append(FileItem::fromUrl(url));
+        ImagePreviewPage::open(context, items, index);
+    };
 }

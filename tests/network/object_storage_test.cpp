@@ -14,7 +14,7 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 #include "ui/account/avatar/avatar_change_logic.h"
-#include "ui/account/avatar/image_crop_logic.h"
+#include "ui/imagecrop/image_crop_logic.h"
 #include "utils/functions.h"
 
 #include <QtCore/QBuffer>

@@ -1,5 +1,6 @@
 #include "support/standin_session.h"
 
+#include "core/app_config.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
 #include "standin_accounts.h"
@@ -30,6 +31,9 @@ StandinSession::StandinSession() : _server(std::make_unique<standin::StandinServ
     env.apiHost = [base] { return base; };
     env.device = [] { return standinDevice(); };
     EXPECT_TRUE(ServerHostConfig::updateResHost(base + QStringLiteral("res/")));
+    // Bill images go up to and come back from the stand-in.
+    AppConfig::overlayForTest({{"bill_image_host", (base + QStringLiteral("billimg/")).toStdString()},
+                               {"upload", {{"host", base.toStdString()}}}});
     SharedHttpClient::drop();
 }
 
@@ -37,6 +41,7 @@ StandinSession::~StandinSession() {
     SharedHttpClient::drop();
     RequestEnvironment::reset();
     ServerHostConfig::resetForTest();
+    AppConfig::reload();
     _server.reset();
 }
 

@@ -120,6 +120,8 @@ QCoro::Task<ObjectStorageClient::PutResult> ObjectStorageClient::put(const QStri
         const QByteArray empty;
         last = co_await send(action, q, empty);
     }
+    result.httpStatus = last.status;
+    result.raw = last.body;
     if (last.status != 200) {
         result.error = last.status ? QStringLiteral("http %1").arg(last.status) : last.error;
         status(QStringLiteral("failed"));

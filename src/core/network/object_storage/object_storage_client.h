@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ public:
         std::optional<QString> key; // the stored key; none on failure
         QString error;              // why it failed
         int requests = 0;           // requests sent, retries included
+        int httpStatus = 0;         // status of the last answer; 0 when none came
+        QByteArray raw;             // body of the last answer
     };
 
     // uploadHost: the storage's address, ending with "/"; empty: the configured "upload.host".

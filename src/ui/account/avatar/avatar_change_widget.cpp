@@ -3,15 +3,16 @@
 #include "core/app_config.h"
 #include "generated/s.h"
 #include "ui/account/avatar/avatar_change_logic.h"
-#include "ui/account/avatar/image_crop_page.h"
-#include "ui/account/avatar/upload_image_tips_sheet.h"
 #include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/platform_utils.h"
 #include "ui/base/toast.h"
+#include "ui/imagecrop/image_crop_page.h"
+#include "ui/imagecrop/upload_image_tips_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/image/permission_helper.h"
 #include "ui/widget/list/row_painter.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/crash/detach.h"
@@ -132,7 +133,7 @@ public:
     }
 
     void toast(const QString& text) override { Toast::show(_w, text); }
-    void onNoImagePermission(const QString& error) override { Toast::show(_w, error); }
+    void onNoImagePermission(const QString& error) override { permission_helper::onNoImagePermission(_w, error); }
 
 private:
     AvatarChangeWidget* _w;

@@ -280,7 +280,8 @@ void NetworkImageCache::startDownload(const QString& url) {
     QNetworkReply* reply = d->nam->get(req);
     d->reply = reply;
     const qint64 limit = _limits.downloadBytes;
-    connect(reply, &QNetworkReply::downloadProgress, this, [d, limit](qint64 received, qint64 total) {
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, url, d, limit](qint64 received, qint64 total) {
+        Q_EMIT downloadProgress(url, received, total);
         if ((received > limit || total > limit) && d->reply && !d->tooLarge) {
             d->tooLarge = true;
             d->reply->abort();
@@ -304,6 +305,14 @@ void NetworkImageCache::finishDownload(const QString& url) {
         if (ok) {
             bytes = reply->read(_limits.downloadBytes + 1);
             ok = !bytes.isEmpty() && bytes.size() <= _limits.downloadBytes;
+        }
+        if (ok) {
+            _errors.remove(url);
+        } else {
+            _errors.insert(url, status >= 400 ? reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                                    .toString()
+                                                    .prepend(QString::number(status) + QLatin1Char(' '))
+                                              : QString());
         }
         if (!ok)
             qCWarning(lcNet) << "image download failed:" << url.left(200) << status
@@ -429,6 +438,34 @@ void NetworkImageCache::trimDisk() {
 }
 
 void NetworkImageCache::clearMemory() { _memory.clear(); }
+
+QCoro::Task<QString> NetworkImageCache::cachedFile(QString url) {
+    if (sourceOf(url) != Source::Network) co_return QString();
+    const QString path = diskFile(url);
+    if (QFileInfo::exists(path)) co_return path;
+    QPointer<NetworkImageCache> self(this);
+    const ImageRequest whole(url);
+    const QImage img = co_await fetch(whole);
+    if (!self || img.isNull()) co_return QString();
+    co_return QFileInfo::exists(path) ? path : QString();
+}
+
+void NetworkImageCache::remove(const QString& url) {
+    const QString prefix = url + QLatin1Char('\n');
+    const QList<QString> keys = _memory.keys();
+    for (const QString& k : keys)
+        if (k.startsWith(prefix)) _memory.remove(k);
+    const QString path = diskFile(url);
+    const qint64 size = QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
+    if (QFile::remove(path) && _diskBytes) *_diskBytes -= size;
+}
+
+QString NetworkImageCache::put(const QString& url, const QByteArray& bytes) {
+    remove(url);
+    writeDisk(url, bytes);
+    const QString path = diskFile(url);
+    return QFileInfo::exists(path) ? path : QString();
+}
 
 void NetworkImageCache::clearAll() {
     clearMemory();

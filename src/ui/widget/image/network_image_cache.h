@@ -87,12 +87,25 @@ public:
     QString diskDir() const;
     QString diskFile(const QString& url) const;
 
+    // The address's file on disk, downloaded first when missing; empty when it cannot be had.
+    QCoro::Task<QString> cachedFile(QString url);
+    // Forgets the address: its pictures in memory and its file.
+    void remove(const QString& url);
+    // Keeps the bytes as the address's file (a picture that was just uploaded); its path.
+    QString put(const QString& url, const QByteArray& bytes);
+    // Why the last download of the address failed: the HTTP message, empty for other failures.
+    QString lastError(const QString& url) const { return _errors.value(url); }
+
     // Decodes bytes of a picture; null when they are not one.
     static QImage decode(const QByteArray& bytes, bool vector, QSize pixelSize, const std::optional<QColor>& tint,
                          int maxSide = 4096, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio);
 
     // Called on the worker thread before a file of the disk is read and decoded (tests).
     static void setDiskDecodeHookForTest(std::function<void(const QString& url)> hook);
+
+Q_SIGNALS:
+    // Bytes received of a download; total is -1 while unknown.
+    void downloadProgress(const QString& url, qint64 received, qint64 total);
 
 private:
     struct Waiter {
@@ -128,6 +141,7 @@ private:
     QCache<QString, QImage> _memory;
     QHash<QString, std::shared_ptr<Download>> _downloads;
     QHash<QString, QList<Waiter>> _diskReads; // by memory key
+    QHash<QString, QString> _errors;
     std::optional<qint64> _diskBytes;
     QString _diskBytesDir;
     Stats _stats;

@@ -1,4 +1,4 @@
-#include "ui/account/avatar/upload_image_tips_sheet.h"
+#include "ui/imagecrop/upload_image_tips_sheet.h"
 
 #include "core/app_config.h"
 #include "core/goto_handler.h"

@@ -1,5 +1,6 @@
-#include "ui/account/avatar/image_crop_page.h"
+#include "ui/imagecrop/image_crop_page.h"
 
+#include "core/upload/image_compress_handler.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
@@ -147,8 +148,13 @@ void ImageCropPage::onStart() {
         if (!self) return;
         QFile f(self->_path);
         QImage img;
-        if (f.open(QIODevice::ReadOnly) && img.loadFromData(f.readAll())) {
-            qCInfo(lcUi) << "crop: picture" << img.size();
+        if (f.open(QIODevice::ReadOnly)) {
+            self->_source = f.readAll();
+            img = ImageCompressHandler::decode(self->_source);
+        }
+        if (!img.isNull()) {
+            qCInfo(lcUi).noquote() << QStringLiteral("=========读取的原图大小是 ") +
+                                          ImageCompressHandler::getImageSize(self->_source);
             self->_view->setPicture(img);
             self->_view->show();
             self->_spinner->parentWidget()->hide();
@@ -161,7 +167,8 @@ void ImageCropPage::onStart() {
 void ImageCropPage::_startCrop() {
     if (!_view->hasPicture()) return;
     if (!_logic.acceptCropRequest()) return;
-    const ImageCropLogic::CropResult result = ImageCropLogic::cropToFile(_view->picture(), _view->crop(), _configs);
+    const ImageCropLogic::CropResult result =
+        ImageCropLogic::cropToFile(_view->picture(), _view->crop(), _configs, _source);
     if (!result.path) {
         // Nothing to crop is only told; a failure is also logged and reported. The page stays.
         if (!result.error.isEmpty()) {

@@ -1,12 +1,12 @@
-#include "ui/account/avatar/image_crop_logic.h"
+#include "ui/imagecrop/image_crop_logic.h"
 
 #include "core/clock.h"
+#include "core/upload/image_compress_handler.h"
 #include "utils/log_categories.h"
 #include "utils/storage_service.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
-#include <QtGui/QImageWriter>
 #include <cmath>
 
 QRectF ImageCropLogic::frameIn(const QSizeF& view, double aspectRatio, double margin) {
@@ -55,33 +55,42 @@ bool ImageCropLogic::acceptCropRequest() {
     return true;
 }
 
-ImageCropLogic::CropResult ImageCropLogic::cropToFile(const QImage& picture, const QRect& crop, Configs c) {
+QByteArray ImageCropLogic::cropJpeg(const QImage& picture, const QRect& crop) {
+    const QRect r(int(crop.x()), int(crop.y()), int(crop.width()), int(crop.height()));
+    const QImage out = picture.copy(r);
+    if (out.isNull()) return {};
+    return ImageCompressHandler::encodeJpeg(out, 100);
+}
+
+ImageCropLogic::CropResult ImageCropLogic::cropToFile(const QImage& picture, const QRect& crop, Configs c,
+                                                      const QByteArray& source) {
     if (picture.isNull() || crop.isEmpty()) return {};
-    QImage out = picture.copy(crop);
-    if (out.isNull()) return {std::nullopt, QStringLiteral("the crop could not be copied")};
-    if (out.width() < c.minWidth || out.height() < c.minHeight || out.width() > c.minWidth) {
-        // The ratio of the crop is the caller's; meet the minimum size without distorting it.
-        const double s = std::max(double(c.minWidth) / out.width(), double(c.minHeight) / out.height());
-        const QSize target(int(std::round(out.width() * s)), int(std::round(out.height() * s)));
-        out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (out.isNull())
-            return {std::nullopt, QStringLiteral("scaling to %1x%2 failed").arg(target.width()).arg(target.height())};
-    }
-    if (out.hasAlphaChannel()) out = out.convertToFormat(QImage::Format_RGB32);
+    QByteArray bytes = cropJpeg(picture, crop);
+    if (bytes.isEmpty()) return {std::nullopt, QStringLiteral("the crop could not be copied")};
     QString path;
     try {
         path = StorageService::createTempFile();
     } catch (const std::exception& e) {
         return {std::nullopt, QStringLiteral("no temporary file: ") + QString::fromUtf8(e.what())};
     }
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(out)) {
-        const QString why = QStringLiteral("writing failed: ") + writer.errorString();
+    qCInfo(lcUi).noquote() << QStringLiteral("==========裁剪后图片大小是 ") + ImageCompressHandler::getImageSize(bytes);
+    bytes = ImageCompressHandler::compressImageData(bytes, c.minHeight, c.minWidth);
+    if (bytes.isEmpty()) {
+        QFile::remove(path);
+        return {std::nullopt, QStringLiteral("compressing the crop failed")};
+    }
+    qCInfo(lcUi).noquote() << QStringLiteral("==========压缩后图片大小是 ") +
+                                  ImageCompressHandler::getImageSize(bytes) + QStringLiteral(",原图大小是 ") +
+                                  ImageCompressHandler::getImageSize(source);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        const QString why = QStringLiteral("writing failed: ") + f.errorString();
+        f.close();
         QFile::remove(path);
         return {std::nullopt, why};
     }
-    qCInfo(lcUi) << "crop: cropped" << crop.size() << "to" << out.size();
+    f.close();
+    qCInfo(lcUi).noquote() << QStringLiteral("=========裁剪后的图片是 ") + path;
     return {path, QString()};
 }
 

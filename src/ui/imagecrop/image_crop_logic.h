@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QRect>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
@@ -34,9 +35,11 @@ public:
         std::optional<QString> path;
         QString error;
     };
-    // The crop scaled to at least minWidth by minHeight (the ratio kept), as JPEG at quality 70,
-    // written to a new temporary file. Never throws.
-    static CropResult cropToFile(const QImage& picture, const QRect& crop, Configs c);
+    // The crop as JPEG at quality 100, then compressed (ImageCompressHandler::compressImageData:
+    // at least minWidth by minHeight, the ratio kept, quality 70) into a new temporary file.
+    // source: the picked file's bytes, for the size log. Never throws.
+    static CropResult cropToFile(const QImage& picture, const QRect& crop, Configs c, const QByteArray& source = {});
+    static QByteArray cropJpeg(const QImage& picture, const QRect& crop);
     // The crash report of a failed crop: "CropImage Error:" and the reason.
     static QString reportText(const QString& error);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/account/avatar/image_crop_logic.h"
 #include "ui/base/base_state.h"
+#include "ui/imagecrop/image_crop_logic.h"
 
 class QAbstractButton;
 
@@ -24,6 +24,7 @@ protected:
 
 private:
     QString _path;
+    QByteArray _source;
     double _ratio;
     ImageCropLogic::Configs _configs;
     ImageCropLogic _logic;

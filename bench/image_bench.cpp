@@ -1,0 +1,93 @@
+#include "bench_app.h"
+#include "core/app_paths.h"
+#include "core/upload/file_item.h"
+#include "core/upload/image_compress_handler.h"
+#include "ui/widget/image/image_item_widget.h"
+#include "ui/widget/image/image_panel_logic.h"
+#include "ui/widget/image/network_image_cache.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+namespace image_bench_impl {
+
+// A 4000 x 3000 "photo": gradients and noise, so the encoder has real work.
+const QString& photo() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        QImage img(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int n = (x * 7 + y * 13 + (x * y) % 97) & 0xff;
+                line[x] = qRgb((x / 16 + n) & 0xff, (y / 12 + n / 2) & 0xff, (x + y) / 28 & 0xff);
+            }
+        }
+        path = dir.filePath("photo.jpg");
+        img.save(path, "JPEG", 92);
+    }
+    return path;
+}
+
+void BM_CompressPhotoOnWorker(benchmark::State& state) {
+    benchApp();
+    const QString p = photo();
+    for (auto _ : state) {
+        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(p));
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_CompressPhotoOnWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CellThumbnail(benchmark::State& state) {
+    const QString p = photo();
+    for (auto _ : state) {
+        const QImage img = ImageItemWidget::decodeThumbnail(p, 144);
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_CellThumbnail)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The UI thread's part of adding six pictures to a strip (the copy into the queue, the cells'
+// decoding is on workers): the longest single add.
+void BM_AddSixToStripLongestStall(benchmark::State& state) {
+    benchApp();
+    const QString p = photo();
+    for (auto _ : state) {
+        qint64 longest = 0;
+        ImagePanelLogic logic({}, {.queue = [](const FileItemPtr&) { return true; }, .startPass = [] {}});
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer t;
+            t.start();
+            logic.addPicked({p});
+            longest = std::max(longest, t.nsecsElapsed());
+        }
+        state.counters["longest_ms"] = double(longest) / 1e6;
+    }
+}
+BENCHMARK(BM_AddSixToStripLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PreviewFirstImageFromDiskCache(benchmark::State& state) {
+    benchApp();
+    QTemporaryDir cacheDir;
+    NetworkImageCache cache(cacheDir.path());
+    QFile f(photo());
+    f.open(QIODevice::ReadOnly);
+    const QString url = QStringLiteral("http://127.0.0.1:1/billimg/photo!webporigin");
+    cache.put(url, f.readAll());
+    for (auto _ : state) {
+        cache.clearMemory();
+        const QImage img = QCoro::waitFor(cache.fetch(ImageRequest(url)));
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_PreviewFirstImageFromDiskCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace image_bench_impl
