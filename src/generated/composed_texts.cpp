@@ -434,4 +434,8 @@ QString categorySortSubTitle(const QString& parentName) {
 
 QString categoryDeleteBookLine(const QString& bookName) { return S::of().book() + QStringLiteral(": ") + bookName; }
 
+QString bookMemberCount(int count) { return n(count) + S::of().common_money_space() + S::of().book_member_count(); }
+
+QString bookStartDay(int day) { return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + S::of().date_prefix(); }
+
 } // namespace ComposedTexts

@@ -209,4 +209,9 @@ QString categoryChooseNewParentTitle(const QString& name);
 QString categorySortSubTitle(const QString& parentName);
 QString categoryDeleteBookLine(const QString& bookName);
 
+// Books: the member count of a shared book ("4 Members") and a month start day ("05" and the
+// day suffix of the language).
+QString bookMemberCount(int count);
+QString bookStartDay(int day);
+
 } // namespace ComposedTexts

@@ -17,6 +17,7 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/book/book_screens.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
@@ -75,4 +76,6 @@ void installScreenParts() {
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
     // Home lists.
     main_bill_list::registerSlot();
+    // Books: the home's book entry, "open_book" and the month picker's book form.
+    book_screens::install();
 }
