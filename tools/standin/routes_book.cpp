@@ -356,13 +356,13 @@ void registerBookRoutes(StandinServer& server) {
         return Reply::ok(Json{{"v", bookJson(s, *row, c.userId)}});
     });
 
-    server.addRoute("book/typeList", false, [](Call&, Store&) {
+    server.addRoute("book/typeList", false, [&server](Call&, Store&) {
         Json list = Json::array();
         for (const auto& t : kTypeNames) {
             list.push_back(Json{{"type", std::stoi(t[0])},
                                 {"name", t[1]},
                                 {"desc", std::string(t[1]) + " book"},
-                                {"icon", std::string("book_type_") + t[0] + ".png"},
+                                {"icon", server.baseUrl() + "res/book_type_" + t[0] + ".jpg"},
                                 {"range", nullptr}});
         }
         return Reply::ok(Json{{"list", list}});
@@ -381,6 +381,12 @@ void registerBookRoutes(StandinServer& server) {
         std::smatch m;
         if (!std::regex_match(r.path, m, pattern)) return RawReply{404, "text/plain", "no such cover"};
         return RawReply{200, "image/jpeg", drawBookCover(std::atoi(m[1].str().c_str()))};
+    });
+    server.addRawPrefixRoute("GET", "res/book_type_", [](const RecordedRequest& r, Store&) {
+        static const std::regex pattern("^res/book_type_([1-4])\\.jpg$");
+        std::smatch m;
+        if (!std::regex_match(r.path, m, pattern)) return RawReply{404, "text/plain", "no such type"};
+        return RawReply{200, "image/jpeg", drawBookCover(10 + std::atoi(m[1].str().c_str()))};
     });
     server.addRawPrefixRoute("GET", "res/custom_book_cover.jpg", [](const RecordedRequest&, Store&) {
         return RawReply{200, "image/jpeg", drawBookCover(9)};

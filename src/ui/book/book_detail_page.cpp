@@ -303,7 +303,7 @@ BookDetailPage::BookDetailPage(Book book, bool asSheet, QWidget* parent)
     v->addStretch(1);
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
-    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 2);
+    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 3 / 2);
 }
 
 BookDetailPage::~BookDetailPage() = default;

@@ -60,6 +60,11 @@ public:
 
 } // namespace book_list_page
 
+void BookGridView::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    if (onResized) onResized();
+}
+
 void BookGridView::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
         currentIndex().isValid()) {
@@ -117,6 +122,7 @@ BookListPage::BookListPage(int filter, bool asSheet, QWidget* parent)
                                                }},
                                           _grid);
     _grid->setItemDelegate(_delegate);
+    _grid->onResized = [this] { relayout(); };
     connect(_grid, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.row() < _list.size()) tapBook(_list.at(i.row()));
     });
@@ -146,7 +152,7 @@ BookListPage::BookListPage(int filter, bool asSheet, QWidget* parent)
     }
     _stack->addWidget(_body);
     col->addWidget(holder, 1);
-    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 2, metrics::size::minSheetWidth * 3 / 2);
+    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 3 / 2);
     AppTheme::watch(this, [this] {
         QPalette p = palette();
         p.setColor(QPalette::Window, AppTheme::current().canvasColor);

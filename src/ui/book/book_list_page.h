@@ -18,9 +18,11 @@ class BookGridView : public QListView {
     Q_OBJECT
 public:
     using QListView::QListView;
+    std::function<void()> onResized;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // The user's books as a grid of covers (filter 1), or the hidden books (filter 0).

@@ -380,7 +380,7 @@ BookSubmitPage::BookSubmitPage(std::optional<Book> editBook, bool asSheet, QWidg
     v->addStretch(1);
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
-    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 2);
+    if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 3 / 2);
     refreshRows();
 }
 

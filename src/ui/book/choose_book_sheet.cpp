@@ -4,6 +4,7 @@
 #include "ui/base/base.h"
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_views.h"
+#include "ui/theme/metrics.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -20,6 +21,8 @@ ChooseBookSheet::ChooseBookSheet(Options o, QWidget* parent)
           parent),
       _o(std::move(o)) {
     setObjectName(QStringLiteral("chooseBookSheet"));
+    // Rows arrive after the sheet has opened: room for a few from the start.
+    setMinimumHeight(metrics::size::minSheetWidth);
     if (_o.initialSelection && !_o.initialSelection->isEmpty()) _selected = *_o.initialSelection;
     if (_selected.isEmpty() && _o.initialSelectedId >= -1) _selected.insert(_o.initialSelectedId);
 }
