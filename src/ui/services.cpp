@@ -16,6 +16,7 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/bill_doors.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/book/book_screens.h"
 #include "ui/home/home_refresh_provider.h"
@@ -71,6 +72,10 @@ void installScreenParts() {
         }
         SubmitBillPage::open(w, {.initType = initType});
     });
+    // Bill rows and the detail sheet: edit and copy open the bill entry.
+    billDoors().submitBill = [](const QWidget* context, const Bill& bill, bool isCopy) {
+        SubmitBillPage::open(context, {.editBill = bill, .isCopy = isCopy});
+    };
     // Home: the account screens its menu headers open.
     home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
