@@ -103,34 +103,34 @@ static void BM_BookGridFirstCards(benchmark::State& state) {
 }
 BENCHMARK(BM_BookGridFirstCards)->Unit(benchmark::kMillisecond);
 
-static void BM_BookMigrationLocalStep(benchmark::State& state) {
+namespace book_bench {
+
+// Times one deletion inside a transaction rolled back outside the timing.
+void timeRolledBack(benchmark::State& state, const std::function<qint64()>& deletion, qint64 atLeast) {
     open();
     zdb::Database& db = DBProvider::db().database();
     for (auto _ : state) {
         state.PauseTiming();
         db.exec(QStringLiteral("BEGIN"));
         state.ResumeTiming();
-        const qint64 n = BillDao().deleteSyncedOfBook(kUser, kBook);
+        const qint64 n = deletion();
         state.PauseTiming();
         db.exec(QStringLiteral("ROLLBACK"));
-        if (n < kBills * 9 / 10) state.SkipWithError("too few bills deleted");
+        if (n < atLeast) state.SkipWithError("too few bills deleted");
         state.ResumeTiming();
     }
+}
+
+} // namespace book_bench
+
+static void BM_BookMigrationLocalStep(benchmark::State& state) {
+    timeRolledBack(
+        state, [] { return BillDao().deleteSyncedOfBook(kUser, kBook); }, kBills * 9 / 10);
 }
 BENCHMARK(BM_BookMigrationLocalStep)->Unit(benchmark::kMillisecond);
 
 static void BM_BookClearOneYear(benchmark::State& state) {
-    open();
-    zdb::Database& db = DBProvider::db().database();
-    for (auto _ : state) {
-        state.PauseTiming();
-        db.exec(QStringLiteral("BEGIN"));
-        state.ResumeTiming();
-        const qint64 n = BillDao().clearBook(kUser, kBook, utc(2023, 1, 1), utc(2024, 1, 1) - 1);
-        state.PauseTiming();
-        db.exec(QStringLiteral("ROLLBACK"));
-        if (n == 0) state.SkipWithError("nothing cleared");
-        state.ResumeTiming();
-    }
+    timeRolledBack(
+        state, [] { return BillDao().clearBook(kUser, kBook, utc(2023, 1, 1), utc(2024, 1, 1) - 1); }, 1);
 }
 BENCHMARK(BM_BookClearOneYear)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "ui/base/platform_utils.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
+#include "ui/book/book_views.h"
 #include "ui/book/join_book_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/theme/app_theme.h"
@@ -171,15 +172,8 @@ BookDetailPage::BookDetailPage(Book book, bool asSheet, QWidget* parent)
     col->addWidget(new ZVAppBar({.closeIcon = asSheet ? std::optional<QString>(QStringLiteral("close")) : std::nullopt,
                                  .title = s.title_book_detail(),
                                  .tapScrollToTop = true}));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::xxl);
-    v->setSpacing(0);
+    QVBoxLayout* v = book_page::scrollColumn(
+        col, QMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::xxl));
     const double r = metrics::radius::m;
     QPointer<BookDetailPage> self(this);
     auto arrowRow = [&](const QString& title, std::function<void()> tap, const char* name) {
@@ -301,8 +295,6 @@ BookDetailPage::BookDetailPage(Book book, bool asSheet, QWidget* parent)
     });
     v->addWidget(inviteRow);
     v->addStretch(1);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
     if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 3 / 2);
 }
 

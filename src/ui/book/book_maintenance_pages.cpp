@@ -52,17 +52,8 @@ QVBoxLayout* frame(BasePage* page, const QString& title, ZVAppBar** bar = nullpt
                             .tapScrollToTop = true});
     col->addWidget(b);
     if (bar) *bar = b;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
-    v->setSpacing(0);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    QVBoxLayout* v = book_page::scrollColumn(
+        col, QMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m));
     return v;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
 #include "ui/book/book_invite_logic.h"
+#include "ui/book/book_views.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -309,15 +310,8 @@ BookSubmitPage::BookSubmitPage(std::optional<Book> editBook, bool asSheet, QWidg
     col->setSpacing(0);
     col->addWidget(new ZVAppBar({.closeIcon = asSheet ? std::optional<QString>(QStringLiteral("close")) : std::nullopt,
                                  .title = editBook ? s.title_book_edit() : s.title_book_new()}));
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
-    v->setSpacing(0);
+    QVBoxLayout* v = book_page::scrollColumn(
+        col, QMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l));
     _preview = new MainHeaderWidget(nullptr, _cover, true);
     _preview->setObjectName(QStringLiteral("bookCoverPreview"));
     _preview->setCursor(Qt::PointingHandCursor);
@@ -378,8 +372,6 @@ BookSubmitPage::BookSubmitPage(std::optional<Book> editBook, bool asSheet, QWidg
     _save->setObjectName(QStringLiteral("bookSave"));
     v->addWidget(_save);
     v->addStretch(1);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
     if (asSheet) setMinimumSize(metrics::size::minSheetWidth * 3 / 2, metrics::size::minSheetWidth * 3 / 2);
     refreshRows();
 }

@@ -9,6 +9,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/label/colored_label.h"
 #include "ui/widget/list/row_painter.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace book_views_impl {
@@ -47,6 +49,25 @@ void drawText(QPainter& p, const QRect& r, const QString& text, const QFont& fon
 }
 
 } // namespace book_views_impl
+
+namespace book_page {
+
+QVBoxLayout* scrollColumn(QVBoxLayout* page, const QMargins& margins) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(margins);
+    v->setSpacing(0);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+    return v;
+}
+
+} // namespace book_page
 
 namespace book_card {
 

@@ -8,6 +8,12 @@
 #include <functional>
 
 class QAbstractItemView;
+class QVBoxLayout;
+
+namespace book_page {
+// The page's primary scroll area, added to the page's column: gives the scrolled column.
+QVBoxLayout* scrollColumn(QVBoxLayout* page, const QMargins& margins);
+} // namespace book_page
 
 // The book card: the cover (or the card colour for a blank one), the centred name with the member
 // count of a shared book, the "more" dots and the check of the current book.
