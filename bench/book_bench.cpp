@@ -60,7 +60,7 @@ void open() {
         Bill b;
         b.id = id;
         b.userid = kUser;
-        b.bookid = kBook;
+        b.bookId = kBook;
         b.time = start + qint64(rng.bounded(quint32(span)));
         b.createtime = b.updatetime = b.time;
         b.status = id % 50 == 0 ? 2 : 1;
@@ -87,11 +87,9 @@ void open() {
 
 } // namespace book_bench
 
-using namespace book_bench;
-
 static void BM_BookGridFirstCards(benchmark::State& state) {
     benchApp();
-    open();
+    book_bench::open();
     for (auto _ : state) {
         BookListPage page(1);
         page.resize(1200, 700);
@@ -124,13 +122,19 @@ void timeRolledBack(benchmark::State& state, const std::function<qint64()>& dele
 } // namespace book_bench
 
 static void BM_BookMigrationLocalStep(benchmark::State& state) {
-    timeRolledBack(
-        state, [] { return BillDao().deleteSyncedOfBook(kUser, kBook); }, kBills * 9 / 10);
+    book_bench::timeRolledBack(
+        state, [] { return BillDao().deleteSyncedOfBook(book_bench::kUser, book_bench::kBook); },
+        book_bench::kBills * 9 / 10);
 }
 BENCHMARK(BM_BookMigrationLocalStep)->Unit(benchmark::kMillisecond);
 
 static void BM_BookClearOneYear(benchmark::State& state) {
-    timeRolledBack(
-        state, [] { return BillDao().clearBook(kUser, kBook, utc(2023, 1, 1), utc(2024, 1, 1) - 1); }, 1);
+    book_bench::timeRolledBack(
+        state,
+        [] {
+            return BillDao().clearBook(book_bench::kUser, book_bench::kBook, book_bench::utc(2023, 1, 1),
+                                       book_bench::utc(2024, 1, 1) - 1);
+        },
+        1);
 }
 BENCHMARK(BM_BookClearOneYear)->Unit(benchmark::kMillisecond);
