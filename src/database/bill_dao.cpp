@@ -1186,6 +1186,11 @@ qint64 BillDao::clearBook(const QString& userId, qint64 bookId, qint64 start, qi
     return deleteAll({qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {bookId, start, end}, false);
 }
 
+qint64 BillDao::deleteSyncedOfBook(const QString& userId, qint64 bookId) const {
+    if (bookId == -1) return deleteAll({qs("userid=?"), qs("bookid=?"), qs("status=?")}, {userId, -1, 1}, false);
+    return deleteAll({qs("bookid=?"), qs("status=?")}, {bookId, 1}, false);
+}
+
 qint64 BillDao::deleteSyncedData() const { return deleteAll({qs("status")}, {1}); }
 
 qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const {

@@ -273,6 +273,8 @@ public:
     void saveAll(const QList<Bill>& bills) const;
     // Deletes the book's bills in [start, end], both inclusive; gives the number deleted.
     qint64 clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const;
+    // Deletes the book's bills the server already holds (status 1); waiting changes stay.
+    qint64 deleteSyncedOfBook(const QString& userId, qint64 bookId) const;
     qint64 deleteSyncedData() const;
     qint64 deleteImportList(const QString& userId, qint64 packId) const;
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);

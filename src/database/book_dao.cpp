@@ -2,6 +2,9 @@
 
 #include "core/book_manager.h"
 #include "core/database/sqlite_db.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDebug>
 
 std::optional<Book> BookDao::findByUserAndId(std::optional<qint64> bookId, const QString& userId) const {
     if (!bookId) return std::nullopt;
@@ -41,10 +44,16 @@ qint64 BookDao::deleteOfUser(const QString& userId, int visible) const {
     return deleteAll(q.wheres, q.args, false);
 }
 
-void BookDao::reOrder(QList<Book> list) const {
+bool BookDao::reOrder(QList<Book> list) const {
     for (int i = 0; i < list.size(); ++i)
         list[i].sort = i;
-    saveAll(list);
+    try {
+        saveAll(list);
+        return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "books: the new order could not be stored:" << e.what();
+        return false;
+    }
 }
 
 namespace book_dao_impl {

@@ -16,7 +16,9 @@ public:
     qint64 totalCount(const QString& userId, int visible) const;
     // Deletes the same rows totalCount counts; gives how many went.
     qint64 deleteOfUser(const QString& userId, int visible) const;
-    void reOrder(QList<Book> list) const;
+    // Gives the books "sort" 0, 1, 2 ... in this order and stores them in one transaction;
+    // false, storing nothing, when the write fails.
+    bool reOrder(QList<Book> list) const;
 
     // Lets the book manager find stored books; called once at start-up.
     // The database as the BookLookup service (installed by installServices()).

@@ -439,5 +439,8 @@ QString calendarMonthSummary(const QString& income, const QString& spend, const 
     return S::of().month_income() + QLatin1Char(':') + income + sep + S::of().month_spend() + QLatin1Char(':') + spend +
            sep + S::of().month_balance() + QLatin1Char(':') + balance;
 }
+QString bookMemberCount(int count) { return n(count) + S::of().common_money_space() + S::of().book_member_count(); }
+
+QString bookStartDay(int day) { return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + S::of().date_prefix(); }
 
 } // namespace ComposedTexts

@@ -211,4 +211,9 @@ QString categoryDeleteBookLine(const QString& bookName);
 // Calendar view: the month's "Income:x, Expense:y, Balance:z".
 QString calendarMonthSummary(const QString& income, const QString& spend, const QString& balance);
 
+// Books: the member count of a shared book ("4 Members") and a month start day ("05" and the
+// day suffix of the language).
+QString bookMemberCount(int count);
+QString bookStartDay(int day);
+
 } // namespace ComposedTexts

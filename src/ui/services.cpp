@@ -21,6 +21,7 @@
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/book/book_screens.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/home_budget_card.h"
 #include "ui/calendarhub/calendar_hub_page.h"
@@ -123,4 +124,6 @@ void installScreenParts() {
             items.append(FileItem::fromUrl(url));
         ImagePreviewPage::open(context, items, index);
     };
+    // Books: the home's book entry, "open_book" and the month picker's book form.
+    book_screens::install();
 }

@@ -84,8 +84,10 @@ TEST_F(NetworkTest, BookAnswersAreReadIntoRecords) {
 
     auto list = run(api.list(owner, 1)).dataAs<QList<Book>>();
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1);
-    EXPECT_EQ(list->first().bookid, book->bookid);
+    // The user's initial book is listed too.
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ(list->first().bookid, -1);
+    EXPECT_EQ(list->last().bookid, book->bookid);
     EXPECT_TRUE(run(api.list(owner, 0)).dataAs<QList<Book>>()->isEmpty());
 
     const auto code = run(api.getInviteCode(owner, book->bookid)).dataAs<QString>();
@@ -104,7 +106,11 @@ TEST_F(NetworkTest, BookAnswersAreReadIntoRecords) {
     ASSERT_TRUE(members);
     EXPECT_EQ(members->size(), 2);
     EXPECT_EQ(run(api.removeMember(guest, book->bookid, guest)).ec, 200);
-    EXPECT_TRUE(run(api.list(guest, -1)).dataAs<QList<Book>>()->isEmpty());
+    // Only the guest's own initial book is left.
+    const auto left = run(api.list(guest, -1)).dataAs<QList<Book>>();
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->size(), 1);
+    EXPECT_EQ(left->first().bookid, -1);
 
     auto types = run(api.typeList()).dataAs<QList<BookType>>();
     ASSERT_TRUE(types);

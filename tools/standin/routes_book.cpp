@@ -4,8 +4,15 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 namespace standin {
 
@@ -18,6 +25,34 @@ void ensureBookSchema(Store& s) {
     s.exec("CREATE TABLE IF NOT EXISTS book_members (bookid INTEGER NOT NULL, uid TEXT NOT NULL, name TEXT, "
            "avatar TEXT, PRIMARY KEY(bookid, uid))");
     s.exec("CREATE TABLE IF NOT EXISTS book_invites (code TEXT PRIMARY KEY, bookid INTEGER NOT NULL)");
+    // Each user's initial book -1, made on first use.
+    s.exec("CREATE TABLE IF NOT EXISTS initial_books (userid TEXT PRIMARY KEY, name TEXT, cover TEXT, "
+           "createtime INTEGER, config TEXT)");
+    // Each user's own order of the books they see, shared ones and -1 included.
+    s.exec("CREATE TABLE IF NOT EXISTS book_orders (userid TEXT NOT NULL, bookid INTEGER NOT NULL, "
+           "sort INTEGER NOT NULL, PRIMARY KEY(userid, bookid))");
+    s.exec("CREATE TABLE IF NOT EXISTS book_invite_times (code TEXT PRIMARY KEY, createtime INTEGER NOT NULL)");
+}
+
+constexpr long long kInviteSeconds = 300;
+
+// The user's initial book, made with its default values when missing.
+Json initialRow(Store& s, const std::string& uid) {
+    s.run("INSERT OR IGNORE INTO initial_books(userid, name, cover, createtime, config) VALUES(?,?,?,?,?)",
+          {uid, "Initial Book", nullptr, nowSeconds(), nullptr});
+    Json row = *s.queryOne("SELECT * FROM initial_books WHERE userid=?", {uid});
+    row["bookid"] = -1;
+    row["sort"] = 0;
+    row["type"] = nullptr;
+    row["visible"] = 1;
+    row["typename"] = nullptr;
+    return row;
+}
+
+// The order the user gave the book, else the book's own.
+Json sortFor(Store& s, const std::string& uid, long long bookId, const Json& fallback) {
+    auto own = s.queryOne("SELECT sort FROM book_orders WHERE userid=? AND bookid=?", {uid, bookId});
+    return own ? (*own)["sort"] : fallback;
 }
 
 std::string trim(const std::string& s) {
@@ -50,7 +85,7 @@ Json membersJson(Store& s, long long bookId) {
 
 Json bookJson(Store& s, const Json& row, const std::string& forUser) {
     const long long id = row["bookid"].get<long long>();
-    const Json members = membersJson(s, id);
+    const Json members = id == -1 ? Json::array() : membersJson(s, id);
     const std::string owner = row["userid"].get<std::string>();
     Json config = nullptr;
     if (row["config"].is_string()) {
@@ -62,7 +97,7 @@ Json bookJson(Store& s, const Json& row, const std::string& forUser) {
                 {"name", row["name"]},
                 {"cover", row["cover"]},
                 {"createtime", row["createtime"]},
-                {"sort", row["sort"]},
+                {"sort", sortFor(s, forUser, id, row["sort"])},
                 {"type", row["type"]},
                 {"visible", row["visible"]},
                 {"membercount", std::max<size_t>(1, members.size())},
@@ -80,9 +115,40 @@ void addMember(Store& s, long long bookId, const std::string& uid) {
 }
 
 Reply bookNotFound() { return Reply::error(30404, "Book not found"); }
+Reply initialRefused() { return Reply::error(30406, "The initial book cannot do this"); }
+
+// Codes older than kInviteSeconds by the stand-in's clock are gone.
+void dropExpiredInvites(Store& s) {
+    const long long bound = nowSeconds() - kInviteSeconds;
+    s.run("DELETE FROM book_invites WHERE code NOT IN (SELECT code FROM book_invite_times WHERE createtime>=?)",
+          {bound});
+    s.run("DELETE FROM book_invite_times WHERE createtime<?", {bound});
+}
 Reply notOwner() { return Reply::error(30403, "Only the owner of the book can do this"); }
 
 const char* kTypeNames[][2] = {{"1", "Daily"}, {"2", "Travel"}, {"3", "Business"}, {"4", "Family"}};
+
+// A drawn cover picture: a gradient of its own colours for each number.
+std::string drawBookCover(int n) {
+    QImage img(694, 280, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, img.width(), img.height());
+    g.setColorAt(0, QColor::fromHsv((n * 53) % 360, 160, 200));
+    g.setColorAt(1, QColor::fromHsv((n * 53 + 70) % 360, 180, 160));
+    p.fillRect(img.rect(), g);
+    p.end();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return out.toStdString();
+}
+
+RawReply helpPage(const std::string& title, const std::string& text) {
+    return RawReply{200, "text/html; charset=utf-8",
+                    "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
+                        title + "</h1><p>" + text + "</p></body></html>"};
+}
 
 } // namespace routes_book_impl
 
@@ -99,10 +165,17 @@ void registerBookRoutes(StandinServer& server) {
             sql += " AND b.visible=1";
         else if (t == 0)
             sql += " AND b.visible<>1";
-        sql += " ORDER BY b.sort, b.bookid";
-        Json list = Json::array();
+        std::vector<Json> books;
+        if (t != 0) books.push_back(bookJson(s, initialRow(s, c.userId), c.userId));
         for (const Json& row : s.query(sql, {c.userId, c.userId}))
-            list.push_back(bookJson(s, row, c.userId));
+            books.push_back(bookJson(s, row, c.userId));
+        auto key = [](const Json& b) {
+            return std::pair(b["sort"].is_number() ? b["sort"].get<long long>() : -1, b["bookid"].get<long long>());
+        };
+        std::stable_sort(books.begin(), books.end(), [&](const Json& a, const Json& b) { return key(a) < key(b); });
+        Json list = Json::array();
+        for (Json& b : books)
+            list.push_back(std::move(b));
         return Reply::ok(Json{{"list", list}});
     });
 
@@ -119,7 +192,13 @@ void registerBookRoutes(StandinServer& server) {
         const Json type = v->contains("type") ? (*v)["type"] : Json(nullptr);
         long long id = 0;
         if (v->contains("bookid")) {
-            id = (*v)["bookid"].is_number_integer() ? (*v)["bookid"].get<long long>() : -1;
+            id = (*v)["bookid"].is_number_integer() ? (*v)["bookid"].get<long long>() : -2;
+            if (id == -1) {
+                initialRow(s, c.userId);
+                s.run("UPDATE initial_books SET name=?, cover=?, config=? WHERE userid=?",
+                      {name, cover, config.is_null() ? Json(nullptr) : Json(config.dump()), c.userId});
+                return Reply::ok(Json{{"v", bookJson(s, initialRow(s, c.userId), c.userId)}});
+            }
             auto row = bookRow(s, id);
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
@@ -140,6 +219,7 @@ void registerBookRoutes(StandinServer& server) {
 
     server.addRoute("book/delete", true, [](Call& c, Store& s) {
         const long long id = c.integer("bookid", -1);
+        if (id == -1) return initialRefused();
         auto row = bookRow(s, id);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId) return notOwner();
@@ -151,14 +231,16 @@ void registerBookRoutes(StandinServer& server) {
     });
 
     server.addRoute("book/copy", true, [](Call& c, Store& s) {
-        const long long src = c.integer("v", -1);
-        auto row = bookRow(s, src);
+        const long long src = c.integer("v", -2);
+        std::optional<Json> row = src == -1 ? std::optional<Json>(initialRow(s, c.userId)) : bookRow(s, src);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId && !isMember(s, src, c.userId)) return bookNotFound();
         const long long id = s.nextId("book");
+        const long long sort = s.queryOne("SELECT COUNT(*) AS n FROM books WHERE userid=?", {c.userId}).value()["n"];
         s.run("INSERT INTO books(bookid, userid, name, cover, createtime, sort, type, visible, typename, config) "
-              "SELECT ?, ?, name, cover, ?, sort, type, 1, typename, config FROM books WHERE bookid=?",
-              {id, c.userId, nowSeconds(), src});
+              "VALUES(?,?,?,?,?,?,?,1,?,?)",
+              {id, c.userId, (*row)["name"], (*row)["cover"], nowSeconds(), sort + 1, (*row)["type"],
+               (*row)["typename"], (*row)["config"]});
         addMember(s, id, c.userId);
         copyCategoryTree(s, c.userId, src, id, c.userId);
         return Reply::ok(Json{{"v", bookJson(s, *bookRow(s, id), c.userId)}});
@@ -167,16 +249,29 @@ void registerBookRoutes(StandinServer& server) {
     server.addRoute("book/reorder", true, [](Call& c, Store& s) {
         auto v = c.json("v");
         if (!v || !v->is_array()) return Reply::error(400, "v must be a JSON list of book ids");
-        long long sort = 0;
+        std::vector<long long> ids;
         for (const Json& id : *v) {
             if (!id.is_number_integer()) return Reply::error(400, "book ids are integers");
-            s.run("UPDATE books SET sort=? WHERE bookid=? AND userid=?", {sort++, id, c.userId});
+            const long long bookId = id.get<long long>();
+            if (std::find(ids.begin(), ids.end(), bookId) != ids.end()) {
+                return Reply::error(400, "A book id is listed twice");
+            }
+            if (bookId != -1) {
+                auto row = bookRow(s, bookId);
+                if (!row || ((*row)["userid"] != c.userId && !isMember(s, bookId, c.userId))) return bookNotFound();
+            }
+            ids.push_back(bookId);
+        }
+        long long sort = 0;
+        for (long long id : ids) {
+            s.run("INSERT OR REPLACE INTO book_orders(userid, bookid, sort) VALUES(?,?,?)", {c.userId, id, sort++});
         }
         return Reply::ok();
     });
 
     server.addRoute("book/visible", true, [](Call& c, Store& s) {
         const long long id = c.integer("bookid", -1);
+        if (id == -1) return initialRefused();
         auto row = bookRow(s, id);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId && !isMember(s, id, c.userId)) return bookNotFound();
@@ -185,8 +280,8 @@ void registerBookRoutes(StandinServer& server) {
     });
 
     server.addRoute("book/config", true, [](Call& c, Store& s) {
-        const long long id = c.integer("did", -1);
-        auto row = bookRow(s, id);
+        const long long id = c.integer("did", -2);
+        auto row = id == -1 ? std::optional<Json>(initialRow(s, c.userId)) : bookRow(s, id);
         if (!row) return bookNotFound();
         if ((*row)["userid"] != c.userId) return notOwner();
         auto v = c.json("v");
@@ -194,7 +289,10 @@ void registerBookRoutes(StandinServer& server) {
         const Json& range = (*v)["range"];
         const Json config = range.is_string() && !range.get<std::string>().empty() ? Json(Json{{"range", range}}.dump())
                                                                                    : Json(nullptr);
-        s.run("UPDATE books SET config=? WHERE bookid=?", {config, id});
+        if (id == -1)
+            s.run("UPDATE initial_books SET config=? WHERE userid=?", {config, c.userId});
+        else
+            s.run("UPDATE books SET config=? WHERE bookid=?", {config, id});
         return Reply::ok();
     });
 
@@ -221,7 +319,9 @@ void registerBookRoutes(StandinServer& server) {
 
     server.addRoute("book/invitecode", true, [](Call& c, Store& s) {
         const long long id = c.integer("bookid", -1);
+        if (id == -1) return initialRefused();
         if (!bookRow(s, id) || !isMember(s, id, c.userId)) return bookNotFound();
+        dropExpiredInvites(s);
         auto existing = s.queryOne("SELECT code FROM book_invites WHERE bookid=?", {id});
         std::string code;
         if (existing) {
@@ -231,11 +331,13 @@ void registerBookRoutes(StandinServer& server) {
             for (char ch : hex)
                 code += char('0' + (static_cast<unsigned char>(ch) % 10));
             s.run("INSERT INTO book_invites(code, bookid) VALUES(?,?)", {code, id});
+            s.run("INSERT OR REPLACE INTO book_invite_times(code, createtime) VALUES(?,?)", {code, nowSeconds()});
         }
         return Reply::ok(Json{{"v", code}});
     });
 
     server.addRoute("book/infobycode", true, [](Call& c, Store& s) {
+        dropExpiredInvites(s);
         auto inv = s.queryOne("SELECT bookid FROM book_invites WHERE code=?", {c.str("v")});
         if (!inv) return Reply::error(30405, "Invitation code not found");
         auto row = bookRow(s, (*inv)["bookid"].get<long long>());
@@ -244,6 +346,7 @@ void registerBookRoutes(StandinServer& server) {
     });
 
     server.addRoute("book/addbycode", true, [](Call& c, Store& s) {
+        dropExpiredInvites(s);
         auto inv = s.queryOne("SELECT bookid FROM book_invites WHERE code=?", {c.str("v")});
         if (!inv) return Reply::error(30405, "Invitation code not found");
         const long long id = (*inv)["bookid"].get<long long>();
@@ -253,23 +356,49 @@ void registerBookRoutes(StandinServer& server) {
         return Reply::ok(Json{{"v", bookJson(s, *row, c.userId)}});
     });
 
-    server.addRoute("book/typeList", false, [](Call&, Store&) {
+    server.addRoute("book/typeList", false, [&server](Call&, Store&) {
         Json list = Json::array();
         for (const auto& t : kTypeNames) {
             list.push_back(Json{{"type", std::stoi(t[0])},
                                 {"name", t[1]},
                                 {"desc", std::string(t[1]) + " book"},
-                                {"icon", std::string("book_type_") + t[0] + ".png"},
+                                {"icon", server.baseUrl() + "res/book_type_" + t[0] + ".jpg"},
                                 {"range", nullptr}});
         }
         return Reply::ok(Json{{"list", list}});
     });
 
-    server.addRoute("settings/headimages", false, [](Call&, Store&) {
+    server.addRoute("settings/headimages", false, [&server](Call&, Store&) {
         Json list = Json::array();
         for (int i = 1; i <= 6; ++i)
-            list.push_back("headerimages2/cover" + std::to_string(i) + ".jpg");
+            list.push_back(server.baseUrl() + "res/headerimages2/cover" + std::to_string(i) + ".jpg!headerimages2");
         return Reply::ok(Json{{"list", list}});
+    });
+
+    // The resource host's offered covers and the picture behind the chooser's upload cell.
+    server.addRawPrefixRoute("GET", "res/headerimages2/cover", [](const RecordedRequest& r, Store&) {
+        static const std::regex pattern("^res/headerimages2/cover([1-6])\\.jpg(!headerimages2)?$");
+        std::smatch m;
+        if (!std::regex_match(r.path, m, pattern)) return RawReply{404, "text/plain", "no such cover"};
+        return RawReply{200, "image/jpeg", drawBookCover(std::atoi(m[1].str().c_str()))};
+    });
+    server.addRawPrefixRoute("GET", "res/book_type_", [](const RecordedRequest& r, Store&) {
+        static const std::regex pattern("^res/book_type_([1-4])\\.jpg$");
+        std::smatch m;
+        if (!std::regex_match(r.path, m, pattern)) return RawReply{404, "text/plain", "no such type"};
+        return RawReply{200, "image/jpeg", drawBookCover(10 + std::atoi(m[1].str().c_str()))};
+    });
+    server.addRawPrefixRoute("GET", "res/custom_book_cover.jpg", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "image/jpeg", drawBookCover(9)};
+    });
+    // Help pages of books and of shared books.
+    server.addRawRoute("GET", "book.html", [](const RecordedRequest&, Store&) {
+        return helpPage("Books", "A book keeps its own bills, categories and budgets. Hidden books stay out of the "
+                                 "lists until they are shown again from the Hidden Books page.");
+    });
+    server.addRawRoute("GET", "sharebook.html", [](const RecordedRequest&, Store&) {
+        return helpPage("Shared books", "The owner of a book makes an 8-digit invitation code on the book's settings "
+                                        "page. The code is valid for 5 minutes.");
     });
 
     server.addRoute("data/clearbook", true, [](Call& c, Store& s) {
@@ -293,6 +422,15 @@ void registerBookRoutes(StandinServer& server) {
             auto row = bookRow(s, id);
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
+        }
+        // The receiving book gains the categories it lacks and the source's members.
+        if (auto tree = categoryTreeFor(s, c.userId, from, false)) {
+            for (const Json& cat : s.query("SELECT id FROM categories WHERE tree=? ORDER BY level, id", {*tree}))
+                sameNamedCategory(s, cat["id"].get<long long>(), c.userId, to);
+        }
+        if (from != -1 && to != -1) {
+            for (const Json& m : s.query("SELECT uid FROM book_members WHERE bookid=? ORDER BY rowid", {from}))
+                addMember(s, to, m["uid"].get<std::string>());
         }
         // Each bill moves with its category mapped to the receiving book's one of the same name.
         for (StoredBill& b : listBillsOfBook(s, from, c.userId)) {

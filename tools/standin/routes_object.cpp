@@ -244,15 +244,17 @@ void registerObjectRoutes(StandinServer& server) {
         return RawReply{200, "application/json", Json{{"key", key}, {"size", whole.size()}}.dump()};
     });
 
-    // Public pictures: "img/<key>" and "img/<key>!zelvowebp".
+    // Public pictures: "img/<key>", "img/<key>!zelvowebp" and "img/<key>!headimages".
     server.addRawPrefixRoute("GET", "img/", [](const RecordedRequest& r, Store& s) {
         std::string key = r.path.substr(4);
         bool style = false;
         const size_t bang = key.find('!');
         if (bang != std::string::npos) {
-            if (key.substr(bang + 1) != "zelvowebp") return text(404, "no such style");
+            const std::string styleName = key.substr(bang + 1);
+            // "headimages" (book covers) serves the upload as it is.
+            if (styleName != "zelvowebp" && styleName != "headimages") return text(404, "no such style");
             key = key.substr(0, bang);
-            style = true;
+            style = styleName == "zelvowebp";
         }
         if (!validKey(key)) return text(404, "no such object");
         auto bytes = getObject(s, key);

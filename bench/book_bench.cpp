@@ -1,0 +1,140 @@
+// Books on the 100,000-bill real-use shape (random times over five years, ids not in time
+// order): the grid of 30 books to its first painted cards, the migration's local step (the
+// source's synced bills deleted) and clearing one year. The two deletions run inside a
+// transaction that is rolled back outside the timing, so every repetition sees the full file.
+
+#include "bean/bill.h"
+#include "bean/book.h"
+#include "bean/user.h"
+#include "bench_app.h"
+#include "core/account_manager.h"
+#include "core/app_paths.h"
+#include "core/database/sqlite_db.h"
+#include "core/session.h"
+#include "database/bill_dao.h"
+#include "database/book_dao.h"
+#include "database/db_provider.h"
+#include "ui/book/book_list_page.h"
+#include "ui/book/book_list_presenter.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace book_bench {
+
+constexpr int kBills = 100'000;
+constexpr qint64 kBook = 5;
+const QString kUser = QStringLiteral("u1");
+
+qint64 utc(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC).toSecsSinceEpoch(); }
+
+QTemporaryDir& tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void open() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
+    const QString dir = (kept.isEmpty() ? tempDir().path() : kept) + QStringLiteral("/books");
+    QDir().mkpath(dir);
+    Session::setUserIdForTest(kUser);
+    auto user = std::make_shared<User>();
+    user->id = kUser;
+    AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
+    DBProvider::db().close();
+    AppPaths::overrideDataDir(dir);
+    if (!DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
+        return;
+    QRandomGenerator rng(7);
+    const qint64 start = utc(2020, 1, 1);
+    const qint64 span = utc(2025, 1, 1) - start;
+    QList<Bill> bills;
+    bills.reserve(kBills);
+    for (qint64 id = 1; id <= kBills; ++id) {
+        Bill b;
+        b.id = id;
+        b.userid = kUser;
+        b.bookId = kBook;
+        b.time = start + qint64(rng.bounded(quint32(span)));
+        b.createtime = b.updatetime = b.time;
+        b.status = id % 50 == 0 ? 2 : 1;
+        b.type = Bill::Spend;
+        b.money = double(rng.bounded(20000)) / 100.0;
+        b.cateid = rng.bounded(1, 21);
+        b.assetid = rng.bounded(1, 11);
+        b.remark = QStringLiteral("n%1").arg(id);
+        bills << b;
+    }
+    BillDao().saveAll(bills);
+    QList<Book> books;
+    for (int i = 0; i < 30; ++i) {
+        Book b(i + 1, kUser);
+        b.name = QStringLiteral("Book %1").arg(i + 1);
+        b.cover = QStringLiteral("-");
+        b.sort = i;
+        b.createtime = 1'700'000'000 + i;
+        books << b;
+    }
+    BookDao().saveAll(books);
+    DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
+}
+
+} // namespace book_bench
+
+static void BM_BookGridFirstCards(benchmark::State& state) {
+    benchApp();
+    book_bench::open();
+    for (auto _ : state) {
+        BookListPage page(1);
+        page.resize(1200, 700);
+        page.onGetList(BookListPresenterImpl::loadFromDB(1), true);
+        const QImage shot = page.grab().toImage();
+        benchmark::DoNotOptimize(shot.bits());
+        if (page.shown().size() != 30) state.SkipWithError("expected 30 books");
+    }
+}
+BENCHMARK(BM_BookGridFirstCards)->Unit(benchmark::kMillisecond);
+
+namespace book_bench {
+
+// Times one deletion inside a transaction rolled back outside the timing.
+void timeRolledBack(benchmark::State& state, const std::function<qint64()>& deletion, qint64 atLeast) {
+    open();
+    zdb::Database& db = DBProvider::db().database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec(QStringLiteral("BEGIN"));
+        state.ResumeTiming();
+        const qint64 n = deletion();
+        state.PauseTiming();
+        db.exec(QStringLiteral("ROLLBACK"));
+        if (n < atLeast) state.SkipWithError("too few bills deleted");
+        state.ResumeTiming();
+    }
+}
+
+} // namespace book_bench
+
+static void BM_BookMigrationLocalStep(benchmark::State& state) {
+    book_bench::timeRolledBack(
+        state, [] { return BillDao().deleteSyncedOfBook(book_bench::kUser, book_bench::kBook); },
+        book_bench::kBills * 9 / 10);
+}
+BENCHMARK(BM_BookMigrationLocalStep)->Unit(benchmark::kMillisecond);
+
+static void BM_BookClearOneYear(benchmark::State& state) {
+    book_bench::timeRolledBack(
+        state,
+        [] {
+            return BillDao().clearBook(book_bench::kUser, book_bench::kBook, book_bench::utc(2023, 1, 1),
+                                       book_bench::utc(2024, 1, 1) - 1);
+        },
+        1);
+}
+BENCHMARK(BM_BookClearOneYear)->Unit(benchmark::kMillisecond);

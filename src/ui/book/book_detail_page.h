@@ -1,0 +1,86 @@
+#pragma once
+
+#include "bean/book.h"
+#include "ui/base/base_state.h"
+#include "ui/book/book_member_presenter.h"
+
+#include <memory>
+
+class QVBoxLayout;
+class ZVSwitchWidget;
+
+// A round member picture: the avatar on light grey; a dark check over it when selected.
+class MemberAvatar : public QWidget {
+    Q_OBJECT
+public:
+    MemberAvatar(QString url, int size, bool selected = false, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {_size, _size}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _url;
+    int _size;
+    bool _selected;
+};
+
+// One member of a book: avatar, name, the owner badge and Remove or Quit.
+class BookMemberItemWidget : public QWidget {
+    Q_OBJECT
+public:
+    BookMemberItemWidget(const Book& book, const BookMember& member, std::function<void(const QString&)> onQuit,
+                         QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A member chip of the statistics member filter.
+class BookMemberForChoose : public QWidget {
+    Q_OBJECT
+public:
+    BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap,
+                        QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The settings page of one book: form, categories, hiding, type and time, migration, clearing,
+// deletion, and the members with invitation.
+class BookDetailPage : public BasePage, public BookMemberView {
+    Q_OBJECT
+public:
+    explicit BookDetailPage(Book book, bool asSheet = false, QWidget* parent = nullptr);
+    ~BookDetailPage() override;
+    // A sheet on desktop widths, else a pushed page.
+    static void show(const QWidget* context, const Book& book);
+
+    void onGetMembers(const QList<BookMember>& members) override;
+    const QList<BookMember>& members() const { return _members; }
+    const Book& book() const { return _book; }
+    QCoro::Task<void> refresh();
+    void askQuit(const QString& memberId);
+    QCoro::Task<void> doQuit(QString memberId);
+    void toggleVisible();
+    void invite();
+
+protected:
+    std::optional<Handlers> initEventBus() override;
+    void onStart() override;
+
+private:
+    void rebuildMembers();
+    void openOrToast(const std::optional<QString>& refusal, std::function<void()> open);
+    Book _book;
+    std::unique_ptr<BookMemberPresenterImpl> _presenter;
+    QList<BookMember> _members;
+    QVBoxLayout* _memberRows = nullptr;
+    ZVSwitchWidget* _hide = nullptr;
+};

@@ -1,0 +1,32 @@
+#include "ui/book/book_screens.h"
+
+#include "core/book_manager.h"
+#include "core/goto_handler.h"
+#include "ui/book/book_list_page.h"
+#include "ui/book/book_submit_page.h"
+#include "ui/home_page/home_routes.h"
+#include "ui/widget/datepicker/zv_year_month_picker.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QApplication>
+
+namespace book_screens {
+
+void install() {
+    home_routes::registerOpener(QStringLiteral("book_list"), [](QWidget* c) { BookListPage::start(c); });
+    GotoHandler::instance().registerTarget(QStringLiteral("open_book"), [](QObject* context, const QUrlQuery&) {
+        const QWidget* w = qobject_cast<QWidget*>(context);
+        if (!w) w = QApplication::activeWindow();
+        if (!w) {
+            qCWarning(lcUi) << "book list: no window to open in";
+            return false;
+        }
+        BookListPage::start(w);
+        return true;
+    });
+    MonthPickerRangeLayout::setOpenBookForm(
+        [](const QWidget* context) { BookSubmitPage::show(context, BookManager::instance().currentBook()); });
+}
+
+} // namespace book_screens

@@ -1,0 +1,79 @@
+#include "ui/widget/datepicker/choose_date_sheet.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/list/row_painter.h"
+#include "ui/widget/sheet/sheet_parts.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace choose_date_sheet {
+
+constexpr int kColumns = 7;
+constexpr int kCell = 40;
+
+// One day: a circle filled in the accent when chosen.
+class DayButton : public QAbstractButton {
+public:
+    DayButton(int day, bool chosen) : _chosen(chosen) {
+        setText(QString::number(day));
+        setAccessibleName(text());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(kCell, kCell);
+    }
+    QSize sizeHint() const override { return {kCell, kCell}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc = QRectF(rect()).adjusted(2, 2, -2, -2);
+        TextFormat f = textformat::body;
+        if (_chosen) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppTheme::current().scheme.secondary);
+            p.drawEllipse(disc);
+            f = f.in(TextColor::OnAccent).bold();
+        }
+        paintText(p, rect(), text(), f, Qt::AlignCenter);
+        if (hasFocus()) rowpaint::focusRingEllipse(p, disc);
+    }
+
+private:
+    bool _chosen;
+};
+
+} // namespace choose_date_sheet
+
+ChooseDateSheet::ChooseDateSheet(Options o, QWidget* parent) : BasePage(parent), _o(std::move(o)) {
+    setObjectName(QStringLiteral("chooseDateSheet"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, metrics::space::l);
+    col->setSpacing(metrics::space::m);
+    col->addWidget(buildSimpleSheetHeaderWidget(_o.title));
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
+    grid->setSpacing(metrics::space::xs);
+    for (int day = 1; day <= _o.maxDay; ++day) {
+        auto* b = new choose_date_sheet::DayButton(day, day == _o.selected);
+        b->setObjectName(QStringLiteral("day%1").arg(day));
+        connect(b, &QAbstractButton::clicked, this, [this, day] {
+            if (_o.onSelect) _o.onSelect(day, this);
+        });
+        grid->addWidget(b, (day - 1) / choose_date_sheet::kColumns, (day - 1) % choose_date_sheet::kColumns,
+                        Qt::AlignCenter);
+        _days << b;
+    }
+    col->addLayout(grid);
+    col->addStretch(1);
+}
+
+QAbstractButton* ChooseDateSheet::dayButton(int day) const {
+    return day >= 1 && day <= _days.size() ? _days.at(day - 1) : nullptr;
+}
