@@ -5,6 +5,7 @@
 #include "core/book_manager.h"
 #include "core/global/core_ports.h"
 #include "core/global/root_hooks.h"
+#include "core/goto_handler.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
@@ -16,10 +17,13 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/currency/currency_manage_page.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
+#include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "utils/crash/appcenter/app_center_error_uploader.h"
@@ -75,4 +79,16 @@ void installScreenParts() {
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
     // Home lists.
     main_bill_list::registerSlot();
+    // Tags and currencies: the bill entry's tag chooser and the "open_currency" link.
+    BillEntryParts::instance().chooseTags = [](QWidget* context, const QList<Tag>& chosen,
+                                               std::function<void(const QList<Tag>&)> onDone) {
+        BillTagsSelectWidget::open(context, {.initTags = chosen, .writeSelection = std::move(onDone)});
+    };
+    GotoHandler::instance().registerTarget(QStringLiteral("open_currency"), [](QObject* context, const QUrlQuery&) {
+        const QWidget* w = qobject_cast<QWidget*>(context);
+        if (!w) w = QApplication::activeWindow();
+        if (!w) return false;
+        CurrencyManagePage::show(w);
+        return true;
+    });
 }
