@@ -4,6 +4,7 @@
 #include "core/api_configs.h"
 #include "core/events.h"
 #include "core/network/api/user_api.h"
+#include "core/session.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -25,7 +26,7 @@ QCoro::Task<bool> change(QString code) {
     const APIResult r = co_await UserAPI().updateConfig(uid, v);
     if (!r.isSuccess()) co_return false;
     UserApiConfigs::updateBaseCurrency(code);
-    if (baseCurrencyProvider().isAlive(uid)) baseCurrencyProvider().get(uid)->set(code);
+    if (baseCurrencyProvider().isAlive(Session::userId())) baseCurrencyProvider().get(Session::userId())->set(code);
     send(events::assetRefreshLocal);
     send(events::billMainRefreshLocal);
     co_return true;

@@ -25,6 +25,7 @@ Currency row(const QString& code, double price, int common = 0) {
     c.type = 1;
     c.baseprice = price;
     c.iscommon = common;
+    c.pricetime = 1735689600;
     return c;
 }
 

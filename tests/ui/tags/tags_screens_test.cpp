@@ -224,7 +224,7 @@ TEST_F(TagScreens, TheCurrencyManagerTogglesUnderSearchAndFollowsANewBase) {
     auto* page = new CurrencyManagePage(false);
     gotoPage(win.root, page);
     ASSERT_TRUE(testenv::waitUntil([&] { return page->model()->rowCount() == 143; }));
-    page->searchField()->setText(QStringLiteral("AUD"));
+    page->searchField()->setText(QStringLiteral("Australian"));
     ASSERT_TRUE(testenv::waitUntil([&] { return page->model()->rowCount() == 1; }));
     const bool was = page->model()->rows().first().iscommon == 1;
     page->_toggleSelected(0);

@@ -39,8 +39,11 @@ QCoro::Task<bool> submitGroup(std::optional<TagGroup> group, QString text) {
         functions::toast(S::of().tag_group_exist());
         co_return false;
     }
-    const APIResult r =
-        co_await TagAPI().submitGroup(uid(), group ? std::optional<QString>(group->id) : std::nullopt, name);
+    // Arguments are made before the await: temporaries inside it are not safe with this compiler.
+    std::optional<QString> groupId;
+    if (group) groupId = group->id;
+    const QString user = uid();
+    const APIResult r = co_await TagAPI().submitGroup(user, groupId, name);
     if (!r.isSuccess()) co_return false;
     if (const auto saved = r.dataAs<TagGroup>()) TagGroupDao().insertOrReplace(*saved);
     tag_refresh::refreshAll();
@@ -65,8 +68,11 @@ QCoro::Task<bool> submitTag(std::optional<QString> groupId, QString name, std::o
         functions::toast(S::of().tag_exist());
         co_return false;
     }
-    const APIResult r = co_await TagAPI().submitTag(
-        uid(), groupId, editTag ? std::optional<QString>(editTag->id) : std::nullopt, name, color);
+    // Arguments are made before the await: temporaries inside it are not safe with this compiler.
+    std::optional<QString> tagId;
+    if (editTag) tagId = editTag->id;
+    const QString user = uid();
+    const APIResult r = co_await TagAPI().submitTag(user, groupId, tagId, name, color);
     if (!r.isSuccess()) co_return false;
     if (const auto saved = r.dataAs<Tag>()) TagDao().insertOrReplace(*saved);
     tag_refresh::refreshAll();

@@ -240,7 +240,12 @@ void BillTagsSelectWidget::rebuildGroups() {
     _search->setSubmitting(_logic->submitting());
     _search->setCanAdd(_logic->canAdd());
     while (QLayoutItem* item = _groups->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Out of the tree at once; deleted later, as a chip may be running its own tap.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     for (const TagGroup& g : _logic->groups()) {
