@@ -1,7 +1,9 @@
 #include "ui/currency/currency_convert_dialog.h"
 
 #include "generated/s.h"
+#include "responsive/responsive.h"
 #include "ui/assets/icon_view.h"
+#include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/currency/currency_convert_logic.h"
 #include "ui/currency/currency_views.h"
@@ -71,6 +73,7 @@ using namespace currency_convert_dialog;
 
 CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("currencyConvertDialog"));
+    setMinimumWidth(metrics::size::minSheetWidth);
     _logic = new CurrencyConvertLogic(_o.billType, _o.account, _o.values, this);
     const bool fromValues = _logic->open();
     const CurrencyValues& v = _logic->values();
@@ -228,8 +231,11 @@ void CurrencyConvertDialog::confirm() {
 }
 
 int CurrencyConvertDialog::open(const QWidget* context, Options o) {
+    auto* content = new CurrencyConvertDialog(std::move(o));
+    // Narrow windows have no room for a dialog of 40 % of their width: a bottom sheet then.
+    if (!Responsive::isDesktop(context)) return openSheet(context, [content] { return content; });
     auto* d = new ZVDialogReact(
-        {.content = new CurrencyConvertDialog(std::move(o)),
+        {.content = content,
          .contentPadding = QMargins(),
          .insetPadding = QMargins(metrics::space::xl, metrics::space::xl, metrics::space::xl, metrics::space::xl)});
     return showZVDialog(

@@ -2,6 +2,7 @@
 
 #include "generated/s.h"
 #include "ui/tags/manage/tag_ops_logic.h"
+#include "ui/tags/tag_dialog_frame.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -108,6 +109,7 @@ void TagColorGrid::mouseReleaseEvent(QMouseEvent* e) {
 
 EditTagDialog::EditTagDialog(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("editTagDialog"));
+    setMinimumWidth(metrics::size::minSheetWidth);
     const QColor fallback = QColor::fromRgba(Tag::kDefaultColor);
     if (_o.tag) {
         Tag t = *_o.tag;
@@ -160,6 +162,5 @@ void EditTagDialog::_onConfirm() {
 }
 
 int EditTagDialog::open(const QWidget* context, Options o) {
-    auto* d = new ZVDialogReact({.content = new EditTagDialog(std::move(o)), .contentPadding = QMargins()});
-    return showZVDialog(context, d, {.barrierDismissible = true, .name = QStringLiteral("edit_tag")});
+    return tag_ops_view::present(context, new EditTagDialog(std::move(o)), QStringLiteral("edit_tag"));
 }

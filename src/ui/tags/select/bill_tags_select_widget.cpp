@@ -9,6 +9,7 @@
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "ui/tags/select/tag_select_logic.h"
+#include "ui/tags/tag_dialog_frame.h"
 #include "ui/tags/tag_refresh_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -16,6 +17,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sliding_segmented_control.h"
@@ -81,7 +83,8 @@ TagSearchWidget::TagSearchWidget(Options o, QWidget* parent) : QWidget(parent), 
     ah->addWidget(new IconView({.glyph = tagIcon ? tagIcon->glyph : QString(),
                                 .size = metrics::size::icon,
                                 .role = QStringLiteral("secondary")}));
-    _addText = themedLabel(QString(), textformat::body.in(TextColor::Accent), false);
+    _addText = new ElidedLabel;
+    bindText(_addText, textformat::body.in(TextColor::Accent));
     ah->addWidget(_addText, 1);
     _addRow->setOnTap([this] {
         if (_o.onSubmit) _o.onSubmit(trimmedText());
@@ -125,7 +128,7 @@ void TagSearchWidget::refreshAddRow() {
     const bool shown = _canAdd && !t.isEmpty();
     if (shown) {
         const QString text = ComposedTexts::tagSearchAddRow(t);
-        _addText->setText(text);
+        _addText->setFullText(text);
         _addRow->setAccessibleName(text);
     }
     _addRow->setVisible(shown);
@@ -153,6 +156,7 @@ QList<TagWidget*> TagGroupForSelectWidget::chips() const { return findChildren<T
 
 BillTagsSelectWidget::BillTagsSelectWidget(Options o, QWidget* parent) : BasePage(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("billTagsSelect"));
+    setMinimumWidth(metrics::size::minSheetWidth);
     _logic = new TagSelectLogic({.initTags = _o.initTags,
                                  .showStatus = _o.showStatus,
                                  .writeSelection = _o.writeSelection,
@@ -267,6 +271,5 @@ int BillTagsSelectWidget::open(const QWidget* context, Options o) {
     }
     auto* chooser = new BillTagsSelectWidget(std::move(o));
     *holder = chooser;
-    auto* dialog = new ZVDialogReact({.content = chooser, .contentPadding = QMargins()});
-    return showZVDialog(context, dialog, {.barrierDismissible = true, .name = QStringLiteral("tags_select")});
+    return tag_ops_view::present(context, chooser, QStringLiteral("tags_select"));
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -43,7 +44,7 @@ private:
     QLineEdit* _field = nullptr;
     ActivityIndicator* _spinner = nullptr;
     ZVTapRow* _addRow = nullptr;
-    QLabel* _addText = nullptr;
+    ElidedLabel* _addText = nullptr;
     QTimer* _debounce = nullptr;
     QString _pending;
     bool _canAdd = true;
