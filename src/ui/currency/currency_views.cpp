@@ -216,8 +216,9 @@ void CurrencyConvertItemWidget::paintEvent(QPaintEvent*) {
 
 SelectedCurrencyListSheet::SelectedCurrencyListSheet(std::function<void(const Currency&)> onSelect, QString title,
                                                      QWidget* parent)
-    : AbsListSheetState<Currency>({.onSelect = [onSelect](const Currency& c, int) { onSelect(c); }, .title = title},
-                                  parent),
+    : AbsListSheetState<Currency>(
+          {.onSelect = [onSelect](const Currency& c, int) { onSelect(c); }, .title = title, .shrinkWrap = true},
+          parent),
       _presenter(std::make_unique<CurrencyManagePresenterImpl>()) {
     setObjectName(QStringLiteral("selectedCurrencySheet"));
     _base = watchState(this, base_currency::current(), [this] { rebuild(); });
@@ -281,6 +282,7 @@ ChooseCurrencyListSheet::ChooseCurrencyListSheet(std::function<void(const Curren
                                   parent),
       _presenter(std::make_unique<CurrencyManagePresenterImpl>()) {
     setObjectName(QStringLiteral("chooseCurrencySheet"));
+    setMinimumHeight(metrics::size::minSheetWidth * 3 / 2);
 }
 
 ChooseCurrencyListSheet::~ChooseCurrencyListSheet() = default;

@@ -126,20 +126,20 @@ TagGroupWithListWidget::TagGroupWithListWidget(Options o, QWidget* parent) : QWi
     auto* head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     head->addWidget(themedLabel(tag_ops::groupTitle(_o.group), textformat::body.bold(), false), 1);
-    if (_o.onGroupOption) {
-        const bool real = !_o.group.id.isEmpty();
-        auto* more = new ZVBarIconButton({.glyph = real ? glyphOf(QStringLiteral("ic_more_horiz.svg")) : QString(),
+    if (_o.onGroupOption && !_o.group.id.isEmpty()) {
+        auto* more = new ZVBarIconButton({.glyph = glyphOf(QStringLiteral("ic_more_horiz.svg")),
                                           .color = [](const ThemeData& t) { return t.hintColor; },
                                           .tooltip = S::of().common_option(),
-                                          .onTap =
-                                              [this, real] {
-                                                  if (real) _o.onGroupOption(_o.group);
-                                              },
+                                          .onTap = [this] { _o.onGroupOption(_o.group); },
                                           .size = metrics::size::icon});
         more->setObjectName(QStringLiteral("tagGroupMore"));
-        if (!real) more->setAccessibleName(tag_ops::groupTitle(_o.group));
         _more = more;
         head->addWidget(more);
+    } else if (_o.onGroupOption) {
+        // The ungrouped card keeps the button's room without an icon or an action.
+        auto* room = new QWidget;
+        room->setFixedSize(ZVBarIconButton({.size = metrics::size::icon}).sizeHint());
+        head->addWidget(room);
     }
     col->addLayout(head);
     auto* chips = new QWidget(this);
