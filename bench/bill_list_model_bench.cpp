@@ -1,6 +1,7 @@
 #include "bean/billlist/bill_list_model.h"
+#include "ui/bill/bill_item.h"
+#include "ui/home_page/home_state_provider.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widget/list/plain_row_delegate.h"
 #include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
@@ -43,6 +44,37 @@ const QList<Bill>& allBills() {
     return bills;
 }
 
+// The same bills as the lists show them: categories with parents, tags, images, fees and
+// accounts (captions) on some.
+QList<Bill> richBills(int count) {
+    QList<Bill> bills = pagesOfBills(count);
+    auto parent = std::make_shared<Category>(QStringLiteral("Daily"), 0);
+    QList<std::shared_ptr<const Category>> cats;
+    for (int i = 0; i < 20; ++i) {
+        auto c = std::make_shared<Category>(QStringLiteral("Category %1").arg(i), 0);
+        c->id = 100 + i;
+        cats << c;
+    }
+    Tag tag;
+    tag.id = QStringLiteral("t1");
+    tag.name = QStringLiteral("trip");
+    for (int i = 0; i < bills.size(); ++i) {
+        Bill& b = bills[i];
+        b.category = cats[i % 20];
+        b.editSide().parentCategory = parent;
+        if (i % 7 == 0) b.setTagList(QList<Tag>{tag});
+        if (i % 9 == 0) b.images = QStringList{QStringLiteral("img%1").arg(i)};
+        if (i % 5 == 0) b.ensureExtra().transfee = 1;
+        if (i % 3 == 0) b.descinfo = QStringLiteral("Card %1").arg(i % 4);
+    }
+    return bills;
+}
+
+const QList<Bill>& allRichBills() {
+    static const QList<Bill> bills = richBills(50000);
+    return bills;
+}
+
 QApplication& app() { return benchApp(); }
 
 long residentKb() {
@@ -55,7 +87,7 @@ long residentKb() {
 
 constexpr int kPage = 200;
 
-QList<Bill> page(int n) { return allBills().mid(qsizetype(n) * kPage, kPage); }
+QList<Bill> page(int n) { return allRichBills().mid(qsizetype(n) * kPage, kPage); }
 
 // The cost of loading page range(0) (counted from 1) of 200 bills into a model that holds the
 // pages before it; flat when a page load is O(page).
@@ -85,7 +117,7 @@ BENCHMARK(BM_BillListModelPageLoad)->Arg(1)->Arg(50)->Arg(250)->Arg(500)->Unit(b
 // when the view measures only the new rows.
 void BM_BillListViewPageLoad(benchmark::State& state) {
     app();
-    allBills();
+    allRichBills();
     themeProvider().set(QStringLiteral("white"));
     AppTheme::install();
     const int n = int(state.range(0));
@@ -93,7 +125,7 @@ void BM_BillListViewPageLoad(benchmark::State& state) {
         state.PauseTiming();
         auto model = std::make_unique<BillListModel>();
         auto view = std::make_unique<RefreshListView>(
-            RefreshListView::Options{.model = model.get(), .delegate = new BillListDelegate, .hasMore = true});
+            RefreshListView::Options{.model = model.get(), .delegate = new BillItemDelegate, .hasMore = true});
         view->resize(390, 800);
         view->show();
         for (int i = 0; i + 1 < n; ++i)
@@ -137,7 +169,7 @@ void BM_BillListViewAllPages(benchmark::State& state) {
         }
         auto model = std::make_unique<BillListModel>();
         auto view = std::make_unique<RefreshListView>(
-            RefreshListView::Options{.model = model.get(), .delegate = new BillListDelegate, .hasMore = true});
+            RefreshListView::Options{.model = model.get(), .delegate = new BillItemDelegate, .hasMore = true});
         view->resize(390, 800);
         view->show();
         QCoreApplication::processEvents();
@@ -166,12 +198,12 @@ void BM_BillListViewAllPages(benchmark::State& state) {
 BENCHMARK(BM_BillListViewAllPages)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Counts the rows it paints.
-class CountingDelegate : public BillListDelegate {
+class CountingDelegate : public BillItemDelegate {
 public:
     mutable int painted = 0;
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         ++painted;
-        BillListDelegate::paint(p, o, i);
+        BillItemDelegate::paint(p, o, i);
     }
 };
 
@@ -181,7 +213,7 @@ void BM_BillListScrollToEnd(benchmark::State& state) {
     app();
     AppTheme::install();
     BillListModel model;
-    QList<Bill> bills = allBills().mid(0, 17000); // about 20,000 rows with the day headers
+    QList<Bill> bills = allRichBills().mid(0, 17000); // about 20,000 rows with the day headers
     model.refresh(bills);
     auto* delegate = new CountingDelegate;
     RefreshListView view({.model = &model, .delegate = delegate});
@@ -206,5 +238,33 @@ void BM_BillListScrollToEnd(benchmark::State& state) {
     state.counters["widgets_made"] = widgets;
 }
 BENCHMARK(BM_BillListScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// A display switch flipped while a window of rows is in sight: the rows repaint with the new
+// look, nothing is measured again.
+void BM_BillRowSwitchFlip(benchmark::State& state) {
+    app();
+    AppTheme::install();
+    BillListModel model;
+    model.refresh(allRichBills().mid(0, 2000));
+    auto* delegate = new CountingDelegate;
+    RefreshListView view({.model = &model, .delegate = delegate});
+    view.resize(390, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    bool on = false;
+    int painted = 0;
+    for (auto _ : state) {
+        on = !on;
+        delegate->painted = 0;
+        home_providers::billRemarkFirstSwitchProvider().get()->set(on);
+        home_providers::billFullCategorySwitchProvider().get()->set(on);
+        view.listView()->viewport()->repaint();
+        painted = delegate->painted;
+    }
+    home_providers::billRemarkFirstSwitchProvider().get()->set(false);
+    home_providers::billFullCategorySwitchProvider().get()->set(false);
+    state.counters["rows_painted"] = painted;
+}
+BENCHMARK(BM_BillRowSwitchFlip)->Unit(benchmark::kMillisecond);
 
 } // namespace bill_list_model_bench

@@ -8,6 +8,7 @@
 #include <QtCore/QVariant>
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -115,8 +116,9 @@ inline constexpr EventKey<NoValue> bookRangeChanged{"book.rangechanged"};
 
 // Bills. billOnSyncSuccess: [number of bills moved].
 inline constexpr EventKey<Bill> billAdd{"bill.add"};
-inline constexpr EventKey<Bill> billEdit{"bill.edit"};
-inline constexpr EventKey<Bill> billDelete{"bill.delete"};
+// billEdit, billDelete: the bill, or none after a batch operation.
+inline constexpr EventKey<std::optional<Bill>> billEdit{"bill.edit"};
+inline constexpr EventKey<std::optional<Bill>> billDelete{"bill.delete"};
 inline constexpr EventKey<NoValue> billMainRefreshLocal{"bill.main_refresh_local"};
 inline constexpr EventKey<NoValue> billMainRefreshUi{"bill.main_refresh_ui"};
 inline constexpr EventKey<NoValue> billBaoxiaoChange{"bill.baoxiao_change"};

@@ -17,6 +17,7 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/bill_doors.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/currency/currency_manage_page.h"
@@ -74,6 +75,10 @@ void installScreenParts() {
         }
         SubmitBillPage::open(w, {.initType = initType});
     });
+    // Bill rows and the detail sheet: edit and copy open the bill entry.
+    billDoors().submitBill = [](const QWidget* context, const Bill& bill, bool isCopy) {
+        SubmitBillPage::open(context, {.editBill = bill, .isCopy = isCopy});
+    };
     // Home: the account screens its menu headers open.
     home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });

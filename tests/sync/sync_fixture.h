@@ -30,7 +30,10 @@
 #include <map>
 #include <memory>
 
+#ifndef ZELVO_TEST_QSTRING_PRINTTO
+#define ZELVO_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#endif
 
 // One installation of the program: its data folder (settings and database), its device id, its
 // sign-in token and its own synchroniser. The process is one device at a time.

@@ -17,7 +17,9 @@ public:
             ++bills;
             billIds << b.id;
         };
-        return Handlers().on(events::billAdd, shared).on(events::billEdit, shared);
+        return Handlers().on(events::billAdd, shared).on(events::billEdit, [shared](const std::optional<Bill>& b) {
+            if (b) shared(*b);
+        });
     }
 
 protected:

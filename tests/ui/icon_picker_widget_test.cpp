@@ -316,7 +316,9 @@ TEST_F(IconPickerSheet, TheIconSquareShowsAPictureATextOrTheSmile) {
     for (const auto& c : cases) {
         SetIconWidget w({.icon = c.icon, .color = c.color});
         EXPECT_EQ(w.showsPicture(), c.picture) << c.what;
-        if (!c.shown.isEmpty()) EXPECT_EQ(w.shownIcon(), c.shown) << c.what;
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(w.shownIcon(), c.shown) << c.what;
+        }
         const QColor bg = w.shownBackground();
         EXPECT_EQ(bg.rgb(), c.color.value_or(hint).rgb()) << c.what;
         EXPECT_NEAR(bg.alphaF(), c.alpha * c.color.value_or(hint).alphaF(), 0.01) << c.what;

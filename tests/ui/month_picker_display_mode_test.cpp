@@ -165,11 +165,14 @@ TEST_F(DisplayMode, OnlyAPickedNewRuleOfASignedInUserReachesTheServer) {
         KitWindow::settle();
         EXPECT_EQ(win->nav->depth(), 0);
         EXPECT_EQ(picked.has_value(), c.finish != Finish::tapOutside);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_TRUE(testenv::waitUntil([&] { return sent() == c.sent; }));
-        else
+        } else {
             EXPECT_FALSE(testenv::waitUntil([&] { return sent() > 0; }, 300));
-        if (c.sent) EXPECT_EQ(field("book/config", "v"), R"({"range":null})");
+        }
+        if (c.sent) {
+            EXPECT_EQ(field("book/config", "v"), R"({"range":null})");
+        }
         EXPECT_TRUE(testenv::waitUntil([&] { return serverRule() == c.server; }));
         EXPECT_EQ(localRule(), c.local);
     }

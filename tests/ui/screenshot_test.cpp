@@ -8,6 +8,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
+#include "ui/bill/bill_item.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/list/plain_row_delegate.h"
@@ -116,7 +117,7 @@ QWidget* refreshListPage() {
     o.headerCount = 1;
     o.headerBuilder = [](const QWidget*, int) { return buildSheetTitle(nullptr, "Bills"); };
     o.model = model;
-    o.delegate = new BillListDelegate(page);
+    o.delegate = new BillItemDelegate(page);
     o.noMoreView = [] { return new RefreshListNoMoreWidget("All bills have been displayed"); };
     col->addWidget(new RefreshListView(o));
     return page;

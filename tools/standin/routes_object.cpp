@@ -164,6 +164,23 @@ RawReply styled(const std::string& bytes) {
     return RawReply{200, "application/octet-stream", bytes};
 }
 
+// A stored bill picture in one of its four styles: "webporigin" and "webpsmall240" as WebP (the
+// latter at most 240 px), "huge" the stored bytes, "hugesm240" at most 240 px as PNG.
+RawReply billImageStyle(const std::string& bytes, const std::string& style) {
+    if (style == "huge") return RawReply{200, "application/octet-stream", bytes};
+    QImage img;
+    if (!img.loadFromData(QByteArray::fromStdString(bytes))) return text(415, "not a picture");
+    const bool small = style == "webpsmall240" || style == "hugesm240";
+    if (small && (img.width() > 240 || img.height() > 240))
+        img = img.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const bool webp = style != "hugesm240" && QImageWriter::supportedImageFormats().contains(QByteArrayLiteral("webp"));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, webp ? "WEBP" : "PNG", webp ? 80 : -1)) return text(500, "cannot encode");
+    return RawReply{200, webp ? "image/webp" : "image/png", out.toStdString()};
+}
+
 } // namespace routes_object_impl
 
 void registerObjectRoutes(StandinServer& server) {
@@ -241,6 +258,21 @@ void registerObjectRoutes(StandinServer& server) {
         auto bytes = getObject(s, key);
         if (!bytes) return text(404, "no such object");
         return style ? styled(*bytes) : RawReply{200, "application/octet-stream", *bytes};
+    });
+
+    // Bill pictures (the bill image host): "billimg/<key>!<style>" with one of the four styles.
+    server.addRawPrefixRoute("GET", "billimg/", [](const RecordedRequest& r, Store& s) {
+        const std::string rest = r.path.substr(8);
+        const size_t bang = rest.find('!');
+        if (bang == std::string::npos) return text(404, "no style");
+        const std::string key = rest.substr(0, bang), style = rest.substr(bang + 1);
+        if (style != "webporigin" && style != "webpsmall240" && style != "huge" && style != "hugesm240")
+            return text(404, "no such style");
+        static const std::regex billKey("^([a-z0-9]{1,32}/)?[0-9a-f]{32}(_hg)?$");
+        if (!std::regex_match(key, billKey)) return text(404, "no such object");
+        auto bytes = getObject(s, key);
+        if (!bytes) return text(404, "no such object");
+        return billImageStyle(*bytes, style);
     });
 
     // The resource host's random avatars, drawn: "res/avatar/randv1_<1..748>.png".

@@ -71,7 +71,7 @@ TEST_F(CalculatePanelTest, KeySequencesBuildTheExpression) {
 }
 
 TEST_F(CalculatePanelTest, DigitLimitsAreRefusedWithTheirToasts) {
-    for (const QString sep : {QStringLiteral("."), QStringLiteral(",")}) {
+    for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
         testsupport::services().calls.clear();
         EXPECT_EQ(typed("12345678901", sep), "1234567890") << "ten integer digits in the first operand";
         EXPECT_EQ(toasts(), QStringList{S::of().bill_money_too_large()});

@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef ZELVO_TEST_QSTRING_PRINTTO
+#define ZELVO_TEST_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#endif
 
 // A view that writes down what the presenter asks of it.
 struct RecordingEntryView : ISubmitBillView {
@@ -55,9 +58,11 @@ protected:
         putAsset(1, "Cash", 1000, Asset::Cash);
         putAsset(2, "Bank", 5000, Asset::Cash);
         putAsset(3, "Card", -200, Asset::Credit);
-        _tokens << listen(events::billAdd, [this](const Bill& b) { added << b; })
-                << listen(events::billEdit, [this](const Bill& b) { edited << b; })
-                << listen(events::assetDetailChangeSingle, [this](const Asset& a) { assetEvents << a.id; });
+        _tokens << listen(events::billAdd, [this](const Bill& b) {
+            added << b;
+        }) << listen(events::billEdit, [this](const std::optional<Bill>& b) {
+            if (b) edited << *b;
+        }) << listen(events::assetDetailChangeSingle, [this](const Asset& a) { assetEvents << a.id; });
         _refreshToken = listen(events::assetRefreshLocal, [this] { ++refreshLocal; });
     }
     void TearDown() override {

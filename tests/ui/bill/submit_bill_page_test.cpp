@@ -9,6 +9,7 @@
 #include "support/screenshot_forms.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
+#include "ui/bill/bill_doors.h"
 #include "ui/bill/submit/calculate_panel.h"
 #include "ui/bill/submit/choose_category_page.h"
 #include "ui/bill/submit/submit_bill_page.h"
@@ -89,6 +90,33 @@ TEST_F(EntryTest, TypedKeysCategoryAndAccountSaveFromTheOpenedPage) {
     EXPECT_EQ(billCount(), 1) << "the closed page stores nothing more";
     testenv::waitUntil([&] { return !topEntry(win); });
     EXPECT_FALSE(topEntry(win));
+    RootHooks::resetForTest();
+}
+
+TEST_F(EntryTest, BillRowsEditAndCopyThroughTheEntryPage) {
+    KitWindow win(1200, 700);
+    installScreenParts();
+    ASSERT_TRUE(billDoors().submitBill);
+    Bill b;
+    b.id = 77;
+    b.userid = "u1";
+    b.type = 1;
+    b.money = 25;
+    b.bookId = -1;
+    b.time = Clock::nowSeconds();
+    const SubmitBillPage* previous = nullptr;
+    for (const bool copy : {false, true}) {
+        billDoors().submitBill(win.root, b, copy);
+        KitWindow::settle();
+        SubmitBillPage* page = topEntry(win);
+        ASSERT_TRUE(page);
+        EXPECT_NE(page, previous);
+        EXPECT_EQ(page->presenter().isEdit(), !copy);
+        EXPECT_EQ(page->presenter().isCopy(), copy);
+        EXPECT_EQ(page->presenter().moneyText(), "25.00") << (copy ? "copy" : "edit");
+        previous = page;
+    }
+    billDoors() = BillDoors{};
     RootHooks::resetForTest();
 }
 

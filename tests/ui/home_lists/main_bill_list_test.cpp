@@ -187,6 +187,12 @@ TEST_F(MainBillListTest, SyncBookAndPeriodEventsReloadOnce) {
         send(*key);
         EXPECT_EQ(sink.resets, 1) << key->name;
     }
+    // A batch operation names no bill: the period is read again.
+    for (const auto* key : {&events::billEdit, &events::billDelete}) {
+        sink = {};
+        send(*key, std::optional<Bill>());
+        EXPECT_EQ(sink.resets, 1) << key->name;
+    }
     sink = {};
     send(events::billMainRefreshUi);
     EXPECT_EQ(sink.resets, 0);

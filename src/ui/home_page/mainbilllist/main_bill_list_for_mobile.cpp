@@ -7,11 +7,11 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/account/login_tips_widget.h"
+#include "ui/bill/bill_item.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
-#include "ui/widget/list/plain_row_delegate.h"
 #include "utils/crash/crash_catcher.h"
 #include "widgets/refresh_list_view.h"
 
@@ -27,7 +27,7 @@
 MainBillListForMobile::MainBillListForMobile(QWidget* parent)
     : QWidget(parent), _notifier(this), _model(std::make_unique<BillListModel>()) {
     setObjectName(QStringLiteral("mainBillListForMobile"));
-    _delegate = new BillListDelegate(this);
+    _delegate = new BillItemDelegate(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     RefreshListView::Options o;
@@ -99,7 +99,11 @@ QWidget* MainBillListForMobile::buildHeader(int code) {
 
 void MainBillListForMobile::onItemClick(int row) {
     const BillListRow* r = _model->rowAt(row);
-    if (!r || !r->isGroup()) return;
+    if (!r) return;
+    if (!r->isGroup()) {
+        _delegate->onItemClick(this, *_model, row);
+        return;
+    }
     const auto* day = dynamic_cast<const BillGroupDay*>(r->group);
     if (!day) return; // month headers are inert
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::nowMs());

@@ -7,7 +7,7 @@
 #include <memory>
 
 class BillListModel;
-class BillListDelegate;
+class BillItemDelegate;
 class MainHeaderWidget;
 class RefreshListView;
 
@@ -38,7 +38,7 @@ private:
 
     MainBillListNotifier _notifier;
     std::unique_ptr<BillListModel> _model;
-    BillListDelegate* _delegate = nullptr;
+    BillItemDelegate* _delegate = nullptr;
     RefreshListView* _list = nullptr;
     QList<int> _codes;
 };

@@ -39,8 +39,19 @@ void MainBillListNotifier::start() {
         _tokens.append({QString::fromLatin1(key.name), listen(key, std::move(fn))});
     };
     keep(events::billAdd, [this](const Bill& b) { onBillAdd(b); });
-    keep(events::billEdit, [this](const Bill& b) { onBillEdit(b); });
-    keep(events::billDelete, [this](const Bill& b) { onBillDelete(b); });
+    // A batch operation names no bill: the period is read again.
+    keep(events::billEdit, [this](const std::optional<Bill>& b) {
+        if (b)
+            onBillEdit(*b);
+        else
+            refreshLater(QStringLiteral("batch edit"));
+    });
+    keep(events::billDelete, [this](const std::optional<Bill>& b) {
+        if (b)
+            onBillDelete(*b);
+        else
+            refreshLater(QStringLiteral("batch delete"));
+    });
     keep(events::accountChange, [this](bool) {
         detach(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
         main_bill_list_logic::refreshWeeklyData();

@@ -249,8 +249,8 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
                 detach(_autoRefresh(true), QStringLiteral("home refresh"));
             })
         .on(events::billAdd, [refresh](const Bill&) { refresh(); })
-        .on(events::billEdit, [refresh](const Bill&) { refresh(); })
-        .on(events::billDelete, [refresh](const Bill&) { refresh(); })
+        .on(events::billEdit, [refresh](const std::optional<Bill>&) { refresh(); })
+        .on(events::billDelete, [refresh](const std::optional<Bill>&) { refresh(); })
         .on(events::categoryDelete, [refresh](const QList<qint64>&) { refresh(); })
         .on(events::categoryUpdate, [refresh](int) { refresh(); })
         .on(events::billMainRefreshLocal, [refresh] { refresh(); })

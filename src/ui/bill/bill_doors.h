@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QStringList>
+#include <functional>
+
+class Asset;
+class Bill;
+class Tag;
+class QWidget;
+
+// Pages of other areas that the bill rows and the detail sheet open. Each stays empty until its
+// area installs it; a row or action whose door is empty shows no arrow and takes no tap (the
+// editors say "Not Supported" instead).
+struct BillDoors {
+    std::function<void(const QWidget*, const Bill& bill, bool isCopy)> submitBill; // the bill entry page
+    std::function<void(const QWidget*, const Bill&)> newRefund;
+    std::function<void(const QWidget*, const Bill&)> editRefund;
+    std::function<void(const QWidget*, const Bill&)> appendDebt;
+    std::function<void(const QWidget*, const Bill&)> packPage; // a reimbursement pack (type 22)
+    std::function<void(const QWidget*)> bxManage;              // the reimbursement management page
+    std::function<void(const QWidget*, const Bill&)> categoryStat;
+    std::function<void(const QWidget*, const Bill&)> memberStat;
+    std::function<void(const QWidget*, const Tag&)> tagStat;
+    std::function<void(const QWidget*, int tab)> repeatTasks; // 0 installments, 1 recurring
+    std::function<void(const QWidget*, const Asset&)> assetDetails;
+    std::function<void(const QWidget*, const QStringList& urls, int index)> imagePreview;
+};
+
+BillDoors& billDoors();

@@ -1,0 +1,486 @@
+#include "ui/bill/bill_item.h"
+
+#include "bean/asset.h"
+#include "bean/bean_env.h"
+#include "bean/billlist/bill_list_model.h"
+#include "bean/import_pack.h"
+#include "core/events.h"
+#include "ui/bill/bill_doors.h"
+#include "ui/bill/bill_preview_sheet.h"
+#include "ui/home_page/home_state_provider.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/image/network_image_cache.h"
+#include "utils/app_helper.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+
+namespace bill_item_impl {
+
+BillRowOptions rowOptions(const bill_item::RowOptions& o, bool isGroupEnd) {
+    return {.showDate = o.showDate,
+            .fullDate = o.fullDate,
+            .inAssetList = o.asset != nullptr,
+            .withPrefixDot = o.withPrefixDot,
+            .isGroupEnd = isGroupEnd,
+            .checked = o.onCheckClicked ? std::optional<bool>(o.isChecked) : std::nullopt,
+            .mainListBatch = o.isMainListBatch};
+}
+
+bill_item_paint::RowFrame frameOf(const bill_item::RowOptions& o, bool isGroupEnd) {
+    bill_item_paint::RowFrame f;
+    if (o.border) {
+        f.roundTop = f.roundBottom = *o.border;
+    } else if (o.roundTop || o.roundBottom) {
+        f.roundTop = o.roundTop;
+        f.roundBottom = o.roundBottom;
+    } else {
+        f.roundBottom = isGroupEnd;
+    }
+    f.withDivider = o.withDivider;
+    f.canClick = o.canClick;
+    return f;
+}
+
+// Remembers a view a delegate painted into, so that it can be repainted later.
+void rememberView(QList<QPointer<QWidget>>& views, const QWidget* w) {
+    if (!w) return;
+    auto* view = const_cast<QWidget*>(w);
+    for (const auto& v : views)
+        if (v == view) return;
+    views.removeIf([](const QPointer<QWidget>& v) { return v.isNull(); });
+    views << view;
+}
+
+void updateViews(const QList<QPointer<QWidget>>& views) {
+    for (const auto& v : views) {
+        if (!v) continue;
+        if (auto* list = qobject_cast<QAbstractItemView*>(v.data()))
+            list->viewport()->update();
+        else
+            v->update();
+    }
+}
+
+// Runs a function on a left click of the watched widget.
+class ImageTapFilter : public QObject {
+public:
+    ImageTapFilter(QObject* parent, std::function<void()> onTap) : QObject(parent), _onTap(std::move(onTap)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            _onTap();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// Holds one listener of the bus for as long as its parent lives.
+class DeleteListener : public QObject {
+public:
+    DeleteListener(QObject* owner, QPointer<BillListModel> model) : QObject(owner) {
+        _token = listen(events::billDelete, [model](const std::optional<Bill>& b) {
+            if (model && b) model->removeBill(*b);
+        });
+    }
+    ~DeleteListener() override { unlisten(events::billDelete, _token); }
+
+private:
+    EventBus::Token _token = 0;
+};
+
+} // namespace bill_item_impl
+
+using namespace bill_item_impl;
+
+// ---- switches and pictures
+
+BillRowSwitchWatcher::BillRowSwitchWatcher(QObject* owner, std::function<void()> onChange) {
+    _remarkFirst = home_providers::billRemarkFirstSwitchProvider().watch(owner, onChange);
+    _fullCategory = home_providers::billFullCategorySwitchProvider().watch(owner, onChange);
+    _showIcon = home_providers::billShowIconSwitchProvider().watch(owner, onChange);
+}
+
+BillRowSwitches BillRowSwitchWatcher::switches() const {
+    return {
+        .remarkFirst = _remarkFirst->value(), .fullCategory = _fullCategory->value(), .showIcon = _showIcon->value()};
+}
+
+QImage BillRowImages::image(const QString& url, QSize logicalSize, qreal dpr) {
+    const ImageRequest r(url, logicalSize * dpr, std::nullopt, Qt::KeepAspectRatioByExpanding);
+    QImage img = NetworkImageCache::instance().peek(r);
+    if (!img.isNull() || _pending.contains(url) || _failed.contains(url)) return img;
+    _pending.insert(url);
+    NetworkImageCache::instance().load(r, this, [this, url](const QImage& loaded) {
+        _pending.remove(url);
+        if (loaded.isNull()) _failed.insert(url);
+        emit arrived();
+    });
+    return NetworkImageCache::instance().peek(r);
+}
+
+bill_item_paint::ImageSource BillRowImages::source(qreal dpr) {
+    return [this, dpr](const QString& url, QSize size) { return image(url, size, dpr); };
+}
+
+namespace bill_item {
+
+BillRowSwitches currentSwitches() {
+    return {.remarkFirst = home_providers::billRemarkFirstSwitchProvider().get()->value(),
+            .fullCategory = home_providers::billFullCategorySwitchProvider().get()->value(),
+            .showIcon = home_providers::billShowIconSwitchProvider().get()->value()};
+}
+
+void openBill(const QWidget* context, const Bill& listed, bool editable, bool withBindBills) {
+    const Bill& shown = bill_item_logic::shownBill(listed);
+    if (shown.type == Bill::BaoXiaoPack) {
+        if (billDoors().packPage) billDoors().packPage(context, shown);
+        return;
+    }
+    showBillPreviewSheet(context, shown, {.withBindBills = withBindBills, .editable = editable});
+}
+
+} // namespace bill_item
+
+// ---- the list delegate
+
+BillItemDelegate::BillItemDelegate(Options o, QObject* parent)
+    : QStyledItemDelegate(parent), _o(o), _switches(this, [this] { repaintViews(); }),
+      _images(new BillRowImages(this)) {
+    connect(_images, &BillRowImages::arrived, this, [this] { updateViews(_views); });
+}
+
+void BillItemDelegate::repaintViews() {
+    ++_repaints;
+    updateViews(_views);
+}
+
+BillRowContent BillItemDelegate::contentOf(const BillListRow& row) const {
+    return bill_item_logic::build(*row.bill, _switches.switches(),
+                                  {.showDate = _o.showDate,
+                                   .fullDate = _o.fullDate,
+                                   .inAssetList = _o.inAssetList,
+                                   .withPrefixDot = _o.withPrefixDot,
+                                   .isGroupEnd = row.isLastInGroup},
+                                  app_helper::isNetworkPeakPeriod(), BeanEnv::loginUserId());
+}
+
+namespace bill_item_impl {
+const BillListRow* rowOf(const QModelIndex& index) {
+    const auto* model = qobject_cast<const BillListModel*>(index.model());
+    return model ? model->rowAt(index.row()) : nullptr;
+}
+constexpr int kCardInset = metrics::space::m;
+} // namespace bill_item_impl
+
+QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const BillListRow* row = rowOf(index);
+    int h = bill_item_paint::dataErrorHeight();
+    if (row && row->isGroup())
+        h = bill_item_paint::groupHeaderHeight(bill_item_logic::buildBillGroup(*row->group));
+    else if (row && row->bill)
+        h = bill_item_paint::rowHeight(contentOf(*row));
+    return {option.rect.width(), h};
+}
+
+void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    rememberView(_views, option.widget);
+    const BillListRow* row = rowOf(index);
+    const QRect card = option.rect.adjusted(kCardInset, 0, -kCardInset, 0);
+    const bool hovered = (option.state & QStyle::State_MouseOver) && _o.canClick;
+    if (row && row->isGroup()) {
+        bill_item_paint::paintGroupHeader(*p, card, bill_item_logic::buildBillGroup(*row->group),
+                                          bill_item_paint::kGroupTopMargin, false);
+        return;
+    }
+    if (!row || !row->bill) {
+        bill_item_paint::paintDataError(*p, card);
+        return;
+    }
+    const BillRowContent c = contentOf(*row);
+    bill_item_paint::RowFrame f;
+    f.roundBottom = row->isLastInGroup;
+    f.canClick = _o.canClick;
+    f.hovered = hovered;
+    f.pressed = hovered && (option.state & QStyle::State_Sunken);
+    f.focused = option.state & QStyle::State_HasFocus;
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    bill_item_paint::paintRow(*p, card, c, f, {.context = option.widget, .image = _images->source(dpr)});
+}
+
+void BillItemDelegate::onItemClick(const QWidget* context, const BillListModel& model, int row) const {
+    if (!_o.canClick) return;
+    const BillListRow* r = model.rowAt(row);
+    if (!r || !r->bill) return;
+    bill_item::openBill(context, *r->bill, _o.editable);
+}
+
+// ---- one row as a widget
+
+BillItemWidget::BillItemWidget(int index, Bill bill, bill_item::RowOptions o, QWidget* parent)
+    : QWidget(parent), _index(index), _given(std::move(bill)), _o(std::move(o)), _switches(this, [this] { update(); }),
+      _images(new BillRowImages(this)) {
+    connect(_images, &BillRowImages::arrived, this, qOverload<>(&QWidget::update));
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (_o.canClick) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    const BillRowContent c = content();
+    setAccessibleName(c.title.text + QLatin1Char(' ') + c.money.money);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+const Bill& BillItemWidget::bill() const { return bill_item_logic::shownBill(_given); }
+
+BillRowContent BillItemWidget::content() const {
+    return bill_item_logic::build(_given, _switches.switches(), rowOptions(_o, _given.isLastInGroup),
+                                  app_helper::isNetworkPeakPeriod(), BeanEnv::loginUserId());
+}
+
+QSize BillItemWidget::sizeHint() const { return {metrics::size::minSheetWidth, bill_item_paint::rowHeight(content())}; }
+QSize BillItemWidget::minimumSizeHint() const { return {metrics::size::row, bill_item_paint::rowHeight(content())}; }
+
+void BillItemWidget::tap() {
+    if (!_o.canClick && !_onTap) return;
+    if (_onTap) {
+        _onTap();
+        return;
+    }
+    bill_item::openBill(this, _given, _o.editable);
+}
+
+void BillItemWidget::tapCheck() {
+    if (!_o.onCheckClicked) return;
+    if (_o.onPreCheckClicked && !_o.onPreCheckClicked(bill())) return;
+    _o.isChecked = !_o.isChecked;
+    update();
+    _o.onCheckClicked(bill());
+}
+
+void BillItemWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    bill_item_paint::RowFrame f = frameOf(_o, _given.isLastInGroup);
+    f.canClick = _o.canClick || bool(_onTap);
+    f.hovered = _hovered;
+    f.pressed = _pressed;
+    f.focused = hasFocus() && f.canClick;
+    bill_item_paint::paintRow(p, rect(), content(), f,
+                              {.context = this, .image = _images->source(devicePixelRatioF())});
+}
+
+void BillItemWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && (_o.canClick || _onTap)) {
+        _pressed = true;
+        update();
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void BillItemWidget::mouseReleaseEvent(QMouseEvent* e) {
+    const bool was = _pressed;
+    _pressed = false;
+    update();
+    if (_o.onCheckClicked && e->button() == Qt::LeftButton &&
+        bill_item_paint::prefixBox(rect(), content()).contains(e->position().toPoint())) {
+        tapCheck();
+    } else if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+        tap();
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void BillItemWidget::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
+        (_o.canClick || _onTap)) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void BillItemWidget::enterEvent(QEnterEvent* e) {
+    _hovered = true;
+    update();
+    QWidget::enterEvent(e);
+}
+
+void BillItemWidget::leaveEvent(QEvent* e) {
+    _hovered = false;
+    _pressed = false;
+    update();
+    QWidget::leaveEvent(e);
+}
+
+// ---- headers, special rows and companions
+
+BillGroupHeaderWidget::BillGroupHeaderWidget(bill_item_logic::GroupHeaderContent g, int topMargin,
+                                             std::function<void()> onClick, QWidget* parent)
+    : QWidget(parent), _g(std::move(g)), _topMargin(topMargin), _onClick(std::move(onClick)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover, bool(_onClick));
+    setAccessibleName(_g.title);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+QSize BillGroupHeaderWidget::sizeHint() const {
+    return {metrics::size::minSheetWidth, bill_item_paint::groupHeaderHeight(_g, _topMargin)};
+}
+
+void BillGroupHeaderWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    bill_item_paint::paintGroupHeader(p, rect(), _g, _topMargin, _onClick && underMouse());
+}
+
+void BillGroupHeaderWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (_onClick && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _onClick();
+    QWidget::mouseReleaseEvent(e);
+}
+
+BillSpecialRowWidget::BillSpecialRowWidget(Kind kind, bill_item_logic::SpecialRowContent c, bool roundBottom,
+                                           QWidget* parent)
+    : QWidget(parent), _kind(kind), _c(std::move(c)), _roundBottom(roundBottom), _images(new BillRowImages(this)) {
+    connect(_images, &BillRowImages::arrived, this, qOverload<>(&QWidget::update));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(_c.title + QLatin1Char(' ') + _c.money);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+QSize BillSpecialRowWidget::sizeHint() const {
+    return {metrics::size::minSheetWidth,
+            _kind == Kind::Import ? bill_item_paint::importRowHeight(_c) : bill_item_paint::installmentRowHeight(_c)};
+}
+
+void BillSpecialRowWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bill_item_paint::PaintEnv env{.context = this, .image = _images->source(devicePixelRatioF())};
+    if (_kind == Kind::Import)
+        bill_item_paint::paintImportRow(p, rect(), _c, _roundBottom, env);
+    else
+        bill_item_paint::paintInstallmentRow(p, rect(), _c, env);
+}
+
+BillSpecialRowDelegate::BillSpecialRowDelegate(BillSpecialRowWidget::Kind kind, ContentOf contentOf, QObject* parent)
+    : QStyledItemDelegate(parent), _kind(kind), _contentOf(std::move(contentOf)), _images(new BillRowImages(this)) {
+    connect(_images, &BillRowImages::arrived, this, [this] { updateViews(_views); });
+}
+
+QSize BillSpecialRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto c = _contentOf(index);
+    return {option.rect.width(), _kind == BillSpecialRowWidget::Kind::Import
+                                     ? bill_item_paint::importRowHeight(c)
+                                     : bill_item_paint::installmentRowHeight(c)};
+}
+
+void BillSpecialRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    rememberView(_views, option.widget);
+    const auto c = _contentOf(index);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const bill_item_paint::PaintEnv env{.context = option.widget, .image = _images->source(dpr)};
+    if (_kind == BillSpecialRowWidget::Kind::Import)
+        bill_item_paint::paintImportRow(*p, option.rect, c, false, env);
+    else
+        bill_item_paint::paintInstallmentRow(*p, option.rect, c, env);
+}
+
+BillBookWidget::BillBookWidget(QString bookName, QWidget* parent) : QWidget(parent), _name(std::move(bookName)) {
+    setAccessibleName(_name);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize BillBookWidget::sizeHint() const {
+    const QFont f = AppTheme::current().bodySmall.with(std::nullopt, metrics::font::caption).font();
+    return {QFontMetrics(f).horizontalAdvance(_name) + 3 * metrics::space::xs,
+            metrics::space::l + metrics::space::hair};
+}
+
+void BillBookWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    BillRowContent c;
+    c.bookLabel = _name;
+    bill_item_paint::paintLabelLine(p, rect(), c);
+}
+
+BillItemTypeDot::BillItemTypeDot(int billType, QWidget* parent) : QWidget(parent), _type(billType) {
+    setFixedSize(sizeHint());
+}
+
+QSize BillItemTypeDot::sizeHint() const { return {metrics::size::icon, metrics::size::icon}; }
+
+void BillItemTypeDot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    bill_item_paint::paintTypeDot(p, rect(), _type, this);
+}
+
+CommonImageWidget::CommonImageWidget(QString url, int size, int radius, QMargins margin, QWidget* parent)
+    : QWidget(parent), _url(std::move(url)), _size(size), _radius(radius), _margin(margin),
+      _images(new BillRowImages(this)) {
+    connect(_images, &BillRowImages::arrived, this, qOverload<>(&QWidget::update));
+    setFixedSize(sizeHint());
+}
+
+QSize CommonImageWidget::sizeHint() const {
+    return {_size + _margin.left() + _margin.right(), _size + _margin.top() + _margin.bottom()};
+}
+
+void CommonImageWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect box(_margin.left(), _margin.top(), _size, _size);
+    bill_item_paint::paintPicture(p, box, _url, _radius,
+                                  {.context = this, .image = _images->source(devicePixelRatioF())});
+}
+
+namespace bill_item {
+
+BillItemWidget* buildBillItemRow(int index, const Bill& bill, const RowOptions& o) {
+    return new BillItemWidget(index, bill, o);
+}
+
+void removeRowsOnDelete(QObject* owner, BillListModel* model) { new DeleteListener(owner, model); }
+
+QWidget* buildBillGroup(const QWidget*, const AbsBillGroup& group, const GroupOptions& o) {
+    bill_item_logic::GroupHeaderContent g = bill_item_logic::buildBillGroup(group);
+    // The header always takes taps; they reach onClick when one is given.
+    auto onClick = o.onClick;
+    return new BillGroupHeaderWidget(g, o.topMargin, [onClick] {
+        if (onClick) onClick();
+    });
+}
+
+QWidget* buildCommonGroup(const QWidget*, const QString& title, const std::optional<QString>& total,
+                          const GroupOptions& o) {
+    return new BillGroupHeaderWidget(bill_item_logic::buildCommonGroup(title, total, o.hint), o.topMargin, o.onClick);
+}
+
+QWidget* buildBillImageItem(const QString& key, int index, int size, int radius, const ImageItemOptions& o) {
+    auto* w = new CommonImageWidget(Bill::getImageUrls(key, true).value_or(QString()), size, radius,
+                                    QMargins(0, 0, o.marginRight, 0));
+    w->setObjectName(key);
+    if (o.onTap) {
+        w->setCursor(Qt::PointingHandCursor);
+        auto* filter = new ImageTapFilter(w, [onTap = o.onTap, index] { onTap(index); });
+        w->installEventFilter(filter);
+    }
+    return w;
+}
+
+QWidget* buildImportBillItemRow(const QWidget*, const ImportBill& bill, bool roundBottom, bool showTags) {
+    return new BillSpecialRowWidget(BillSpecialRowWidget::Kind::Import, bill_item_logic::buildImportRow(bill, showTags),
+                                    roundBottom);
+}
+
+QWidget* buildInstallmentPlanBillItemRow(const QWidget*, const Bill& bill, int index, bool highlighted) {
+    return new BillSpecialRowWidget(BillSpecialRowWidget::Kind::Installment,
+                                    bill_item_logic::buildInstallmentPlanRow(bill, index, highlighted), false);
+}
+
+} // namespace bill_item
