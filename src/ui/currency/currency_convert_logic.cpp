@@ -15,10 +15,12 @@
 namespace currency_convert_logic_impl {
 const char* const kRatesFailed = "汇率加载失败";
 const char* const kEnterAmount = "请输入转换金额";
-bool isTransfer(int t) { return t == 2 || t == 3; }
+bool isTransferType(int t) { return t == 2 || t == 3; }
 } // namespace currency_convert_logic_impl
 
-using namespace currency_convert_logic_impl;
+using currency_convert_logic_impl::isTransferType;
+using currency_convert_logic_impl::kEnterAmount;
+using currency_convert_logic_impl::kRatesFailed;
 
 CurrencyConvertLogic::CurrencyConvertLogic(int billType, std::optional<Asset> account, const CurrencyValues& values,
                                            QObject* parent)
@@ -62,22 +64,22 @@ bool CurrencyConvertLogic::targetIsBase() const {
 }
 
 bool CurrencyConvertLogic::canChangeSrcSymbol() const {
-    return !(isTransfer(_billType) || _billType == 20 || _billType == 21);
+    return !(isTransferType(_billType) || _billType == 20 || _billType == 21);
 }
 
 QString CurrencyConvertLogic::getFromAmountName() const {
-    return isTransfer(_billType) ? S::of().currency_from_money() : S::of().amount();
+    return isTransferType(_billType) ? S::of().currency_from_money() : S::of().amount();
 }
 
 QString CurrencyConvertLogic::getTargetTitle() const {
-    if (isTransfer(_billType)) return S::of().currency_target_money();
+    if (isTransferType(_billType)) return S::of().currency_target_money();
     if (targetIsBase()) return S::of().currency_base();
     if (_billType == 20 || _billType == 21) return S::of().currency_target_money();
     return S::of().currency_out_money();
 }
 
 QString CurrencyConvertLogic::getTargetHint() const {
-    if (isTransfer(_billType)) return {};
+    if (isTransferType(_billType)) return {};
     if (targetIsBase()) return S::of().currency_convert_to_base();
     if (_billType == 20) return S::of().currency_refund_money_hint();
     if (_billType == 21)
@@ -91,7 +93,7 @@ QString CurrencyConvertLogic::getFeeOrCouponTitle() const {
 }
 
 void CurrencyConvertLogic::_ensureTarget() {
-    if (isTransfer(_billType)) return;
+    if (isTransferType(_billType)) return;
     _v.targetSymbol = targetIsBase() ? UserApiConfigs::getBaseCurrency() : _account->currencyOrBase();
 }
 
