@@ -282,10 +282,15 @@ ChooseCurrencyListSheet::ChooseCurrencyListSheet(std::function<void(const Curren
                                   parent),
       _presenter(std::make_unique<CurrencyManagePresenterImpl>()) {
     setObjectName(QStringLiteral("chooseCurrencySheet"));
-    setMinimumHeight(metrics::size::minSheetWidth * 3 / 2);
 }
 
 ChooseCurrencyListSheet::~ChooseCurrencyListSheet() = default;
+
+QSize ChooseCurrencyListSheet::sizeHint() const {
+    // A long list: as tall as a sheet may be, within what the window leaves.
+    const QSize base = AbsListSheetState<Currency>::sizeHint();
+    return {base.width(), std::max(base.height(), metrics::size::minSheetWidth * 3 / 2)};
+}
 
 void ChooseCurrencyListSheet::open(const QWidget* context, const QString& title,
                                    std::function<void(const Currency&)> onSelect) {

@@ -104,6 +104,7 @@ class ChooseCurrencyListSheet : public AbsListSheetState<Currency> {
 public:
     ChooseCurrencyListSheet(std::function<void(const Currency&)> onSelect, QString title, QWidget* parent = nullptr);
     ~ChooseCurrencyListSheet() override;
+    QSize sizeHint() const override;
     static void open(const QWidget* context, const QString& title, std::function<void(const Currency&)> onSelect);
 
 protected:
