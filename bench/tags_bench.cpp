@@ -114,12 +114,10 @@ void open() {
 
 } // namespace tags_bench
 
-using namespace tags_bench;
-
 // The chooser's local read and its group blocks, up to the first paint.
 static void BM_TagChooserFirstGroups(benchmark::State& state) {
     benchApp();
-    open();
+    tags_bench::open();
     for (auto _ : state) {
         BillTagsSelectWidget chooser({});
         chooser.resize(390, 800);
@@ -132,7 +130,7 @@ static void BM_TagChooserFirstGroups(benchmark::State& state) {
 // The manager's local list in its model, up to the first painted rows.
 static void BM_CurrencyManagerFirstRows(benchmark::State& state) {
     benchApp();
-    open();
+    tags_bench::open();
     for (auto _ : state) {
         CurrencyManagePage page(false);
         page.resize(390, 800);
@@ -143,10 +141,10 @@ static void BM_CurrencyManagerFirstRows(benchmark::State& state) {
 }
 
 static void BM_ConvertMoneyToBase143(benchmark::State& state) {
-    open();
-    const CurrencyPriceMap map = CurrencyPriceMap::ofRows(currencies());
+    tags_bench::open();
+    const CurrencyPriceMap map = CurrencyPriceMap::ofRows(tags_bench::currencies());
     CurrencySums sums;
-    for (const Currency& c : currencies())
+    for (const Currency& c : tags_bench::currencies())
         sums.append({c.symbol, 123.45});
     for (auto _ : state)
         benchmark::DoNotOptimize(CurrencyConvertor::convertMoneyToBase(&map, sums));
