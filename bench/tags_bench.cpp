@@ -134,7 +134,7 @@ static void BM_CurrencyManagerFirstRows(benchmark::State& state) {
     for (auto _ : state) {
         CurrencyManagePage page(false);
         page.resize(390, 800);
-        page.show();
+        page.QWidget::show();
         QCoro::waitFor(page.presenter().startRefresh(false));
         benchmark::DoNotOptimize(page.grab());
     }
