@@ -27,7 +27,8 @@ const char* kDefaults = R"JSON({
     "instalment_url": "https://help.zelvo.invalid/instalment.html",
     "xhs_profile": "https://social.zelvo.invalid/profile",
     "web_domain": "www.zelvo.invalid",
-    "docs_host": "https://help.zelvo.invalid"
+    "docs_host": "https://help.zelvo.invalid",
+    "tags_help_url": "https://help.zelvo.invalid/tags.html"
   },
   "resource_host": "https://res.zelvo.invalid",
   "signing": {

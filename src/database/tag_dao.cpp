@@ -75,7 +75,9 @@ bool TagDao::saveAllTags(const QList<TagGroup>& groups) const {
     }
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
-    TagGroupDao().saveAll(stored, {.clearAllAtFirst = true});
+    // Only the signed-in user's rows: other accounts of the device keep theirs.
+    TagGroupDao().deleteAll({QStringLiteral("userid")}, {DBProvider::loginUserId()});
+    TagGroupDao().saveAll(stored);
     deleteAll({QStringLiteral("userid")}, {DBProvider::loginUserId()});
     saveAll(tags);
     tx.commit();

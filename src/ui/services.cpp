@@ -5,6 +5,7 @@
 #include "core/book_manager.h"
 #include "core/global/core_ports.h"
 #include "core/global/root_hooks.h"
+#include "core/goto_handler.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
@@ -28,11 +29,13 @@
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
+#include "ui/currency/currency_manage_page.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "ui/widget/image/image_preview_page.h"
@@ -126,4 +129,16 @@ void installScreenParts() {
     };
     // Books: the home's book entry, "open_book" and the month picker's book form.
     book_screens::install();
+    // Tags and currencies: the bill entry's tag chooser and the "open_currency" link.
+    BillEntryParts::instance().chooseTags = [](QWidget* context, const QList<Tag>& chosen,
+                                               std::function<void(const QList<Tag>&)> onDone) {
+        BillTagsSelectWidget::open(context, {.initTags = chosen, .writeSelection = std::move(onDone)});
+    };
+    GotoHandler::instance().registerTarget(QStringLiteral("open_currency"), [](QObject* context, const QUrlQuery&) {
+        const QWidget* w = qobject_cast<QWidget*>(context);
+        if (!w) w = QApplication::activeWindow();
+        if (!w) return false;
+        CurrencyManagePage::show(w);
+        return true;
+    });
 }

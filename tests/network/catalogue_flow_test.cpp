@@ -272,9 +272,11 @@ TEST_F(NetworkTest, TagFlow) {
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->status, 1);
 
-    // The whole list, whatever the time asked for; tags of no group sit in the group without id.
+    // The whole list for a time before the last change; tags of no group sit in the group without id.
     ASSERT_TRUE(run(api.submitTag(uid, std::nullopt, std::nullopt, "Loose", std::nullopt)).dataAs<Tag>());
-    auto list = run(api.listAll(uid, 9999999999999LL)).dataAs<QList<TagGroup>>();
+    EXPECT_TRUE(run(api.listAll(uid, 9999999999999LL)).dataAs<QList<TagGroup>>()->isEmpty())
+        << "nothing changed since a later time";
+    auto list = run(api.listAll(uid, 1)).dataAs<QList<TagGroup>>();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ(list->at(0).id, group->id);

@@ -4,6 +4,7 @@
 #include "standin_seeds.h"
 #include "standin_store.h"
 
+#include <algorithm>
 #include <map>
 
 namespace standin {
@@ -237,6 +238,47 @@ Json categoryList(Store& s, const std::string& tree, int type) {
     return list;
 }
 
+namespace routes_category_tagcur {
+void ensureChangeSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS tag_group_changes (userid TEXT PRIMARY KEY, at INTEGER NOT NULL)");
+}
+void ensureCurrencySchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS currency_changes (code TEXT PRIMARY KEY, price REAL, dropped INTEGER NOT NULL "
+           "DEFAULT 0)");
+}
+} // namespace routes_category_tagcur
+
+void setCurrencyRate(Store& s, const std::string& code, double basePrice) {
+    std::lock_guard lock(s.mutex());
+    routes_category_tagcur::ensureCurrencySchema(s);
+    s.run("INSERT OR REPLACE INTO currency_changes (code, price, dropped) VALUES (?, ?, 0)", {code, basePrice});
+}
+
+void dropCurrency(Store& s, const std::string& code) {
+    std::lock_guard lock(s.mutex());
+    routes_category_tagcur::ensureCurrencySchema(s);
+    s.run("INSERT OR REPLACE INTO currency_changes (code, price, dropped) VALUES (?, NULL, 1)", {code});
+}
+
+void markTagGroupChange(Store& s, const std::string& userId) {
+    std::lock_guard lock(s.mutex());
+    routes_category_tagcur::ensureChangeSchema(s);
+    s.run("INSERT OR REPLACE INTO tag_group_changes (userid, at) VALUES (?, ?)", {userId, nowMs()});
+}
+
+long long lastTagChangeMs(Store& s, const std::string& userId) {
+    std::lock_guard lock(s.mutex());
+    routes_category_tagcur::ensureChangeSchema(s);
+    ensureTagSchema(s);
+    long long last = 0;
+    if (auto g = s.queryOne("SELECT at FROM tag_group_changes WHERE userid=?", {userId}))
+        last = (*g)["at"].get<long long>();
+    if (auto t = s.queryOne("SELECT MAX(updatetime) AS at FROM sync_tags WHERE userid=?", {userId});
+        t && (*t)["at"].is_number())
+        last = std::max(last, (*t)["at"].get<long long>());
+    return last;
+}
+
 void registerCategoryRoutes(StandinServer& server) {
     using namespace routes_category_impl;
     ensureSchema(server.store());
@@ -410,6 +452,9 @@ void registerCategoryRoutes(StandinServer& server) {
     // ---- tags ----
 
     server.addRoute("tag/list", true, [](Call& c, Store& s) {
+        // Nothing changed since the caller's last list: an empty answer.
+        const long long lastTime = c.integer("lasttime", 0);
+        if (lastTime > 0 && lastTime >= lastTagChangeMs(s, c.userId)) return Reply::ok(Json{{"list", Json::array()}});
         std::map<std::string, Json> byGroup;
         for (const Json& t : listTags(s, c.userId)) {
             const std::string gid = jsonText(t.value("groupid", Json(nullptr)));
@@ -456,6 +501,7 @@ void registerCategoryRoutes(StandinServer& server) {
         }
         r.body["name"] = name;
         putRecord(s, "taggroup", r);
+        markTagGroupChange(s, c.userId);
         Json g = r.body;
         g["sort"] = r.sort;
         return Reply::ok(g);
@@ -470,6 +516,7 @@ void registerCategoryRoutes(StandinServer& server) {
             putTag(s, c.userId, t);
         }
         deleteRecord(s, "taggroup", g->id);
+        markTagGroupChange(s, c.userId);
         return Reply::ok();
     });
 
@@ -478,7 +525,9 @@ void registerCategoryRoutes(StandinServer& server) {
         if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
         const std::string name = v->value("name", std::string());
         if (name.empty()) return Reply::error(400, "A tag needs a name");
-        const Json groupId = v->value("groupid", Json(nullptr));
+        Json groupId = v->value("groupid", Json(nullptr));
+        // An empty group id is the ungrouped group.
+        if (groupId.is_string() && groupId.get<std::string>().empty()) groupId = nullptr;
         if (!groupId.is_null() && !ownRecord(s, "taggroup", jsonText(groupId), c.userId))
             return Reply::error(30404, "Tag group not found");
         Json t;
@@ -531,6 +580,7 @@ void registerCategoryRoutes(StandinServer& server) {
             r.sort = sort++;
             putRecord(s, "taggroup", r);
         }
+        markTagGroupChange(s, c.userId);
         return Reply::ok();
     });
 
@@ -551,8 +601,22 @@ void registerCategoryRoutes(StandinServer& server) {
         return Reply::ok();
     });
 
-    server.addRoute("currency/listv2", false, [](Call&, Store&) {
-        return Reply::ok(Json{{"list", seedCurrencies()}});
+    server.addRoute("currency/listv2", false, [](Call&, Store& s) {
+        std::lock_guard lock(s.mutex());
+        routes_category_tagcur::ensureCurrencySchema(s);
+        std::map<std::string, Json> changes;
+        for (const Json& row : s.query("SELECT code, price, dropped FROM currency_changes"))
+            changes[row["code"].get<std::string>()] = row;
+        Json list = Json::array();
+        for (Json c : seedCurrencies()) {
+            const auto it = changes.find(c["symbol"].get<std::string>());
+            if (it != changes.end()) {
+                if (it->second["dropped"].get<long long>() != 0) continue;
+                if (it->second["price"].is_number()) c["baseprice"] = it->second["price"];
+            }
+            list.push_back(std::move(c));
+        }
+        return Reply::ok(Json{{"list", list}});
     });
 }
 

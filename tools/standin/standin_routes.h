@@ -43,6 +43,12 @@ void registerBookRoutes(StandinServer& server);
 
 // Category trees, tags and currencies.
 void registerCategoryRoutes(StandinServer& server);
+// The currency list's changes kept in the store: a code's base price, or the code left out.
+void setCurrencyRate(Store& store, const std::string& code, double basePrice);
+void dropCurrency(Store& store, const std::string& code);
+// Time (ms) of the user's last change of a tag or tag group; 0 when none.
+long long lastTagChangeMs(Store& store, const std::string& userId);
+void markTagGroupChange(Store& store, const std::string& userId);
 // The tree of a book as the user sees it, made from the seed when the book has none yet; none
 // when the user may not use the book. Book -1 of a signed-out caller is the fixed tree of
 // "u10001".

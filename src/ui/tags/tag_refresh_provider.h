@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/state/state.h"
+
+// The three counters through which tag screens tell each other to reload. Each lives while a
+// screen watches it; a bump adds 1, and a watcher reloads on every change.
+namespace tag_refresh {
+
+using Counter = StateProvider<int>;
+
+AutoDisposeProvider<Counter>& refreshTagListProvider();
+AutoDisposeProvider<Counter>& refreshArchiveTagProvider();
+AutoDisposeProvider<Counter>& refreshTagsSelectProvider();
+
+// Adds 1 to a counter that is watched; nothing when nobody watches it.
+void bump(AutoDisposeProvider<Counter>& provider);
+// Bumps the tag list, the archived list and the chooser, in this order.
+void refreshAll();
+
+} // namespace tag_refresh
