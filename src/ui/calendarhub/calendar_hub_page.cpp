@@ -345,7 +345,8 @@ void CalendarHubPage::refreshUi() {
     _view->setWeekStart(_weekStart);
     _view->setFocusedDay(_selected.date());
     _view->setDays(_dayMap, _lunar);
-    _title->setDateFilter(DateFilter::newMonthFilter({.month = _selected.date().month(), .year = _selected.date().year()}));
+    _title->setDateFilter(
+        DateFilter::newMonthFilter({.month = _selected.date().month(), .year = _selected.date().year()}));
     _summary->setText(summaryText());
     _dayHeader->setVisible(!_dayBills.isEmpty());
     _dayHeaderLabel->setText(S::of().bill_list_title() + QStringLiteral(" ") + date_utils::date2Short(_selected));

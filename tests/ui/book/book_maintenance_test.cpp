@@ -94,6 +94,8 @@ TEST_F(BookTest, ARefusedOrderChangesNothingOnEitherSide) {
 TEST_F(BookTest, AMembersOrderOfASharedBookSurvivesTheNextList) {
     const QString ann = signIn();
     const Book shared = newServerBook("Shared");
+    const auto before = run(BookListPresenterImpl().loadFromAPI(1));
+    ASSERT_TRUE(before);
     const auto code = run(book_invite::inviteCode(shared.bookid));
     ASSERT_TRUE(code);
     signIn("bo@example.com", "Bo");
@@ -110,7 +112,9 @@ TEST_F(BookTest, AMembersOrderOfASharedBookSurvivesTheNextList) {
     useAccount(ann.toStdString());
     const auto owners = run(BookListPresenterImpl().loadFromAPI(1));
     ASSERT_TRUE(owners);
-    EXPECT_EQ(owners->at(0).bookid, -1);
+    ASSERT_EQ(owners->size(), before->size());
+    for (qsizetype i = 0; i < owners->size(); ++i)
+        EXPECT_EQ(owners->at(i).bookid, before->at(i).bookid) << i;
 }
 
 TEST_F(BookTest, ClearingOneDayRemovesItsLastSecondOnBothSides) {

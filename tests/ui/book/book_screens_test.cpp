@@ -23,6 +23,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
 
 namespace book_screens_test {
 
@@ -88,7 +89,10 @@ TEST_F(BookTest, TappingTheCurrentBookDoesNothingAndAHiddenOneIsRefused) {
     gotoPage(win.root, page);
     ASSERT_TRUE(testenv::waitUntil([&] { return page->loaded() && page->shown().size() == 2; }));
     record({"book.switch"});
-    page->tapBook(page->shown().first()); // the current, initial book
+    const QList<Book> shown = page->shown();
+    const auto current = std::find_if(shown.begin(), shown.end(), [](const Book& b) { return b.bookid == -1; });
+    ASSERT_NE(current, shown.end());
+    page->tapBook(*current); // the current, initial book
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_EQ(win.nav->topContent(), page);
     Book hidden = trip;
