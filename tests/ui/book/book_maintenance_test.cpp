@@ -81,6 +81,8 @@ TEST_F(BookTest, ARefusedOrderChangesNothingOnEitherSide) {
     const Book a = newServerBook("A");
     const Book b = newServerBook("B");
     BookDao().saveAll({a, b});
+    const auto before = run(BookListPresenterImpl().loadFromAPI(1));
+    ASSERT_TRUE(before);
     Book foreign = localBook(9999, "someone", "Not mine");
     for (const QList<Book>& order : {QList<Book>{b, foreign, a}, QList<Book>{b, a, b}}) {
         EXPECT_EQ(run(book_maintenance::saveOrder(order)), book_maintenance::SaveOrder::Refused);
@@ -88,7 +90,9 @@ TEST_F(BookTest, ARefusedOrderChangesNothingOnEitherSide) {
     EXPECT_EQ(BookDao().findByUserAndId(a.bookid, uid)->sort, a.sort);
     const auto listed = run(BookListPresenterImpl().loadFromAPI(1));
     ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->at(1).name, QStringLiteral("A"));
+    ASSERT_EQ(listed->size(), before->size());
+    for (qsizetype i = 0; i < listed->size(); ++i)
+        EXPECT_EQ(listed->at(i).bookid, before->at(i).bookid) << i;
 }
 
 TEST_F(BookTest, AMembersOrderOfASharedBookSurvivesTheNextList) {

@@ -135,7 +135,8 @@ TEST_F(BookTest, ThePickerPreselectsByIdAndTappingTheSelectedBookClearsIt) {
         {.filter = -1, .initialSelectedId = -1, .onSelect = [&](const Book& b, QWidget*) { reported << b.bookid; }});
     gotoPage(win.root, sheet);
     ASSERT_TRUE(testenv::waitUntil([&] { return sheet->items().size() == 2; }));
-    sheet->choose(sheet->items().at(0));
+    for (const Book& b : sheet->items())
+        if (b.bookid == -1) sheet->choose(b); // the selected, initial book
     EXPECT_TRUE(sheet->selection().isEmpty());
     sheet->choose(trip);
     EXPECT_EQ(sheet->selection(), QSet<qint64>{trip.bookid});
