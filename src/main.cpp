@@ -44,5 +44,8 @@ int main(int argc, char* argv[]) {
         detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
                QStringLiteral("crash files"));
     });
-    return app.exec();
+    const int code = app.exec();
+    // Calls still queued run before the application's teardown (see NetworkImageCache).
+    QCoreApplication::sendPostedEvents();
+    return code;
 }
