@@ -44,8 +44,5 @@ int main(int argc, char* argv[]) {
         detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
                QStringLiteral("crash files"));
     });
-    const int code = app.exec();
-    // Calls still queued run before the application's teardown (see NetworkImageCache).
-    QCoreApplication::sendPostedEvents();
-    return code;
+    return app.exec();
 }

@@ -35,9 +35,5 @@ int main(int argc, char** argv) {
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new test_main_impl::ServicesPerTest);
-    const int code = RUN_ALL_TESTS();
-    // Calls still queued run now: run by the application's own teardown, one that drops the last
-    // hold on a network manager locks the event list it is being run from.
-    QCoreApplication::sendPostedEvents();
-    return code;
+    return RUN_ALL_TESTS();
 }
