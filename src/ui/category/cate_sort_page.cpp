@@ -7,14 +7,13 @@
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_views.h"
 #include "ui/common/lazy_load_empty_page.h"
-#include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
+#include "ui/widget/reorder/sort_page_parts.h"
 #include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
@@ -108,19 +107,7 @@ void CateSortPage::load() {
     updateActions();
 }
 
-void CateSortPage::styleRows() {
-    if (!_view) return;
-    const QStringList keys = _view->keys();
-    for (int i = 0; i < keys.size(); ++i) {
-        QWidget* w = _view->rowOf(keys[i]);
-        auto* row = w ? w->findChild<ZVTapRow*>() : nullptr;
-        if (!row) continue;
-        const double top = i == 0 ? metrics::radius::m : 0;
-        const double bottom = i == keys.size() - 1 ? metrics::radius::m : 0;
-        row->setCorners({top, top, bottom, bottom});
-        row->setBottomLine(i != keys.size() - 1);
-    }
-}
+void CateSortPage::styleRows() { sort_page_parts::styleRows(_view); }
 
 void CateSortPage::onReorder(const QStringList& order) {
     QHash<QString, Category> byKey;
@@ -138,24 +125,8 @@ void CateSortPage::onReorder(const QStringList& order) {
 }
 
 void CateSortPage::updateActions() {
-    QList<QWidget*> actions;
-    if (_changed && _saving) {
-        auto* spin = new ActivityIndicator(metrics::size::spinner);
-        spin->setObjectName(QStringLiteral("sortSaving"));
-        actions << spin;
-    } else if (_changed) {
-        QWidget* save =
-            ZVAppBar::buildSimpleBarAction(this, [this] { detach(saveOrders(), QStringLiteral("category screen")); },
-                                           {.title = S::of().common_save(), .titleTextStyle = [] {
-                                                TextStyle s = AppTheme::current().bodyMedium;
-                                                s.color = AppTheme::current().scheme.secondary;
-                                                s.weight = 700;
-                                                return s;
-                                            }()});
-        save->setObjectName(QStringLiteral("sortSave"));
-        actions << save;
-    }
-    _bar->setActions(actions);
+    _bar->setActions(sort_page_parts::saveActions(this, _changed, _saving,
+                                                  [this] { detach(saveOrders(), QStringLiteral("category screen")); }));
 }
 
 QCoro::Task<void> CateSortPage::saveOrders() {

@@ -5,14 +5,13 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/tags/manage/tag_ops_logic.h"
-#include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
+#include "ui/widget/reorder/sort_page_parts.h"
 #include "ui/widget/tag/tag_widget.h"
 #include "utils/crash/detach.h"
 
@@ -79,19 +78,7 @@ void TagSortPageBase::load() {
     updateActions();
 }
 
-void TagSortPageBase::styleRows() {
-    if (!_view) return;
-    const QStringList keys = _view->keys();
-    for (int i = 0; i < keys.size(); ++i) {
-        QWidget* w = _view->rowOf(keys[i]);
-        auto* row = w ? w->findChild<ZVTapRow*>() : nullptr;
-        if (!row) continue;
-        const double top = i == 0 ? metrics::radius::m : 0;
-        const double bottom = i == keys.size() - 1 ? metrics::radius::m : 0;
-        row->setCorners({top, top, bottom, bottom});
-        row->setBottomLine(i != keys.size() - 1);
-    }
-}
+void TagSortPageBase::styleRows() { sort_page_parts::styleRows(_view); }
 
 void TagSortPageBase::onReorder(const QStringList& order) {
     if (order.size() != _keys.size()) return;
@@ -102,24 +89,8 @@ void TagSortPageBase::onReorder(const QStringList& order) {
 }
 
 void TagSortPageBase::updateActions() {
-    QList<QWidget*> actions;
-    if (_changed && _saving) {
-        auto* spin = new ActivityIndicator(metrics::size::spinner);
-        spin->setObjectName(QStringLiteral("sortSaving"));
-        actions << spin;
-    } else if (_changed) {
-        QWidget* save =
-            ZVAppBar::buildSimpleBarAction(this, [this] { detach(this->save(), QStringLiteral("tag sort")); },
-                                           {.title = S::of().common_save(), .titleTextStyle = [] {
-                                                TextStyle s = AppTheme::current().bodyMedium;
-                                                s.color = AppTheme::current().scheme.secondary;
-                                                s.weight = 700;
-                                                return s;
-                                            }()});
-        save->setObjectName(QStringLiteral("sortSave"));
-        actions << save;
-    }
-    _bar->setActions(actions);
+    _bar->setActions(sort_page_parts::saveActions(this, _changed, _saving,
+                                                  [this] { detach(this->save(), QStringLiteral("tag sort")); }));
 }
 
 QCoro::Task<void> TagSortPageBase::save() {
