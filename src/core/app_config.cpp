@@ -172,6 +172,18 @@ QString AppConfig::string(const char* path, const QString& def) {
     return QString::fromStdString(j->get<std::string>());
 }
 
+QString AppConfig::docsHost() {
+    QString host = string("links.docs_host");
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host;
+}
+
+QString AppConfig::docsUrl(const QString& path) {
+    const QString host = docsHost();
+    return host.isEmpty() ? QString() : host + path;
+}
+
 qint64 AppConfig::integer(const char* path, qint64 def) {
     const Json* j = find(path);
     if (!j || !j->is_number()) return def;

@@ -18,6 +18,10 @@ public:
     static qint64 integer(const char* path, qint64 def = 0);
     static QStringList stringList(const char* path);
     static const Json* find(const char* path); // nullptr when absent
+    // The help host ("links.docs_host") without trailing slashes.
+    static QString docsHost();
+    // An article on the help host ("/budget.html"); empty when no host is set.
+    static QString docsUrl(const QString& path);
 
     // Reads the defaults and the override file again.
     static void reload();

@@ -18,12 +18,7 @@ QString webDomain() {
     return v;
 }
 
-QString docsHost() {
-    QString v = AppConfig::string("links.docs_host");
-    while (v.endsWith(QLatin1Char('/')))
-        v.chop(1);
-    return v;
-}
+QString docsHost() { return AppConfig::docsHost(); }
 
 bool openInBrowser(const QString& url) { return functions::openUrl(url, {.beautyUrl = false}); }
 

@@ -44,7 +44,6 @@
 
 #include "utils/log_categories.h"
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 
 void installServices() {
     ports::install(&AccountManager::signedInUser());
@@ -81,8 +80,7 @@ void installScreenParts() {
     });
     // Bill entry: the one door for "Try it out", the desktop actions and later the home page.
     RootHooks::setOpenBillEntry([](QObject* context, int initType) {
-        const QWidget* w = qobject_cast<QWidget*>(context);
-        if (!w) w = QApplication::activeWindow();
+        const QWidget* w = linkContext(context);
         if (!w) {
             qCWarning(lcUi) << "bill entry: no window to open in";
             return;
@@ -135,8 +133,7 @@ void installScreenParts() {
         BillTagsSelectWidget::open(context, {.initTags = chosen, .writeSelection = std::move(onDone)});
     };
     GotoHandler::instance().registerTarget(QStringLiteral("open_currency"), [](QObject* context, const QUrlQuery&) {
-        const QWidget* w = qobject_cast<QWidget*>(context);
-        if (!w) w = QApplication::activeWindow();
+        const QWidget* w = linkContext(context);
         if (!w) return false;
         CurrencyManagePage::show(w);
         return true;

@@ -1,32 +1,23 @@
 #include "ui/account/wechat_auth_helper_logic.h"
 
 #include "core/app_config.h"
-#include "core/clock.h"
 #include "core/global/host_rules.h"
 #include "core/json_input.h"
+#include "ui/account/relay_poll_logic.h"
 #include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 namespace wechat_auth_helper_logic_impl {
 
 QString newState() { return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')); }
 
-QString withSlash(QString host) {
-    if (!host.endsWith(QLatin1Char('/'))) host += QLatin1Char('/');
-    return host;
-}
+using relay_poll::withSlash;
 
 } // namespace wechat_auth_helper_logic_impl
 
@@ -77,34 +68,26 @@ QCoro::Task<void> DesktopWeChatPlugin::poll(QString state) {
         qCWarning(lcUi) << "WeChat sign-in: no usable relay host configured";
         co_return;
     }
-    QNetworkAccessManager nam;
-    const qint64 until = Clock::nowMs() + kPollLimitMs;
-    while (self && self->_state == state && Clock::nowMs() < until) {
-        QNetworkRequest request{QUrl(url)};
-        request.setTransferTimeout(10'000);
-        QNetworkReply* reply = nam.get(request);
-        co_await reply;
-        const QByteArray body = reply->readAll();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        reply->deleteLater();
-        if (!self || self->_state != state) co_return;
-        if (ok) {
-            const nlohmann::ordered_json j = json_input::parse(body, "WeChat relay answer");
-            if (j.is_object() && j.contains("code") && j["code"].is_string() && !j["code"].get<std::string>().empty()) {
-                WeChatAuthResponse r;
-                r.code = QString::fromStdString(j["code"].get<std::string>());
-                r.state = state;
-                r.web = true;
-                self->_state.clear();
-                self->deliver(r);
-                co_return;
-            }
-        }
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(kPollIntervalMs);
-        co_await timer;
-    }
+    // Named first: GCC 12 destroys a temporary held across co_await twice.
+    relay_poll::Options o{.url = url,
+                          .intervalMs = kPollIntervalMs,
+                          .limitMs = kPollLimitMs,
+                          .stillWanted = [self, state] { return self && self->_state == state; },
+                          .take =
+                              [self, state](const QByteArray& body) {
+                                  const nlohmann::ordered_json j = json_input::parse(body, "WeChat relay answer");
+                                  if (!j.is_object() || !j.contains("code") || !j["code"].is_string() ||
+                                      j["code"].get<std::string>().empty())
+                                      return false;
+                                  WeChatAuthResponse r;
+                                  r.code = QString::fromStdString(j["code"].get<std::string>());
+                                  r.state = state;
+                                  r.web = true;
+                                  self->_state.clear();
+                                  self->deliver(r);
+                                  return true;
+                              }};
+    co_await relay_poll::pollUntilAnswered(std::move(o));
 }
 
 WeChatAuthPlugin& desktopWeChatPlugin() {

@@ -1,30 +1,21 @@
 #include "ui/account/weibo_auth_helper_logic.h"
 
 #include "core/app_config.h"
-#include "core/clock.h"
 #include "core/global/host_rules.h"
 #include "core/json_input.h"
+#include "ui/account/relay_poll_logic.h"
 #include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 namespace weibo_auth_helper_logic_impl {
 
-QString withSlash(QString host) {
-    if (!host.endsWith(QLatin1Char('/'))) host += QLatin1Char('/');
-    return host;
-}
+using relay_poll::withSlash;
 
 QString encoded(const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); }
 
@@ -79,34 +70,24 @@ bool WeiboAuthHelper::startAuth() {
 QCoro::Task<void> WeiboAuthHelper::poll(QString state) {
     using namespace weibo_auth_helper_logic_impl;
     QPointer<WeiboAuthHelper> self(this);
-    const QString url = pollUrl(state);
-    QNetworkAccessManager nam;
-    const qint64 until = Clock::nowMs() + kPollLimitMs;
-    while (self && self->_state == state && Clock::nowMs() < until) {
-        QNetworkRequest request{QUrl(url)};
-        request.setTransferTimeout(10'000);
-        QNetworkReply* reply = nam.get(request);
-        co_await reply;
-        const QByteArray body = reply->readAll();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        reply->deleteLater();
-        if (!self || self->_state != state) co_return;
-        if (ok) {
-            const nlohmann::ordered_json j = json_input::parse(body, "Weibo relay answer");
-            std::optional<WeiboAuthResponse> answer;
-            if (j.is_object() && !text(j, "error").isEmpty())
-                answer = WeiboAuthResponse{text(j, "error") == QLatin1String("cancel") ? -1 : 1, {}, {}};
-            else if (j.is_object() && !text(j, "access_token").isEmpty())
-                answer = WeiboAuthResponse{0, text(j, "uid"), text(j, "access_token")};
-            if (answer) {
+    // Named first: GCC 12 destroys a temporary held across co_await twice.
+    relay_poll::Options o{
+        .url = pollUrl(state),
+        .intervalMs = kPollIntervalMs,
+        .limitMs = kPollLimitMs,
+        .stillWanted = [self, state] { return self && self->_state == state; },
+        .take =
+            [self](const QByteArray& body) {
+                const nlohmann::ordered_json j = json_input::parse(body, "Weibo relay answer");
+                std::optional<WeiboAuthResponse> answer;
+                if (j.is_object() && !text(j, "error").isEmpty())
+                    answer = WeiboAuthResponse{text(j, "error") == QLatin1String("cancel") ? -1 : 1, {}, {}};
+                else if (j.is_object() && !text(j, "access_token").isEmpty())
+                    answer = WeiboAuthResponse{0, text(j, "uid"), text(j, "access_token")};
+                if (!answer) return false;
                 self->_state.clear();
                 if (self->_handler) self->_handler(*answer);
-                co_return;
-            }
-        }
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(kPollIntervalMs);
-        co_await timer;
-    }
+                return true;
+            }};
+    co_await relay_poll::pollUntilAnswered(std::move(o));
 }

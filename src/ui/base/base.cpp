@@ -16,6 +16,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -27,6 +28,15 @@ void gotoPage(const QWidget* context, QWidget* page, const QString& routeName) {
         return;
     }
     nav->push(page, routeName);
+}
+
+const QWidget* linkContext(QObject* context) {
+    if (auto* w = qobject_cast<QWidget*>(context)) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && Navigator::of(w)) return w;
+    }
+    return nullptr;
 }
 
 void gotoPageWithRouteName(const QWidget* context, QWidget* page) {

@@ -17,6 +17,9 @@ void gotoPage(const QWidget* context, QWidget* page, const QString& routeName = 
 // Pushes the batch-modify page under the route name "batch_modify_page".
 void gotoPageWithRouteName(const QWidget* context, QWidget* batchModifyPage);
 inline constexpr auto kBatchModifyRouteName = "batch_modify_page";
+// The widget a link target opens its page from: the context when it is a widget, else the active
+// window, else the first visible window with a navigator; nullptr when there is none.
+const QWidget* linkContext(QObject* context);
 
 // Completes with what the page passed when it was popped; nothing when it closed without one.
 QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QWidget* page, QString routeName = {});

@@ -40,10 +40,4 @@ void BillFlagLogic::onCloseConfirmed() {
     _on = false;
 }
 
-QString BillFlagLogic::helpUrl() {
-    QString host = AppConfig::string("links.docs_host");
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    if (host.isEmpty()) return {};
-    return host + QString::fromLatin1(kHelpPath);
-}
+QString BillFlagLogic::helpUrl() { return AppConfig::docsUrl(QString::fromLatin1(kHelpPath)); }

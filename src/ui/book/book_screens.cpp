@@ -9,15 +9,13 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
-#include <QtWidgets/QApplication>
 
 namespace book_screens {
 
 void install() {
     home_routes::registerOpener(QStringLiteral("book_list"), [](QWidget* c) { BookListPage::start(c); });
     GotoHandler::instance().registerTarget(QStringLiteral("open_book"), [](QObject* context, const QUrlQuery&) {
-        const QWidget* w = qobject_cast<QWidget*>(context);
-        if (!w) w = QApplication::activeWindow();
+        const QWidget* w = linkContext(context);
         if (!w) {
             qCWarning(lcUi) << "book list: no window to open in";
             return false;

@@ -29,7 +29,6 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedLayout>
@@ -41,15 +40,6 @@ constexpr const char* kHelpPath = "/budget.html";
 constexpr const char* kGuideKey = "show_budget_guide2";
 
 QString what() { return QStringLiteral("budget screen"); }
-
-const QWidget* pageContext(QObject* context) {
-    if (auto* w = qobject_cast<QWidget*>(context)) return w;
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible()) return w;
-    }
-    return nullptr;
-}
 
 TextFieldDialogOptions amountDialog() {
     return {.inputFormatters = ZVMoneyFormatter::getInputFormatterForMoney(2, 12),
@@ -75,20 +65,14 @@ void BudgetManagePage::install() {
         return new BudgetManagePage(args.period);
     });
     GotoHandler::instance().registerTarget(QStringLiteral("open_budget"), [](QObject* context, const QUrlQuery&) {
-        const QWidget* where = pageContext(context);
+        const QWidget* where = linkContext(context);
         if (!where) return false;
         gotoPage(where, new BudgetManagePage);
         return true;
     });
 }
 
-QString BudgetManagePage::helpUrl() {
-    QString host = AppConfig::string("links.docs_host");
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    if (host.isEmpty()) return {};
-    return host + QString::fromLatin1(kHelpPath);
-}
+QString BudgetManagePage::helpUrl() { return AppConfig::docsUrl(QString::fromLatin1(kHelpPath)); }
 
 bool BudgetManagePage::showingPlaceholder() const { return _stack->currentWidget() == _placeholder; }
 

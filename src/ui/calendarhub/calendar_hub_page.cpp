@@ -439,7 +439,8 @@ void registerRoutes() {
     home_routes::setCalendarOpener(
         [](QWidget* context, int year, int month) { gotoPage(context, new CalendarHubPage(year, month)); });
     GotoHandler::instance().registerTarget(QStringLiteral("open_calendar"), [](QObject* context, const QUrlQuery&) {
-        const QWidget* w = qobject_cast<const QWidget*>(context);
+        const QWidget* w = linkContext(context);
+        if (!w) return false;
         gotoPage(w, new CalendarHubPage(0, 0));
         return true;
     });

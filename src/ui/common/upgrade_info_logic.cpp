@@ -64,10 +64,7 @@ QList<ChangeLogRow> rows(const std::optional<VersionLog>& log) {
 QString articleAddress(const QString& url) {
     QString address = url;
     if (address.startsWith(QLatin1Char('/'))) {
-        QString host = AppConfig::string("links.docs_host");
-        while (host.endsWith(QLatin1Char('/')))
-            host.chop(1);
-        address = host + address;
+        address = AppConfig::docsHost() + address;
     }
     return PackageUtils::beautyWebUrl(address);
 }

@@ -14,7 +14,6 @@
 #include "ui/widget/elided_label.h"
 
 #include <QtCore/QUrlQuery>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -24,16 +23,6 @@ QString siteUrl() {
     const QString domain = AppConfig::string("links.web_domain");
     if (domain.isEmpty() || domain.contains(QStringLiteral("://"))) return domain;
     return QStringLiteral("https://") + domain;
-}
-
-// The navigator a link opens its page on: the context's, else the active window's.
-const QWidget* pageContext(QObject* context) {
-    if (auto* w = qobject_cast<QWidget*>(context)) return w;
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && Navigator::of(w)) return w;
-    }
-    return nullptr;
 }
 
 } // namespace webview_page_impl
@@ -127,7 +116,7 @@ void BaseWebViewPage::_onBack() {
 bool WebViewPage::openFromLink(QObject* context, const QUrlQuery& query) {
     const QString url = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
     if (url.isEmpty()) return true;
-    const QWidget* where = webview_page_impl::pageContext(context);
+    const QWidget* where = linkContext(context);
     if (!where || !Navigator::of(where)) return false;
     WebViewPageArgs args;
     args.siteUrl = webview_page_impl::siteUrl();

@@ -19,7 +19,6 @@
 #include "ui/widget/zv_switch_widget.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -109,12 +108,11 @@ void BillShowSettingPage::refresh() {
     }
 }
 
-void BillShowSettingPage::open(QWidget* context) { gotoPage(context, new BillShowSettingPage); }
+void BillShowSettingPage::open(const QWidget* context) { gotoPage(context, new BillShowSettingPage); }
 
 void BillShowSettingPage::registerLink() {
     GotoHandler::instance().registerTarget(QStringLiteral("bill_show"), [](QObject* context, const QUrlQuery&) {
-        QWidget* w = qobject_cast<QWidget*>(context);
-        if (!w) w = QApplication::activeWindow();
+        const QWidget* w = linkContext(context);
         if (!w || !Navigator::of(w)) return false;
         open(w);
         return true;

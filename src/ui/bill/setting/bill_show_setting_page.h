@@ -16,7 +16,7 @@ class BillShowSettingPage : public BasePage {
 public:
     explicit BillShowSettingPage(QWidget* parent = nullptr);
     // Pushed as a page of its own.
-    static void open(QWidget* context);
+    static void open(const QWidget* context);
     // The in-app link "bill_show" opens it until the settings page hosts it as a pane.
     static void registerLink();
 

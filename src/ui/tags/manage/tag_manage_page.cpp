@@ -397,14 +397,10 @@ void TagListState::_showTagOption(const Tag& tag) {
           .onTap =
               [self, tag] {
                   if (!self) return;
-                  auto route = std::make_shared<int>(0);
-                  *route = EditTagDialog::open(
-                      self, {.tag = tag, .onConfirm = [self, tag, route](const QString& name, const QColor& color) {
-                                 if (!self) return;
-                                 if (auto* nav = Navigator::of(self)) nav->closeRoute(*route);
-                                 detach(self->_doAddNewTag(tag.groupid, name, tag_ops::colorToHex(color), tag, true),
-                                        QStringLiteral("tag edit"));
-                             }});
+                  tag_screens::editTag(self, tag, [self, tag](const QString& name, const QString& hex) {
+                      if (self)
+                          detach(self->_doAddNewTag(tag.groupid, name, hex, tag, true), QStringLiteral("tag edit"));
+                  });
               }},
          {.text = S::of().common_sort(),
           .onTap =
@@ -506,21 +502,15 @@ void ArchiveTagPage::_showArchivedOption(const Tag& tag) {
           .onTap =
               [self, tag] {
                   if (!self) return;
-                  auto route = std::make_shared<int>(0);
-                  *route = EditTagDialog::open(
-                      self, {.tag = tag, .onConfirm = [self, tag, route](const QString& name, const QColor& color) {
-                                 if (!self) return;
-                                 if (auto* nav = Navigator::of(self)) nav->closeRoute(*route);
-                                 QPointer<ArchiveTagPage> page(self);
-                                 detach(
-                                     [](QPointer<ArchiveTagPage> page, Tag tag, QString name,
-                                        QString color) -> QCoro::Task<void> {
-                                         RouteHandle loading = page ? ::showLoadingDialog(page) : RouteHandle();
-                                         co_await tag_ops::submitTag(tag.groupid, name, color, tag);
-                                         if (loading.isOpen()) loading.close();
-                                     }(page, tag, name, tag_ops::colorToHex(color)),
-                                     QStringLiteral("archived tag edit"));
-                             }});
+                  tag_screens::editTag(self, tag, [self, tag](const QString& name, const QString& hex) {
+                      detach(
+                          [](QPointer<ArchiveTagPage> page, Tag tag, QString name, QString color) -> QCoro::Task<void> {
+                              RouteHandle loading = page ? ::showLoadingDialog(page) : RouteHandle();
+                              co_await tag_ops::submitTag(tag.groupid, name, color, tag);
+                              if (loading.isOpen()) loading.close();
+                          }(self, tag, name, hex),
+                          QStringLiteral("archived tag edit"));
+                  });
               }},
          {.text = S::of().common_delete(),
           .onTap =
@@ -608,6 +598,17 @@ void askDeleteTag(const QWidget* context, std::function<void()> onConfirmed) {
                 S::of().asset_delete_confirm(), [ctx, onConfirmed] {
                     if (ctx) showConfirmCodeDialog(ctx, onConfirmed);
                 });
+}
+
+void editTag(QWidget* context, const Tag& tag, std::function<void(const QString&, const QString&)> onConfirm) {
+    QPointer<QWidget> ctx(context);
+    auto route = std::make_shared<int>(0);
+    *route = EditTagDialog::open(
+        context, {.tag = tag, .onConfirm = [ctx, route, onConfirm](const QString& name, const QColor& color) {
+                      if (!ctx) return;
+                      if (auto* nav = Navigator::of(ctx)) nav->closeRoute(*route);
+                      onConfirm(name, tag_ops::colorToHex(color));
+                  }});
 }
 
 void openStatOfTag(const QWidget*, const Tag&) { functions::toast(S::of().not_support()); }

@@ -176,6 +176,8 @@ void openGroupSort(const QWidget* context);
 void openTagSort(const QWidget* context, const std::optional<QString>& groupId);
 // The delete-tag questions (dialog, then the code); onConfirmed runs after both.
 void askDeleteTag(const QWidget* context, std::function<void()> onConfirmed);
+// The edit dialog for a tag; on confirm it closes and hands over the name and the colour as hex.
+void editTag(QWidget* context, const Tag& tag, std::function<void(const QString& name, const QString& hex)> onConfirm);
 void openStatOfTag(const QWidget* context, const Tag& tag);
 void openStatOfGroup(const QWidget* context, const TagGroup& group);
 } // namespace tag_screens
