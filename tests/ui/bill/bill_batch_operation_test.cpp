@@ -69,12 +69,16 @@ struct FakeOperationView : IBillBatchOperationView {
     void closeLoading() override { --loadingOpen; }
     QCoro::Task<std::optional<QString>> pickFolder() override {
         log << "pick";
-        co_return folder;
+        const std::optional<QString> picked = folder; // a copy: the member stays for the next call
+        co_return picked;
     }
     void showImageChoice(QStringList keys) override { log << "choice:" + keys.join(','); }
     QCoro::Task<QString> imageFile(QString url) override {
         for (auto it = files.begin(); it != files.end(); ++it)
-            if (url.contains(it.key())) co_return it.value();
+            if (url.contains(it.key())) {
+                const QString file = it.value();
+                co_return file;
+            }
         co_return QString();
     }
     void openModifyPage(int count, QList<Bill> bills) override {

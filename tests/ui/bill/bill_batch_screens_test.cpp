@@ -1,5 +1,6 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
+#include "core/api_configs.h"
 #include "support/screenshot_forms.h"
 #include "sync/sync_fixture.h"
 #include "ui/base/base.h"
@@ -158,7 +159,8 @@ TEST_F(BillBatchScreensTest, EndToEndLongPressTickModifyAndSave) {
     auto* warn = win.nav->topContent()->findChild<QPushButton*>("dialogConfirm");
     ASSERT_TRUE(warn);
     QTest::mouseClick(warn, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win.window->findChild<BillBatchModifyPage*>() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.window->findChild<BillBatchModifyPage*>() != nullptr; }, 5000))
+        << Toast::last().text.toStdString() << " depth " << win.nav->depth();
     auto* page = win.window->findChild<BillBatchModifyPage*>();
     KitWindow::settle();
     EXPECT_TRUE(billBatchProvider()->state().isSelectionMode()); // the modify page keeps it
@@ -213,6 +215,7 @@ TEST_F(BillBatchScreensTest, ModifyRowsClearOnlyChosenValues) {
     gotoPageWithRouteName(win.root, page);
     KitWindow::settle();
     using F = BillBatchModifyPage::Field;
+    EXPECT_EQ(page->row(F::Tags), nullptr); // tags are off for this user
     const int before = Toast::shownCount();
     page->clearField(F::Time); // unchanged: nothing, no toast
     EXPECT_EQ(Toast::shownCount(), before);
@@ -267,6 +270,7 @@ TEST_F(BillBatchScreensTest, Screenshots) {
         }
         {
             KitWindow win(s.w, s.h);
+            UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
             auto* page = new BillBatchModifyPage(3, bills.mid(0, 3));
             gotoPageWithRouteName(win.root, page);
             QTest::qWait(300);
@@ -291,6 +295,7 @@ TEST_F(BillBatchScreensTest, Screenshots) {
             const QString filled = shot("modify_filled", theme, s);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), filled)), "")
                 << filled.toStdString();
+            UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 0);
         }
     });
 }

@@ -176,7 +176,7 @@ QCoro::Task<Outcome> save(QList<Bill> bills, Choices c) {
     send(events::billMainRefreshLocal);
     send(events::billEdit, std::optional<Bill>());
     detach([]() -> QCoro::Task<void> { co_await dataSyncerV2().startSync(); }(), QStringLiteral("batch modify sync"));
-    UserLogDao().insertOrReplace(UserLog::newBatchModifyBillLog(ids, values));
+    UserLogDao::write(UserLog::newBatchModifyBillLog(ids, values));
     if (!writeError.isEmpty()) co_return Outcome{Outcome::Kind::Failed, writeError};
     co_return Outcome{};
 }
