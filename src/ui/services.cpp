@@ -19,6 +19,8 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/bill_doors.h"
+#include "ui/bill/list/bill_list_by_filter_sheet.h"
+#include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
@@ -141,4 +143,7 @@ void installScreenParts() {
     });
     // Search: the "search" menu page and link.
     SearchPage::install();
+    // Filtered bill lists: the budget card's flag sheet and the "import_pack" link.
+    bill_list_sheets::install();
+    BillListByImportPack::install();
 }

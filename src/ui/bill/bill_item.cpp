@@ -183,15 +183,20 @@ BillRowContent BillItemDelegate::contentOf(const BillListRow& row) const {
 }
 
 namespace bill_item_impl {
-const BillListRow* rowOf(const QModelIndex& index) {
-    const auto* model = qobject_cast<const BillListModel*>(index.model());
-    return model ? model->rowAt(index.row()) : nullptr;
+std::optional<BillListRow> rowOf(const QModelIndex& index) {
+    if (const auto* model = qobject_cast<const BillListModel*>(index.model())) {
+        const BillListRow* row = model->rowAt(index.row());
+        return row ? std::optional<BillListRow>(*row) : std::nullopt;
+    }
+    const auto* bill = reinterpret_cast<const Bill*>(index.data(BillItemDelegate::BillPointerRole).value<quintptr>());
+    if (!bill || !index.model()) return std::nullopt;
+    return BillListRow{.bill = bill, .isLastInGroup = index.row() + 1 == index.model()->rowCount(index.parent())};
 }
 constexpr int kCardInset = metrics::space::m;
 } // namespace bill_item_impl
 
 QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const BillListRow* row = rowOf(index);
+    const std::optional<BillListRow> row = rowOf(index);
     int h = bill_item_paint::dataErrorHeight();
     if (row && row->isGroup())
         h = bill_item_paint::groupHeaderHeight(bill_item_logic::buildBillGroup(*row->group));
@@ -202,7 +207,7 @@ QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     rememberView(_views, option.widget);
-    const BillListRow* row = rowOf(index);
+    const std::optional<BillListRow> row = rowOf(index);
     const QRect card = option.rect.adjusted(kCardInset, 0, -kCardInset, 0);
     const bool canClick = _o.canClick && !_selection.on;
     const bool hovered = (option.state & QStyle::State_MouseOver) && canClick;

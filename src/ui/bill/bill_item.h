@@ -90,6 +90,11 @@ public:
         bool editable = true;
         bool inAssetList = false;
     };
+    // A model other than BillListModel hands its flat rows' bills under this role, as the
+    // address of a Bill (quintptr) that lives while the row does; its last row ends the card.
+    static constexpr int BillPointerRole = Qt::UserRole + 64;
+    static QVariant billPointer(const Bill& bill) { return QVariant::fromValue(reinterpret_cast<quintptr>(&bill)); }
+
     explicit BillItemDelegate(QObject* parent = nullptr) : BillItemDelegate(Options{}, parent) {}
     explicit BillItemDelegate(Options o, QObject* parent = nullptr);
 

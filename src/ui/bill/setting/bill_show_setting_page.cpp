@@ -19,6 +19,7 @@
 #include "ui/widget/zv_switch_widget.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 

@@ -140,7 +140,8 @@ protected:
         co_return local;
     }
 
-    void onGetData(const std::optional<QList<Item>>& list) {
+    // Takes a loaded list (none is ignored); a sheet may filter it before handing it on.
+    virtual void onGetData(const std::optional<QList<Item>>& list) {
         if (!list) return;
         _items = *list;
         rebuild();
