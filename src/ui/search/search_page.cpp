@@ -57,14 +57,6 @@ SearchPage::BatchPanelBuilder& batchPanelBuilder() {
 
 QString what() { return QStringLiteral("search page"); }
 
-const QWidget* linkContext(QObject* context) {
-    if (auto* w = qobject_cast<QWidget*>(context)) return w;
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) return w;
-    return nullptr;
-}
-
 void dropTextFocus() {
     if (QWidget* f = QApplication::focusWidget(); f && f->inherits("QLineEdit")) f->clearFocus();
 }
