@@ -11,29 +11,18 @@
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
+#include "ui/bill/batch/bill_batch_operation_logic.h"
 #include "ui/category/manage_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace book_maintenance_impl {
 
 QString userId() { return AccountManager::instance().getLoginUserId(); }
-
-// A push of the waiting bills, after the run that is going on when there is one.
-QCoro::Task<bool> pushWaiting() {
-    DataSyncerV2& syncer = dataSyncerV2();
-    for (int tries = 0; tries < 3; ++tries) {
-        if (co_await syncer.startPush()) co_return true;
-        if (!syncer.syncing()) co_return false;
-        co_await qCoro(&syncer, &DataSyncerV2::runEnded);
-    }
-    co_return false;
-}
 
 } // namespace book_maintenance_impl
 
@@ -112,7 +101,7 @@ std::optional<QString> migrateError(const std::optional<Book>& source, const std
 QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     const QString uid = userId();
     // What waits locally reaches the server before it moves the book's bills.
-    if (!co_await book_maintenance_impl::pushWaiting()) {
+    if (!co_await bill_batch_operation_logic::pushWaitingBills()) {
         qCWarning(lcUi) << "book migration: the waiting bills could not be pushed first";
         co_return false;
     }

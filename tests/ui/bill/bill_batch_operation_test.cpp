@@ -527,6 +527,24 @@ TEST_F(BillBatchServerTest, ARefusedDeleteKeepsRowsAndSelection) {
     EXPECT_TRUE(server->requests().empty());
 }
 
+TEST_F(BillBatchServerTest, AFailedLocalDeleteAfterTheServerIsNoSuccess) {
+    storeAndPush({bill(0, 5, 25)});
+    const QList<Bill> selection = {own(bill(0, 5, 25), uid)};
+    select(selection);
+    DBProvider::db().database().execute(
+        "CREATE TRIGGER refuse BEFORE DELETE ON user_bill BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    FakeOperationView view;
+    BillBatchOperationPresenter p(&view);
+    BatchEvents events;
+    EXPECT_FALSE(QCoro::waitFor(p.executeDelete(selection)));
+    EXPECT_TRUE(serverLive().empty()); // the server took it
+    EXPECT_TRUE(Toast::last().text.startsWith("Operation failed")) << Toast::last().text.toStdString();
+    EXPECT_NE(Toast::last().text, "Deleted successfully");
+    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force", "bill.main_refresh_local", "bill.delete"}));
+    EXPECT_TRUE(billBatchProvider()->state().isSelectionMode());
+    EXPECT_EQ(view.loadingOpen, 0);
+}
+
 TEST_F(BillBatchServerTest, AWaitingEditSurvivesABatchModify) {
     addServerBook(77);
     server->store().run("INSERT INTO categories (id, tree, bookid, owner, type, name, icon, sort, editable, "
@@ -544,7 +562,13 @@ TEST_F(BillBatchServerTest, AWaitingEditSurvivesABatchModify) {
     const QList<Bill> selection = {*BillDao().findById(30), *BillDao().findById(31)};
     const mod::Outcome out = QCoro::waitFor(mod::save(selection, c));
     ASSERT_TRUE(out.done()) << out.error.toStdString();
-    EXPECT_EQ(requestCount("bill/syncall"), 1); // the waiting edit went first
+    // The waiting edit went first.
+    std::vector<std::string> paths;
+    for (const auto& r : server->requests())
+        if (r.path == "bill/syncall" || r.path == "billbatch/modify") paths.push_back(r.path);
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths.front(), "bill/syncall");
+    EXPECT_EQ(paths.back(), "billbatch/modify");
     ASSERT_TRUE(fullSync());
     const std::optional<Bill> after = BillDao().findById(30);
     ASSERT_TRUE(after);

@@ -4,6 +4,8 @@
 #include "bean/category.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
+#include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
@@ -213,4 +215,32 @@ TEST_F(DesktopHomeTest, TheDesktopHomeHoldsTheDashboardAndTheList) {
     KitWindow::settle();
     // The dashboard takes 5 parts of the width against the list's 3.
     EXPECT_NEAR(double(dash->width()) / list->width(), 5.0 / 3.0, 0.1);
+}
+
+TEST_F(DesktopHomeTest, AHeldPressOnABillStartsSelectionWithTheBarBelowTheList) {
+    fillMonth(1);
+    KitWindow w(1200, 700);
+    auto* list = new MainBillListForPC;
+    w.nav->setRootPage(inListColumn(list));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    auto* bar = list->findChild<BillBatchOperationPanel*>();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    QList<int> billRows;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (const BillListRow* row = list->model()->rowAt(r); row && row->bill) billRows << r;
+    ASSERT_EQ(billRows.size(), 2);
+    ASSERT_TRUE(list->list()->options().onItemLongPress);
+
+    list->list()->options().onItemLongPress(billRows[0]);
+    KitWindow::settle();
+    EXPECT_TRUE(bar->isVisible());
+    list->list()->options().onItemClick(billRows[1]); // ticks instead of opening the bill
+    KitWindow::settle();
+    EXPECT_EQ(billBatchProvider()->state().selectedCount(), 2);
+    EXPECT_EQ(bar->countLabel()->text(), " 2 ");
+    billBatchProvider()->exitSelectionMode();
+    KitWindow::settle();
+    EXPECT_FALSE(bar->isVisible());
 }

@@ -20,25 +20,9 @@
 
 namespace bill_batch_modify_logic_impl {
 
-// Closes the loading dialog when the save leaves its scope, whatever the path.
-class ModifyLoadingScope {
-public:
-    explicit ModifyLoadingScope(IBillBatchModifyView* view) : _view(view) { _view->showLoading(); }
-    ~ModifyLoadingScope() { close(); }
-    void close() {
-        if (_view) _view->closeLoading();
-        _view = nullptr;
-    }
-    ModifyLoadingScope(const ModifyLoadingScope&) = delete;
-    ModifyLoadingScope& operator=(const ModifyLoadingScope&) = delete;
-
-private:
-    IBillBatchModifyView* _view;
-};
-
 // Writes the chosen values into the stored copy of every selected bill, one after the other.
-// Empty when every write went through, else the reason.
-QString updateLocalCache(const QList<Bill>& bills, const bill_batch_modify_logic::Choices& c) {
+// None when every write went through, else the reason (empty when not known).
+std::optional<QString> updateLocalCache(const QList<Bill>& bills, const bill_batch_modify_logic::Choices& c) {
     BillDao dao;
     for (const Bill& selected : bills) {
         if (selected.type == Bill::BaoXiaoPack) continue;
@@ -47,13 +31,13 @@ QString updateLocalCache(const QList<Bill>& bills, const bill_batch_modify_logic
         if (!stored) continue; // not kept here: the next pull brings it
         bill_batch_modify_logic::applyTo(*stored, c);
         try {
-            if (!dao.update(*stored)) return QStringLiteral("bill %1 not written").arg(selected.id);
+            if (!dao.update(*stored)) return QString();
         } catch (const std::exception& e) {
             qCWarning(lcDb) << "batch modify: a bill could not be written:" << e.what();
             return QString::fromUtf8(e.what());
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace bill_batch_modify_logic_impl
@@ -171,13 +155,13 @@ QCoro::Task<Outcome> save(QList<Bill> bills, Choices c) {
     const APIResult result = co_await BillBatchAPI().modify(BeanEnv::loginUserId(), ids, values);
     if (!result.isSuccess()) co_return Outcome{Outcome::Kind::Refused, {}};
 
-    const QString writeError = bill_batch_modify_logic_impl::updateLocalCache(bills, c);
+    const std::optional<QString> writeError = bill_batch_modify_logic_impl::updateLocalCache(bills, c);
     send(events::assetRefreshForce);
     send(events::billMainRefreshLocal);
     send(events::billEdit, std::optional<Bill>());
     detach([]() -> QCoro::Task<void> { co_await dataSyncerV2().startSync(); }(), QStringLiteral("batch modify sync"));
     UserLogDao::write(UserLog::newBatchModifyBillLog(ids, values));
-    if (!writeError.isEmpty()) co_return Outcome{Outcome::Kind::Failed, writeError};
+    if (writeError) co_return Outcome{Outcome::Kind::Failed, *writeError};
     co_return Outcome{};
 }
 
@@ -202,7 +186,7 @@ void BillBatchModifyPresenter::onSave() {
 
 QCoro::Task<bool> BillBatchModifyPresenter::executeSave() {
     using Kind = bill_batch_modify_logic::Outcome::Kind;
-    bill_batch_modify_logic_impl::ModifyLoadingScope loading(_view);
+    bill_batch_operation_logic::LoadingScope loading(_view);
     bill_batch_modify_logic::Outcome outcome;
     try {
         outcome = co_await bill_batch_modify_logic::save(_bills, _choices);
@@ -214,7 +198,9 @@ QCoro::Task<bool> BillBatchModifyPresenter::executeSave() {
     loading.close();
     if (outcome.kind == Kind::Refused) co_return false; // the request layer showed the server's message
     if (outcome.kind == Kind::Failed) {
-        functions::toast(S::of().batch_modify_failed() + QStringLiteral("：") + outcome.error);
+        functions::toast(outcome.error.isEmpty()
+                             ? S::of().batch_modify_failed()
+                             : S::of().batch_modify_failed() + QStringLiteral("：") + outcome.error);
         co_return false;
     }
     _selection->exitSelectionMode();

@@ -7,6 +7,7 @@
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/base/platform_utils.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/billflag/bill_flag_dialog.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/category/choose_category_sheet.h"
@@ -430,8 +431,7 @@ void BillBatchModifyPage::askCode(QString title, QString msgPrefix, std::functio
 
 void BillBatchModifyPage::showLoading() {
     closeLoading();
-    const RouteHandle handle = showLoadingDialog(this, {}, {.cancelOnTouchOutSide = false});
-    _closeLoading = [handle] { handle.close(); };
+    _closeLoading = bill_batch_ui::openLoading(this);
 }
 
 void BillBatchModifyPage::closeLoading() {

@@ -40,17 +40,6 @@ int waitingCount(const QList<qint64>& ids) {
     return n;
 }
 
-// One push after the run that is going on, when there is one.
-QCoro::Task<bool> pushOnce() {
-    DataSyncerV2& syncer = dataSyncerV2();
-    for (int tries = 0; tries < 3; ++tries) {
-        if (co_await syncer.startPush()) co_return true;
-        if (!syncer.syncing()) co_return false;
-        co_await qCoro(&syncer, &DataSyncerV2::runEnded);
-    }
-    co_return false;
-}
-
 void zipDiscard(zip_t* archive, const QString& path) {
     zip_discard(archive);
     QFile::remove(path);
@@ -184,11 +173,21 @@ bool writeZip(const QString& zipPath, const QStringList& files, QString* error) 
     return true;
 }
 
+QCoro::Task<bool> pushWaitingBills() {
+    DataSyncerV2& syncer = dataSyncerV2();
+    for (int tries = 0; tries < 3; ++tries) {
+        if (co_await syncer.startPush()) co_return true;
+        if (!syncer.syncing()) co_return false;
+        co_await qCoro(&syncer, &DataSyncerV2::runEnded);
+    }
+    co_return false;
+}
+
 QCoro::Task<Outcome> pushWaitingOf(QList<Bill> bills) {
     using namespace bill_batch_operation_logic_impl;
     const QList<qint64> ids = storedIds(bills);
     if (ids.isEmpty() || waitingCount(ids) == 0) co_return Outcome{};
-    const bool pushed = co_await pushOnce();
+    const bool pushed = co_await pushWaitingBills();
     if (!pushed || waitingCount(ids) > 0) {
         qCWarning(lcSync) << "batch: waiting bills of the selection could not be pushed first";
         co_return Outcome{Outcome::Kind::Failed, S::of().batch_push_failed()};
@@ -215,7 +214,7 @@ QCoro::Task<Outcome> deleteBills(QList<Bill> bills) {
             QList<qint64> check;
             for (const QVariant& v : local)
                 check << v.toLongLong();
-            if (!BillDao().rawRowsOf(check).isEmpty()) out = {Outcome::Kind::Failed, QStringLiteral("not deleted")};
+            if (!BillDao().rawRowsOf(check).isEmpty()) out = {Outcome::Kind::Failed, {}};
         }
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "batch delete: the local rows could not be deleted:" << e.what();

@@ -50,8 +50,29 @@ bool writeZip(const QString& zipPath, const QStringList& files, QString* error);
 struct Outcome {
     enum class Kind { Done, Refused, Failed };
     Kind kind = Kind::Done;
-    QString error; // Failed: why
+    QString error; // Failed: why, when known
     bool done() const { return kind == Kind::Done; }
+};
+
+// A push of the waiting bills, after the run that is going on when there is one; false when it
+// fails.
+QCoro::Task<bool> pushWaitingBills();
+
+// Closes a view's loading dialog when a flow leaves its scope, whatever the path.
+template <class View>
+class LoadingScope {
+public:
+    explicit LoadingScope(View* view) : _view(view) { _view->showLoading(); }
+    ~LoadingScope() { close(); }
+    void close() {
+        if (_view) _view->closeLoading();
+        _view = nullptr;
+    }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    View* _view;
 };
 
 // Pushes the bills among these that wait to be uploaded and awaits it; Failed when the push

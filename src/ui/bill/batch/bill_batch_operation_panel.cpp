@@ -130,10 +130,14 @@ void BillBatchOperationPanel::askCode(QString title, QString msgPrefix, std::fun
     showConfirmCodeDialog(this, std::move(onConfirmed), {.msgPrefix = std::move(msgPrefix), .title = std::move(title)});
 }
 
+std::function<void()> bill_batch_ui::openLoading(const QWidget* context) {
+    const RouteHandle handle = showLoadingDialog(context, {}, {.cancelOnTouchOutSide = false});
+    return [handle] { handle.close(); };
+}
+
 void BillBatchOperationPanel::showLoading() {
     closeLoading();
-    const RouteHandle handle = showLoadingDialog(this, {}, {.cancelOnTouchOutSide = false});
-    _closeLoading = [handle] { handle.close(); };
+    _closeLoading = bill_batch_ui::openLoading(this);
 }
 
 void BillBatchOperationPanel::closeLoading() {

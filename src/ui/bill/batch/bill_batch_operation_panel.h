@@ -51,3 +51,9 @@ private:
     QLabel* _count = nullptr;
     std::function<void()> _closeLoading;
 };
+
+namespace bill_batch_ui {
+// The modal loading dialog of the batch screens, not closed by a tap outside; the returned
+// function closes it.
+std::function<void()> openLoading(const QWidget* context);
+} // namespace bill_batch_ui

@@ -18,22 +18,6 @@
 
 namespace bill_batch_operation_presenter_impl {
 
-// Closes the loading dialog when the flow leaves its scope, whatever the path.
-class LoadingScope {
-public:
-    explicit LoadingScope(IBillBatchOperationView* view) : _view(view) { _view->showLoading(); }
-    ~LoadingScope() { close(); }
-    void close() {
-        if (_view) _view->closeLoading();
-        _view = nullptr;
-    }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-private:
-    IBillBatchOperationView* _view;
-};
-
 QDate today() { return QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date(); }
 
 bool copyInto(const QString& source, const QString& target) {
@@ -43,7 +27,6 @@ bool copyInto(const QString& source, const QString& target) {
 
 } // namespace bill_batch_operation_presenter_impl
 
-using bill_batch_operation_presenter_impl::LoadingScope;
 namespace logic = bill_batch_operation_logic;
 
 BillBatchOperationPresenter::BillBatchOperationPresenter(IBillBatchOperationView* view,
@@ -74,7 +57,7 @@ QCoro::Task<void> BillBatchOperationPresenter::onDelete(QList<Bill> bills) {
 }
 
 QCoro::Task<bool> BillBatchOperationPresenter::executeDelete(QList<Bill> bills) {
-    LoadingScope loading(_view);
+    bill_batch_operation_logic::LoadingScope loading(_view);
     logic::Outcome outcome;
     try {
         outcome = co_await logic::deleteBills(bills);
@@ -87,7 +70,9 @@ QCoro::Task<bool> BillBatchOperationPresenter::executeDelete(QList<Bill> bills) 
     switch (outcome.kind) {
     case logic::Outcome::Kind::Refused: co_return false; // the request layer showed the server's message
     case logic::Outcome::Kind::Failed:
-        functions::toast(S::of().common_operation_failed() + QLatin1Char(' ') + outcome.error);
+        functions::toast(outcome.error.isEmpty()
+                             ? S::of().common_operation_failed()
+                             : S::of().common_operation_failed() + QLatin1Char(' ') + outcome.error);
         co_return false;
     case logic::Outcome::Kind::Done: break;
     }
@@ -106,7 +91,7 @@ void BillBatchOperationPresenter::onDownloadAllImages(const QList<Bill>& bills) 
 }
 
 QCoro::Task<void> BillBatchOperationPresenter::goSaveAllImages(QStringList keys) {
-    LoadingScope loading(_view);
+    bill_batch_operation_logic::LoadingScope loading(_view);
     const std::optional<QString> folder = co_await _view->pickFolder();
     if (!folder || folder->isEmpty()) {
         loading.close();
@@ -149,7 +134,7 @@ QCoro::Task<bool> BillBatchOperationPresenter::saveSingleImage(QString key, int 
 }
 
 QCoro::Task<void> BillBatchOperationPresenter::goSaveAsZip(QStringList keys) {
-    LoadingScope loading(_view);
+    bill_batch_operation_logic::LoadingScope loading(_view);
     // A folder of this run alone, removed with this scope on every path: files of an earlier
     // failed run never reach this archive.
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("Zelvo-imgs-XXXXXX")));
