@@ -1,4 +1,6 @@
 #include "bean/billlist/bill_list_model.h"
+#include "ui/bill/batch/bill_batch_list_binding.h"
+#include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/bill/bill_item.h"
 #include "ui/home_page/home_state_provider.h"
 #include "ui/theme/app_theme.h"
@@ -266,5 +268,41 @@ void BM_BillRowSwitchFlip(benchmark::State& state) {
     state.counters["rows_painted"] = painted;
 }
 BENCHMARK(BM_BillRowSwitchFlip)->Unit(benchmark::kMillisecond);
+
+// One tick while selecting in the 20,000-row list: the window repaints, the model is not reset
+// and no row is measured again.
+void BM_BillListBatchToggle(benchmark::State& state) {
+    app();
+    AppTheme::install();
+    BillListModel model;
+    model.refresh(allRichBills().mid(0, 17000));
+    auto* delegate = new CountingDelegate;
+    BillBatchListBinding binding(delegate, &model);
+    RefreshListView view({.model = &model, .delegate = delegate});
+    view.resize(390, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    int first = -1, second = -1;
+    for (int r = 0; r < model.rowCount() && second < 0; ++r) {
+        const BillListRow* row = model.rowAt(r);
+        if (!row || !row->bill) continue;
+        (first < 0 ? first : second) = r;
+    }
+    binding.onItemLongPress(first);
+    int painted = 0;
+    for (auto _ : state) {
+        delegate->painted = 0;
+        binding.onItemClick(second);
+        view.listView()->viewport()->repaint();
+        painted = delegate->painted;
+    }
+    billBatchProvider()->exitSelectionMode();
+    state.counters["rows"] = model.rowCount();
+    state.counters["rows_painted"] = painted;
+    state.counters["model_resets"] = resets;
+}
+BENCHMARK(BM_BillListBatchToggle)->Unit(benchmark::kMillisecond);
 
 } // namespace bill_list_model_bench

@@ -37,6 +37,7 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/search/search_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
@@ -143,6 +144,8 @@ void installScreenParts() {
         CurrencyManagePage::show(w);
         return true;
     });
+    // Search: the "search" menu page and link.
+    SearchPage::install();
     // Filtered bill lists: the budget card's flag sheet and the "import_pack" link.
     bill_list_sheets::install();
     BillListByImportPack::install();

@@ -136,12 +136,19 @@ void registerBillRoutes(StandinServer& server) {
             return Reply::error(400, "billIds must be a JSON list and values a JSON object");
         std::vector<StoredBill> bills;
         for (const Json& id : *ids) {
+            if (jsonInt(id, 0) < 1) continue; // display-only rows (a pack) carry no stored bill
             auto b = findBill(s, jsonText(id));
             if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
             bills.push_back(*b);
         }
         if (values->contains("category") && !categoryUsable(s, c.userId, jsonInt((*values)["category"], -1)))
             return Reply::error(30404, "Category not found");
+        // A category belongs to one book: the bills move there with it.
+        std::optional<long long> categoryBook;
+        if (values->contains("category")) {
+            auto row = s.queryOne("SELECT bookid FROM categories WHERE id=?", {jsonInt((*values)["category"], -1)});
+            if (row) categoryBook = (*row)["bookid"].get<long long>();
+        }
         if (!values->contains("category") && values->contains("book") &&
             !canUseBook(s, c.userId, jsonInt((*values)["book"], -2)))
             return Reply::error(30404, "Book not found");
@@ -150,6 +157,7 @@ void registerBillRoutes(StandinServer& server) {
             Json extra = extraOf(bill);
             if (values->contains("category")) {
                 bill["cateid"] = jsonInt((*values)["category"]);
+                if (categoryBook) bill["bookid"] = *categoryBook;
             } else if (values->contains("book")) {
                 bill["bookid"] = jsonInt((*values)["book"]);
             }
@@ -166,14 +174,26 @@ void registerBillRoutes(StandinServer& server) {
     server.addRoute("billbatch/delete", true, [](Call& c, Store& s) {
         auto ids = c.json("billIds");
         if (!ids || !ids->is_array()) return Reply::error(400, "billIds must be a JSON list");
-        std::vector<std::string> found;
+        std::vector<StoredBill> found;
         for (const Json& id : *ids) {
+            if (jsonInt(id, 0) < 1) continue; // display-only rows (a pack) carry no stored bill
             auto b = findBill(s, jsonText(id));
             if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
-            found.push_back(b->id);
+            found.push_back(*b);
         }
-        for (const std::string& id : found)
-            deleteBill(s, id);
+        for (const StoredBill& b : found) {
+            deleteBill(s, b.id);
+            // Refunds and reimbursement records of a deleted bill go with it.
+            const Json extra = extraOf(b.bill);
+            for (const char* key : {"rfds", "bxs"}) {
+                const Json linked = extra.value(key, Json::object());
+                if (!linked.is_object()) continue;
+                for (auto it = linked.begin(); it != linked.end(); ++it) {
+                    auto record = findBill(s, it.key());
+                    if (record && !record->deleted) deleteBill(s, record->id);
+                }
+            }
+        }
         return Reply::ok();
     });
 

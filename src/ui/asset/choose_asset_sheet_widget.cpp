@@ -3,6 +3,7 @@
 #include "core/account_manager.h"
 #include "generated/s.h"
 #include "ui/assets/icon_set.h"
+#include "ui/assets/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -10,6 +11,7 @@
 #include "ui/widget/listtile/zv_listtile.h"
 #include "utils/currency_helper.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -110,14 +112,41 @@ QWidget* ChooseAssetSheetWidget::buildItem(const ChooseAssetItem& item, int) {
         return tile;
     }
     const Asset a = *item.asset;
-    QLabel* money = themedLabel(CurrencyHelper::getAssetMoneyFormat(a.getMoneyWithInstalment(), a.currency),
-                                textformat::body.bold(), false);
+    QWidget* trailing = themedLabel(CurrencyHelper::getAssetMoneyFormat(a.getMoneyWithInstalment(), a.currency),
+                                    textformat::body.bold(), false);
+    if (_o.multiple) {
+        auto* box = new QWidget;
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(metrics::space::s);
+        row->addWidget(trailing);
+        const bool on = _o.multipleSelects.contains(a.id);
+        auto* check =
+            new IconView({.glyph = on ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+                          .size = metrics::size::icon,
+                          .role = on ? QStringLiteral("secondary") : QStringLiteral("hint")});
+        check->setObjectName(on ? QStringLiteral("assetChecked") : QStringLiteral("assetUnchecked"));
+        row->addWidget(check);
+        trailing = box;
+    }
+    std::function<void()> tap = [choose, a] { choose(a); };
+    if (_o.multiple) tap = [this, a] { toggle(a); };
     auto* tile =
         new ZVListTile({.leading = new AssetIconWidget(a),
                         .title = a.name,
                         .subTitle = a.status == Asset::Hidden ? std::optional<QString>(s.asset_hide()) : std::nullopt,
-                        .trailing = money,
-                        .onTap = [choose, a] { choose(a); }});
+                        .trailing = trailing,
+                        .onTap = std::move(tap)});
     tile->setAccessibleName(a.name);
     return tile;
+}
+
+void ChooseAssetSheetWidget::toggle(const Asset& asset) {
+    if (!_o.multipleSelects.remove(asset.id)) _o.multipleSelects.insert(asset.id);
+    QList<Asset> chosen;
+    for (const ChooseAssetItem& item : items())
+        if (item.asset && _o.multipleSelects.contains(item.asset->id)) chosen << *item.asset;
+    // The tapped row is still on the stack: rows are rebuilt once its event has ended.
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+    if (_o.onMultipleSelected) _o.onMultipleSelected(chosen);
 }

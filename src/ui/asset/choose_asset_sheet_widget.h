@@ -3,6 +3,7 @@
 #include "ui/asset/choose_asset_sheet_logic.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
+#include <QtCore/QSet>
 #include <functional>
 
 // The round icon of an account (by its type), or an empty circle in a faint hint colour.
@@ -32,8 +33,16 @@ public:
         std::optional<QString> title;
         ChooseAssetSheetLogic::Filter filter;
         std::optional<QString> emptyHint;
+        // Several accounts: a tap toggles a row's check and reports the whole selection.
+        bool multiple = false;
+        QSet<qint64> multipleSelects;
+        std::function<void(const QList<Asset>&)> onMultipleSelected;
     };
     explicit ChooseAssetSheetWidget(Options o, QWidget* parent = nullptr);
+
+    const QSet<qint64>& multipleSelects() const { return _o.multipleSelects; }
+    // Buttons in place of the sheet's own (none).
+    void setActions(QList<ActionItem> actions) { _actions = std::move(actions); }
 
     std::optional<Handlers> initEventBus() override;
 
@@ -42,8 +51,11 @@ protected:
     QCoro::Task<bool> needRefresh(std::optional<QList<ChooseAssetItem>> local) override;
     QCoro::Task<std::optional<QList<ChooseAssetItem>>> loadFromAPI() override;
     QWidget* buildItem(const ChooseAssetItem& item, int index) override;
+    QList<ActionItem> buildActions() override { return _actions; }
 
 private:
+    void toggle(const Asset& asset);
     Options _o;
+    QList<ActionItem> _actions;
     int _localCount = 0;
 };

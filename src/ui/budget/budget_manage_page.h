@@ -3,6 +3,7 @@
 #include "bean/filter/date_filter.h"
 #include "ui/base/base_state.h"
 #include "ui/budget/budget_manage_logic.h"
+#include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 
 #include <QtCore/QPointer>
 #include <optional>
@@ -13,7 +14,6 @@ class ProcessButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-class ZVRefreshAppBarButton;
 class ZVRefreshIndicator;
 
 // The budgets of the current book for one month or year: the total card, the category budgets

@@ -14,6 +14,8 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/bill/batch/bill_batch_list_binding.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/bill_item.h"
 #include "ui/calendarhub/calendar_hub_logic.h"
 #include "ui/common/lazy_load_empty_page.h"
@@ -32,8 +34,10 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QStyleHints>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -93,12 +97,21 @@ protected:
 };
 
 // The day's bills, painted by the bill delegate (a day holds few bills, and the page scrolls).
+// A held press starts selecting bills; taps then tick rows.
 class DayBillsView : public QWidget {
 public:
     DayBillsView(BillListModel* model, BillItemDelegate* delegate) : _model(model), _delegate(delegate) {
         setObjectName(QStringLiteral("calendarDayBills"));
         setCursor(Qt::PointingHandCursor);
         AppTheme::watch(this, [this] { update(); });
+        _batch = new BillBatchListBinding(delegate, model, this);
+        connect(_batch, &BillBatchListBinding::selectionChanged, this, [this] { update(); });
+        _hold.setSingleShot(true);
+        _hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+        connect(&_hold, &QTimer::timeout, this, [this] {
+            _held = true;
+            if (_pressedRow >= 0) _batch->onItemLongPress(_pressedRow);
+        });
     }
     void refresh() {
         updateGeometry();
@@ -119,17 +132,28 @@ protected:
         o.rect = QRect(0, y, width(), 0);
         return o;
     }
-    // A tap on a bill opens it.
-    void mouseReleaseEvent(QMouseEvent* e) override {
+    int rowAt(double at) const {
         int y = 0;
         for (int r = 0; r < _model->rowCount(); ++r) {
             const int h = _delegate->sizeHint(option(r, y), _model->index(r)).height();
-            if (e->position().y() >= y && e->position().y() < y + h) {
-                _delegate->onItemClick(this, *_model, r);
-                return;
-            }
+            if (at >= y && at < y + h) return r;
             y += h;
         }
+        return -1;
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        _held = false;
+        _pressedRow = e->button() == Qt::LeftButton ? rowAt(e->position().y()) : -1;
+        if (_pressedRow >= 0) _hold.start();
+    }
+    // A tap on a bill opens it, or ticks it while selecting.
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        _hold.stop();
+        const bool held = std::exchange(_held, false);
+        const int r = rowAt(e->position().y());
+        if (held || r < 0) return;
+        if (_batch->onItemClick(r)) return;
+        _delegate->onItemClick(this, *_model, r);
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -146,6 +170,10 @@ protected:
 private:
     BillListModel* _model;
     BillItemDelegate* _delegate;
+    BillBatchListBinding* _batch = nullptr;
+    QTimer _hold;
+    int _pressedRow = -1;
+    bool _held = false;
 };
 
 } // namespace calendar_hub_page_impl
@@ -256,6 +284,7 @@ void CalendarHubPage::buildContent() {
     col->addStretch(1);
     scroll->setWidget(body);
     _layout->addWidget(scroll, 1);
+    _layout->addWidget(new BillBatchOperationPanel(true, this));
 
     _jump = new ZVFloatingButton({.glyph = QStringLiteral("location_on"),
                                   .tooltip = s.a11y_current_month(),

@@ -37,7 +37,7 @@ QFont ZVChip::labelFont() const {
 
 ZVChip::Colors ZVChip::colors() const {
     const ThemeData& t = AppTheme::current();
-    Colors c{t.canvasColor, t.bodyMedium.color, std::nullopt};
+    Colors c{t.canvasColor, _look.hintWhenUnmarked ? t.hintColor : t.bodyMedium.color, std::nullopt};
     if (_look.filled) {
         c.fill = t.scheme.secondary;
         c.label = t.scheme.onSecondary;

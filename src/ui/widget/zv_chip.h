@@ -16,6 +16,7 @@ public:
         bool filled = false;            // accent face, the label in the colour on the accent
         std::optional<double> fontSize; // 14 when absent
         std::optional<int> hPadding;    // 12 when absent
+        bool hintWhenUnmarked = false;  // the label in the hint colour while not marked
     };
 
     explicit ZVChip(const QString& text, QWidget* parent = nullptr);

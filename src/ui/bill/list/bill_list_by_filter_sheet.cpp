@@ -1,5 +1,6 @@
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 
+#include "bean/billlist/bill_list_model.h"
 #include "bean/filter/book_filters.h"
 #include "core/book_manager.h"
 #include "core/events.h"

@@ -7,6 +7,8 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/account/login_tips_widget.h"
+#include "ui/bill/batch/bill_batch_list_binding.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/bill_item.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/baoxiao_entry_widget.h"
@@ -37,6 +39,11 @@ MainBillListForMobile::MainBillListForMobile(QWidget* parent)
     o.delegate = _delegate;
     _list = new RefreshListView(std::move(o), this);
     layout->addWidget(_list);
+    // A held press starts selecting bills; the bar shows below the list while it lasts.
+    _batch = new BillBatchListBinding(_delegate, _model.get(), {.isMainListBatch = true}, this);
+    connect(_batch, &BillBatchListBinding::selectionChanged, _list,
+            [this] { _list->listView()->viewport()->update(); });
+    layout->addWidget(new BillBatchOperationPanel(false, this));
     _notifier.start();
     rebuild();
     // The first load after the first frame.
@@ -71,6 +78,7 @@ void MainBillListForMobile::rebuild() {
     o.noMoreView = [] { return new ResponsiveListFooter(false); };
     o.onRefresh = [this]() -> QCoro::Task<void> { co_await _notifier.refreshDataAndStartSync(true); };
     o.onItemClick = [this](int row) { onItemClick(row); };
+    o.onItemLongPress = [this](int row) { _batch->onItemLongPress(row); };
     _list->setOptions(std::move(o));
 }
 
@@ -108,6 +116,7 @@ QWidget* MainBillListForMobile::buildHeader(int code) {
 }
 
 void MainBillListForMobile::onItemClick(int row) {
+    if (_batch->onItemClick(row)) return;
     const BillListRow* r = _model->rowAt(row);
     if (!r) return;
     if (!r->isGroup()) {

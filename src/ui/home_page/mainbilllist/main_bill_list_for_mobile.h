@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 #include <memory>
 
+class BillBatchListBinding;
 class BillListModel;
 class BillItemDelegate;
 class MainHeaderWidget;
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<BillListModel> _model;
     BillItemDelegate* _delegate = nullptr;
     RefreshListView* _list = nullptr;
+    BillBatchListBinding* _batch = nullptr;
     QList<int> _codes;
 };
 

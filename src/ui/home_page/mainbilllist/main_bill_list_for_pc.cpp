@@ -7,6 +7,8 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
+#include "ui/bill/batch/bill_batch_list_binding.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/bill_item.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/home_data_loader_logic.h"
@@ -20,6 +22,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
@@ -87,8 +90,15 @@ MainBillListForPC::MainBillListForPC(QWidget* parent) : QWidget(parent), _model(
     o.delegate = _monthRows;
     o.noMoreView = [] { return new ResponsiveListFooter(true); };
     o.onItemClick = [this](int row) { onItemClick(row); };
+    o.onItemLongPress = [this](int row) { (_showDate ? _datedBatch : _monthBatch)->onItemLongPress(row); };
     _list = new RefreshListView(std::move(o), this);
     col->addWidget(_list, 1);
+    // A held press starts selecting bills; the bar shows below the list while it lasts.
+    _monthBatch = new BillBatchListBinding(_monthRows, _model.get(), this);
+    _datedBatch = new BillBatchListBinding(_datedRows, _model.get(), this);
+    connect(_monthBatch, &BillBatchListBinding::selectionChanged, _list,
+            [this] { _list->listView()->viewport()->update(); });
+    col->addWidget(new BillBatchOperationPanel(true, this));
     _data = home_providers::homeDataProvider().watch(this, [this] { rebuild(); });
     rebuild();
 }
@@ -160,6 +170,7 @@ void MainBillListForPC::doubleTapDay(int year, int month, int day) {
 }
 
 void MainBillListForPC::onItemClick(int row) {
+    if ((_showDate ? _datedBatch : _monthBatch)->onItemClick(row)) return;
     const BillListRow* r = _model->rowAt(row);
     if (!r) return;
     if (!r->isGroup()) {

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 #include <memory>
 
+class BillBatchListBinding;
 class BillItemDelegate;
 class BillListModel;
 class CalendarDashBoardDaily;
@@ -46,6 +47,8 @@ private:
     // Rows of a month, and rows with their full date (a year, all time).
     BillItemDelegate* _monthRows = nullptr;
     BillItemDelegate* _datedRows = nullptr;
+    BillBatchListBinding* _monthBatch = nullptr;
+    BillBatchListBinding* _datedBatch = nullptr;
     QVBoxLayout* _cardBox = nullptr;
     QPointer<QWidget> _card;
     CalendarDashBoardDaily* _daily = nullptr;

@@ -7,6 +7,7 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_item.h"
+#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/state/async_view.h"
 #include "widgets/refresh_list_view.h"
@@ -88,9 +89,9 @@ void BillListByImportPack::onStart() {
 }
 
 void BillListByImportPack::toggleSort() {
+    // The new key's list loads as it is first watched.
     _key.sortByTimeDesc = !_key.sortByTimeDesc;
     watchKey();
-    refreshList();
 }
 
 void BillListByImportPack::watchKey() {
@@ -132,9 +133,20 @@ void BillListByImportPack::showValue() {
 
 QWidget* BillListByImportPack::buildHeader(int index) {
     if (index == kTypeChips) return new BillTypesFilterChipList;
-    // The summary card of the pack's bills comes here.
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("importPackSummary"));
-    slot->setFixedHeight(0);
-    return slot;
+    const AsyncValue<bill_list_by_pack::PackList>& v = value();
+    const bool desc = _key.sortByTimeDesc;
+    QPointer<BillListByImportPack> self(this);
+    auto* card = new BillListStatSummaryWidget(
+        {.title = S::of().import_summary(),
+         .billList = v.hasData() ? v.data->get() : nullptr,
+         .showCounts = true,
+         .onSortTap =
+             [self] {
+                 if (self) self->toggleSort();
+             },
+         .sortIcon = desc ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"),
+         .withTopMargin = true});
+    card->setObjectName(QStringLiteral("importPackSummary"));
+    _summary = card;
+    return card;
 }

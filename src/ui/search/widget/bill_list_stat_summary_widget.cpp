@@ -1,0 +1,96 @@
+#include "ui/search/widget/bill_list_stat_summary_widget.h"
+
+#include "generated/s.h"
+#include "responsive/responsive.h"
+#include "ui/base/decorations.h"
+#include "ui/search/widget/bill_list_stat_summary_logic.h"
+#include "ui/statistics/widget/stat_top_items_cell_widget.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/search_widget_in_list.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace bill_list_stat_summary_widget_impl {
+
+QWidget* summaryDivider() {
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("summaryDivider"));
+    line->setFixedHeight(metrics::size::divider);
+    AppTheme::watch(line, [line] {
+        QPalette p = line->palette();
+        p.setColor(QPalette::Window, AppTheme::current().dividerColor);
+        line->setPalette(p);
+        line->setAutoFillBackground(true);
+    });
+    return line;
+}
+
+} // namespace bill_list_stat_summary_widget_impl
+
+BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent) : QWidget(parent) {
+    using namespace bill_list_stat_summary_widget_impl;
+    setObjectName(QStringLiteral("billListStatSummary"));
+    const auto summary = bill_list_stat_summary_logic::summarize(o.billList, o.showCounts);
+    _shown = summary.shown;
+    auto* col = new QVBoxLayout(this);
+    if (!_shown) {
+        col->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
+        return;
+    }
+    _topMargin = o.withTopMargin ? metrics::space::m : 0;
+    col->setContentsMargins(metrics::space::m, _topMargin + metrics::space::xs, metrics::space::m, metrics::space::s);
+    col->setSpacing(metrics::space::xs);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(0);
+    _title = elidedLabel(o.title, textformat::title.bold());
+    _title->setObjectName(QStringLiteral("summaryTitle"));
+    head->addWidget(_title, 1);
+    _count = themedLabel(summary.countText, textformat::bodySmall, false);
+    _count->setObjectName(QStringLiteral("summaryCount"));
+    head->addWidget(_count);
+    _sort = new KitGlyphButton(o.sortIcon, metrics::size::icon,
+                               QMargins(metrics::space::xs, metrics::space::s, 0, metrics::space::s),
+                               S::of().sort_by_time());
+    _sort->setObjectName(QStringLiteral("summarySort"));
+    if (o.onSortTap) connect(_sort, &QAbstractButton::clicked, this, o.onSortTap);
+    head->addWidget(_sort);
+    col->addLayout(head);
+    col->addWidget(summaryDivider());
+
+    _grid = new StatTopItemsGrid;
+    QList<QWidget*> cells;
+    for (const auto& c : summary.cells)
+        cells.append(new StatTopItemsCellWidget(c.title, c.value));
+    _grid->setCells(cells);
+    col->addWidget(_grid);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    AppTheme::watch(this, [this] { update(); });
+    fitGrid();
+}
+
+void BillListStatSummaryWidget::fitGrid() {
+    if (!_grid) return;
+    const auto [columns, ratio] = ResponsiveExt::getGridItemColumnAndRatio(this);
+    _grid->setColumns(columns, ratio);
+}
+
+void BillListStatSummaryWidget::resizeEvent(QResizeEvent* e) {
+    fitGrid();
+    QWidget::resizeEvent(e);
+}
+
+void BillListStatSummaryWidget::paintEvent(QPaintEvent*) {
+    if (!_shown) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    buildCardBg(this).paint(p, QRectF(rect().adjusted(0, _topMargin, 0, 0)));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+#include <functional>
+
+// One cell of a grid of totals: a title over a value, both centred on one line. With a tap
+// action it lies on a rounded surface of the card colour and takes Tab focus; without one it is
+// inert and has no surface.
+class StatTopItemsCellWidget : public QAbstractButton {
+    Q_OBJECT
+public:
+    StatTopItemsCellWidget(QString title, QString value, std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+    QString title() const { return _title; }
+    QString value() const { return _value; }
+    bool tappable() const { return bool(_onTap); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString _title;
+    QString _value;
+    std::function<void()> _onTap;
+};
+
+// Cells in rows of a number of columns, each cell's width over its height at a ratio (never
+// lower than the cell needs), no spacing; as tall as its rows and never scrolling.
+class StatTopItemsGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatTopItemsGrid(QWidget* parent = nullptr);
+
+    // Takes the cells (and their ownership); the old ones are deleted.
+    void setCells(const QList<QWidget*>& cells);
+    const QList<QWidget*>& cells() const { return _cells; }
+    void setColumns(int columns, double ratio);
+    int columns() const { return _columns; }
+    double ratio() const { return _ratio; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int rowHeight(int width) const;
+    void place();
+
+    QList<QWidget*> _cells;
+    int _columns = 2;
+    double _ratio = 3;
+};
