@@ -22,8 +22,6 @@ namespace bill_list_by_pack_page_impl {
 enum Header { kSummary = 0, kTypeChips = 1, kHeaderCount = 2 };
 } // namespace bill_list_by_pack_page_impl
 
-using namespace bill_list_by_pack_page_impl;
-
 BillTypesFilterChipList::BillTypesFilterChipList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("billTypesFilterChipList"));
     setFixedSize(0, 0);
@@ -43,7 +41,7 @@ BillListByImportPack::BillListByImportPack(qint64 packId, QWidget* parent)
     RefreshListView::Options o;
     o.model = _model.get();
     o.delegate = _delegate;
-    o.headerCount = kHeaderCount;
+    o.headerCount = bill_list_by_pack_page_impl::kHeaderCount;
     o.headerBuilder = [this](const QWidget*, int index) { return buildHeader(index); };
     o.onItemClick = [this](int row) { _delegate->onItemClick(this, *_model, row); };
     _list = new RefreshListView(std::move(o));
@@ -132,7 +130,7 @@ void BillListByImportPack::showValue() {
 }
 
 QWidget* BillListByImportPack::buildHeader(int index) {
-    if (index == kTypeChips) return new BillTypesFilterChipList;
+    if (index == bill_list_by_pack_page_impl::kTypeChips) return new BillTypesFilterChipList;
     const AsyncValue<bill_list_by_pack::PackList>& v = value();
     const bool desc = _key.sortByTimeDesc;
     QPointer<BillListByImportPack> self(this);
