@@ -14,14 +14,17 @@
 #include "ui/bill/list/pack/bill_list_by_pack_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/state/async_view.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 using namespace billlist_fixture;
 namespace pack = bill_list_by_pack;
@@ -118,7 +121,11 @@ TEST_F(ImportPackList, PageSortsReloadsOnEventsAndShowsAFailure) {
     EXPECT_EQ(billIds(page->model().list()).first(), 6);
     EXPECT_FALSE(page->list()->rowWidget(1)->isVisible() && page->list()->rowWidget(1)->height() > 0);
 
-    page->toggleSort();
+    ASSERT_TRUE(page->summary() && page->summary()->shown());
+    EXPECT_EQ(page->summary()->titleLabel()->text(), QString("Summary"));
+    EXPECT_EQ(page->summary()->countLabel()->text(), QString("6 txns "));
+    ASSERT_TRUE(page->summary()->sortButton());
+    page->summary()->sortButton()->click();
     ASSERT_TRUE(testenv::waitUntil([&] { return page->value().hasData(); }));
     EXPECT_FALSE(page->key().sortByTimeDesc);
     EXPECT_EQ(billIds(page->model().list()).first(), 1);

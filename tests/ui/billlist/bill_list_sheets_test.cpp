@@ -15,6 +15,7 @@
 #include "ui/budget/budget_views.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/search/search_fixture.h"
 #include "ui/widget/sliding_segmented_control.h"
 
 #include <QtTest/QTest>
@@ -57,16 +58,6 @@ T* openLoaded(KitWindow& w, std::function<T*()> build) {
 QString titleText(AbsListSheetBase* sheet) {
     auto* row = qobject_cast<SheetTitleWidget*>(sheet->titleView());
     return row && row->titleLabel() ? row->titleLabel()->text() : QString();
-}
-
-Category category(qint64 id, qint64 parent = -1) {
-    Category c(QStringLiteral("c%1").arg(id), 0);
-    c.id = id;
-    c.parentId = parent;
-    c.level = parent == -1 ? 1 : 2;
-    c.bookId = -1;
-    c.userid = "u1";
-    return c;
 }
 
 } // namespace bill_list_sheets_test
@@ -208,7 +199,8 @@ TEST_F(BillListSheets, FlagSheetListsTheBitOfItsModeAndSwitchesBySegment) {
 }
 
 TEST_F(BillListSheets, FlagSheetOfACategoryTakesItsSubCategoriesOnly) {
-    CategoryDao().saveAll({category(1), category(2, 1), category(3)});
+    using search_fixture::category;
+    CategoryDao().saveAll({category(1, "c1"), category(2, "c2", 1), category(3, "c3")});
     const qint64 t = at(2025, 12, 10);
     auto withCate = [](Bill b, qint64 cate) {
         b.cateid = cate;
@@ -216,7 +208,7 @@ TEST_F(BillListSheets, FlagSheetOfACategoryTakesItsSubCategoriesOnly) {
     };
     BillDao().saveAll({withCate(stored(1, 0, 10, t + 3), 1), withCate(stored(2, 0, 10, t + 2), 2),
                        withCate(stored(3, 0, 10, t + 1), 3)});
-    auto one = std::make_shared<Category>(category(1));
+    auto one = std::make_shared<Category>(category(1, "c1"));
     KitWindow w;
     auto* sheet = openLoaded<BillListByBillFlag>(w, [&] {
         return new BillListByBillFlag(sheetOf(booksOf(-1)),

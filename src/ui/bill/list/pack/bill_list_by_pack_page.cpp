@@ -7,6 +7,7 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_item.h"
+#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/state/async_view.h"
 #include "widgets/refresh_list_view.h"
@@ -20,8 +21,6 @@
 namespace bill_list_by_pack_page_impl {
 enum Header { kSummary = 0, kTypeChips = 1, kHeaderCount = 2 };
 } // namespace bill_list_by_pack_page_impl
-
-using namespace bill_list_by_pack_page_impl;
 
 BillTypesFilterChipList::BillTypesFilterChipList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("billTypesFilterChipList"));
@@ -42,7 +41,7 @@ BillListByImportPack::BillListByImportPack(qint64 packId, QWidget* parent)
     RefreshListView::Options o;
     o.model = _model.get();
     o.delegate = _delegate;
-    o.headerCount = kHeaderCount;
+    o.headerCount = bill_list_by_pack_page_impl::kHeaderCount;
     o.headerBuilder = [this](const QWidget*, int index) { return buildHeader(index); };
     o.onItemClick = [this](int row) { _delegate->onItemClick(this, *_model, row); };
     _list = new RefreshListView(std::move(o));
@@ -88,9 +87,9 @@ void BillListByImportPack::onStart() {
 }
 
 void BillListByImportPack::toggleSort() {
+    // The new key's list loads as it is first watched.
     _key.sortByTimeDesc = !_key.sortByTimeDesc;
     watchKey();
-    refreshList();
 }
 
 void BillListByImportPack::watchKey() {
@@ -131,10 +130,21 @@ void BillListByImportPack::showValue() {
 }
 
 QWidget* BillListByImportPack::buildHeader(int index) {
-    if (index == kTypeChips) return new BillTypesFilterChipList;
-    // The summary card of the pack's bills comes here.
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("importPackSummary"));
-    slot->setFixedHeight(0);
-    return slot;
+    if (index == bill_list_by_pack_page_impl::kTypeChips) return new BillTypesFilterChipList;
+    const AsyncValue<bill_list_by_pack::PackList>& v = value();
+    const bool desc = _key.sortByTimeDesc;
+    QPointer<BillListByImportPack> self(this);
+    auto* card = new BillListStatSummaryWidget(
+        {.title = S::of().import_summary(),
+         .billList = v.hasData() ? v.data->get() : nullptr,
+         .showCounts = true,
+         .onSortTap =
+             [self] {
+                 if (self) self->toggleSort();
+             },
+         .sortIcon = desc ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"),
+         .withTopMargin = true});
+    card->setObjectName(QStringLiteral("importPackSummary"));
+    _summary = card;
+    return card;
 }

@@ -3,10 +3,12 @@
 #include "ui/base/base_state.h"
 #include "ui/bill/list/pack/bill_list_by_pack_provider.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <memory>
 
 class AsyncView;
+class BillListStatSummaryWidget;
 class BillItemDelegate;
 class BillListModel;
 class RefreshListView;
@@ -37,6 +39,8 @@ public:
     ZVAppBar* appBar() const { return _bar; }
     RefreshListView* list() const { return _list; }
     AsyncView* loadView() const { return _load; }
+    // The summary card now shown above the bills.
+    BillListStatSummaryWidget* summary() const { return _summary; }
     const BillListModel& model() const { return *_model; }
     // Newest first <-> oldest first; the list loads again.
     void toggleSort();
@@ -60,4 +64,5 @@ private:
     ZVAppBar* _bar = nullptr;
     RefreshListView* _list = nullptr;
     AsyncView* _load = nullptr;
+    QPointer<BillListStatSummaryWidget> _summary;
 };
