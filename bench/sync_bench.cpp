@@ -1,7 +1,8 @@
 // Synchronisation against the loopback stand-in: first pulls of 10,000 bills (pages of 1,000, no
 // pauses) into an empty database and into one of 100,000 bills, a push of 10,000 waiting bills,
-// storing one page and a run with nothing new. Memory counters as in bench_memory.h, each case's
-// peak taken after the shared fixture is built.
+// storing one page and a run with nothing new, and the push's control: its requests to a bare
+// loopback server. Memory counters as in bench_memory.h, each case's peak taken after the shared
+// fixture is built; cpu_share is the process's CPU time over the wall time of the timed part.
 #include "bean/user.h"
 #include "bench_memory.h"
 #include "core/account_manager.h"
@@ -19,12 +20,23 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
 
+#include <ctime>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace sync_bench {
 
@@ -128,15 +140,68 @@ World& world() {
     return w;
 }
 
+// CPU seconds of the whole process: every thread, the client's and the stand-in's.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Nanoseconds this thread has run and has waited for a CPU while runnable.
+std::pair<double, double> threadSchedNs() {
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly)) return {0, 0};
+    const QList<QByteArray> v = f.readAll().trimmed().split(' ');
+    return v.size() >= 2 ? std::pair{v[0].toDouble(), v[1].toDouble()} : std::pair{0.0, 0.0};
+}
+
+// The timed parts of a case. cpu_share: the process's CPU time over the wall time. On a loaded
+// machine the thread that drives the case also waits for a CPU (runq_ms); blocked_ms is the rest
+// of its wall time, when it neither ran nor could: the waits of the case itself (network, disk,
+// timers).
+class CpuShare {
+public:
+    explicit CpuShare(benchmark::State& s) : _state(s) {}
+    ~CpuShare() {
+        using C = benchmark::Counter;
+        if (_wallMs > 0) _state.counters["cpu_share"] = _cpuMs / _wallMs;
+        _state.counters["cpu_ms"] = C(_cpuMs, C::kAvgIterations);
+        _state.counters["runq_ms"] = C(_runqMs, C::kAvgIterations);
+        _state.counters["blocked_ms"] = C(_wallMs - _ranMs - _runqMs, C::kAvgIterations);
+    }
+    void begin() {
+        _cpu = processCpuSeconds();
+        _sched = threadSchedNs();
+        _wall.start();
+    }
+    void end() {
+        _wallMs += double(_wall.nsecsElapsed()) / 1e6;
+        _cpuMs += (processCpuSeconds() - _cpu) * 1000.0;
+        const auto [ran, waited] = threadSchedNs();
+        _ranMs += (ran - _sched.first) / 1e6;
+        _runqMs += (waited - _sched.second) / 1e6;
+    }
+
+private:
+    benchmark::State& _state;
+    QElapsedTimer _wall;
+    double _cpu = 0;
+    std::pair<double, double> _sched;
+    double _wallMs = 0, _cpuMs = 0, _ranMs = 0, _runqMs = 0;
+};
+
 void firstPull(benchmark::State& state, bool intoFixture) {
     World& w = world();
     bench_memory::CasePeak peak(state); // from here: the fixture built by world() does not count
+    CpuShare cpu(state);
     for (auto _ : state) {
         state.PauseTiming();
         w.freshFolder(intoFixture);
         auto s = World::syncer();
         state.ResumeTiming();
+        cpu.begin();
         const PullResult r = QCoro::waitFor(s->billPull().start());
+        cpu.end();
         if (r.failed || r.count != kServerBills) state.SkipWithError("the pull did not bring every bill");
     }
 }
@@ -150,6 +215,7 @@ BENCHMARK(BM_FirstPull10000Into100000)->Unit(benchmark::kMillisecond)->Iteration
 void BM_Push10000(benchmark::State& state) {
     World& w = world();
     bench_memory::CasePeak peak(state);
+    CpuShare cpu(state);
     qint64 next = 10'000'000;
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,13 +226,66 @@ void BM_Push10000(benchmark::State& state) {
         BillDao().saveAll(waiting);
         auto s = World::syncer();
         state.ResumeTiming();
+        cpu.begin();
         int pushed = 0;
         for (int round = 0; round < 10 && pushed < 10'000; ++round)
             pushed += QCoro::waitFor(s->push().start(true));
+        cpu.end();
         if (pushed != 10'000) state.SkipWithError("the push did not send every bill");
     }
 }
 BENCHMARK(BM_Push10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The control of BM_Push10000: its 50 requests, each a body of 200 bills' JSON, sent by the same
+// network stack to a bare loopback server that answers at once, one connection per request as the
+// stand-in does. What the push takes beyond this is the client's and the stand-in's own work.
+void BM_BareLoopbackRoundTrips50(benchmark::State& state) {
+    world(); // the same process state as the push: application, fixture
+    httplib::Server http;
+    http.set_keep_alive_max_count(1);
+    // The body read as the stand-in reads it (a form body is otherwise refused above 8 KB).
+    http.Post(R"(/(.*))", [](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&](const char* data, size_t len) {
+            body.append(data, len);
+            return true;
+        });
+        res.set_content(R"({"code":200,"data":{}})", "application/json");
+    });
+    const int port = http.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { http.listen_after_bind(); });
+    while (!http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < 200; ++i)
+        list.push_back(makeBill(30'000'000 + i, world().uid, 2).toJson());
+    const QByteArray body =
+        "bills=" +
+        QUrl::toPercentEncoding(QString::fromStdString(nlohmann::ordered_json{{"changelist", list.dump()}}.dump()));
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/bill/syncall").arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    CpuShare cpu(state);
+    for (auto _ : state) {
+        cpu.begin();
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            for (int i = 0; i < 50; ++i) {
+                std::unique_ptr<QNetworkReply> reply(nam.post(request, body));
+                co_await qCoro(reply.get()).waitForFinished();
+                if (reply->error() != QNetworkReply::NoError) {
+                    static std::string why; // the state keeps the pointer
+                    why = ("a round trip failed: " + reply->errorString()).toStdString();
+                    state.SkipWithError(why.c_str());
+                }
+            }
+        }());
+        cpu.end();
+    }
+    http.stop();
+    thread.join();
+}
+BENCHMARK(BM_BareLoopbackRoundTrips50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StorePage1000(benchmark::State& state) {
     World& w = world();

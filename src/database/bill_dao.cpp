@@ -13,6 +13,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <sqlite3.h>
 
@@ -409,6 +410,29 @@ void linkSubBills(Bill& bill, const QHash<qint64, Bill>& subBills) {
     side.refundBills = std::move(refunds);
 }
 
+// True when SQLite answers the count from a range of a covering index alone, calling no function
+// on the entries it passes. The answer depends only on the statement's text and the schema, so it
+// is kept per text.
+bool countIsCheap(zdb::Database& db, const QString& countSql) {
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(countSql); it != known.constEnd()) return it.value();
+    }
+    const zdb::Database::Shape shape = db.shapeOf(countSql);
+    bool cheap = !shape.plan.isEmpty();
+    for (const QString& line : shape.plan)
+        cheap = cheap && line.startsWith(QLatin1String("SEARCH ")) &&
+                line.contains(QLatin1String(" USING COVERING INDEX "));
+    for (const QString& op : shape.opcodes)
+        cheap = cheap && !op.startsWith(QLatin1String("Function")) && !op.startsWith(QLatin1String("PureFunc"));
+    QMutexLocker lock(&mutex);
+    if (known.size() >= 512) known.clear(); // texts built from many ids do not pile up
+    known.insert(countSql, cheap);
+    return cheap;
+}
+
 // Clears what a reused bill carries from its last row; the row reader sets every column itself.
 void resetForRow(Bill& b) {
     b.extra.reset();
@@ -423,14 +447,15 @@ using namespace bill_dao_impl;
 
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {
-    // A bill is large: count the rows first, so the list is sized once and every row is read
-    // straight into its place. A growing list (or a buffer moved into the list) would hold
-    // about twice the bills' memory at its peak.
+    // A bill is large: where an index range alone gives the number of rows, count them first, so
+    // the list is sized once and every row is read straight into its place (a growing list holds
+    // about twice the bills' memory at its peak). Any other count would repeat the read's own
+    // work, so that list grows instead.
     qsizetype expected = 0;
-    {
-        QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + zdb::quoteName(_table);
-        const QString where = TableAccess::generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
-        if (!where.trimmed().isEmpty()) countSql += QStringLiteral(" WHERE") + where;
+    QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + zdb::quoteName(_table);
+    const QString where = TableAccess::generateWhereAndSQL(wheres, options.whereEquals).value_or(QString());
+    if (!where.trimmed().isEmpty()) countSql += QStringLiteral(" WHERE") + where;
+    if (bill_dao_impl::countIsCheap(db(), countSql)) {
         zdb::Statement count = db().prepare(countSql);
         count.bindAll(whereArgs);
         if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));

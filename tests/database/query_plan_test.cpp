@@ -89,3 +89,58 @@ TEST_F(DbTest, RemarkSearchTestsTheIndexBeforeReadingRows) {
     for (const QString& p : plans)
         EXPECT_FALSE(p.startsWith("SCAN user_bill")) << p.toStdString();
 }
+
+// Each read runs one statement over the bill rows. A count to size the list comes first only
+// where an index range answers it; a search, whose conditions are tested entry by entry, never
+// counts: that would run its whole scan twice.
+TEST_F(DbTest, ListReadsRunOneStatementOverTheBillRows) {
+    userId = "u1";
+    BillDao dao;
+    QList<Bill> bills;
+    for (int i = 1; i <= 6; ++i) {
+        Bill b;
+        b.id = i;
+        b.userid = "u1";
+        b.time = 100 * i;
+        b.assetid = 3;
+        b.status = i % 2 ? Bill::Synced : Bill::Changed;
+        b.remark = i % 3 ? QString("Coffee %1").arg(i) : QString("tea");
+        bills << b;
+    }
+    dao.saveAll(bills);
+
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("user_bill")) statements << sql;
+    });
+    const struct {
+        const char* name;
+        std::function<qsizetype()> run;
+        qsizetype bills;
+        bool counted;
+    } reads[] = {
+        {"remark search, all time", [&] { return dao.search("u1", {.keyword = "coffee", .bookIds = {-1}}).size(); }, 4,
+         false},
+        {"remark search in a period",
+         [&] {
+             return dao.search("u1", {.keyword = "Coffee", .allTime = false, .start = 150, .end = 450, .bookIds = {-1}})
+                 .size();
+         },
+         2, false},
+        {"search without a keyword", [&] { return dao.search("u1", {.bookIds = {-1}}).size(); }, 6, false},
+        {"month of the local book", [&] { return dao.listByTime("u1", {-1}, 0, 1000).size(); }, 6, true},
+        {"waiting for the push", [&] { return dao.listUnSync("u1", 200).size(); }, 3, false},
+    };
+    for (int round = 0; round < 2; ++round) { // the second round reads with what the first learnt
+        for (const auto& r : reads) {
+            statements.clear();
+            EXPECT_EQ(r.run(), r.bills) << r.name;
+            QStringList rowReads, counts;
+            for (const QString& sql : statements)
+                (sql.startsWith("SELECT COUNT(*)") ? counts : rowReads) << sql;
+            EXPECT_EQ(rowReads.size(), 1) << r.name << ":\n" << statements.join("\n").toStdString();
+            EXPECT_EQ(counts.size(), r.counted ? 1 : 0) << r.name << ":\n" << statements.join("\n").toStdString();
+        }
+    }
+    db().setTrace({});
+}

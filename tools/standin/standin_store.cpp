@@ -40,6 +40,9 @@ Store::Store(const std::string& path) {
         throw std::runtime_error("stand-in store cannot open " + path);
     }
     exec("PRAGMA journal_mode=WAL");
+    // A stand-in's records need no flush to the disk at every commit (a killed process still keeps
+    // them in the log): a push of 50 requests spent a quarter of a second in those flushes.
+    exec("PRAGMA synchronous=NORMAL");
     exec("CREATE TABLE IF NOT EXISTS ids (kind TEXT PRIMARY KEY, next INTEGER NOT NULL)");
 }
 

@@ -4,10 +4,12 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QUuid>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string_view>
+#include <utility>
 
 namespace zdb {
 
@@ -339,6 +341,22 @@ void Database::exec(const QString& sql) {
 qint64 Database::execute(const QString& sql, const QVariantList& args) {
     Statement st = prepare(sql);
     return st.run(args);
+}
+
+Database::Shape Database::shapeOf(const QString& sql) {
+    // The trace hears what the program runs on its data; these look-ups are not part of it.
+    const std::function<void(const QString&)> trace = std::exchange(_trace, nullptr);
+    const auto restore = qScopeGuard([&] { _trace = trace; });
+    Shape shape;
+    {
+        Statement st = prepareUncached(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        while (st.step())
+            shape.plan << st.text(3);
+    }
+    Statement st = prepareUncached(QStringLiteral("EXPLAIN ") + sql);
+    while (st.step())
+        shape.opcodes << st.text(1);
+    return shape;
 }
 
 QList<Row> Database::query(const QString& sql, const QVariantList& args) {

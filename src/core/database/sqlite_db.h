@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <nlohmann/json_fwd.hpp>
 
@@ -118,6 +119,13 @@ public:
 
     // Called with the text of every statement as it starts (for diagnostics and tests).
     void setTrace(std::function<void(const QString&)> trace);
+    // How a statement would run, without running it: the detail lines of its query plan and the
+    // names of its program's opcodes. These look-ups do not reach the trace.
+    struct Shape {
+        QStringList plan;
+        QStringList opcodes;
+    };
+    Shape shapeOf(const QString& sql);
     // Called (before the throw) for every error of this connection that shows a damaged file.
     void setDamageListener(std::function<void(const SqlError&)> listener) { _onDamage = std::move(listener); }
 

@@ -46,7 +46,6 @@
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 
 namespace app_startup {
@@ -57,23 +56,6 @@ QString readStdin() {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(in.read(DesktopHost::kMaxMessageBytes + 1));
-}
-
-// Milliseconds since this process started, from the kernel's start time of the process.
-qint64 processAgeMs() {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0) return -1;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 20) return -1;
-    const double startTicks = fields[19].toDouble();
-    const long hz = sysconf(_SC_CLK_TCK);
-    timespec up{};
-    clock_gettime(CLOCK_BOOTTIME, &up);
-    const double nowMs = double(up.tv_sec) * 1000.0 + double(up.tv_nsec) / 1e6;
-    return qint64(nowMs - startTicks * 1000.0 / double(hz));
 }
 
 NativeCallsLogic& nativeCalls() {
@@ -219,11 +201,7 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
 
 void armStartupProbe(HomeWindow* window) {
     if (qEnvironmentVariable("ZELVO_STARTUP_PROBE") != QLatin1String("1")) return;
-    first_frame::onFirstFrame(window, [] {
-        std::printf("first frame after %lld ms\n", static_cast<long long>(app_startup_impl::processAgeMs()));
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
+    first_frame::printAgeAndQuit(window);
 }
 
 } // namespace app_startup

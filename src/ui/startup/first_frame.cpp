@@ -1,10 +1,15 @@
 #include "ui/startup/first_frame.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 namespace first_frame {
 
@@ -43,6 +48,30 @@ private:
 void onFirstFrame(QWidget* window, std::function<void()> fn) {
     if (!window) return;
     new first_frame_impl::Watcher(window, std::move(fn));
+}
+
+long long processAgeMs() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 20) return -1;
+    const double startTicks = fields[19].toDouble();
+    const long hz = sysconf(_SC_CLK_TCK);
+    timespec up{};
+    clock_gettime(CLOCK_BOOTTIME, &up);
+    const double nowMs = double(up.tv_sec) * 1000.0 + double(up.tv_nsec) / 1e6;
+    return static_cast<long long>(nowMs - startTicks * 1000.0 / double(hz));
+}
+
+void printAgeAndQuit(QWidget* window) {
+    onFirstFrame(window, [] {
+        std::printf("first frame after %lld ms\n", processAgeMs());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace first_frame

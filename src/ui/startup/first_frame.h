@@ -7,4 +7,9 @@ class QWidget;
 // Runs `fn` once, just after the window has painted its first frame.
 namespace first_frame {
 void onFirstFrame(QWidget* window, std::function<void()> fn);
-}
+// Milliseconds since this process started, from the kernel's start time of the process; -1 when
+// unknown.
+long long processAgeMs();
+// At the window's first frame: prints "first frame after <ms> ms" and quits the application.
+void printAgeAndQuit(QWidget* window);
+} // namespace first_frame

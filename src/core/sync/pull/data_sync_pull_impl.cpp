@@ -78,6 +78,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::doSync(SyncRun run) {
         for (auto it = page.params.lasttimes.begin(); it != page.params.lasttimes.end(); ++it)
             newTimes[it.key()] = it.value();
         if (!_running || !page.params.hasmore) break;
+        // The one pause of the sync: a first pull, which downloads every bill the server holds,
+        // paces its pages 100 to 249 ms apart. Incremental pulls and the push never wait.
         if (firstPull) co_await _pause(nextPauseMs());
     }
     if (failed) toast(QStringLiteral("同步错误，请求异常 101"));
