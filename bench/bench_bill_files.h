@@ -4,8 +4,11 @@
 // and "real" (random times over five years, ids not in time order, 20 flat categories, 10
 // accounts, remarks "n<id>"), opened with use(shape), and the Peak counters of a case.
 #include "bean/category.h"
+#include "bean/user.h"
+#include "core/account_manager.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
+#include "core/kv.h"
 #include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
@@ -195,5 +198,15 @@ private:
 };
 
 inline Shape shapeOf(const benchmark::State& state) { return state.range(0) ? Shape::Real : Shape::Even; }
+
+// The files' user signed in (no server is reached: the hosts are the built-in ones).
+inline void signInBenchUser() {
+    KV::init();
+    if (AccountManager::instance().isLogin()) return;
+    auto user = std::make_shared<User>();
+    user->id = kUser;
+    user->name = QStringLiteral("Bench");
+    AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
+}
 
 } // namespace bench_bill_files

@@ -33,12 +33,7 @@ using bench_bill_files::kUser;
 void openReal() {
     benchApp();
     use(Shape::Real);
-    KV::init();
-    if (AccountManager::instance().isLogin()) return;
-    auto user = std::make_shared<User>();
-    user->id = kUser;
-    user->name = QStringLiteral("Bench");
-    AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
+    signInBenchUser();
 }
 
 DateFilter month(int y, int m) { return DateFilter::create(y, {.month = m}); }

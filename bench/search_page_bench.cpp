@@ -2,10 +2,6 @@
 // through the presenter, month grouping and model to the first painted window, and the opening
 // search with an empty keyword (every bill) to its painted window with the summary.
 #include "bean/billlist/bill_list_model.h"
-#include "bean/user.h"
-#include "core/account_manager.h"
-#include "core/book_manager.h"
-#include "core/kv.h"
 #include "ui/search/search_page.h"
 #include "ui/widget/text_editing_controller.h"
 
@@ -25,12 +21,7 @@ using bench_bill_files::kUser;
 void openShape(Shape shape) {
     benchApp();
     use(shape);
-    KV::init();
-    if (AccountManager::instance().isLogin()) return;
-    auto user = std::make_shared<User>();
-    user->id = kUser;
-    user->name = QStringLiteral("Bench");
-    AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
+    signInBenchUser();
 }
 
 struct SearchWindow {

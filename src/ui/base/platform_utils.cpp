@@ -4,6 +4,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 
 #include <QtCore/QPointer>
+#include <qcoro/qcorotimer.h>
 
 namespace platform_utils {
 
@@ -33,6 +34,9 @@ QCoro::Task<void> showDialogReact(const QWidget* context, std::optional<QString>
     const int id = showZVDialog(context, dialog, route);
     if (!id) co_return;
     co_await nav->closed(id);
+    // The dialog closes before it runs its callback, and this resumes inside the close: one turn
+    // of the event loop lets the callback run before the caller goes on.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
 } // namespace platform_utils

@@ -7,6 +7,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/choose_month_sheet.h"
+#include "ui/widget/divider_line.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zv_chip.h"
 
@@ -43,19 +44,6 @@ QLabel* boldLabel(const QString& text, const QString& name) {
         applyTextStyle(l, t.bodyMedium.with(std::nullopt, std::nullopt, 700));
     });
     return l;
-}
-
-QWidget* divider() {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("dateFilterDivider"));
-    line->setFixedHeight(metrics::size::divider);
-    AppTheme::watch(line, [line] {
-        QPalette p = line->palette();
-        p.setColor(QPalette::Window, AppTheme::current().dividerColor);
-        line->setPalette(p);
-        line->setAutoFillBackground(true);
-    });
-    return line;
 }
 
 } // namespace date_filter_drawer_impl
@@ -115,7 +103,7 @@ DateFilterDrawer::DateFilterDrawer(const DateFilter& initial, std::function<void
     cl->addWidget(chips);
 
     cl->addSpacing(metrics::space::m - cl->spacing());
-    cl->addWidget(divider());
+    cl->addWidget(new DividerLine(QStringLiteral("dateFilterDivider")));
     cl->addSpacing(metrics::space::m - cl->spacing());
     cl->addWidget(boldLabel(S::of().common_custom(), QStringLiteral("customTitle")));
 

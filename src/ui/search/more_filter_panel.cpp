@@ -13,6 +13,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/button/zv_button_common.h"
+#include "ui/widget/divider_line.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/search_widget_in_list.h"
@@ -30,19 +31,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace more_filter_panel_impl {
-
-QWidget* thinDivider() {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("moreFilterDivider"));
-    line->setFixedHeight(metrics::size::divider);
-    AppTheme::watch(line, [line] {
-        QPalette p = line->palette();
-        p.setColor(QPalette::Window, AppTheme::current().dividerColor);
-        line->setPalette(p);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
 
 QLineEdit* amountField(const QString& hint, const QString& name) {
     auto* f = new QLineEdit;
@@ -119,7 +107,7 @@ QWidget* MoreFilterPanel::buildContent() {
             new ZVListTile({.title = s.asset_title_short(), .trailing = trailing, .onTap = [this] { chooseAsset(); }});
         _accounts->setObjectName(QStringLiteral("moreFilterAssets"));
         col->addWidget(_accounts);
-        col->addWidget(thinDivider());
+        col->addWidget(new DividerLine(QStringLiteral("moreFilterDivider")));
     }
     if (MoreFilterPanelLogic::showTagsRow()) {
         _tags = new SelectTagsListTile({.tags = _logic.tags() ? _logic.tags()->tags : QList<Tag>{},
@@ -132,7 +120,7 @@ QWidget* MoreFilterPanel::buildContent() {
                                         .showStatus = true});
         _tags->setObjectName(QStringLiteral("moreFilterTags"));
         col->addWidget(_tags);
-        col->addWidget(thinDivider());
+        col->addWidget(new DividerLine(QStringLiteral("moreFilterDivider")));
     }
 
     col->addWidget(new OptionGroup({.title = s.search_money_title()}));
@@ -207,6 +195,7 @@ QWidget* MoreFilterPanel::buildContent() {
     col->addWidget(chipRow(QStringLiteral("otherChips"), {_noAsset, _subCategory}));
     col->addStretch(1);
     _scroll->setWidget(body);
+    body->setAutoFillBackground(false); // the panel's card shows through
 
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("moreFilterContent"));
@@ -214,7 +203,7 @@ QWidget* MoreFilterPanel::buildContent() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(_scroll, 1);
-    outer->addWidget(thinDivider());
+    outer->addWidget(new DividerLine(QStringLiteral("moreFilterDivider")));
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(side, metrics::space::s, side, 0);
     buttons->setSpacing(side);

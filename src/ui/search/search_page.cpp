@@ -12,6 +12,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/bill/batch/bill_batch_list_binding.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/bill/bill_item.h"
 #include "ui/book/choose_book_sheet.h"
@@ -49,11 +50,6 @@
 namespace search_page_impl {
 
 constexpr double kDimAlpha = 0.2;
-
-SearchPage::BatchPanelBuilder& batchPanelBuilder() {
-    static SearchPage::BatchPanelBuilder builder;
-    return builder;
-}
 
 QString what() { return QStringLiteral("search page"); }
 
@@ -144,6 +140,9 @@ SearchPage::SearchPage(QWidget* parent)
     buildBar();
     buildFilterRow();
     buildContent();
+    // The batch bar shows and hides itself with selection mode.
+    _batchPanel = new BillBatchOperationPanel(true);
+    _column->addWidget(_batchPanel);
     _selection = watchState(this, billBatchProvider(), [this] { applySelectionMode(); });
     applySelectionMode();
     refreshFilterRow();
@@ -152,8 +151,6 @@ SearchPage::SearchPage(QWidget* parent)
 SearchPage::~SearchPage() {
     if (auto* p = dynamic_cast<SearchPresenterImpl*>(_presenter.get())) p->detachView();
 }
-
-void SearchPage::setBatchPanelBuilder(BatchPanelBuilder builder) { batchPanelBuilder() = std::move(builder); }
 
 void SearchPage::install() {
     home_routes::registerPage(QStringLiteral("search"),
@@ -358,14 +355,6 @@ void SearchPage::applySelectionMode() {
         _field->setVisible(!on);
         if (_fieldBox) _fieldBox->updateGeometry();
     }
-    if (on && !_batchPanel && batchPanelBuilder()) {
-        _batchPanel = batchPanelBuilder()(this);
-        if (_batchPanel) {
-            _batchPanel->setParent(this);
-            _column->addWidget(_batchPanel);
-        }
-    }
-    if (_batchPanel) _batchPanel->setVisible(on);
     refreshSummary();
 }
 

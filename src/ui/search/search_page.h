@@ -10,6 +10,7 @@
 
 class BillBatchListBinding;
 class BillBatchNotifier;
+class BillBatchOperationPanel;
 class BillItemDelegate;
 class BillListModel;
 class BillListStatSummaryWidget;
@@ -41,9 +42,6 @@ public:
 
     // The "search" page of the home menu and the in-app link target "search".
     static void install();
-    // The bottom bar of selection mode; none until the batch panel is installed.
-    using BatchPanelBuilder = std::function<QWidget*(QWidget* page)>;
-    static void setBatchPanelBuilder(BatchPanelBuilder builder);
 
     std::optional<Handlers> initEventBus() override;
     void onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills) override;
@@ -77,7 +75,7 @@ public:
     SearchFilterButton* booksButton() const { return _booksButton; }
     QWidget* filterRow() const { return _filterRow; }
     QLabel* batchHint() const { return _batchHint; }
-    QWidget* batchPanel() const { return _batchPanel; }
+    BillBatchOperationPanel* batchPanel() const { return _batchPanel; }
     DateFilterPanel* datePanel() const { return _datePanel; }
     MoreFilterPanel* morePanel() const { return _morePanel; }
     QWidget* dimLayer() const;
@@ -141,5 +139,5 @@ private:
     QVariantAnimation* _moreCtr = nullptr;
     DateFilterPanel* _datePanel = nullptr;
     MoreFilterPanel* _morePanel = nullptr;
-    QWidget* _batchPanel = nullptr;
+    BillBatchOperationPanel* _batchPanel = nullptr;
 };

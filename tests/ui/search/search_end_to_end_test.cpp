@@ -6,6 +6,7 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "ui/base/base.h"
+#include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/search/date_filter_panel.h"
@@ -21,6 +22,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace search_end_to_end_test {
 
@@ -41,14 +43,27 @@ protected:
         AccountManager::instance().onPreLogin(user, QString::fromStdString(token));
         Session::setUserIdForTest(uid);
         BookManager::instance().resetForTest();
-        store({
-            {.id = 1, .at = day(2025, 12, 10), .money = 12, .remark = "team lunch", .user = uid},
-            {.id = 2, .at = day(2025, 12, 11), .type = Bill::Income, .money = 40, .remark = "lunch back", .user = uid},
-            {.id = 3, .at = day(2025, 12, 20), .money = 30, .remark = "Lunch", .user = uid},
-            {.id = 4, .at = day(2026, 1, 5), .money = 7, .remark = "lunch", .user = uid},
-            {.id = 5, .at = day(2025, 11, 3), .money = 9, .remark = "lunch", .user = uid},
-            {.id = 6, .at = day(2025, 12, 12), .money = 50, .remark = "dinner", .user = uid},
-        });
+        // Synced bills: the server holds them too.
+        QList<Bill> bills;
+        std::vector<Json> onServer;
+        for (const B& b : QList<B>{
+                 {.id = 1, .at = day(2025, 12, 10), .money = 12, .remark = "team lunch"},
+                 {.id = 2, .at = day(2025, 12, 11), .type = Bill::Income, .money = 40, .remark = "lunch back"},
+                 {.id = 3, .at = day(2025, 12, 20), .money = 30, .remark = "Lunch"},
+                 {.id = 4, .at = day(2026, 1, 5), .money = 7, .remark = "lunch"},
+                 {.id = 5, .at = day(2025, 11, 3), .money = 9, .remark = "lunch"},
+                 {.id = 6, .at = day(2025, 12, 12), .money = 50, .remark = "dinner"},
+             }) {
+            B own = b;
+            own.user = uid;
+            own.status = Bill::Synced;
+            Bill bill = make(own);
+            bill.createtime = bill.updatetime = bill.time;
+            bills << bill;
+            onServer.push_back(bill.toJson());
+        }
+        BillDao().saveAll(bills);
+        session.server().putBillsAs(id, onServer);
     }
     void TearDown() override {
         billBatchProvider()->exitSelectionMode();
@@ -107,6 +122,37 @@ TEST_F(SearchEndToEnd, KeywordPeriodAndTypeNarrowTheResultsAndTheSummary) {
     EXPECT_TRUE(page->selectionMode());
     EXPECT_EQ(billBatchProvider()->state().selectedCount(), 1);
     EXPECT_FALSE(page->filterRow()->isVisible());
+
+    // The batch delete asks twice, deletes on the server and here, and the list reloads.
+    ASSERT_TRUE(page->batchPanel()->isVisible());
+    auto* remove = page->batchPanel()->findChild<QAbstractButton*>("batchDelete");
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    KitWindow::settle();
+    auto visibleButton = [&](const char* name) -> QPushButton* {
+        QWidget* top = w.nav->topContent();
+        auto* b = top ? top->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+        return b && b->isVisible() ? b : nullptr;
+    };
+    ASSERT_TRUE(testenv::waitUntil([&] { return visibleButton("dialogConfirm") != nullptr; }));
+    QWidget* question = w.nav->topContent();
+    QTest::mouseClick(visibleButton("dialogConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QWidget* top = w.nav->topContent();
+        return top && top != question && top->findChild<QLineEdit*>("dialogField");
+    })) << (w.nav->topContent() && w.nav->topContent()->findChild<QLabel*>("dialogMessage")
+                ? w.nav->topContent()->findChild<QLabel*>("dialogMessage")->text().toStdString()
+                : std::string("no dialog"));
+    QWidget* codeDialog = w.nav->topContent();
+    auto* message = codeDialog->findChild<QLabel*>("dialogMessage");
+    ASSERT_TRUE(message);
+    codeDialog->findChild<QLineEdit*>("dialogField")->setText(message->text().right(4));
+    QTest::mouseClick(codeDialog->findChild<QPushButton*>("dialogConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([page] { return shown(page) == QList<qint64>{1}; }, 10000));
+    EXPECT_FALSE(page->selectionMode());
+    EXPECT_TRUE(page->filterRow()->isVisible());
+    EXPECT_FALSE(BillDao().findById(3).has_value() && BillDao().findById(3)->status != Bill::Deleted);
+    EXPECT_EQ(cells(page), (QStringList{"Expense=12.00", "Income=0.00", "Balance=-12.00"}));
 }
 
 } // namespace search_end_to_end_test

@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/divider_line.h"
 #include "ui/widget/search_widget_in_list.h"
 
 #include <QtGui/QPainter>
@@ -15,25 +16,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace bill_list_stat_summary_widget_impl {
-
-QWidget* summaryDivider() {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("summaryDivider"));
-    line->setFixedHeight(metrics::size::divider);
-    AppTheme::watch(line, [line] {
-        QPalette p = line->palette();
-        p.setColor(QPalette::Window, AppTheme::current().dividerColor);
-        line->setPalette(p);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
-
-} // namespace bill_list_stat_summary_widget_impl
-
 BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent) : QWidget(parent) {
-    using namespace bill_list_stat_summary_widget_impl;
     setObjectName(QStringLiteral("billListStatSummary"));
     const auto summary = bill_list_stat_summary_logic::summarize(o.billList, o.showCounts);
     _shown = summary.shown;
@@ -62,7 +45,7 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
     if (o.onSortTap) connect(_sort, &QAbstractButton::clicked, this, o.onSortTap);
     head->addWidget(_sort);
     col->addLayout(head);
-    col->addWidget(summaryDivider());
+    col->addWidget(new DividerLine(QStringLiteral("summaryDivider")));
 
     _grid = new StatTopItemsGrid;
     QList<QWidget*> cells;
