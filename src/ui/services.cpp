@@ -18,6 +18,7 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/bill_entry_parts.h"
@@ -35,6 +36,7 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/refund/refund_submit_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
@@ -141,4 +143,7 @@ void installScreenParts() {
         CurrencyManagePage::show(w);
         return true;
     });
+    // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
+    RefundSubmitPage::install();
+    BaoxiaoPackDetailPage::install();
 }
