@@ -238,7 +238,8 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
     }
     values.images = _view->imageKeys().value_or(QStringList());
     if (_values) values.currency = &*_values;
-    if (!_tags.isEmpty()) {
+    // An edit always sends its tags (null for none), so that removing the last one takes effect.
+    if (!_tags.isEmpty() || _refund) {
         QStringList ids;
         for (const Tag& t : _tags)
             ids << t.id;

@@ -227,6 +227,7 @@ TEST_F(RefundTest, EditingMovesTheMoneyBetweenAccounts) {
         p.setAmountText("25");
         ASSERT_TRUE(run(p.onSave()));
         EXPECT_EQ(lastRefund()["billid"], refund.id);
+        EXPECT_TRUE(lastRefund()["tags"].is_null()) << "an edit without tags clears them";
         EXPECT_DOUBLE_EQ(balance(41) - cash, c.cashDelta);
         EXPECT_DOUBLE_EQ(balance(42) - bank, c.bankDelta);
         EXPECT_EQ(assetEvents, c.events);
