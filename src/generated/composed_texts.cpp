@@ -443,4 +443,6 @@ QString bookMemberCount(int count) { return n(count) + S::of().common_money_spac
 
 QString bookStartDay(int day) { return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + S::of().date_prefix(); }
 
+QString baoxiaoPackTitle(int count) { return S::of().ed_baoxiao_pack_detail() + QStringLiteral("(%1)").arg(count); }
+
 } // namespace ComposedTexts

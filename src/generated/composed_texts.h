@@ -216,4 +216,7 @@ QString calendarMonthSummary(const QString& income, const QString& spend, const 
 QString bookMemberCount(int count);
 QString bookStartDay(int day);
 
+// Reimbursement packs: the records page's title with the count in round brackets.
+QString baoxiaoPackTitle(int count);
+
 } // namespace ComposedTexts

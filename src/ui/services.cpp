@@ -18,6 +18,7 @@
 #include "ui/account/register_pages.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
+#include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
@@ -38,6 +39,7 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/search/search_page.h"
+#include "ui/refund/refund_submit_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
@@ -146,4 +148,7 @@ void installScreenParts() {
     // Filtered bill lists: the budget card's flag sheet and the "import_pack" link.
     bill_list_sheets::install();
     BillListByImportPack::install();
+    // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
+    RefundSubmitPage::install();
+    BaoxiaoPackDetailPage::install();
 }

@@ -255,7 +255,18 @@ TEST_F(CatalogueFieldsTest, BillImportAndClientCalls) {
     const QString key = "importfile/0123456789abcdef0123456789abcdef";
     check({
         {[&] { return bills.refund(uid, 5, BillAPI::buildRefundValues({.money = 100, .time = 1700000000})); },
-         "bill/refund2", u + "&did=5&v={\"money\":100.0,\"time\":1700000000,\"images\":[]}"},
+         "bill/refund2", u + "&did=5&v={\"money\":100.0,\"time\":1700000000,\"images\":null}"},
+        {[&] {
+             return bills.refund(uid, 5,
+                                 BillAPI::buildRefundValues(
+                                     {.money = 1, .time = 2, .images = {"k1"}, .billid = 9, .tags = QStringList()}));
+         },
+         "bill/refund2", u + "&did=5&v={\"money\":1.0,\"time\":2,\"images\":[\"k1\"],\"billid\":9,\"tags\":null}"},
+        {[&] {
+             return bills.refund(uid, 5,
+                                 BillAPI::buildRefundValues({.money = 1, .time = 2, .tags = QStringList{"t1", "t2"}}));
+         },
+         "bill/refund2", u + "&did=5&v={\"money\":1.0,\"time\":2,\"images\":null,\"tags\":[\"t1\",\"t2\"]}"},
         {[&] {
              return batch.modify(uid, {1, 2},
                                  BillBatchAPI::buildChanges({.category = 3, .book = 4, .tags = QStringList()}));

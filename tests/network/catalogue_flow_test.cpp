@@ -380,6 +380,27 @@ TEST_F(NetworkTest, RefundBatchAndReimbursementFlow) {
     EXPECT_EQ(refund->at(1).extra->refundsid, 1);
     ASSERT_TRUE(refund->at(0).extra && refund->at(0).extra->rfds);
     EXPECT_EQ(refund->at(0).extra->rfds->size(), 1);
+    // Lists sent as null clear what an earlier edit stored.
+    const qint64 refundId = refund->at(1).id;
+    auto tagged = run(BillAPI().refund(uid, 1,
+                                       BillAPI::buildRefundValues({.money = 10,
+                                                                   .time = 1700000200,
+                                                                   .images = {"0123456789abcdef0123456789abcdef"},
+                                                                   .billid = refundId,
+                                                                   .tags = QStringList{"t1"}})))
+                      .dataAs<QList<Bill>>();
+    ASSERT_TRUE(tagged && tagged->size() == 2);
+    EXPECT_TRUE(tagged->at(1).hasImages());
+    EXPECT_EQ(tagged->at(1).extra->tagIDs, QStringList{"t1"});
+    auto cleared =
+        run(BillAPI().refund(uid, 1,
+                             BillAPI::buildRefundValues(
+                                 {.money = 10, .time = 1700000200, .billid = refundId, .tags = QStringList()})))
+            .dataAs<QList<Bill>>();
+    ASSERT_TRUE(cleared && cleared->size() == 2);
+    EXPECT_EQ(cleared->at(1).id, refundId);
+    EXPECT_FALSE(cleared->at(1).hasImages());
+    EXPECT_TRUE(cleared->at(1).extra->tagIDs.value_or(QStringList()).isEmpty());
 
     auto bx = run(BaoxiaoAPI().baoxiao(uid, wallet->id, 1700000300, {}, BaoxiaoAPI::buildAmounts({{1, 30.0}, {2, 5.5}}),
                                        "", {}))

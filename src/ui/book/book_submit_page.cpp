@@ -1,4 +1,5 @@
 #include "ui/book/book_submit_page.h"
+#include "ui/widget/page_parts.h"
 
 #include "core/network/api/book_api.h"
 #include "core/time_gates.h"
@@ -65,16 +66,7 @@ QIcon assetIcon(const QString& name) {
 }
 
 // A trailing text and the right arrow.
-QWidget* trailing(QLabel*& label, const TextFormat& f) {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(metrics::space::xs);
-    label = themedLabel(QString(), f, false);
-    row->addWidget(label);
-    row->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
-    return box;
-}
+QWidget* trailing(QLabel*& label, const TextFormat& f) { return page_parts::valueWithArrow(label, f); }
 
 // One cover cell: a picture, the blank cover or the upload picture.
 class CoverCell : public QWidget {

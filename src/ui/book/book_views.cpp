@@ -1,4 +1,5 @@
 #include "ui/book/book_views.h"
+#include "ui/widget/page_parts.h"
 
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -53,18 +54,7 @@ void drawText(QPainter& p, const QRect& r, const QString& text, const QFont& fon
 namespace book_page {
 
 QVBoxLayout* scrollColumn(QVBoxLayout* page, const QMargins& margins) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(margins);
-    v->setSpacing(0);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
-    return v;
+    return page_parts::primaryScrollColumn(page, margins);
 }
 
 } // namespace book_page

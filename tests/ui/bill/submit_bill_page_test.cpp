@@ -23,6 +23,7 @@
 #include "utils/functions.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <qcoro/qcorotimer.h>
 

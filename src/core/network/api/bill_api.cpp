@@ -8,7 +8,9 @@ using Json = nlohmann::ordered_json;
 
 namespace bill_api_impl {
 
+// A list of texts, or null for an empty one.
 Json textList(const QStringList& list) {
+    if (list.isEmpty()) return nullptr;
     Json out = Json::array();
     for (const QString& s : list)
         out.push_back(s.toStdString());

@@ -19,14 +19,14 @@ public:
     using Json = nlohmann::ordered_json;
 
     struct RefundValues {
-        double money = 0.0; // above 0
-        qint64 time = 0;    // seconds
-        QStringList images;
+        double money = 0.0;            // above 0
+        qint64 time = 0;               // seconds
+        QStringList images;            // null when empty
         QString remark;                // sent when not empty
         std::optional<qint64> billid;  // the refund bill, when an existing refund is edited
         std::optional<qint64> assetid; // the account that receives the money
         const CurrencyExtra* currency = nullptr;
-        std::optional<QStringList> tags;
+        std::optional<QStringList> tags; // sent when given; null when empty
     };
     static Json buildRefundValues(const RefundValues& values);
 
