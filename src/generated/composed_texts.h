@@ -216,4 +216,9 @@ QString calendarMonthSummary(const QString& income, const QString& spend, const 
 QString bookMemberCount(int count);
 QString bookStartDay(int day);
 
+// Reimbursement manager: a month's "n txns" line, with ", totaling x" when a total is given,
+// and the cancel option with the reimbursed amount in round brackets.
+QString reimbMonthCount(int count, const std::optional<QString>& total);
+QString reimbCancelOption(const QString& amount);
+
 } // namespace ComposedTexts

@@ -16,6 +16,7 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
+#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/bill_doors.h"
@@ -141,4 +142,6 @@ void installScreenParts() {
         CurrencyManagePage::show(w);
         return true;
     });
+    // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
+    BxManagePage::install();
 }
