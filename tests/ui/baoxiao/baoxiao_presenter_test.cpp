@@ -232,15 +232,27 @@ TEST_F(BaoxiaoTest, UpgradeStoresTheFlagOnlyWhenTheServerConverted) {
     testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
 }
 
-TEST_F(BaoxiaoTest, FinishFormQuestionAmountAndRememberedAccount) {
-    UserApiConfigs::updateUserSwitch("asseton", 1);
+// The finish form over a selection of one bill, with the account row switched on.
+class FinishFormTest : public BaoxiaoTest {
+protected:
+    BoxiaoFinishPresenter& open(const Bill& first) {
+        UserApiConfigs::updateUserSwitch("asseton", 1);
+        sel->toggle(first);
+        _form = std::make_unique<BoxiaoFinishPresenter>(&view, sel, std::make_shared<BxPresenterImpl>());
+        _form->start();
+        return *_form;
+    }
+    std::shared_ptr<SelectBillNotifier> sel = std::make_shared<SelectBillNotifier>();
+    FakeFinishView view;
+
+private:
+    std::unique_ptr<BoxiaoFinishPresenter> _form;
+};
+
+TEST_F(FinishFormTest, QuestionAmountAndRememberedAccount) {
     KV::saveUserInt(QString::fromLatin1(BxPresenterImpl::kLastInAssetKey), 41);
     const Bill a = putSpend(7001, 30, 1000);
-    auto sel = std::make_shared<SelectBillNotifier>();
-    sel->toggle(a);
-    FakeFinishView view;
-    BoxiaoFinishPresenter form(&view, sel, std::make_shared<BxPresenterImpl>());
-    form.start();
+    BoxiaoFinishPresenter& form = open(a);
     ASSERT_TRUE(form.account());
     EXPECT_EQ(form.account()->id, 41);
     EXPECT_FALSE(form.applyCustomAmount("10000000000"));
@@ -270,14 +282,8 @@ TEST_F(BaoxiaoTest, FinishFormQuestionAmountAndRememberedAccount) {
     EXPECT_EQ(view.questions[0], S::of().baoxiao_finish_confirm_msg_without_asset());
 }
 
-TEST_F(BaoxiaoTest, FinishFormKeepsEveryFieldWhenTheCallFails) {
-    UserApiConfigs::updateUserSwitch("asseton", 1);
-    const Bill a = putSpend(7001, 30, 1000);
-    auto sel = std::make_shared<SelectBillNotifier>();
-    sel->toggle(a);
-    FakeFinishView view;
-    BoxiaoFinishPresenter form(&view, sel, std::make_shared<BxPresenterImpl>());
-    form.start();
+TEST_F(FinishFormTest, KeepsEveryFieldWhenTheCallFails) {
+    BoxiaoFinishPresenter& form = open(putSpend(7001, 30, 1000));
     form.chooseAccount(cash);
     form.applyCustomAmount("20");
     form.setRemark("taxi");
@@ -293,16 +299,11 @@ TEST_F(BaoxiaoTest, FinishFormKeepsEveryFieldWhenTheCallFails) {
     EXPECT_FALSE(form.busy());
 }
 
-TEST_F(BaoxiaoTest, CurrencyCheckOfTheFinishForm) {
-    UserApiConfigs::updateUserSwitch("asseton", 1);
+TEST_F(FinishFormTest, CurrencyCheck) {
     const Asset usd = putAccount(42, 0, QStringLiteral("USD"));
     Bill foreign = putSpend(7001, 30, 1000);
     foreign.setCurrencyExtra(values("USD", 30, "CNY", 210, "CNY", 210));
-    auto sel = std::make_shared<SelectBillNotifier>();
-    sel->toggle(putSpend(7002, 10, 900));
-    FakeFinishView view;
-    BoxiaoFinishPresenter form(&view, sel, std::make_shared<BxPresenterImpl>());
-    form.start();
+    BoxiaoFinishPresenter& form = open(putSpend(7002, 10, 900));
     EXPECT_EQ(form.currencyDecision(), BoxiaoFinishPresenter::CurrencyCheck::Pass) << "no values, no account";
     form.chooseAccount(usd);
     EXPECT_EQ(form.currencyDecision(), BoxiaoFinishPresenter::CurrencyCheck::NeedDialog);

@@ -59,7 +59,9 @@ protected:
         gotoPage(w.root, new BxManagePage(0));
         KitWindow::settle();
         BxManagePage* p = pageIn(w);
-        if (p && p->upgraded()) EXPECT_TRUE(testenv::waitUntil([&] { return p->logic().loaded(); }));
+        if (p && p->upgraded()) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return p->logic().loaded(); }));
+        }
         return p;
     }
     const Bill* listed(BxManagePage* p, qint64 id) {
