@@ -444,5 +444,15 @@ QString bookMemberCount(int count) { return n(count) + S::of().common_money_spac
 QString bookStartDay(int day) { return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + S::of().date_prefix(); }
 
 QString baoxiaoPackTitle(int count) { return S::of().ed_baoxiao_pack_detail() + QStringLiteral("(%1)").arg(count); }
+QString reimbMonthCount(int count, const std::optional<QString>& total) {
+    const S& s = S::of();
+    QString text = s.common_gong2() + QString::number(count) + s.common_bi();
+    if (total) text += s.common_comma() + s.total_low_case() + QLatin1Char(' ') + *total;
+    return text;
+}
+
+QString reimbCancelOption(const QString& amount) {
+    return S::of().baoxiao_cancel() + QLatin1Char('(') + amount + QLatin1Char(')');
+}
 
 } // namespace ComposedTexts

@@ -218,5 +218,9 @@ QString bookStartDay(int day);
 
 // Reimbursement packs: the records page's title with the count in round brackets.
 QString baoxiaoPackTitle(int count);
+// Reimbursement manager: a month's "n txns" line, with ", totaling x" when a total is given,
+// and the cancel option with the reimbursed amount in round brackets.
+QString reimbMonthCount(int count, const std::optional<QString>& total);
+QString reimbCancelOption(const QString& amount);
 
 } // namespace ComposedTexts

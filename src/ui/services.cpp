@@ -16,6 +16,7 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
+#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
@@ -151,4 +152,6 @@ void installScreenParts() {
     // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
     RefundSubmitPage::install();
     BaoxiaoPackDetailPage::install();
+    // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
+    BxManagePage::install();
 }

@@ -282,10 +282,10 @@ TEST_F(CatalogueFieldsTest, BillImportAndClientCalls) {
              return baoxiao.baoxiao(uid, 0, 1700000000, {}, BaoxiaoAPI::buildAmounts({{.billId = 5, .money = 12.5}}),
                                     "", {});
          },
-         "baoxiao/baoxiao", u + "&v={\"5\":{\"money\":12.5}}&tags=[]&images=[]&bxtime=1700000000"},
+         "baoxiao/baoxiao", u + "&v={\"5\":{\"money\":12.5}}&tags=null&images=null&bxtime=1700000000"},
         {[&] {
-             return baoxiao.baoxiao(uid, 8, 1700000000, {"img"}, BaoxiaoAPI::buildAmounts({{.billId = 5, .money = 1}}),
-                                    "lunch", {"t1"});
+             return baoxiao.baoxiao(uid, 8, 1700000000, QStringList{"img"},
+                                    BaoxiaoAPI::buildAmounts({{.billId = 5, .money = 1}}), "lunch", QStringList{"t1"});
          },
          "baoxiao/baoxiao",
          u + "&v={\"5\":{\"money\":1.0}}&remark=lunch&tags=[\"t1\"]&images=[\"img\"]&did=8&bxtime=1700000000"},

@@ -244,10 +244,10 @@ void registerBillRoutes(StandinServer& server) {
                            {"assetid", account},
                            {"fromid", -1},
                            {"targetid", -1},
-                           {"images", images ? textList(*images) : Json::array()},
+                           {"images", images && images->is_array() ? textList(*images) : Json::array()},
                            {"platform", 0}};
             Json extra = {{"bxsid", p.source.bill["id"]}};
-            if (tags) extra["tags"] = textList(*tags);
+            if (tags && tags->is_array()) extra["tags"] = textList(*tags);
             if (!p.curr.is_null()) extra["curr"] = p.curr;
             record["extra"] = extra;
             putBill(s, c.userId, record);
@@ -258,7 +258,6 @@ void registerBillRoutes(StandinServer& server) {
             if (!bxs.is_object()) bxs = Json::object();
             bxs[textOf(jsonInt(record["id"]))] = p.money;
             srcExtra["bxs"] = bxs;
-            srcExtra["baoxiaoed"] = 1;
             src["extra"] = srcExtra;
             src = touch(src);
             putBill(s, p.source.ownerId, src);

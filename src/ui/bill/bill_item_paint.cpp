@@ -229,6 +229,8 @@ namespace bill_item_paint {
 
 using namespace bill_item_paint_impl;
 
+void paintCheckBox(QPainter& p, const QRect& box, bool checked) { paintCheck(p, box, checked); }
+
 QRect prefixBox(const QRect& card, const BillRowContent& c) {
     const int left = card.left() + (c.checked && c.narrowCheck ? metrics::space::xs : kPadH);
     return {left, card.center().y() - kIcon / 2, kIcon, kIcon};

@@ -59,6 +59,8 @@ void paintInstallmentRow(QPainter& p, const QRect& rect, const bill_item_logic::
 
 // The category icon of a bill row (the category's picture while icons are on, else the type dot).
 void paintCategoryIcon(QPainter& p, const QRect& box, const Bill& bill, bool showIcon, const PaintEnv& env);
+// The round check box of selection rows in box.
+void paintCheckBox(QPainter& p, const QRect& box, bool checked);
 // The dot in the colour of a bill type, centred in box.
 void paintTypeDot(QPainter& p, const QRect& box, int billType, const QWidget* context);
 

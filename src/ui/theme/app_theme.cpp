@@ -287,6 +287,7 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::ImageText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
     case ColorRole::ImageStrip: return pick(0x33000000, 0x33000000);
     case ColorRole::RatingButton: return pick(0xFF78A0F8, 0xFF78A0F8);
+    case ColorRole::NoteOrange: return pick(0xFFFF9138, 0xFFFF9138);
     }
     return {};
 }

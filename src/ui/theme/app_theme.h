@@ -78,6 +78,7 @@ enum class ColorRole {
     ImageText,        // texts over a cover picture
     ImageStrip,       // the darkened strip under texts on a cover picture
     RatingButton,     // the button of the home rating invitation
+    NoteOrange,       // a caution note inside a card
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);

@@ -19,12 +19,21 @@ Json BaoxiaoAPI::buildAmounts(const QList<Share>& shares) {
     return m;
 }
 
-QCoro::Task<APIResult> BaoxiaoAPI::baoxiao(const QString& uid, qint64 accountId, qint64 time, const QStringList& images,
-                                           const Json& amounts, const QString& remark, const QStringList& tags) {
+namespace baoxiao_api_impl {
+ParamValue listOrNull(const std::optional<QStringList>& list) {
+    if (!list || list->isEmpty()) return ParamValue(Json(nullptr));
+    return ParamValue(*list);
+}
+} // namespace baoxiao_api_impl
+
+QCoro::Task<APIResult> BaoxiaoAPI::baoxiao(const QString& uid, qint64 accountId, qint64 time,
+                                           const std::optional<QStringList>& images, const Json& amounts,
+                                           const QString& remark, const std::optional<QStringList>& tags) {
+    using baoxiao_api_impl::listOrNull;
     CommonRequest r("baoxiao", "baoxiao");
     r.userId(uid).value(amounts);
     if (!remark.isEmpty()) r.param("remark", remark);
-    r.param("tags", tags).param("images", images);
+    r.param("tags", listOrNull(tags)).param("images", listOrNull(images));
     if (accountId > 0) r.dataId(accountId);
     r.param("bxtime", time);
     return r.withParser(std::make_shared<BaoxiaoResultParser>()).post();

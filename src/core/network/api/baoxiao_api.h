@@ -26,10 +26,10 @@ public:
     // "v": one entry per bill keyed by the bill id as text.
     static Json buildAmounts(const QList<Share>& shares);
 
-    // accountId is sent only when above 0.
-    QCoro::Task<APIResult> baoxiao(const QString& uid, qint64 accountId, qint64 time, const QStringList& images,
-                                   const Json& amounts, const QString& remark,
-                                   const QStringList& tags);                                // BaoxiaoResult
+    // accountId is sent only when above 0; images and tags go as JSON null when none or empty.
+    QCoro::Task<APIResult> baoxiao(const QString& uid, qint64 accountId, qint64 time,
+                                   const std::optional<QStringList>& images, const Json& amounts, const QString& remark,
+                                   const std::optional<QStringList>& tags);                 // BaoxiaoResult
     QCoro::Task<APIResult> cancelBaoXiao(const QString& uid, const QList<qint64>& billIds); // QList<qint64>
     QCoro::Task<APIResult> upgradeV2(const QString& uid);                                   // qint64: 1 when converted
 };
