@@ -90,4 +90,33 @@ void BM_PreviewFirstImageFromDiskCache(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewFirstImageFromDiskCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What the preview page asks for now: the picture inside a 1920 x 1080 screen, from the disk
+// cache and from a local file.
+void BM_PreviewFirstImageAtScreenSize(benchmark::State& state) {
+    benchApp();
+    QTemporaryDir cacheDir;
+    NetworkImageCache cache(cacheDir.path());
+    QFile f(photo());
+    f.open(QIODevice::ReadOnly);
+    const QString url = QStringLiteral("http://127.0.0.1:1/billimg/photo!webporigin");
+    cache.put(url, f.readAll());
+    ImageRequest request(url, QSize(1920, 1080), std::nullopt, Qt::KeepAspectRatio);
+    request.shrinkOnly = true;
+    for (auto _ : state) {
+        cache.clearMemory();
+        const QImage img = QCoro::waitFor(cache.fetch(request));
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_PreviewFirstImageAtScreenSize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PreviewLocalImageAtScreenSize(benchmark::State& state) {
+    const QString p = photo();
+    for (auto _ : state) {
+        const QImage img = ImageCompressHandler::decodeFitting(p, QSize(1920, 1080));
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_PreviewLocalImageAtScreenSize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace image_bench_impl

@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QRectF>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <functional>
@@ -42,6 +43,11 @@ public:
     // Decodes the file on a worker (decodeScaled, or whole for a width of 0) and hands the picture
     // to done on the receiver's thread while the receiver lives.
     static void decodeOnWorker(QObject* receiver, const QString& path, int width,
+                               std::function<void(const QImage&)> done);
+    // Upright, inside box (keeping its shape) and never larger than the picture: a preview at
+    // screen size.
+    static QImage decodeFitting(const QString& path, QSize box);
+    static void decodeOnWorker(QObject* receiver, const QString& path, QSize box,
                                std::function<void(const QImage&)> done);
     // The part of a picture of size src that fills box when cropped to its shape, centred.
     static QRectF coverSource(const QSizeF& src, const QSizeF& box);
