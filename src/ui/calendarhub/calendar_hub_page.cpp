@@ -107,11 +107,15 @@ public:
     QSize sizeHint() const override {
         int h = 0;
         for (int r = 0; r < _model->rowCount(); ++r)
-            h += _delegate->sizeHint(option(r, 0), _model->index(r)).height();
+            if (shown(r)) h += _delegate->sizeHint(option(r, 0), _model->index(r)).height();
         return {width() > 0 ? width() : 360, h};
     }
 
 protected:
+    // The page's own line names the day: the model's day header is not drawn again.
+    bool shown(int r) const {
+        return _model->index(r).data(BillListModel::KindRole).toInt() != BillListModel::GroupHeader;
+    }
     QStyleOptionViewItem option(int, int y) const {
         QStyleOptionViewItem o;
         o.initFrom(this);
@@ -123,6 +127,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         int y = 0;
         for (int r = 0; r < _model->rowCount(); ++r) {
+            if (!shown(r)) continue;
             const int h = _delegate->sizeHint(option(r, y), _model->index(r)).height();
             if (e->position().y() >= y && e->position().y() < y + h) {
                 _delegate->onItemClick(this, *_model, r);
@@ -135,6 +140,7 @@ protected:
         QPainter p(this);
         int y = 0;
         for (int r = 0; r < _model->rowCount(); ++r) {
+            if (!shown(r)) continue;
             QStyleOptionViewItem o = option(r, y);
             const int h = _delegate->sizeHint(o, _model->index(r)).height();
             o.rect.setHeight(h);
