@@ -43,8 +43,7 @@ QImage decodeHeif(const QByteArray& bytes) {
     return out;
 }
 
-// The file upright at the size fit gives for its upright size; the reader scales while it
-// decodes, before it turns a picture stored on its side (EXIF).
+// The file upright at the size fit gives for its upright size.
 QImage readUpright(const QString& path, const std::function<QSize(QSize)>& fit) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -59,18 +58,21 @@ QImage readUpright(const QString& path, const std::function<QSize(QSize)>& fit) 
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && !stored.isEmpty()) {
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize shown = turned ? stored.transposed() : stored;
-        const QSize target = fit(shown);
-        if (target != shown) reader.setScaledSize(turned ? target.transposed() : target);
-    }
+    ImageCompressHandler::scaleUpright(reader, fit);
     return reader.read();
 }
 
 } // namespace image_compress_handler_impl
+
+void ImageCompressHandler::scaleUpright(QImageReader& reader, const std::function<QSize(QSize)>& fit) {
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return;
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize shown = turned ? stored.transposed() : stored;
+    const QSize target = fit(shown);
+    if (target != shown) reader.setScaledSize(turned ? target.transposed() : target);
+}
 
 bool ImageCompressHandler::isHeif(const QByteArray& bytes) {
     if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;

@@ -519,7 +519,7 @@ void SubmitBillPage::rebuildChips() {
                 if (self) self->switchImage();
             });
         c->setMarked(open);
-        c->setToolTip(open ? s.common_save() : s.bill_image_add());
+        c->setToolTip(s.bill_image_add());
         c->setAccessibleName(open ? s.bill_image_panel_close() : s.bill_image_add());
         add(QStringLiteral("image"), c);
     }

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/network/http_client.h"
+#include "core/upload/image_compress_handler.h"
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_categories.h"
@@ -156,16 +157,12 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         buf.setData(bytes);
         buf.open(QIODevice::ReadOnly);
         QImageReader reader(&buf);
-        reader.setAutoTransform(true);
         const QSize stored = reader.size();
         if (!stored.isValid() || stored.isEmpty()) return {};
         if (qint64(stored.width()) * stored.height() > kMaxSourcePixels) return {};
-        // Sizes are asked for as the picture is shown; one turned by 90 or 270 degrees (EXIF) is
-        // stored with its sides swapped, and the reader scales before it turns.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize natural = turned ? stored.transposed() : stored;
-        const QSize size = targetSize(natural, pixelSize, maxSide, aspect, shrinkOnly);
-        if (size != natural) reader.setScaledSize(turned ? size.transposed() : size);
+        // Sizes are asked for as the picture is shown.
+        ImageCompressHandler::scaleUpright(
+            reader, [&](QSize natural) { return targetSize(natural, pixelSize, maxSide, aspect, shrinkOnly); });
         img = reader.read();
         if (img.isNull()) return {};
     }
