@@ -74,20 +74,41 @@ void BM_AddSixToStripLongestStall(benchmark::State& state) {
 }
 BENCHMARK(BM_AddSixToStripLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PreviewFirstImageFromDiskCache(benchmark::State& state) {
+// The first picture of a preview from the disk cache, as the request asks for it.
+void previewFromDiskCache(benchmark::State& state, ImageRequest request) {
     benchApp();
     QTemporaryDir cacheDir;
     NetworkImageCache cache(cacheDir.path());
     QFile f(photo());
     f.open(QIODevice::ReadOnly);
-    const QString url = QStringLiteral("http://127.0.0.1:1/billimg/photo!webporigin");
-    cache.put(url, f.readAll());
+    request.url = QStringLiteral("http://127.0.0.1:1/billimg/photo!webporigin");
+    cache.put(request.url, f.readAll());
     for (auto _ : state) {
         cache.clearMemory();
-        const QImage img = QCoro::waitFor(cache.fetch(ImageRequest(url)));
+        const QImage img = QCoro::waitFor(cache.fetch(request));
         benchmark::DoNotOptimize(img);
     }
 }
+
+void BM_PreviewFirstImageFromDiskCache(benchmark::State& state) { previewFromDiskCache(state, ImageRequest()); }
 BENCHMARK(BM_PreviewFirstImageFromDiskCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the preview page asks for now: the picture inside a 1920 x 1080 screen, from the disk
+// cache and from a local file.
+void BM_PreviewFirstImageAtScreenSize(benchmark::State& state) {
+    ImageRequest request({}, QSize(1920, 1080), std::nullopt, Qt::KeepAspectRatio);
+    request.shrinkOnly = true;
+    previewFromDiskCache(state, request);
+}
+BENCHMARK(BM_PreviewFirstImageAtScreenSize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PreviewLocalImageAtScreenSize(benchmark::State& state) {
+    const QString p = photo();
+    for (auto _ : state) {
+        const QImage img = ImageCompressHandler::decodeFitting(p, QSize(1920, 1080));
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_PreviewLocalImageAtScreenSize)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace image_bench_impl

@@ -12,6 +12,7 @@
 #include "core/upload/file_upload_processor.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
+#include "generated/s.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/login_page.h"
@@ -20,6 +21,7 @@
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
+#include "ui/base/navigator.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
@@ -27,13 +29,16 @@
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/book/book_screens.h"
+#include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/home_budget_card.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
+#include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_manage_page.h"
+#include "ui/currency/currency_views.h"
 #include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_routes.h"
@@ -137,6 +142,28 @@ void installScreenParts() {
     BillEntryParts::instance().chooseTags = [](QWidget* context, const QList<Tag>& chosen,
                                                std::function<void(const QList<Tag>&)> onDone) {
         BillTagsSelectWidget::open(context, {.initTags = chosen, .writeSelection = std::move(onDone)});
+    };
+    // The bill entry's currency chip and its save's conversion; its book chip.
+    BillEntryParts::instance().convertCurrency = [](QWidget* context, int billType, const std::optional<Asset>& account,
+                                                    const CurrencyValues& values,
+                                                    std::function<void(const CurrencyValues&)> onConfirm) {
+        CurrencyConvertDialog::open(
+            context, {.billType = billType, .account = account, .values = values, .onConfirm = std::move(onConfirm)});
+    };
+    BillEntryParts::instance().chooseCurrency = [](QWidget* context, std::function<void(const QString&)> onPick) {
+        SelectedCurrencyListSheet::open(context, S::of().currency_manage_title(),
+                                        [onPick = std::move(onPick)](const Currency& c) { onPick(c.symbol); });
+    };
+    BillEntryParts::instance().chooseBook = [](QWidget* context, const Book& current,
+                                               std::function<void(const Book&)> onPick) {
+        ChooseBookSheet::open(context, {.title = S::of().title_choose_book(),
+                                        .filter = 1,
+                                        .single = true,
+                                        .initialSelectedId = current.bookid,
+                                        .onSelect = [onPick = std::move(onPick)](const Book& b, QWidget* sheet) {
+                                            if (Navigator* nav = Navigator::of(sheet)) nav->closeRouteOf(sheet);
+                                            onPick(b);
+                                        }});
     };
     GotoHandler::instance().registerTarget(QStringLiteral("open_currency"), [](QObject* context, const QUrlQuery&) {
         const QWidget* w = linkContext(context);

@@ -1,7 +1,9 @@
 #include "upload_fixture.h"
 
 #include "core/upload/image_compress_handler.h"
+#include "ui/widget/image/network_image_cache.h"
 
+#include <QtCore/QFile>
 #include <libheif/heif.h>
 
 namespace image_compress_test_impl {
@@ -141,4 +143,35 @@ TEST(ImageSizeText, BytesAreWrittenInTheirUnit) {
     EXPECT_EQ(ImageCompressHandler::getImageSize(qint64(1536)), "1.50 KB");
     EXPECT_EQ(ImageCompressHandler::getImageSize(qint64(3) * 1024 * 1024), "3.00 MB");
     EXPECT_EQ(ImageCompressHandler::getImageSize(qint64(0)), "0.00 B");
+}
+
+TEST_F(ImageCompressTest, APreviewDecodesInsideTheScreenUprightAndNeverEnlarged) {
+    const QByteArray phone = jpegWithOrientation6(halves(600, 400)); // shown 400 wide, 600 high
+    const QString phonePath = writeFile(dir.path(), "phone.jpg", phone);
+    const QString flatPath = writeFile(dir.path(), "flat.png", encoded(halves(600, 400), "PNG"));
+    struct Case {
+        const char* name;
+        QString path;
+        QSize box;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {"turned photo, wide screen", phonePath, QSize(300, 200), QSize(133, 200)},
+        {"turned photo, large screen", phonePath, QSize(1000, 1000), QSize(400, 600)},
+        {"flat picture, wide screen", flatPath, QSize(300, 300), QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        const QImage local = ImageCompressHandler::decodeFitting(c.path, c.box);
+        EXPECT_NEAR(local.width(), c.shown.width(), 1) << c.name;
+        EXPECT_NEAR(local.height(), c.shown.height(), 1) << c.name;
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QImage cached =
+            NetworkImageCache::decode(f.readAll(), false, c.box, std::nullopt, 4096, Qt::KeepAspectRatio, true);
+        EXPECT_EQ(cached.size(), local.size()) << c.name << ": the network cache decodes alike";
+    }
+    // Upright: the left (red) half of the stored picture is on top once turned.
+    const QImage turned = ImageCompressHandler::decodeFitting(phonePath, QSize(200, 200));
+    EXPECT_GT(qRed(turned.pixel(turned.width() / 2, 5)), 150);
+    EXPECT_GT(qBlue(turned.pixel(turned.width() / 2, turned.height() - 5)), 150);
 }

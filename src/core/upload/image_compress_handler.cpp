@@ -13,6 +13,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <cmath>
 #include <libheif/heif.h>
 #include <qcoro/qcorofuture.h>
@@ -42,7 +43,36 @@ QImage decodeHeif(const QByteArray& bytes) {
     return out;
 }
 
+// The file upright at the size fit gives for its upright size.
+QImage readUpright(const QString& path, const std::function<QSize(QSize)>& fit) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    if (ImageCompressHandler::isHeif(bytes)) {
+        const QImage img = decodeHeif(bytes);
+        if (img.isNull()) return img;
+        const QSize target = fit(img.size());
+        return target == img.size() ? img : img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    ImageCompressHandler::scaleUpright(reader, fit);
+    return reader.read();
+}
+
 } // namespace image_compress_handler_impl
+
+void ImageCompressHandler::scaleUpright(QImageReader& reader, const std::function<QSize(QSize)>& fit) {
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return;
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize shown = turned ? stored.transposed() : stored;
+    const QSize target = fit(shown);
+    if (target != shown) reader.setScaledSize(turned ? target.transposed() : target);
+}
 
 bool ImageCompressHandler::isHeif(const QByteArray& bytes) {
     if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;
@@ -69,26 +99,18 @@ QImage ImageCompressHandler::decode(const QByteArray& bytes) {
 }
 
 QImage ImageCompressHandler::decodeScaled(const QString& path, int width) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    if (isHeif(bytes)) {
-        const QImage img = image_compress_handler_impl::decodeHeif(bytes);
-        return img.isNull() ? img : img.scaledToWidth(std::max(1, width), Qt::SmoothTransformation);
-    }
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > width && width > 0) {
-        // Rotated by 90 or 270 degrees the stored width is the shown height.
-        const bool swapped = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const double s = double(width) / (swapped ? size.height() : size.width());
-        reader.setScaledSize(QSize(std::max(1, int(size.width() * s)), std::max(1, int(size.height() * s))));
-    }
-    return reader.read();
+    return image_compress_handler_impl::readUpright(path, [width](QSize shown) {
+        if (width <= 0 || shown.width() <= width) return shown;
+        const double k = double(width) / shown.width();
+        return QSize(std::max(1, int(shown.width() * k)), std::max(1, int(shown.height() * k)));
+    });
+}
+
+QImage ImageCompressHandler::decodeFitting(const QString& path, QSize box) {
+    return image_compress_handler_impl::readUpright(path, [box](QSize shown) {
+        if (box.isEmpty() || (shown.width() <= box.width() && shown.height() <= box.height())) return shown;
+        return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    });
 }
 
 QByteArray ImageCompressHandler::encodeJpeg(const QImage& image, int quality) {
@@ -151,6 +173,18 @@ QCoro::Task<std::optional<QByteArray>> ImageCompressHandler::compressImageOnWork
         promise->finish();
     });
     co_return co_await future;
+}
+
+void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path, QSize box,
+                                          std::function<void(const QImage&)> done) {
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, box] {
+        promise->addResult(decodeFitting(path, box));
+        promise->finish();
+    });
+    future.then(receiver, std::move(done));
 }
 
 void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path, int width,

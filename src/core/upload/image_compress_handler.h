@@ -2,12 +2,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QRectF>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <functional>
 #include <optional>
 
 class FileUploadLog;
+class QImageReader;
 class QObject;
 namespace QCoro {
 template <typename T>
@@ -43,6 +45,15 @@ public:
     // to done on the receiver's thread while the receiver lives.
     static void decodeOnWorker(QObject* receiver, const QString& path, int width,
                                std::function<void(const QImage&)> done);
+    // Upright, inside box (keeping its shape) and never larger than the picture: a preview at
+    // screen size.
+    static QImage decodeFitting(const QString& path, QSize box);
+    static void decodeOnWorker(QObject* receiver, const QString& path, QSize box,
+                               std::function<void(const QImage&)> done);
+    // Sets a reader (turning pictures upright) to decode at the size fit gives for the upright
+    // picture: one stored on its side (EXIF) has its sides swapped, and the reader scales before
+    // it turns. Does nothing when the reader knows no size.
+    static void scaleUpright(QImageReader& reader, const std::function<QSize(QSize)>& fit);
     // The part of a picture of size src that fills box when cropped to its shape, centred.
     static QRectF coverSource(const QSizeF& src, const QSizeF& box);
     static bool isHeif(const QByteArray& bytes);

@@ -120,11 +120,15 @@ public:
     QSize sizeHint() const override {
         int h = 0;
         for (int r = 0; r < _model->rowCount(); ++r)
-            h += _delegate->sizeHint(option(r, 0), _model->index(r)).height();
+            if (shown(r)) h += _delegate->sizeHint(option(r, 0), _model->index(r)).height();
         return {width() > 0 ? width() : 360, h};
     }
 
 protected:
+    // The page's own line names the day: the model's day header is not drawn again.
+    bool shown(int r) const {
+        return _model->index(r).data(BillListModel::KindRole).toInt() != BillListModel::GroupHeader;
+    }
     QStyleOptionViewItem option(int, int y) const {
         QStyleOptionViewItem o;
         o.initFrom(this);
@@ -135,6 +139,7 @@ protected:
     int rowAt(double at) const {
         int y = 0;
         for (int r = 0; r < _model->rowCount(); ++r) {
+            if (!shown(r)) continue;
             const int h = _delegate->sizeHint(option(r, y), _model->index(r)).height();
             if (at >= y && at < y + h) return r;
             y += h;
@@ -159,6 +164,7 @@ protected:
         QPainter p(this);
         int y = 0;
         for (int r = 0; r < _model->rowCount(); ++r) {
+            if (!shown(r)) continue;
             QStyleOptionViewItem o = option(r, y);
             const int h = _delegate->sizeHint(o, _model->index(r)).height();
             o.rect.setHeight(h);

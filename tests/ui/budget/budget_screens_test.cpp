@@ -30,6 +30,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 namespace budget_screens_test {
 
@@ -294,14 +295,24 @@ TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhe
     BudgetManagePage::install();
     home_providers::homeTimeProvider().set(may2024());
     KitWindow w(390, 800);
-    auto* card = new HomeBudgetCard(w.root);
-    card->resize(390, 120);
-    card->show();
+    // In a column, as the home list holds it: the card takes the height of what it shows.
+    auto* host = new QWidget(w.root);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* card = new HomeBudgetCard;
+    column->addWidget(card);
+    column->addStretch(1);
+    host->resize(390, 400);
+    host->show();
     ASSERT_TRUE(testenv::waitUntil([&] { return card->shown().has_value(); }));
     EXPECT_DOUBLE_EQ(card->shown()->getFullBudget()->money, 500);
-    auto* full = card->findChild<FullBudgetWidget*>();
-    ASSERT_TRUE(full);
-    EXPECT_GT(card->maximumHeight(), 0);
+    FullBudgetWidget* full = nullptr;
+    // The tap goes to the row once it is laid out: a row of no height takes no tap.
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        full = card->findChild<FullBudgetWidget*>();
+        return full && full->isVisible() && !full->rect().isEmpty();
+    }));
+    EXPECT_GT(card->height(), 0);
     QTest::mouseClick(full, Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return pageIn(w) != nullptr; }));
     EXPECT_EQ(pageIn(w)->logic().filter(), may2024()) << "the manager opens on the home period";

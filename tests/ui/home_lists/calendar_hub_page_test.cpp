@@ -1,7 +1,9 @@
 #include "bean/bill.h"
+#include "bean/billlist/bill_list_model.h"
 #include "core/api_configs.h"
 #include "core/goto_handler.h"
 #include "database/bill_dao.h"
+#include "ui/bill/bill_item.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/widget/button/zv_floating_button.h"
@@ -67,6 +69,21 @@ TEST_F(CalendarHubPageTest, AMonthShowsAmountsLunarDaysAndTheTappedDaysBills) {
     EXPECT_TRUE(KV::getSysBool(QString::fromLatin1(CalendarHubPage::kGuideKey)));
     KitWindow::settle();
     EXPECT_TRUE(page->dayHeader()->isVisible());
+    // One line names the day: the list draws the two bills without the model's own day header.
+    QWidget* list = page->findChild<QWidget*>(QStringLiteral("calendarDayBills"));
+    ASSERT_TRUE(list);
+    BillListModel model;
+    model.refresh(page->dayBills());
+    BillItemDelegate delegate({.showDate = true});
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, list->width(), 0);
+    int billRows = 0, headers = 0;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const int h = delegate.sizeHint(option, model.index(r)).height();
+        (model.index(r).data(BillListModel::KindRole).toInt() == BillListModel::GroupHeader ? headers : billRows) += h;
+    }
+    ASSERT_GT(headers, 0) << "the model groups the day under a header";
+    EXPECT_EQ(list->sizeHint().height(), billRows);
 
     // Tapping the selected day again reads nothing.
     const int loads = page->dayLoads();

@@ -11,6 +11,8 @@
 #include "utils/image_load_log.h"
 
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -154,6 +156,29 @@ TEST_F(ImageUiTest, ThePreviewOpensAtTheTappedImageAndFramesItsThumbnail) {
     KitWindow::settle();
     EXPECT_TRUE(one->thumbnails().isEmpty()) << "one image, no row";
     EXPECT_FALSE(one->saveButton()->isVisible()) << "Save only for a stored image";
+}
+
+TEST_F(ImageUiTest, ThePreviewDecodesPicturesAtTheScreensSizeNotTheirOwn) {
+    const QString key = QString(31, QLatin1Char('e')) + QLatin1Char('1');
+    {
+        std::lock_guard lock(standin.server().store().mutex());
+        standin::putObject(standin.server().store(), key.toStdString(),
+                           png(2400, 1800, QColor::fromHsv(200, 160, 200)).toStdString());
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QSize box = screen->size() * screen->devicePixelRatio();
+    ASSERT_LT(box.width(), 2400) << "the offscreen screen is smaller than the pictures";
+    KitWindow win;
+    ImagePreviewPage* p = ImagePreviewPage::open(
+        win.root, {FileItem::fromPickedFile(pick(7, 2400, 1800)), FileItem::fromFileKey(key)}, 0);
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->page(i)->loaded(); }, 10000)) << i;
+        const QSize shown = p->page(i)->imageSize();
+        EXPECT_TRUE(shown.width() <= box.width() && shown.height() <= box.height()) << i;
+        EXPECT_TRUE(shown.width() == box.width() || shown.height() == box.height()) << i << ": it fills the screen";
+        EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01) << i;
+    }
 }
 
 TEST_F(ImageUiTest, AMissingImageShowsTheLoadErrorAndCannotBeSaved) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "bean/asset.h"
 #include "bean/book.h"
 #include "bean/category.h"
+#include "bean/currency_values.h"
 #include "bean/tag.h"
 
 #include <QtCore/QList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +26,13 @@ struct BillEntryParts {
     std::function<void(QWidget* context, const Category& category)> categoryStats;
     // The category form adding a sub-category under a parent.
     std::function<void(QWidget* context, const Category& parent)> addSubCategory;
+
+    // The conversion dialog of a bill type and account; reports the confirmed values.
+    std::function<void(QWidget* context, int billType, const std::optional<Asset>& account,
+                       const CurrencyValues& values, std::function<void(const CurrencyValues&)> onConfirm)>
+        convertCurrency;
+    // The picker of the user's chosen currencies; reports the picked code.
+    std::function<void(QWidget* context, std::function<void(const QString& code)> onPick)> chooseCurrency;
 
     static BillEntryParts& instance();
 };

@@ -19,6 +19,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
+#include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_chip.h"
 #include "utils/functions.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <utility>
@@ -134,12 +136,14 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     col->setSpacing(0);
 
     // The keypad first: the presenter writes into it while it starts.
-    _keypad = new CalculatePanel({.save = [this](bool another, double) { return _p->onSave(another); },
-                                  .change = [this](double v, const QString& t) { _p->onKeypadChange(v, t); },
-                                  .addAnotherEnabled = true,
-                                  .initialValue = 0,
-                                  .saveColor = [this] { return typeColor(); }},
-                                 this);
+    // Save with the image panel open takes the strip's images first, by the panel's own rule.
+    _keypad = new CalculatePanel(
+        {.save = [this](bool another, double) { return !_p->saveLocked() && hideImagePanel() && _p->onSave(another); },
+         .change = [this](double v, const QString& t) { _p->onKeypadChange(v, t); },
+         .addAnotherEnabled = true,
+         .initialValue = 0,
+         .saveColor = [this] { return typeColor(); }},
+        this);
     _remark = new QLineEdit(this);
     _p->start();
     _keypad->setAddAnotherEnabled(_p->addAnotherEnabled());
@@ -200,6 +204,11 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     _amount = new QLabel(_remarkRow);
     _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rr->addWidget(_amount);
+    if (UserApiConfigs::isMultiCurrencyOpen() && BillEntryParts::instance().convertCurrency) {
+        _currencyChip = chipOf(_p->currencyChipCode(), _remarkRow, [this] { onCurrencyChipTap(); });
+        _currencyChip->setToolTip(s.currency_manage_title());
+        rr->addWidget(_currencyChip);
+    }
     rowsL->addWidget(_remarkRow);
 
     _feeLayout = new QWidget(rows);
@@ -229,10 +238,16 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     _chipScroll->setWidget(chipBox);
     col->addWidget(_chipScroll);
 
+    // The keypad's area, which the image strip covers while the image panel is open.
+    auto* keypadBox = new QWidget(this);
+    keypadBox->setMaximumWidth(kKeypadMaxWidth);
+    _keypadArea = new QStackedLayout(keypadBox);
+    _keypadArea->setContentsMargins(0, 0, 0, 0);
+    _keypad->setParent(keypadBox);
+    _keypadArea->addWidget(_keypad);
     auto* keypadRow = new QHBoxLayout;
     keypadRow->setContentsMargins(0, 0, 0, 0);
-    _keypad->setMaximumWidth(kKeypadMaxWidth);
-    keypadRow->addWidget(_keypad);
+    keypadRow->addWidget(keypadBox);
     col->addLayout(keypadRow);
 
     buildPages();
@@ -263,6 +278,13 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     on(p.outAssetProvider(), [this] { rebuildChips(); });
     on(p.dateNotifier(), [this] { rebuildChips(); });
     on(p.billFlagNotifier(), [this] { rebuildChips(); });
+    on(p.imageCheckNotifier(), [this] {
+        syncImagePanel();
+        rebuildChips();
+    });
+    on(p.currencyValueProvider(), [this] {
+        if (_currencyChip) _currencyChip->setText(_p->currencyChipCode());
+    });
     on(p.billTagsProvider(), [this] {
         if (_tagsChip) _tagsChip->setText(ComposedTexts::entryTagsChip(int(_p->tags().size())));
     });
@@ -489,6 +511,18 @@ void SubmitBillPage::rebuildChips() {
             ComposedTexts::entryChipSpoken(s.baoxiao(), type == 5 ? s.a11y_switch_on() : s.a11y_switch_not()));
         add(QStringLiteral("baoxiao"), c);
     }
+    if (p.imageOpen()) {
+        const int n = int(p.images().size());
+        const bool open = p.imagePanelOpen();
+        ZVChip* c =
+            chipOf(n > 0 ? ComposedTexts::entryChipWithValue(s.image(), QString::number(n)) : s.image(), box, [self] {
+                if (self) self->switchImage();
+            });
+        c->setMarked(open);
+        c->setToolTip(s.bill_image_add());
+        c->setAccessibleName(open ? s.bill_image_panel_close() : s.bill_image_add());
+        add(QStringLiteral("image"), c);
+    }
     if (type == 2 || type == 3) {
         const double fee = CalculatePanelLogic::calculateValue(p.feeText());
         const QString label =
@@ -560,6 +594,58 @@ void SubmitBillPage::scrollChipsLayout(const QString& chip, bool opening) {
 
 void SubmitBillPage::onClick() {
     if (_remark->hasFocus()) setFocus();
+    hideImagePanel();
+}
+
+bool SubmitBillPage::hideImagePanel() {
+    return _p->hideImagePanel(_strip && _strip->isImagePrepared(), _strip ? _strip->images() : QList<FileItemPtr>());
+}
+
+void SubmitBillPage::switchImage() {
+    if (_remark->hasFocus()) setFocus();
+    if (!_p->switchImage(_strip && _strip->isImagePrepared(), _strip ? _strip->images() : QList<FileItemPtr>())) return;
+    scrollChipsLayout(QStringLiteral("image"), _p->imagePanelOpen());
+}
+
+void SubmitBillPage::syncImagePanel() {
+    const bool open = _p->imagePanelOpen();
+    if (open && !_strip) {
+        _strip = new ImagePanelWidget({.images = _p->images(), .showLocationEntry = true});
+        _strip->setMinimumHeight(_keypad->height());
+        _keypadArea->addWidget(_strip);
+        _keypadArea->setCurrentWidget(_strip);
+    } else if (!open && _strip) {
+        _keypadArea->setCurrentWidget(_keypad);
+        _keypadArea->removeWidget(_strip);
+        _strip->hide();
+        _strip->deleteLater();
+        _strip = nullptr;
+    }
+}
+
+void SubmitBillPage::onCurrencyChipTap() {
+    QPointer<SubmitBillPage> self(this);
+    switch (_p->currencyTap()) {
+    case SubmitBillPresenter::CurrencyTap::ShowExisting: openConversion(*_p->currencyValues()); break;
+    case SubmitBillPresenter::CurrencyTap::ChooseSource:
+        if (BillEntryParts::instance().chooseCurrency)
+            BillEntryParts::instance().chooseCurrency(this, [self](const QString& code) {
+                if (self) self->openConversion(self->_p->currencyValuesFor(code));
+            });
+        break;
+    case SubmitBillPresenter::CurrencyTap::ConvertTransfer: openConversion(_p->currencyValuesFor(std::nullopt)); break;
+    case SubmitBillPresenter::CurrencyTap::None: break;
+    }
+    onClick();
+}
+
+void SubmitBillPage::openConversion(const CurrencyValues& values) {
+    if (!BillEntryParts::instance().convertCurrency) return;
+    QPointer<SubmitBillPage> self(this);
+    BillEntryParts::instance().convertCurrency(this, _p->getBillType(), _p->getChooseAsset(), values,
+                                               [self](const CurrencyValues& v) {
+                                                   if (self) self->_p->onCurrencyConfirmed(v);
+                                               });
 }
 
 void SubmitBillPage::showChooseAssetSheet() {
@@ -626,7 +712,11 @@ void SubmitBillPage::setRemarkText(const QString& text) {
 
 void SubmitBillPage::showFeeLayout(bool) { refreshAmount(); }
 
-bool SubmitBillPage::openCurrencyConvert(const std::optional<QString>&) { return false; }
+bool SubmitBillPage::openCurrencyConvert(const std::optional<QString>& sourceCurrency) {
+    if (!BillEntryParts::instance().convertCurrency) return false;
+    openConversion(_p->currencyValuesFor(sourceCurrency));
+    return true;
+}
 
 void SubmitBillPage::closePage() {
     _closed = true;

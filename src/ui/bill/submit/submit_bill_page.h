@@ -8,10 +8,12 @@
 
 class CalculatePanel;
 class ChooseCategoryPage;
+class ImagePanelWidget;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QStackedLayout;
 class QStackedWidget;
 class TransferPage;
 class ZVAppBar;
@@ -53,12 +55,19 @@ public:
     QWidget* chip(const QString& name) const;
     QLabel* amountLabel() const { return _amount; }
     QLabel* feeHintLabel() const { return _feeHint; }
+    // The image strip while the image panel is open.
+    ImagePanelWidget* imageStrip() const { return _strip; }
+    ZVChip* currencyChip() const { return _currencyChip; }
     void showPage(int index);
 
     // The page's actions, also reached by its controls.
     void showChooseAssetSheet();
     void showDatePicker();
     void openBillFlagDialog();
+    // The image chip's tap: opens the panel, or closes it taking the strip's images.
+    void switchImage();
+    // The currency chip's tap.
+    void onCurrencyChipTap();
     // Scrolls the chip row so the named chip is in view (with room for its done mark when it opens).
     void scrollChipsLayout(const QString& chip, bool opening);
 
@@ -82,6 +91,9 @@ private:
     void refreshAction();
     void onClick();
     QColor typeColor() const;
+    void syncImagePanel();
+    bool hideImagePanel();
+    void openConversion(const CurrencyValues& values);
 
     std::unique_ptr<SubmitBillPresenter> _p;
     ZVAppBar* _bar = nullptr;
@@ -99,6 +111,9 @@ private:
     QLabel* _feeHint = nullptr;
     QLabel* _feeValue = nullptr;
     ZVChip* _tagsChip = nullptr;
+    ZVChip* _currencyChip = nullptr;
+    QStackedLayout* _keypadArea = nullptr;
+    ImagePanelWidget* _strip = nullptr;
     QScrollArea* _chipScroll = nullptr;
     QHBoxLayout* _chipRow = nullptr;
     QHash<QString, QWidget*> _chips;

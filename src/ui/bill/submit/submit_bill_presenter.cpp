@@ -163,7 +163,9 @@ void SubmitBillPresenter::start() {
         _initFeeOrCoupon = _bill->extra ? _bill->extra->transfee : 0.0;
         if (!_args.isCopy) billTime = QDateTime::fromSecsSinceEpoch(_bill->time);
         _bookId = _bill->bookId;
-        if (_bill->images) _imageKeys = *_bill->images;
+        if (_bill->images)
+            for (const QString& key : *_bill->images)
+                _images.append(FileItem::fromFileKey(key));
     }
     _billType->update([&](int& v) { v = initType; });
     if (!billTime) billTime = Clock::now();
@@ -346,6 +348,98 @@ void SubmitBillPresenter::setCurrencyValues(const std::optional<CurrencyValues>&
     _currency->update([&](std::optional<CurrencyValues>& v) { v = CurrencyValues::copy(values); });
 }
 
+// ---- images
+
+std::optional<QStringList> SubmitBillPresenter::getFinalImages() const {
+    QStringList keys;
+    for (const FileItemPtr& i : _images)
+        if (i && !i->fileKey.isEmpty()) keys.append(i->fileKey);
+    if (keys.isEmpty()) return std::nullopt;
+    return keys;
+}
+
+bool SubmitBillPresenter::switchImage(bool stripPrepared, const QList<FileItemPtr>& stripItems) {
+    const bool open = _imageCheck->value();
+    if (open) {
+        if (!stripPrepared) {
+            functions::toast(S::of().bill_image_is_uploading());
+            return false;
+        }
+        _images = stripItems;
+    }
+    _imageCheck->set(!open);
+    if (!open) hideTransfeeLayout();
+    return true;
+}
+
+bool SubmitBillPresenter::hideImagePanel(bool stripPrepared, const QList<FileItemPtr>& stripItems) {
+    return !_imageCheck->value() || switchImage(stripPrepared, stripItems);
+}
+
+// ---- currency
+
+QString SubmitBillPresenter::currencyChipCode() const {
+    const std::optional<CurrencyValues>& v = _currency->value();
+    if (v && v->srcSymbol && !v->srcSymbol->isEmpty()) return *v->srcSymbol;
+    return UserApiConfigs::getBaseCurrency();
+}
+
+SubmitBillPresenter::CurrencyTap SubmitBillPresenter::currencyTap() const {
+    const std::optional<CurrencyValues>& v = _currency->value();
+    if (v && v->srcSymbol && !v->srcSymbol->isEmpty()) return CurrencyTap::ShowExisting;
+    if (!isTransfer(getBillType())) return CurrencyTap::ChooseSource;
+    const std::optional<Asset> out = getChooseAsset();
+    const std::optional<Asset>& in = _inAsset->value();
+    if (!out) {
+        functions::toast(S::of().error_no_transfer_out_asset());
+        return CurrencyTap::None;
+    }
+    if (!in) {
+        functions::toast(S::of().error_no_transfer_in_asset());
+        return CurrencyTap::None;
+    }
+    if (out->isBaseCurrency() && in->isBaseCurrency()) {
+        functions::toast(S::of().no_need_currency_convert());
+        return CurrencyTap::None;
+    }
+    return CurrencyTap::ConvertTransfer;
+}
+
+CurrencyValues SubmitBillPresenter::currencyValuesFor(const std::optional<QString>& sourceCurrency) const {
+    const std::optional<Asset> account = getChooseAsset();
+    const double amount = getTotalMoney();
+    const double fee = CalculatePanelLogic::calculateValue(_fee->value());
+    const double coupon = CalculatePanelLogic::calculateValue(_coupon->value());
+    CurrencyValues v;
+    if (isTransfer(getBillType())) {
+        const std::optional<Asset>& in = _inAsset->value();
+        v = CurrencyValues::fromTransfer(account ? &*account : nullptr, in ? &*in : nullptr, amount, fee, coupon);
+    } else {
+        v = CurrencyValues::fromNonTransfer(sourceCurrency, account ? &*account : nullptr, amount, fee, coupon);
+    }
+    if (coupon != 0) v.srcFeeOrCoupon = -coupon;
+    return v;
+}
+
+void SubmitBillPresenter::onCurrencyConfirmed(const CurrencyValues& values) {
+    setCurrencyValues(values);
+    const auto plain = [](double v) { return date_utils::formatMoney(v, {.keepInt = true, .withThousands = false}); };
+    _money->set(plain(values.srcValue));
+    if (values.srcFeeOrCoupon > 0)
+        _fee->set(plain(values.srcFeeOrCoupon));
+    else if (values.srcFeeOrCoupon < 0)
+        _coupon->set(plain(std::fabs(values.srcFeeOrCoupon)));
+    _currencySet = true;
+    // The keypad keeps editing what it edited: the amount, or the open fee or coupon input.
+    if (!_view) return;
+    if (_feeCheck->value())
+        _view->updateCalculateValue(_fee->value());
+    else if (_couponCheck->value())
+        _view->updateCalculateValue(_coupon->value());
+    else
+        _view->updateCalculateValue(plainMoney(values.srcValue));
+}
+
 void SubmitBillPresenter::onBillFlagResult(bool on, int flags) {
     _billFlag->set(flags);
     if (on != _flagOpen) {
@@ -471,7 +565,7 @@ void SubmitBillPresenter::_handleBillData(Bill& bill, const std::optional<Curren
     bill.status = Bill::Changed;
     const QDateTime t = _date->value().isValid() ? _date->value() : Clock::now();
     bill.time = t.toSecsSinceEpoch();
-    bill.images = _imageKeys.isEmpty() ? std::nullopt : std::optional<QStringList>(_imageKeys);
+    bill.images = getFinalImages();
     bill.setFlag(_billFlag->value());
     bill.setFeeOrCoupon(v);
 }
@@ -631,7 +725,7 @@ void SubmitBillPresenter::_resetAllState() {
     const QDateTime base = _date->value().isValid() ? _date->value() : Clock::now();
     _date->set(base.addSecs(1));
     _remark.clear();
-    _imageKeys.clear();
+    _images.clear();
     _imageCheck->update([](bool& v) { v = false; });
     setCurrencyValues(std::nullopt);
     setTags({});

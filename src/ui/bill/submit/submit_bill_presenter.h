@@ -7,6 +7,7 @@
 #include "bean/currency_values.h"
 #include "bean/tag.h"
 #include "core/state/state.h"
+#include "core/upload/file_item.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -121,7 +122,12 @@ public:
     const QList<Tag>& tags() const { return _billTags->value(); }
     const std::optional<CurrencyValues>& currencyValues() const { return _currency->value(); }
     const QString& remark() const { return _remark; }
-    const QStringList& imageKeys() const { return _imageKeys; }
+    // The page's images (shared with the image strip) and the keys a save stores: none without
+    // images, else the key of every image that has one, in order.
+    const QList<FileItemPtr>& images() const { return _images; }
+    std::optional<QStringList> getFinalImages() const;
+    bool imagePanelOpen() const { return _imageCheck->value(); }
+    bool currencySet() const { return _currencySet; }
     bool assetChosen() const { return _assetChosen; }
     bool saveLocked() const { return _closing; }
     std::shared_ptr<ChooseCategoryNotifier> categoryNotifier(int categoryType) const;
@@ -161,8 +167,23 @@ public:
     void setTags(const QList<Tag>& tags) {
         _billTags->update([&](QList<Tag>& v) { v = tags; });
     }
-    void setImageKeys(const QStringList& keys) { _imageKeys = keys; }
+    // The image chip: closing the panel takes the strip's items when every one is prepared (else
+    // the toast and the panel stays; a missing strip is not prepared); opening closes the fee and
+    // coupon inputs. False when refused.
+    bool switchImage(bool stripPrepared, const QList<FileItemPtr>& stripItems);
+    // Closes an open panel by the same rule; true when it is closed now.
+    bool hideImagePanel(bool stripPrepared, const QList<FileItemPtr>& stripItems);
     void setCurrencyValues(const std::optional<CurrencyValues>& values);
+    // The currency chip: the code it shows (the conversion's source, else the base currency), and
+    // what its tap does (toasts for a transfer without accounts or in the base currency only).
+    QString currencyChipCode() const;
+    enum class CurrencyTap { None, ShowExisting, ChooseSource, ConvertTransfer };
+    CurrencyTap currencyTap() const;
+    // The values the conversion dialog opens with for a source currency (the present conversion
+    // when it is shown again).
+    CurrencyValues currencyValuesFor(const std::optional<QString>& sourceCurrency) const;
+    // The dialog confirmed: the conversion, the amount, fee or coupon texts and the keypad follow.
+    void onCurrencyConfirmed(const CurrencyValues& values);
     // The flag dialog's answer: the feature stays on, and the bits.
     void onBillFlagResult(bool on, int flags);
     // The tag switch of the home page changed: the chosen tags go.
@@ -220,7 +241,7 @@ private:
     bool _currencySet = false;
     bool _closing = false;
     QString _remark;
-    QStringList _imageKeys;
+    QList<FileItemPtr> _images;
     double _initMoney = 0.0;
     double _initFeeOrCoupon = 0.0;
 

@@ -34,6 +34,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -144,6 +145,12 @@ QString ImagePreviewPage::ZoomPage::errorText() const {
     return l && l->isVisible() ? l->text() : QString();
 }
 
+QSize ImagePreviewPage::ZoomPage::shownPixels() const {
+    // Decoded at most at the screen's size in device pixels: the whole picture is shown at once.
+    const QScreen* s = screen();
+    return s ? s->size() * s->devicePixelRatio() : QSize();
+}
+
 void ImagePreviewPage::ZoomPage::reload() {
     _image = QImage();
     _failed = false;
@@ -158,7 +165,7 @@ void ImagePreviewPage::ZoomPage::reload() {
     }
     _ring->show();
     if (pic.source == ImagePicture::Local) {
-        ImageCompressHandler::decodeOnWorker(this, pic.where, 0, [self](const QImage& img) {
+        ImageCompressHandler::decodeOnWorker(this, pic.where, shownPixels(), [self](const QImage& img) {
             if (!self) return;
             if (img.isNull())
                 self->showError(QString());
@@ -178,7 +185,9 @@ void ImagePreviewPage::ZoomPage::reload() {
                 log->addProgress(total > 0 ? std::optional<qint64>(total) : std::nullopt, received);
             });
     const QString url = _url;
-    cache.load(ImageRequest(url), this, [self, url](const QImage& img) {
+    ImageRequest request(url, shownPixels(), std::nullopt, Qt::KeepAspectRatio);
+    request.shrinkOnly = true;
+    cache.load(request, this, [self, url](const QImage& img) {
         if (!self) return;
         if (img.isNull()) {
             self->showError(NetworkImageCache::instance().lastError(url));

@@ -72,6 +72,7 @@ class ImagePreviewPage::ZoomPage : public QWidget {
 public:
     ZoomPage(FileItemPtr item, QWidget* parent = nullptr);
     bool loaded() const { return !_image.isNull(); }
+    QSize imageSize() const { return _image.size(); }
     bool failed() const { return _failed; }
     QString errorText() const;
     double zoom() const { return _zoom; }
@@ -95,6 +96,7 @@ private:
     void setImage(const QImage& img);
     void showError(const QString& message);
     QRectF shownRect() const;
+    QSize shownPixels() const;
 
     FileItemPtr _item;
     QImage _image;

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/network/http_client.h"
+#include "core/upload/image_compress_handler.h"
 #include "ui/assets/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_categories.h"
@@ -26,12 +27,13 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtSvg/QSvgRenderer>
 #include <algorithm>
+#include <utility>
 
 namespace network_image_cache_impl {
 
 constexpr qint64 kMaxSourcePixels = 64LL * 1024 * 1024; // a bitmap larger than this is not decoded
 
-QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode aspect) {
+QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode aspect, bool shrinkOnly) {
     QSize s = natural;
     const int w = std::max(want.width(), 0), h = std::max(want.height(), 0);
     if (w > 0 && h > 0)
@@ -40,6 +42,7 @@ QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode asp
         s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
     else if (h > 0 && natural.height() > 0)
         s = QSize(std::max(1, qRound(double(h) * natural.width() / natural.height())), h);
+    if (shrinkOnly && (s.width() > natural.width() || s.height() > natural.height())) s = natural;
     if (s.width() > maxSide || s.height() > maxSide) s = s.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
     return s.expandedTo(QSize(1, 1));
 }
@@ -127,11 +130,13 @@ QString NetworkImageCache::memoryKey(const ImageRequest& r) {
     return r.url + QLatin1Char('\n') + QString::number(r.pixelSize.width()) + QLatin1Char('x') +
            QString::number(r.pixelSize.height()) + QLatin1Char('\n') +
            (r.tint && r.tint->isValid() ? QString::number(r.tint->rgba(), 16) : QStringLiteral("-")) +
-           (r.aspect == Qt::KeepAspectRatio ? QStringLiteral("\nfit") : QString());
+           (r.aspect == Qt::KeepAspectRatio ? QStringLiteral("\nfit") : QString()) +
+           (r.shrinkOnly ? QStringLiteral("\nshrink") : QString());
 }
 
 QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pixelSize,
-                                 const std::optional<QColor>& tint, int maxSide, Qt::AspectRatioMode aspect) {
+                                 const std::optional<QColor>& tint, int maxSide, Qt::AspectRatioMode aspect,
+                                 bool shrinkOnly) {
     if (bytes.isEmpty()) return {};
     QImage img;
     if (vector || looksLikeSvg(bytes)) {
@@ -140,7 +145,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         QSize natural = svg.defaultSize();
         if (natural.isEmpty()) natural = svg.viewBoxF().size().toSize();
         if (natural.isEmpty()) natural = QSize(64, 64);
-        const QSize size = targetSize(natural, pixelSize, maxSide, aspect);
+        const QSize size = targetSize(natural, pixelSize, maxSide, aspect, shrinkOnly);
         img = QImage(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         svg.setAspectRatioMode(Qt::KeepAspectRatio);
@@ -152,12 +157,12 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         buf.setData(bytes);
         buf.open(QIODevice::ReadOnly);
         QImageReader reader(&buf);
-        reader.setAutoTransform(true);
-        const QSize natural = reader.size();
-        if (!natural.isValid() || natural.isEmpty()) return {};
-        if (qint64(natural.width()) * natural.height() > kMaxSourcePixels) return {};
-        const QSize size = targetSize(natural, pixelSize, maxSide, aspect);
-        if (size != natural) reader.setScaledSize(size);
+        const QSize stored = reader.size();
+        if (!stored.isValid() || stored.isEmpty()) return {};
+        if (qint64(stored.width()) * stored.height() > kMaxSourcePixels) return {};
+        // Sizes are asked for as the picture is shown.
+        ImageCompressHandler::scaleUpright(
+            reader, [&](QSize natural) { return targetSize(natural, pixelSize, maxSide, aspect, shrinkOnly); });
         img = reader.read();
         if (img.isNull()) return {};
     }
@@ -166,7 +171,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
 }
 
 QImage NetworkImageCache::decodeFor(const ImageRequest& r, const QByteArray& bytes) {
-    return decode(bytes, isVectorUrl(r.url), r.pixelSize, r.tint, _limits.maxSide, r.aspect);
+    return decode(bytes, isVectorUrl(r.url), r.pixelSize, r.tint, _limits.maxSide, r.aspect, r.shrinkOnly);
 }
 
 void NetworkImageCache::remember(const ImageRequest& r, const QImage& img) {
@@ -295,7 +300,14 @@ void NetworkImageCache::finishDownload(const QString& url) {
     if (!d) return;
     // When the shared client was dropped meanwhile this is the last hold on its manager: it goes
     // from the event loop, never inside the signal of one of its own replies.
-    if (d->nam) QTimer::singleShot(0, this, [nam = std::move(d->nam)] {});
+    if (d->nam) {
+        _retiredNams.push_back(std::move(d->nam));
+        if (!std::exchange(_retireQueued, true))
+            QTimer::singleShot(0, this, [this] {
+                _retireQueued = false;
+                _retiredNams.clear();
+            });
+    }
     QNetworkReply* reply = d->reply;
     QByteArray bytes;
     bool ok = false;
@@ -362,7 +374,7 @@ void NetworkImageCache::startDiskRead(Waiter w) {
         if (const auto& hook = diskDecodeHook()) hook(r.url);
         QImage img;
         if (const auto bytes = readDiskFile(path, staleBefore, maxBytes)) {
-            img = decode(*bytes, vector, r.pixelSize, r.tint, maxSide, r.aspect);
+            img = decode(*bytes, vector, r.pixelSize, r.tint, maxSide, r.aspect, r.shrinkOnly);
             if (img.isNull()) QFile::remove(path); // damaged: fetched again
         }
         promise->addResult(img);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -31,6 +32,8 @@ struct ImageRequest {
     std::optional<QColor> tint;
     // With both sides given: exactly that size, or (KeepAspectRatio) the largest size inside it.
     Qt::AspectRatioMode aspect;
+    // Never decoded larger than the picture itself (a preview at screen size).
+    bool shrinkOnly = false;
 };
 
 struct ImageCacheLimits {
@@ -98,7 +101,8 @@ public:
 
     // Decodes bytes of a picture; null when they are not one.
     static QImage decode(const QByteArray& bytes, bool vector, QSize pixelSize, const std::optional<QColor>& tint,
-                         int maxSide = 4096, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio);
+                         int maxSide = 4096, Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio,
+                         bool shrinkOnly = false);
 
     // Called on the worker thread before a file of the disk is read and decoded (tests).
     static void setDiskDecodeHookForTest(std::function<void(const QString& url)> hook);
@@ -136,6 +140,10 @@ private:
     void startDownload(const QString& url);
     void finishDownload(const QString& url);
 
+    // Managers of finished downloads, released from the event loop. The queued call holds only the
+    // cache, so a call dropped unrun at exit never destroys a manager while Qt clears its queue.
+    std::vector<std::shared_ptr<QNetworkAccessManager>> _retiredNams;
+    bool _retireQueued = false;
     QString _fixedDir;
     Limits _limits;
     QCache<QString, QImage> _memory;
