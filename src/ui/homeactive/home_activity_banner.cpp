@@ -178,7 +178,7 @@ HomeActiveWidgetScore::HomeActiveWidgetScore(HomeActivity activity, QWidget* par
     col->addWidget(_title);
     const QString desc = _activity.desc.value_or(QString());
     if (!desc.isEmpty()) {
-        col->addSpacing(kGap);
+        col->addSpacing(home_activity_banner_impl::kGap);
         _desc = plainLabel(desc, textformat::bodySmall, true);
         _desc->setObjectName(QStringLiteral("homeActivityDesc"));
         _desc->setAlignment(Qt::AlignCenter);
@@ -193,7 +193,7 @@ HomeActiveWidgetScore::HomeActiveWidgetScore(HomeActivity activity, QWidget* par
 }
 
 void HomeActiveWidgetScore::updateGap() {
-    _gap = Responsive::isSmallPhone(this) ? kSmallGap : kGap;
+    _gap = Responsive::isSmallPhone(this) ? kSmallGap : home_activity_banner_impl::kGap;
     _spacer->setFixedHeight(_gap);
 }
 

@@ -86,6 +86,9 @@ TEST_F(BookTest, SignedOutTheRefreshShowsLocalRowsAndAsksNothing) {
 }
 
 TEST_F(BookTest, TheRefreshGivesLocalRowsThenTheServersSortedListAsFinal) {
+    // One second for every book: the initial book is made at the first list call, and a later
+    // second would sort it after the others.
+    Clock::setFixedMs(kStart);
     signIn();
     newServerBook("Trip");
     newServerBook("Home");
