@@ -1053,19 +1053,28 @@ int BillDao::getUnSyncCount(const QString& userId) const {
 
 namespace bill_dao_impl {
 
+// The ids as one JSON list: the argument of "id IN (SELECT value FROM json_each(?))".
+QString idListJson(const QList<qint64>& ids) {
+    std::string text = "[";
+    for (qint64 id : ids) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(id);
+    }
+    text += ']';
+    return QString::fromStdString(text);
+}
+
 // The status and update time of each stored bill among the ids, in one statement.
 QHash<qint64, std::pair<qint64, qint64>> localStates(zdb::Database& d, const QList<Bill>& bills) {
     QHash<qint64, std::pair<qint64, qint64>> out;
     if (bills.isEmpty()) return out;
-    std::string ids = "[";
-    for (const Bill& b : bills) {
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(b.id);
-    }
-    ids += ']';
+    QList<qint64> ids;
+    ids.reserve(bills.size());
+    for (const Bill& b : bills)
+        ids << b.id;
     zdb::Statement st =
         d.prepare(qs("SELECT id, status, updatetime FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
-    st.bind(1, QString::fromStdString(ids));
+    st.bind(1, idListJson(ids));
     out.reserve(bills.size());
     while (st.step())
         out.insert(st.int64(0), {st.int64(1), st.int64(2)});
@@ -1165,17 +1174,26 @@ void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
     if (!answer) return;
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
+    QList<qint64> accepted;
     for (const auto* list : {&answer->new_ids, &answer->update_ids}) {
-        if (!*list) continue;
-        for (qint64 id : **list) {
-            if (sentRows) {
-                auto sent = sentRows->constFind(id);
-                if (sent == sentRows->constEnd()) continue;
-                const QHash<qint64, zdb::Row> now = rawRowsOf({id});
-                if (!now.contains(id) || now.value(id) != *sent) continue;
-            }
-            updateFields(id, {{"status", 1}});
+        if (*list) accepted += **list;
+    }
+    if (sentRows) {
+        // Read once for the whole answer, inside the transaction that marks them.
+        const QHash<qint64, zdb::Row> now = rawRowsOf(accepted);
+        QList<qint64> unchanged;
+        unchanged.reserve(accepted.size());
+        for (qint64 id : accepted) {
+            const auto sent = sentRows->constFind(id);
+            const auto stored = now.constFind(id);
+            if (sent != sentRows->constEnd() && stored != now.constEnd() && *stored == *sent) unchanged << id;
         }
+        accepted = std::move(unchanged);
+    }
+    if (!accepted.isEmpty()) {
+        zdb::Statement st = d.prepare(qs("UPDATE user_bill SET status=1 WHERE id IN (SELECT value FROM json_each(?))"));
+        st.bind(1, idListJson(accepted));
+        st.run();
     }
     if (answer->conf_ids) {
         for (qint64 id : *answer->conf_ids) {

@@ -31,6 +31,27 @@ void bindAll(sqlite3_stmt* st, const std::vector<Json>& params) {
     }
 }
 
+// Puts a kept statement back for its next use, also when reading it threw.
+class Reset {
+public:
+    explicit Reset(sqlite3_stmt* st) : _st(st) {}
+    ~Reset() {
+        sqlite3_reset(_st);
+        sqlite3_clear_bindings(_st);
+    }
+    Reset(const Reset&) = delete;
+    Reset& operator=(const Reset&) = delete;
+
+private:
+    sqlite3_stmt* _st;
+};
+
+constexpr size_t kKeptStatements = 256;
+
+bool createsIfMissing(const std::string& sql) {
+    return sql.rfind("CREATE TABLE IF NOT EXISTS ", 0) == 0 || sql.rfind("CREATE INDEX IF NOT EXISTS ", 0) == 0;
+}
+
 } // namespace standin_store_impl
 
 using namespace standin_store_impl;
@@ -46,24 +67,49 @@ Store::Store(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS ids (kind TEXT PRIMARY KEY, next INTEGER NOT NULL)");
 }
 
-Store::~Store() { sqlite3_close(_db); }
+Store::~Store() {
+    for (auto& [sql, st] : _statements)
+        sqlite3_finalize(st);
+    sqlite3_close(_db);
+}
+
+sqlite3_stmt* Store::statement(const std::string& sql) {
+    if (auto it = _statements.find(sql); it != _statements.end()) return it->second;
+    // Texts built with a varying number of places would grow the cache without end. No kept
+    // statement is running here: each one is reset before its call returns.
+    if (_statements.size() >= kKeptStatements) {
+        for (auto& [text, kept] : _statements)
+            sqlite3_finalize(kept);
+        _statements.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
+    }
+    _statements.emplace(sql, st);
+    return st;
+}
 
 void Store::exec(const std::string& sql) {
     std::lock_guard lock(_mutex);
+    // Every route makes sure of its tables; once they stand, asking again changes nothing. Inside
+    // a transaction a CREATE could still be rolled back, so it is only remembered outside one.
+    const bool schema = createsIfMissing(sql);
+    if (schema && _schemaDone.count(sql)) return;
     char* err = nullptr;
     if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown";
         sqlite3_free(err);
         throw std::runtime_error("stand-in store: " + msg);
     }
+    if (schema && sqlite3_get_autocommit(_db)) _schemaDone.insert(sql);
 }
 
 Json Store::query(const std::string& sql, const std::vector<Json>& params) {
     std::lock_guard lock(_mutex);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
-    }
+    sqlite3_stmt* st = statement(sql);
+    Reset reset(st);
     bindAll(st, params);
     Json rows = Json::array();
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -82,7 +128,6 @@ Json Store::query(const std::string& sql, const std::vector<Json>& params) {
         }
         rows.push_back(std::move(row));
     }
-    sqlite3_finalize(st);
     return rows;
 }
 
@@ -94,13 +139,10 @@ std::optional<Json> Store::queryOne(const std::string& sql, const std::vector<Js
 
 long long Store::run(const std::string& sql, const std::vector<Json>& params) {
     std::lock_guard lock(_mutex);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
-    }
+    sqlite3_stmt* st = statement(sql);
+    Reset reset(st);
     bindAll(st, params);
     const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
     }

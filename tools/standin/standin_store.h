@@ -3,14 +3,18 @@
 #include "standin_server.h"
 
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace standin {
 
-// The stand-in's own SQLite file. Values always travel as bound parameters.
+// The stand-in's own SQLite file. Values always travel as bound parameters. Statements are prepared
+// once per text and kept; schema statements that only create what is missing run once per file.
 class Store {
 public:
     explicit Store(const std::string& path);
@@ -33,8 +37,13 @@ public:
     std::recursive_mutex& mutex() { return _mutex; }
 
 private:
+    // The kept statement of the text, reset and without bindings; prepared on first use.
+    sqlite3_stmt* statement(const std::string& sql);
+
     sqlite3* _db = nullptr;
     std::recursive_mutex _mutex;
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
+    std::set<std::string> _schemaDone; // "CREATE ... IF NOT EXISTS" texts already run outside a transaction
 };
 
 } // namespace standin
