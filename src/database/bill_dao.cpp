@@ -1158,13 +1158,17 @@ void BillDao::savePullResult(const SyncResultPull& page) const {
 
 QHash<qint64, zdb::Row> BillDao::rawRowsOf(const QList<qint64>& ids) const {
     QHash<qint64, zdb::Row> out;
+    if (ids.isEmpty()) return out;
     zdb::Database& d = DBProvider::db().database();
-    zdb::Statement st = d.prepare(qs("SELECT * FROM user_bill WHERE id=?"));
-    for (qint64 id : ids) {
-        st.reset();
-        st.clearBindings();
-        st.bind(1, id);
-        if (st.step()) out.insert(id, st.row());
+    // One statement, so one read of the file however many ids (each read outside a transaction
+    // takes and drops the file's locks).
+    zdb::Statement st = d.prepare(qs("SELECT * FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
+    st.bind(1, idListJson(ids));
+    out.reserve(ids.size());
+    while (st.step()) {
+        zdb::Row row = st.row();
+        const qint64 id = row.value("id", qint64(0));
+        out.insert(id, std::move(row));
     }
     return out;
 }

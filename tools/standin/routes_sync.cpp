@@ -81,8 +81,8 @@ long long lastVersionOf(const Json& lasttimes, long long bookId) {
     return std::max(0LL, integerOf(*it).value_or(0));
 }
 
-Json pulledBill(const StoredBill& b) {
-    Json bill = b.bill.is_object() ? b.bill : Json::object();
+Json pulledBill(StoredBill&& b) {
+    Json bill = b.bill.is_object() ? std::move(b.bill) : Json::object();
     bill["status"] = 1;
     return bill;
 }
@@ -119,21 +119,21 @@ Reply pull(Call& c, Store& s) {
     while (true) {
         const long long book = books[index];
         const long long since = std::max(offset, lastVersionOf(lasttimes, book));
-        const std::vector<StoredBill> rows = listBills(s, {.bookId = book,
-                                                           .defaultBookOwner = c.userId,
-                                                           .afterVersion = since,
-                                                           .upToVersion = mark,
-                                                           .withDeleted = true,
-                                                           .limit = room + 1});
+        std::vector<StoredBill> rows = listBills(s, {.bookId = book,
+                                                     .defaultBookOwner = c.userId,
+                                                     .afterVersion = since,
+                                                     .upToVersion = mark,
+                                                     .withDeleted = true,
+                                                     .limit = room + 1});
         const size_t take = std::min(rows.size(), size_t(room));
         long long lastSent = since;
         for (size_t i = 0; i < take; ++i) {
+            lastSent = rows[i].version;
             if (rows[i].deleted) {
                 deletes.push_back(integerOf(Json(rows[i].id)).value_or(0));
             } else {
-                changes.push_back(pulledBill(rows[i]));
+                changes.push_back(pulledBill(std::move(rows[i])));
             }
-            lastSent = rows[i].version;
         }
         room -= int(take);
         if (rows.size() > take) {
@@ -163,10 +163,10 @@ Reply pull(Call& c, Store& s) {
         }
     }
     data["count"] = changes.size() + deletes.size();
-    data["changes"] = changes;
-    data["deletes"] = deletes;
-    if (!newTimes.empty()) data["lasttimes"] = newTimes;
-    return Reply::ok(data);
+    data["changes"] = std::move(changes);
+    data["deletes"] = std::move(deletes);
+    if (!newTimes.empty()) data["lasttimes"] = std::move(newTimes);
+    return Reply::ok(std::move(data));
 }
 
 // One push: waiting changes and deletions of one device, applied in one transaction.

@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 #include <map>
+#include <string_view>
 #include <zlib.h>
 
 #include <algorithm>
@@ -64,26 +65,28 @@ int hexValue(char c) {
 }
 
 // Form decoding: "+" is a space, %XX a byte.
-std::string formDecode(const std::string& s) {
+std::string formDecode(std::string_view s) {
     std::string out;
-    out.reserve(s.size());
+    out.resize(s.size());
+    char* to = out.data();
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '+') {
-            out += ' ';
+            *to++ = ' ';
         } else if (c == '%' && i + 2 < s.size()) {
             const int hi = hexValue(s[i + 1]);
             const int lo = hexValue(s[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                out += char(hi * 16 + lo);
+                *to++ = char(hi * 16 + lo);
                 i += 2;
             } else {
-                out += c;
+                *to++ = c;
             }
         } else {
-            out += c;
+            *to++ = c;
         }
     }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 
@@ -93,7 +96,7 @@ std::vector<std::pair<std::string, std::string>> parseForm(const std::string& bo
     while (start <= body.size() && !body.empty()) {
         size_t end = body.find('&', start);
         if (end == std::string::npos) end = body.size();
-        const std::string part = body.substr(start, end - start);
+        const std::string_view part = std::string_view(body).substr(start, end - start);
         if (!part.empty()) {
             const size_t eq = part.find('=');
             if (eq == std::string::npos)
@@ -114,11 +117,11 @@ const std::string* findField(const std::vector<std::pair<std::string, std::strin
     return nullptr;
 }
 
-std::string envelope(const Reply& r) {
+std::string envelope(Reply r) {
     Json j = Json::object();
     j["ec"] = r.ec;
-    j["em"] = r.em;
-    j["data"] = r.data;
+    j["em"] = std::move(r.em);
+    j["data"] = std::move(r.data);
     // Texts that are not UTF-8 (a path, a field) are replaced, never an exception.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -318,6 +321,9 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     _impl->http.Post(R"(/(.*))",
                      [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                          std::string body;
+                         // Read into room for the whole body at once when its length is given.
+                         if (const size_t length = req.get_header_value<uint64_t>("Content-Length"); length <= kMaxBody)
+                             body.reserve(length);
                          bool tooLong = false;
                          reader([&](const char* data, size_t len) {
                              if (body.size() + len > kMaxBody) {
@@ -696,7 +702,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         }
         if (reply.ec != 200) reply.data = Json::object();
     }
-    finish(200, envelope(reply), "application/json");
+    finish(200, envelope(std::move(reply)), "application/json");
 }
 
 } // namespace standin

@@ -153,11 +153,11 @@ long long Store::lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
 
 long long Store::nextId(const std::string& kind) {
     std::lock_guard lock(_mutex);
-    run("INSERT OR IGNORE INTO ids(kind, next) VALUES(?, 1001)", {kind});
-    auto row = queryOne("SELECT next FROM ids WHERE kind=?", {kind});
-    const long long id = row ? (*row)["next"].get<long long>() : 1001;
-    run("UPDATE ids SET next=? WHERE kind=?", {id + 1, kind});
-    return id;
+    // One statement for a kind in use; a new kind starts at 1001.
+    if (auto row = queryOne("UPDATE ids SET next=next+1 WHERE kind=? RETURNING next-1 AS id", {kind}))
+        return (*row)["id"].get<long long>();
+    run("INSERT INTO ids(kind, next) VALUES(?, 1002)", {kind});
+    return 1001;
 }
 
 std::string Store::randomHex(int bytes) {
