@@ -17,6 +17,7 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
+#include "ui/assets/icon_set.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
@@ -69,6 +70,9 @@ void installServices() {
     ports::install(&kitUiHost());
     dataSyncerV2().installAsSyncer();
     AppTheme::install();
+    // Registering a font empties Qt's font cache: the icon font comes before any text is laid out,
+    // so the text faces are opened once and not again at the first paint.
+    IconSet::ensureFont();
     WebViewPage::registerGotoTarget();
     BillShowSettingPage::registerLink();
     // The sync's push failures go to App Center.

@@ -15,31 +15,79 @@
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <libheif/heif.h>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace image_compress_handler_impl {
 
+// libheif and its codecs (tens of megabytes) are loaded at the first HEIC picture, never at start.
+struct HeifLibrary {
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryHandle = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+    decltype(&heif_image_handle_release) handleRelease = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+bool heifSymbol(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    return out != nullptr;
+}
+
+const HeifLibrary& heifLibrary() {
+    static const HeifLibrary library = [] {
+        HeifLibrary l;
+        const QByteArray soname = "libheif.so." + QByteArray::number(LIBHEIF_NUMERIC_VERSION >> 24);
+        void* lib = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            qCWarning(lcCore) << "HEIC pictures cannot be read:" << dlerror();
+            return l;
+        }
+        l.loaded = heifSymbol(lib, "heif_context_alloc", l.contextAlloc) &&
+                   heifSymbol(lib, "heif_context_free", l.contextFree) &&
+                   heifSymbol(lib, "heif_context_read_from_memory_without_copy", l.readFromMemory) &&
+                   heifSymbol(lib, "heif_context_get_primary_image_handle", l.primaryHandle) &&
+                   heifSymbol(lib, "heif_decode_image", l.decodeImage) &&
+                   heifSymbol(lib, "heif_image_get_width", l.imageWidth) &&
+                   heifSymbol(lib, "heif_image_get_height", l.imageHeight) &&
+                   heifSymbol(lib, "heif_image_get_plane_readonly", l.planeReadonly) &&
+                   heifSymbol(lib, "heif_image_release", l.imageRelease) &&
+                   heifSymbol(lib, "heif_image_handle_release", l.handleRelease);
+        if (!l.loaded) qCWarning(lcCore) << "HEIC pictures cannot be read:" << soname << "lacks a function";
+        return l;
+    }();
+    return library;
+}
+
 QImage decodeHeif(const QByteArray& bytes) {
-    heif_context* ctx = heif_context_alloc();
+    const HeifLibrary& heif = heifLibrary();
+    if (!heif.loaded) return {};
+    heif_context* ctx = heif.contextAlloc();
     QImage out;
     heif_image_handle* handle = nullptr;
     heif_image* img = nullptr;
-    if (heif_context_read_from_memory_without_copy(ctx, bytes.constData(), size_t(bytes.size()), nullptr).code ==
-            heif_error_Ok &&
-        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok &&
-        heif_decode_image(handle, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+    if (heif.readFromMemory(ctx, bytes.constData(), size_t(bytes.size()), nullptr).code == heif_error_Ok &&
+        heif.primaryHandle(ctx, &handle).code == heif_error_Ok &&
+        heif.decodeImage(handle, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
             heif_error_Ok) {
-        const int w = heif_image_get_width(img, heif_channel_interleaved);
-        const int h = heif_image_get_height(img, heif_channel_interleaved);
+        const int w = heif.imageWidth(img, heif_channel_interleaved);
+        const int h = heif.imageHeight(img, heif_channel_interleaved);
         int stride = 0;
-        const uint8_t* data = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+        const uint8_t* data = heif.planeReadonly(img, heif_channel_interleaved, &stride);
         if (data && w > 0 && h > 0) out = QImage(data, w, h, stride, QImage::Format_RGBA8888).copy();
     }
-    if (img) heif_image_release(img);
-    if (handle) heif_image_handle_release(handle);
-    heif_context_free(ctx);
+    if (img) heif.imageRelease(img);
+    if (handle) heif.handleRelease(handle);
+    heif.contextFree(ctx);
     return out;
 }
 

@@ -45,7 +45,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace app_startup {
@@ -70,7 +73,13 @@ std::optional<QString> dataFolderProblem(const QString& dir) {
     // A file of a few blocks, removed again: a read-only folder refuses it, a full disk cuts it.
     QTemporaryFile probe(dir + QStringLiteral("/.zelvo-write-check-XXXXXX"));
     if (!probe.open()) return probe.errorString();
-    const QByteArray block(64 * 1024, '\0');
+    constexpr qint64 kProbeBytes = 64 * 1024;
+    // Reserving the blocks asks the file system for the space at once, without waiting for the
+    // disk; only a file system that cannot reserve is written and synced.
+    const int reserved = ::fallocate(probe.handle(), 0, 0, kProbeBytes) == 0 ? 0 : errno;
+    if (reserved == ENOSPC || reserved == EDQUOT) return QString::fromLocal8Bit(std::strerror(reserved));
+    if (reserved == 0) return std::nullopt;
+    const QByteArray block(kProbeBytes, '\0');
     const bool written = probe.write(block) == block.size() && probe.flush() && ::fsync(probe.handle()) == 0;
     const QString why = written ? QString() : probe.errorString();
     probe.close();
