@@ -5,6 +5,7 @@
 // accounts, remarks "n<id>"), opened with use(shape), and the Peak counters of a case.
 #include "bean/category.h"
 #include "bean/user.h"
+#include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
@@ -94,27 +95,7 @@ inline void fillReal() {
         cats << c;
     }
     CategoryDao().saveAll(cats);
-    QRandomGenerator rng(7);
-    const qint64 start = utc(2020, 1, 1);
-    const qint64 span = utc(2025, 1, 1) - start;
-    std::vector<qint64> ids(kBills);
-    std::iota(ids.begin(), ids.end(), 1);
-    QList<Bill> bills;
-    bills.reserve(kBills);
-    for (qint64 id : ids) {
-        Bill b;
-        b.id = id;
-        b.userid = kUser;
-        b.time = start + qint64(rng.bounded(quint32(span)));
-        b.createtime = b.updatetime = b.time;
-        b.status = 1;
-        b.type = Bill::Spend;
-        b.money = double(rng.bounded(20000)) / 100.0;
-        b.cateid = rng.bounded(1, 21);
-        b.assetid = rng.bounded(1, 11);
-        b.remark = QStringLiteral("n%1").arg(id);
-        bills << b;
-    }
+    const QList<Bill> bills = bench_real_bills::make(kUser, kBills);
     // Times are random, so id order says nothing about time order.
     BillDao().saveAll(bills);
 }

@@ -2,6 +2,7 @@
 // categories, 10 accounts): opening the page to its first painted frame with the spend grid and
 // the account last used with the first category, and saving one spend (commit and "bill.add").
 #include "bean/user.h"
+#include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
@@ -48,24 +49,7 @@ void fill() {
         assets << a;
     }
     AssetDao().saveAll(assets);
-    QRandomGenerator rng(7);
-    const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
-    const qint64 span = QDateTime(QDate(2025, 1, 1), QTime(0, 0)).toSecsSinceEpoch() - start;
-    QList<Bill> bills;
-    bills.reserve(kBills);
-    for (qint64 id = 1; id <= kBills; ++id) {
-        Bill b;
-        b.id = id;
-        b.userid = kUser;
-        b.time = start + qint64(rng.bounded(quint32(span)));
-        b.createtime = b.updatetime = b.time;
-        b.status = 1;
-        b.money = double(rng.bounded(20000)) / 100.0;
-        b.cateid = rng.bounded(1, 21);
-        b.assetid = rng.bounded(1, 11);
-        b.remark = QStringLiteral("n%1").arg(id);
-        bills << b;
-    }
+    const QList<Bill> bills = bench_real_bills::make(kUser, kBills);
     BillDao().saveAll(bills);
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
 }

@@ -7,6 +7,7 @@
 #include "bean/book.h"
 #include "bean/user.h"
 #include "bench_app.h"
+#include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
@@ -51,26 +52,10 @@ void open() {
     AppPaths::overrideDataDir(dir);
     if (!DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
         return;
-    QRandomGenerator rng(7);
-    const qint64 start = utc(2020, 1, 1);
-    const qint64 span = utc(2025, 1, 1) - start;
-    QList<Bill> bills;
-    bills.reserve(kBills);
-    for (qint64 id = 1; id <= kBills; ++id) {
-        Bill b;
-        b.id = id;
-        b.userid = kUser;
+    const QList<Bill> bills = bench_real_bills::make(kUser, kBills, 20, [](Bill& b) {
         b.bookId = kBook;
-        b.time = start + qint64(rng.bounded(quint32(span)));
-        b.createtime = b.updatetime = b.time;
-        b.status = id % 50 == 0 ? 2 : 1;
-        b.type = Bill::Spend;
-        b.money = double(rng.bounded(20000)) / 100.0;
-        b.cateid = rng.bounded(1, 21);
-        b.assetid = rng.bounded(1, 11);
-        b.remark = QStringLiteral("n%1").arg(id);
-        bills << b;
-    }
+        if (b.id % 50 == 0) b.status = Bill::Changed;
+    });
     BillDao().saveAll(bills);
     QList<Book> books;
     for (int i = 0; i < 30; ++i) {

@@ -2,6 +2,7 @@
 // a tab's first painted cards, the deletion check's local count and the local delete with a
 // replacement (the row and the move of its bills in one transaction).
 #include "bean/bill.h"
+#include "bench_real_bills.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
 #include "core/session.h"
@@ -50,25 +51,9 @@ QList<Category> categories() {
 
 void fill() {
     CategoryDao().saveAll(categories());
-    QRandomGenerator rng(7);
-    const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 span = 5LL * 365 * 86'400;
-    QList<Bill> bills;
-    bills.reserve(kBills);
-    for (qint64 id = 1; id <= kBills; ++id) {
-        Bill b;
-        b.id = id;
-        b.userid = kUser;
-        b.time = start + qint64(rng.bounded(quint32(span)));
-        b.createtime = b.updatetime = b.time;
-        b.status = id % 50 == 0 ? Bill::Changed : Bill::Synced;
-        b.type = Bill::Spend;
-        b.money = double(rng.bounded(20000)) / 100.0;
-        b.cateid = rng.bounded(1, kCategories + 1);
-        b.assetid = rng.bounded(1, 11);
-        b.remark = QStringLiteral("n%1").arg(id);
-        bills << b;
-    }
+    const QList<Bill> bills = bench_real_bills::make(kUser, kBills, kCategories, [](Bill& b) {
+        if (b.id % 50 == 0) b.status = Bill::Changed;
+    });
     BillDao().saveAll(bills);
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
 }

@@ -3,6 +3,7 @@
 // painted rows, and the conversion of 143 per-currency sums to the base currency.
 #include "bean/bill.h"
 #include "bench_app.h"
+#include "bench_real_bills.h"
 #include "core/app_paths.h"
 #include "core/session.h"
 #include "core/time_gates.h"
@@ -71,25 +72,7 @@ void fill() {
     }
     TagDao().saveAllTags(groups);
     CurrencyDao().saveAll(currencies());
-    QRandomGenerator rng(7);
-    const qint64 start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 span = 5LL * 365 * 86'400;
-    QList<Bill> bills;
-    bills.reserve(kBills);
-    for (qint64 id = 1; id <= kBills; ++id) {
-        Bill b;
-        b.id = id;
-        b.userid = kUser;
-        b.time = start + qint64(rng.bounded(quint32(span)));
-        b.createtime = b.updatetime = b.time;
-        b.status = Bill::Synced;
-        b.type = Bill::Spend;
-        b.money = double(rng.bounded(20000)) / 100.0;
-        b.cateid = rng.bounded(1, 21);
-        b.assetid = rng.bounded(1, 11);
-        b.remark = QStringLiteral("n%1").arg(id);
-        bills << b;
-    }
+    const QList<Bill> bills = bench_real_bills::make(kUser, kBills);
     BillDao().saveAll(bills);
 }
 

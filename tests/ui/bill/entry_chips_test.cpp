@@ -323,9 +323,7 @@ TEST_F(EntryTest, TheBookChipPicksAVisibleBookAndTheSaveWritesIt) {
     EXPECT_EQ(storedBills().first().bookId, 7);
 }
 
-// Off for now: in about one run in five the tap on the image chip opens no strip (the chip row
-// is rebuilt around the tap); to be found and turned back on.
-TEST_F(EntryTest, DISABLED_TheImageChipOpensTheStripAndEnterSavesThePickedImages) {
+TEST_F(EntryTest, TheImageChipOpensTheStripAndEnterSavesThePickedImages) {
     testsupport::StandinSession session;
     signInChipsUser(session, "images@example.com");
     imageUploadProcessor().resetForTest();
@@ -356,6 +354,10 @@ TEST_F(EntryTest, DISABLED_TheImageChipOpensTheStripAndEnterSavesThePickedImages
     EXPECT_FALSE(page->keypad()->isVisible()) << "the strip covers the keypad";
     ASSERT_TRUE(namedChip(page, "image"));
     EXPECT_TRUE(namedChip(page, "image")->isMarked());
+    // The grid's server answer may land now; it is no tap and leaves the strip open.
+    page->categoryPage(0)->logic().onRefreshed({food});
+    KitWindow::settle();
+    EXPECT_EQ(page->imageStrip(), strip);
     QTest::mouseClick(strip->addCell(), Qt::LeftButton);
     ASSERT_EQ(strip->images().size(), 2);
     const QStringList keys = *strip->getImageKeys();

@@ -157,7 +157,7 @@ TEST_F(EntryTest, CategoryGridLaysOutByWindowAndOpensTheFirstPanel) {
     ChooseCategoryLogic logic(notifier, {.type = 0,
                                          .initCategoryId = -1,
                                          .expandSubListDefault = true,
-                                         .onSelected = [&](const std::optional<Category>& c) { picks << c; }});
+                                         .onSelected = [&](const std::optional<Category>& c, bool) { picks << c; }});
     logic.initCategoryList(-1);
     ASSERT_EQ(logic.list().size(), 17);
     EXPECT_EQ(logic.chosen()->id, 100);
@@ -191,6 +191,65 @@ TEST_F(EntryTest, CategoryGridLaysOutByWindowAndOpensTheFirstPanel) {
     edit.initCategoryList(-1);
     EXPECT_EQ(edit.chosen()->id, a1.id);
     EXPECT_FALSE(edit.node()) << "an edit opens no panel";
+}
+
+TEST_F(EntryTest, AServerAnswerKeepsATappedCategoryAndIsNotReportedAsATap) {
+    auto cat = [](qint64 id, QList<Category> subs = {}) {
+        Category c(QStringLiteral("C%1").arg(id), 0);
+        c.id = id;
+        c.bookId = -1;
+        for (Category& s : subs)
+            s.parentId = id;
+        if (!subs.isEmpty()) c.subList = subs;
+        return c;
+    };
+    const Category a1 = cat(11);
+    const Category a = cat(1, {a1});
+    const Category b = cat(2);
+    const Category c = cat(3);
+    enum class Tap { None, Parent, Sub };
+    const struct {
+        const char* name;
+        Tap tap;
+        QList<Category> answer;
+        qint64 chosen;
+        bool reported; // the answer's choice reaches the page, as no tap
+    } cases[] = {
+        {"no tap: the answer's first category", Tap::None, {b, a}, 2, true},
+        {"a tapped parent stays", Tap::Parent, {b, a}, 1, false},
+        {"a tapped sub-category stays", Tap::Sub, {b, a}, 11, false},
+        {"a tapped category that is gone gives way", Tap::Parent, {b, c}, 2, true},
+    };
+    for (const auto& t : cases) {
+        QList<std::pair<qint64, bool>> picks;
+        ChooseCategoryLogic logic(chooseCategoryProvider().get(0),
+                                  {.type = 0,
+                                   .expandSubListDefault = false,
+                                   .onSelected =
+                                       [&](const std::optional<Category>& x, bool tapped) {
+                                           picks.append({x ? x->id.value_or(-1) : -1, tapped});
+                                       },
+                                   .loadList =
+                                       [&](qint64, int) {
+                                           return QList<Category>{a, b};
+                                       },
+                                   .needRefresh = [](qint64, int) { return false; }});
+        logic.initCategoryList(-1);
+        ASSERT_EQ(picks, (QList<std::pair<qint64, bool>>{{1, false}})) << t.name;
+        if (t.tap == Tap::Parent) logic.onClickParent(a, 0, 0);
+        if (t.tap == Tap::Sub) logic.onClickSub(a1);
+        if (t.tap != Tap::None) {
+            EXPECT_TRUE(picks.last().second) << t.name;
+        }
+        const qsizetype before = picks.size();
+        logic.onRefreshed(t.answer);
+        ASSERT_TRUE(logic.chosen()) << t.name;
+        EXPECT_EQ(logic.chosen()->id, t.chosen) << t.name;
+        EXPECT_EQ(logic.list().size(), t.answer.size()) << t.name;
+        const QList<std::pair<qint64, bool>> reported =
+            t.reported ? QList<std::pair<qint64, bool>>{{t.chosen, false}} : QList<std::pair<qint64, bool>>{};
+        EXPECT_EQ(picks.mid(before), reported) << t.name;
+    }
 }
 
 TEST_F(EntryTest, FlagDialogHandsBackItsBitsAndCanSwitchTheFeatureOff) {

@@ -3,7 +3,7 @@
 #include "core/kv.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
-#include "support/screenshot_forms.h"
+#include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/book/book_detail_page.h"
@@ -256,28 +256,7 @@ TEST_F(BookTest, EndToEndCreateTravelSwitchToItAndASecondUserJoins) {
 
 class BookShots : public BookTest {
 protected:
-    struct Shot {
-        QString name;
-        std::function<void(KitWindow&)> open;
-        std::function<bool(KitWindow&)> ready = [](KitWindow&) { return true; };
-    };
-    void shootAll(const QList<Shot>& shots) {
-        for (const Shot& s : shots) {
-            screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
-                KitWindow win(z.w, z.h);
-                s.open(win);
-                EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
-                QTest::qWait(400);
-                KitWindow::settle();
-                const QString file =
-                    QString("%1/book_%2_%3_%4x%5.png").arg(screenshots::dir(), s.name, theme).arg(z.w).arg(z.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
-                    << file.toStdString();
-                win.nav->popToRoot();
-                KitWindow::settle();
-            });
-        }
-    }
+    void shootAll(const QList<screenshots::Shot>& shots) { screenshots::shootAll(QStringLiteral("book"), shots); }
 };
 
 TEST_F(BookShots, GridPickerAndForms) {

@@ -1,6 +1,6 @@
 #include "category_fixture.h"
 #include "generated/s.h"
-#include "support/screenshot_forms.h"
+#include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/category/cate_sort_page.h"
 #include "ui/category/category_delete_check_page.h"
@@ -16,13 +16,6 @@
 #include <QtTest/QTest>
 
 namespace category_screenshot_test {
-
-struct Shot {
-    QString name;
-    // Opens the screen in the window; ready says when the picture may be taken.
-    std::function<void(KitWindow&)> open;
-    std::function<bool(KitWindow&)> ready = [](KitWindow&) { return true; };
-};
 
 CategoryManagePage* manager(KitWindow& w) {
     QWidget* top = w.nav->topContent();
@@ -44,22 +37,8 @@ using namespace category_screenshot_test;
 
 class CategoryShots : public CategoryTest {
 protected:
-    void shootAll(const QList<Shot>& shots) {
-        for (const Shot& s : shots) {
-            screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
-                KitWindow win(z.w, z.h);
-                s.open(win);
-                EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
-                QTest::qWait(500); // animations end
-                KitWindow::settle();
-                const QString file =
-                    QString("%1/category_%2_%3_%4x%5.png").arg(screenshots::dir(), s.name, theme).arg(z.w).arg(z.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
-                    << file.toStdString();
-                win.nav->popToRoot();
-                KitWindow::settle();
-            });
-        }
+    void shootAll(const QList<screenshots::Shot>& shots) {
+        screenshots::shootAll(QStringLiteral("category"), shots, 500);
     }
     Category food() {
         ManagePresenter p;

@@ -2,7 +2,7 @@
 #include "database/currency_dao.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
-#include "support/screenshot_forms.h"
+#include "support/screen_shots.h"
 #include "tags_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -31,12 +31,6 @@
 #include <QtWidgets/QListView>
 
 namespace tags_screens_test {
-
-struct Shot {
-    QString name;
-    std::function<void(KitWindow&)> open;
-    std::function<bool(KitWindow&)> ready = [](KitWindow&) { return true; };
-};
 
 template <class T>
 T* find(KitWindow& w) {
@@ -73,23 +67,7 @@ protected:
     }
     void seedCurrencies() { ASSERT_TRUE(run(CurrencyManagePresenterImpl::loadFromAPI())); }
 
-    void shootAll(const QList<Shot>& shots) {
-        for (const Shot& s : shots) {
-            screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
-                KitWindow win(z.w, z.h);
-                s.open(win);
-                EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
-                QTest::qWait(400);
-                KitWindow::settle();
-                const QString file =
-                    QString("%1/tags_%2_%3_%4x%5.png").arg(screenshots::dir(), s.name, theme).arg(z.w).arg(z.h);
-                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
-                    << file.toStdString();
-                win.nav->popToRoot();
-                KitWindow::settle();
-            });
-        }
-    }
+    void shootAll(const QList<screenshots::Shot>& shots) { screenshots::shootAll(QStringLiteral("tags"), shots); }
 };
 
 TEST_F(TagScreens, TheChooserTicksInOrderAndOffersTheAddRowOnlyWithoutMatch) {

@@ -19,6 +19,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/page_parts.h"
 #include "ui/widget/tag/tag_widget.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zelvo_dialog.h"
@@ -35,7 +36,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace bill_batch_modify_page_impl {
@@ -108,15 +108,8 @@ BillBatchModifyPage::BillBatchModifyPage(int count, QList<Bill> bills, QWidget* 
     save->setObjectName(QStringLiteral("batchModifySave"));
     col->addWidget(app_theme::buildAppBar(s.batch_modify_title(), {.actions = {save}}));
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(ZVAppBar::kPrimaryScrollName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
-    list->setSpacing(0);
+    QVBoxLayout* list = page_parts::primaryScrollColumn(
+        col, QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m));
 
     // The header: the count on a tinted strip, then the hint.
     auto* header = new QWidget;
@@ -199,8 +192,6 @@ BillBatchModifyPage::BillBatchModifyPage(int count, QList<Bill> bills, QWidget* 
     sectionTitle();
     addCard({buildRow(Field::Flag, s.batch_form_flag(), valueLabel(), [this] { onChooseFlag(); })});
     list->addStretch(1);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
 
     AppTheme::watch(this, [this] { refresh(); });
     refresh();

@@ -25,7 +25,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 #include <utility>
 
 namespace bill_batch_operation_panel_impl {
@@ -120,9 +119,8 @@ QCoro::Task<bool> BillBatchOperationPanel::confirm(QString title, QString messag
     options.confirmCallback = [confirmed] { *confirmed = true; };
     options.confirmText = std::move(confirmText);
     options.themeColor = AppTheme::current().scheme.error;
+    // Resumes once the dialog's callback has run.
     co_await platform_utils::showDialogReact(this, std::move(title), std::move(message), std::move(options));
-    // The dialog reports its close before it runs the confirm callback: let that run first.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     co_return *confirmed;
 }
 

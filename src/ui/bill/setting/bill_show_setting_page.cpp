@@ -15,12 +15,12 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/page_parts.h"
 #include "ui/widget/zv_option_group.h"
 #include "ui/widget/zv_switch_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace bill_show_setting_logic;
@@ -34,15 +34,8 @@ BillShowSettingPage::BillShowSettingPage(QWidget* parent) : BasePage(parent) {
     col->setSpacing(0);
     col->addWidget(app_theme::buildAppBar(s.bill_show_effect_title(), {.centerTitle = true}));
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(ZVAppBar::kPrimaryScrollName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
-    list->setSpacing(0);
+    QVBoxLayout* list = page_parts::primaryScrollColumn(
+        col, QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m));
 
     // The sample: its caption on the card, then the row itself, taking no taps.
     list->addWidget(
@@ -82,8 +75,6 @@ BillShowSettingPage::BillShowSettingPage(QWidget* parent) : BasePage(parent) {
         ++i;
     }
     list->addStretch(1);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
 
     // Keep the switches alive while the page shows them, and follow flips made elsewhere.
     QPointer<BillShowSettingPage> self(this);

@@ -40,6 +40,7 @@ void ChooseCategoryLogic::_changed() {
 
 void ChooseCategoryLogic::initCategoryList(qint64 bookId) {
     _bookId = bookId;
+    _tapped = false;
     QList<Category> list = _args.loadList ? _args.loadList(bookId, _args.type) : QList<Category>{};
     _setSelectedCategory(list);
     _read = true;
@@ -72,8 +73,18 @@ void ChooseCategoryLogic::reloadLocal() {
 
 void ChooseCategoryLogic::onRefreshed(const QList<Category>& list) {
     if (list.isEmpty()) return;
-    _setSelectedCategory(list);
+    if (!(_tapped && _holds(list, chosen()))) _setSelectedCategory(list);
     _refreshList(list);
+}
+
+bool ChooseCategoryLogic::_holds(const QList<Category>& list, const std::optional<Category>& c) const {
+    if (!c) return false;
+    for (const Category& p : list) {
+        if (p.id == c->id) return true;
+        for (const Category& s : p.subList.value_or(QList<Category>{}))
+            if (s.id == c->id) return true;
+    }
+    return false;
 }
 
 void ChooseCategoryLogic::_setSelectedCategory(const QList<Category>& list) {
@@ -92,7 +103,7 @@ void ChooseCategoryLogic::_setSelectedCategory(const QList<Category>& list) {
                 if (!pick && s.id == _args.initCategoryId) pick = s;
     }
     _notifier->select(pick);
-    if (_args.onSelected) _args.onSelected(pick);
+    if (_args.onSelected) _args.onSelected(pick, false);
 }
 
 void ChooseCategoryLogic::_refreshList(QList<Category> list) {
@@ -117,6 +128,7 @@ bool ChooseCategoryLogic::parentSelected(const Category& parent, std::optional<C
 }
 
 void ChooseCategoryLogic::onClickParent(const Category& parent, int row, int column) {
+    _tapped = true;
     if (_node && _node->category && _node->category->id == parent.id) {
         _node = OpenedCategoryNode{};
         _notifier->select(parent);
@@ -130,13 +142,14 @@ void ChooseCategoryLogic::onClickParent(const Category& parent, int row, int col
     const std::optional<Category> c = chosen();
     if (!(c && c->parentId.value_or(-1) > 0 && c->parentId == parent.id)) _notifier->select(parent);
     _changed();
-    if (_args.onSelected) _args.onSelected(parent);
+    if (_args.onSelected) _args.onSelected(parent, true);
 }
 
 void ChooseCategoryLogic::onClickSub(const Category& sub) {
+    _tapped = true;
     _notifier->select(sub);
     _changed();
-    if (_args.onSelected) _args.onSelected(sub);
+    if (_args.onSelected) _args.onSelected(sub, true);
 }
 
 ChooseCategoryLogic::Grid ChooseCategoryLogic::gridFor(bool smallPhone, bool desktop, bool tablet, bool landscape,

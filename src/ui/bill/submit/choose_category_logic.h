@@ -32,7 +32,8 @@ public:
         int type = 0;               // 0 spend (also reimbursable spend), 1 income
         qint64 initCategoryId = -1; // the edited or copied bill's category
         bool expandSubListDefault = true;
-        std::function<void(const std::optional<Category>&)> onSelected;
+        // The choice, and whether the user tapped it (else the first show or a server answer made it).
+        std::function<void(const std::optional<Category>&, bool tapped)> onSelected;
         std::function<QList<Category>(qint64 bookId, int type)> loadList = entryCategoryList;
         // The server's tree of the book ([spend, income]) and the day gate of the book and type;
         // the category presenter's by default.
@@ -56,7 +57,8 @@ public:
     void onBookChanged(qint64 bookId);
     // A category event of this type: the local list again, the choice unchanged.
     void reloadLocal();
-    // A list that arrived from the server (an empty one changes nothing).
+    // A list that arrived from the server (an empty one changes nothing). A category the user
+    // tapped stays chosen while the new list still holds it.
     void onRefreshed(const QList<Category>& list);
 
     void onClickParent(const Category& parent, int row, int column);
@@ -85,6 +87,7 @@ public:
 
 private:
     void _setSelectedCategory(const QList<Category>& list);
+    bool _holds(const QList<Category>& list, const std::optional<Category>& c) const;
     void _refreshList(QList<Category> list);
     void _changed();
 
@@ -92,6 +95,7 @@ private:
     Args _args;
     qint64 _bookId = -1;
     bool _read = false;
+    bool _tapped = false; // the user chose since the first show of this book
     QList<Category> _list;
     std::optional<OpenedCategoryNode> _node;
     int _refreshing = 0;

@@ -18,7 +18,7 @@ public:
         int type = 0;
         qint64 initCategoryId = -1;
         qint64 bookId = -1;
-        std::function<void(const std::optional<Category>&)> onSelected;
+        std::function<void(const std::optional<Category>&, bool tapped)> onSelected;
         QColor color; // of the type
     };
     explicit ChooseCategoryPage(Options o, QWidget* parent = nullptr);

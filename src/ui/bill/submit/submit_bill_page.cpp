@@ -376,9 +376,11 @@ void SubmitBillPage::ensurePage(int index) {
                                           .initCategoryId = _p->pageCategoryId(),
                                           .bookId = _p->getCurrentBook().bookid,
                                           .onSelected =
-                                              [self](const std::optional<Category>& cat) {
+                                              [self](const std::optional<Category>& cat, bool tapped) {
                                                   if (!self) return;
-                                                  self->onClick();
+                                                  // A server answer is no tap: it leaves an open
+                                                  // image panel and the remark's focus alone.
+                                                  if (tapped) self->onClick();
                                                   self->_p->onCategoryChosen(cat);
                                               },
                                           .color = getBillColor(this, type)},

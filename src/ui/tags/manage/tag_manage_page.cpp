@@ -111,6 +111,22 @@ void confirmThen(const QWidget* context, const QString& title, const QString& me
            QStringLiteral("tag question"));
 }
 
+// The Delete and View Statistics choices both panes offer for a tag.
+SimpleDialogChoice deleteTagChoice(QPointer<QWidget> page, const Tag& tag) {
+    return {.text = S::of().common_delete(), .onTap = [page, tag] {
+                if (!page) return;
+                // The bills that carried it reload too, on either pane.
+                tag_screens::askDeleteTag(page,
+                                          [tag] { detach(tag_ops::deleteTag(tag), QStringLiteral("tag delete")); });
+            }};
+}
+
+SimpleDialogChoice tagStatChoice(QPointer<QWidget> page, const Tag& tag) {
+    return {.text = S::of().category_option_stat(), .onTap = [page, tag] {
+                if (page) tag_screens::openStatOfTag(page, tag);
+            }};
+}
+
 } // namespace tag_manage_page
 
 using namespace tag_manage_page;
@@ -426,16 +442,8 @@ void TagListState::_showTagOption(const Tag& tag) {
                               QStringLiteral("确定"),
                               [tag] { detach(tag_ops::archiveTag(tag), QStringLiteral("tag archive")); });
               }},
-         {.text = S::of().common_delete(),
-          .onTap =
-              [self, tag] {
-                  if (!self) return;
-                  tag_screens::askDeleteTag(self,
-                                            [tag] { detach(tag_ops::deleteTag(tag), QStringLiteral("tag delete")); });
-              }},
-         {.text = S::of().category_option_stat(), .onTap = [self, tag] {
-              if (self) tag_screens::openStatOfTag(self, tag);
-          }}});
+         deleteTagChoice(self.data(), tag),
+         tagStatChoice(self.data(), tag)});
 }
 
 // ---- archived pane ----
@@ -512,19 +520,10 @@ void ArchiveTagPage::_showArchivedOption(const Tag& tag) {
                           QStringLiteral("archived tag edit"));
                   });
               }},
-         {.text = S::of().common_delete(),
-          .onTap =
-              [self, tag] {
-                  if (!self) return;
-                  // The bills that carried it reload too, as after a delete on the normal pane.
-                  tag_screens::askDeleteTag(
-                      self, [tag] { detach(tag_ops::deleteTag(tag), QStringLiteral("archived tag delete")); });
-              }},
+         deleteTagChoice(self.data(), tag),
          {.text = S::of().common_archive_undo(),
           .onTap = [tag] { detach(tag_ops::archiveTag(tag), QStringLiteral("tag restore")); }},
-         {.text = S::of().category_option_stat(), .onTap = [self, tag] {
-              if (self) tag_screens::openStatOfTag(self, tag);
-          }}});
+         tagStatChoice(self.data(), tag)});
 }
 
 // ---- the page ----
