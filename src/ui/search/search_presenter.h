@@ -13,7 +13,7 @@ class SearchPresenterImpl : public SearchPresenter {
 public:
     // Bills of one page of the list, and of one read of the totals; each read stays short so
     // the window keeps answering while a large result is added up.
-    static constexpr int kPageSize = 200;
+    static constexpr int kPageSize = 100;
     static constexpr int kTotalsChunk = 1000;
 
     explicit SearchPresenterImpl(SearchView* view);

@@ -1,19 +1,27 @@
 #include "search_fixture.h"
 
+#include "bean/asset.h"
+#include "database/asset_dao.h"
+#include "generated/s.h"
+#include "ui/asset/choose_asset_sheet_logic.h"
+#include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/kit_fixture.h"
 #include "ui/search/date_filter_panel.h"
+#include "ui/search/more_filter_panel.h"
 #include "ui/search/widget/filter_date_period_button.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
+#include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 #include "ui/widget/timepicker/number_wheel.h"
+#include "utils/functions.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-// The real pickers behind the date panel's chips and ends: what the user picks there is what
-// the panel hands over.
+// The real pickers behind the panels' chips, ends and rows: what the user picks there is what
+// the panel takes.
 namespace filter_panel_pickers_test {
 
 using namespace search_fixture;
@@ -129,6 +137,79 @@ TEST_F(DatePanelPickers, BothEndsFromTheDateWheelsShowConfirmAndHandTheRangeOver
     EXPECT_EQ(handed.last().start->date(), QDate(2026, 1, 14));
     ASSERT_TRUE(handed.last().end);
     EXPECT_EQ(handed.last().end->date(), QDate(2026, 1, 14));
+}
+
+} // namespace filter_panel_pickers_test
+
+namespace filter_panel_pickers_test {
+
+// The accounts row opens the several-account picker; the accounts ticked there come back on its
+// Confirm.
+class MorePanelPickers : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
+        QList<Asset> assets;
+        for (const auto& [id, name] : {std::pair<qint64, QString>{1, "Cash"}, {2, "Bank"}, {3, "Card"}}) {
+            Asset a(QStringLiteral("u1"));
+            a.id = id;
+            a.name = name;
+            a.icon = QStringLiteral("ic_cash");
+            assets << a;
+        }
+        AssetDao().saveAll(assets);
+        functions::recordExpire(QString::fromLatin1(ChooseAssetSheetLogic::kRefreshGate)); // read just now
+        win = std::make_unique<KitWindow>(1200, 700);
+        panel = new MoreFilterPanel([](const search_page_logic::MoreFilterValues&) {});
+        auto* l = new QVBoxLayout(win->root);
+        l->addWidget(panel);
+        KitWindow::settle();
+    }
+    void TearDown() override {
+        win.reset();
+        SearchTest::TearDown();
+    }
+    static void settle() {
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The shown widget outside the panel whose accessible name or text is `name`.
+    QWidget* shown(const QString& name) const {
+        for (auto* w : win->window->findChildren<QWidget*>())
+            if (w->isVisible() && !panel->isAncestorOf(w) &&
+                (w->accessibleName() == name || w->property("text").toString() == name))
+                return w;
+        return nullptr;
+    }
+
+    std::unique_ptr<KitWindow> win;
+    MoreFilterPanel* panel = nullptr;
+};
+
+TEST_F(MorePanelPickers, TheAccountsRowPicksSeveralAccountsOnConfirm) {
+    ASSERT_TRUE(panel->accountsRow());
+    QTest::mouseClick(panel->accountsRow(), Qt::LeftButton);
+    settle();
+    auto* sheet = win->window->findChild<ChooseAssetSheetWidget*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(win->nav->depth(), 1);
+    for (const QString& name : {QStringLiteral("Cash"), QStringLiteral("Card")}) {
+        QWidget* row = shown(name);
+        ASSERT_TRUE(row) << name.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(sheet->multipleSelects(), (QSet<qint64>{1, 3}));
+    EXPECT_FALSE(panel->logic().assets()); // nothing until Confirm
+    QWidget* confirm = shown(S::of().common_confirm());
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(win->nav->depth(), 0);
+    ASSERT_TRUE(panel->logic().assets());
+    EXPECT_EQ(panel->logic().assets()->ids(), (QSet<qint64>{1, 3}));
+    EXPECT_EQ(panel->logic().assetsText(), QStringLiteral("Assets(2)"));
 }
 
 } // namespace filter_panel_pickers_test
