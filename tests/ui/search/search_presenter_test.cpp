@@ -191,7 +191,8 @@ TEST_F(SearchPresenterTest, ASparseFilterReadsOnUntilThePageHoldsBills) {
     SearchPresenterImpl presenter(&view);
     QCoro::waitFor(presenter.searchFromLocal(1, q));
     ASSERT_EQ(view.results.size(), 1);
-    EXPECT_EQ(ids(view.results.first().bills), (QList<qint64>{1597, 1598, 1599}));
+    const qint64 last = 1000 + 3 * SearchPresenterImpl::kPageSize - 1; // the oldest bill
+    EXPECT_EQ(ids(view.results.first().bills), (QList<qint64>{last - 2, last - 1, last}));
     EXPECT_FALSE(view.hasMore.first());
     ASSERT_EQ(view.totals.size(), 1);
     EXPECT_EQ(view.totals.first().billCount, 3);
