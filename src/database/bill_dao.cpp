@@ -30,13 +30,16 @@ constexpr int kBatch = 50;
 
 QString qs(const char* s) { return QString::fromLatin1(s); }
 
-// The standard bill order: time, then pack id, then id.
+// True when a comes before b in the standard bill order: time, then pack id, then id.
+bool billBefore(const Bill& a, const Bill& b, bool desc) {
+    const auto ka = std::tie(a.time, a.packId, a.id);
+    const auto kb = std::tie(b.time, b.packId, b.id);
+    return desc ? kb < ka : ka < kb;
+}
+
 void sortBills(QList<Bill>& bills, bool desc) {
-    std::stable_sort(bills.begin(), bills.end(), [desc](const Bill& a, const Bill& b) {
-        const auto ka = std::tie(a.time, a.packId, a.id);
-        const auto kb = std::tie(b.time, b.packId, b.id);
-        return desc ? kb < ka : ka < kb;
-    });
+    std::stable_sort(bills.begin(), bills.end(),
+                     [desc](const Bill& a, const Bill& b) { return billBefore(a, b, desc); });
 }
 
 } // namespace bill_dao_impl
@@ -823,6 +826,99 @@ QList<Bill> BillDao::search(const QString& userId, const BillSearchQuery& query)
 }
 
 QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& q) const {
+    const SearchSql sql = _searchSql(userId, bookId, q);
+    // The conditions run over the search index alone; only the rows that pass are read.
+    const QString candidates =
+        qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + sql.where + qs(")");
+    return _listBills({candidates}, sql.args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}, true,
+                      {.filter = sql.filter, .loadParentCategory = true});
+}
+
+QList<Bill> BillDao::_searchPageOf(const SearchSql& sql, bool desc, const BillSearchCursor::Book& at, int limit) const {
+    QString range = sql.where;
+    QVariantList rangeArgs = sql.args;
+    if (at.started) {
+        range += desc ? qs(" AND time<=?") : qs(" AND time>=?");
+        rangeArgs << at.time;
+    }
+    // The page holds whole seconds: every candidate up to the second of the last bill it needs,
+    // found by walking the search index in time order, so no page reads the bills after it.
+    const QString dir = desc ? qs("DESC") : qs("ASC");
+    const QString last = qs("(SELECT time FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
+                         qs(" ORDER BY time ") + dir + qs(" LIMIT 1 OFFSET %1)").arg(at.atTime + limit - 1);
+    const QString candidates = qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
+                               (desc ? qs(" AND time>=coalesce(") + last + qs(", -9223372036854775807)")
+                                     : qs(" AND time<=coalesce(") + last + qs(", 9223372036854775807)")) +
+                               qs(")");
+    const QString order = qs("time %1, packid %1, id %1 LIMIT %2 OFFSET %3").arg(dir).arg(limit).arg(at.atTime);
+    QList<Bill> bills = _queryBills({candidates}, rangeArgs + rangeArgs, {.whereEquals = false, .orderText = order});
+    if (at.started) {
+        // A row that could not be read leaves the offset short: what was read already goes.
+        Bill lastRead;
+        lastRead.time = at.time;
+        lastRead.packId = at.packId;
+        lastRead.id = at.id;
+        bills.removeIf([&](const Bill& b) { return !billBefore(lastRead, b, desc); });
+    }
+    return bills;
+}
+
+BillSearchPage BillDao::searchPage(const QString& userId, const BillSearchQuery& q, BillSearchCursor& cursor,
+                                   int limit) const {
+    limit = std::max(1, limit);
+    const bool desc = q.newestFirst;
+    struct Read {
+        qint64 bookId;
+        SearchSql sql;
+        QList<Bill> bills;
+        int taken = 0;
+    };
+    std::vector<Read> reads;
+    for (qint64 bookId : q.bookIds) {
+        BillSearchCursor::Book& at = cursor.books[bookId];
+        if (at.done) continue;
+        Read r{bookId, _searchSql(userId, bookId, q), {}, 0};
+        r.bills = _searchPageOf(r.sql, desc, at, limit);
+        reads.push_back(std::move(r));
+    }
+    // The books' pages merged in list order; the first `limit` bills make the page.
+    struct Pick {
+        size_t read;
+        qsizetype index;
+    };
+    std::vector<Pick> picks;
+    for (size_t i = 0; i < reads.size(); ++i)
+        for (qsizetype j = 0; j < reads[i].bills.size(); ++j)
+            picks.push_back({i, j});
+    std::stable_sort(picks.begin(), picks.end(), [&](const Pick& a, const Pick& b) {
+        return billBefore(reads[a.read].bills[a.index], reads[b.read].bills[b.index], desc);
+    });
+    if (picks.size() > size_t(limit)) picks.resize(size_t(limit));
+
+    BillSearchPage page;
+    for (const Pick& p : picks) {
+        Read& r = reads[p.read];
+        Bill& b = r.bills[p.index];
+        BillSearchCursor::Book& at = cursor.books[r.bookId];
+        at.atTime = at.started && at.time == b.time ? at.atTime + 1 : 1;
+        at.started = true;
+        at.time = b.time;
+        at.packId = b.packId;
+        at.id = b.id;
+        ++r.taken;
+        if (!r.sql.filter || r.sql.filter(b)) page.bills.append(std::move(b));
+    }
+    for (const Read& r : reads) {
+        BillSearchCursor::Book& at = cursor.books[r.bookId];
+        at.done = r.bills.size() < limit && r.taken == r.bills.size();
+    }
+    for (qint64 bookId : q.bookIds)
+        page.hasMore = page.hasMore || !cursor.books[bookId].done;
+    _assemble(page.bills, true, {.loadParentCategory = true});
+    return page;
+}
+
+BillDao::SearchSql BillDao::_searchSql(const QString& userId, qint64 bookId, const BillSearchQuery& q) const {
     QString where;
     QVariantList args;
     if (bookId == -1) {
@@ -929,11 +1025,7 @@ QList<Bill> BillDao::_searchInner(const QString& userId, qint64 bookId, const Bi
         }
         return !hasKeyword || !keywordTest || keywordTest(b);
     };
-    // The conditions run over the search index alone; only the rows that pass are read.
-    const QString candidates =
-        qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + where + qs(")");
-    return _listBills({candidates}, args, {.orderCols = billOrderCols(!q.newestFirst), .whereEquals = false}, true,
-                      {.filter = filter, .loadParentCategory = true});
+    return {where, args, filter};
 }
 
 BillDao::SearchKeyword BillDao::_searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,

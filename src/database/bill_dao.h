@@ -42,6 +42,26 @@ struct BillSearchQuery {
     bool newestFirst = true;
 };
 
+// Where a search read in pages stands, per book: the time of the last bill read and how many
+// bills of that second were read (the next page goes on after them).
+struct BillSearchCursor {
+    struct Book {
+        bool started = false;
+        qint64 time = 0;
+        int atTime = 0;
+        qint64 packId = -1, id = 0; // the last bill read
+        bool done = false;
+    };
+    QHash<qint64, Book> books; // book id -> where its bills stand
+};
+
+// One page of a search: the bills that pass every filter (maybe fewer than the page size), and
+// whether bills are left to read.
+struct BillSearchPage {
+    QList<Bill> bills;
+    bool hasMore = false;
+};
+
 struct BillPackOptions {
     std::optional<qint64> assetId;
     bool sortByTimeDesc = true;
@@ -239,6 +259,21 @@ public:
     // ---- search
     QList<Bill> search(const QString& userId, const BillSearchQuery& query) const;
     QList<Bill> _searchInner(const QString& userId, qint64 bookId, const BillSearchQuery& query) const;
+    // The next `limit` bills of the search in list order (over every book of the query) after
+    // the cursor, which moves on; each book's page is one statement over the bills.
+    BillSearchPage searchPage(const QString& userId, const BillSearchQuery& query, BillSearchCursor& cursor,
+                              int limit) const;
+    // The conditions of a search over one book: tested by the database on the search index,
+    // then by the filter on the bills read.
+    struct SearchSql {
+        QString where;
+        QVariantList args;
+        BillFilter filter;
+    };
+    SearchSql _searchSql(const QString& userId, qint64 bookId, const BillSearchQuery& query) const;
+    // One book's bills of a page, unassembled and unfiltered.
+    QList<Bill> _searchPageOf(const SearchSql& sql, bool newestFirst, const BillSearchCursor::Book& at,
+                              int limit) const;
     BillFilter _buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
                                     bool includeSubCategories) const;
     // What a search keyword matches besides remarks.

@@ -2,6 +2,7 @@
 #include "bean/billlist/bill_group.h"
 
 #include "core/clock.h"
+#include "core/l10n/app_locale.h"
 #include "generated/s.h"
 #include "utils/tz_fixture.h"
 
@@ -71,7 +72,7 @@ TEST(BillGroupTitles, DayTitlesCountCalendarDays) {
         {QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QDateTime(QDate(2024, 3, 5), QTime(1, 0)), true,
          "2024.03.05 " + s.date_today()},
         {QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QDateTime(QDate(2024, 3, 1), QTime(12, 0)), false,
-         QStringLiteral("03.01 周五")},
+         "03.01 " + s.week_friday()},
         {QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QDateTime(QDate(2024, 3, 3), QTime(12, 0)), false,
          "03.03 " + s.date_qiantian()},
         // The night after a 23-hour day: 24 hours back is still two days ago by the calendar.
@@ -87,6 +88,32 @@ TEST(BillGroupTitles, DayTitlesCountCalendarDays) {
         const BillGroupDay g(c.group.toSecsSinceEpoch(), c.showYear);
         EXPECT_EQ(g.getTitle(), c.title);
     }
+}
+
+// Older days name their weekday in the language shown, with or without the year.
+TEST(BillGroupTitles, WeekdaysFollowTheLanguage) {
+    ScopedTimeZone zone("Europe/Berlin");
+    Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    const QString before = S::localeName();
+    const struct {
+        const char* locale;
+        qint64 group;
+        bool showYear;
+        QString title;
+    } cases[] = {
+        {"en_US", QDateTime(QDate(2024, 3, 1), QTime(12, 0)).toSecsSinceEpoch(), true,
+         QStringLiteral("2024.03.01 Fri")},
+        {"en_US", QDateTime(QDate(2023, 12, 31), QTime(12, 0)).toSecsSinceEpoch(), true,
+         QStringLiteral("2023.12.31 Sun")},
+        {"en_US", QDateTime(QDate(2024, 2, 26), QTime(12, 0)).toSecsSinceEpoch(), false, QStringLiteral("02.26 Mon")},
+        {"zh_CN", QDateTime(QDate(2024, 3, 1), QTime(12, 0)).toSecsSinceEpoch(), true,
+         QStringLiteral("2024.03.01 周五")},
+    };
+    for (const auto& c : cases) {
+        S::load(l10n::AppLocale::fromName(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(BillGroupDay(c.group, c.showYear).getTitle(), c.title) << c.locale;
+    }
+    S::load(l10n::AppLocale::fromName(before));
 }
 
 TEST(BillGroupTitles, CollapseKeysAndFixedTitles) {

@@ -171,7 +171,9 @@ TEST(DateFilterToday, RelativeTestsTitlesAndCounts) {
     noEnd.setTimeRangeFilter(local(2024, 3, 1), std::nullopt);
     EXPECT_EQ(noEnd.getTitle(), QStringLiteral("ErrorDate"));
     EXPECT_EQ(noEnd.getTitleForStat(), s.statistics_title());
-    EXPECT_EQ(noEnd.getEndDayInSec(), Clock::nowMs() / 100 - 1);
+    // No end: the second before now, in seconds like every other bound.
+    EXPECT_EQ(noEnd.getEndDayInSec(), Clock::nowSeconds() - 1);
+    EXPECT_LT(noEnd.getStartDayInSec(), noEnd.getEndDayInSec());
     DateFilter custom;
     custom.setTimeRangeFilter(local(2024, 3, 1), local(2024, 3, 9));
     EXPECT_EQ(custom.getTitle(), s.date_title_custom());

@@ -19,6 +19,19 @@ QString ymdKey(const char* prefix, qint64 time, const char* sep) {
            QString::number(d.day());
 }
 
+// The short weekday name (1 Monday .. 7 Sunday) in the language shown.
+QString weekdayName(const S& s, int dayOfWeek) {
+    switch (dayOfWeek) {
+    case 1: return s.week_monday();
+    case 2: return s.week_tuesday();
+    case 3: return s.week_wednesday();
+    case 4: return s.week_thursday();
+    case 5: return s.week_friday();
+    case 6: return s.week_saturday();
+    default: return s.week_sunday();
+    }
+}
+
 } // namespace bill_group_impl
 
 using namespace bill_group_impl;
@@ -48,7 +61,6 @@ QString AbsBillGroup::getTotal() const {
 QString BillGroupDay::buildCollapseKey() const { return ymdKey("d", time, "_"); }
 
 QString BillGroupDay::getTitle() const {
-    static const char16_t* const kWeekdays[] = {u"周一", u"周二", u"周三", u"周四", u"周五", u"周六", u"周日"};
     const QDate d = localDate(time);
     QString title;
     if (showYear) title = QString::number(d.year()) + QLatin1Char('.');
@@ -63,7 +75,7 @@ QString BillGroupDay::getTitle() const {
     else if (back == 2)
         title += s.date_qiantian();
     else
-        title += QString::fromUtf16(kWeekdays[d.dayOfWeek() - 1]);
+        title += weekdayName(s, d.dayOfWeek());
     return title;
 }
 

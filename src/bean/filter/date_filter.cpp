@@ -136,7 +136,7 @@ qint64 DateFilter::getEndDayInSec() const {
     // The last second of the end date, counted in calendar days (a day of a clock change has
     // 23 or 25 hours).
     if (end) return date_utils::endOfDate(end->toLocalTime().date());
-    return Clock::nowMs() / 100 - 1;
+    return Clock::nowMs() / 1000 - 1;
 }
 
 int DateFilter::getDayCountOfMonthFilter() const {

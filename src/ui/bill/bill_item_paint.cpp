@@ -387,7 +387,7 @@ void paintDataError(QPainter& p, const QRect& rect) {
     QColor fill = t.scheme.error;
     fill.setAlphaF(0.15f);
     p.fillRect(rect, fill);
-    drawLine(p, rect.adjusted(kPadH, 0, -kPadH, 0), QStringLiteral("出错了"),
+    drawLine(p, rect.adjusted(kPadH, 0, -kPadH, 0), S::of().bill_row_data_error(),
              t.bodyMedium.with(t.scheme.error, metrics::font::body), Qt::AlignLeft);
     p.restore();
 }

@@ -20,6 +20,7 @@
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_presenter.h"
+#include "ui/search/widget/bill_list_stat_summary_logic.h"
 #include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/search/widget/search_filter_button.h"
 #include "ui/sync/sync_ing_action_button.h"
@@ -245,6 +246,7 @@ void SearchPage::buildContent() {
     };
     o.emptyView = [this] { return buildEmptyView(); };
     o.noMoreView = [] { return new QWidget; };
+    o.onLoadMore = [this] { return loadMorePage(); };
     o.padding = QMargins(metrics::space::m, 0, metrics::space::m, metrics::space::m);
     o.onItemClick = [this](int row) { onItemClick(row); };
     o.onItemLongPress = [this](int row) { _binding->onItemLongPress(row); };
@@ -322,7 +324,7 @@ void SearchPage::refreshSummary() {
     if (!_summaryBox) return;
     auto* card = new BillListStatSummaryWidget(
         {.title = S::of().search_summary(),
-         .billList = &_model->list(),
+         .totals = _totals.get(),
          .showCounts = false,
          .onSortTap = [this] { tapSort(); },
          .sortIcon = _filters.sortByTimeDesc ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"),
@@ -379,11 +381,32 @@ void SearchPage::loadFromLocal() {
     detach(_presenter->searchFromLocal(run, search_page_logic::buildQuery(_keyword->text(), _filters)), what());
 }
 
-void SearchPage::onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills) {
+void SearchPage::onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills, bool hasMore) {
     if (!_runs.accept(run, keyword, _keyword->text())) return;
+    _totals.reset();
     _model->refresh(bills, {.sortByTimeDesc = _filters.sortByTimeDesc});
+    _list->setHasMore(hasMore);
     refreshSummary();
     refreshLoading();
+}
+
+bool SearchPage::isShownRun(quint64 run) const { return run == _runs.latest() && !_runs.isLoading(); }
+
+void SearchPage::onGetMoreFromLocal(quint64 run, const QList<Bill>& bills, bool hasMore) {
+    if (!isShownRun(run)) return;
+    _model->appendPage(bills);
+    _list->setHasMore(hasMore);
+}
+
+void SearchPage::onGetTotalsFromLocal(quint64 run, const bill_list_stat_summary_logic::Totals& totals) {
+    if (!isShownRun(run)) return;
+    _totals = std::make_unique<bill_list_stat_summary_logic::Totals>(totals);
+    refreshSummary();
+}
+
+QCoro::Task<void> SearchPage::loadMorePage() {
+    if (_runs.isLoading()) co_return;
+    co_await _presenter->loadMoreFromLocal(_runs.latest());
 }
 
 void SearchPage::tapSort() {

@@ -28,6 +28,9 @@ class ZVAppBar;
 namespace search_page_impl {
 class DimLayer;
 }
+namespace bill_list_stat_summary_logic {
+struct Totals;
+}
 
 // The local search: a keyword over category, remark, amount and tags, a period, more filters
 // and books; the results by month under a summary card. No server call. Bills take part in the
@@ -44,7 +47,9 @@ public:
     static void install();
 
     std::optional<Handlers> initEventBus() override;
-    void onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills) override;
+    void onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills, bool hasMore) override;
+    void onGetMoreFromLocal(quint64 run, const QList<Bill>& bills, bool hasMore) override;
+    void onGetTotalsFromLocal(quint64 run, const bill_list_stat_summary_logic::Totals& totals) override;
 
     // Starts a search with the field's text and the applied filters.
     void loadFromLocal();
@@ -60,6 +65,8 @@ public:
     const search_page_logic::AppliedFilters& filters() const { return _filters; }
     const search_page_logic::SearchRuns& runs() const { return _runs; }
     bool isLoading() const { return _runs.isLoading(); }
+    // The first page is shown and the totals of the whole result are still being added up.
+    bool totalsLoading() const { return !_runs.isLoading() && !_totals; }
     bool dateOpen() const { return _dateOpen; }
     bool moreOpen() const { return _moreOpen; }
     bool selectionMode() const;
@@ -101,6 +108,8 @@ private:
     void animatePanels();
     void placeContent();
     void onItemClick(int row);
+    QCoro::Task<void> loadMorePage();
+    bool isShownRun(quint64 run) const;
     void onDateChanged(const DateFilter& filter);
     void onMoreConfirmed(const search_page_logic::MoreFilterValues& values);
     void chooseBooks();
@@ -129,6 +138,7 @@ private:
     QPointer<QWidget> _emptyBox;
     QPointer<QWidget> _empty;
     std::unique_ptr<BillListModel> _model;
+    std::unique_ptr<bill_list_stat_summary_logic::Totals> _totals; // of the shown search, once added up
     BillItemDelegate* _delegate = nullptr;
     BillBatchListBinding* _binding = nullptr;
     std::shared_ptr<BillBatchNotifier> _selection;

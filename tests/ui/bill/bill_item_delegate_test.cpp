@@ -7,6 +7,8 @@
 #include "ui/kit_fixture.h"
 #include "widgets/refresh_list_view.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -159,4 +161,35 @@ TEST_F(BillItemDelegateTest, SelectionModeAsksBeforeTogglingTheCheckBox) {
     EXPECT_EQ(toggled, QList<qint64>({9}));
     EXPECT_TRUE(*row->content().checked);
     EXPECT_EQ(win.nav->depth(), 0); // the check box opens nothing
+}
+
+// A row that is neither a group nor a bill paints a red strip instead of failing; a bill row
+// beside it does not.
+TEST_F(BillItemDelegateTest, ARowThatIsNoBillPaintsTheDataErrorStrip) {
+    QStandardItemModel foreign;
+    foreign.appendRow(new QStandardItem(QStringLiteral("not a bill")));
+    BillListModel bills;
+    bills.refresh(dayOfBills());
+    int billRow = 0;
+    while (billRow < bills.rowCount() && bills.rowAt(billRow)->isGroup())
+        ++billRow;
+    ASSERT_LT(billRow, bills.rowCount());
+    BillItemDelegate delegate;
+    auto tinted = [&](const QModelIndex& index) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 390, 10);
+        const int h = delegate.sizeHint(option, index).height();
+        EXPECT_GT(h, 0);
+        option.rect = QRect(0, 0, 390, h);
+        QImage img(390, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            delegate.paint(&p, option, index);
+        }
+        const QColor c = img.pixelColor(200, h - 3); // below the text, inside the card
+        return c.red() - c.green() > 20 && c.red() - c.blue() > 20;
+    };
+    EXPECT_TRUE(tinted(foreign.index(0, 0)));
+    EXPECT_FALSE(tinted(bills.index(billRow)));
 }

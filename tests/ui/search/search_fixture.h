@@ -14,6 +14,7 @@
 #include "database/tag_dao.h"
 #include "support/test_env.h"
 #include "ui/search/search_contract.h"
+#include "ui/search/widget/bill_list_stat_summary_logic.h"
 #include "utils/date_utils.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
@@ -99,8 +100,20 @@ struct RecordingSearchView : SearchView {
         QList<Bill> bills;
     };
     QList<Result> results;
-    void onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills) override {
+    QList<bool> hasMore;       // of each first page and each later page
+    QList<quint64> totalsRuns; // the searches whose totals came
+    QList<bill_list_stat_summary_logic::Totals> totals;
+    void onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills, bool more) override {
         results.append({run, keyword, bills});
+        hasMore.append(more);
+    }
+    void onGetMoreFromLocal(quint64 run, const QList<Bill>& bills, bool more) override {
+        results.append({run, QString(), bills});
+        hasMore.append(more);
+    }
+    void onGetTotalsFromLocal(quint64 run, const bill_list_stat_summary_logic::Totals& t) override {
+        totalsRuns.append(run);
+        totals.append(t);
     }
 };
 
@@ -117,10 +130,13 @@ struct HeldSearchPresenter : SearchPresenter {
         held.append({run, std::move(query)});
         co_return;
     }
-    // Runs a held search on the database now.
+    QCoro::Task<void> loadMoreFromLocal(quint64) override { co_return; }
+    // Runs a held search on the database now: all of it as one page, then its totals.
     void answer(int index) {
         const Held h = held.at(index);
-        view->onGetListFromLocal(h.run, h.query.keyword, BillDao().search(QStringLiteral("u1"), h.query));
+        const QList<Bill> bills = BillDao().search(QStringLiteral("u1"), h.query);
+        view->onGetListFromLocal(h.run, h.query.keyword, bills, false);
+        view->onGetTotalsFromLocal(h.run, bill_list_stat_summary_logic::Totals::ofBills(bills, h.query.newestFirst));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/book_manager.h"
 #include "ui/search/search_page_logic.h"
 #include "ui/search/search_presenter.h"
+#include "utils/money.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -131,7 +132,89 @@ TEST_F(SearchPresenterTest, TwoBooksAreJoined) {
     Book other(77, QStringLiteral("u1"));
     other.name = QStringLiteral("Trip");
     f.books << other;
-    EXPECT_EQ(search(QStringLiteral("12"), f), (QList<qint64>{5, 4, 3, 2, 1, 15}));
+    // In list order over both books: the other book's bill is the newest.
+    EXPECT_EQ(search(QStringLiteral("12"), f), (QList<qint64>{15, 5, 4, 3, 2, 1}));
+}
+
+// More bills than a page: the first page, then the rest on request, and the totals of all.
+TEST_F(SearchPresenterTest, LargeResultsComeInPagesWithTotalsOfTheWhole) {
+    QList<B> many;
+    for (int i = 0; i < 2 * SearchPresenterImpl::kPageSize + 50; ++i)
+        many.append({.id = 1000 + i,
+                     .at = day(2024, 1 + i % 12, 1 + i % 28).addSecs(i % 3),
+                     .type = i % 4 ? Bill::Spend : Bill::Income,
+                     .money = 0.01 * (i + 1)});
+    store(many);
+    const BillSearchQuery q = buildQuery(QString(), opening());
+    const QList<Bill> all = BillDao().search(QStringLiteral("u1"), q);
+    ASSERT_GT(all.size(), 2 * SearchPresenterImpl::kPageSize);
+
+    RecordingSearchView view;
+    SearchPresenterImpl presenter(&view);
+    QCoro::waitFor(presenter.searchFromLocal(1, q));
+    ASSERT_EQ(view.results.size(), 1);
+    EXPECT_EQ(view.results.first().bills.size(), SearchPresenterImpl::kPageSize);
+    EXPECT_TRUE(view.hasMore.first());
+    for (int i = 0; i < 10 && view.hasMore.last(); ++i)
+        QCoro::waitFor(presenter.loadMoreFromLocal(1));
+    EXPECT_FALSE(view.hasMore.last());
+    QList<qint64> joined;
+    for (const auto& r : view.results)
+        joined += ids(r.bills);
+    EXPECT_EQ(joined, ids(all));
+
+    ASSERT_EQ(view.totalsRuns, QList<quint64>{1});
+    const auto want = bill_list_stat_summary_logic::Totals::ofBills(all, true);
+    const auto& got = view.totals.first();
+    EXPECT_EQ(got.billCount, all.size());
+    EXPECT_EQ(got.typeCounts, want.typeCounts);
+    EXPECT_EQ(Money::of(got.statSet.totalSpend()), Money::of(want.statSet.totalSpend()));
+    EXPECT_EQ(Money::of(got.statSet.totalIncome()), Money::of(want.statSet.totalIncome()));
+    // A page asked for by an older search reads nothing.
+    QCoro::waitFor(presenter.loadMoreFromLocal(0));
+    EXPECT_EQ(view.results.size(), 3);
+}
+
+// An account test that passes only old bills still fills the first page: nothing found is
+// never shown while bills are left to read.
+TEST_F(SearchPresenterTest, ASparseFilterReadsOnUntilThePageHoldsBills) {
+    QList<Bill> many;
+    for (int i = 0; i < 3 * SearchPresenterImpl::kPageSize; ++i) {
+        Bill b = make({.id = 1000 + i, .at = day(2024, 6, 1).addSecs(-60 * i)});
+        if (i >= 3 * SearchPresenterImpl::kPageSize - 3) b.assetid = 9;
+        many << b;
+    }
+    BillDao().saveAll(many);
+    BillSearchQuery q = buildQuery(QString(), opening());
+    q.assetIds = {9};
+    RecordingSearchView view;
+    SearchPresenterImpl presenter(&view);
+    QCoro::waitFor(presenter.searchFromLocal(1, q));
+    ASSERT_EQ(view.results.size(), 1);
+    const qint64 last = 1000 + 3 * SearchPresenterImpl::kPageSize - 1; // the oldest bill
+    EXPECT_EQ(ids(view.results.first().bills), (QList<qint64>{last - 2, last - 1, last}));
+    EXPECT_FALSE(view.hasMore.first());
+    ASSERT_EQ(view.totals.size(), 1);
+    EXPECT_EQ(view.totals.first().billCount, 3);
+}
+
+// A newer search stops the totals of an older one still adding up.
+TEST_F(SearchPresenterTest, ANewerSearchStopsOlderTotals) {
+    QList<B> many;
+    for (int i = 0; i < SearchPresenterImpl::kPageSize + 10; ++i)
+        many.append({.id = 1000 + i, .at = day(2024, 3, 1).addSecs(i), .remark = QStringLiteral("bulk")});
+    store(many);
+    RecordingSearchView view;
+    SearchPresenterImpl presenter(&view);
+    QCoro::Task<void> older = presenter.searchFromLocal(1, buildQuery(QStringLiteral("bulk"), opening()));
+    QCoro::waitFor(presenter.searchFromLocal(2, buildQuery(QStringLiteral("salary"), opening())));
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(view.totalsRuns, QList<quint64>{2});
+    ASSERT_EQ(view.totals.size(), 1);
+    EXPECT_EQ(view.totals.first().billCount, 1);
+    // Pages of the older search are not read any more.
+    QCoro::waitFor(presenter.loadMoreFromLocal(1));
+    EXPECT_EQ(view.results.size(), 2);
 }
 
 TEST_F(SearchPresenterTest, ALeftViewGetsNoResult) {

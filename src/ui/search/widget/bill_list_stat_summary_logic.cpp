@@ -13,7 +13,7 @@ namespace bill_list_stat_summary_impl {
 
 QString money(Money m) { return date_utils::formatMoney(m.value()); }
 
-int countOf(const AbsRangeBillList& list, int type) { return list.typeCounts.value(type, 0); }
+int countOf(const Totals& totals, int type) { return totals.typeCounts.value(type, 0); }
 
 } // namespace bill_list_stat_summary_impl
 
@@ -22,16 +22,36 @@ QString countTitle(const QString& title, int count, bool showCounts) {
     return ComposedTexts::entryChipWithValue(title, QString::number(count));
 }
 
+Totals Totals::of(const AbsRangeBillList& list) { return {int(list.bills().size()), list.statSet, list.typeCounts}; }
+
+Totals Totals::ofBills(const QList<Bill>& bills, bool sortByTimeDesc) {
+    RangeBillListMonth list;
+    list.refresh(bills, {.sortByTimeDesc = sortByTimeDesc});
+    return of(list);
+}
+
+void Totals::add(const Totals& o) {
+    billCount += o.billCount;
+    statSet.copy(o.statSet);
+    for (auto it = o.typeCounts.constBegin(); it != o.typeCounts.constEnd(); ++it)
+        typeCounts[it.key()] += it.value();
+}
+
 Summary summarize(const AbsRangeBillList* list, bool showCounts) {
+    if (!list) return {};
+    return summarize(Totals::of(*list), showCounts);
+}
+
+Summary summarize(const Totals& totals, bool showCounts) {
     using namespace bill_list_stat_summary_impl;
     Summary out;
-    if (!list) return out;
-    out.billCount = int(list->bills().size());
+    out.billCount = totals.billCount;
     if (out.billCount == 0) return out;
     out.shown = true;
     out.countText = ComposedTexts::billListCount(QString::number(out.billCount)) + QLatin1Char(' ');
 
-    const StatSet& s = list->statSet;
+    const StatSet& s = totals.statSet;
+    const Totals* list = &totals;
     const S& t = S::of();
     auto always = [&](CellKind kind, const QString& title, Money value) {
         out.cells.append({kind, title, money(value)});

@@ -18,7 +18,8 @@
 
 BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("billListStatSummary"));
-    const auto summary = bill_list_stat_summary_logic::summarize(o.billList, o.showCounts);
+    const auto summary = o.totals ? bill_list_stat_summary_logic::summarize(*o.totals, o.showCounts)
+                                  : bill_list_stat_summary_logic::summarize(o.billList, o.showCounts);
     _shown = summary.shown;
     auto* col = new QVBoxLayout(this);
     if (!_shown) {
@@ -27,7 +28,8 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
         return;
     }
     _topMargin = o.withTopMargin ? metrics::space::m : 0;
-    col->setContentsMargins(metrics::space::m, _topMargin + metrics::space::xs, metrics::space::m, metrics::space::s);
+    const int inner = kSideInset + metrics::space::m;
+    col->setContentsMargins(inner, _topMargin + metrics::space::xs, inner, metrics::space::s);
     col->setSpacing(metrics::space::xs);
 
     auto* head = new QHBoxLayout;
@@ -75,5 +77,5 @@ void BillListStatSummaryWidget::paintEvent(QPaintEvent*) {
     if (!_shown) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    buildCardBg(this).paint(p, QRectF(rect().adjusted(0, _topMargin, 0, 0)));
+    buildCardBg(this).paint(p, QRectF(rect().adjusted(kSideInset, _topMargin, -kSideInset, 0)));
 }

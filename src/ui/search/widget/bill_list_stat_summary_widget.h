@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/metrics.h"
+
 #include <QtWidgets/QWidget>
 #include <functional>
 
@@ -7,6 +9,9 @@ class AbsRangeBillList;
 class KitGlyphButton;
 class QLabel;
 class StatTopItemsGrid;
+namespace bill_list_stat_summary_logic {
+struct Totals;
+}
 
 // The summary card above a grouped bill list: the title, the number of bills, the sort icon and
 // the grid of totals. Nothing (a box of no size) for no list or an empty one. It keeps no state:
@@ -17,11 +22,16 @@ public:
     struct Options {
         QString title;
         const AbsRangeBillList* billList = nullptr; // read while building only
+        // The totals of a list read in pages, instead of billList; read while building only.
+        const bill_list_stat_summary_logic::Totals* totals = nullptr;
         bool showCounts = false;
         std::function<void()> onSortTap;
         QString sortIcon = QStringLiteral("arrow_downward"); // a glyph name
         bool withTopMargin = false;
     };
+    // The card sits as far in as the bill cards of the list below it.
+    static constexpr int kSideInset = metrics::space::m;
+
     explicit BillListStatSummaryWidget(Options o, QWidget* parent = nullptr);
 
     bool shown() const { return _shown; }
