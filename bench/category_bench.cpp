@@ -3,6 +3,7 @@
 // replacement (the row and the move of its bills in one transaction).
 #include "bean/bill.h"
 #include "bench_real_bills.h"
+#include "bench_app.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
 #include "core/session.h"
@@ -15,7 +16,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
 namespace category_bench {
@@ -23,15 +23,6 @@ namespace category_bench {
 constexpr int kBills = 100'000;
 constexpr int kCategories = 20;
 const QString kUser = QStringLiteral("u1");
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "zelvo_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 QList<Category> categories() {
     QList<Category> cats;
@@ -79,7 +70,7 @@ using namespace category_bench;
 
 // Reading a tab's tree and building its cards, up to the first paint.
 static void BM_CategoryTabFirstCards(benchmark::State& state) {
-    app();
+    benchApp();
     open();
     for (auto _ : state) {
         CateManageSinglePage tab({.type = 0, .book = Book::newDefaultBook()});

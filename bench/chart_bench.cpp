@@ -1,24 +1,14 @@
 // The statistics charts over a 365-day range: building the bar data, painting bars and lines at
 // 1200 x 400, and the hit test of a pointer position.
+#include "bench_app.h"
 #include "ui/statistics/stat_chart_builder_logic.h"
 #include "ui/statistics/stat_chart_views.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
 namespace chart_bench {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "zelvo_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-    static QApplication a(argc, argv);
-    return a;
-}
 
 DateFilter year365() {
     DateFilter f;
@@ -64,19 +54,19 @@ void paintCase(benchmark::State& state, View& view) {
 }
 
 void BM_DayBarChartPaint365(benchmark::State& state) {
-    app();
+    benchApp();
     StatBarChartView view(stat_chart::buildDailyBar(year365(), nullptr, rows365(), -1));
     paintCase(state, view);
 }
 
 void BM_DayLineChartPaint365(benchmark::State& state) {
-    app();
+    benchApp();
     StatLineChartView view(stat_chart::buildDailyLine(year365(), nullptr, rows365(), -1));
     paintCase(state, view);
 }
 
 void BM_ChartHitTest365(benchmark::State& state) {
-    app();
+    benchApp();
     StatBarChartView view(stat_chart::buildDailyBar(year365(), nullptr, rows365(), -1));
     view.resize(1200, 400);
     double x = 50;

@@ -1,5 +1,6 @@
 // The home page's forms: 1200 -> 390 -> 1200 wide, each form built and painted (list loads are
 // not part of it: the home lists fill their slots later).
+#include "bench_app.h"
 #include "core/app_paths.h"
 #include "core/kv.h"
 #include "ui/home_page/home_page.h"
@@ -11,17 +12,8 @@
 
 namespace home_bench_impl {
 
-void ensureApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "zelvo_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-}
-
 void BM_HomeFormSwitch(benchmark::State& state) {
-    ensureApp();
+    benchApp();
     QTemporaryDir dir;
     AppPaths::overrideDataDir(dir.path());
     KV::init();

@@ -1318,16 +1318,52 @@ void BillDao::saveAll(const QList<Bill>& bills) const {
     tx.commit();
 }
 
+namespace bill_dao_impl {
+
+qint64 countOf(zdb::Database& d, const QString& sql, const QVariantList& args) {
+    zdb::Statement st = d.prepare(sql);
+    st.bindAll(args);
+    return st.step() ? st.int64(0) : 0;
+}
+
+// Deletes the bills where holds (NULL counts as false), giving their number. Every deleted row
+// costs an entry in each of the table's many indexes: when more bills go than stay, the table is
+// emptied at once (whole pages freed) and the bills that stay are written back.
+qint64 deleteBillsWhere(zdb::Database& d, const QString& where, const QVariantList& args) {
+    zdb::Transaction tx(d);
+    const qint64 going = countOf(d, qs("SELECT COUNT(*) FROM user_bill WHERE ") + where, args);
+    if (going == 0) {
+        tx.commit();
+        return 0;
+    }
+    const qint64 all = countOf(d, qs("SELECT COUNT(*) FROM user_bill"), {});
+    if (going > all - going) {
+        d.exec(qs("DROP TABLE IF EXISTS temp.bills_kept"));
+        d.execute(qs("CREATE TEMP TABLE bills_kept AS SELECT * FROM user_bill WHERE (") + where + qs(") IS NOT 1"),
+                  args);
+        d.exec(qs("DELETE FROM user_bill"));
+        d.exec(qs("INSERT INTO user_bill SELECT * FROM temp.bills_kept ORDER BY id"));
+        d.exec(qs("DROP TABLE temp.bills_kept"));
+    } else {
+        d.execute(qs("DELETE FROM user_bill WHERE ") + where, args);
+    }
+    tx.commit();
+    return going;
+}
+
+} // namespace bill_dao_impl
+
 qint64 BillDao::clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end) const {
+    zdb::Database& d = DBProvider::db().database();
     if (bookId == -1)
-        return deleteAll({qs("userid=?"), qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {userId, -1, start, end},
-                         false);
-    return deleteAll({qs("bookid=?"), qs("time>=?"), qs("time<=?")}, {bookId, start, end}, false);
+        return deleteBillsWhere(d, qs("userid=? AND bookid=? AND time>=? AND time<=?"), {userId, -1, start, end});
+    return deleteBillsWhere(d, qs("bookid=? AND time>=? AND time<=?"), {bookId, start, end});
 }
 
 qint64 BillDao::deleteSyncedOfBook(const QString& userId, qint64 bookId) const {
-    if (bookId == -1) return deleteAll({qs("userid=?"), qs("bookid=?"), qs("status=?")}, {userId, -1, 1}, false);
-    return deleteAll({qs("bookid=?"), qs("status=?")}, {bookId, 1}, false);
+    zdb::Database& d = DBProvider::db().database();
+    if (bookId == -1) return deleteBillsWhere(d, qs("userid=? AND bookid=? AND status=?"), {userId, -1, 1});
+    return deleteBillsWhere(d, qs("bookid=? AND status=?"), {bookId, 1});
 }
 
 qint64 BillDao::deleteSyncedData() const { return deleteAll({qs("status")}, {1}); }

@@ -32,6 +32,22 @@ QDateTime fromSeconds(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(t
 
 qint64 startOfDate(const QDate& date) { return date.startOfDay().toSecsSinceEpoch(); }
 
+QDate LocalDates::of(qint64 timeInSec) {
+    if (timeInSec >= _first && timeInSec <= _last) return _date;
+    const QDateTime at = fromSeconds(timeInSec);
+    const QDate date = at.date();
+    const QDateTime start = date.startOfDay();
+    const QDateTime end = date.addDays(1).startOfDay().addSecs(-1);
+    // One offset from the day's first second to its last: every time between has this date.
+    if (start.offsetFromUtc() == end.offsetFromUtc() && start.offsetFromUtc() == at.offsetFromUtc() &&
+        start.date() == date && end.date() == date) {
+        _date = date;
+        _first = start.toSecsSinceEpoch();
+        _last = end.toSecsSinceEpoch();
+    }
+    return date;
+}
+
 qint64 endOfDate(const QDate& date) {
     // One second before the next day's start: 23:59:59, also where a midnight is skipped.
     return date.addDays(1).startOfDay().toSecsSinceEpoch() - 1;

@@ -26,6 +26,16 @@ qint64 startOfMonth(int year, int month);
 qint64 endOfMonth(int year, int month);
 
 QDateTime fromSeconds(qint64 timeInSec); // local date-time of a time in seconds
+// The local dates of many times, most of them near each other (bills in time order): a time in
+// the last day met whose clock did not change gives that day without asking the time zone again.
+class LocalDates {
+public:
+    QDate of(qint64 timeInSec);
+
+private:
+    QDate _date;
+    qint64 _first = 1, _last = 0;
+};
 
 bool isSameYear(qint64 a, qint64 b);
 bool isSameMonth(qint64 a, qint64 b);

@@ -268,6 +268,82 @@ TEST_F(BillDaoTest, ClearingABookIncludesItsLastSecond) {
     EXPECT_EQ(ids(dao.listAll({}, {}, {.orderCols = {{"id", true}}})), (QList<qint64>{3, 4}));
 }
 
+// A book's deletions take one road when few of the table's bills go and another when most do:
+// both must remove exactly the matching rows (a NULL column never matches) and leave every other
+// row, its columns and the indexes as they were, also inside an outer transaction.
+TEST_F(BillDaoTest, BookDeletionsRemoveExactlyTheMatchingRowsWhateverTheirShare) {
+    struct Case {
+        const char* name;
+        int bookBills; // bills of the book (three in four synced) beside nine other rows
+        bool clear;    // clearBook over [100, 199], else deleteSyncedOfBook
+        qint64 book;
+        bool inOuterTransaction = false;
+    };
+    const Case cases[] = {
+        {"few synced go", 4, false, 3},
+        {"most synced go", 200, false, 3},
+        {"most synced of -1 go", 200, false, -1},
+        {"few of a range go", 4, true, 3},
+        {"most of a range go", 200, true, 3},
+        {"most of a range of -1 go", 200, true, -1},
+        {"most go, outer transaction", 200, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM user_bill");
+        QList<Bill> bills;
+        for (int i = 0; i < c.bookBills; ++i) {
+            Bill b = make({.id = 1000 + i, .time = 100 + i % 150, .status = i % 4 == 0 ? 2 : 1, .book = c.book});
+            if (i % 3 == 0) b.remark = QStringLiteral("r%1").arg(i);
+            if (i % 5 == 0) b.images = QStringList{QStringLiteral("k%1").arg(i)};
+            bills << b;
+        }
+        bills << make({.id = 1, .time = 150, .status = 1, .book = 4})                    // another book
+              << make({.id = 2, .time = 150, .status = 0, .book = c.book})               // deleted here
+              << make({.id = 3, .time = 150, .status = 1, .book = c.book, .user = "u2"}) // another member
+              << make({.id = 4, .time = 99, .status = 1, .book = c.book})                // before the range
+              << make({.id = 5, .time = 200, .status = 1, .book = c.book});              // after it
+        dao.saveAll(bills);
+        db().execute("INSERT INTO user_bill (id, money, bookid, userid, time, status) VALUES "
+                     "(6, 1, ?, 'u1', 150, NULL), (7, 1, ?, 'u1', NULL, 1), (8, 1, NULL, 'u1', 150, 1), "
+                     "(9, 1, ?, NULL, 150, 1)",
+                     {c.book, c.book, c.book});
+        const auto goes = [&](const zdb::Row& r) {
+            const auto num = [&](const char* k) {
+                return r[k].is_number() ? std::optional(r[k].get<qint64>()) : std::nullopt;
+            };
+            if (num("bookid") != c.book) return false;
+            if (c.book == -1 && (!r["userid"].is_string() || r["userid"] != "u1")) return false;
+            if (c.clear) return num("time") && *num("time") >= 100 && *num("time") <= 199;
+            return num("status") == 1;
+        };
+        QList<zdb::Row> kept;
+        qint64 going = 0;
+        for (const zdb::Row& r : db().query("SELECT * FROM user_bill ORDER BY id")) {
+            if (goes(r))
+                ++going;
+            else
+                kept << r;
+        }
+        ASSERT_GT(going, 0);
+        std::optional<zdb::Transaction> outer;
+        if (c.inOuterTransaction) outer.emplace(db());
+        EXPECT_EQ(c.clear ? dao.clearBook("u1", c.book, 100, 199) : dao.deleteSyncedOfBook("u1", c.book), going);
+        if (outer) outer->commit();
+        EXPECT_EQ(db().query("SELECT * FROM user_bill ORDER BY id"), kept);
+        EXPECT_EQ(count("SELECT count(*) FROM user_bill INDEXED BY idx_bill_book_time WHERE bookid=?", {c.book}),
+                  count("SELECT count(*) FROM user_bill NOT INDEXED WHERE bookid=?", {c.book}));
+        EXPECT_EQ(db().query("PRAGMA integrity_check").first()["integrity_check"], "ok");
+    }
+    // A deletion undone by its outer transaction leaves everything.
+    const qint64 before = count("SELECT count(*) FROM user_bill");
+    {
+        zdb::Transaction outer(db());
+        EXPECT_GT(dao.clearBook("u1", 3, 0, 1000), 0);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM user_bill"), before);
+}
+
 TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved) {
     Bill record = make({.id = 20, .type = Bill::BaoXiaoRecord});
     record.extra = BillExtra{.bxsid = 7};

@@ -222,6 +222,48 @@ TEST_F(StatChartViews, FaintColumnsNoLeftBorderThemeAndMoneyColourRepaint) {
     EXPECT_TRUE(near(shot(&dash).pixelColor(inRod), colorOf(ColorRole::AmountGreen, false)));
 }
 
+// The line chart keeps its lines, areas and titles as a picture between paints: after new data,
+// a new size, a theme or a money colour switch, a touch and its end, it must look exactly like a
+// chart freshly made in that state.
+TEST_F(StatChartViews, AKeptLinePictureNeverOutlivesWhatItShows) {
+    const DateFilter may = DateFilter::newMonthFilter({.month = 5, .year = 2024});
+    const auto fresh = [&](int series, QSize size) {
+        StatLineChartView v(stat_chart::buildDailyLine(may, nullptr, mayRows(), series));
+        v.resize(size);
+        v.finishAnimation();
+        return shot(&v);
+    };
+    StatLineChartView view(stat_chart::buildDailyLine(may, nullptr, mayRows(), -1));
+    view.resize(500, 200);
+    view.finishAnimation();
+    const QImage both = shot(&view);
+    EXPECT_EQ(both, fresh(-1, {500, 200}));
+
+    view.setModel(stat_chart::buildDailyLine(may, nullptr, mayRows(), 0));
+    view.finishAnimation();
+    EXPECT_NE(shot(&view), both);
+    EXPECT_EQ(shot(&view), fresh(0, {500, 200}));
+
+    view.resize(420, 180);
+    EXPECT_EQ(shot(&view), fresh(0, {420, 180}));
+
+    view.setTouchedIndex(5);
+    view.finishAnimation();
+    EXPECT_NE(shot(&view), fresh(0, {420, 180}));
+    view.setTouchedIndex(-1);
+    EXPECT_EQ(shot(&view), fresh(0, {420, 180}));
+
+    themeProvider().set("dblack");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot(&view), fresh(0, {420, 180}));
+    themeProvider().set("white");
+    QCoreApplication::processEvents();
+    UserApiConfigs::updateUserSwitch("moneycolor", 0);
+    UserApiConfigs::resetCaches();
+    send(events::moneyColorSwitch);
+    EXPECT_EQ(shot(&view), fresh(0, {420, 180}));
+}
+
 TEST_F(StatChartViews, HitTestsFindGroupsAndPointsWithinTenPixels) {
     chart::BarChartView bars;
     bars.setData(threeRods(2));

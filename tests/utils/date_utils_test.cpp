@@ -137,3 +137,34 @@ TEST(DateUtils, WeekNamesMondayFirst) {
     EXPECT_EQ(weeks.first(), "Mon");
     EXPECT_EQ(weeks.last(), "Sun");
 }
+
+// The remembered day must give what a fresh look-up gives: times walked forwards, backwards and
+// jumping over whole days, through daylight-saving days and a change at midnight (Sao Paulo, 2018).
+TEST(DateUtils, RememberedLocalDatesMatchAFreshLookUp) {
+    struct Walk {
+        const char* zone;
+        QDate from;
+        int days;
+    };
+    const Walk walks[] = {{"Europe/Berlin", QDate(2024, 3, 29), 4},
+                          {"Europe/Berlin", QDate(2024, 10, 25), 4},
+                          {"Asia/Shanghai", QDate(2024, 2, 28), 3},
+                          {"America/Sao_Paulo", QDate(2018, 11, 2), 4},
+                          {"America/Sao_Paulo", QDate(2019, 2, 15), 3}};
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.zone);
+        ScopedTimeZone tz(w.zone);
+        const qint64 first = QDateTime(w.from, QTime(0, 0)).toSecsSinceEpoch() - 7200;
+        const qint64 last = first + qint64(w.days) * 86'400 + 7200;
+        QList<qint64> times;
+        for (qint64 t = first; t <= last; t += 599)
+            times << t;
+        for (qint64 t = last; t >= first; t -= 1801)
+            times << t;
+        for (qint64 t = first; t <= last; t += 86'400 + 3599)
+            times << t << t - 1 << t + 1;
+        LocalDates dates;
+        for (qint64 t : times)
+            ASSERT_EQ(dates.of(t), fromSeconds(t).date()) << t;
+    }
+}

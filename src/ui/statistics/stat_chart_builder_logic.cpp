@@ -17,25 +17,25 @@ namespace stat_chart_builder_logic {
 
 using namespace stat_chart;
 
-// Each local calendar day of a period: its start second.
-QList<qint64> daysOf(const DateFilter& filter, const BookConfig* config) {
+// Each local calendar day of a period.
+QList<QDate> daysOf(const DateFilter& filter, const BookConfig* config) {
     const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, config);
-    QList<qint64> out;
+    QList<QDate> out;
     if (range.size() < 2) return out;
     const QDate last = date_utils::fromSeconds(range[1]).date();
     for (QDate d = date_utils::fromSeconds(range[0]).date(); d.isValid() && d <= last; d = d.addDays(1))
-        out.append(date_utils::startOfDate(d));
+        out.append(d);
     return out;
 }
 
-// The first day row of each date, by date text.
-QHash<QString, const DayStat*> daysByDate(const TimeRows& rows) {
-    QHash<QString, const DayStat*> out;
+// The first day row of each local date.
+QHash<qint64, const DayStat*> daysByDate(const TimeRows& rows) {
+    QHash<qint64, const DayStat*> out;
     if (!rows) return out;
     for (const auto& r : *rows) {
         const auto* d = dynamic_cast<const DayStat*>(r.get());
         if (!d || d->isAverage) continue;
-        const QString key = date_utils::time2Date(d->time);
+        const qint64 key = date_utils::fromSeconds(d->time).date().toJulianDay();
         if (!out.contains(key)) out.insert(key, d);
     }
     return out;
@@ -101,11 +101,11 @@ BarModel buildDailyBar(const DateFilter& filter, const BookConfig* config, const
     m.maximum = Decimal::add(maximum, m.step);
     m.minimum = minimum;
     m.interval = (m.maximum - m.minimum) / 5;
-    const QHash<QString, const DayStat*> byDate = daysByDate(days);
+    const QHash<qint64, const DayStat*> byDate = daysByDate(days);
     const StatSet none;
-    for (qint64 day : daysOf(filter, config)) {
-        const DayStat* d = byDate.value(date_utils::time2Date(day));
-        m.points.append(pointsAt(double(day), seriesValues(d ? d->statSet : none, series)));
+    for (const QDate& day : daysOf(filter, config)) {
+        const DayStat* d = byDate.value(day.toJulianDay());
+        m.points.append(pointsAt(double(date_utils::startOfDate(day)), seriesValues(d ? d->statSet : none, series)));
     }
     return m;
 }
@@ -332,15 +332,16 @@ LineModel buildDailyLine(const DateFilter& filter, const BookConfig* config, con
     m.maximum = maximum;
     m.minimum = minimum;
     m.interval = (maximum - minimum) / 5;
-    const QHash<QString, const DayStat*> byDate = daysByDate(days);
+    const QHash<qint64, const DayStat*> byDate = daysByDate(days);
     const StatSet none;
     const int count = series == -1 ? 2 : 1;
     m.lines.resize(count);
-    for (qint64 day : daysOf(filter, config)) {
-        const DayStat* d = byDate.value(date_utils::time2Date(day));
+    for (const QDate& day : daysOf(filter, config)) {
+        const DayStat* d = byDate.value(day.toJulianDay());
         const QList<double> v = seriesValues(d ? d->statSet : none, series);
+        const double x = double(date_utils::startOfDate(day));
         for (int i = 0; i < count; ++i)
-            m.lines[i].append({double(day), v.value(i)});
+            m.lines[i].append({x, v.value(i)});
     }
     return m;
 }

@@ -62,7 +62,7 @@ public:
     void addBill(const Bill& b, const QString& currency) {
         const BillStatItem item = BillStatItem::fromBill2(b, false, {.convertCurrency = currency});
         const StatSet& s = item.statSet;
-        const qint64 period = billPeriodKey(daoGrain(_grain), date_utils::fromSeconds(b.time).date());
+        const qint64 period = billPeriodKey(daoGrain(_grain), _dates.of(b.time));
         if (TimeGroupStat* row = timeRow(period, b.time)) row->statSet.copy(s);
         total.copy(s);
         ++billCount;
@@ -318,6 +318,7 @@ private:
     CateSide _spend, _income;
     QMap<QString, MemberRow> _members;
     QHash<qint64, std::shared_ptr<const Category>> _parents;
+    date_utils::LocalDates _dates;
 };
 
 struct Filters {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/text_format.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -14,6 +15,7 @@ LineChartView::LineChartView(QWidget* parent) : ChartViewBase(parent) {}
 
 void LineChartView::setData(LineChartData data) {
     _data = std::move(data);
+    _stillValid = false;
     setAnimationMs(_data.animationMs);
     if (touchedIndex() >= itemCount())
         setTouchedIndex(-1);
@@ -46,14 +48,10 @@ QString LineChartView::tooltipOf(int index) const {
     return _data.tooltipText(spotsAt(_data, index));
 }
 
-void LineChartView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot = plotRect();
+void LineChartView::paintStill(QPainter& p, const QRectF& plot) {
     const double lo = _data.minY, hi = _data.maxY;
     paintGrid(p, plot, lo, hi, _data.grid);
     paintBorders(p, plot, _data.border);
-    const double t = progress();
     for (int l = 0; l < _data.lines.size(); ++l) {
         const LineSeries& line = _data.lines[l];
         if (line.points.isEmpty()) continue;
@@ -102,6 +100,41 @@ void LineChartView::paintEvent(QPaintEvent*) {
                        Qt::AlignHCenter | Qt::AlignTop, s.fontSize, resolveColor(this, s.color));
         }
     }
+}
+
+void LineChartView::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        _stillValid = false;
+    ChartViewBase::changeEvent(e);
+}
+
+QList<QRgb> LineChartView::stillColours() const {
+    QList<QRgb> out{resolveColor(this, _data.grid.color).rgba(), resolveColor(this, _data.border.color).rgba(),
+                    resolveColor(this, _data.left.color).rgba(), resolveColor(this, _data.bottom.color).rgba()};
+    for (const LineSeries& line : _data.lines)
+        out.append(resolveColor(this, line.color).rgba());
+    return out;
+}
+
+void LineChartView::paintEvent(QPaintEvent*) {
+    const QRectF plot = plotRect();
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const QList<QRgb> colours = stillColours();
+    if (!_stillValid || _still.size() != pixels || _still.devicePixelRatio() != dpr || _stillColours != colours) {
+        _still = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        _still.setDevicePixelRatio(dpr);
+        _still.fill(Qt::transparent);
+        QPainter layer(&_still);
+        layer.setRenderHint(QPainter::Antialiasing);
+        paintStill(layer, plot);
+        _stillColours = colours;
+        _stillValid = true;
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), _still);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = progress();
     if (const int touched = touchedIndex(); touched >= 0) {
         double top = plot.bottom();
         double x = plot.left();

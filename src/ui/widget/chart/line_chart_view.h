@@ -2,6 +2,8 @@
 
 #include "ui/widget/chart/chart_view_base.h"
 
+#include <QtGui/QImage>
+
 namespace chart {
 
 // Painted line chart: curved lines with their areas and dots, grid, borders, side titles, and
@@ -23,9 +25,19 @@ protected:
     int itemAt(const QPointF& pos) const override { return pointAt(pos.x()); }
     QString tooltipOf(int index) const override;
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Grid, borders, lines with their areas and dots, and side titles: all that a touch leaves as
+    // it is. Areas under many sharp peaks are slow to fill, so the picture is kept and painted again
+    // as long as the data, size and colours stay.
+    void paintStill(QPainter& p, const QRectF& plot);
+    QList<QRgb> stillColours() const;
+
     LineChartData _data;
+    QImage _still;
+    QList<QRgb> _stillColours;
+    bool _stillValid = false;
 };
 
 } // namespace chart
