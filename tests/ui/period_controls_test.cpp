@@ -318,6 +318,34 @@ TEST_F(PeriodControls, TheThumbIsWhiteWithADarkLabelInBothThemes) {
     }
 }
 
+TEST_F(PeriodControls, ASqueezedSegmentGivesUpItsRoomAndShrinksBeforeItElides) {
+    CupertinoSegItem seg({.text = "UnReimb"});
+    const QFont font = seg.fit().font;
+    const int textWidth = QFontMetrics(font).horizontalAdvance("UnReimb");
+    struct Case {
+        const char* name;
+        int width;
+        bool fullText;
+        bool tight;
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"room to spare", textWidth + 2 * seg.horizontalPadding(), true, false, false},
+        {"no side room", textWidth + 2 * metrics::space::hair, true, true, false},
+        {"a little less", textWidth * 4 / 5, true, true, true},
+        {"far too narrow", textWidth / 3, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seg.resize(c.width, 20);
+        const CupertinoSegItem::Fit fit = seg.fit();
+        EXPECT_EQ(fit.text == "UnReimb", c.fullText) << fit.text.toStdString();
+        EXPECT_EQ(fit.padding < seg.horizontalPadding(), c.tight);
+        EXPECT_EQ(fit.font.pointSizeF() < font.pointSizeF(), c.smaller);
+        EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.text), c.width - 2 * fit.padding);
+    }
+}
+
 TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
     PeriodHost host;
     int taps = 0;

@@ -5,6 +5,12 @@
 
 #include <QtGui/QPainter>
 
+namespace cupertino_segmented_control_item_widget_impl {
+constexpr int kTightPadding = metrics::space::hair;
+constexpr double kShrinkStep = 0.5;
+constexpr double kSmallestPoint = metrics::font::chartLabel;
+} // namespace cupertino_segmented_control_item_widget_impl
+
 CupertinoSegItem::CupertinoSegItem(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
     setAccessibleName(_o.text);
     AppTheme::watch(this, [this] {
@@ -33,13 +39,25 @@ QSize CupertinoSegItem::sizeHint() const {
     return {fm.horizontalAdvance(_o.text) + 2 * horizontalPadding(), fm.height()};
 }
 
+CupertinoSegItem::Fit CupertinoSegItem::fit() const {
+    using namespace cupertino_segmented_control_item_widget_impl;
+    QFont f = labelFont();
+    for (int pad : {horizontalPadding(), kTightPadding}) {
+        if (QFontMetrics(f).horizontalAdvance(_o.text) <= width() - 2 * pad) return {_o.text, f, pad};
+    }
+    const int room = width() - 2 * kTightPadding;
+    for (double size = f.pointSizeF() - kShrinkStep; size >= kSmallestPoint; size -= kShrinkStep) {
+        f.setPointSizeF(size);
+        if (QFontMetrics(f).horizontalAdvance(_o.text) <= room) return {_o.text, f, kTightPadding};
+    }
+    return {QFontMetrics(f).elidedText(_o.text, Qt::ElideRight, room), f, kTightPadding};
+}
+
 void CupertinoSegItem::paintEvent(QPaintEvent*) {
+    const Fit label = fit();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(labelFont());
+    p.setFont(label.font);
     p.setPen(shownColor());
-    const QRect r = rect().adjusted(horizontalPadding(), 0, -horizontalPadding(), 0);
-    const QFontMetrics fm(labelFont());
-    const bool fits = fm.horizontalAdvance(_o.text) <= r.width();
-    p.drawText(r, Qt::AlignCenter, fits ? _o.text : fm.elidedText(_o.text, Qt::ElideRight, r.width()));
+    p.drawText(rect().adjusted(label.padding, 0, -label.padding, 0), Qt::AlignCenter, label.text);
 }
