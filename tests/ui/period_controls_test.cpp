@@ -346,6 +346,37 @@ TEST_F(PeriodControls, ASqueezedSegmentGivesUpItsRoomAndShrinksBeforeItElides) {
     }
 }
 
+TEST_F(PeriodControls, ALongLabelBreaksIntoTwoLinesWhereTheControlGivesTheHeight) {
+    const QString text = "Exclude from Income & Expense";
+    SlidingSegmentedControl c({new CupertinoSegItem({.text = text, .small = true}),
+                               new CupertinoSegItem({.text = "Exclude from Budget", .small = true})},
+                              0, {});
+    const int oneLine = c.sizeHint().height();
+    EXPECT_EQ(c.heightForWidth(c.sizeHint().width()), oneLine) << "room enough: one line";
+    const int narrow = c.sizeHint().width() * 2 / 3;
+    const int tall = c.heightForWidth(narrow);
+    EXPECT_GT(tall, oneLine);
+    c.resize(narrow, tall);
+    c.show();
+    KitWindow::settle();
+    const CupertinoSegItem::Fit fit = c.segments()[0]->fit();
+    EXPECT_TRUE(fit.twoLines);
+    EXPECT_EQ(fit.text, text) << "nothing elided";
+    EXPECT_EQ(fit.font.pointSizeF(), c.segments()[1]->fit().font.pointSizeF()) << "both labels keep one size";
+
+    // In a container that sizes by sizeHint alone the control still takes the two lines' height.
+    PeriodHost host(390, 800);
+    auto* inLayout = new SlidingSegmentedControl({new CupertinoSegItem({.text = text, .small = true}),
+                                                  new CupertinoSegItem({.text = "Exclude from Budget", .small = true})},
+                                                 0, {});
+    inLayout->setMaximumWidth(narrow);
+    host.add(inLayout);
+    KitWindow::settle();
+    EXPECT_GE(inLayout->height(), tall);
+    EXPECT_TRUE(inLayout->segments()[0]->fit().twoLines)
+        << inLayout->segments()[0]->geometry().height() << " of " << inLayout->height();
+}
+
 TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
     PeriodHost host;
     int taps = 0;
