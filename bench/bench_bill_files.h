@@ -1,8 +1,9 @@
 #pragma once
 
-// The two 100,000-bill files of the benchmarks: "even" (ids in time order, evenly spaced times)
-// and "real" (random times over five years, ids not in time order, 20 flat categories, 10
-// accounts, remarks "n<id>"), opened with use(shape), and the Peak counters of a case.
+// The 100,000-bill files of the benchmarks: "even" (ids in time order, evenly spaced times),
+// "real" (random times over five years, ids not in time order, 20 flat categories, 10 accounts,
+// remarks "n<id>") and "realbx" (the real file with a tenth of the spends reimbursable, a third of
+// those reimbursed, some refunded), opened with use(shape), and the Peak counters of a case.
 #include "bean/category.h"
 #include "bean/user.h"
 #include "bench_real_bills.h"
@@ -35,7 +36,7 @@ namespace bench_bill_files {
 inline constexpr int kBills = 100'000;
 inline const QString kUser = QStringLiteral("u1");
 
-enum class Shape { Even, Real };
+enum class Shape { Even, Real, RealBx };
 
 inline qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
@@ -62,6 +63,38 @@ inline Bill evenBill(qint64 id, qint64 time, int status) {
     return b;
 }
 
+// Makes the spend reimbursable (type 5): every third reimbursed by a record (type 21), in full or
+// in part, and every seventh refunded in part (type 20); the records and refunds go to bills.
+inline void addReimbursable(Bill& b, QList<Bill>& bills) {
+    b.type = Bill::BaoXiao;
+    BillExtra e;
+    if (b.id % 3 == 0) {
+        Bill r = b;
+        r.id = 10'000'000 + b.id;
+        r.type = Bill::BaoXiaoRecord;
+        r.time = b.time + 86'400;
+        r.money = b.id % 2 ? b.money : double(qRound64(b.money * 50)) / 100.0;
+        BillExtra re;
+        re.bxsid = b.id;
+        r.extra = re;
+        e.bxs = IdAmountMap{{r.id, r.money}};
+        bills << r;
+    }
+    if (b.id % 7 == 0) {
+        Bill f = b;
+        f.id = 20'000'000 + b.id;
+        f.type = Bill::Refund;
+        f.time = b.time + 3600;
+        f.money = double(qRound64(b.money * 20)) / 100.0;
+        BillExtra fe;
+        fe.refundsid = b.id;
+        f.extra = fe;
+        e.rfds = IdAmountMap{{f.id, f.money}};
+        bills << f;
+    }
+    b.extra = e;
+}
+
 inline void fillEven() {
     QList<Category> cats;
     for (int i = 1; i <= 30; ++i) {
@@ -83,7 +116,7 @@ inline void fillEven() {
     BillDao().saveAll(bills);
 }
 
-inline void fillReal() {
+inline void fillReal(bool reimbursable = false) {
     QList<Category> cats;
     for (int i = 1; i <= 20; ++i) {
         Category c(QStringLiteral("cat%1").arg(i), 0);
@@ -95,7 +128,14 @@ inline void fillReal() {
         cats << c;
     }
     CategoryDao().saveAll(cats);
-    const QList<Bill> bills = bench_real_bills::make(kUser, kBills);
+    QList<Bill> bills = bench_real_bills::make(kUser, kBills);
+    if (reimbursable) {
+        QRandomGenerator pick(11);
+        QList<Bill> linked;
+        for (Bill& b : bills)
+            if (pick.bounded(10) == 0) addReimbursable(b, linked);
+        bills << linked;
+    }
     // Times are random, so id order says nothing about time order.
     BillDao().saveAll(bills);
 }
@@ -133,7 +173,9 @@ inline void use(Shape shape) {
     });
     const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
     const QString root = kept.isEmpty() ? tempDir().path() : kept;
-    const QString dir = root + (shape == Shape::Even ? QStringLiteral("/even") : QStringLiteral("/real"));
+    const QString dir = root + (shape == Shape::Even   ? QStringLiteral("/even")
+                                : shape == Shape::Real ? QStringLiteral("/real")
+                                                       : QStringLiteral("/realbx"));
     QDir().mkpath(dir);
     Session::setUserIdForTest(kUser);
     DBProvider::db().close();
@@ -145,7 +187,7 @@ inline void use(Shape shape) {
     if (shape == Shape::Even)
         fillEven();
     else
-        fillReal();
+        fillReal(shape == Shape::RealBx);
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
     // Reopened, so that the cases start with the page cache of a process that only opened the
     // file; the freed memory of the fill goes back before each case (CasePeak).

@@ -318,6 +318,65 @@ TEST_F(PeriodControls, TheThumbIsWhiteWithADarkLabelInBothThemes) {
     }
 }
 
+TEST_F(PeriodControls, ASqueezedSegmentGivesUpItsRoomAndShrinksBeforeItElides) {
+    CupertinoSegItem seg({.text = "UnReimb"});
+    const QFont font = seg.fit().font;
+    const int textWidth = QFontMetrics(font).horizontalAdvance("UnReimb");
+    struct Case {
+        const char* name;
+        int width;
+        bool fullText;
+        bool tight;
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"room to spare", textWidth + 2 * seg.horizontalPadding(), true, false, false},
+        {"no side room", textWidth + 2 * metrics::space::hair, true, true, false},
+        {"a little less", textWidth * 4 / 5, true, true, true},
+        {"far too narrow", textWidth / 3, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seg.resize(c.width, 20);
+        const CupertinoSegItem::Fit fit = seg.fit();
+        EXPECT_EQ(fit.text == "UnReimb", c.fullText) << fit.text.toStdString();
+        EXPECT_EQ(fit.padding < seg.horizontalPadding(), c.tight);
+        EXPECT_EQ(fit.font.pointSizeF() < font.pointSizeF(), c.smaller);
+        EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.text), c.width - 2 * fit.padding);
+    }
+}
+
+TEST_F(PeriodControls, ALongLabelBreaksIntoTwoLinesWhereTheControlGivesTheHeight) {
+    const QString text = "Exclude from Income & Expense";
+    SlidingSegmentedControl c({new CupertinoSegItem({.text = text, .small = true}),
+                               new CupertinoSegItem({.text = "Exclude from Budget", .small = true})},
+                              0, {});
+    const int oneLine = c.sizeHint().height();
+    EXPECT_EQ(c.heightForWidth(c.sizeHint().width()), oneLine) << "room enough: one line";
+    const int narrow = c.sizeHint().width() * 2 / 3;
+    const int tall = c.heightForWidth(narrow);
+    EXPECT_GT(tall, oneLine);
+    c.resize(narrow, tall);
+    c.show();
+    KitWindow::settle();
+    const CupertinoSegItem::Fit fit = c.segments()[0]->fit();
+    EXPECT_TRUE(fit.twoLines);
+    EXPECT_EQ(fit.text, text) << "nothing elided";
+    EXPECT_EQ(fit.font.pointSizeF(), c.segments()[1]->fit().font.pointSizeF()) << "both labels keep one size";
+
+    // In a container that sizes by sizeHint alone the control still takes the two lines' height.
+    PeriodHost host(390, 800);
+    auto* inLayout = new SlidingSegmentedControl({new CupertinoSegItem({.text = text, .small = true}),
+                                                  new CupertinoSegItem({.text = "Exclude from Budget", .small = true})},
+                                                 0, {});
+    inLayout->setMaximumWidth(narrow);
+    host.add(inLayout);
+    KitWindow::settle();
+    EXPECT_GE(inLayout->height(), tall);
+    EXPECT_TRUE(inLayout->segments()[0]->fit().twoLines)
+        << inLayout->segments()[0]->geometry().height() << " of " << inLayout->height();
+}
+
 TEST_F(PeriodControls, TheArrowButtonRunsItsActionFromMouseAndKeys) {
     PeriodHost host;
     int taps = 0;

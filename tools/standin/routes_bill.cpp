@@ -297,8 +297,10 @@ void registerBillRoutes(StandinServer& server) {
                     deleteBill(s, record->id);
                 }
             }
+            // Reimbursed in no form afterwards: the map and the older mark both go (the client
+            // empties only the map and takes the older mark from the next pull).
             extra.erase("bxs");
-            extra["baoxiaoed"] = 0;
+            if (jsonInt(extra.value("baoxiaoed", Json(0)), 0) != 0) extra["baoxiaoed"] = 0;
             bill["extra"] = extra;
             putBill(s, src.ownerId, touch(bill));
             done.push_back(jsonInt(bill["id"]));

@@ -15,11 +15,14 @@
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/focus_hold.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/text_editing_controller.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/date_utils.h"
 #include "utils/functions.h"
@@ -27,7 +30,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -35,6 +38,8 @@ namespace baoxiao_finish_sheet_impl {
 QString money(double v, const std::optional<QString>& sign) {
     return date_utils::formatMoney(v, {.currencySign = sign.value_or(QString())});
 }
+constexpr int kRemarkMaxLength = 500;
+constexpr int kRemarkMaxLines = 12;
 ElidedLabel* valueLabel(const TextFormat& f) {
     auto* l = new ElidedLabel;
     bindText(l, f);
@@ -135,15 +140,17 @@ QWidget* BoxiaoFinishSheet::buildRows() {
     timeRow->setObjectName(QStringLiteral("baoxiaoTimeRow"));
     v->addWidget(timeRow);
 
-    _remark = new QLineEdit;
-    _remark->setObjectName(QStringLiteral("baoxiaoRemark"));
-    _remark->setPlaceholderText(s.common_click_to_input());
-    _remark->setMaxLength(500);
-    _remark->setFrame(false);
-    _remark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bindText(_remark, textformat::body);
-    connect(_remark, &QLineEdit::textChanged, this, [this](const QString& t) { _p->setRemark(t); });
-    v->addWidget(new ZVListTile({.title = s.bill_remark_title(), .trailing = _remark}));
+    _remarkText = std::make_shared<TextEditingController>();
+    connect(_remarkText.get(), &TextEditingController::textChanged, this,
+            [this](const QString& t) { _p->setRemark(t); });
+    _remarkItem = new OptionEditItem({.title = s.bill_remark_title(),
+                                      .controller = _remarkText,
+                                      .maxLength = kRemarkMaxLength,
+                                      .hint = s.common_click_to_input(),
+                                      .maxLines = kRemarkMaxLines});
+    _remarkItem->setObjectName(QStringLiteral("baoxiaoRemark"));
+    _remarkHold = new FocusHold(_remarkItem->textBox());
+    v->addWidget(_remarkItem);
 
     if (UserApiConfigs::isTagEnabled()) {
         _tags = new SelectTagsListTile({.onChange = [this](const QList<Tag>& tags) {
@@ -207,7 +214,7 @@ void BoxiaoFinishSheet::redraw() {
 }
 
 void BoxiaoFinishSheet::showChooseAssetSheet() {
-    setFocus();
+    holdFocus();
     QPointer<BoxiaoFinishSheet> self(this);
     auto routeId = std::make_shared<int>(0);
     *routeId = openSheet(this, [self, routeId]() -> QWidget* {
@@ -222,7 +229,7 @@ void BoxiaoFinishSheet::showChooseAssetSheet() {
 }
 
 void BoxiaoFinishSheet::showInputMoney() {
-    setFocus();
+    holdFocus();
     QPointer<BoxiaoFinishSheet> self(this);
     openTextFieldAlertDialog(
         this, S::of().baoxiao_custom_money(), QString(), money(_p->finalMoney(), std::nullopt),
@@ -233,7 +240,7 @@ void BoxiaoFinishSheet::showInputMoney() {
 }
 
 void BoxiaoFinishSheet::showMoneyTipsSheet() {
-    setFocus();
+    holdFocus();
     openSheet(this, [] {
         const S& t = S::of();
         TileTipsListSheet::Options o;
@@ -251,7 +258,7 @@ void BoxiaoFinishSheet::showMoneyTipsSheet() {
 }
 
 void BoxiaoFinishSheet::showDatePicker() {
-    setFocus();
+    holdFocus();
     QPointer<BoxiaoFinishSheet> self(this);
     auto routeId = std::make_shared<int>(0);
     const QDateTime t = QDateTime::fromSecsSinceEpoch(_p->time());
@@ -290,11 +297,20 @@ void BoxiaoFinishSheet::showMixedCurrencyDialog(const QWidget* context) {
     showZVDialog(context, dialog);
 }
 
-void BoxiaoFinishSheet::showMixedCurrency() { showMixedCurrencyDialog(this); }
+void BoxiaoFinishSheet::showMixedCurrency() {
+    holdFocus();
+    showMixedCurrencyDialog(this);
+}
+
+void BoxiaoFinishSheet::holdFocus() {
+    setFocus();
+    _remarkHold->hold(this);
+}
 
 void BoxiaoFinishSheet::openCurrencyDialog(const CurrencyExtra& values, const std::optional<Asset>& account) {
     CurrencyValues v;
     static_cast<CurrencyExtra&>(v) = values;
+    holdFocus();
     QPointer<BoxiaoFinishSheet> self(this);
     CurrencyConvertDialog::open(
         this, {.billType = 21, .account = account, .values = v, .onConfirm = [self](const CurrencyValues& out) {
@@ -307,6 +323,7 @@ bool BoxiaoFinishSheet::imagesPrepared() const { return _images->isImagePrepared
 QStringList BoxiaoFinishSheet::imageKeys() const { return _images->getImageKeys().value_or(QStringList()); }
 
 void BoxiaoFinishSheet::confirm(const QString& message, std::function<void()> yes) {
+    holdFocus();
     auto* dialog = new ZVDialogReact({.title = S::of().common_tips(),
                                       .message = message,
                                       .onConfirm = std::move(yes),
@@ -319,7 +336,11 @@ void BoxiaoFinishSheet::toast(const QString& text) { functions::toast(text); }
 
 void BoxiaoFinishSheet::finished() {
     _images->clearImages();
-    _remark->clear();
+    _remarkText->clear();
     if (_asSheet)
         if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
 }
+
+QPlainTextEdit* BoxiaoFinishSheet::remarkField() const { return _remarkItem->textBox(); }
+
+bool BoxiaoFinishSheet::remarkFocusHeld() const { return _remarkHold->holding(); }

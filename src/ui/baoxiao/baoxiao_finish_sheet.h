@@ -11,7 +11,10 @@ class IBxPresenter;
 class ImagePanelWidget;
 class ProcessButton;
 class QLabel;
-class QLineEdit;
+class FocusHold;
+class OptionEditItem;
+class QPlainTextEdit;
+class TextEditingController;
 class QVBoxLayout;
 class SelectBillNotifier;
 class SelectTagsListTile;
@@ -31,7 +34,9 @@ public:
     ProcessButton* doneButton() const { return _done; }
     ZVListTile* accountRow() const { return _accountRow; }
     ZVListTile* amountRow() const { return _amountRow; }
-    QLineEdit* remarkField() const { return _remark; }
+    QPlainTextEdit* remarkField() const;
+    // The remark cannot take the focus while a picker, sheet or dialog of the form is up.
+    bool remarkFocusHeld() const;
 
     void showChooseAssetSheet();
     void showInputMoney();
@@ -56,6 +61,8 @@ public:
 
 private:
     QWidget* buildRows();
+    // Before a picker, sheet or dialog opens.
+    void holdFocus();
 
     bool _asSheet;
     std::unique_ptr<BoxiaoFinishPresenter> _p;
@@ -66,7 +73,9 @@ private:
     QLabel* _amountMain = nullptr;
     QLabel* _amountTotal = nullptr;
     ElidedLabel* _timeLabel = nullptr;
-    QLineEdit* _remark = nullptr;
+    std::shared_ptr<TextEditingController> _remarkText;
+    OptionEditItem* _remarkItem = nullptr;
+    FocusHold* _remarkHold = nullptr;
     SelectTagsListTile* _tags = nullptr;
     QVBoxLayout* _imageIndicatorBox = nullptr;
     QPointer<QWidget> _imageIndicator;

@@ -139,6 +139,8 @@ void BxManagePage::buildContent() {
             auto* option = new KitGlyphButton(QStringLiteral("tune"), metrics::size::icon, QMargins(4, 4, 4, 4),
                                               S::of().common_option());
             option->setObjectName(QStringLiteral("bxSearchOption"));
+            option->setHighlighted(_logic->includeSubCategories());
+            _searchOption = option;
             connect(option, &QAbstractButton::clicked, this, [this] { showSearchFilter(); });
             return new SearchWidgetInList(
                 {.hint = UserApiConfigs::isTagEnabled() ? S::of().search_input_hint_tags() : S::of().bill_search_hint(),
@@ -221,12 +223,12 @@ void BxManagePage::showSearchFilter() {
     showSimpleOptionsDialog(this, s.common_option(), std::nullopt,
                             {{s.search_include_sub_category(),
                               [self] {
-                                  if (self) self->_logic->setIncludeSubCategories(true);
+                                  if (self && self->_logic->setIncludeSubCategories(true)) self->redraw();
                               },
                               include},
                              {s.search_exclude_sub_category(),
                               [self] {
-                                  if (self) self->_logic->setIncludeSubCategories(false);
+                                  if (self && self->_logic->setIncludeSubCategories(false)) self->redraw();
                               },
                               !include}});
 }
@@ -255,6 +257,7 @@ void BxManagePage::redraw() {
                         : _logic->filterType() == BXFilterType::All   ? 2
                                                                       : 0;
     if (_segments->selected() != segment) _segments->setSelected(segment);
+    if (_searchOption) _searchOption->setHighlighted(_logic->includeSubCategories());
     _delegate->repaint();
     _list->listView()->viewport()->update();
     // The empty view follows the load and the filter; headers are kept otherwise.
@@ -264,3 +267,5 @@ void BxManagePage::redraw() {
         _list->setOptions(_list->options());
     }
 }
+
+KitGlyphButton* BxManagePage::searchOption() const { return _searchOption; }

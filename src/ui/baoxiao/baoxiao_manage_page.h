@@ -10,6 +10,7 @@
 class BaoxiaoActionPanel;
 class BaoxiaoListDelegate;
 class BxManagePageBeforeUpgrade;
+class KitGlyphButton;
 class QStackedLayout;
 class QVariantAnimation;
 class RefreshListView;
@@ -35,6 +36,7 @@ public:
     BaoxiaoActionPanel* panel() const { return _panel; }
     BaoxiaoListDelegate* delegate() const { return _delegate; }
     SlidingSegmentedControl* segments() const { return _segments; }
+    KitGlyphButton* searchOption() const;
 
     // The taps of the page's parts.
     void clickRow(int row, QPoint pos);
@@ -66,6 +68,7 @@ private:
     RefreshListView* _list = nullptr;
     BaoxiaoListDelegate* _delegate = nullptr;
     TextEditingController* _search = nullptr;
+    QPointer<KitGlyphButton> _searchOption;
     QWidget* _panelBox = nullptr;
     BaoxiaoActionPanel* _panel = nullptr;
     QVariantAnimation* _slide = nullptr;

@@ -6,11 +6,13 @@
 #include "core/database/sqlite_db.h"
 #include "core/events.h"
 #include "core/network/api/bill_api.h"
+#include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
 #include "ui/asset/asset_data_helper_logic.h"
+#include "utils/crash/detach.h"
 #include "utils/decimal.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
@@ -45,6 +47,8 @@ private:
     QList<qint64> _ids;
     QList<std::optional<Asset>> _rows;
 };
+
+QCoro::Task<void> syncAfterRefund() { co_await dataSyncerV2().startSync(); }
 
 } // namespace refund_submit_presenter_impl
 
@@ -246,46 +250,72 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
         values.tags = ids;
     }
 
-    // 5: the call.
+    // 5: the call. What the answer needs is copied first: the page may close while it runs.
     _saving = true;
     _view->rebuild();
     QPointer<RefundSubmitPresenter> self(this);
     const QString uid = AccountManager::instance().getLoginUserId();
     const qint64 sourceId = _source->id;
+    const std::optional<Bill> former = _refund;
+    const std::optional<Asset> account = _asset;
+    const std::optional<CurrencyValues> currency = _values;
     const APIResult r = co_await BillAPI().refund(uid, sourceId, BillAPI::buildRefundValues(values));
-    if (!self) co_return false;
-    const std::optional<QList<Bill>> bills = r.isSuccess() ? r.dataAs<QList<Bill>>() : std::nullopt;
-    if (!bills) {
+    if (!r.isSuccess()) {
         // 7: the request layer has shown the server's message.
+        if (!self) co_return false;
         _saving = false;
         _view->rebuild();
         co_return false;
     }
 
-    // 6: the answer's bills and the accounts, together.
+    // 6: the server made the refund, so from here on it counts as done: saving again would refund
+    // twice. The answer's bills and the accounts are stored together.
+    // An answer always holds the refund bill; one without it is as unreadable as no answer.
+    std::optional<QList<Bill>> bills = r.dataAs<QList<Bill>>();
+    if (bills && bills->isEmpty()) bills.reset();
+    const CurrencyExtra* rates = currency ? &*currency : nullptr;
     QList<Asset> written;
-    try {
-        zdb::Transaction tx(DBProvider::db().database());
-        BillDao().saveAll(*bills);
-        written = processAsset(_refund, _asset, _values ? &*_values : nullptr, money);
-        tx.commit();
-    } catch (const std::exception& e) {
-        qCWarning(lcUi) << "refund answer not stored:" << e.what();
-        functions::toastError(s.common_error_failed());
-        _saving = false;
-        _view->rebuild();
-        co_return false;
+    bool stored = false;
+    if (bills) {
+        try {
+            zdb::Transaction tx(DBProvider::db().database());
+            BillDao().saveAll(*bills);
+            written = processAsset(former, account, rates, money);
+            tx.commit();
+            stored = true;
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "refund answer not stored:" << e.what();
+        }
+    } else {
+        qCWarning(lcUi) << "refund answer without its bills";
+    }
+    if (!stored) {
+        // The sync brings the bills; the balance is booked here, as the sync does not move it.
+        written.clear();
+        bool booked = false;
+        try {
+            zdb::Transaction tx(DBProvider::db().database());
+            written = processAsset(former, account, rates, money);
+            tx.commit();
+            booked = true;
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "refund balance not booked:" << e.what();
+            written.clear();
+        }
+        functions::toast(booked ? s.refund_done_stored_later() : s.refund_done_balance_not_booked());
+        detach(syncAfterRefund(), "sync after refund");
     }
     for (const Asset& a : written)
         send(events::assetDetailChangeSingle, a);
     if (!written.isEmpty()) send(events::assetRefreshLocal);
-    if (bills->size() >= 2) {
-        if (_refund)
+    if (stored && bills->size() >= 2) {
+        if (former)
             send(events::billEdit, std::optional<Bill>(bills->at(1)));
         else
             send(events::billAdd, bills->at(1));
     }
     send(events::billMainRefreshLocal);
+    if (!self) co_return true;
     _saving = false;
     _view->closePage();
     co_return true;

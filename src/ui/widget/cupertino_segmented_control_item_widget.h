@@ -5,7 +5,9 @@
 #include <optional>
 
 // The label of one segment of a sliding segmented control: 12 px on either side, or 8 px and a
-// 12-point text when small. The control gives the colour (it differs on the thumb).
+// 12-point text when small. The control gives the colour (it differs on the thumb). Squeezed
+// below its size, the label first gives up its side room, then breaks into two lines where it has
+// the height (heightForWidth asks for it) or shrinks its text a little, and only then elides.
 class CupertinoSegItem : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,17 @@ public:
     void setColor(std::optional<QColor> c);
     QColor shownColor() const;
     int horizontalPadding() const;
+    // What the label shows at its present width: the text (elided as a last resort) and font.
+    struct Fit {
+        QString text;
+        QFont font;
+        int padding = 0;
+        bool twoLines = false;
+    };
+    Fit fit() const;
+    // One line of the label's text, or two when one does not fit this width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -39,11 +39,18 @@ void KitGlyphButton::setPadding(QMargins padding) {
     update();
 }
 
+void KitGlyphButton::setHighlighted(bool on) {
+    if (on == _highlighted) return;
+    _highlighted = on;
+    update();
+}
+
 void KitGlyphButton::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    IconSet::paint(p, QRectF(_padding.left(), _padding.top(), _iconSize, _iconSize), _glyph, t.hintColor);
+    IconSet::paint(p, QRectF(_padding.left(), _padding.top(), _iconSize, _iconSize), _glyph,
+                   _highlighted ? t.scheme.secondary : t.hintColor);
     if (hasFocus())
         rowpaint::focusRingEllipse(p, QRectF(_padding.left() - 3, _padding.top() - 3, _iconSize + 6, _iconSize + 6));
 }

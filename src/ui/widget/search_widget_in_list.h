@@ -18,6 +18,9 @@ public:
     KitGlyphButton(QString glyph, int iconSize, QMargins padding, QString name, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void setPadding(QMargins padding);
+    // Drawn in the secondary colour while on (an option in effect), else in the hint colour.
+    void setHighlighted(bool on);
+    bool highlighted() const { return _highlighted; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -27,6 +30,7 @@ private:
     QString _glyph;
     int _iconSize;
     QMargins _padding;
+    bool _highlighted = false;
 };
 
 // The search box above a list: a search icon, the field bound to the page's controller, an

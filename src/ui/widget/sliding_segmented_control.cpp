@@ -24,7 +24,9 @@ SlidingSegmentedControl::SlidingSegmentedControl(QList<CupertinoSegItem*> segmen
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (auto* s : _segments) {
         s->setParent(this);
         s->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,6 +79,16 @@ QSize SlidingSegmentedControl::sizeHint() const {
     return {int(_segments.size()) * w + 2 * kTrackPad, h + 2 * kSegmentPadV + 2 * kTrackPad};
 }
 
+int SlidingSegmentedControl::heightForWidth(int w) const {
+    using namespace sliding_segmented_control_impl;
+    const int n = std::max<int>(1, _segments.size());
+    const int each = (w - 2 * kTrackPad) / n;
+    int h = 0;
+    for (auto* s : _segments)
+        h = std::max(h, s->heightForWidth(each));
+    return std::max(sizeHint().height(), h + 2 * kSegmentPadV + 2 * kTrackPad);
+}
+
 QRect SlidingSegmentedControl::segmentRect(int index) const {
     using namespace sliding_segmented_control_impl;
     const QRect inner = rect().adjusted(kTrackPad, kTrackPad, -kTrackPad, -kTrackPad);
@@ -96,9 +108,16 @@ void SlidingSegmentedControl::place() {
         _segments[i]->setGeometry(segmentRect(i));
 }
 
-void SlidingSegmentedControl::resizeEvent(QResizeEvent*) { place(); }
+void SlidingSegmentedControl::resizeEvent(QResizeEvent*) {
+    place();
+    // Not every container asks heightForWidth; a minimum height makes each give the room.
+    const int need = heightForWidth(width());
+    if (minimumHeight() != need) setMinimumHeight(need);
+}
 
 void SlidingSegmentedControl::paintEvent(QPaintEvent*) {
+    // A height given late (after the minimum grew) may reach the paint before the labels moved.
+    if (!_segments.isEmpty() && _segments[0]->geometry() != segmentRect(0)) place();
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

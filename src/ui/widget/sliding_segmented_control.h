@@ -25,6 +25,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Taller when a squeezed label breaks into two lines.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

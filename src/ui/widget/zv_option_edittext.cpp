@@ -83,7 +83,14 @@ OptionEditItem::OptionEditItem(Options o, QWidget* parent) : QWidget(parent), _o
         _box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         _box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (_o.hint) _box->setPlaceholderText(*_o.hint);
+        // The box's own placeholder is always drawn on the left; this hint sits where the text goes.
+        if (_o.hint) {
+            _hint = new QLabel(*_o.hint, _box->viewport());
+            _hint->setObjectName(QStringLiteral("optionEditHint"));
+            _hint->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _box->setAccessibleDescription(*_o.hint);
+        }
         QTextOption opt = _box->document()->defaultTextOption();
         opt.setAlignment(Qt::AlignRight);
         _box->document()->setDefaultTextOption(opt);
@@ -116,6 +123,11 @@ OptionEditItem::OptionEditItem(Options o, QWidget* parent) : QWidget(parent), _o
         pal.setColor(QPalette::PlaceholderText, t.hintColor);
         fieldWidget->setPalette(pal);
         fieldWidget->setFont(t.bodyMedium.font());
+        if (_hint) {
+            // Its own sheet, as the field's would colour it like the text.
+            _hint->setStyleSheet(zv_option_edittext_impl::fieldCss(t.hintColor, t.selectionColor));
+            _hint->setFont(t.bodyMedium.font());
+        }
         fitLines();
         update();
     });
@@ -146,6 +158,14 @@ void OptionEditItem::fitLines() {
     const int h =
         lines * fm.lineSpacing() + 2 * int(std::ceil(_box->document()->documentMargin())) + m.top() + m.bottom() + 2;
     if (_box->height() != h) _box->setFixedHeight(h);
+    placeHint();
+}
+
+void OptionEditItem::placeHint() {
+    if (!_hint) return;
+    const int margin = int(std::ceil(_box->document()->documentMargin()));
+    _hint->setGeometry(_box->viewport()->rect().adjusted(margin, margin, -margin, 0));
+    _hint->setVisible(_box->document()->isEmpty());
 }
 
 bool OptionEditItem::eventFilter(QObject* o, QEvent* e) {

@@ -46,6 +46,8 @@ public:
     QWidget* field() const;
     InputClearButton* clearButton() const { return _clear; }
     ElidedLabel* titleLabel() const { return _title; }
+    // The multi-line field's hint (shown while it is empty), or nullptr.
+    QLabel* hintLabel() const { return _hint; }
     // Lines the multi-line field shows now.
     int shownLines() const;
 
@@ -58,11 +60,13 @@ protected:
 
 private:
     void fitLines();
+    void placeHint();
     Options _o;
     ElidedLabel* _title = nullptr;
     QLabel* _sub = nullptr;
     QLineEdit* _line = nullptr;
     QPlainTextEdit* _box = nullptr;
+    QLabel* _hint = nullptr; // the multi-line field's hint, right-aligned like its text
     InputClearButton* _clear = nullptr;
     bool _autofocused = false;
 };

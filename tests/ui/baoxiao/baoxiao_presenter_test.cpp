@@ -204,6 +204,32 @@ TEST_F(BaoxiaoTest, CancellingUndoesEveryRecordAndSavesEachAccountOnce) {
     EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM user_bill WHERE type=21").first()["n"].get<qint64>(), 0);
 }
 
+// Locally a cancellation empties only the map; a bill also under the older mark counts as
+// reimbursed until the sync brings the server's copy, which is reimbursed in no form.
+TEST_F(BaoxiaoTest, ACancelledBillComesBackFromTheSyncNotReimbursed) {
+    Bill a = baoxiao_fixture::spend5(7001, 30, 1000, uid);
+    BillExtra older;
+    older.baoxiaoed = 1;
+    a.extra = older;
+    BillDao().insertOrReplace(a);
+    session->server().putBillAs(uid.toStdString(), a.toJson());
+    BxPresenterImpl p;
+    ASSERT_TRUE(bxRun(p.doBaoxiao({{a.id, *stored(a.id)}}, {.account = cash, .time = 2000, .amount = 30})));
+    ASSERT_TRUE(stored(a.id)->hasBaoxiaoEdV2());
+    ASSERT_TRUE(bxRun(p.cancelBaoXiao({{a.id, *stored(a.id)}})));
+    EXPECT_FALSE(stored(a.id)->hasBaoxiaoEdV2());
+    EXPECT_TRUE(stored(a.id)->hasBaoxiaoedOld()) << "the older mark is the server's to clear";
+
+    testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
+    dataSyncerV2().resetForTest();
+    ASSERT_TRUE(bxRun(dataSyncerV2().startSync()));
+    const Bill synced = *stored(a.id);
+    EXPECT_FALSE(synced.hasBaoxiaoedCompat());
+    EXPECT_DOUBLE_EQ(synced.getBaoXiaoedMoneyCompat(), 0);
+    EXPECT_EQ(rows("user_bill"), 1) << "no record came back";
+    EXPECT_DOUBLE_EQ(balance(41), 100);
+}
+
 TEST_F(BaoxiaoTest, AFailingLocalWriteLeavesTheDatabaseUnchanged) {
     const Bill a = putSpend(7001, 30, 1000);
     BxPresenterImpl p;

@@ -16,12 +16,16 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/zv_option_edittext.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 
 using namespace baoxiao_fixture;
 
@@ -210,6 +214,62 @@ TEST_F(BaoxiaoScreens, ReimburseThenCancelMovesTheAccountAndTheRows) {
     EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM user_bill WHERE type=21").first()["n"].get<qint64>(), 0);
     logic.setFilterType(BXFilterType::Not);
     EXPECT_EQ(listedIds(page), (QList<qint64>{8001, 8002}));
+}
+
+TEST_F(BaoxiaoScreens, TheRemarkTakesSeveralLinesAndWaitsOutEveryPicker) {
+    upgrade();
+    putMonths();
+    KitWindow w(1200, 700);
+    BxManagePage* page = open(w);
+    ASSERT_TRUE(page);
+    page->logic().toggleGroupSelect(*group(page, 0), true);
+    KitWindow::settle();
+    BoxiaoFinishSheet* form = page->panel()->form();
+    ASSERT_TRUE(form);
+    QPlainTextEdit* remark = form->remarkField();
+    ASSERT_TRUE(remark);
+    auto* item = form->findChild<OptionEditItem*>("baoxiaoRemark");
+    ASSERT_TRUE(item && item->hintLabel());
+    EXPECT_EQ(item->hintLabel()->text(), S::of().common_click_to_input());
+    EXPECT_TRUE(item->hintLabel()->isVisible());
+    EXPECT_TRUE(item->hintLabel()->alignment() & Qt::AlignRight) << "the hint stands where the text goes";
+    EXPECT_EQ(item->hintLabel()->palette().color(QPalette::WindowText), AppTheme::current().hintColor);
+    QStringList lines;
+    for (int i = 1; i <= 15; ++i)
+        lines << QString("line %1").arg(i);
+    remark->setPlainText(lines.join('\n'));
+    KitWindow::settle();
+    EXPECT_EQ(form->presenter().remark(), lines.join('\n'));
+    EXPECT_FALSE(item->hintLabel()->isVisible());
+    EXPECT_EQ(item->shownLines(), 12) << "it grows to twelve lines, then scrolls";
+
+    const Qt::FocusPolicy policy = remark->focusPolicy();
+    form->showMoneyTipsSheet();
+    KitWindow::settle();
+    EXPECT_TRUE(form->remarkFocusHeld());
+    EXPECT_EQ(remark->focusPolicy(), Qt::NoFocus);
+    remark->setFocus();
+    KitWindow::settle();
+    EXPECT_FALSE(remark->hasFocus()) << "not while the sheet is up";
+    w.nav->pop();
+    EXPECT_TRUE(form->remarkFocusHeld()) << "nor right after it closed";
+    ASSERT_TRUE(testenv::waitUntil([&] { return !form->remarkFocusHeld(); }));
+    EXPECT_EQ(remark->focusPolicy(), policy);
+}
+
+TEST_F(BaoxiaoScreens, TheSearchOptionShowsWhetherSubcategoriesAreIncluded) {
+    upgrade();
+    putMonths();
+    KitWindow w(1200, 700);
+    BxManagePage* page = open(w);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->searchOption());
+    EXPECT_TRUE(page->logic().includeSubCategories());
+    EXPECT_TRUE(page->searchOption()->highlighted());
+    page->logic().setIncludeSubCategories(false);
+    EXPECT_FALSE(page->searchOption()->highlighted());
+    page->logic().setIncludeSubCategories(true);
+    EXPECT_TRUE(page->searchOption()->highlighted());
 }
 
 TEST_F(BaoxiaoScreens, Screenshots) {

@@ -2,6 +2,8 @@
 
 #include "bean/currency_extra.h"
 #include "core/api_configs.h"
+#include "core/database/sqlite_db.h"
+#include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 
 namespace refund_submit_test {
@@ -346,4 +348,64 @@ TEST_F(RefundTest, OpeningRefusesSignedOutOtherUsersAndOtherTypes) {
     testsupport::services().calls.clear();
     EXPECT_EQ(refund_submit_logic::newRefundRefusal(spend), QString()) << "the sign-in check spoke for itself";
     EXPECT_EQ(toasts(), QStringList{S::of().login_check_not()});
+}
+
+// Once the server answers 200 the refund exists: the page closes even when this device cannot
+// store the answer, books the balance where it still can, says so, and lets a sync bring the bills.
+TEST_F(RefundTest, ARefundTheServerMadeCountsAsDoneWhenTheLocalCopyFails) {
+    struct Case {
+        const char* name;
+        QStringList refuse; // tables whose inserts fail
+        bool answerWithoutBills;
+        bool balanceBooked;
+    };
+    const QList<Case> cases{
+        {"bills refused", {"user_bill"}, false, true},
+        {"bills and accounts refused", {"user_bill", "user_asset"}, false, false},
+        {"answer without its bills", {}, true, true},
+    };
+    qint64 sourceId = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putAccount(41, "Cash", 100);
+        const Bill source = putSpend(++sourceId, 80, kJune, 41);
+        added.clear();
+        assetEvents.clear();
+        testsupport::services().calls.clear();
+        dataSyncerV2().resetForTest();
+        int synced = 0;
+        const auto token = listen(events::billOnSyncSuccess, [&](const QList<int>&) { ++synced; });
+        zdb::Database& db = DBProvider::db().database();
+        for (const QString& table : c.refuse)
+            db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                   "'refused'); END")
+                        .arg(table));
+        if (c.answerWithoutBills)
+            session->server().failNext(
+                {.path = "bill/refund2", .rawBody = R"({"ec":200,"em":""})", .afterApply = true});
+
+        FakeRefundView v;
+        RefundSubmitPresenter p(&v, {.source = source});
+        p.start();
+        p.runLookups();
+        p.setAmountText("30");
+        const int callsBefore = refundCalls();
+        EXPECT_TRUE(run(p.onSave()));
+        for (const QString& table : c.refuse)
+            db.exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(table));
+
+        EXPECT_EQ(refundCalls(), callsBefore + 1);
+        EXPECT_EQ(v.closes, 1) << "saving again would refund twice";
+        EXPECT_FALSE(p.saving());
+        EXPECT_TRUE(added.isEmpty()) << "nothing stored, nothing announced as added";
+        EXPECT_DOUBLE_EQ(balance(41), c.balanceBooked ? 130 : 100);
+        EXPECT_EQ(assetEvents, c.balanceBooked ? QList<qint64>{41} : QList<qint64>{});
+        EXPECT_EQ(toasts(), QStringList{c.balanceBooked ? S::of().refund_done_stored_later()
+                                                        : S::of().refund_done_balance_not_booked()});
+        EXPECT_TRUE(testenv::waitUntil([&] { return synced > 0; })) << "a sync brings the refund's bills";
+        testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
+        unlisten(events::billOnSyncSuccess, token);
+        EXPECT_DOUBLE_EQ(BillDao().findById(source.id)->getTotalRefundMoney(), 30)
+            << "the synced source carries the refund";
+    }
 }
