@@ -2,8 +2,8 @@
 // a tab's first painted cards, the deletion check's local count and the local delete with a
 // replacement (the row and the move of its bills in one transaction).
 #include "bean/bill.h"
-#include "bench_real_bills.h"
 #include "bench_app.h"
+#include "bench_real_bills.h"
 #include "core/app_paths.h"
 #include "core/database/sqlite_db.h"
 #include "core/session.h"
