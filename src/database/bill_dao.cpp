@@ -1025,8 +1025,7 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
         if (type == BXFilterType::Not && b.hasBaoxiaoedCompat()) return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
-    return _listBills(wheres, args,
-                      {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, true,
+    return _listBills(wheres, args, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, true,
                       {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not, .filterFirst = true});
 }
 
