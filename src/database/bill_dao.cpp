@@ -501,8 +501,23 @@ QList<Bill> BillDao::_listFromDB(const QList<zdb::Row>& rows, bool withCategory,
     return bills;
 }
 
+namespace bill_dao_impl {
+
+void keepPassing(QList<Bill>& bills, const std::function<bool(Bill&)>& filter) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        if (!filter(bills[i])) continue;
+        if (kept != i) bills[kept] = std::move(bills[i]);
+        ++kept;
+    }
+    bills.erase(bills.begin() + kept, bills.end());
+}
+
+} // namespace bill_dao_impl
+
 void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOptions& options) const {
     if (bills.isEmpty()) return;
+    if (options.filterFirst && options.filter) keepPassing(bills, options.filter);
     QHash<qint64, Bill> subBills;
     QList<qint64> toFetch;
     bill_dao_impl::BillLookups lookups;
@@ -528,15 +543,7 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
 
     for (Bill& bill : bills)
         bill_dao_impl::linkSubBills(bill, subBills);
-    if (options.filter) {
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < bills.size(); ++i) {
-            if (!options.filter(bills[i])) continue;
-            if (kept != i) bills[kept] = std::move(bills[i]);
-            ++kept;
-        }
-        bills.erase(bills.begin() + kept, bills.end());
-    }
+    if (options.filter && !options.filterFirst) keepPassing(bills, options.filter);
 }
 
 void BillDao::_forEachBill(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
@@ -1031,7 +1038,7 @@ BillDao::SearchSql BillDao::_searchSql(const QString& userId, qint64 bookId, con
 BillDao::SearchKeyword BillDao::_searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,
                                                bool includeSubCategories) const {
     SearchKeyword kw{keyword, _searchCategoryIds(userId, bookId, keyword, includeSubCategories),
-                     ZVMoneyFormatter::string2Double(keyword, -1.0), std::nullopt};
+                     ZVMoneyFormatter::tryParse(keyword).value_or(-1.0), std::nullopt};
     if (UserApiConfigs::isTagEnabled()) kw.tagIds = _searchTags(userId, keyword);
     return kw;
 }
@@ -1098,17 +1105,10 @@ std::optional<QSet<QString>> BillDao::_searchTags(const QString& userId, const Q
 
 QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
                                  const std::optional<QString>& keyword, bool includeSubCategories) const {
-    QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?")};
-    QVariantList args{userId, QString(), bookId};
-    if (type == BXFilterType::Not) {
-        wheres << qs("(type=?)");
-        args << 5;
-    } else {
-        wheres << qs("(type=? OR type=? OR type=?)");
-        args << 5 << 21 << 20;
-    }
-    wheres << qs("status=?");
-    args << 1;
+    // Only reimbursable spends are listed; their records and refunds come by id with the links.
+    // "+time" keeps SQLite on the (bookid, type) index and sorts the few rows it finds.
+    const QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?"), qs("type=?"), qs("status=?")};
+    const QVariantList args{userId, QString(), bookId, int(Bill::BaoXiao), 1};
     const QString kw = keyword.value_or(QString());
     const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories);
     const BillFilter filter = [=](Bill& b) {
@@ -1117,8 +1117,8 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
         if (type == BXFilterType::Not && b.hasBaoxiaoedCompat()) return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
-    return _listBills(wheres, args, {.orderCols = billOrderCols(), .whereEquals = false}, true,
-                      {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not});
+    return _listBills(wheres, args, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, true,
+                      {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not, .filterFirst = true});
 }
 
 // ---------------------------------------------------------------------------------------------

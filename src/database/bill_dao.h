@@ -168,6 +168,8 @@ public:
         BillFilter filter;
         bool loadParentCategory = false;
         bool loadSubBaoxiaoBills = true;
+        // The filter looks at the row alone: drop rows before their categories and links load.
+        bool filterFirst = false;
     };
     // Rows to bills with their categories, tags and linked refund and reimbursement bills.
     QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const;

@@ -200,6 +200,10 @@ double ZVMoneyFormatter::_parseCompat(const QString& text, double defValue) {
     return defValue;
 }
 
+std::optional<double> ZVMoneyFormatter::tryParse(const QString& text) {
+    return zv_money_formatter_impl::plainDecimal(text, 0);
+}
+
 std::optional<double> ZVMoneyFormatter::parseTypedAmount(const QString& text, int maxDigits) {
     auto v = zv_money_formatter_impl::plainDecimal(text, maxDigits);
     if (!v) qCWarning(lcCore) << "typed amount refused:" << text.left(40);

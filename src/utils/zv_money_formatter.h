@@ -31,6 +31,8 @@ public:
     // "" -> 0.0; otherwise _parseCompat.
     static double string2Double(const QString& text, double defValue = 0.0);
     static double _parseCompat(const QString& text, double defValue);
+    // The same rules without a log line, for texts that are often not numbers (search keywords).
+    static std::optional<double> tryParse(const QString& text);
 
     // An amount the user typed: plain decimal notation only (no exponent), grouping separators
     // only between groups of three, at most maxDigits digits (the amount field's 12). None for

@@ -491,3 +491,45 @@ TEST_F(BillDaoTest, QueryTimingsAreDebugLinesOfTheDatabaseCategory) {
     }
     EXPECT_TRUE(timed);
 }
+
+TEST_F(BillDaoTest, ReimbursementListsKeepTheirRowsAndLinks) {
+    // Reimbursable spends of the book in every state, beside rows none of the lists may show.
+    QList<Bill> bills;
+    auto add = [&](const B& b) -> Bill& { return bills.emplaceBack(make(b)); };
+    add({.id = 1, .time = 100, .status = 1, .type = Bill::BaoXiao});
+    add({.id = 2, .time = 300, .status = 1, .type = Bill::BaoXiao}).ensureExtra().bxs = IdAmountMap{{10, 5.0}};
+    add({.id = 3, .time = 200, .status = 1, .type = Bill::BaoXiao}).ensureExtra().baoxiaoed = 1;
+    add({.id = 4, .time = 400, .status = 0, .type = Bill::BaoXiao});
+    add({.id = 5, .time = 500, .status = 1, .type = Bill::BaoXiao, .book = 7});
+    add({.id = 6, .time = 600, .status = 1, .type = Bill::Spend});
+    add({.id = 7, .time = 250, .status = 1, .type = Bill::BaoXiao, .remark = "Taxi"}).ensureExtra().rfds =
+        IdAmountMap{{11, 1.0}};
+    add({.id = 10, .time = 700, .status = 1, .type = Bill::BaoXiaoRecord});
+    add({.id = 11, .time = 800, .status = 1, .type = Bill::Refund});
+    dao.saveAll(bills);
+
+    struct Case {
+        BXFilterType type;
+        QString keyword;
+        QList<qint64> ids;
+    };
+    const Case cases[] = {
+        {BXFilterType::Not, {}, {7, 1}},  {BXFilterType::OnlyHas, {}, {2, 3}}, {BXFilterType::All, {}, {2, 7, 3, 1}},
+        {BXFilterType::All, "taxi", {7}}, {BXFilterType::Not, "n99", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.keyword + QString::number(int(c.type))).toStdString());
+        const QList<Bill> list = dao.loadBaoxiao("u1", -1, c.type, c.keyword, false);
+        ASSERT_EQ(ids(list), c.ids);
+        for (const Bill& b : list) {
+            if (b.id == 2) {
+                ASSERT_TRUE(b.baoxiaoBills());
+                EXPECT_EQ(ids(*b.baoxiaoBills()), QList<qint64>{10});
+            }
+            if (b.id == 7) {
+                ASSERT_TRUE(b.refundBills());
+                EXPECT_EQ(ids(*b.refundBills()), QList<qint64>{11});
+            }
+        }
+    }
+}

@@ -144,3 +144,24 @@ TEST_F(DbTest, ListReadsRunOneStatementOverTheBillRows) {
     }
     db().setTrace({});
 }
+
+// The reimbursement lists find their few spends through the type index, not by walking the book.
+TEST_F(DbTest, ReimbursementListsReadThroughTheTypeIndex) {
+    BillDao dao;
+    dao.saveAll({});
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.startsWith("SELECT * FROM \"user_bill\"")) statements << sql; // the row reads
+    });
+    for (BXFilterType type : {BXFilterType::Not, BXFilterType::OnlyHas, BXFilterType::All})
+        dao.loadBaoxiao("u1", -1, type, std::nullopt, false);
+    db().setTrace({});
+    ASSERT_FALSE(statements.isEmpty());
+    for (const QString& sql : statements) {
+        QStringList plans;
+        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
+            plans << QString::fromStdString(row["detail"].get<std::string>());
+        EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_book_type (bookid=? AND type=?)"))
+            << plans.join("\n").toStdString();
+    }
+}
