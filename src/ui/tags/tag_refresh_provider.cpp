@@ -29,7 +29,17 @@ void bump(AutoDisposeProvider<Counter>& provider) {
     p->set(p->value() + 1);
 }
 
+namespace tag_refresh_provider_impl {
+quint64& writeCount() {
+    static quint64 n = 0;
+    return n;
+}
+} // namespace tag_refresh_provider_impl
+
+quint64 localWrites() { return tag_refresh_provider_impl::writeCount(); }
+
 void refreshAll() {
+    ++tag_refresh_provider_impl::writeCount();
     bump(refreshTagListProvider());
     bump(refreshArchiveTagProvider());
     bump(refreshTagsSelectProvider());

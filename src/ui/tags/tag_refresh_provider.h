@@ -14,7 +14,11 @@ AutoDisposeProvider<Counter>& refreshTagsSelectProvider();
 
 // Adds 1 to a counter that is watched; nothing when nobody watches it.
 void bump(AutoDisposeProvider<Counter>& provider);
-// Bumps the tag list, the archived list and the chooser, in this order.
+// Bumps the tag list, the archived list and the chooser, in this order. Callers call it after a
+// local write of tags, so it also counts those writes.
 void refreshAll();
+// How many times refreshAll ran: a full list fetched across a change of this number predates a
+// local write and must not replace the stored tags.
+quint64 localWrites();
 
 } // namespace tag_refresh

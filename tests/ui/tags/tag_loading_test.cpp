@@ -2,6 +2,7 @@
 #include "core/network/api/tag_api.h"
 #include "core/time_gates.h"
 #include "database/tag_dao.h"
+#include "support/test_env.h"
 #include "tags_fixture.h"
 #include "ui/tags/manage/tag_manage_presenter.h"
 #include "ui/tags/manage/tag_ops_logic.h"
@@ -67,6 +68,24 @@ protected:
         ASSERT_TRUE(hotel);
         ASSERT_TRUE(run(TagAPI().archiveTag(uid, hotel->id)).isSuccess());
         ASSERT_TRUE(run(TagAPI().submitTag(uid, std::nullopt, std::nullopt, "Gift", std::nullopt)).isSuccess());
+    }
+
+    // Loads from the server while `writes` local tag writes land, one while each list is on its
+    // way (each of the first `writes` lists is held 200 ms).
+    std::optional<QList<TagGroup>> loadCrossingWrites(FakeView& view, int writes) {
+        standin.server().clearRequests();
+        standin.server().failNext({.path = "tag/list", .delayMs = 200, .times = writes});
+        TagManagePresenterImpl p(1, &view);
+        std::optional<QList<TagGroup>> shown;
+        auto load = [&]() -> QCoro::Task<void> { shown = co_await p.loadFromAPI(false); };
+        QCoro::Task<void> running = load();
+        for (int i = 1; i <= writes; ++i) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return arrived("tag/list") == i; }));
+            TagDao().insertOrReplace(localTag(QStringLiteral("local%1").arg(i), QStringLiteral("Local"), uid, {}));
+            tag_refresh::refreshAll();
+        }
+        run(std::move(running));
+        return shown;
     }
 };
 
@@ -164,6 +183,30 @@ TEST_F(TagLoading, AFailedListChangesNothing) {
     EXPECT_EQ(TagDao().listAll().size(), 1);
     EXPECT_FALSE(KV::getUserInt(QString::fromLatin1(gates::tags.key)).has_value());
     EXPECT_TRUE(view.api.isEmpty());
+}
+
+// A full list asked for before a tag was written here does not hold that tag: it is asked for
+// again, and never stored over the write.
+TEST_F(TagLoading, AListThatCrossesALocalWriteIsAskedAgainWhole) {
+    signIn();
+    seedServer();
+    FakeView view;
+    const auto shown = loadCrossingWrites(view, 1);
+    EXPECT_EQ(arrived("tag/list"), 2);
+    EXPECT_EQ(*standin.server().lastRequest("tag/list")->field("lasttime"), "0");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shape(*shown), (QStringList{"Trip:Taxi", "Food:", ":Gift"}));
+}
+
+TEST_F(TagLoading, AListThatKeepsCrossingLocalWritesIsNeverStored) {
+    signIn();
+    seedServer();
+    FakeView view;
+    const auto shown = loadCrossingWrites(view, 3);
+    EXPECT_EQ(arrived("tag/list"), 3) << "three tries, then the stored tags are kept";
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(view.api.isEmpty());
+    EXPECT_EQ(TagDao().listAll().size(), 3) << "no list older than the writes replaced them";
 }
 
 TEST_F(TagLoading, TheThreeCountersAreBumpedInOrderOnlyWhileWatched) {
