@@ -1345,7 +1345,10 @@ qint64 deleteBillsWhere(zdb::Database& d, const QString& where, const QVariantLi
         d.exec(qs("INSERT INTO user_bill SELECT * FROM temp.bills_kept ORDER BY id"));
         d.exec(qs("DROP TABLE temp.bills_kept"));
     } else {
-        d.execute(qs("DELETE FROM user_bill WHERE ") + where, args);
+        // In rowid order: the table and the indexes led by few values are then walked forwards.
+        d.execute(qs("DELETE FROM user_bill WHERE rowid IN (SELECT rowid FROM user_bill WHERE ") + where +
+                      qs(" ORDER BY rowid)"),
+                  args);
     }
     tx.commit();
     return going;

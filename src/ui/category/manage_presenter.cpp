@@ -168,12 +168,16 @@ void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::option
     _dao.remove(cateId);
     const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
     if (newBookId && newCateId > 0) {
-        zdb::Statement st = d.prepare(QStringLiteral(
-            "UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND (userid=? OR userid='' OR userid IS NULL)"));
+        // Only bills that change book assign it: an assigned column rewrites every index holding it,
+        // changed or not. The others take the category below.
+        zdb::Statement st = d.prepare(
+            QStringLiteral("UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND bookid IS NOT ? AND (userid=? "
+                           "OR userid='' OR userid IS NULL)"));
         st.bind(1, target);
         st.bind(2, *newBookId);
         st.bind(3, cateId);
-        st.bind(4, Session::userId());
+        st.bind(4, *newBookId);
+        st.bind(5, Session::userId());
         st.run();
     }
     BillDao().updateFieldsBy({QStringLiteral("cateid")}, {cateId}, zdb::Row{{"cateid", target}});

@@ -423,13 +423,14 @@ TEST_F(CategoryTest, AReplacementInAnotherBookTakesTheCallersBillsThere) {
     const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
     standin::putBill(standin.server().store(), uid.toStdString(), serverBill("801", uid, -1, shopping));
     putLocalBill(801, uid, -1, shopping, Bill::Synced);
-    putLocalBill(802, uid, -1, shopping, Bill::Changed); // not pushed yet
+    putLocalBill(802, uid, -1, shopping, Bill::Changed);     // not pushed yet
+    putLocalBill(803, uid, bookId, shopping, Bill::Changed); // already in that book
     EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood, bookId)));
     const auto moved = standin::findBill(standin.server().store(), "801");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->bill["cateid"], tripFood);
     EXPECT_EQ(moved->bookId, bookId);
-    for (qint64 id : {801, 802}) {
+    for (qint64 id : {801, 802, 803}) {
         const auto local = BillDao().findById(id);
         ASSERT_TRUE(local);
         EXPECT_EQ(local->cateid, tripFood) << id;
