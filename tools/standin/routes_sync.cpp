@@ -190,6 +190,9 @@ Reply syncAll(Call& c, Store& s) {
     bool failed = false;
     s.exec("BEGIN IMMEDIATE");
     try {
+        // One version for each bill that may be written, taken at once; those left unused are
+        // gaps, which a pull's version ranges pass over.
+        long long version = changes.empty() ? 0 : s.nextIds(kBillVersions, (long long)changes.size());
         for (Json& bill : changes) {
             const std::optional<long long> id = bill.is_object() ? integerOf(bill.value("id", Json())) : std::nullopt;
             const std::optional<long long> book = bill.is_object() ? integerOf(bill.value("bookid", Json(-1))) : -1;
@@ -200,7 +203,7 @@ Reply syncAll(Call& c, Store& s) {
             const std::optional<StoredBill> stored = findBill(s, std::to_string(*id));
             if (!stored) {
                 bill["userid"] = c.userId;
-                putBill(s, c.userId, bill);
+                putBill(s, c.userId, bill, version++);
                 newIds.push_back(*id);
             } else if (stored->deleted) {
                 delIds.push_back(*id);
@@ -210,7 +213,7 @@ Reply syncAll(Call& c, Store& s) {
                 const long long arriving = integerOf(bill.value("updatetime", Json(0))).value_or(0);
                 if (arriving >= stored->updateTime) {
                     bill["userid"] = stored->ownerId;
-                    putBill(s, stored->ownerId, bill);
+                    putBill(s, stored->ownerId, bill, version++);
                 } else {
                     touchBill(s, stored->id);
                 }
