@@ -66,6 +66,13 @@ QStringList expectedColumns(const QString& list) {
     return out;
 }
 
+QSet<QString> billIndexNames(zdb::Database& d) {
+    QSet<QString> s;
+    for (const auto& r : d.query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
+        s.insert(QString::fromStdString(r["name"].get<std::string>()));
+    return s;
+}
+
 } // namespace schema_test_impl
 
 using namespace schema_test_impl;
@@ -99,12 +106,7 @@ TEST_F(DbTest, DefaultsOfANewFileApplyToRowsThatOmitThem) {
 }
 
 TEST_F(DbTest, BillIndexesExistAfterEveryOpen) {
-    const auto indexNames = [this] {
-        QSet<QString> s;
-        for (const auto& r : db().query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
-            s.insert(QString::fromStdString(r["name"].get<std::string>()));
-        return s;
-    };
+    const auto indexNames = [this] { return billIndexNames(db()); };
     EXPECT_GE(indexNames().size(), 9);
     db().exec("DROP INDEX idx_bill_book_time");
     DBProvider::db().close();
@@ -115,12 +117,7 @@ TEST_F(DbTest, BillIndexesExistAfterEveryOpen) {
 // gains the waiting bills' own index on open and loses the old one, and the push still finds the
 // same bills.
 TEST_F(DbTest, EarlierFileGainsTheWaitingBillsIndex) {
-    const auto indexNames = [this] {
-        QSet<QString> s;
-        for (const auto& r : db().query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
-            s.insert(QString::fromStdString(r["name"].get<std::string>()));
-        return s;
-    };
+    const auto indexNames = [this] { return billIndexNames(db()); };
     for (int i = 1; i <= 5; ++i) {
         db().execute("INSERT INTO user_bill (id, userid, type, money, status, time) VALUES (?, 'u1', 0, 1, ?, ?)",
                      {i, i % 2 ? 2 : 1, 100 * i});
