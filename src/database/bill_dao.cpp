@@ -7,6 +7,7 @@
 #include "database/bill_row_writer.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/db_schema.h"
 #include "database/tag_dao.h"
 #include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
@@ -1125,19 +1126,20 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
 // sync state and maintenance
 
 QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const {
-    // The newest ids are picked from the index alone; only their rows are read and sorted again.
-    const QString inner =
-        qs("SELECT id FROM user_bill WHERE (userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"
-           " ORDER BY") +
-        buildOrderCols() + qs(" LIMIT %1").arg(limit);
-    return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId, 0, 2, 22},
+    // The newest ids are read off the front of the waiting bills' index, which is in this order;
+    // only their rows are read and sorted again. "+userid" keeps SQLite off the user's index, which
+    // would walk every bill of the user.
+    const QString inner = qs("SELECT id FROM user_bill WHERE (+userid=? OR +userid='') AND ") +
+                          QLatin1String(DbSchema::kWaitingBillCondition) + qs(" ORDER BY") + buildOrderCols() +
+                          qs(" LIMIT %1").arg(limit);
+    return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId},
                       {.orderCols = billOrderCols(), .whereEquals = false}, false);
 }
 
 int BillDao::getUnSyncCount(const QString& userId) const {
     const QList<zdb::Row> rows =
-        listAllRaw({qs("(userid=? OR userid=?) AND (status=? OR status=?) and type!=?")}, {userId, QString(), 0, 2, 22},
-                   {.whereEquals = false, .columns = {qs("count(id)")}});
+        listAllRaw({qs("(+userid=? OR +userid=?) AND ") + QLatin1String(DbSchema::kWaitingBillCondition)},
+                   {userId, QString()}, {.whereEquals = false, .columns = {qs("count(id)")}});
     if (rows.isEmpty() || rows.first().empty()) return 0;
     const auto& v = rows.first().begin().value();
     return v.is_number_integer() ? v.get<int>() : 0;
