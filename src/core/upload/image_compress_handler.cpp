@@ -10,15 +10,23 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QThreadPool>
+#include <QtGui/QColorSpace>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
 #include <dlfcn.h>
+#include <jpeglib.h>
 #include <libheif/heif.h>
+#include <mutex>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
+#include <thread>
+#include <vector>
 
 namespace image_compress_handler_impl {
 
@@ -89,6 +97,262 @@ QImage decodeHeif(const QByteArray& bytes) {
     if (handle) heif.handleRelease(handle);
     heif.contextFree(ctx);
     return out;
+}
+
+// ---- JPEG to JPEG without a whole picture in memory
+
+// libjpeg reports a fatal error by jumping back to where the work began.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+void jpegQuiet(j_common_ptr) {}
+
+void jpegErrors(JpegError& err) {
+    jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.output_message = jpegQuiet;
+}
+
+// Decoded rows handed from the decoder to the encoder through a ring of rows.
+class RowRing {
+public:
+    static constexpr int kRows = 128;
+    explicit RowRing(size_t rowBytes) : _rowBytes(rowBytes), _data(rowBytes * kRows) {}
+
+    JSAMPROW row(int index) { return _data.data() + size_t(index % kRows) * _rowBytes; }
+    // The producer: waits for room for n more rows; false once the consumer gave up.
+    bool waitForRoom(int n) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _failed || _produced - _consumed + n <= kRows; });
+        return !_failed;
+    }
+    void produced(int n) {
+        {
+            std::lock_guard lock(_mutex);
+            _produced += n;
+        }
+        _changed.notify_all();
+    }
+    // The consumer: waits for n decoded rows; false once the producer gave up.
+    bool waitForRows(int n) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _failed || _produced - _consumed >= n; });
+        return !_failed;
+    }
+    void consumed(int n) {
+        {
+            std::lock_guard lock(_mutex);
+            _consumed += n;
+        }
+        _changed.notify_all();
+    }
+    void fail() {
+        {
+            std::lock_guard lock(_mutex);
+            _failed = true;
+        }
+        _changed.notify_all();
+    }
+
+private:
+    size_t _rowBytes;
+    std::vector<JOCTET> _data;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _produced = 0, _consumed = 0;
+    bool _failed = false;
+};
+
+// What the encoder writes besides the rows, the way QImageWriter writes it for the picture
+// QImageReader makes of the source: its density and its colour profile.
+struct JpegOutput {
+    int width = 0, height = 0, quality = 0;
+    UINT8 densityUnit = 1;
+    UINT16 xDensity = 96, yDensity = 96;
+    QByteArray icc;
+};
+
+JpegOutput outputLike(const jpeg_decompress_struct& in, const QByteArray& icc, int quality) {
+    QImage probe(1, 1, QImage::Format_RGB888);
+    if (in.density_unit == 1) {
+        probe.setDotsPerMeterX(int(100. * in.X_density / 2.54));
+        probe.setDotsPerMeterY(int(100. * in.Y_density / 2.54));
+    } else if (in.density_unit == 2) {
+        probe.setDotsPerMeterX(int(100. * in.X_density));
+        probe.setDotsPerMeterY(int(100. * in.Y_density));
+    }
+    JpegOutput out;
+    out.width = int(in.output_width);
+    out.height = int(in.output_height);
+    out.quality = quality;
+    const double inchX = probe.dotsPerMeterX() * 2.54 / 100.;
+    const double diffInch = std::abs(inchX - qRound(inchX));
+    const double diffCm = std::abs(probe.dotsPerMeterX() / 100. - qRound(probe.dotsPerMeterX() / 100.)) * 2.54;
+    if (diffInch < diffCm) {
+        out.densityUnit = 1;
+        out.xDensity = UINT16(qRound(inchX));
+        out.yDensity = UINT16(qRound(probe.dotsPerMeterY() * 2.54 / 100.));
+    } else {
+        out.densityUnit = 2;
+        out.xDensity = UINT16((probe.dotsPerMeterX() + 50) / 100);
+        out.yDensity = UINT16((probe.dotsPerMeterY() + 50) / 100);
+    }
+    if (!icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(icc);
+        if (space.isValid()) out.icc = space.iccProfile();
+    }
+    return out;
+}
+
+// The colour profile in APP2 markers of at most 65000 bytes, as QImageWriter splits it.
+void writeIccMarkers(jpeg_compress_struct& c, const QByteArray& icc) {
+    if (icc.isEmpty()) return;
+    const QByteArray signature("ICC_PROFILE", 12);
+    const qsizetype chunk = 65000 - 2 - signature.size();
+    const qsizetype count = (icc.size() + chunk - 1) / chunk;
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray marker = signature;
+        marker.append(char(i + 1));
+        marker.append(char(count));
+        marker.append(icc.mid(i * chunk, chunk));
+        jpeg_write_marker(&c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(marker.constData()),
+                          unsigned(marker.size()));
+    }
+}
+
+// Encodes the rows of the ring as they come; empty when the encoder fails or the decoder gives up.
+QByteArray encodeRows(RowRing& ring, const JpegOutput& o) {
+    jpeg_compress_struct c{};
+    JpegError err;
+    jpegErrors(err);
+    c.err = &err.mgr;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    QByteArray out;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        free(buffer);
+        ring.fail();
+        return {};
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(o.width);
+    c.image_height = JDIMENSION(o.height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.density_unit = o.densityUnit;
+    c.X_density = o.xDensity;
+    c.Y_density = o.yDensity;
+    jpeg_set_quality(&c, o.quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    writeIccMarkers(c, o.icc);
+    JSAMPROW rows[16];
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        const int n = std::min<int>(16, o.height - y);
+        if (!ring.waitForRows(n)) {
+            jpeg_destroy_compress(&c);
+            free(buffer);
+            return {};
+        }
+        for (int i = 0; i < n; ++i)
+            rows[i] = ring.row(y + i);
+        const int written = int(jpeg_write_scanlines(&c, rows, JDIMENSION(n)));
+        ring.consumed(written);
+    }
+    jpeg_finish_compress(&c);
+    out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&c);
+    free(buffer);
+    return out;
+}
+
+// A JPEG that needs no turning, re-encoded at the same size with the encoder running beside the
+// decoder: the same bytes as decoding it whole with QImageReader and writing that with
+// QImageWriter. None where that path must do it: a picture on its side (EXIF), grey or CMYK
+// pixels, comments, one larger than QImageReader allows, or any decoding error.
+std::optional<QByteArray> transcodeUprightJpeg(const QByteArray& bytes, int quality) {
+    if (bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8) return std::nullopt;
+    {
+        QBuffer buf;
+        buf.setData(bytes);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader header(&buf, "jpeg");
+        if (header.transformation() != QImageIOHandler::TransformationNone) return std::nullopt;
+    }
+    jpeg_decompress_struct d{};
+    JpegError err;
+    jpegErrors(err);
+    d.err = &err.mgr;
+    // Everything the jump back can meet is made before it; what it reads is volatile.
+    QByteArray icc, encoded;
+    JpegOutput out;
+    RowRing* volatile ring = nullptr;
+    std::thread* volatile encoder = nullptr;
+    if (setjmp(err.jump)) {
+        if (ring) ring->fail();
+        if (encoder) {
+            encoder->join();
+            delete encoder;
+        }
+        delete ring;
+        jpeg_destroy_decompress(&d);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
+    jpeg_save_markers(&d, JPEG_COM, 0xFFFF);
+    jpeg_save_markers(&d, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&d, TRUE);
+    bool plain = d.num_components == 3 && (d.jpeg_color_space == JCS_YCbCr || d.jpeg_color_space == JCS_RGB);
+    for (jpeg_saved_marker_ptr m = d.marker_list; m; m = m->next)
+        plain = plain && m->marker != JPEG_COM;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (!plain || (limit > 0 && qint64(d.image_width) * d.image_height * 4 > limit)) {
+        jpeg_destroy_decompress(&d);
+        return std::nullopt;
+    }
+    JOCTET* iccData = nullptr;
+    unsigned iccSize = 0;
+    if (jpeg_read_icc_profile(&d, &iccData, &iccSize)) {
+        icc = QByteArray(reinterpret_cast<const char*>(iccData), qsizetype(iccSize));
+        free(iccData);
+    }
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    out = outputLike(d, icc, quality);
+    ring = new RowRing(size_t(d.output_width) * 3);
+    RowRing* shared = ring;
+    encoder = new std::thread([shared, &out, &encoded] { encoded = encodeRows(*shared, out); });
+    JSAMPROW rows[16];
+    while (d.output_scanline < d.output_height) {
+        const int y = int(d.output_scanline);
+        const int n = std::min<int>(16, int(d.output_height) - y);
+        if (!ring->waitForRoom(n)) break;
+        for (int i = 0; i < n; ++i)
+            rows[i] = ring->row(y + i);
+        int got = 0;
+        while (got < n)
+            got += int(jpeg_read_scanlines(&d, rows + got, JDIMENSION(n - got)));
+        ring->produced(n);
+    }
+    const bool complete = d.output_scanline >= d.output_height;
+    if (!complete) ring->fail();
+    encoder->join();
+    delete encoder;
+    encoder = nullptr;
+    delete ring;
+    ring = nullptr;
+    if (complete) jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    if (!complete || encoded.isEmpty()) return std::nullopt;
+    return encoded;
 }
 
 // The file upright at the size fit gives for its upright size.
@@ -189,7 +453,9 @@ std::optional<QByteArray> ImageCompressHandler::compressImage(const QString& pat
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return std::nullopt;
     QByteArray out = bytes;
-    if (!isWebp(bytes)) {
+    if (std::optional<QByteArray> jpeg = image_compress_handler_impl::transcodeUprightJpeg(bytes, kUploadQuality)) {
+        out = std::move(*jpeg);
+    } else if (!isWebp(bytes)) {
         const QImage img = decode(bytes);
         if (!img.isNull()) {
             const QByteArray jpeg = encodeJpeg(img, kUploadQuality);
