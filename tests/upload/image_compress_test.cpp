@@ -11,19 +11,22 @@ namespace image_compress_test_impl {
 
 using namespace upload_fixture_impl;
 
-// A JPEG of the picture with an EXIF block saying "rotate 90° clockwise to show" (orientation 6).
-QByteArray jpegWithOrientation6(const QImage& img) {
+// A JPEG of the picture with an EXIF orientation (6: "rotate 90° clockwise to show").
+QByteArray jpegWithOrientation(const QImage& img, int orientation) {
     const QByteArray jpeg = encoded(img, "JPEG");
     QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                              // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12); // orientation, SHORT, 1, value 6
-    tiff += QByteArray("\0\0\0\0", 4);                            // no next directory
+    tiff += QByteArray("\0\x01", 2);                     // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0", 9); // orientation, SHORT, 1
+    tiff += QByteArray(1, char(orientation)) + QByteArray("\0\0", 2);
+    tiff += QByteArray("\0\0\0\0", 4); // no next directory
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int len = int(body.size()) + 2;
     QByteArray app1("\xff\xe1", 2);
     app1.append(char(len >> 8)).append(char(len & 0xff)).append(body);
     return jpeg.left(2) + app1 + jpeg.mid(2);
 }
+
+QByteArray jpegWithOrientation6(const QImage& img) { return jpegWithOrientation(img, 6); }
 
 // The picture as HEIC through libheif's encoder; empty where no HEVC encoder is built in.
 QByteArray heic(const QImage& src) {
@@ -132,10 +135,10 @@ TEST_F(ImageCompressTest, ReencodedJpegsMatchDecodingWholeAndWriting) {
     QByteArray broken = encoded(noisy(300, 200), "JPEG");
     broken.truncate(broken.size() / 2);
     struct Case {
-        const char* name;
+        std::string name;
         QByteArray bytes;
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {"odd size", encoded(noisy(333, 171), "JPEG")},
         {"one pixel", encoded(noisy(1, 1), "JPEG")},
         {"300 dpi", encoded(withDpm(noisy(48, 48), 11811), "JPEG")},
@@ -147,6 +150,8 @@ TEST_F(ImageCompressTest, ReencodedJpegsMatchDecodingWholeAndWriting) {
         {"on its side", jpegWithOrientation6(noisy(60, 40))},
         {"broken", broken},
     };
+    for (int orientation = 2; orientation <= 8; ++orientation)
+        cases.append({"orientation " + std::to_string(orientation), jpegWithOrientation(noisy(37, 21), orientation)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.bytes.startsWith("\xff\xd8"));

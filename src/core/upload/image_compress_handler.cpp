@@ -20,8 +20,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <dlfcn.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <jpeglib.h>
 #include <libheif/heif.h>
+#include <memory>
 #include <mutex>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -117,11 +121,29 @@ void jpegErrors(JpegError& err) {
     err.mgr.output_message = jpegQuiet;
 }
 
+// Where the encoder takes its rows from.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Points out at the n rows from y; false when they will never come.
+    virtual bool rows(int y, int n, JSAMPROW* out) = 0;
+    virtual void used(int n) { (void)n; }
+    virtual void fail() {}
+};
+
 // Decoded rows handed from the decoder to the encoder through a ring of rows.
-class RowRing {
+class RowRing : public RowSource {
 public:
     static constexpr int kRows = 128;
     explicit RowRing(size_t rowBytes) : _rowBytes(rowBytes), _data(rowBytes * kRows) {}
+
+    bool rows(int y, int n, JSAMPROW* out) override {
+        if (!waitForRows(n)) return false;
+        for (int i = 0; i < n; ++i)
+            out[i] = row(y + i);
+        return true;
+    }
+    void used(int n) override { consumed(n); }
 
     JSAMPROW row(int index) { return _data.data() + size_t(index % kRows) * _rowBytes; }
     // The producer: waits for room for n more rows; false once the consumer gave up.
@@ -150,7 +172,7 @@ public:
         }
         _changed.notify_all();
     }
-    void fail() {
+    void fail() override {
         {
             std::lock_guard lock(_mutex);
             _failed = true;
@@ -165,6 +187,79 @@ private:
     std::condition_variable _changed;
     int _produced = 0, _consumed = 0;
     bool _failed = false;
+};
+
+// A large block for a whole decoded picture. On Linux it asks for huge pages: a 12 MP picture in
+// 4 KiB pages is some 9000 page faults, a cost that showed as a quarter of its decoding.
+class PictureBuffer {
+public:
+    explicit PictureBuffer(size_t bytes) {
+#if defined(__linux__)
+        constexpr size_t kHuge = size_t(2) << 20;
+        _mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = mmap(nullptr, _mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, _mapped, MADV_HUGEPAGE);
+            _data = static_cast<JOCTET*>(p);
+            return;
+        }
+        _mapped = 0;
+#endif
+        _data = new JOCTET[bytes];
+    }
+    ~PictureBuffer() {
+#if defined(__linux__)
+        if (_mapped) {
+            munmap(_data, _mapped);
+            return;
+        }
+#endif
+        delete[] _data;
+    }
+    PictureBuffer(const PictureBuffer&) = delete;
+    PictureBuffer& operator=(const PictureBuffer&) = delete;
+    JOCTET* data() const { return _data; }
+
+private:
+    size_t _mapped = 0;
+    JOCTET* _data = nullptr;
+};
+
+// The rows of a whole decoded picture (RGB, w x h) as they are shown after an EXIF turn: mirrored
+// and flipped first, then turned a quarter clockwise, as QImageReader turns a picture.
+class TurnedRows : public RowSource {
+public:
+    TurnedRows(const JOCTET* data, int w, int h, QImageIOHandler::Transformations t)
+        : _data(data), _w(w), _h(h), _mirror(t & QImageIOHandler::TransformationMirror),
+          _flip(t & QImageIOHandler::TransformationFlip), _turn(t & QImageIOHandler::TransformationRotate90),
+          _band(size_t(width()) * 3 * 16) {}
+    int width() const { return _turn ? _h : _w; }
+    int height() const { return _turn ? _w : _h; }
+
+    bool rows(int y, int n, JSAMPROW* out) override {
+        const int w = width();
+        for (int i = 0; i < n; ++i)
+            out[i] = _band.data() + size_t(i) * size_t(w) * 3;
+        for (int x = 0; x < w; ++x) {
+            for (int i = 0; i < n; ++i) {
+                int sx = x, sy = y + i;
+                if (_turn) {
+                    sx = y + i;
+                    sy = _h - 1 - x;
+                }
+                if (_mirror) sx = _w - 1 - sx;
+                if (_flip) sy = _h - 1 - sy;
+                memcpy(out[i] + size_t(x) * 3, _data + (size_t(sy) * size_t(_w) + size_t(sx)) * 3, 3);
+            }
+        }
+        return true;
+    }
+
+private:
+    const JOCTET* _data;
+    int _w, _h;
+    bool _mirror, _flip, _turn;
+    std::vector<JOCTET> _band;
 };
 
 // What the encoder writes besides the rows, the way QImageWriter writes it for the picture
@@ -224,8 +319,8 @@ void writeIccMarkers(jpeg_compress_struct& c, const QByteArray& icc) {
     }
 }
 
-// Encodes the rows of the ring as they come; empty when the encoder fails or the decoder gives up.
-QByteArray encodeRows(RowRing& ring, const JpegOutput& o) {
+// Encodes the rows of a source as they come; empty when the encoder fails or the source gives up.
+QByteArray encodeRows(RowSource& source, const JpegOutput& o) {
     jpeg_compress_struct c{};
     JpegError err;
     jpegErrors(err);
@@ -236,7 +331,7 @@ QByteArray encodeRows(RowRing& ring, const JpegOutput& o) {
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&c);
         free(buffer);
-        ring.fail();
+        source.fail();
         return {};
     }
     jpeg_create_compress(&c);
@@ -256,15 +351,13 @@ QByteArray encodeRows(RowRing& ring, const JpegOutput& o) {
     while (c.next_scanline < c.image_height) {
         const int y = int(c.next_scanline);
         const int n = std::min<int>(16, o.height - y);
-        if (!ring.waitForRows(n)) {
+        if (!source.rows(y, n, rows)) {
             jpeg_destroy_compress(&c);
             free(buffer);
             return {};
         }
-        for (int i = 0; i < n; ++i)
-            rows[i] = ring.row(y + i);
         const int written = int(jpeg_write_scanlines(&c, rows, JDIMENSION(n)));
-        ring.consumed(written);
+        source.used(written);
     }
     jpeg_finish_compress(&c);
     out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
@@ -273,18 +366,20 @@ QByteArray encodeRows(RowRing& ring, const JpegOutput& o) {
     return out;
 }
 
-// A JPEG that needs no turning, re-encoded at the same size with the encoder running beside the
-// decoder: the same bytes as decoding it whole with QImageReader and writing that with
-// QImageWriter. None where that path must do it: a picture on its side (EXIF), grey or CMYK
-// pixels, comments, one larger than QImageReader allows, or any decoding error.
-std::optional<QByteArray> transcodeUprightJpeg(const QByteArray& bytes, int quality) {
+// A JPEG re-encoded upright at its size, RGB rows going straight from libjpeg's decoder to its
+// encoder: the same bytes as decoding it whole with QImageReader (EXIF turn applied) and writing
+// that with QImageWriter. A picture that needs no turning is encoded beside its decoding, row by
+// row. None where that path must do it: grey or CMYK pixels, comments, a picture larger than
+// QImageReader allows, or any decoding error.
+std::optional<QByteArray> transcodeJpeg(const QByteArray& bytes, int quality) {
     if (bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8) return std::nullopt;
+    QImageIOHandler::Transformations turn;
     {
         QBuffer buf;
         buf.setData(bytes);
         buf.open(QIODevice::ReadOnly);
         QImageReader header(&buf, "jpeg");
-        if (header.transformation() != QImageIOHandler::TransformationNone) return std::nullopt;
+        turn = header.transformation();
     }
     jpeg_decompress_struct d{};
     JpegError err;
@@ -293,6 +388,7 @@ std::optional<QByteArray> transcodeUprightJpeg(const QByteArray& bytes, int qual
     // Everything the jump back can meet is made before it; what it reads is volatile.
     QByteArray icc, encoded;
     JpegOutput out;
+    std::unique_ptr<PictureBuffer> whole;
     RowRing* volatile ring = nullptr;
     std::thread* volatile encoder = nullptr;
     if (setjmp(err.jump)) {
@@ -327,6 +423,26 @@ std::optional<QByteArray> transcodeUprightJpeg(const QByteArray& bytes, int qual
     d.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d);
     out = outputLike(d, icc, quality);
+    if (turn != QImageIOHandler::TransformationNone) {
+        // A turned row needs every decoded row: decode it all, then encode the turned rows.
+        const size_t rowBytes = size_t(d.output_width) * 3;
+        whole = std::make_unique<PictureBuffer>(rowBytes * d.output_height);
+        JSAMPROW rows[16];
+        while (d.output_scanline < d.output_height) {
+            const int n = std::min<int>(16, int(d.output_height - d.output_scanline));
+            for (int i = 0; i < n; ++i)
+                rows[i] = whole->data() + rowBytes * (d.output_scanline + JDIMENSION(i));
+            jpeg_read_scanlines(&d, rows, JDIMENSION(n));
+        }
+        jpeg_finish_decompress(&d);
+        TurnedRows turned(whole->data(), int(d.output_width), int(d.output_height), turn);
+        jpeg_destroy_decompress(&d);
+        out.width = turned.width();
+        out.height = turned.height();
+        encoded = encodeRows(turned, out);
+        if (encoded.isEmpty()) return std::nullopt;
+        return encoded;
+    }
     ring = new RowRing(size_t(d.output_width) * 3);
     RowRing* shared = ring;
     encoder = new std::thread([shared, &out, &encoded] { encoded = encodeRows(*shared, out); });
@@ -453,7 +569,7 @@ std::optional<QByteArray> ImageCompressHandler::compressImage(const QString& pat
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return std::nullopt;
     QByteArray out = bytes;
-    if (std::optional<QByteArray> jpeg = image_compress_handler_impl::transcodeUprightJpeg(bytes, kUploadQuality)) {
+    if (std::optional<QByteArray> jpeg = image_compress_handler_impl::transcodeJpeg(bytes, kUploadQuality)) {
         out = std::move(*jpeg);
     } else if (!isWebp(bytes)) {
         const QImage img = decode(bytes);
