@@ -60,24 +60,18 @@ const QString& phonePhoto() {
     return path;
 }
 
-void BM_CompressPhotoOnWorker(benchmark::State& state) {
+void compressOnWorker(benchmark::State& state, const QString& path) {
     benchApp();
-    const QString p = photo();
     for (auto _ : state) {
-        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(p));
+        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(path));
         benchmark::DoNotOptimize(bytes);
     }
 }
+
+void BM_CompressPhotoOnWorker(benchmark::State& state) { compressOnWorker(state, photo()); }
 BENCHMARK(BM_CompressPhotoOnWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_CompressPhonePhotoOnWorker(benchmark::State& state) {
-    benchApp();
-    const QString p = phonePhoto();
-    for (auto _ : state) {
-        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(p));
-        benchmark::DoNotOptimize(bytes);
-    }
-}
+void BM_CompressPhonePhotoOnWorker(benchmark::State& state) { compressOnWorker(state, phonePhoto()); }
 BENCHMARK(BM_CompressPhonePhotoOnWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CellThumbnail(benchmark::State& state) {
