@@ -449,6 +449,30 @@ void resetForRow(Bill& b) {
 
 using namespace bill_dao_impl;
 
+namespace bill_dao_impl {
+
+// The bills of a statement, each row read straight into its place (parse: rows the fast reader
+// gives up on).
+QList<Bill> readBills(zdb::Database& db, const QString& sql, const QVariantList& args, qsizetype expected,
+                      const std::function<std::optional<Bill>(const zdb::Row&)>& parse) {
+    zdb::Statement st = db.prepare(sql);
+    st.bindAll(args);
+    QList<Bill> bills;
+    bills.reserve(expected);
+    BillRowReader reader(st.handle());
+    while (st.step()) {
+        Bill& b = bills.emplaceBack();
+        if (reader.read(b)) continue;
+        if (std::optional<Bill> parsed = parse(st.row()))
+            b = std::move(*parsed);
+        else
+            bills.removeLast();
+    }
+    return bills;
+}
+
+} // namespace bill_dao_impl
+
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {
     // A bill is large: where an index range alone gives the number of rows, count them first, so
@@ -465,20 +489,8 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
         if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
         if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     }
-    zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
-    st.bindAll(whereArgs);
-    QList<Bill> bills;
-    bills.reserve(expected);
-    BillRowReader reader(st.handle());
-    while (st.step()) {
-        Bill& b = bills.emplaceBack();
-        if (reader.read(b)) continue;
-        if (std::optional<Bill> parsed = parseFromDB(st.row()))
-            b = std::move(*parsed);
-        else
-            bills.removeLast();
-    }
-    return bills;
+    return bill_dao_impl::readBills(db(), billSelectSql(_table, wheres, options), whereArgs, expected,
+                                    [this](const zdb::Row& row) { return parseFromDB(row); });
 }
 
 QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
@@ -849,17 +861,20 @@ QList<Bill> BillDao::_searchPageOf(const SearchSql& sql, bool desc, const BillSe
         range += desc ? qs(" AND time<=?") : qs(" AND time>=?");
         rangeArgs << at.time;
     }
-    // The page holds whole seconds: every candidate up to the second of the last bill it needs,
-    // found by walking the search index in time order, so no page reads the bills after it.
+    // The page holds whole seconds: one walk of the search index in time order finds the
+    // candidates up to the one the page needs last, and every candidate of that one's second is
+    // added to them, so no page reads the bills after it and none scans the index twice.
     const QString dir = desc ? qs("DESC") : qs("ASC");
-    const QString last = qs("(SELECT time FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
-                         qs(" ORDER BY time ") + dir + qs(" LIMIT 1 OFFSET %1)").arg(at.atTime + limit - 1);
-    const QString candidates = qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
-                               (desc ? qs(" AND time>=coalesce(") + last + qs(", -9223372036854775807)")
-                                     : qs(" AND time<=coalesce(") + last + qs(", 9223372036854775807)")) +
-                               qs(")");
+    const QString walk = qs("WITH c AS MATERIALIZED (SELECT rowid AS r, time AS t FROM user_bill INDEXED BY "
+                            "idx_bill_search WHERE ") +
+                         range + qs(" ORDER BY time ") + dir + qs(" LIMIT %1) ").arg(at.atTime + limit);
+    const QString candidates = qs("rowid IN (SELECT r FROM c UNION SELECT rowid FROM user_bill INDEXED BY "
+                                  "idx_bill_search WHERE ") +
+                               range + qs(" AND time=(SELECT %1(t) FROM c))").arg(desc ? qs("min") : qs("max"));
     const QString order = qs("time %1, packid %1, id %1 LIMIT %2 OFFSET %3").arg(dir).arg(limit).arg(at.atTime);
-    QList<Bill> bills = _queryBills({candidates}, rangeArgs + rangeArgs, {.whereEquals = false, .orderText = order});
+    QList<Bill> bills =
+        readBills(db(), walk + billSelectSql(_table, {candidates}, {.whereEquals = false, .orderText = order}),
+                  rangeArgs + rangeArgs, limit, [this](const zdb::Row& row) { return parseFromDB(row); });
     if (at.started) {
         // A row that could not be read leaves the offset short: what was read already goes.
         Bill lastRead;
