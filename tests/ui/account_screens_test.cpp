@@ -31,6 +31,7 @@
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -323,6 +324,9 @@ TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {
 TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {
     KitWindow win(390, 800);
     holdAnn(2);
+    // A loaded machine can take longer than the page's wait to show it.
+    AccountInfoPage::setReadyDelayForTest(60'000);
+    const auto restore = qScopeGuard([] { AccountInfoPage::setReadyDelayForTest(std::nullopt); });
     auto* page = new AccountInfoPage;
     gotoPage(win.root, page);
     KitWindow::settle();
@@ -338,10 +342,16 @@ TEST_F(AccountScreens, TheProfileShowsOnlyThePlaceholderUntilReady) {
     for (auto* b : empty->findChildren<QAbstractButton*>())
         if (b->isVisible()) ++liveButtons;
     EXPECT_EQ(liveButtons, 1);
-    ASSERT_TRUE(testenv::waitUntil([page] { return page->ready(); }, 2000));
+    page->setReadyNow();
     KitWindow::settle();
     EXPECT_TRUE(del->isVisible());
     EXPECT_FALSE(empty->isVisible());
+
+    // Without the test's delay the page gets ready on its own.
+    AccountInfoPage::setReadyDelayForTest(std::nullopt);
+    auto* again = new AccountInfoPage;
+    gotoPage(win.root, again);
+    EXPECT_TRUE(testenv::waitUntil([again] { return again->ready(); }, 2000));
 }
 
 TEST_F(AccountScreens, DeleteButtonsTakeTheErrorColoursOfEachThemeShown) {

@@ -117,10 +117,19 @@ AccountInfoPage::~AccountInfoPage() {
     }
 }
 
+namespace account_info_page_impl {
+std::optional<int>& readyDelay() {
+    static std::optional<int> ms;
+    return ms;
+}
+} // namespace account_info_page_impl
+
+void AccountInfoPage::setReadyDelayForTest(std::optional<int> ms) { account_info_page_impl::readyDelay() = ms; }
+
 void AccountInfoPage::onStart() {
     _logic->start();
     QPointer<AccountInfoPage> self(this);
-    QTimer::singleShot(kReadyMs, this, [self] {
+    QTimer::singleShot(account_info_page_impl::readyDelay().value_or(kReadyMs), this, [self] {
         if (self) self->setReadyNow();
     });
 }

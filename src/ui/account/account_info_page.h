@@ -3,6 +3,8 @@
 #include "ui/account/account_info_logic.h"
 #include "ui/base/base_state.h"
 
+#include <optional>
+
 class QVBoxLayout;
 class QStackedLayout;
 class WeChatAuthHelper;
@@ -21,6 +23,9 @@ public:
     bool ready() const { return _ready; }
     // Skips the 250 ms wait (tests and screenshots).
     void setReadyNow();
+    // Tests: a longer wait for pages opened from now on, so the placeholder can be looked at on a
+    // slow machine; none goes back to kReadyMs.
+    static void setReadyDelayForTest(std::optional<int> ms);
 
     void rebuild() override;
     void close() override;

@@ -151,7 +151,9 @@ TEST_F(HomeShellTest, TheMenuSwitchesPanesAndKeepsTheKeyAcrossForms) {
     w.resize(1200, 700);
     EXPECT_EQ(home_providers::leftSideIndexProvider().value(), "budgets");
     EXPECT_TRUE(page->findChild<QWidget*>("page_budgets"));
-    EXPECT_EQ(selectedKeys(page), QStringList{"budgets"});
+    // The rebuilt desktop form shows its menu in a later turn of the event loop.
+    EXPECT_TRUE(testenv::waitUntil([page] { return selectedKeys(page) == QStringList{"budgets"}; }))
+        << selectedKeys(page).join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(HomeShellTest, SignedOutDesktopHasNoRefreshNoNewBillAndTheWelcomeCard) {
