@@ -13,6 +13,7 @@
 #include "support/test_env.h"
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -88,6 +89,9 @@ protected:
     }
     // The home page as the root of a window of the size.
     HomePage* openHome(KitWindow& w) {
+        // This build's what's-new sheet counts as seen: on a slow run its timer would open it
+        // over the screen under test.
+        KV::saveSysBool(HomeStartupLogic::upgradeLogKey(), true);
         auto* page = new HomePage;
         w.nav->setRootPage(page);
         KitWindow::settle();
