@@ -36,15 +36,43 @@ const QString& photo() {
     return path;
 }
 
-void BM_CompressPhotoOnWorker(benchmark::State& state) {
+// The same photo as a phone stores a portrait one: on its side, EXIF orientation 6.
+const QString& phonePhoto() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        QFile in(photo());
+        in.open(QIODevice::ReadOnly);
+        const QByteArray jpeg = in.readAll();
+        QByteArray tiff("MM\0*\0\0\0\x08", 8);
+        tiff += QByteArray("\0\x01", 2);
+        tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12);
+        tiff += QByteArray("\0\0\0\0", 4);
+        const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+        const int len = int(body.size()) + 2;
+        QByteArray app1("\xff\xe1", 2);
+        app1.append(char(len >> 8)).append(char(len & 0xff)).append(body);
+        path = dir.filePath("phone.jpg");
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(jpeg.left(2) + app1 + jpeg.mid(2));
+    }
+    return path;
+}
+
+void compressOnWorker(benchmark::State& state, const QString& path) {
     benchApp();
-    const QString p = photo();
     for (auto _ : state) {
-        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(p));
+        auto bytes = QCoro::waitFor(ImageCompressHandler::compressImageOnWorker(path));
         benchmark::DoNotOptimize(bytes);
     }
 }
+
+void BM_CompressPhotoOnWorker(benchmark::State& state) { compressOnWorker(state, photo()); }
 BENCHMARK(BM_CompressPhotoOnWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CompressPhonePhotoOnWorker(benchmark::State& state) { compressOnWorker(state, phonePhoto()); }
+BENCHMARK(BM_CompressPhonePhotoOnWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CellThumbnail(benchmark::State& state) {
     const QString p = photo();

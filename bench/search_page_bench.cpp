@@ -4,6 +4,7 @@
 // every bill.
 #include "bean/billlist/bill_list_model.h"
 #include "ui/search/search_page.h"
+#include "ui/search/search_presenter.h"
 #include "ui/widget/text_editing_controller.h"
 
 #include "bench_app.h"
@@ -95,7 +96,23 @@ void BM_SearchPageOpen(benchmark::State& state) {
     state.counters["longest_turn_ms"] = longest;
 }
 
+// The database's part of the keyword case: the first page of the search read alone.
+void BM_SearchFirstPageRead(benchmark::State& state) {
+    openShape(shapeOf(state));
+    BillSearchQuery q;
+    q.keyword = state.range(0) ? QStringLiteral("n9999") : QStringLiteral("bill 9999");
+    q.bookIds = {-1};
+    bench_memory::CasePeak peak(state);
+    size_t n = 0;
+    for (auto _ : state) {
+        BillSearchCursor cursor;
+        n = size_t(BillDao().searchPage(kUser, q, cursor, SearchPresenterImpl::kPageSize).bills.size());
+    }
+    state.counters["bills"] = double(n);
+}
+
 BENCHMARK(BM_SearchPageKeyword)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPageOpen)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstPageRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace search_page_bench

@@ -21,7 +21,13 @@ struct KeyPair {
     QByteArray key;
     QByteArray iv;
     int generation = -1;
+    // Made by a release that writes only the SIV form: a counter-form value cannot be under this
+    // key, and decrypting one would give noise that passes the padding check now and then.
+    bool sivOnly = false;
 };
+
+// The key file's mark of a key made by this release.
+const char* const kSivOnlyField = "siv_only";
 
 QByteArray randomBytes(int n) {
     QByteArray out(n, Qt::Uninitialized);
@@ -54,6 +60,7 @@ bool readKeyFile(const QString& path, KeyPair& out) {
     if (!key || !iv || key->size() != kKeyBytes || iv->size() != kBlock) return false;
     out.key = *key;
     out.iv = *iv;
+    out.sivOnly = doc.contains(kSivOnlyField) && doc[kSivOnlyField].is_boolean() && doc[kSivOnlyField].get<bool>();
     return true;
 }
 
@@ -61,6 +68,7 @@ bool writeKeyFile(const QString& path, const KeyPair& pair) {
     nlohmann::json doc;
     doc["key"] = pair.key.toBase64().toStdString();
     doc["iv"] = pair.iv.toBase64().toStdString();
+    if (pair.sivOnly) doc[kSivOnlyField] = true;
     const std::string text = doc.dump();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -86,6 +94,7 @@ const KeyPair& keyPair() {
     if (!QFile::exists(path)) {
         pair.key = randomBytes(kKeyBytes);
         pair.iv = randomBytes(kBlock);
+        pair.sivOnly = true;
         if (!writeKeyFile(path, pair)) qCCritical(lcCore) << "cannot save the settings key file";
     }
     pair.generation = AppPaths::generation();
@@ -238,6 +247,8 @@ QString Encrypt::aesDecrypt(const QString& stored) {
     }
     auto cipher = strictBase64(stored);
     if (!cipher) throw EncryptError("value is not Base64");
+    // Written under a key that is gone (the key file was lost and made again).
+    if (p.sivOnly) throw EncryptError("value is older than the settings key");
     return QString::fromUtf8(decryptBytes(*cipher, p.key, p.iv));
 }
 
@@ -245,6 +256,11 @@ void Encrypt::reloadKeyForTest() { cachedPair().generation = -1; }
 
 QString Encrypt::legacyEncryptForTest(const QString& text) {
     const KeyPair& p = keyPair();
+    // The key becomes one an earlier release made and kept.
+    if (p.sivOnly) {
+        cachedPair().sivOnly = false;
+        writeKeyFile(Encrypt::keyFilePath(), p);
+    }
     return QString::fromLatin1(encryptBytes(text.toUtf8(), p.key, p.iv).toBase64());
 }
 

@@ -17,6 +17,7 @@ public:
 //
 // Values of earlier releases (AES-256 in counter mode with one counter start for every value,
 // PKCS7-padded, Base64 without a prefix) are still read; callers rewrite them in the new form.
+// They are refused under a key this release made: that key never wrote them.
 //
 // The key and the counter start are made at random on first use and kept, as Base64 in a small
 // JSON file of mode 0600 in the data folder ("settings_key.json"); they are read again when the
@@ -27,6 +28,7 @@ public:
     static QString aesDecrypt(const QString& stored); // throws EncryptError
     // Whether a stored value is in the current form (else it is one of an earlier release).
     static bool isCurrentForm(const QString& stored);
+    // A value as an earlier release wrote it; the key is taken for one that release made.
     static QString legacyEncryptForTest(const QString& text);
     // The next call reads the key file again, as after a restart.
     static void reloadKeyForTest();

@@ -7,6 +7,7 @@
 #include "database/bill_row_writer.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/db_schema.h"
 #include "database/tag_dao.h"
 #include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
@@ -448,6 +449,30 @@ void resetForRow(Bill& b) {
 
 using namespace bill_dao_impl;
 
+namespace bill_dao_impl {
+
+// The bills of a statement, each row read straight into its place (parse: rows the fast reader
+// gives up on).
+QList<Bill> readBills(zdb::Database& db, const QString& sql, const QVariantList& args, qsizetype expected,
+                      const std::function<std::optional<Bill>(const zdb::Row&)>& parse) {
+    zdb::Statement st = db.prepare(sql);
+    st.bindAll(args);
+    QList<Bill> bills;
+    bills.reserve(expected);
+    BillRowReader reader(st.handle());
+    while (st.step()) {
+        Bill& b = bills.emplaceBack();
+        if (reader.read(b)) continue;
+        if (std::optional<Bill> parsed = parse(st.row()))
+            b = std::move(*parsed);
+        else
+            bills.removeLast();
+    }
+    return bills;
+}
+
+} // namespace bill_dao_impl
+
 QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs,
                                  const RawOptions& options) const {
     // A bill is large: where an index range alone gives the number of rows, count them first, so
@@ -464,20 +489,8 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
         if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
         if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     }
-    zdb::Statement st = db().prepare(billSelectSql(_table, wheres, options));
-    st.bindAll(whereArgs);
-    QList<Bill> bills;
-    bills.reserve(expected);
-    BillRowReader reader(st.handle());
-    while (st.step()) {
-        Bill& b = bills.emplaceBack();
-        if (reader.read(b)) continue;
-        if (std::optional<Bill> parsed = parseFromDB(st.row()))
-            b = std::move(*parsed);
-        else
-            bills.removeLast();
-    }
-    return bills;
+    return bill_dao_impl::readBills(db(), billSelectSql(_table, wheres, options), whereArgs, expected,
+                                    [this](const zdb::Row& row) { return parseFromDB(row); });
 }
 
 QList<Bill> BillDao::_listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
@@ -848,17 +861,20 @@ QList<Bill> BillDao::_searchPageOf(const SearchSql& sql, bool desc, const BillSe
         range += desc ? qs(" AND time<=?") : qs(" AND time>=?");
         rangeArgs << at.time;
     }
-    // The page holds whole seconds: every candidate up to the second of the last bill it needs,
-    // found by walking the search index in time order, so no page reads the bills after it.
+    // The page holds whole seconds: one walk of the search index in time order finds the
+    // candidates up to the one the page needs last, and every candidate of that one's second is
+    // added to them, so no page reads the bills after it and none scans the index twice.
     const QString dir = desc ? qs("DESC") : qs("ASC");
-    const QString last = qs("(SELECT time FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
-                         qs(" ORDER BY time ") + dir + qs(" LIMIT 1 OFFSET %1)").arg(at.atTime + limit - 1);
-    const QString candidates = qs("rowid IN (SELECT rowid FROM user_bill INDEXED BY idx_bill_search WHERE ") + range +
-                               (desc ? qs(" AND time>=coalesce(") + last + qs(", -9223372036854775807)")
-                                     : qs(" AND time<=coalesce(") + last + qs(", 9223372036854775807)")) +
-                               qs(")");
+    const QString walk = qs("WITH c AS MATERIALIZED (SELECT rowid AS r, time AS t FROM user_bill INDEXED BY "
+                            "idx_bill_search WHERE ") +
+                         range + qs(" ORDER BY time ") + dir + qs(" LIMIT %1) ").arg(at.atTime + limit);
+    const QString candidates = qs("rowid IN (SELECT r FROM c UNION SELECT rowid FROM user_bill INDEXED BY "
+                                  "idx_bill_search WHERE ") +
+                               range + qs(" AND time=(SELECT %1(t) FROM c))").arg(desc ? qs("min") : qs("max"));
     const QString order = qs("time %1, packid %1, id %1 LIMIT %2 OFFSET %3").arg(dir).arg(limit).arg(at.atTime);
-    QList<Bill> bills = _queryBills({candidates}, rangeArgs + rangeArgs, {.whereEquals = false, .orderText = order});
+    QList<Bill> bills =
+        readBills(db(), walk + billSelectSql(_table, {candidates}, {.whereEquals = false, .orderText = order}),
+                  rangeArgs + rangeArgs, limit, [this](const zdb::Row& row) { return parseFromDB(row); });
     if (at.started) {
         // A row that could not be read leaves the offset short: what was read already goes.
         Bill lastRead;
@@ -1125,19 +1141,20 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
 // sync state and maintenance
 
 QList<Bill> BillDao::listUnSync(const QString& userId, int limit) const {
-    // The newest ids are picked from the index alone; only their rows are read and sorted again.
-    const QString inner =
-        qs("SELECT id FROM user_bill WHERE (userid=? or userid='' ) AND (status=? OR status=?) AND type!=?"
-           " ORDER BY") +
-        buildOrderCols() + qs(" LIMIT %1").arg(limit);
-    return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId, 0, 2, 22},
+    // The newest ids are read off the front of the waiting bills' index, which is in this order;
+    // only their rows are read and sorted again. "+userid" keeps SQLite off the user's index, which
+    // would walk every bill of the user.
+    const QString inner = qs("SELECT id FROM user_bill WHERE (+userid=? OR +userid='') AND ") +
+                          QLatin1String(DbSchema::kWaitingBillCondition) + qs(" ORDER BY") + buildOrderCols() +
+                          qs(" LIMIT %1").arg(limit);
+    return _listBills({qs("id IN (") + inner + QLatin1Char(')')}, {userId},
                       {.orderCols = billOrderCols(), .whereEquals = false}, false);
 }
 
 int BillDao::getUnSyncCount(const QString& userId) const {
     const QList<zdb::Row> rows =
-        listAllRaw({qs("(userid=? OR userid=?) AND (status=? OR status=?) and type!=?")}, {userId, QString(), 0, 2, 22},
-                   {.whereEquals = false, .columns = {qs("count(id)")}});
+        listAllRaw({qs("(+userid=? OR +userid=?) AND ") + QLatin1String(DbSchema::kWaitingBillCondition)},
+                   {userId, QString()}, {.whereEquals = false, .columns = {qs("count(id)")}});
     if (rows.isEmpty() || rows.first().empty()) return 0;
     const auto& v = rows.first().begin().value();
     return v.is_number_integer() ? v.get<int>() : 0;
@@ -1345,7 +1362,10 @@ qint64 deleteBillsWhere(zdb::Database& d, const QString& where, const QVariantLi
         d.exec(qs("INSERT INTO user_bill SELECT * FROM temp.bills_kept ORDER BY id"));
         d.exec(qs("DROP TABLE temp.bills_kept"));
     } else {
-        d.execute(qs("DELETE FROM user_bill WHERE ") + where, args);
+        // In rowid order: the table and the indexes led by few values are then walked forwards.
+        d.execute(qs("DELETE FROM user_bill WHERE rowid IN (SELECT rowid FROM user_bill WHERE ") + where +
+                      qs(" ORDER BY rowid)"),
+                  args);
     }
     tx.commit();
     return going;

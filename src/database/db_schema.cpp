@@ -445,9 +445,9 @@ void ensureIndexes(zdb::Database& db) {
         "CREATE INDEX IF NOT EXISTS idx_bill_target ON user_bill (targetid)",
         "CREATE INDEX IF NOT EXISTS idx_bill_user_time ON user_bill (userid, time)",
         "CREATE INDEX IF NOT EXISTS idx_bill_pack ON user_bill (packid)",
-        // Holds every column the unsynced list filters and sorts by, so it never reads other rows.
+        // Replaced by idx_bill_waiting below.
         "DROP INDEX IF EXISTS idx_bill_status",
-        "CREATE INDEX IF NOT EXISTS idx_bill_sync ON user_bill (status, userid, type, time, packid)",
+        "DROP INDEX IF EXISTS idx_bill_sync",
         "CREATE INDEX IF NOT EXISTS idx_bill_book_type ON user_bill (bookid, type)",
         // The search tests its conditions, the remark included, on this index and reads only the
         // rows that pass.
@@ -465,6 +465,11 @@ void ensureIndexes(zdb::Database& db) {
     executeSql(db,
                QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bill_rest_time ON user_bill (bookid, time) WHERE NOT ") +
                    plain);
+    // Only the bills waiting for the push, in the order the push takes them: a batch reads its rows
+    // off the front without sorting the others, and synced bills cost this index nothing.
+    executeSql(db,
+               QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bill_waiting ON user_bill (time, packid, id) WHERE ") +
+                   QLatin1String(kWaitingBillCondition));
 }
 
 } // namespace DbSchema

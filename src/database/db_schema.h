@@ -48,5 +48,8 @@ bool migrateTags(zdb::Database& db);
 void ensureIndexes(zdb::Database& db);
 // The WHERE term of the bills whose statistics the database sums (the partial indexes use it verbatim).
 QString plainBillCondition();
+// The WHERE term of the bills the push sends (changed or deleted, no reimbursement packs). Queries
+// state it verbatim: SQLite reads idx_bill_waiting only for a term written as its own.
+inline constexpr const char* kWaitingBillCondition = "status IN (0,2) AND type!=22";
 
 } // namespace DbSchema

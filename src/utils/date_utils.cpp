@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QMutex>
+#include <QtCore/QTimeZone>
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -46,6 +47,40 @@ QDate LocalDates::of(qint64 timeInSec) {
         _last = end.toSecsSinceEpoch();
     }
     return date;
+}
+
+QList<qint64> startsOfDays(const QDate& first, const QDate& last) {
+    QList<qint64> out;
+    if (!first.isValid() || !last.isValid() || last < first) return out;
+    constexpr qint64 kDay = 86'400;
+    constexpr qint64 kEpochDay = 2'440'588; // the Julian day of 1970-01-01
+    // Two days either side of a midnight cover any offset a zone can have.
+    constexpr qint64 kNear = 2 * kDay;
+    const qint64 firstMidnight = (first.toJulianDay() - kEpochDay) * kDay;
+    const qint64 lastMidnight = (last.toJulianDay() - kEpochDay) * kDay;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(firstMidnight - kNear, Qt::UTC);
+    const QTimeZone::OffsetDataList changes =
+        zone.transitions(from, QDateTime::fromSecsSinceEpoch(lastMidnight + kNear, Qt::UTC));
+    int offset = zone.offsetFromUtc(from);
+    qsizetype next = 0;
+    out.reserve(first.daysTo(last) + 1);
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1)) {
+        const qint64 midnight = (d.toJulianDay() - kEpochDay) * kDay;
+        for (; next < changes.size() && changes[next].atUtc.toSecsSinceEpoch() <= midnight - kNear; ++next)
+            offset = changes[next].offsetFromUtc;
+        const bool nearChange = next < changes.size() && changes[next].atUtc.toSecsSinceEpoch() <= midnight + kNear;
+        // One offset for two days around this midnight: the local midnight is that far from UTC's.
+        out.append(nearChange ? startOfDate(d) : midnight - offset);
+    }
+    // The zone database and the C library must agree on the ends; where they do not, ask the
+    // library for every day.
+    if (out.first() != startOfDate(first) || out.last() != startOfDate(last)) {
+        qsizetype i = 0;
+        for (QDate d = first; i < out.size(); d = d.addDays(1), ++i)
+            out[i] = startOfDate(d);
+    }
+    return out;
 }
 
 qint64 endOfDate(const QDate& date) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -21,6 +22,9 @@ QDateTime getEndOfWeek(const QDateTime& date); // six calendar days later
 // Local start and end (inclusive, 23:59:59) of a calendar date, in seconds.
 qint64 startOfDate(const QDate& date);
 qint64 endOfDate(const QDate& date);
+// startOfDate of each day from first to last (none when last is before first), the time zone asked
+// only for the days near a change of its offset.
+QList<qint64> startsOfDays(const QDate& first, const QDate& last);
 // First and last second of a month.
 qint64 startOfMonth(int year, int month);
 qint64 endOfMonth(int year, int month);

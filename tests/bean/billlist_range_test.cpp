@@ -103,6 +103,15 @@ TEST_P(BillListZones, DayGroupsFollowLocalMidnightAcrossClockChanges) {
     EXPECT_EQ(shape(list), QStringList({"G", "4", "5", "G", "1", "2", "G", "3"}));
 }
 
+TEST_P(BillListZones, MonthGroupsSplitAtLocalMonthEdges) {
+    RangeBillListMonth list;
+    list.refresh({bill(0, 1, localSecs(2024, 4, 1), 1), bill(0, 1, localSecs(2024, 3, 31, 23, 59, 59), 2),
+                  bill(0, 1, localSecs(2024, 3, 31, 3, 30), 3), bill(0, 1, localSecs(2024, 3, 1), 4),
+                  bill(0, 1, localSecs(2024, 2, 29, 23, 59, 59), 5), bill(0, 1, localSecs(2024, 10, 31, 23, 59, 59), 6),
+                  bill(0, 1, localSecs(2024, 11, 1), 7), bill(0, 1, localSecs(2022, 3, 15), 8)});
+    EXPECT_EQ(shape(list), QStringList({"G", "7", "G", "6", "G", "1", "G", "2", "3", "4", "G", "5", "G", "8"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, BillListZones, ::testing::ValuesIn(kZonesUnderTest));
 
 TEST(BillListPacks, ReimbursementRecordsFoldIntoPackRows) {

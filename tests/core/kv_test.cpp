@@ -281,6 +281,28 @@ TEST_F(KVTest, ValuesOfAnEarlierReleaseAreReadOnceAndRewritten) {
     EXPECT_EQ(KV::getSysString("tok", {.decrypt = true}), "secret-token");
 }
 
+// A key made by this release never wrote the counter form, so such a value under it comes from a
+// lost key: it is refused and kept, even when its padding happens to check under the new key.
+TEST_F(KVTest, ACounterFormValueUnderAKeyMadeHereIsRefusedAndKept) {
+    Encrypt::aesEncrypt("makes the key");
+    const auto doc = nlohmann::json::parse(fileBytes(Encrypt::keyFilePath()).toStdString());
+    const QByteArray key = QByteArray::fromBase64(QByteArray::fromStdString(doc["key"].get<std::string>()));
+    const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(doc["iv"].get<std::string>()));
+    const QString noise = QString::fromLatin1(Encrypt::encryptBytes("1357", key, iv).toBase64());
+    KV::saveSysString("pin", noise);
+    for (const char* when : {"now", "after a restart"}) {
+        SCOPED_TRACE(when);
+        EXPECT_THROW(KV::getSysString("pin", {.decrypt = true}), EncryptError);
+        EXPECT_EQ(KV::getSysString("pin"), noise);
+        Encrypt::reloadKeyForTest();
+        KV::closeForTest();
+    }
+    // The key file of an earlier release reads its values, also after a restart.
+    Encrypt::legacyEncryptForTest("x");
+    Encrypt::reloadKeyForTest();
+    EXPECT_EQ(KV::getSysString("pin", {.decrypt = true}), "1357");
+}
+
 TEST_F(KVTest, ValuesThatDoNotDecryptRaise) {
     const QString good = Encrypt::aesEncrypt("abc");
     const QByteArray sealed = QByteArray::fromBase64(good.mid(3).toLatin1());

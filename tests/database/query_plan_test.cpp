@@ -31,6 +31,18 @@ TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
              dao.search("u1", {.keyword = "Coffee", .allTime = false, .start = 0, .end = 1000, .bookIds = {-1, 5}});
          }},
     };
+    // A partial index holds only the few rows it is made for: walking it is no walk over the bills.
+    QStringList partial;
+    for (const auto& row : db().query("SELECT name FROM pragma_index_list('user_bill') WHERE partial=1"))
+        partial << QString::fromStdString(row["name"].get<std::string>());
+    ASSERT_FALSE(partial.isEmpty());
+    const auto walksTheBills = [&](const QString& detail) {
+        if (!detail.startsWith("SCAN user_bill")) return false;
+        for (const QString& name : partial) {
+            if (detail.endsWith("INDEX " + name)) return false;
+        }
+        return true;
+    };
     for (const auto& q : queries) {
         statements.clear();
         q.run();
@@ -38,11 +50,32 @@ TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
         for (const QString& sql : statements) {
             for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql)) {
                 const QString detail = QString::fromStdString(row["detail"].get<std::string>());
-                EXPECT_FALSE(detail.startsWith("SCAN user_bill")) << q.name << ": " << detail.toStdString();
+                EXPECT_FALSE(walksTheBills(detail)) << q.name << ": " << detail.toStdString();
             }
         }
     }
     db().setTrace({});
+}
+
+// A batch of the push takes its newest waiting bills off the front of their own index, in its
+// order, without sorting every waiting bill (or walking every bill of the user) first.
+TEST_F(DbTest, WaitingBillsAreReadInTheirIndexOrder) {
+    BillDao dao;
+    dao.saveAll({});
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("user_bill")) statements << sql;
+    });
+    dao.listUnSync("u1", 200);
+    db().setTrace({});
+    ASSERT_EQ(statements.size(), 1);
+    QStringList plan;
+    for (const auto& row : db().query("EXPLAIN QUERY PLAN " + statements.first()))
+        plan << QString::fromStdString(row["detail"].get<std::string>());
+    const std::string all = plan.join("\n").toStdString();
+    EXPECT_TRUE(plan.contains("SCAN user_bill USING INDEX idx_bill_waiting")) << all;
+    // The outer read sorts the 200 rows it gets; the pick of their ids sorts nothing.
+    EXPECT_EQ(plan.filter("TEMP B-TREE").size(), 1) << all;
 }
 
 // The database sums come from the covering index alone, and the bills summed one by one are

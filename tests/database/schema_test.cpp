@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "database/bill_dao.h"
 #include "database/db_schema.h"
 
 #include <QtCore/QDir>
@@ -65,6 +66,13 @@ QStringList expectedColumns(const QString& list) {
     return out;
 }
 
+QSet<QString> billIndexNames(zdb::Database& d) {
+    QSet<QString> s;
+    for (const auto& r : d.query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
+        s.insert(QString::fromStdString(r["name"].get<std::string>()));
+    return s;
+}
+
 } // namespace schema_test_impl
 
 using namespace schema_test_impl;
@@ -98,16 +106,35 @@ TEST_F(DbTest, DefaultsOfANewFileApplyToRowsThatOmitThem) {
 }
 
 TEST_F(DbTest, BillIndexesExistAfterEveryOpen) {
-    const auto indexNames = [this] {
-        QSet<QString> s;
-        for (const auto& r : db().query("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill'"))
-            s.insert(QString::fromStdString(r["name"].get<std::string>()));
-        return s;
-    };
+    const auto indexNames = [this] { return billIndexNames(db()); };
     EXPECT_GE(indexNames().size(), 9);
     db().exec("DROP INDEX idx_bill_book_time");
     DBProvider::db().close();
     EXPECT_TRUE(indexNames().contains("idx_bill_book_time"));
+}
+
+// A file of an earlier version has the index that sorted every waiting bill for each batch: it
+// gains the waiting bills' own index on open and loses the old one, and the push still finds the
+// same bills.
+TEST_F(DbTest, EarlierFileGainsTheWaitingBillsIndex) {
+    const auto indexNames = [this] { return billIndexNames(db()); };
+    for (int i = 1; i <= 5; ++i) {
+        db().execute("INSERT INTO user_bill (id, userid, type, money, status, time) VALUES (?, 'u1', 0, 1, ?, ?)",
+                     {i, i % 2 ? 2 : 1, 100 * i});
+    }
+    db().exec("DROP INDEX idx_bill_waiting");
+    db().exec("CREATE INDEX idx_bill_sync ON user_bill (status, userid, type, time, packid)");
+    DBProvider::db().close();
+
+    const QSet<QString> names = indexNames();
+    EXPECT_TRUE(names.contains("idx_bill_waiting"));
+    EXPECT_FALSE(names.contains("idx_bill_sync"));
+    BillDao dao;
+    EXPECT_EQ(dao.getUnSyncCount("u1"), 3);
+    QList<qint64> ids;
+    for (const Bill& b : dao.listUnSync("u1", 200))
+        ids << b.id;
+    EXPECT_EQ(ids, (QList<qint64>{5, 3, 1}));
 }
 
 TEST_F(DbTest, OneConnectionUntilClosed) {

@@ -54,3 +54,28 @@ TEST(StandinStore, ManyDifferentStatementTextsAllGiveTheirOwnRows) {
         EXPECT_EQ(row->at("c").get<long long>(), i);
     }
 }
+
+TEST(StandinStore, IdsTakenSeveralAtOnceNeverOverlapSingleOnes) {
+    standin::Store s(":memory:");
+    const long long first = s.nextIds("version", 5); // a new kind
+    EXPECT_EQ(s.nextId("version"), first + 5);
+    const long long block = s.nextIds("version", 3);
+    EXPECT_EQ(block, first + 6);
+    EXPECT_EQ(s.nextId("version"), block + 3);
+    EXPECT_EQ(s.nextId("other"), first) << "each kind counts on its own";
+    // A block taken in a transaction that is rolled back is handed out again.
+    s.exec("BEGIN IMMEDIATE");
+    const long long dropped = s.nextIds("version", 10);
+    s.exec("ROLLBACK");
+    EXPECT_EQ(s.nextIds("version", 2), dropped);
+}
+
+TEST(StandinStore, ASchemaStepMarkedInsideATransactionRunsAgain) {
+    standin::Store s(":memory:");
+    s.exec("BEGIN IMMEDIATE");
+    s.markSchemaStep("accounts");
+    s.exec("ROLLBACK");
+    EXPECT_FALSE(s.schemaStepDone("accounts"));
+    s.markSchemaStep("accounts");
+    EXPECT_TRUE(s.schemaStepDone("accounts"));
+}

@@ -1,4 +1,7 @@
 // Test entry point: an offscreen QApplication and a private data folder per test process.
+#include "core/l10n/app_locale.h"
+#include "core/l10n/language_provider.h"
+#include "generated/s.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
 
@@ -9,10 +12,24 @@
 
 namespace test_main_impl {
 
-// Every test starts and ends with the recording stand-ins of the services installed.
+// Every test starts and ends with the recording stand-ins of the services installed, and ends
+// with the display language the process started with (a test that read the stored language, or
+// chose one, would leave its texts to the tests after it).
 class ServicesPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit ServicesPerTest(QString startLocale) : _startLocale(std::move(startLocale)) {}
+
+private:
     void OnTestStart(const ::testing::TestInfo&) override { testsupport::installTestServices(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::installTestServices(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (S::localeName() != _startLocale) {
+            languageProvider().resetForTest();
+            languageProvider().setValue(l10n::AppLocale::fromName(_startLocale));
+        }
+        languageProvider().resetForTest();
+        testsupport::installTestServices();
+    }
+    QString _startLocale;
 };
 
 } // namespace test_main_impl
@@ -34,6 +51,6 @@ int main(int argc, char** argv) {
     if (const int code = testenv::runChildTaskFromArguments(argc, argv); code >= 0) return code;
 
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new test_main_impl::ServicesPerTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new test_main_impl::ServicesPerTest(S::localeName()));
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include "kit_fixture.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/avatar_widget.h"
 #include "ui/widget/compat/compat_line_through_text.h"
 #include "ui/widget/elided_label.h"
@@ -12,6 +13,7 @@
 #include "ui/widget/zv_label_widget.h"
 #include "utils/zv_money_formatter.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -227,4 +229,36 @@ TEST(LineThroughTest, ElidedAndWrappedTexts) {
             EXPECT_GT(lines[i].y1(), lines[i - 1].y1());
         }
     }
+}
+
+// The label keeps one measure of its text: a new text or a new font must measure again, or the
+// label would cut (or leave uncut) a text by the width of the one before.
+TEST(ElidedLabelTest, TheMeasureFollowsTheTextAndTheFont) {
+    const QString shortText = QStringLiteral("Food");
+    const QString longText = QStringLiteral("Breakfast at the station with the whole team");
+    auto* label = qobject_cast<ElidedLabel*>(elidedLabel(shortText, textformat::body));
+    ASSERT_NE(label, nullptr);
+    // Measured in the font of its format, not in the application's font.
+    EXPECT_EQ(label->fullWidth(), QFontMetrics(fontOf(textformat::body)).horizontalAdvance(shortText));
+    labels_images_test_impl::ShownHost h(label, 200);
+    EXPECT_FALSE(label->isElided());
+
+    const int before = label->fullWidth();
+    QFont big = label->font();
+    big.setPixelSize(big.pixelSize() * 3);
+    label->setFont(big);
+    KitWindow::settle();
+    EXPECT_EQ(label->fullWidth(), QFontMetrics(big).horizontalAdvance(shortText));
+    EXPECT_GT(label->fullWidth(), before);
+
+    label->setFullText(longText);
+    KitWindow::settle();
+    EXPECT_EQ(label->fullWidth(), QFontMetrics(big).horizontalAdvance(longText));
+    EXPECT_TRUE(label->isElided());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+
+    label->setFullText(shortText);
+    KitWindow::settle();
+    EXPECT_FALSE(label->isElided());
+    EXPECT_EQ(label->text(), shortText);
 }

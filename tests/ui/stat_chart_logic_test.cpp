@@ -192,6 +192,46 @@ TEST(StatBarCharts, GroupsOfEachGrain) {
     EXPECT_TRUE(buildYearBar(std::nullopt, 0).empty);
 }
 
+// Each day's point sits at the day's start and carries the first row of that local date: a year
+// through both daylight-saving changes, rows at the first and last second of their day, two rows
+// on one day, rows outside the period.
+TEST(StatBarCharts, DailyPointsFollowTheLocalDaysOfTheRows) {
+    testenv::ScopedTz berlin("Europe/Berlin");
+    DateFilter year;
+    year.setTimeRangeFilter(QDate(2024, 1, 1).startOfDay(), QDate(2024, 12, 31).startOfDay());
+    QList<std::shared_ptr<TimeGroupStat>> list;
+    auto row = [&list](qint64 time, double spend) {
+        auto r = std::make_shared<DayStat>();
+        r->time = time;
+        r->statSet = sums(spend, spend / 2);
+        list.append(r);
+    };
+    for (QDate d(2024, 12, 31); d.year() == 2024; d = d.addDays(-1))
+        row(d.dayOfYear() % 3 == 0 ? date_utils::startOfDate(d) : date_utils::endOfDate(d), d.dayOfYear());
+    row(date_utils::startOfDate(QDate(2024, 3, 31)) + 3600 * 5, 999); // a second row of one day
+    row(date_utils::endOfDate(QDate(2023, 12, 31)), 777);
+    row(date_utils::startOfDate(QDate(2025, 1, 1)), 777);
+    const TimeRows rows = list;
+    const BarModel bar = buildDailyBar(year, nullptr, rows, -1);
+    const LineModel line = buildDailyLine(year, nullptr, rows, -1);
+    ASSERT_EQ(bar.points.size(), 366);
+    ASSERT_EQ(line.lines.size(), 2);
+    ASSERT_EQ(line.lines[0].size(), 366);
+    QDate d(2024, 1, 1);
+    for (int i = 0; i < 366; ++i, d = d.addDays(1)) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        const double x = double(date_utils::startOfDate(d));
+        const double spend = d.dayOfYear();
+        ASSERT_EQ(bar.points[i].size(), 2);
+        EXPECT_EQ(bar.points[i][0].x, x);
+        EXPECT_EQ(bar.points[i][0].y, spend);
+        EXPECT_EQ(bar.points[i][1].y, spend / 2);
+        EXPECT_EQ(line.lines[0][i].x, x);
+        EXPECT_EQ(line.lines[0][i].y, spend);
+        EXPECT_EQ(line.lines[1][i].y, spend / 2);
+    }
+}
+
 TEST(StatBarCharts, TheDashboardConfigurationAndMonthsOfSeveralYears) {
     const ChartConfigs configs{false, 1, 5, 1.5, 3.5};
     const BarModel m = buildDailyBar(DateFilter::newMonthFilter({.month = 5, .year = 2024}), nullptr,

@@ -4,25 +4,29 @@
 #include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QColorSpace>
 #include <libheif/heif.h>
 
 namespace image_compress_test_impl {
 
 using namespace upload_fixture_impl;
 
-// A JPEG of the picture with an EXIF block saying "rotate 90° clockwise to show" (orientation 6).
-QByteArray jpegWithOrientation6(const QImage& img) {
+// A JPEG of the picture with an EXIF orientation (6: "rotate 90° clockwise to show").
+QByteArray jpegWithOrientation(const QImage& img, int orientation) {
     const QByteArray jpeg = encoded(img, "JPEG");
     QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                              // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12); // orientation, SHORT, 1, value 6
-    tiff += QByteArray("\0\0\0\0", 4);                            // no next directory
+    tiff += QByteArray("\0\x01", 2);                     // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0", 9); // orientation, SHORT, 1
+    tiff += QByteArray(1, char(orientation)) + QByteArray("\0\0", 2);
+    tiff += QByteArray("\0\0\0\0", 4); // no next directory
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int len = int(body.size()) + 2;
     QByteArray app1("\xff\xe1", 2);
     app1.append(char(len >> 8)).append(char(len & 0xff)).append(body);
     return jpeg.left(2) + app1 + jpeg.mid(2);
 }
+
+QByteArray jpegWithOrientation6(const QImage& img) { return jpegWithOrientation(img, 6); }
 
 // The picture as HEIC through libheif's encoder; empty where no HEVC encoder is built in.
 QByteArray heic(const QImage& src) {
@@ -104,6 +108,60 @@ TEST_F(ImageCompressTest, WebpAndNonImagesComeBackUnchangedAndOthersBecomeJpeg) 
         }
     }
     EXPECT_FALSE(ImageCompressHandler::compressImage(dir.path() + "/missing.png"));
+}
+
+// Whatever way a JPEG is re-encoded, the upload must be the bytes of decoding it whole and writing
+// that at quality 80: pictures of odd sizes (partial blocks, a width not a multiple of 16), several
+// densities, a colour profile, grey pixels, a comment, a picture on its side and a broken file.
+TEST_F(ImageCompressTest, ReencodedJpegsMatchDecodingWholeAndWriting) {
+    auto noisy = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xff, (x * y) % 251, (x + y * 11) & 0xff));
+        return img;
+    };
+    auto withDpm = [](QImage img, int dpm) {
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    };
+    QImage p3 = noisy(64, 40);
+    p3.setColorSpace(QColorSpace::DisplayP3);
+    QImage commented = noisy(40, 24);
+    commented.setText("Description", "a receipt");
+    QByteArray noUnit = encoded(noisy(33, 17), "JPEG");
+    noUnit[13] = 0; // JFIF density unit: none, an aspect ratio only
+    QByteArray broken = encoded(noisy(300, 200), "JPEG");
+    broken.truncate(broken.size() / 2);
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+    };
+    QList<Case> cases = {
+        {"odd size", encoded(noisy(333, 171), "JPEG")},
+        {"one pixel", encoded(noisy(1, 1), "JPEG")},
+        {"300 dpi", encoded(withDpm(noisy(48, 48), 11811), "JPEG")},
+        {"dots per cm", encoded(withDpm(noisy(48, 48), 5000), "JPEG")},
+        {"no density unit", noUnit},
+        {"colour profile", encoded(p3, "JPEG")},
+        {"grey", encoded(noisy(50, 30).convertToFormat(QImage::Format_Grayscale8), "JPEG")},
+        {"comment", encoded(commented, "JPEG")},
+        {"on its side", jpegWithOrientation6(noisy(60, 40))},
+        {"broken", broken},
+    };
+    for (int orientation = 2; orientation <= 8; ++orientation)
+        cases.append({"orientation " + std::to_string(orientation), jpegWithOrientation(noisy(37, 21), orientation)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.bytes.startsWith("\xff\xd8"));
+        const QImage whole = ImageCompressHandler::decode(c.bytes);
+        const QByteArray expected = whole.isNull() ? c.bytes : ImageCompressHandler::encodeJpeg(whole, 80);
+        const auto out = ImageCompressHandler::compressImage(writeFile(dir.path(), "c.jpg", c.bytes));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->size(), expected.size());
+        EXPECT_TRUE(*out == expected);
+    }
 }
 
 TEST_F(ImageCompressTest, HeicBecomesJpeg) {

@@ -168,3 +168,32 @@ TEST(DateUtils, RememberedLocalDatesMatchAFreshLookUp) {
             ASSERT_EQ(dates.of(t), fromSeconds(t).date()) << t;
     }
 }
+
+// The starts of a run of days must be each day's own start: whole years through daylight-saving
+// changes, a change at midnight (Sao Paulo, 2018), a zone without changes, a POSIX rule the zone
+// database reads too, and runs of one day and none.
+TEST(DateUtils, StartsOfDaysMatchEachDaysOwnStart) {
+    struct Run {
+        const char* zone;
+        QDate first, last;
+    };
+    const Run runs[] = {{"Europe/Berlin", QDate(2023, 12, 30), QDate(2025, 1, 2)},
+                        {"America/Sao_Paulo", QDate(2018, 1, 1), QDate(2019, 3, 1)},
+                        {"Asia/Shanghai", QDate(2024, 1, 1), QDate(2024, 12, 31)},
+                        {"Australia/Lord_Howe", QDate(2024, 3, 1), QDate(2024, 10, 31)},
+                        {"EST5EDT,M3.2.0,M11.1.0", QDate(2024, 1, 1), QDate(2024, 12, 31)},
+                        {"Europe/Berlin", QDate(2024, 3, 31), QDate(2024, 3, 31)}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.zone);
+        ScopedTimeZone tz(r.zone);
+        const QList<qint64> starts = startsOfDays(r.first, r.last);
+        ASSERT_EQ(starts.size(), r.first.daysTo(r.last) + 1);
+        QDate d = r.first;
+        for (qint64 s : starts) {
+            ASSERT_EQ(s, startOfDate(d)) << d.toString(Qt::ISODate).toStdString();
+            d = d.addDays(1);
+        }
+    }
+    EXPECT_TRUE(startsOfDays(QDate(2024, 5, 2), QDate(2024, 5, 1)).isEmpty());
+    EXPECT_TRUE(startsOfDays(QDate(), QDate(2024, 5, 1)).isEmpty());
+}

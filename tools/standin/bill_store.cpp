@@ -57,10 +57,10 @@ std::string billIdOf(const Json& bill) {
     return {};
 }
 
-long long putBill(Store& s, const std::string& ownerId, const Json& bill) {
+long long putBill(Store& s, const std::string& ownerId, const Json& bill, long long version) {
     std::lock_guard lock(s.mutex());
     ensureBillSchema(s);
-    const long long version = s.nextId("bill_version");
+    if (version <= 0) version = s.nextId(kBillVersions);
     s.run("INSERT OR REPLACE INTO bills (id, userid, bookid, time, updatetime, version, deleted, body) "
           "VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
           {billIdOf(bill), ownerId, jsonInteger(bill.value("bookid", Json(-1)), -1),
@@ -75,7 +75,7 @@ long long deleteBill(Store& s, const std::string& id) {
     auto row = s.queryOne("SELECT deleted, version FROM bills WHERE id=?", {id});
     if (!row) return 0;
     if ((*row)["deleted"].get<long long>() != 0) return (*row)["version"].get<long long>();
-    const long long version = s.nextId("bill_version");
+    const long long version = s.nextId(kBillVersions);
     s.run("UPDATE bills SET deleted=1, version=? WHERE id=?", {version, id});
     return version;
 }
@@ -169,7 +169,7 @@ long long touchBill(Store& s, const std::string& id) {
     ensureBillSchema(s);
     auto row = s.queryOne("SELECT deleted FROM bills WHERE id=?", {id});
     if (!row || (*row)["deleted"].get<long long>() != 0) return 0;
-    const long long version = s.nextId("bill_version");
+    const long long version = s.nextId(kBillVersions);
     s.run("UPDATE bills SET version=? WHERE id=?", {version, id});
     return version;
 }

@@ -37,8 +37,10 @@ void ensureBillSchema(Store& store);
 std::string billIdOf(const Json& bill);
 
 // Writes (or replaces) a bill owned by ownerId; its "id", "bookid", "time" and "updatetime" are
-// read from the JSON. Returns the new version.
-long long putBill(Store& store, const std::string& ownerId, const Json& bill);
+// read from the JSON. Returns the new version: `version` when given (one the caller took with
+// Store::nextIds(kBillVersions, n) for several bills), otherwise the next one.
+inline constexpr const char* kBillVersions = "bill_version";
+long long putBill(Store& store, const std::string& ownerId, const Json& bill, long long version = 0);
 
 // Turns a bill into a tombstone; deleting a tombstone again changes nothing. Returns the
 // tombstone's version, or 0 when the id is unknown.

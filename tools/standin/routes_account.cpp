@@ -53,6 +53,8 @@ std::atomic<long long> g_clockMs{0};
 
 void ensureAccountSchema(Store& s) {
     using namespace routes_account_impl;
+    // Every signed-in call passes here: the column checks run once per file.
+    if (s.schemaStepDone("accounts")) return;
     s.exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
            "salt TEXT NOT NULL, pwhash TEXT NOT NULL, name TEXT, avatar TEXT, time INTEGER, platform INTEGER)");
     s.exec("CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL, created INTEGER DEFAULT 0)");
@@ -87,6 +89,7 @@ void ensureAccountSchema(Store& s) {
            "time INTEGER)");
     s.exec("CREATE TABLE IF NOT EXISTS wbcodes (code TEXT PRIMARY KEY, wbuid TEXT NOT NULL, expires INTEGER)");
     s.exec("CREATE TABLE IF NOT EXISTS wbtokens (token TEXT PRIMARY KEY, wbuid TEXT NOT NULL, expires INTEGER)");
+    s.markSchemaStep("accounts");
 }
 
 long long nowMs() {

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -84,27 +86,29 @@ long long lastVersionOf(const Json& lasttimes, long long bookId) {
     return std::max(0LL, integerOf(*it).value_or(0));
 }
 
+// The index just past the string token that opens at t[i] ('"'), or npos when it never closes.
+size_t stringEnd(std::string_view t, size_t i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') {
+            ++i;
+        } else if (t[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // Where the value of a top-level member of a compact JSON object text starts and ends, or
 // std::string::npos for both when the object has no such member; none when the text is not
 // compact JSON this scan follows (whitespace, or not an object).
 std::optional<std::pair<size_t, size_t>> memberValue(std::string_view text, std::string_view key) {
     constexpr size_t kNone = std::string_view::npos;
-    // The end of the string that opens at `at`, just past its closing quote.
-    const auto stringEnd = [&](size_t at) -> size_t {
-        for (size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '"')
-                return i + 1;
-        }
-        return kNone;
-    };
     if (text.size() < 2 || text.front() != '{' || text.back() != '}') return std::nullopt;
     if (text.size() == 2) return std::pair{kNone, kNone};
     size_t i = 1;
     while (true) {
         if (text[i] != '"') return std::nullopt;
-        const size_t keyEnd = stringEnd(i);
+        const size_t keyEnd = stringEnd(text, i);
         if (keyEnd == kNone || keyEnd >= text.size() || text[keyEnd] != ':') return std::nullopt;
         const std::string_view name = text.substr(i + 1, keyEnd - i - 2);
         const size_t valueStart = keyEnd + 1;
@@ -113,7 +117,7 @@ std::optional<std::pair<size_t, size_t>> memberValue(std::string_view text, std:
         for (; j < text.size(); ++j) {
             const char ch = text[j];
             if (ch == '"') {
-                j = stringEnd(j);
+                j = stringEnd(text, j);
                 if (j == kNone) return std::nullopt;
                 --j;
             } else if (ch == '{' || ch == '[') {
@@ -246,9 +250,157 @@ Reply pull(Call& c, Store& s) {
     return reply;
 }
 
+// Where the string value of "bills" / "changelist" lies in the text of "v" (the token with its
+// quotes), found by a walk over the structure that reads no value; none when there is not
+// exactly one such plain-keyed string or the text is cut short.
+std::optional<std::pair<size_t, size_t>> changelistToken(std::string_view t) {
+    struct Level {
+        bool object = false;
+        bool expectKey = false;
+        std::string_view key;
+    };
+    std::vector<Level> levels;
+    std::optional<std::pair<size_t, size_t>> found;
+    for (size_t i = 0; i < t.size(); ++i) {
+        switch (t[i]) {
+        case '{': levels.push_back({true, true, {}}); break;
+        case '[': levels.push_back({false, false, {}}); break;
+        case '}':
+        case ']':
+            if (levels.empty()) return std::nullopt;
+            levels.pop_back();
+            break;
+        case ',':
+            if (!levels.empty() && levels.back().object) levels.back().expectKey = true;
+            break;
+        case '"': {
+            const size_t end = stringEnd(t, i);
+            if (end == std::string_view::npos) return std::nullopt;
+            if (!levels.empty() && levels.back().object && levels.back().expectKey) {
+                levels.back().key = t.substr(i + 1, end - i - 2);
+                levels.back().expectKey = false;
+            } else if (levels.size() == 2 && levels[0].object && levels[0].key == "bills" && levels[1].object &&
+                       levels[1].key == "changelist") {
+                if (found) return std::nullopt;
+                found = std::pair{i, end};
+            }
+            i = end - 1;
+            break;
+        }
+        default: break;
+        }
+    }
+    return levels.empty() ? found : std::nullopt;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+std::optional<unsigned> hex4(std::string_view t, size_t at) {
+    if (at + 4 > t.size()) return std::nullopt;
+    unsigned v = 0;
+    for (size_t k = at; k < at + 4; ++k) {
+        const char c = t[k];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + unsigned(d);
+    }
+    return v;
+}
+
+// The text a JSON string's contents (between the quotes) stand for; none for anything a JSON
+// parser would refuse (a bad escape, a lone surrogate, a raw control character).
+std::optional<std::string> unescaped(std::string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    size_t i = 0;
+    while (i < t.size()) {
+        size_t run = i;
+        while (run < t.size() && t[run] != '\\' && static_cast<unsigned char>(t[run]) >= 0x20)
+            ++run;
+        out.append(t.data() + i, run - i);
+        i = run;
+        if (i == t.size()) break;
+        if (t[i] != '\\' || i + 1 == t.size()) return std::nullopt;
+        const char e = t[i + 1];
+        i += 2;
+        switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            std::optional<unsigned> cp = hex4(t, i);
+            if (!cp) return std::nullopt;
+            i += 4;
+            if (*cp >= 0xdc00 && *cp <= 0xdfff) return std::nullopt;
+            if (*cp >= 0xd800 && *cp <= 0xdbff) {
+                if (i + 1 >= t.size() || t[i] != '\\' || t[i + 1] != 'u') return std::nullopt;
+                const std::optional<unsigned> low = hex4(t, i + 2);
+                if (!low || *low < 0xdc00 || *low > 0xdfff) return std::nullopt;
+                i += 6;
+                cp = 0x10000 + ((*cp - 0xd800) << 10) + (*low - 0xdc00);
+            }
+            appendUtf8(out, *cp);
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// "v" of a push, with the bill list that travels inside it as the JSON text of a string. The list
+// is the bulk of the request: it is cut out of the text and read once, so that the rest parses
+// without lexing it. Anything the walk is unsure of goes through two plain parses instead.
+struct PushForm {
+    std::optional<Json> v;
+    std::optional<std::string> changelist; // the list's own text, when it was cut out
+};
+
+PushForm readPushForm(const Call& c) {
+    const std::string* text = c.field("v");
+    if (!text) return {};
+    if (const auto token = changelistToken(*text)) {
+        std::optional<std::string> list =
+            unescaped(std::string_view(*text).substr(token->first + 1, token->second - token->first - 2));
+        if (list) {
+            std::string rest;
+            rest.reserve(text->size() - (token->second - token->first) + 2);
+            rest.append(*text, 0, token->first).append("\"\"").append(*text, token->second);
+            Json v = json_input::parse(rest, "stand-in field");
+            if (!v.is_discarded()) return {std::move(v), std::move(list)};
+        }
+    }
+    return {c.json("v"), std::nullopt};
+}
+
 // One push: waiting changes and deletions of one device, applied in one transaction.
 Reply syncAll(Call& c, Store& s) {
-    auto v = c.json("v");
+    PushForm form = readPushForm(c);
+    std::optional<Json>& v = form.v;
     if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
     Json bills = v->value("bills", Json::object());
     if (!bills.is_object()) return Reply::error(400, "bills must be an object");
@@ -256,7 +408,8 @@ Reply syncAll(Call& c, Store& s) {
     if (bills.contains("changelist")) {
         const Json& text = bills["changelist"];
         if (!text.is_string()) return Reply::error(400, "changelist must be the JSON text of a list");
-        changes = json_input::parse(text.get_ref<const std::string&>(), "stand-in push");
+        changes =
+            json_input::parse(form.changelist ? *form.changelist : text.get_ref<const std::string&>(), "stand-in push");
         if (!changes.is_array())
             return Reply::error(400, "changelist must be the JSON text of a list, nested at most 128 deep");
     }
@@ -267,6 +420,9 @@ Reply syncAll(Call& c, Store& s) {
     bool failed = false;
     s.exec("BEGIN IMMEDIATE");
     try {
+        // One version for each bill that may be written, taken at once; those left unused are
+        // gaps, which a pull's version ranges pass over.
+        long long version = changes.empty() ? 0 : s.nextIds(kBillVersions, (long long)changes.size());
         for (Json& bill : changes) {
             const std::optional<long long> id = bill.is_object() ? integerOf(bill.value("id", Json())) : std::nullopt;
             const std::optional<long long> book = bill.is_object() ? integerOf(bill.value("bookid", Json(-1))) : -1;
@@ -277,7 +433,7 @@ Reply syncAll(Call& c, Store& s) {
             const std::optional<StoredBill> stored = findBill(s, std::to_string(*id));
             if (!stored) {
                 bill["userid"] = c.userId;
-                putBill(s, c.userId, bill);
+                putBill(s, c.userId, bill, version++);
                 newIds.push_back(*id);
             } else if (stored->deleted) {
                 delIds.push_back(*id);
@@ -287,7 +443,7 @@ Reply syncAll(Call& c, Store& s) {
                 const long long arriving = integerOf(bill.value("updatetime", Json(0))).value_or(0);
                 if (arriving >= stored->updateTime) {
                     bill["userid"] = stored->ownerId;
-                    putBill(s, stored->ownerId, bill);
+                    putBill(s, stored->ownerId, bill, version++);
                 } else {
                     touchBill(s, stored->id);
                 }

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace standin {
@@ -151,13 +152,26 @@ long long Store::run(const std::string& sql, const std::vector<Json>& params) {
 
 long long Store::lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
 
-long long Store::nextId(const std::string& kind) {
+long long Store::nextId(const std::string& kind) { return nextIds(kind, 1); }
+
+long long Store::nextIds(const std::string& kind, long long count) {
     std::lock_guard lock(_mutex);
+    count = std::max(1LL, count);
     // One statement for a kind in use; a new kind starts at 1001.
-    if (auto row = queryOne("UPDATE ids SET next=next+1 WHERE kind=? RETURNING next-1 AS id", {kind}))
+    if (auto row = queryOne("UPDATE ids SET next=next+?1 WHERE kind=?2 RETURNING next-?1 AS id", {count, kind}))
         return (*row)["id"].get<long long>();
-    run("INSERT INTO ids(kind, next) VALUES(?, 1002)", {kind});
+    run("INSERT INTO ids(kind, next) VALUES(?, ?)", {kind, 1001 + count});
     return 1001;
+}
+
+bool Store::schemaStepDone(const std::string& name) {
+    std::lock_guard lock(_mutex);
+    return _stepsDone.count(name) > 0;
+}
+
+void Store::markSchemaStep(const std::string& name) {
+    std::lock_guard lock(_mutex);
+    if (sqlite3_get_autocommit(_db)) _stepsDone.insert(name);
 }
 
 std::string Store::randomHex(int bytes) {

@@ -32,9 +32,16 @@ public:
 
     // Ids for new records: increasing, never reused.
     long long nextId(const std::string& kind);
+    // The first of `count` consecutive new ids, taken in one statement.
+    long long nextIds(const std::string& kind, long long count);
     static std::string randomHex(int bytes);
 
     std::recursive_mutex& mutex() { return _mutex; }
+
+    // Whether the schema step of that name has already run on this file; a step is marked done
+    // only outside a transaction, where nothing can roll it back.
+    bool schemaStepDone(const std::string& name);
+    void markSchemaStep(const std::string& name);
 
 private:
     // The kept statement of the text, reset and without bindings; prepared on first use.
@@ -44,6 +51,7 @@ private:
     std::recursive_mutex _mutex;
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
     std::set<std::string> _schemaDone; // "CREATE ... IF NOT EXISTS" texts already run outside a transaction
+    std::set<std::string> _stepsDone;  // named schema steps, as above
 };
 
 } // namespace standin

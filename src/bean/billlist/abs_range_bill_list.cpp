@@ -468,8 +468,20 @@ RangeBillListMonth::RangeBillListMonth(std::shared_ptr<const Asset> a, BillListA
 
 bool RangeBillListMonth::isSameGroup(const Bill& bill, const Bill* previous) {
     if (!previous) return false;
-    const QDate a = localDate(bill.time), b = localDate(previous->time);
-    return a.year() == b.year() && a.month() == b.month();
+    if (previous->time < _monthFirst || previous->time > _monthLast) {
+        const QDate d = localDate(previous->time);
+        if (d.isValid()) {
+            _monthFirst = date_utils::startOfMonth(d.year(), d.month());
+            _monthLast = date_utils::endOfMonth(d.year(), d.month());
+        }
+        if (!d.isValid() || previous->time < _monthFirst || previous->time > _monthLast) {
+            _monthFirst = 1;
+            _monthLast = 0;
+            const QDate a = localDate(bill.time);
+            return a.year() == d.year() && a.month() == d.month();
+        }
+    }
+    return bill.time >= _monthFirst && bill.time <= _monthLast;
 }
 
 std::unique_ptr<AbsBillGroup> RangeBillListMonth::buildNewGroup(const Bill& bill) {

@@ -185,6 +185,11 @@ public:
 protected:
     bool isSameGroup(const Bill& bill, const Bill* previous) override;
     std::unique_ptr<AbsBillGroup> buildNewGroup(const Bill& bill) override;
+
+private:
+    // First and last second of the local month last met: a time between is in that month
+    // without asking the time zone again.
+    qint64 _monthFirst = 1, _monthLast = 0;
 };
 
 // A credit card's bills, grouped by statement cycle.

@@ -122,6 +122,7 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, BxFin
     if (!stored || !withBills) {
         // The server made the reimbursement; the sync brings what was not stored from its answer.
         qCWarning(lcUi) << "reimbursement answer not stored whole; syncing";
+        if (!stored) functions::toast(S::of().baoxiao_done_stored_later());
         detach(syncAfterUnreadable(), "sync after reimbursement");
     }
     announce();

@@ -192,7 +192,6 @@ std::optional<BillListRow> rowOf(const QModelIndex& index) {
     if (!bill || !index.model()) return std::nullopt;
     return BillListRow{.bill = bill, .isLastInGroup = index.row() + 1 == index.model()->rowCount(index.parent())};
 }
-constexpr int kCardInset = metrics::space::m;
 } // namespace bill_item_impl
 
 QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 #include "bean/bill.h"
 #include "ui/bill/bill_item_logic.h"
 #include "ui/bill/bill_item_paint.h"
+#include "ui/theme/metrics.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -93,6 +94,8 @@ public:
     // A model other than BillListModel hands its flat rows' bills under this role, as the
     // address of a Bill (quintptr) that lives while the row does; its last row ends the card.
     static constexpr int BillPointerRole = Qt::UserRole + 64;
+    // Between a row's box and its card; what sits above the rows lines up with the cards by it.
+    static constexpr int kCardInset = metrics::space::m;
     static QVariant billPointer(const Bill& bill) { return QVariant::fromValue(reinterpret_cast<quintptr>(&bill)); }
 
     explicit BillItemDelegate(QObject* parent = nullptr) : BillItemDelegate(Options{}, parent) {}

@@ -6,6 +6,7 @@
 #include "core/global/core_ports.h"
 #include "core/image_host_config.h"
 #include "core/json_input.h"
+#include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/network/api/common_api.h"
 #include "core/network/object_storage/object_storage_client.h"
@@ -14,6 +15,7 @@
 #include "database/book_dao.h"
 #include "database/kv_dao.h"
 #include "generated/s.h"
+#include "ui/book/book_list_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
@@ -49,6 +51,7 @@ QCoro::Task<std::optional<Book>> join(QString code) {
     if (!result.isSuccess()) co_return std::nullopt;
     std::optional<Book> book = result.dataAs<Book>();
     if (!book) co_return std::nullopt;
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().insertOrReplace(*book);
     } catch (const std::exception& e) {

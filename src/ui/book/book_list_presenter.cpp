@@ -4,6 +4,7 @@
 #include "core/book_manager.h"
 #include "core/database/sqlite_db.h"
 #include "core/events.h"
+#include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/time_gates.h"
 #include "database/book_dao.h"
@@ -33,11 +34,18 @@ Query queryOf(int filter) {
 
 std::optional<QString> rangeOf(const Book& b) { return b.config ? b.config->range : std::nullopt; }
 
+LocalWrites& writes() {
+    static LocalWrites w;
+    return w;
+}
+
 } // namespace book_list_presenter
 
 BookListPresenterImpl::BookListPresenterImpl(BookListView* view) : _view(std::make_shared<BookListView*>(view)) {}
 
 BookListPresenterImpl::~BookListPresenterImpl() { *_view = nullptr; }
+
+LocalWrites& BookListPresenterImpl::localWrites() { return book_list_presenter::writes(); }
 
 QString BookListPresenterImpl::refreshKey(int filter) { return QStringLiteral("book_refresh_%1").arg(filter); }
 
@@ -86,13 +94,14 @@ QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int f
 QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadInto(std::shared_ptr<BookListView*> view,
                                                                         int filter) {
     const QString uid = AccountManager::instance().getLoginUserId();
-    BookAPI api;
-    const APIResult result = co_await api.list(uid, filter);
-    if (!result.isSuccess()) {
+    // The list replaces the stored books: one asked for before a local write would undo it.
+    const local_writes::Ask ask = [uid, filter](int) { return BookAPI().list(uid, filter); };
+    const std::optional<APIResult> result = co_await local_writes::askUncrossed(book_list_presenter::writes(), ask);
+    if (!result || !result->isSuccess()) {
         if (BookListView* v = *view) v->onGetList(std::nullopt, true);
         co_return std::nullopt;
     }
-    QList<Book> books = result.dataAs<QList<Book>>().value_or(QList<Book>());
+    QList<Book> books = result->dataAs<QList<Book>>().value_or(QList<Book>());
     saveNewBookList(books, filter);
     sortBookList(books);
     if (BookListView* v = *view) v->onGetList(books, true);

@@ -21,6 +21,8 @@ public:
 // The one reader of the signed-in user's books: the local rows, when the server must be asked
 // again, the server's list stored locally, and the check of the current book after each fetch.
 // Filters: 1 shown books, 0 hidden books, -1 all (shown first).
+class LocalWrites;
+
 class BookListPresenterImpl {
 public:
     static constexpr qint64 kRefreshIntervalMs = 43'200'000;
@@ -43,6 +45,10 @@ public:
     // replaced only when its list is present and not empty. Stamps the gate of a non-empty list.
     static void saveNewBookList(const QList<Book>& books, int filter);
     static QString refreshKey(int filter);
+
+    // Local writes of books: a server list fetched across one is asked for again (up to three
+    // times), never stored over the write.
+    static LocalWrites& localWrites();
 
     // Shown before hidden, then by sort, then by creation time (stable).
     static void sortBookList(QList<Book>& books);

@@ -5,6 +5,7 @@
 #include "core/book_manager.h"
 #include "core/events.h"
 #include "core/global/core_ports.h"
+#include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
@@ -12,6 +13,7 @@
 #include "database/user_log_dao.h"
 #include "generated/s.h"
 #include "ui/bill/batch/bill_batch_operation_logic.h"
+#include "ui/book/book_list_presenter.h"
 #include "ui/category/manage_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"
@@ -36,6 +38,7 @@ QCoro::Task<SaveOrder> saveOrder(const QList<Book>& books) {
         ids << b.bookid;
     const APIResult result = co_await BookAPI().reorder(userId(), ids);
     if (!result.isSuccess()) co_return SaveOrder::Refused;
+    BookListPresenterImpl::localWrites().count();
     if (!BookDao().reOrder(books)) {
         qCWarning(lcUi) << "book order: the server took the order but it could not be stored locally";
         co_return SaveOrder::NotStored;
@@ -49,6 +52,7 @@ QCoro::Task<std::optional<Book>> copyBook(qint64 bookId) {
     if (!result.isSuccess()) co_return std::nullopt;
     std::optional<Book> book = result.dataAs<Book>();
     if (!book) co_return std::nullopt;
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().insertOrReplace(*book);
     } catch (const std::exception& e) {
@@ -125,6 +129,7 @@ QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
 QCoro::Task<bool> deleteBook(const Book& book) {
     const APIResult result = co_await BookAPI().deleteBook(userId(), book.bookid);
     if (!result.isSuccess()) co_return false;
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().deleteAll({QStringLiteral("bookid")}, {book.bookid});
     } catch (const std::exception& e) {

@@ -3,9 +3,11 @@
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "core/events.h"
+#include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
+#include "ui/book/book_list_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
@@ -80,6 +82,7 @@ bool toggleVisible(Book& book) {
         return false;
     }
     book.visible = book.visible == 1 ? 0 : 1;
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().insertOrReplace(book);
     } catch (const std::exception& e) {
@@ -99,6 +102,7 @@ QCoro::Task<bool> quitBook(Book book, QString memberId) {
     if (!result.isSuccess()) co_return false;
     if (book.isBookOwner(uid)) co_return true;
     const bool wasCurrent = BookManager::instance().getCurrentBookId() == book.bookid;
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().deleteAll({QStringLiteral("bookid")}, {book.bookid});
     } catch (const std::exception& e) {

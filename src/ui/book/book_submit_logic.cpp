@@ -4,9 +4,11 @@
 #include "core/book_manager.h"
 #include "core/events.h"
 #include "core/global/core_ports.h"
+#include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
+#include "ui/book/book_list_presenter.h"
 #include "utils/functions.h"
 #include "utils/log_categories.h"
 
@@ -109,6 +111,7 @@ QCoro::Task<std::optional<Book>> BookSubmitLogic::save(QString name, std::option
         edited.config = _config;
         saved = edited;
     }
+    BookListPresenterImpl::localWrites().count();
     try {
         BookDao().insertOrReplace(saved);
     } catch (const std::exception& e) {

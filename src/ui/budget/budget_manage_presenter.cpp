@@ -3,6 +3,7 @@
 #include "bean/user_log.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "core/local_writes.h"
 #include "core/network/api/budget_api.h"
 #include "database/user_budget_dao.h"
 #include "database/user_log_dao.h"
@@ -43,6 +44,7 @@ QCoro::Task<void> BudgetManagePresenterImpl::saveBudget(BudgetSetV2 set, DateFil
         co_return;
     }
     UserBudgetDao().saveBudgetList(book.bookid, filter, *list);
+    HomeBudgetLoader::localWrites().count();
     if (list->isEmpty()) UserLogDao::write(UserLog::newClearBudgetLog(&book, filter));
     // The answer lacks the use computed from the local bills: the page shows the table's set.
     BudgetSetV2 reread = HomeBudgetLoader::loadFromDB(filter, book);

@@ -3,6 +3,7 @@
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
 #include "core/account_manager.h"
+#include "core/local_writes.h"
 #include "core/network/api/budget_api.h"
 #include "core/time_gates.h"
 #include "database/user_budget_dao.h"
@@ -29,13 +30,23 @@ BudgetSetV2 HomeBudgetLoader::loadFromDB(const DateFilter& filter, const Book& b
     return set;
 }
 
+LocalWrites& HomeBudgetLoader::localWrites() {
+    static LocalWrites writes;
+    return writes;
+}
+
 QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(DateFilter filter, Book book) {
     const QString uid = AccountManager::instance().getLoginUserId();
     if (uid.isEmpty()) co_return std::nullopt;
     const std::optional<QString> range = book.config ? book.config->range : std::nullopt;
-    const APIResult r = co_await BudgetAPI().list(uid, book.bookid, filter, range);
-    const auto list = r.dataAs<QList<UserBudget>>();
-    if (!r.isSuccess() || !list) co_return std::nullopt;
+    const qint64 bookId = book.bookid;
+    const local_writes::Ask ask = [uid, bookId, filter, range](int) {
+        return BudgetAPI().list(uid, bookId, filter, range);
+    };
+    const std::optional<APIResult> r = co_await local_writes::askUncrossed(localWrites(), ask);
+    if (!r) co_return std::nullopt;
+    const auto list = r->dataAs<QList<UserBudget>>();
+    if (!r->isSuccess() || !list) co_return std::nullopt;
     // A sign-out or another user meanwhile: the answer is not theirs to store.
     if (AccountManager::instance().getLoginUserId() != uid) co_return std::nullopt;
     gateStamp(gates::budgets, refreshKeySuffix(book, filter));

@@ -12,6 +12,8 @@ class DateFilter;
 
 // Reads the budgets of a book and period: from the local table with their use computed from the
 // local bills, or from the server, whose answer replaces the local rows of the period first.
+class LocalWrites;
+
 class HomeBudgetLoader {
 public:
     // The part of the refresh gate's key after "budget_refresh_": book id, the book's period
@@ -27,5 +29,9 @@ public:
     static BudgetSetV2 loadFromDB(const DateFilter& filter, const Book& book);
     // budget/list; on success the gate is stamped, the local rows replaced and the set read
     // again from the local table. None on a refusal or failure, or without a signed-in user.
+    // A list asked for before a save of this device stored its rows is asked for again, and never
+    // stored over them.
     static QCoro::Task<std::optional<BudgetSetV2>> loadFromAPI(DateFilter filter, Book book);
+    // Saves of budget rows on this device, counted as each stores the server's answer.
+    static LocalWrites& localWrites();
 };

@@ -4,6 +4,7 @@
 #include "core/events.h"
 #include "core/global/configs.h"
 #include "core/global/core_ports.h"
+#include "core/local_writes.h"
 #include "core/network/api/category_api.h"
 #include "core/network/api_result.h"
 #include "core/session.h"
@@ -20,9 +21,15 @@
 
 namespace manage_presenter {
 
+LocalWrites& writes() {
+    static LocalWrites w;
+    return w;
+}
+
 // Writes one answered category; false (logged) when the table refused it.
 bool storeCategory(const CategoryDao& dao, const std::optional<Category>& c) {
     if (!c) return false;
+    writes().count();
     try {
         return dao.insertOrReplace(*c);
     } catch (const std::exception& e) {
@@ -33,12 +40,17 @@ bool storeCategory(const CategoryDao& dao, const std::optional<Category>& c) {
 
 } // namespace manage_presenter
 
+const LocalWrites& ManagePresenter::localWrites() { return manage_presenter::writes(); }
+
 QCoro::Task<QList<QList<Category>>> ManagePresenter::refresh(qint64 bookId, int type) const {
-    const APIResult result = co_await CategoryAPI().list(Session::userId(), bookId, type);
-    if (!result.isSuccess()) co_return QList<QList<Category>>{{}, {}};
+    // The tree replaces the stored rows: one asked for before a local write would undo it.
+    const QString uid = Session::userId();
+    const local_writes::Ask ask = [uid, bookId, type](int) { return CategoryAPI().list(uid, bookId, type); };
+    const std::optional<APIResult> result = co_await local_writes::askUncrossed(manage_presenter::writes(), ask);
+    if (!result || !result->isSuccess()) co_return QList<QList<Category>>{{}, {}};
     QList<Category> spend;
     QList<Category> income;
-    for (const Category& c : result.dataAs<QList<Category>>().value_or(QList<Category>())) {
+    for (const Category& c : result->dataAs<QList<Category>>().value_or(QList<Category>())) {
         if (c.type == 0)
             spend.append(c);
         else if (c.type == 1)
@@ -100,6 +112,7 @@ QCoro::Task<ManagePresenter::MultipleResult> ManagePresenter::submitMultiple(std
     if (!result.isSuccess()) co_return MultipleResult{};
     MultipleResult out;
     if (const auto list = result.dataAs<QList<Category>>()) {
+        manage_presenter::writes().count();
         try {
             _dao.saveAll(*list);
             out.stored = true;
@@ -163,17 +176,22 @@ QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateI
 }
 
 void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const {
+    manage_presenter::writes().count();
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     _dao.remove(cateId);
     const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
     if (newBookId && newCateId > 0) {
-        zdb::Statement st = d.prepare(QStringLiteral(
-            "UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND (userid=? OR userid='' OR userid IS NULL)"));
+        // Only bills that change book assign it: an assigned column rewrites every index holding it,
+        // changed or not. The others take the category below.
+        zdb::Statement st = d.prepare(
+            QStringLiteral("UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND bookid IS NOT ? AND (userid=? "
+                           "OR userid='' OR userid IS NULL)"));
         st.bind(1, target);
         st.bind(2, *newBookId);
         st.bind(3, cateId);
-        st.bind(4, Session::userId());
+        st.bind(4, *newBookId);
+        st.bind(5, Session::userId());
         st.run();
     }
     BillDao().updateFieldsBy({QStringLiteral("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
@@ -188,6 +206,7 @@ QCoro::Task<bool> ManagePresenter::reOrder(QList<Category>& list, int type, bool
     }
     const APIResult result = co_await CategoryAPI().reorder(Session::userId(), ids);
     if (!result.isSuccess()) co_return false;
+    manage_presenter::writes().count();
     try {
         if (firstLevel)
             saveList(list, type, true);

@@ -13,6 +13,7 @@ template <typename T>
 class Task;
 }
 struct APIResult;
+class LocalWrites;
 
 // The server operations on a book's category tree; every answer is written to the local table
 // and announced on the event bus.
@@ -21,7 +22,8 @@ public:
     static constexpr qint64 kRefreshIntervalMs = 86'400'000;
 
     // Asks the server for the book's tree of the type (-1: both) and replaces the local rows of
-    // each type that came back non-empty. [spend, income]; two empty lists on a failure.
+    // each type that came back non-empty. [spend, income]; two empty lists on a failure, and when
+    // every answer crossed a local write of categories (asked again up to three times).
     QCoro::Task<QList<QList<Category>>> refresh(qint64 bookId, int type) const;
     // True when the per-user stamp of the book and type is missing or older than a day.
     static bool needRefresh(qint64 bookId, int type);
@@ -68,6 +70,9 @@ public:
     // when refused.
     QCoro::Task<std::optional<Category>> changeLevel(qint64 cateId, qint64 newParentId) const;
     QCoro::Task<std::optional<Category>> moveSubCategory(qint64 cateId, qint64 newParentId) const;
+
+    // Counts this presenter's local writes of categories.
+    static const LocalWrites& localWrites();
 
 private:
     // Writes the moved category of an answer and announces it; none when refused.

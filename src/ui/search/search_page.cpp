@@ -287,11 +287,12 @@ void SearchPage::buildContent() {
 QWidget* SearchPage::buildSearchHeader() {
     auto* box = new Holder(QStringLiteral("searchFieldBox"));
     const QString hint = UserApiConfigs::isTagEnabled() ? S::of().search_input_hint_tags() : S::of().bill_search_hint();
-    auto* field = new SearchWidgetInList({.hint = hint,
-                                          .margin = QMargins(0, metrics::space::s, 0, 0),
-                                          .controller = _keyword,
-                                          .onSearch = [this](const QString&) { loadFromLocal(); },
-                                          .searchOnChange = true});
+    auto* field = new SearchWidgetInList(
+        {.hint = hint,
+         .margin = QMargins(BillItemDelegate::kCardInset, metrics::space::s, BillItemDelegate::kCardInset, 0),
+         .controller = _keyword,
+         .onSearch = [this](const QString&) { loadFromLocal(); },
+         .searchOnChange = true});
     box->put(field);
     _field = field;
     _fieldBox = box;

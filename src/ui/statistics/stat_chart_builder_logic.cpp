@@ -17,27 +17,34 @@ namespace stat_chart_builder_logic {
 
 using namespace stat_chart;
 
-// Each local calendar day of a period.
-QList<QDate> daysOf(const DateFilter& filter, const BookConfig* config) {
-    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, config);
-    QList<QDate> out;
-    if (range.size() < 2) return out;
-    const QDate last = date_utils::fromSeconds(range[1]).date();
-    for (QDate d = date_utils::fromSeconds(range[0]).date(); d.isValid() && d <= last; d = d.addDays(1))
-        out.append(d);
-    return out;
-}
+// The local calendar days of a period (each by its first second) and the first day row of each.
+struct DaySlots {
+    QList<qint64> starts;
+    QList<const DayStat*> rows; // null for a day without a row
+};
 
-// The first day row of each local date.
-QHash<qint64, const DayStat*> daysByDate(const TimeRows& rows) {
-    QHash<qint64, const DayStat*> out;
-    if (!rows) return out;
-    for (const auto& r : *rows) {
-        const auto* d = dynamic_cast<const DayStat*>(r.get());
-        if (!d || d->isAverage) continue;
-        const qint64 key = date_utils::fromSeconds(d->time).date().toJulianDay();
-        if (!out.contains(key)) out.insert(key, d);
+DaySlots daySlots(const DateFilter& filter, const BookConfig* config, const TimeRows& rows) {
+    DaySlots out;
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, config);
+    if (range.size() < 2) return out;
+    const QDate first = date_utils::fromSeconds(range[0]).date();
+    const QDate last = date_utils::fromSeconds(range[1]).date();
+    if (!first.isValid() || !last.isValid() || last < first) return out;
+    // The day after the last one bounds the last day.
+    QList<qint64> bounds = date_utils::startsOfDays(first, last.addDays(1));
+    const qsizetype days = bounds.size() - 1;
+    if (days <= 0) return out;
+    out.rows.fill(nullptr, days);
+    if (rows) {
+        for (const auto& r : *rows) {
+            const auto* d = dynamic_cast<const DayStat*>(r.get());
+            if (!d || d->isAverage) continue;
+            const qsizetype i = std::upper_bound(bounds.cbegin(), bounds.cend(), d->time) - bounds.cbegin() - 1;
+            if (i >= 0 && i < days && !out.rows[i]) out.rows[i] = d;
+        }
     }
+    bounds.removeLast();
+    out.starts = std::move(bounds);
     return out;
 }
 
@@ -101,11 +108,12 @@ BarModel buildDailyBar(const DateFilter& filter, const BookConfig* config, const
     m.maximum = Decimal::add(maximum, m.step);
     m.minimum = minimum;
     m.interval = (m.maximum - m.minimum) / 5;
-    const QHash<qint64, const DayStat*> byDate = daysByDate(days);
+    const DaySlots dayList = daySlots(filter, config, days);
     const StatSet none;
-    for (const QDate& day : daysOf(filter, config)) {
-        const DayStat* d = byDate.value(day.toJulianDay());
-        m.points.append(pointsAt(double(date_utils::startOfDate(day)), seriesValues(d ? d->statSet : none, series)));
+    m.points.reserve(dayList.starts.size());
+    for (qsizetype i = 0; i < dayList.starts.size(); ++i) {
+        const DayStat* d = dayList.rows[i];
+        m.points.append(pointsAt(double(dayList.starts[i]), seriesValues(d ? d->statSet : none, series)));
     }
     return m;
 }
@@ -332,14 +340,14 @@ LineModel buildDailyLine(const DateFilter& filter, const BookConfig* config, con
     m.maximum = maximum;
     m.minimum = minimum;
     m.interval = (maximum - minimum) / 5;
-    const QHash<qint64, const DayStat*> byDate = daysByDate(days);
+    const DaySlots dayList = daySlots(filter, config, days);
     const StatSet none;
     const int count = series == -1 ? 2 : 1;
     m.lines.resize(count);
-    for (const QDate& day : daysOf(filter, config)) {
-        const DayStat* d = byDate.value(day.toJulianDay());
+    for (qsizetype i = 0; i < dayList.starts.size(); ++i) {
+        const DayStat* d = dayList.rows[i];
         const QList<double> v = seriesValues(d ? d->statSet : none, series);
-        const double x = double(date_utils::startOfDate(day));
+        const double x = double(dayList.starts[i]);
         for (int i = 0; i < count; ++i)
             m.lines[i].append({x, v.value(i)});
     }

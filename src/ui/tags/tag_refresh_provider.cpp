@@ -1,5 +1,7 @@
 #include "ui/tags/tag_refresh_provider.h"
 
+#include "core/local_writes.h"
+
 namespace tag_refresh {
 
 namespace tag_refresh_provider_impl {
@@ -30,16 +32,16 @@ void bump(AutoDisposeProvider<Counter>& provider) {
 }
 
 namespace tag_refresh_provider_impl {
-quint64& writeCount() {
-    static quint64 n = 0;
-    return n;
+LocalWrites& writes() {
+    static LocalWrites w;
+    return w;
 }
 } // namespace tag_refresh_provider_impl
 
-quint64 localWrites() { return tag_refresh_provider_impl::writeCount(); }
+const LocalWrites& localWrites() { return tag_refresh_provider_impl::writes(); }
 
 void refreshAll() {
-    ++tag_refresh_provider_impl::writeCount();
+    tag_refresh_provider_impl::writes().count();
     bump(refreshTagListProvider());
     bump(refreshArchiveTagProvider());
     bump(refreshTagsSelectProvider());

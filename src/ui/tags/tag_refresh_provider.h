@@ -2,6 +2,8 @@
 
 #include "core/state/state.h"
 
+class LocalWrites;
+
 // The three counters through which tag screens tell each other to reload. Each lives while a
 // screen watches it; a bump adds 1, and a watcher reloads on every change.
 namespace tag_refresh {
@@ -17,8 +19,8 @@ void bump(AutoDisposeProvider<Counter>& provider);
 // Bumps the tag list, the archived list and the chooser, in this order. Callers call it after a
 // local write of tags, so it also counts those writes.
 void refreshAll();
-// How many times refreshAll ran: a full list fetched across a change of this number predates a
-// local write and must not replace the stored tags.
-quint64 localWrites();
+// Counts every refreshAll: a full list fetched across one predates a local write and must not
+// replace the stored tags.
+const LocalWrites& localWrites();
 
 } // namespace tag_refresh

@@ -91,9 +91,11 @@ QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap) {
 }
 
 QLabel* elidedLabel(const QString& text, const TextFormat& f) {
-    auto* l = new ElidedLabel(text);
+    auto* l = new ElidedLabel;
     l->setTextFormat(Qt::PlainText);
+    // The font first, so the text is measured once, in the font it is shown in.
     bindText(l, f);
+    l->setFullText(text);
     return l;
 }
 

@@ -11,12 +11,17 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 
 void ElidedLabel::setFullText(const QString& text) {
     _full = text;
+    _fullWidth = -1;
     setAccessibleName(text);
     refit();
     updateGeometry();
 }
 
-int ElidedLabel::fullWidth() const { return fontMetrics().horizontalAdvance(_full); }
+int ElidedLabel::fullWidth() const {
+    // Shaping is the dear part of a label: the refit and both size hints share one measure.
+    if (_fullWidth < 0) _fullWidth = _full.isEmpty() ? 0 : fontMetrics().horizontalAdvance(_full);
+    return _fullWidth;
+}
 
 QSize ElidedLabel::sizeHint() const {
     const QMargins m = contentsMargins();
@@ -38,6 +43,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
 void ElidedLabel::changeEvent(QEvent* e) {
     QLabel::changeEvent(e);
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        _fullWidth = -1;
         refit();
         updateGeometry();
     }

@@ -25,4 +25,5 @@ protected:
 private:
     void refit();
     QString _full;
+    mutable int _fullWidth = -1;
 };

@@ -162,6 +162,51 @@ TEST_F(BaoxiaoTest, AnAnswerWithoutItsResultCountsAsDoneAndSyncs) {
     unlisten(events::billOnSyncSuccess, token);
 }
 
+// Once the server answered, the reimbursement is made: a device that could not store it says
+// so, counts it as done and leaves the rest to the sync.
+TEST_F(BaoxiaoTest, AReimbursementNotStoredHereSaysSoAndSyncs) {
+    struct Case {
+        const char* name;
+        const char* refusedTable; // a trigger refuses every insert there
+        const char* answer;       // raw answer of the server, else its own
+        bool stored;
+    };
+    const Case cases[] = {
+        {"stored", nullptr, nullptr, true},
+        {"bills refused", "user_bill", nullptr, false},
+        {"account refused", "user_asset", nullptr, false},
+        {"unreadable answer", nullptr, R"({"ec":200,"em":""})", false},
+    };
+    BxPresenterImpl p;
+    qint64 id = 7001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bill a = putSpend(++id, 30, 1000);
+        const double before = balance(41);
+        events.clear();
+        testsupport::services().calls.clear();
+        if (c.answer) session->server().failNext({.path = "baoxiao/baoxiao", .rawBody = c.answer});
+        if (c.refusedTable)
+            db().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                     "'refused'); END")
+                          .arg(QLatin1String(c.refusedTable)));
+        EXPECT_TRUE(bxRun(p.doBaoxiao({{a.id, a}}, {.account = cash, .time = 1700000000, .amount = 30})));
+        if (c.refusedTable) db().exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(c.refusedTable)));
+
+        QStringList toasts;
+        for (const QString& call : testsupport::services().calls)
+            if (call.startsWith(QStringLiteral("toast:"))) toasts << call.mid(6);
+        EXPECT_EQ(toasts, c.stored ? QStringList{} : QStringList{S::of().baoxiao_done_stored_later()});
+        EXPECT_EQ(events, (QStringList{"asset", "main", "baoxiao"})) << "done either way";
+        if (c.refusedTable) {
+            EXPECT_FALSE(stored(a.id)->hasBaoxiaoedCompat()) << "nothing of the answer half-stored";
+            EXPECT_DOUBLE_EQ(balance(41), before);
+        }
+        testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
+        dataSyncerV2().resetForTest();
+    }
+}
+
 TEST_F(BaoxiaoTest, AFailedCallStoresNothing) {
     const Bill a = putSpend(7001, 30, 1000);
     session->server().failNext({.path = "baoxiao/baoxiao", .ec = 500, .em = "no"});

@@ -207,7 +207,7 @@ TEST_F(EntryTest, AServerAnswerKeepsATappedCategoryAndIsNotReportedAsATap) {
     const Category a = cat(1, {a1});
     const Category b = cat(2);
     const Category c = cat(3);
-    enum class Tap { None, Parent, Sub };
+    enum class Tap { None, Parent, Sub, Notifier };
     const struct {
         const char* name;
         Tap tap;
@@ -219,6 +219,8 @@ TEST_F(EntryTest, AServerAnswerKeepsATappedCategoryAndIsNotReportedAsATap) {
         {"a tapped parent stays", Tap::Parent, {b, a}, 1, false},
         {"a tapped sub-category stays", Tap::Sub, {b, a}, 11, false},
         {"a tapped category that is gone gives way", Tap::Parent, {b, c}, 2, true},
+        {"a category set through the notifier stays", Tap::Notifier, {c, b}, 2, false},
+        {"a category set through the notifier that is gone gives way", Tap::Notifier, {c, a}, 3, true},
     };
     for (const auto& t : cases) {
         QList<std::pair<qint64, bool>> picks;
@@ -238,7 +240,8 @@ TEST_F(EntryTest, AServerAnswerKeepsATappedCategoryAndIsNotReportedAsATap) {
         ASSERT_EQ(picks, (QList<std::pair<qint64, bool>>{{1, false}})) << t.name;
         if (t.tap == Tap::Parent) logic.onClickParent(a, 0, 0);
         if (t.tap == Tap::Sub) logic.onClickSub(a1);
-        if (t.tap != Tap::None) {
+        if (t.tap == Tap::Notifier) chooseCategoryProvider().get(0)->select(b);
+        if (t.tap == Tap::Parent || t.tap == Tap::Sub) {
             EXPECT_TRUE(picks.last().second) << t.name;
         }
         const qsizetype before = picks.size();

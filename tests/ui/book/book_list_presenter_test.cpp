@@ -1,6 +1,8 @@
 #include "book_fixture.h"
 #include "core/kv.h"
+#include "core/local_writes.h"
 #include "core/time_gates.h"
+#include "support/test_env.h"
 #include "ui/book/book_list_presenter.h"
 
 namespace book_list_presenter_test {
@@ -23,6 +25,27 @@ QStringList namesOf(const QList<Book>& books) {
 }
 
 constexpr qint64 kStart = 1'800'000'000'000;
+
+// Loads the shown books while `writes` books are written here, one while each of the first
+// `writes` lists is on its way (each held 200 ms).
+std::optional<QList<Book>> loadCrossingWrites(testsupport::StandinSession& st, BookListPresenterImpl& p,
+                                              const QString& uid, int writes) {
+    st.server().clearRequests();
+    st.server().failNext({.path = "book/list", .delayMs = 200, .times = writes});
+    std::optional<QList<Book>> got;
+    auto load = [&]() -> QCoro::Task<void> { got = co_await p.loadFromAPI(1); };
+    QCoro::Task<void> running = load();
+    for (int i = 1; i <= writes; ++i) {
+        EXPECT_TRUE(testenv::waitUntil([&] { return st.server().arrivedCount("book/list") == i; }));
+        Book made(700 + i, uid);
+        made.name = QStringLiteral("Made here %1").arg(i);
+        made.visible = 1;
+        BookDao().insertOrReplace(made);
+        BookListPresenterImpl::localWrites().count();
+    }
+    QCoro::waitFor(std::move(running));
+    return got;
+}
 
 } // namespace book_list_presenter_test
 
@@ -108,6 +131,36 @@ TEST_F(BookTest, TheRefreshGivesLocalRowsThenTheServersSortedListAsFinal) {
     EXPECT_EQ(view.got.size(), 3);
     EXPECT_TRUE(view.got[2].final);
     EXPECT_EQ(requestsTo("book/list"), 1);
+}
+
+// A list asked for before a book was written here does not hold it: it is asked for again, and
+// never stored over the write.
+TEST_F(BookTest, AListThatCrossesALocalWriteIsAskedForAgain) {
+    Clock::setFixedMs(kStart);
+    signIn();
+    newServerBook("Trip");
+    RecordingView view;
+    BookListPresenterImpl p(&view);
+    const auto got = loadCrossingWrites(standin, p, uid, 1);
+    EXPECT_EQ(standin.server().arrivedCount("book/list"), 2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(namesOf(*got), (QStringList{"Initial Book", "Trip"}));
+    ASSERT_EQ(view.got.size(), 1);
+    EXPECT_EQ(namesOf(*view.got[0].list), namesOf(*got));
+}
+
+TEST_F(BookTest, AListThatKeepsCrossingLocalWritesIsNeverStored) {
+    signIn();
+    newServerBook("Trip");
+    RecordingView view;
+    BookListPresenterImpl p(&view);
+    const auto got = loadCrossingWrites(standin, p, uid, 3);
+    EXPECT_EQ(standin.server().arrivedCount("book/list"), 3) << "three tries, then the stored books are kept";
+    EXPECT_FALSE(got);
+    ASSERT_EQ(view.got.size(), 1);
+    EXPECT_FALSE(view.got[0].list);
+    EXPECT_EQ(namesOf(BookListPresenterImpl::loadFromDB(1)),
+              (QStringList{"Made here 1", "Made here 2", "Made here 3"}));
 }
 
 TEST_F(BookTest, AViewGoneBeforeTheAnswerIsNotCalled) {

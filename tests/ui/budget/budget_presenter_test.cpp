@@ -5,6 +5,7 @@
 #include "core/network/api/category_api.h"
 #include "database/user_log_dao.h"
 #include "standin_store.h"
+#include "support/test_env.h"
 #include "ui/budget/budget_manage_presenter.h"
 
 #include <nlohmann/json.hpp>
@@ -197,6 +198,27 @@ TEST_F(BudgetServerTest, SwitchingToTheYearDropsTheEditsAndLateMayAnswersOnlySto
     EXPECT_FALSE(logic.hasUnsavedChanges());
     EXPECT_FALSE(logic.saving());
     EXPECT_DOUBLE_EQ(totalOf(BudgetSetV2(may2024()).refresh(localOf(may2024()))), 600) << "May's saved rows are stored";
+}
+
+// A list asked for before this device's save stored its rows would put the older rows back.
+TEST_F(BudgetServerTest, AListOnItsWayWhileASaveIsStoredIsAskedAgainAndKeepsTheSave) {
+    signInAtStandin(standin);
+    putOnServer(may2024(), {serverTotal(may2024(), 900)});
+    FakeBudgetPage page;
+    BudgetManageLogic logic(&page, may2024());
+    logic.onGetData(may2024(), BudgetSetV2(may2024()), true, false);
+    logic.inputTotal("600");
+
+    standin.server().clearRequests();
+    standin.server().failNext({.path = "budget/list", .delayMs = 400});
+    QCoro::Task<void> lateList = logic.refreshFromServer();
+    ASSERT_TRUE(testenv::waitUntil([&] { return standin.server().arrivedCount("budget/list") == 1; }));
+    run(logic.startSave());
+    run(std::move(lateList));
+
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 2) << "the list that crossed the save is asked again";
+    EXPECT_DOUBLE_EQ(totalOf(BudgetSetV2(may2024()).refresh(localOf(may2024()))), 600);
+    EXPECT_DOUBLE_EQ(logic.totalLimit(), 600);
 }
 
 TEST_F(BudgetServerTest, MembersShareABooksBudgetsWhileTheBuiltInBookStaysPerUser) {

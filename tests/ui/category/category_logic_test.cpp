@@ -3,6 +3,7 @@
 #include "core/server_host_config.h"
 #include "core/session.h"
 #include "generated/s.h"
+#include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_submit_logic.h"
 #include "ui/category/category_view_logic.h"
@@ -219,6 +220,8 @@ TEST(CategoryForm, TitlesNamesAndIconTaps) {
 }
 
 TEST(CategoryForm, MultipleModeSelectionAndQuestion) {
+    // A settings store of its own: another test of the process may have marked the tips seen.
+    const testenv::ScopedDataDir dir;
     Session::setUserIdForTest("u1");
     CategorySubmitLogic form({.bookId = 3, .type = 0});
     form.setName("Kept");

@@ -10,6 +10,7 @@
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "standin_store.h"
+#include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/manage_presenter.h"
 
@@ -74,6 +75,23 @@ struct Heard {
     }
 };
 
+// Refreshes the spend tree while the local rows `removed` are deleted here, one while each of
+// the first removed.size() trees is on its way (each held 200 ms).
+QList<QList<Category>> refreshCrossingRemovals(testsupport::StandinSession& st, ManagePresenter& p,
+                                               const QList<qint64>& removed) {
+    st.server().clearRequests();
+    st.server().failNext({.path = "category/listv2", .delayMs = 200, .times = int(removed.size())});
+    QList<QList<Category>> shown;
+    auto refresh = [&]() -> QCoro::Task<void> { shown = co_await p.refresh(-1, 0); };
+    QCoro::Task<void> running = refresh();
+    for (int i = 0; i < removed.size(); ++i) {
+        EXPECT_TRUE(testenv::waitUntil([&] { return st.server().arrivedCount("category/listv2") == i + 1; }));
+        p.removeLocally(removed[i], -1, std::nullopt);
+    }
+    QCoro::waitFor(std::move(running));
+    return shown;
+}
+
 } // namespace category_presenter_test
 
 using namespace category_presenter_test;
@@ -122,6 +140,32 @@ TEST_F(CategoryTest, RefreshReplacesOnlyTheTypesThatCameBack) {
     EXPECT_EQ(treeNames(p.loadList(-1, 1)), QStringList{"Kept income"});
     EXPECT_FALSE(ManagePresenter::needRefresh(-1, 1)) << "both stamps are written";
     EXPECT_TRUE(testsupport::services().calls.contains("shortcuts.bookChanged"));
+}
+
+// A tree asked for before a local write may undo it: it is asked for again, and never stored
+// over the write.
+TEST_F(CategoryTest, ATreeThatCrossesALocalWriteIsAskedForAgain) {
+    signIn();
+    ManagePresenter p;
+    const QStringList server = treeNames(run(p.refresh(-1, 0))[0]);
+    p.saveList({cate(900, "Deleted meanwhile", 0, -1, uid)}, 0, false);
+    const auto result = refreshCrossingRemovals(standin, p, {900});
+    EXPECT_EQ(arrived("category/listv2"), 2);
+    EXPECT_EQ(treeNames(result[0]), server);
+    EXPECT_EQ(treeNames(p.loadList(-1, 0)), server);
+}
+
+TEST_F(CategoryTest, ATreeThatKeepsCrossingLocalWritesIsNeverStored) {
+    signIn();
+    ManagePresenter p;
+    run(p.refresh(-1, 0));
+    p.saveList({cate(901, "Only here", 0, -1, uid), cate(910, "a", 0, -1, uid), cate(911, "b", 0, -1, uid),
+                cate(912, "c", 0, -1, uid)},
+               0, false);
+    const auto result = refreshCrossingRemovals(standin, p, {910, 911, 912});
+    EXPECT_EQ(arrived("category/listv2"), 3) << "three tries, then the stored rows are kept";
+    EXPECT_TRUE(result[0].isEmpty() && result[1].isEmpty());
+    EXPECT_TRUE(CategoryDao().findById(901)) << "no tree older than the writes replaced the rows";
 }
 
 TEST_F(CategoryTest, AnEmptyAnswerChangesNoRowButWritesTheStamp) {
@@ -423,13 +467,14 @@ TEST_F(CategoryTest, AReplacementInAnotherBookTakesTheCallersBillsThere) {
     const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
     standin::putBill(standin.server().store(), uid.toStdString(), serverBill("801", uid, -1, shopping));
     putLocalBill(801, uid, -1, shopping, Bill::Synced);
-    putLocalBill(802, uid, -1, shopping, Bill::Changed); // not pushed yet
+    putLocalBill(802, uid, -1, shopping, Bill::Changed);     // not pushed yet
+    putLocalBill(803, uid, bookId, shopping, Bill::Changed); // already in that book
     EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood, bookId)));
     const auto moved = standin::findBill(standin.server().store(), "801");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->bill["cateid"], tripFood);
     EXPECT_EQ(moved->bookId, bookId);
-    for (qint64 id : {801, 802}) {
+    for (qint64 id : {801, 802, 803}) {
         const auto local = BillDao().findById(id);
         ASSERT_TRUE(local);
         EXPECT_EQ(local->cateid, tripFood) << id;

@@ -2,15 +2,20 @@
 
 #include "bean/asset.h"
 #include "database/asset_dao.h"
+#include "database/tag_dao.h"
 #include "generated/s.h"
+#include "support/test_env.h"
 #include "ui/asset/choose_asset_sheet_logic.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/kit_fixture.h"
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/widget/filter_date_period_button.h"
+#include "ui/tags/common/tag_select_list_tile.h"
+#include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/tag/tag_widget.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 #include "ui/widget/timepicker/number_wheel.h"
@@ -150,6 +155,10 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
+        UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
+        TagDao().saveAll({tag(QStringLiteral("t1"), QStringLiteral("Trip")),
+                          tag(QStringLiteral("t2"), QStringLiteral("Lunch")),
+                          tag(QStringLiteral("t3"), QStringLiteral("Gift"))});
         QList<Asset> assets;
         for (const auto& [id, name] : {std::pair<qint64, QString>{1, "Cash"}, {2, "Bank"}, {3, "Card"}}) {
             Asset a(QStringLiteral("u1"));
@@ -161,7 +170,7 @@ protected:
         AssetDao().saveAll(assets);
         functions::recordExpire(QString::fromLatin1(ChooseAssetSheetLogic::kRefreshGate)); // read just now
         win = std::make_unique<KitWindow>(1200, 700);
-        panel = new MoreFilterPanel([](const search_page_logic::MoreFilterValues&) {});
+        panel = new MoreFilterPanel([this](const search_page_logic::MoreFilterValues& v) { handed << v; });
         auto* l = new QVBoxLayout(win->root);
         l->addWidget(panel);
         KitWindow::settle();
@@ -185,6 +194,7 @@ protected:
 
     std::unique_ptr<KitWindow> win;
     MoreFilterPanel* panel = nullptr;
+    QList<search_page_logic::MoreFilterValues> handed;
 };
 
 TEST_F(MorePanelPickers, TheAccountsRowPicksSeveralAccountsOnConfirm) {
@@ -210,6 +220,43 @@ TEST_F(MorePanelPickers, TheAccountsRowPicksSeveralAccountsOnConfirm) {
     ASSERT_TRUE(panel->logic().assets());
     EXPECT_EQ(panel->logic().assets()->ids(), (QSet<qint64>{1, 3}));
     EXPECT_EQ(panel->logic().assetsText(), QStringLiteral("Assets(2)"));
+}
+
+// The tags row opens the tag chooser; the tags ticked there show on the row at once and reach
+// the page with the panel's Confirm.
+TEST_F(MorePanelPickers, TheTagsRowPicksTagsThatThePanelHandsOverOnConfirm) {
+    ASSERT_TRUE(panel->tagsRow());
+    QTest::mouseClick(panel->tagsRow(), Qt::LeftButton);
+    BillTagsSelectWidget* chooser = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        chooser = win->window->findChild<BillTagsSelectWidget*>();
+        return chooser && !chooser->groupBlocks().isEmpty();
+    }));
+    EXPECT_EQ(win->nav->depth(), 1);
+    for (const QString& name : {QStringLiteral("Trip"), QStringLiteral("Gift")}) {
+        TagWidget* chip = nullptr;
+        for (TagGroupForSelectWidget* g : chooser->groupBlocks())
+            for (TagWidget* t : g->chips())
+                if (t->tag().name == name) chip = t;
+        ASSERT_TRUE(chip) << name.toStdString();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        settle();
+    }
+    QStringList onRow;
+    for (const Tag& t : panel->tagsRow()->tags())
+        onRow << t.id;
+    std::sort(onRow.begin(), onRow.end());
+    EXPECT_EQ(onRow, (QStringList{QStringLiteral("t1"), QStringLiteral("t3")}));
+    EXPECT_TRUE(handed.isEmpty());
+    QWidget* save = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (save = shown(S::of().common_save())) != nullptr; }));
+    QTest::mouseClick(save, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(win->nav->depth(), 0);
+    panel->confirm();
+    ASSERT_EQ(handed.size(), 1);
+    ASSERT_TRUE(handed.last().tags);
+    EXPECT_EQ(handed.last().tags->getTagIds(), (QSet<QString>{QStringLiteral("t1"), QStringLiteral("t3")}));
 }
 
 } // namespace filter_panel_pickers_test

@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 #include "ui/base/base.h"
 #include "ui/bill/batch/bill_batch_provider.h"
+#include "ui/bill/bill_item.h"
 #include "ui/kit_fixture.h"
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
@@ -18,6 +19,7 @@
 #include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -82,6 +84,32 @@ TEST_F(SearchPageTest, OpensOnEveryBillOfTheCurrentBookWithItsSummary) {
     EXPECT_EQ(page->booksButton()->text(), BookManager::instance().currentBook().name.value_or("Books"));
     EXPECT_FALSE(page->moreButton()->tinted());
     EXPECT_FALSE(page->loadingView()->isVisible());
+}
+
+// The search box spans the bill cards under it, not the whole list, at both widths.
+TEST_F(SearchPageTest, TheSearchBoxLinesUpWithTheBillCards) {
+    for (const QSize size : {QSize(1200, 700), QSize(390, 800)}) {
+        KitWindow w(size.width(), size.height());
+        SearchPage* page = open(w);
+        RefreshListView* list = page->list();
+        int billRow = -1;
+        for (int r = 0; r < page->model()->rowCount() && billRow < 0; ++r)
+            if (!page->model()->rowAt(r)->isGroup()) billRow = r;
+        ASSERT_GE(billRow, 0);
+        QWidget* viewport = list->listView()->viewport();
+        // The list hands its rows the width inside its padding; the delegate insets the card.
+        const QRect row = list->rowRect(list->options().headerCount + billRow)
+                              .marginsRemoved(list->options().padding.value_or(QMargins()));
+        const QRect card = row.adjusted(BillItemDelegate::kCardInset, 0, -BillItemDelegate::kCardInset, 0);
+        const QPoint cardLeft = viewport->mapTo(w.window.get(), card.topLeft());
+        const QPoint cardRight = viewport->mapTo(w.window.get(), card.topRight());
+        auto* box = page->searchField()->findChild<QWidget*>(QStringLiteral("searchBox"));
+        ASSERT_TRUE(box);
+        const QPoint boxLeft = box->mapTo(w.window.get(), QPoint(0, 0));
+        const QPoint boxRight = box->mapTo(w.window.get(), QPoint(box->width() - 1, 0));
+        EXPECT_EQ(boxLeft.x(), cardLeft.x()) << size.width();
+        EXPECT_EQ(boxRight.x(), cardRight.x()) << size.width();
+    }
 }
 
 TEST_F(SearchPageTest, SignedOutThereIsNoBooksButton) {

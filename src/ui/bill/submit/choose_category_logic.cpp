@@ -73,7 +73,10 @@ void ChooseCategoryLogic::reloadLocal() {
 
 void ChooseCategoryLogic::onRefreshed(const QList<Category>& list) {
     if (list.isEmpty()) return;
-    if (!(_tapped && _holds(list, chosen()))) _setSelectedCategory(list);
+    // A choice this grid did not make itself (set through the notifier) counts like a tap.
+    const std::optional<Category> c = chosen();
+    const bool chosenElsewhere = c && c->id != _ownPick;
+    if (!((_tapped || chosenElsewhere) && _holds(list, c))) _setSelectedCategory(list);
     _refreshList(list);
 }
 
@@ -102,6 +105,7 @@ void ChooseCategoryLogic::_setSelectedCategory(const QList<Category>& list) {
             for (const Category& s : list[i].subList.value_or(QList<Category>{}))
                 if (!pick && s.id == _args.initCategoryId) pick = s;
     }
+    _ownPick = pick ? pick->id : std::nullopt;
     _notifier->select(pick);
     if (_args.onSelected) _args.onSelected(pick, false);
 }

@@ -58,7 +58,7 @@ public:
     // A category event of this type: the local list again, the choice unchanged.
     void reloadLocal();
     // A list that arrived from the server (an empty one changes nothing). A category the user
-    // tapped stays chosen while the new list still holds it.
+    // tapped, or one set through the notifier, stays chosen while the new list still holds it.
     void onRefreshed(const QList<Category>& list);
 
     void onClickParent(const Category& parent, int row, int column);
@@ -95,7 +95,8 @@ private:
     Args _args;
     qint64 _bookId = -1;
     bool _read = false;
-    bool _tapped = false; // the user chose since the first show of this book
+    bool _tapped = false;           // the user chose since the first show of this book
+    std::optional<qint64> _ownPick; // the id of the category the grid chose by itself last
     QList<Category> _list;
     std::optional<OpenedCategoryNode> _node;
     int _refreshing = 0;

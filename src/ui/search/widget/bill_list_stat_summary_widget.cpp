@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
+#include "ui/bill/bill_item.h"
 #include "ui/search/widget/bill_list_stat_summary_logic.h"
 #include "ui/statistics/widget/stat_top_items_cell_widget.h"
 #include "ui/theme/app_theme.h"
@@ -28,7 +29,7 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
         return;
     }
     _topMargin = o.withTopMargin ? metrics::space::m : 0;
-    const int inner = kSideInset + metrics::space::m;
+    const int inner = BillItemDelegate::kCardInset + metrics::space::m;
     col->setContentsMargins(inner, _topMargin + metrics::space::xs, inner, metrics::space::s);
     col->setSpacing(metrics::space::xs);
 
@@ -77,5 +78,6 @@ void BillListStatSummaryWidget::paintEvent(QPaintEvent*) {
     if (!_shown) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    buildCardBg(this).paint(p, QRectF(rect().adjusted(kSideInset, _topMargin, -kSideInset, 0)));
+    buildCardBg(this).paint(
+        p, QRectF(rect().adjusted(BillItemDelegate::kCardInset, _topMargin, -BillItemDelegate::kCardInset, 0)));
 }

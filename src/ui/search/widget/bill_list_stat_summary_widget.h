@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/theme/metrics.h"
-
 #include <QtWidgets/QWidget>
 #include <functional>
 
@@ -29,9 +27,6 @@ public:
         QString sortIcon = QStringLiteral("arrow_downward"); // a glyph name
         bool withTopMargin = false;
     };
-    // The card sits as far in as the bill cards of the list below it.
-    static constexpr int kSideInset = metrics::space::m;
-
     explicit BillListStatSummaryWidget(Options o, QWidget* parent = nullptr);
 
     bool shown() const { return _shown; }

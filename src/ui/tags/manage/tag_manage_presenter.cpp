@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/kv.h"
+#include "core/local_writes.h"
 #include "core/network/api/tag_api.h"
 #include "core/time_gates.h"
 #include "database/tag_dao.h"
@@ -69,20 +70,14 @@ namespace tag_list_loader {
 QCoro::Task<std::optional<QList<TagGroup>>> fetch(qint64 lastTime, bool silent) {
     const QString uid = AccountManager::instance().getLoginUserId();
     // A tag written here while the list was on its way may be missing from it; storing that list
-    // would drop the tag. Ask again, and give up rather than store a list older than a write.
-    constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        const quint64 writesBefore = tag_refresh::localWrites();
-        const APIResult result = co_await TagAPI().listAll(uid, lastTime, silent);
-        if (!result.isSuccess()) co_return std::nullopt;
-        if (tag_refresh::localWrites() != writesBefore) {
-            if (attempt == kAttempts) co_return std::nullopt;
-            lastTime = 0;
-            continue;
-        }
-        functions::recordExpire(QString::fromLatin1(gates::tags.key));
-        co_return result.dataAs<QList<TagGroup>>().value_or(QList<TagGroup>());
-    }
+    // would drop the tag. Ask again for the whole list, and never store one older than a write.
+    const local_writes::Ask ask = [uid, lastTime, silent](int attempt) {
+        return TagAPI().listAll(uid, attempt == 1 ? lastTime : 0, silent);
+    };
+    const std::optional<APIResult> result = co_await local_writes::askUncrossed(tag_refresh::localWrites(), ask);
+    if (!result || !result->isSuccess()) co_return std::nullopt;
+    functions::recordExpire(QString::fromLatin1(gates::tags.key));
+    co_return result->dataAs<QList<TagGroup>>().value_or(QList<TagGroup>());
 }
 
 void store(const QList<TagGroup>& groups) {

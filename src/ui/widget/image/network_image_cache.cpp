@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -95,8 +96,24 @@ NetworkImageCache::~NetworkImageCache() {
     }
 }
 
+namespace network_image_cache_impl {
+NetworkImageCache*& instanceSlot() {
+    static NetworkImageCache* c = nullptr;
+    return c;
+}
+} // namespace network_image_cache_impl
+
 NetworkImageCache& NetworkImageCache::instance() {
-    static NetworkImageCache* c = new NetworkImageCache;
+    NetworkImageCache*& c = instanceSlot();
+    if (!c) {
+        c = new NetworkImageCache;
+        // Downloads end, and the shared network manager with its thread goes, before the
+        // application object: a download still running would outlive the parts of Qt it uses.
+        qAddPostRoutine([] {
+            delete std::exchange(instanceSlot(), nullptr);
+            ::SharedHttpClient::drop();
+        });
+    }
     return *c;
 }
 
