@@ -228,3 +228,34 @@ TEST(SyncPullPageTest, ReadsRecordsAndPagingValues) {
     empty["deletes"] = Json::array();
     EXPECT_FALSE(SyncPullPage::fromJson(empty).result.deletes); // kept only when not empty
 }
+
+// The stand-in hands each stored bill out as written with "status":1 set, whatever the stored
+// text holds: no status, a status of its own, a nested "status" key, or the word in a remark.
+TEST_F(BillPullTest, PagesCarryEachStoredBillWithStatusOneAndNothingElseChanged) {
+    Json withOwnStatus = serverBill(602, "own status");
+    withOwnStatus["status"] = 0;
+    Json nested = serverBill(603, "nested");
+    nested["extra"] = {{"status", 5}, {"list", Json::array({1, 2})}};
+    Json withoutStatus = serverBill(605, "no status");
+    withoutStatus.erase("status");
+    const std::vector<Json> bills{serverBill(601, "plain"), withOwnStatus, nested,
+                                  serverBill(604, QStringLiteral("say \"status\":0 and \\u00e9 \u00e9")),
+                                  withoutStatus};
+    server->putBillsAs(uid.toStdString(), bills);
+
+    EXPECT_EQ(pull(), PullResult::success(5));
+
+    const auto pulls = requestsTo("syncv2/pull");
+    ASSERT_EQ(pulls.size(), 1u);
+    const std::string& answer = pulls[0].response;
+    const Json changes = Json::parse(answer)["data"]["changes"];
+    ASSERT_EQ(changes.size(), bills.size());
+    for (size_t i = 0; i < bills.size(); ++i) {
+        Json expected = bills[i];
+        expected["status"] = 1;
+        EXPECT_EQ(changes[i], expected) << i;                            // same members in the same order
+        EXPECT_NE(answer.find(expected.dump()), std::string::npos) << i; // and no key twice
+    }
+    EXPECT_EQ(changes[2]["extra"]["status"], 5);
+    EXPECT_EQ(localLive().size(), bills.size());
+}

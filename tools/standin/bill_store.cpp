@@ -20,7 +20,7 @@ long long jsonInteger(const Json& v, long long def = 0) {
     return def;
 }
 
-StoredBill fromRow(const Json& row) {
+StoredBill fromRow(Json& row, bool parseBody = true) {
     StoredBill b;
     b.id = row["id"].get<std::string>();
     b.ownerId = row["userid"].get<std::string>();
@@ -29,6 +29,10 @@ StoredBill fromRow(const Json& row) {
     b.updateTime = row["updatetime"].get<long long>();
     b.version = row["version"].get<long long>();
     b.deleted = row["deleted"].get<long long>() != 0;
+    if (!parseBody) {
+        b.body = std::move(row["body"].get_ref<std::string&>());
+        return b;
+    }
     b.bill = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in bill");
     if (b.bill.is_discarded()) b.bill = Json::object();
     return b;
@@ -100,8 +104,10 @@ std::vector<StoredBill> listBills(Store& s, const BillQuery& q) {
         params.emplace_back(q.limit);
     }
     std::vector<StoredBill> out;
-    for (const Json& row : s.query(sql, params))
-        out.push_back(fromRow(row));
+    Json rows = s.query(sql, params);
+    out.reserve(rows.size());
+    for (Json& row : rows)
+        out.push_back(fromRow(row, q.parseBodies));
     return out;
 }
 
@@ -109,7 +115,7 @@ std::vector<StoredBill> listBillsOfOwner(Store& s, const std::string& ownerId) {
     std::lock_guard lock(s.mutex());
     ensureBillSchema(s);
     std::vector<StoredBill> out;
-    for (const Json& row : s.query("SELECT * FROM bills WHERE userid=? AND deleted=0 ORDER BY version", {ownerId}))
+    for (Json& row : s.query("SELECT * FROM bills WHERE userid=? AND deleted=0 ORDER BY version", {ownerId}))
         out.push_back(fromRow(row));
     return out;
 }

@@ -26,6 +26,9 @@ struct StoredBill {
     long long version = 0;
     bool deleted = false;
     Json bill; // the bill as last written ({} for a tombstone written without one)
+    // The bill's stored JSON text instead, when read with BillQuery::parseBodies off (bill is
+    // then null).
+    std::string body;
 };
 
 void ensureBillSchema(Store& store);
@@ -53,6 +56,7 @@ struct BillQuery {
     long long upToVersion = LLONG_MAX;
     bool withDeleted = false;
     int limit = -1; // -1: all
+    bool parseBodies = true;
 };
 std::vector<StoredBill> listBills(Store& store, const BillQuery& query);
 

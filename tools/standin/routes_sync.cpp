@@ -86,10 +86,80 @@ long long lastVersionOf(const Json& lasttimes, long long bookId) {
     return std::max(0LL, integerOf(*it).value_or(0));
 }
 
-Json pulledBill(StoredBill&& b) {
-    Json bill = b.bill.is_object() ? std::move(b.bill) : Json::object();
+// The index just past the string token that opens at t[i] ('"'), or npos when it never closes.
+size_t stringEnd(std::string_view t, size_t i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') {
+            ++i;
+        } else if (t[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the value of a top-level member of a compact JSON object text starts and ends, or
+// std::string::npos for both when the object has no such member; none when the text is not
+// compact JSON this scan follows (whitespace, or not an object).
+std::optional<std::pair<size_t, size_t>> memberValue(std::string_view text, std::string_view key) {
+    constexpr size_t kNone = std::string_view::npos;
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}') return std::nullopt;
+    if (text.size() == 2) return std::pair{kNone, kNone};
+    size_t i = 1;
+    while (true) {
+        if (text[i] != '"') return std::nullopt;
+        const size_t keyEnd = stringEnd(text, i);
+        if (keyEnd == kNone || keyEnd >= text.size() || text[keyEnd] != ':') return std::nullopt;
+        const std::string_view name = text.substr(i + 1, keyEnd - i - 2);
+        const size_t valueStart = keyEnd + 1;
+        size_t j = valueStart;
+        int depth = 0;
+        for (; j < text.size(); ++j) {
+            const char ch = text[j];
+            if (ch == '"') {
+                j = stringEnd(text, j);
+                if (j == kNone) return std::nullopt;
+                --j;
+            } else if (ch == '{' || ch == '[') {
+                ++depth;
+            } else if (ch == '}' || ch == ']') {
+                if (depth == 0) break;
+                --depth;
+            } else if (ch == ',' && depth == 0) {
+                break;
+            } else if (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r') {
+                return std::nullopt;
+            }
+        }
+        if (j >= text.size() || j == valueStart) return std::nullopt;
+        if (name == key) return std::pair{valueStart, j};
+        if (text[j] == '}') return j + 1 == text.size() ? std::optional(std::pair{kNone, kNone}) : std::nullopt;
+        i = j + 1;
+    }
+}
+
+// Appends the bill as a pull hands it out: its stored text with "status" set to 1. The stored
+// text is the compact form putBill writes, so the value is put in its place (or the member added
+// last) without parsing the bill again; that gives the text parsing, setting the member and
+// writing it out would give.
+void appendPulledBill(std::string& out, const StoredBill& b) {
+    const std::string& body = b.body;
+    if (const auto at = memberValue(body, "status")) {
+        if (at->first != std::string::npos) {
+            out.append(body, 0, at->first);
+            out += '1';
+            out.append(body, at->second);
+        } else {
+            out.append(body, 0, body.size() - 1);
+            if (body.size() > 2) out += ',';
+            out += "\"status\":1}";
+        }
+        return;
+    }
+    Json bill = json_input::parse(body, "stand-in bill");
+    if (!bill.is_object()) bill = Json::object();
     bill["status"] = 1;
-    return bill;
+    out += bill.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Reply pull(Call& c, Store& s) {
@@ -117,7 +187,8 @@ Reply pull(Call& c, Store& s) {
 
     const int pageSize = pullPageSize(s);
     int room = pageSize;
-    Json changes = Json::array();
+    std::string changes = "[";
+    size_t changeCount = 0;
     Json deletes = Json::array();
     Json newTimes = Json::object();
     Json data = Json::object();
@@ -129,7 +200,8 @@ Reply pull(Call& c, Store& s) {
                                                      .afterVersion = since,
                                                      .upToVersion = mark,
                                                      .withDeleted = true,
-                                                     .limit = room + 1});
+                                                     .limit = room + 1,
+                                                     .parseBodies = false});
         const size_t take = std::min(rows.size(), size_t(room));
         long long lastSent = since;
         for (size_t i = 0; i < take; ++i) {
@@ -137,7 +209,8 @@ Reply pull(Call& c, Store& s) {
             if (rows[i].deleted) {
                 deletes.push_back(integerOf(Json(rows[i].id)).value_or(0));
             } else {
-                changes.push_back(pulledBill(std::move(rows[i])));
+                if (changeCount++ > 0) changes += ',';
+                appendPulledBill(changes, rows[i]);
             }
         }
         room -= int(take);
@@ -167,23 +240,14 @@ Reply pull(Call& c, Store& s) {
             break;
         }
     }
-    data["count"] = changes.size() + deletes.size();
-    data["changes"] = std::move(changes);
+    changes += ']';
+    data["count"] = changeCount + deletes.size();
+    data["changes"] = nullptr; // its place; the bills' texts go there as they stand
     data["deletes"] = std::move(deletes);
     if (!newTimes.empty()) data["lasttimes"] = std::move(newTimes);
-    return Reply::ok(std::move(data));
-}
-
-// The index just past the string token that opens at t[i] ('"'), or npos when it never closes.
-size_t stringEnd(std::string_view t, size_t i) {
-    for (++i; i < t.size(); ++i) {
-        if (t[i] == '\\') {
-            ++i;
-        } else if (t[i] == '"') {
-            return i + 1;
-        }
-    }
-    return std::string_view::npos;
+    Reply reply = Reply::ok();
+    reply.dataText = dumpWithText(data, "changes", changes);
+    return reply;
 }
 
 // Where the string value of "bills" / "changelist" lies in the text of "v" (the token with its

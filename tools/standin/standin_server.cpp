@@ -121,6 +121,10 @@ std::string envelope(Reply r) {
     Json j = Json::object();
     j["ec"] = r.ec;
     j["em"] = std::move(r.em);
+    if (!r.dataText.empty()) {
+        j["data"] = nullptr;
+        return dumpWithText(j, "data", r.dataText);
+    }
     j["data"] = std::move(r.data);
     // Texts that are not UTF-8 (a path, a field) are replaced, never an exception.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -181,6 +185,22 @@ struct RouteEntry {
 } // namespace standin_server_impl
 
 using namespace standin_server_impl;
+
+std::string dumpWithText(const Json& object, const std::string& key, std::string_view text) {
+    const auto compact = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    std::string out = "{";
+    for (const auto& [name, value] : object.items()) {
+        if (out.size() > 1) out += ',';
+        out += compact(Json(name));
+        out += ':';
+        if (name == key)
+            out += text;
+        else
+            out += compact(value);
+    }
+    out += '}';
+    return out;
+}
 
 // ---- RecordedRequest / Call ----
 
@@ -700,7 +720,10 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         if (failure->nestedCode) {
             reply.em = Json{{"code", *failure->nestedCode}, {"msg", failure->nestedMsg}}.dump();
         }
-        if (reply.ec != 200) reply.data = Json::object();
+        if (reply.ec != 200) {
+            reply.data = Json::object();
+            reply.dataText.clear();
+        }
     }
     finish(200, envelope(std::move(reply)), "application/json");
 }

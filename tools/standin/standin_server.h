@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,10 +62,16 @@ struct Reply {
     int ec = 200;
     std::string em;
     Json data = Json::object();
+    // When not empty: the data object already written out as JSON text, sent in place of data.
+    std::string dataText;
 
     static Reply ok(Json data = Json::object()) { return Reply{200, {}, std::move(data)}; }
     static Reply error(int ec, std::string em) { return Reply{ec, std::move(em), Json::object()}; }
 };
+
+// The object written out compactly (texts that are not UTF-8 replaced), with the value of its
+// member `key` taken as it stands from `text`, already JSON.
+std::string dumpWithText(const Json& object, const std::string& key, std::string_view text);
 
 using Route = std::function<Reply(Call&, Store&)>;
 
