@@ -59,6 +59,12 @@ protected:
         putSpend(8002, 45.5, at(11, 20));
         putSpend(8003, 12, at(12, 2));
     }
+    // The manager over the upgraded file with the months' bills.
+    BxManagePage* openWithMonths(KitWindow& w) {
+        upgrade();
+        putMonths();
+        return open(w);
+    }
     BxManagePage* open(KitWindow& w) {
         gotoPage(w.root, new BxManagePage(0));
         KitWindow::settle();
@@ -109,10 +115,8 @@ TEST_F(BaoxiaoScreens, ListsOnlySynchronisedBillsByFilter) {
 }
 
 TEST_F(BaoxiaoScreens, MonthCheckBoxesSelectionAndPanel) {
-    upgrade();
-    putMonths();
     KitWindow w(1200, 700);
-    BxManagePage* page = open(w);
+    BxManagePage* page = openWithMonths(w);
     ASSERT_TRUE(page);
     BxManageLogic& logic = page->logic();
     const AbsBillGroup* nov = group(page, 1);
@@ -217,10 +221,8 @@ TEST_F(BaoxiaoScreens, ReimburseThenCancelMovesTheAccountAndTheRows) {
 }
 
 TEST_F(BaoxiaoScreens, TheRemarkTakesSeveralLinesAndWaitsOutEveryPicker) {
-    upgrade();
-    putMonths();
     KitWindow w(1200, 700);
-    BxManagePage* page = open(w);
+    BxManagePage* page = openWithMonths(w);
     ASSERT_TRUE(page);
     page->logic().toggleGroupSelect(*group(page, 0), true);
     KitWindow::settle();
@@ -258,10 +260,8 @@ TEST_F(BaoxiaoScreens, TheRemarkTakesSeveralLinesAndWaitsOutEveryPicker) {
 }
 
 TEST_F(BaoxiaoScreens, TheSearchOptionShowsWhetherSubcategoriesAreIncluded) {
-    upgrade();
-    putMonths();
     KitWindow w(1200, 700);
-    BxManagePage* page = open(w);
+    BxManagePage* page = openWithMonths(w);
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->searchOption());
     EXPECT_TRUE(page->logic().includeSubCategories());
