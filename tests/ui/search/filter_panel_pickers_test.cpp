@@ -233,6 +233,13 @@ TEST_F(MorePanelPickers, TheTagsRowPicksTagsThatThePanelHandsOverOnConfirm) {
         return chooser && !chooser->groupBlocks().isEmpty();
     }));
     EXPECT_EQ(win->nav->depth(), 1);
+    // The chooser slides in from the edge: a click aimed at a chip while it moves can land on the
+    // barrier beside it and close it.
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const QPoint before = chooser->mapTo(win->window.get(), QPoint());
+        QTest::qWait(50);
+        return before == chooser->mapTo(win->window.get(), QPoint());
+    }));
     for (const QString& name : {QStringLiteral("Trip"), QStringLiteral("Gift")}) {
         TagWidget* chip = nullptr;
         for (TagGroupForSelectWidget* g : chooser->groupBlocks())
