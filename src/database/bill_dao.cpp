@@ -487,8 +487,13 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
         zdb::Statement count = db().prepare(countSql);
         count.bindAll(whereArgs);
         if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
-        if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     }
+    return _queryBills(wheres, whereArgs, options, expected);
+}
+
+QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& options,
+                                 qsizetype expected) const {
+    if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     return bill_dao_impl::readBills(db(), billSelectSql(_table, wheres, options), whereArgs, expected,
                                     [this](const zdb::Row& row) { return parseFromDB(row); });
 }
@@ -1119,12 +1124,30 @@ std::optional<QSet<QString>> BillDao::_searchTags(const QString& userId, const Q
     return ids;
 }
 
+namespace bill_dao_impl {
+
+// Tests of a row's extra that SQLite answers without the bill reader: each is true only where the
+// reader, too, takes the bill as reimbursed (or as not), or refuses the row; other rows go on to
+// the reader's own test. "baoxiaoed" counts only as a number (the reader takes true as 0).
+const char* const kSurelyReimbursed =
+    "(CASE WHEN json_valid(extra) THEN coalesce((json_type(extra,'$.baoxiaoed') IN ('integer','real') AND "
+    "json_extract(extra,'$.baoxiaoed')=1) OR (json_type(extra,'$.bxs')='object' AND "
+    "json_extract(extra,'$.bxs')<>'{}'),0) ELSE 0 END)";
+const char* const kSurelyNotReimbursed =
+    "(extra IS NULL OR CASE WHEN json_valid(extra) THEN coalesce(coalesce(json_extract(extra,'$.baoxiaoed'),0)=0 AND "
+    "(coalesce(json_type(extra,'$.bxs'),'null')='null' OR json_extract(extra,'$.bxs') IN ('{}','[]')),0) ELSE 0 END)";
+
+} // namespace bill_dao_impl
+
 QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
                                  const std::optional<QString>& keyword, bool includeSubCategories) const {
     // Only reimbursable spends are listed; their records and refunds come by id with the links.
     // "+time" keeps SQLite on the (bookid, type) index and sorts the few rows it finds.
-    const QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?"), qs("type=?"), qs("status=?")};
+    QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?"), qs("type=?"), qs("status=?")};
     const QVariantList args{userId, QString(), bookId, int(Bill::BaoXiao), 1};
+    // Rows the state filter would drop are left in SQLite, unread.
+    if (type == BXFilterType::Not) wheres << qs("NOT ") + QLatin1String(kSurelyReimbursed);
+    if (type == BXFilterType::OnlyHas) wheres << qs("NOT ") + QLatin1String(kSurelyNotReimbursed);
     const QString kw = keyword.value_or(QString());
     const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories);
     const BillFilter filter = [=](Bill& b) {
@@ -1133,8 +1156,18 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
         if (type == BXFilterType::Not && b.hasBaoxiaoedCompat()) return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
-    return _listBills(wheres, args, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, true,
-                      {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not, .filterFirst = true});
+    // The list is reserved for the book's reimbursable spends, counted on the (bookid, type) index.
+    qsizetype expected = 0;
+    zdb::Statement count = db().prepare(qs("SELECT COUNT(*) FROM user_bill WHERE bookid=? AND type=?"));
+    count.bindAll({bookId, int(Bill::BaoXiao)});
+    if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
+    QElapsedTimer timer;
+    timer.start();
+    QList<Bill> bills = _queryBills(
+        wheres, args, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, expected);
+    _assemble(bills, true, {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not, .filterFirst = true});
+    qCDebug(lcDb).noquote() << "bills: reimbursable spends gave" << bills.size() << "in" << timer.elapsed() << "ms";
+    return bills;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -533,3 +533,60 @@ TEST_F(BillDaoTest, ReimbursementListsKeepTheirRowsAndLinks) {
         }
     }
 }
+
+TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
+    // The stored text of a reimbursable spend's extra, and the list that shows it ("" for none:
+    // the reader refuses the row).
+    struct Case {
+        const char* extra; // nullptr: SQL NULL
+        const char* list;
+    };
+    const Case cases[] = {
+        {nullptr, "Not"},
+        {"null", "Not"},
+        {"[1,2]", ""},
+        {"{}", "Not"},
+        {"{\"baoxiaoed\":0}", "Not"},
+        {"{\"baoxiaoed\":1}", "OnlyHas"},
+        {"{\"baoxiaoed\":1.0}", "OnlyHas"},
+        {"{\"baoxiaoed\":1.5}", "OnlyHas"},
+        {"{\"baoxiaoed\":\"1\"}", "OnlyHas"},
+        {"{\"baoxiaoed\":\"0\"}", "Not"},
+        {"{\"baoxiaoed\":true}", "Not"},
+        {"{\"baoxiaoed\":0.5}", "Not"},
+        {"{\"bxs\":{}}", "Not"},
+        {"{\"bxs\":[]}", "Not"},
+        {"{\"bxs\":null}", "Not"},
+        {"{\"bxs\":{\"10\":5}}", "OnlyHas"},
+        {"{\"baoxiaoed\":0,\"bxs\":{\"10\":5.5,\"11\":1}}", "OnlyHas"},
+        {"{\"bxs\":{\"10\":{\"a\":1}}}", ""},
+        {"{\"bxs\":[5]}", ""},
+        {"{\"bxs\":\"{}\"}", ""},
+        {"{\"transfee\":{},\"baoxiaoed\":1}", ""},
+        {"{\"baoxiaoed\":1", ""},
+    };
+    QList<Bill> bills;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        bills << make({.id = 100 + i, .time = 1000 - i, .status = 1, .type = Bill::BaoXiao});
+    dao.saveAll(bills);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        db().execute("UPDATE user_bill SET extra=? WHERE id=?",
+                     {cases[i].extra ? QVariant(QString::fromUtf8(cases[i].extra)) : QVariant(), 100 + i});
+
+    QList<qint64> notReimbursed, reimbursed;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        if (QLatin1String(cases[i].list) == QLatin1String("Not")) notReimbursed << 100 + i;
+        if (QLatin1String(cases[i].list) == QLatin1String("OnlyHas")) reimbursed << 100 + i;
+    }
+    EXPECT_EQ(ids(dao.loadBaoxiao("u1", -1, BXFilterType::Not, std::nullopt, false)), notReimbursed);
+    EXPECT_EQ(ids(dao.loadBaoxiao("u1", -1, BXFilterType::OnlyHas, std::nullopt, false)), reimbursed);
+    QList<qint64> all;
+    for (const Bill& b : dao.loadBaoxiao("u1", -1, BXFilterType::All, std::nullopt, false)) {
+        all << b.id;
+        EXPECT_EQ(b.hasBaoxiaoedCompat(), reimbursed.contains(b.id)) << b.id;
+    }
+    std::sort(all.begin(), all.end());
+    QList<qint64> both = notReimbursed + reimbursed;
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(all, both);
+}
