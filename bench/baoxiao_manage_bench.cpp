@@ -1,6 +1,7 @@
 // The reimbursement manager over the "realbx" file of bench_bill_files.h (book -1): opening the
 // page on "UnReimb" to its first painted window, switching to "All", and a keyword refresh.
 #include "core/kv.h"
+#include "database/bill_dao.h"
 #include "ui/baoxiao/baoxiao_manage_logic.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/baoxiao/bx_presenter.h"
@@ -84,8 +85,21 @@ void BM_BxManageKeyword(benchmark::State& state) {
     state.counters["rows"] = win.rows();
 }
 
+// The opening's read alone: the book's spends not yet reimbursed, with their refunds.
+void BM_BxReadUnReimb(benchmark::State& state) {
+    openFile();
+    qsizetype bills = 0;
+    for (auto _ : state) {
+        const QList<Bill> list = BillDao().loadBaoxiao(kUser, -1, BXFilterType::Not, std::nullopt, false);
+        bills = list.size();
+        benchmark::DoNotOptimize(list.constData());
+    }
+    state.counters["bills"] = double(bills);
+}
+
 BENCHMARK(BM_BxManageOpenUnReimb)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BxManageAll)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BxManageKeyword)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BxReadUnReimb)->Unit(benchmark::kMillisecond);
 
 } // namespace baoxiao_manage_bench

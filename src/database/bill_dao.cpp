@@ -451,22 +451,90 @@ using namespace bill_dao_impl;
 
 namespace bill_dao_impl {
 
+// Where a read sorts its bills itself, newest first by (time, packid, id): each kept row's key and
+// place, taken from the statement's own columns. `sortable` turns false at a row whose time or
+// packid is of a kind only SQLite ranks (not an integer, or a NULL time).
+struct NewestFirstKeys {
+    struct Key {
+        qint64 time;
+        bool packNull;
+        qint64 pack;
+        qint64 id;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    bool sortable = true;
+    int timeCol = -1;
+    int packCol = -1;
+    int idCol = -1;
+
+    void columnsOf(sqlite3_stmt* st) {
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const std::string_view name = sqlite3_column_name(st, i);
+            if (name == "time") timeCol = i;
+            if (name == "packid") packCol = i;
+            if (name == "id") idCol = i;
+        }
+        sortable = timeCol >= 0 && packCol >= 0 && idCol >= 0;
+    }
+    void add(sqlite3_stmt* st, qsizetype at) {
+        if (!sortable) return;
+        const int packType = sqlite3_column_type(st, packCol);
+        if (sqlite3_column_type(st, timeCol) != SQLITE_INTEGER || sqlite3_column_type(st, idCol) != SQLITE_INTEGER ||
+            (packType != SQLITE_INTEGER && packType != SQLITE_NULL)) {
+            sortable = false;
+            return;
+        }
+        keys.push_back({sqlite3_column_int64(st, timeCol), packType == SQLITE_NULL, sqlite3_column_int64(st, packCol),
+                        sqlite3_column_int64(st, idCol), at});
+    }
+    // "ORDER BY time DESC, packid DESC, id DESC": a NULL packid comes after every number.
+    void sort(QList<Bill>& bills) {
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.time != b.time) return a.time > b.time;
+            if (a.packNull != b.packNull) return b.packNull;
+            if (a.pack != b.pack) return a.pack > b.pack;
+            return a.id > b.id;
+        });
+        // The order applied in place, one cycle at a time: place i takes the bill at keys[i].at.
+        std::vector<bool> placed(keys.size(), false);
+        for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
+            if (placed[i] || keys[i].at == i) continue;
+            Bill first = std::move(bills[i]);
+            qsizetype to = i;
+            while (keys[to].at != i) {
+                bills[to] = std::move(bills[keys[to].at]);
+                placed[to] = true;
+                to = keys[to].at;
+            }
+            bills[to] = std::move(first);
+            placed[to] = true;
+        }
+    }
+};
+
 // The bills of a statement, each row read straight into its place (parse: rows the fast reader
-// gives up on).
+// gives up on; keys: filled for a read that sorts its bills itself).
 QList<Bill> readBills(zdb::Database& db, const QString& sql, const QVariantList& args, qsizetype expected,
-                      const std::function<std::optional<Bill>(const zdb::Row&)>& parse) {
+                      const std::function<std::optional<Bill>(const zdb::Row&)>& parse,
+                      NewestFirstKeys* keys = nullptr) {
     zdb::Statement st = db.prepare(sql);
     st.bindAll(args);
     QList<Bill> bills;
     bills.reserve(expected);
     BillRowReader reader(st.handle());
+    if (keys) keys->columnsOf(st.handle());
     while (st.step()) {
         Bill& b = bills.emplaceBack();
-        if (reader.read(b)) continue;
-        if (std::optional<Bill> parsed = parse(st.row()))
-            b = std::move(*parsed);
-        else
-            bills.removeLast();
+        if (!reader.read(b)) {
+            if (std::optional<Bill> parsed = parse(st.row())) {
+                b = std::move(*parsed);
+            } else {
+                bills.removeLast();
+                continue;
+            }
+        }
+        if (keys) keys->add(st.handle(), bills.size() - 1);
     }
     return bills;
 }
@@ -487,13 +555,8 @@ QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& 
         zdb::Statement count = db().prepare(countSql);
         count.bindAll(whereArgs);
         if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
+        if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     }
-    return _queryBills(wheres, whereArgs, options, expected);
-}
-
-QList<Bill> BillDao::_queryBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& options,
-                                 qsizetype expected) const {
-    if (options.limit) expected = std::min<qsizetype>(expected, std::max(0, *options.limit));
     return bill_dao_impl::readBills(db(), billSelectSql(_table, wheres, options), whereArgs, expected,
                                     [this](const zdb::Row& row) { return parseFromDB(row); });
 }
@@ -1128,21 +1191,24 @@ namespace bill_dao_impl {
 
 // Tests of a row's extra that SQLite answers without the bill reader: each is true only where the
 // reader, too, takes the bill as reimbursed (or as not), or refuses the row; other rows go on to
-// the reader's own test. "baoxiaoed" counts only as a number (the reader takes true as 0).
+// the reader's own test. "baoxiaoed" counts only as a number (the reader takes true as 0). A text
+// test first spares the JSON functions the rows they cannot match (such rows stay for the reader).
 const char* const kSurelyReimbursed =
-    "(CASE WHEN json_valid(extra) THEN coalesce((json_type(extra,'$.baoxiaoed') IN ('integer','real') AND "
+    "(coalesce(instr(extra,'\"bxs\":{\"')>0 OR instr(extra,'\"baoxiaoed\":1')>0,0) AND "
+    "CASE WHEN json_valid(extra) THEN coalesce((json_type(extra,'$.baoxiaoed') IN ('integer','real') AND "
     "json_extract(extra,'$.baoxiaoed')=1) OR (json_type(extra,'$.bxs')='object' AND "
     "json_extract(extra,'$.bxs')<>'{}'),0) ELSE 0 END)";
 const char* const kSurelyNotReimbursed =
-    "(extra IS NULL OR CASE WHEN json_valid(extra) THEN coalesce(coalesce(json_extract(extra,'$.baoxiaoed'),0)=0 AND "
-    "(coalesce(json_type(extra,'$.bxs'),'null')='null' OR json_extract(extra,'$.bxs') IN ('{}','[]')),0) ELSE 0 END)";
+    "(extra IS NULL OR (instr(extra,'\"bxs\":{\"')=0 AND CASE WHEN json_valid(extra) THEN "
+    "coalesce(coalesce(json_extract(extra,'$.baoxiaoed'),0)=0 AND (coalesce(json_type(extra,'$.bxs'),'null')='null' "
+    "OR json_extract(extra,'$.bxs') IN ('{}','[]')),0) ELSE 0 END))";
 
 } // namespace bill_dao_impl
 
 QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
                                  const std::optional<QString>& keyword, bool includeSubCategories) const {
     // Only reimbursable spends are listed; their records and refunds come by id with the links.
-    // "+time" keeps SQLite on the (bookid, type) index and sorts the few rows it finds.
+    // SQLite finds them on the (bookid, type) index; they are sorted here, by key, not as whole rows.
     QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?"), qs("type=?"), qs("status=?")};
     const QVariantList args{userId, QString(), bookId, int(Bill::BaoXiao), 1};
     // Rows the state filter would drop are left in SQLite, unread.
@@ -1156,15 +1222,26 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
         if (type == BXFilterType::Not && b.hasBaoxiaoedCompat()) return false;
         return kw.isEmpty() || !keywordTest || keywordTest(b);
     };
+    QElapsedTimer timer;
+    timer.start();
     // The list is reserved for the book's reimbursable spends, counted on the (bookid, type) index.
     qsizetype expected = 0;
     zdb::Statement count = db().prepare(qs("SELECT COUNT(*) FROM user_bill WHERE bookid=? AND type=?"));
     count.bindAll({bookId, int(Bill::BaoXiao)});
     if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
-    QElapsedTimer timer;
-    timer.start();
-    QList<Bill> bills = _queryBills(
-        wheres, args, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}, expected);
+    const auto parse = [this](const zdb::Row& row) { return parseFromDB(row); };
+    NewestFirstKeys keys;
+    QList<Bill> bills =
+        readBills(db(), billSelectSql(_table, wheres, {.whereEquals = false}), args, expected, parse, &keys);
+    if (keys.sortable) {
+        keys.sort(bills);
+    } else {
+        bills = QList<Bill>();
+        bills = readBills(
+            db(),
+            billSelectSql(_table, wheres, {.whereEquals = false, .orderText = qs("+time DESC, packid DESC, id DESC")}),
+            args, expected, parse);
+    }
     _assemble(bills, true, {.filter = filter, .loadSubBaoxiaoBills = type != BXFilterType::Not, .filterFirst = true});
     qCDebug(lcDb).noquote() << "bills: reimbursable spends gave" << bills.size() << "in" << timer.elapsed() << "ms";
     return bills;

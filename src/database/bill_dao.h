@@ -179,10 +179,6 @@ public:
     // The bills of a SELECT of every column of user_bill, read column by column (rows that are no
     // bill are skipped), without categories or linked bills.
     QList<Bill> _queryBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& options) const;
-    // The same with the list reserved for `expected` bills (at least as many as the rows, from a
-    // cheap count of the caller) instead of a count of its own.
-    QList<Bill> _queryBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& options,
-                            qsizetype expected) const;
     // _queryBills, then the assembly of _listFromDB.
     QList<Bill> _listBills(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
                            bool withCategory, const AssembleOptions& options) const;

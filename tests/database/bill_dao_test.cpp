@@ -534,6 +534,42 @@ TEST_F(BillDaoTest, ReimbursementListsKeepTheirRowsAndLinks) {
     }
 }
 
+TEST_F(BillDaoTest, ReimbursableSpendsComeNewestFirstAsSQLiteOrdersThem) {
+    // Equal times ranked by pack (a NULL pack last) and id.
+    struct Row {
+        qint64 id;
+        qint64 time;
+        std::optional<qint64> pack;
+    };
+    const Row rows[] = {{1, 500, std::nullopt}, {2, 500, -1}, {3, 500, -5}, {4, 500, 7}, {5, 500, 7},
+                        {6, 900, -1},           {7, 100, 3}};
+    QList<Bill> bills;
+    for (const Row& r : rows)
+        bills << make({.id = r.id, .time = r.time, .status = 1, .type = Bill::BaoXiao});
+    dao.saveAll(bills);
+    for (const Row& r : rows)
+        db().execute("UPDATE user_bill SET packid=? WHERE id=?", {r.pack ? QVariant(*r.pack) : QVariant(), r.id});
+    const auto sqliteOrder = [this] {
+        QList<qint64> out;
+        for (const auto& r :
+             db().query("SELECT id FROM user_bill WHERE type=5 ORDER BY time DESC, packid DESC, id DESC"))
+            out << r["id"].get<qint64>();
+        return out;
+    };
+    const QList<qint64> expected{6, 5, 4, 2, 3, 1, 7};
+    ASSERT_EQ(sqliteOrder(), expected);
+    for (BXFilterType type : {BXFilterType::Not, BXFilterType::All})
+        EXPECT_EQ(ids(dao.loadBaoxiao("u1", -1, type, std::nullopt, false)), expected);
+
+    // A time the reader takes from a blob, which SQLite ranks above every number.
+    db().execute("UPDATE user_bill SET time=CAST('150' AS BLOB) WHERE id=7");
+    const QList<Bill> list = dao.loadBaoxiao("u1", -1, BXFilterType::Not, std::nullopt, false);
+    EXPECT_EQ(ids(list), sqliteOrder());
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list.first().id, 7);
+    EXPECT_EQ(list.first().time, 150);
+}
+
 TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
     // The stored text of a reimbursable spend's extra, and the list that shows it ("" for none:
     // the reader refuses the row).
@@ -558,6 +594,8 @@ TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
         {"{\"bxs\":[]}", "Not"},
         {"{\"bxs\":null}", "Not"},
         {"{\"bxs\":{\"10\":5}}", "OnlyHas"},
+        {"{ \"bxs\": {\"10\": 5}, \"baoxiaoed\": 0 }", "OnlyHas"},
+        {"{ \"baoxiaoed\" : 1 }", "OnlyHas"},
         {"{\"baoxiaoed\":0,\"bxs\":{\"10\":5.5,\"11\":1}}", "OnlyHas"},
         {"{\"bxs\":{\"10\":{\"a\":1}}}", ""},
         {"{\"bxs\":[5]}", ""},
