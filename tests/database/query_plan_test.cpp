@@ -2,14 +2,40 @@
 
 #include "database/bill_dao.h"
 
+namespace query_plan_test_impl {
+
+Bill billOfU1(qint64 id) {
+    Bill b;
+    b.id = id;
+    b.userid = "u1";
+    b.time = 100;
+    return b;
+}
+
+// The query plans of the statements that sum book -1 over [0, 1000].
+QStringList statisticSumPlans(zdb::Database& db) {
+    QStringList statements;
+    db.setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
+    });
+    BillDao().statByTime("u1", {-1}, 0, 1000);
+    db.setTrace({});
+    QStringList plans;
+    for (const QString& sql : statements) {
+        for (const auto& row : db.query("EXPLAIN QUERY PLAN " + sql))
+            plans << QString::fromStdString(row["detail"].get<std::string>());
+    }
+    return plans;
+}
+
+} // namespace query_plan_test_impl
+
+using namespace query_plan_test_impl;
+
 // The bill lists that run over every bill of a book reach their rows through indexes.
 TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
     BillDao dao;
-    Bill b;
-    b.id = 1;
-    b.userid = "u1";
-    b.time = 100;
-    dao.saveAll({b});
+    dao.saveAll({billOfU1(1)});
 
     QStringList statements;
     db().setTrace([&](const QString& sql) {
@@ -83,17 +109,7 @@ TEST_F(DbTest, WaitingBillsAreReadInTheirIndexOrder) {
 TEST_F(DbTest, StatisticSumsReadOnlyTheirIndexes) {
     BillDao dao;
     dao.saveAll({});
-    QStringList statements;
-    db().setTrace([&](const QString& sql) {
-        if (sql.contains("FROM \"user_bill\"")) statements << sql;
-    });
-    dao.statByTime("u1", {-1}, 0, 1000);
-    db().setTrace({});
-    QStringList plans;
-    for (const QString& sql : statements) {
-        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
-            plans << QString::fromStdString(row["detail"].get<std::string>());
-    }
+    const QStringList plans = statisticSumPlans(db());
     EXPECT_TRUE(plans.contains("SEARCH user_bill USING COVERING INDEX idx_bill_plain_sum (bookid=? AND time>? AND "
                                "time<?)"))
         << plans.join("\n").toStdString();
@@ -203,18 +219,13 @@ TEST_F(DbTest, ReimbursementListsReadThroughTheTypeIndex) {
 // writes bill rows builds a temporary table, which would cost its setting up for every row.
 TEST_F(DbTest, BillWritesBuildNoTemporaryTablePerRow) {
     BillDao dao;
-    Bill b;
-    b.id = 1;
-    b.userid = "u1";
-    b.time = 100;
     QStringList writes;
     db().setTrace([&](const QString& sql) {
         if (sql.startsWith("INSERT") && sql.contains("user_bill")) writes << sql;
     });
-    dao.saveAll({b});
-    b.id = 2;
+    dao.saveAll({billOfU1(1)});
     SyncResultPull page;
-    page.changes = {b};
+    page.changes = {billOfU1(2)};
     dao.savePullResult(page);
     db().setTrace({});
     ASSERT_FALSE(writes.isEmpty());
@@ -245,18 +256,10 @@ TEST_F(DbTest, StatisticIndexesOfAnOlderConditionAreMadeAgain) {
             db().query("SELECT sql FROM sqlite_master WHERE name=?", {name}).first()["sql"].get<std::string>());
         EXPECT_TRUE(sql.contains(BillDao::plainBillCondition())) << name;
     }
-    QStringList statements;
-    db().setTrace([&](const QString& sql) {
-        if (sql.contains("FROM \"user_bill\"")) statements << sql;
-    });
-    dao.statByTime("u1", {-1}, 0, 1000);
-    db().setTrace({});
-    QStringList plans;
-    for (const QString& sql : statements) {
-        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
-            plans << QString::fromStdString(row["detail"].get<std::string>());
-    }
+    const QStringList plans = statisticSumPlans(db());
     EXPECT_TRUE(plans.contains("SEARCH user_bill USING COVERING INDEX idx_bill_plain_sum (bookid=? AND time>? AND "
                                "time<?)"))
+        << plans.join("\n").toStdString();
+    EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_rest_time (bookid=? AND time>? AND time<?)"))
         << plans.join("\n").toStdString();
 }
