@@ -30,6 +30,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+constexpr std::chrono::milliseconds kLetTheRequestOut{2};
+
 QCoro::Task<void> defaultPause(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
 
 } // namespace data_sync_pull_impl
@@ -80,9 +82,10 @@ QCoro::Task<PullResult> DataSyncPullImpl::doSync(SyncRun run) {
                 if (_running) {
                     inFlight.emplace(SyncApi::pull(run.userId, page.params.bookid, lasttimes, page.params.pageoffset,
                                                    page.params.pagesign));
-                    // The network layer starts a request from the event loop: one turn lets it go
-                    // out before the store below holds the thread.
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    // The network thread asks this thread for the request's body once it has
+                    // connected; a moment's wait lets the request out before the store below
+                    // holds the thread.
+                    co_await QCoro::sleepFor(kLetTheRequestOut);
                 }
             }
         }
