@@ -2,7 +2,8 @@
 // pauses) into an empty database and into one of 100,000 bills, a push of 10,000 waiting bills,
 // storing one page and a run with nothing new, and the push's control: its requests to a bare
 // loopback server. Memory counters as in bench_memory.h, each case's peak taken after the shared
-// fixture is built; cpu_share is the process's CPU time over the wall time of the timed part.
+// fixture is built; cpu_share is the process's CPU time over the wall time of the timed part; a
+// first pull also counts the log's automatic checkpoints it runs and their time.
 #include "bean/user.h"
 #include "bench_memory.h"
 #include "core/account_manager.h"
@@ -32,6 +33,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <memory>
@@ -190,13 +192,38 @@ private:
     double _wallMs = 0, _cpuMs = 0, _ranMs = 0, _runqMs = 0;
 };
 
+// The log's automatic checkpoints as SQLite runs them (a passive one once a commit leaves the log
+// at 1,000 pages or more), counted and timed.
+struct Checkpoints {
+    int count = 0;
+    double ms = 0;
+
+    void watch(zdb::Database& db) {
+        sqlite3_wal_hook(
+            db.handle(),
+            [](void* self, sqlite3* handle, const char* name, int pages) -> int {
+                if (pages < 1000) return SQLITE_OK;
+                QElapsedTimer t;
+                t.start();
+                sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                auto* c = static_cast<Checkpoints*>(self);
+                ++c->count;
+                c->ms += double(t.nsecsElapsed()) / 1e6;
+                return SQLITE_OK;
+            },
+            this);
+    }
+};
+
 void firstPull(benchmark::State& state, bool intoFixture) {
     World& w = world();
     bench_memory::CasePeak peak(state); // from here: the fixture built by world() does not count
     CpuShare cpu(state);
+    Checkpoints checkpoints;
     for (auto _ : state) {
         state.PauseTiming();
         w.freshFolder(intoFixture);
+        checkpoints.watch(DBProvider::db().database());
         auto s = World::syncer();
         state.ResumeTiming();
         cpu.begin();
@@ -204,6 +231,9 @@ void firstPull(benchmark::State& state, bool intoFixture) {
         cpu.end();
         if (r.failed || r.count != kServerBills) state.SkipWithError("the pull did not bring every bill");
     }
+    using C = benchmark::Counter;
+    state.counters["checkpoints"] = C(checkpoints.count, C::kAvgIterations);
+    state.counters["checkpoint_ms"] = C(checkpoints.ms, C::kAvgIterations);
 }
 
 void BM_FirstPull10000IntoEmpty(benchmark::State& state) { firstPull(state, false); }

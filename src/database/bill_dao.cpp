@@ -1321,13 +1321,21 @@ void writeBills(zdb::Database& d, const QList<Bill>& bills) {
 }
 
 // Bills whose ids had no row before are inserted plainly, each id once; the others replace.
+// They go in id order (copies of one id in their page order, the last one kept): the rows then
+// land side by side in the table instead of on pages all over the file.
 void writePulledBills(zdb::Database& d, const QList<Bill>& bills,
                       const QHash<qint64, std::pair<qint64, qint64>>& stored) {
     if (bills.isEmpty()) return;
+    std::vector<const Bill*> ordered;
+    ordered.reserve(size_t(bills.size()));
+    for (const Bill& b : bills)
+        ordered.push_back(&b);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Bill* a, const Bill* b) { return a->id < b->id; });
     BillRowWriter writer(d);
     QSet<qint64> written;
     written.reserve(bills.size());
-    for (const Bill& b : bills) {
+    for (const Bill* p : ordered) {
+        const Bill& b = *p;
         if (stored.contains(b.id) || written.contains(b.id)) {
             writer.write(b);
         } else {

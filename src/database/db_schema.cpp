@@ -427,9 +427,12 @@ void upgrade(zdb::Database& db, int oldVersion, int newVersion, const QString& l
 QString plainBillCondition() {
     // No extra (so no refunds, reimbursements, fee, flags, currency values or tags), no images, a
     // spend, income, transfer or repayment, with columns of the kinds the bill row reader takes and
-    // an amount in whole cents: such a bill contributes its bare amount to a statistic set.
+    // an amount in whole cents: such a bill contributes its bare amount to a statistic set. The
+    // type is a range, not a list: every insert tests this for two partial indexes, and a list of
+    // more than two values costs a temporary table per test.
     return QStringLiteral(
-        "((extra IS NULL OR extra IN ('null','[]')) AND typeof(type)='integer' AND type IN (0,1,2,3) AND typeof(money) "
+        "((extra IS NULL OR extra IN ('null','[]')) AND typeof(type)='integer' AND type BETWEEN 0 AND 3 AND "
+        "typeof(money) "
         "IN ('integer','real') AND "
         "abs(money)<1e12 AND abs(money*100-round(money*100))<1e-6 AND typeof(userid)='text' AND "
         "typeof(time)='integer' AND typeof(status)='integer' AND (cateid IS NULL OR typeof(cateid)='integer') AND "
@@ -459,6 +462,17 @@ void ensureIndexes(zdb::Database& db) {
     // The statistics read bills in two halves: those the database sums alone, covered by the first
     // index, and all the others, found through the second without touching the summed ones.
     const QString plain = plainBillCondition();
+    // A file whose two indexes carry an older form of the condition gets them again: the
+    // statistics' WHERE must match the index's text for SQLite to use it.
+    for (const char* name : {"idx_bill_plain_sum", "idx_bill_rest_time"}) {
+        const QList<zdb::Row> rows =
+            db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"), {name});
+        if (rows.isEmpty()) continue;
+        const auto sql = rows.first().find("sql");
+        if (sql == rows.first().end() || !sql->is_string()) continue;
+        if (!QString::fromStdString(sql->get<std::string>()).contains(plain))
+            executeSql(db, QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name));
+    }
     executeSql(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bill_plain_sum ON user_bill "
                                   "(bookid, time, userid, status, type, cateid, money, extra, images) WHERE ") +
                        plain);

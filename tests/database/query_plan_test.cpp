@@ -2,14 +2,40 @@
 
 #include "database/bill_dao.h"
 
+namespace query_plan_test_impl {
+
+Bill billOfU1(qint64 id) {
+    Bill b;
+    b.id = id;
+    b.userid = "u1";
+    b.time = 100;
+    return b;
+}
+
+// The query plans of the statements that sum book -1 over [0, 1000].
+QStringList statisticSumPlans(zdb::Database& db) {
+    QStringList statements;
+    db.setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
+    });
+    BillDao().statByTime("u1", {-1}, 0, 1000);
+    db.setTrace({});
+    QStringList plans;
+    for (const QString& sql : statements) {
+        for (const auto& row : db.query("EXPLAIN QUERY PLAN " + sql))
+            plans << QString::fromStdString(row["detail"].get<std::string>());
+    }
+    return plans;
+}
+
+} // namespace query_plan_test_impl
+
+using namespace query_plan_test_impl;
+
 // The bill lists that run over every bill of a book reach their rows through indexes.
 TEST_F(DbTest, BillListsUseIndexesInsteadOfScanningTheTable) {
     BillDao dao;
-    Bill b;
-    b.id = 1;
-    b.userid = "u1";
-    b.time = 100;
-    dao.saveAll({b});
+    dao.saveAll({billOfU1(1)});
 
     QStringList statements;
     db().setTrace([&](const QString& sql) {
@@ -83,17 +109,7 @@ TEST_F(DbTest, WaitingBillsAreReadInTheirIndexOrder) {
 TEST_F(DbTest, StatisticSumsReadOnlyTheirIndexes) {
     BillDao dao;
     dao.saveAll({});
-    QStringList statements;
-    db().setTrace([&](const QString& sql) {
-        if (sql.contains("FROM \"user_bill\"")) statements << sql;
-    });
-    dao.statByTime("u1", {-1}, 0, 1000);
-    db().setTrace({});
-    QStringList plans;
-    for (const QString& sql : statements) {
-        for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
-            plans << QString::fromStdString(row["detail"].get<std::string>());
-    }
+    const QStringList plans = statisticSumPlans(db());
     EXPECT_TRUE(plans.contains("SEARCH user_bill USING COVERING INDEX idx_bill_plain_sum (bookid=? AND time>? AND "
                                "time<?)"))
         << plans.join("\n").toStdString();
@@ -197,4 +213,53 @@ TEST_F(DbTest, ReimbursementListsReadThroughTheTypeIndex) {
         EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_book_type (bookid=? AND type=?)"))
             << plans.join("\n").toStdString();
     }
+}
+
+// Writing a bill keeps every index up to date with the row's own values alone: no statement that
+// writes bill rows builds a temporary table, which would cost its setting up for every row.
+TEST_F(DbTest, BillWritesBuildNoTemporaryTablePerRow) {
+    BillDao dao;
+    QStringList writes;
+    db().setTrace([&](const QString& sql) {
+        if (sql.startsWith("INSERT") && sql.contains("user_bill")) writes << sql;
+    });
+    dao.saveAll({billOfU1(1)});
+    SyncResultPull page;
+    page.changes = {billOfU1(2)};
+    dao.savePullResult(page);
+    db().setTrace({});
+    ASSERT_FALSE(writes.isEmpty());
+    for (const QString& sql : writes) {
+        QStringList ops;
+        for (const auto& row : db().query("EXPLAIN " + sql))
+            ops << QString::fromStdString(row["opcode"].get<std::string>());
+        EXPECT_FALSE(ops.contains("OpenEphemeral")) << sql.toStdString();
+    }
+}
+
+// A file whose statistic indexes were made with an older form of their condition gets them made
+// again at its next opening, and the sums read them as on a new file.
+TEST_F(DbTest, StatisticIndexesOfAnOlderConditionAreMadeAgain) {
+    BillDao dao;
+    dao.saveAll({});
+    const QString older = BillDao::plainBillCondition().replace("type BETWEEN 0 AND 3", "type IN (0,1,2,3)");
+    ASSERT_NE(older, BillDao::plainBillCondition());
+    db().exec("DROP INDEX idx_bill_plain_sum; DROP INDEX idx_bill_rest_time");
+    db().exec("CREATE INDEX idx_bill_plain_sum ON user_bill (bookid, time, userid, status, type, cateid, money, "
+              "extra, images) WHERE " +
+              older);
+    db().exec("CREATE INDEX idx_bill_rest_time ON user_bill (bookid, time) WHERE NOT " + older);
+    DBProvider::db().close();
+
+    for (const char* name : {"idx_bill_plain_sum", "idx_bill_rest_time"}) {
+        const QString sql = QString::fromStdString(
+            db().query("SELECT sql FROM sqlite_master WHERE name=?", {name}).first()["sql"].get<std::string>());
+        EXPECT_TRUE(sql.contains(BillDao::plainBillCondition())) << name;
+    }
+    const QStringList plans = statisticSumPlans(db());
+    EXPECT_TRUE(plans.contains("SEARCH user_bill USING COVERING INDEX idx_bill_plain_sum (bookid=? AND time>? AND "
+                               "time<?)"))
+        << plans.join("\n").toStdString();
+    EXPECT_TRUE(plans.contains("SEARCH user_bill USING INDEX idx_bill_rest_time (bookid=? AND time>? AND time<?)"))
+        << plans.join("\n").toStdString();
 }

@@ -259,3 +259,27 @@ TEST_F(BillPullTest, PagesCarryEachStoredBillWithStatusOneAndNothingElseChanged)
     EXPECT_EQ(changes[2]["extra"]["status"], 5);
     EXPECT_EQ(localLive().size(), bills.size());
 }
+
+// A page that cannot be stored ends the run as failed once the request already out for the next
+// page has finished: the pages before it stay, the one that failed and those after it are not
+// written, and no times are saved.
+TEST_F(BillPullTest, AFailedStoreEndsTheRunWithThePagesBeforeIt) {
+    server->setPullPageSize(1);
+    for (qint64 id : {701, 702, 703, 704})
+        server->putBillAs(uid.toStdString(), serverBill(id, "page"));
+    DBProvider::db().database().exec("CREATE TRIGGER refuse_702 BEFORE INSERT ON user_bill WHEN NEW.id=702 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const PullResult r = pull();
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(localLive(), (std::map<qint64, QString>{{701, "page"}}));
+    EXPECT_TRUE(storedTimes().empty());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first().startsWith(QStringLiteral("同步错误:")));
+    EXPECT_LE(requestCount("syncv2/pull"), 3); // nothing asked for after the failure
+
+    DBProvider::db().database().exec("DROP TRIGGER refuse_702");
+    toasts.clear();
+    EXPECT_EQ(pull(), PullResult::success(4)); // still a first pull: everything again
+    EXPECT_EQ(localLive().size(), 4u);
+}

@@ -20,7 +20,7 @@ long long jsonInteger(const Json& v, long long def = 0) {
     return def;
 }
 
-StoredBill fromRow(Json& row, bool parseBody = true) {
+StoredBill fromRow(Json& row) {
     StoredBill b;
     b.id = row["id"].get<std::string>();
     b.ownerId = row["userid"].get<std::string>();
@@ -29,10 +29,6 @@ StoredBill fromRow(Json& row, bool parseBody = true) {
     b.updateTime = row["updatetime"].get<long long>();
     b.version = row["version"].get<long long>();
     b.deleted = row["deleted"].get<long long>() != 0;
-    if (!parseBody) {
-        b.body = std::move(row["body"].get_ref<std::string&>());
-        return b;
-    }
     b.bill = json_input::parse(row["body"].get_ref<const std::string&>(), "stand-in bill");
     if (b.bill.is_discarded()) b.bill = Json::object();
     return b;
@@ -91,7 +87,8 @@ std::optional<StoredBill> findBill(Store& s, const std::string& id) {
 std::vector<StoredBill> listBills(Store& s, const BillQuery& q) {
     std::lock_guard lock(s.mutex());
     ensureBillSchema(s);
-    std::string sql = "SELECT * FROM bills WHERE bookid=? AND version>? AND version<=?";
+    std::string sql = "SELECT id, userid, bookid, time, updatetime, version, deleted, body FROM bills "
+                      "WHERE bookid=? AND version>? AND version<=?";
     std::vector<Json> params{q.bookId, q.afterVersion, q.upToVersion};
     if (q.bookId == -1) {
         sql += " AND userid=?";
@@ -104,10 +101,24 @@ std::vector<StoredBill> listBills(Store& s, const BillQuery& q) {
         params.emplace_back(q.limit);
     }
     std::vector<StoredBill> out;
-    Json rows = s.query(sql, params);
-    out.reserve(rows.size());
-    for (Json& row : rows)
-        out.push_back(fromRow(row, q.parseBodies));
+    if (q.limit > 0) out.reserve(size_t(q.limit));
+    // Read straight from the columns: a page of a pull is a thousand rows.
+    s.eachRow(sql, params, [&](const Store::RowView& row) {
+        StoredBill& b = out.emplace_back();
+        b.id = row.text(0);
+        b.ownerId = row.text(1);
+        b.bookId = row.integer(2);
+        b.time = row.integer(3);
+        b.updateTime = row.integer(4);
+        b.version = row.integer(5);
+        b.deleted = row.integer(6) != 0;
+        if (q.parseBodies) {
+            b.bill = json_input::parse(row.text(7), "stand-in bill");
+            if (b.bill.is_discarded()) b.bill = Json::object();
+        } else {
+            b.body = row.text(7);
+        }
+    });
     return out;
 }
 

@@ -203,6 +203,10 @@ Reply pull(Call& c, Store& s) {
                                                      .limit = room + 1,
                                                      .parseBodies = false});
         const size_t take = std::min(rows.size(), size_t(room));
+        size_t bytes = changes.size();
+        for (size_t i = 0; i < take; ++i)
+            bytes += rows[i].body.size() + 16;
+        changes.reserve(bytes);
         long long lastSent = since;
         for (size_t i = 0; i < take; ++i) {
             lastSent = rows[i].version;

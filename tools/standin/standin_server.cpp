@@ -188,7 +188,9 @@ using namespace standin_server_impl;
 
 std::string dumpWithText(const Json& object, const std::string& key, std::string_view text) {
     const auto compact = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    std::string out = "{";
+    std::string out;
+    out.reserve(text.size() + 256);
+    out += '{';
     for (const auto& [name, value] : object.items()) {
         if (out.size() > 1) out += ',';
         out += compact(Json(name));

@@ -132,6 +132,26 @@ Json Store::query(const std::string& sql, const std::vector<Json>& params) {
     return rows;
 }
 
+long long Store::RowView::integer(int column) const { return sqlite3_column_int64(_st, column); }
+
+std::string Store::RowView::text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_st, column));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(_st, column))) : std::string();
+}
+
+void Store::eachRow(const std::string& sql, const std::vector<Json>& params,
+                    const std::function<void(const RowView&)>& row) {
+    std::lock_guard lock(_mutex);
+    sqlite3_stmt* st = statement(sql);
+    Reset reset(st);
+    bindAll(st, params);
+    const RowView view(st);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(view);
+    if (rc != SQLITE_DONE) throw std::runtime_error(std::string("stand-in store: ") + sqlite3_errmsg(_db));
+}
+
 std::optional<Json> Store::queryOne(const std::string& sql, const std::vector<Json>& params) {
     Json rows = query(sql, params);
     if (rows.empty()) return std::nullopt;

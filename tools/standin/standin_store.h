@@ -2,6 +2,7 @@
 
 #include "standin_server.h"
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,18 @@ public:
     void exec(const std::string& sql);
     // Rows as JSON objects keyed by column name (integers, doubles, texts, nulls).
     Json query(const std::string& sql, const std::vector<Json>& params = {});
+    // The columns of the row a statement stands on, read as they are asked for.
+    class RowView {
+    public:
+        explicit RowView(sqlite3_stmt* st) : _st(st) {}
+        long long integer(int column) const;
+        std::string text(int column) const; // a null gives ""
+    private:
+        sqlite3_stmt* _st;
+    };
+    // Hands each row to `row` without building a JSON object of it.
+    void eachRow(const std::string& sql, const std::vector<Json>& params,
+                 const std::function<void(const RowView&)>& row);
     std::optional<Json> queryOne(const std::string& sql, const std::vector<Json>& params = {});
     // Returns the number of changed rows.
     long long run(const std::string& sql, const std::vector<Json>& params = {});

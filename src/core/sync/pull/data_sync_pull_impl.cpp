@@ -14,7 +14,9 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace data_sync_pull_impl {
 
@@ -27,6 +29,8 @@ class PullError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+constexpr std::chrono::milliseconds kLetTheRequestOut{2};
 
 QCoro::Task<void> defaultPause(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
 
@@ -47,40 +51,54 @@ QCoro::Task<PullResult> DataSyncPullImpl::doSync(SyncRun run) {
     const auto overall = stored.find("-1");
     const bool firstPull = overall == stored.end() || !overall->is_number_integer() || overall->get<qint64>() <= 0;
 
-    qint64 bookId = -1;
-    qint64 offset = 0;
-    std::optional<QString> sign;
     int received = 0;
     int requests = 0;
     bool failed = false;
     BillDao dao;
-    while (_running) {
-        const APIResult r = co_await SyncApi::pull(run.userId, bookId, lasttimes, offset, sign);
+    // The next page is asked for before this one is stored: the server builds it while the
+    // database writes.
+    std::optional<QCoro::Task<APIResult>> inFlight;
+    if (_running) inFlight.emplace(SyncApi::pull(run.userId, -1, lasttimes, 0, std::nullopt));
+    while (inFlight) {
+        const APIResult r = co_await std::move(*inFlight);
+        inFlight.reset();
         ++requests;
         std::optional<SyncPullAnswer> answer = r.isSuccess() ? r.dataAs<SyncPullAnswer>() : std::nullopt;
         if (!answer) break; // the request layer has told the user
         if (!answer->page) throw PullError(answer->error.toStdString());
         const SyncPullPage& page = *answer->page;
+        if (requests >= kMaxRequests) {
+            failed = true;
+        } else {
+            received += int(page.params.count);
+            if (_running) syncStateProvider().set(SyncState{true, received});
+            for (auto it = page.params.lasttimes.begin(); it != page.params.lasttimes.end(); ++it)
+                newTimes[it.key()] = it.value();
+            if (_running && page.params.hasmore) {
+                // The one pause of the sync: a first pull, which downloads every bill the server
+                // holds, paces its pages 100 to 249 ms apart. Incremental pulls and the push never
+                // wait.
+                if (firstPull) co_await _pause(nextPauseMs());
+                if (_running) {
+                    inFlight.emplace(SyncApi::pull(run.userId, page.params.bookid, lasttimes, page.params.pageoffset,
+                                                   page.params.pagesign));
+                    // The network thread asks this thread for the request's body once it has
+                    // connected; a moment's wait lets the request out before the store below
+                    // holds the thread.
+                    co_await QCoro::sleepFor(kLetTheRequestOut);
+                }
+            }
+        }
+        std::optional<std::string> storeError;
         try {
             dao.savePullResult(page.result);
         } catch (const std::exception& e) {
-            throw PullError(std::string("storing a page failed: ") + e.what());
+            storeError = e.what();
         }
-        if (requests >= kMaxRequests) {
-            failed = true;
-            break;
+        if (storeError) {
+            if (inFlight) co_await std::move(*inFlight); // finished, its page left unread
+            throw PullError("storing a page failed: " + *storeError);
         }
-        bookId = page.params.bookid;
-        offset = page.params.pageoffset;
-        sign = page.params.pagesign;
-        received += int(page.params.count);
-        if (_running) syncStateProvider().set(SyncState{true, received});
-        for (auto it = page.params.lasttimes.begin(); it != page.params.lasttimes.end(); ++it)
-            newTimes[it.key()] = it.value();
-        if (!_running || !page.params.hasmore) break;
-        // The one pause of the sync: a first pull, which downloads every bill the server holds,
-        // paces its pages 100 to 249 ms apart. Incremental pulls and the push never wait.
-        if (firstPull) co_await _pause(nextPauseMs());
     }
     if (failed) toast(QStringLiteral("同步错误，请求异常 101"));
     if (run.isCurrent()) {

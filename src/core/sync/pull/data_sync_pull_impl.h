@@ -7,7 +7,7 @@
 #include <functional>
 
 // The paged bill pull: every bill changed or deleted on the server since each book's last pull.
-// Each page is stored before the next request; the books' pull times ("syncbook_times_v3", the
+// Each page is stored while the next one is on its way; the books' pull times ("syncbook_times_v3", the
 // key "-1" holding the overall time in seconds) are saved at the end of a run that did not fail.
 class DataSyncPullImpl : public BaseSyncPull {
 public:
