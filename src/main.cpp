@@ -46,3 +46,11 @@ int main(int argc, char* argv[]) {
     });
     return app.exec();
 }
+
+#ifdef ZELVO_NAME_RELR_VERSION
+// glibc loads a program with packed relative relocations only when it names the version
+// GLIBC_ABI_DT_RELR; lld 14 packs them without naming it, so this reference does.
+extern "C" char GLIBC_ABI_DT_RELR;
+__asm__(".symver GLIBC_ABI_DT_RELR, GLIBC_ABI_DT_RELR@GLIBC_ABI_DT_RELR");
+extern "C" [[gnu::used]] void* zelvo_relr_version_reference() { return &GLIBC_ABI_DT_RELR; }
+#endif

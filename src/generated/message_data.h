@@ -8,13 +8,16 @@ namespace l10n {
 struct MessageEntry {
     unsigned short key;    // index into kMessageKeys
     unsigned short length; // in UTF-16 code units
-    const char16_t* text;
+    unsigned int offset;   // where the text starts in its table's text
 };
 
 struct MessageTableData {
     const char* localeName;
     const MessageEntry* entries; // ascending by key
+    const char16_t* text;        // the texts of all entries, one after the other
     int count;
+
+    const char16_t* textOf(const MessageEntry& e) const { return text + e.offset; }
 };
 
 extern const int kMessageKeyCount;

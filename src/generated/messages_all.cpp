@@ -12,11 +12,12 @@ namespace l10n {
 class MessageLookup {
 public:
     explicit MessageLookup(const MessageTableData& data)
-        : localeName(QString::fromLatin1(data.localeName)), byKey(size_t(kMessageKeyCount), nullptr) {
+        : localeName(QString::fromLatin1(data.localeName)), table(data), byKey(size_t(kMessageKeyCount), nullptr) {
         for (int i = 0; i < data.count; ++i)
             byKey[data.entries[i].key] = &data.entries[i];
     }
     QString localeName;
+    const MessageTableData& table;
     std::vector<const MessageEntry*> byKey;
 };
 
@@ -66,11 +67,12 @@ QString deprecatedTwin(const QString& name) {
     return name;
 }
 
-QString substitute(const MessageEntry& e, const QString* values, int count) {
+QString substitute(const MessageTableData& t, const MessageEntry& e, const QString* values, int count) {
+    const char16_t* text = t.textOf(e);
     QString out;
     out.reserve(e.length + 16 * count);
     for (int i = 0; i < e.length; ++i) {
-        const char16_t c = e.text[i];
+        const char16_t c = text[i];
         if (c > 0x10 && c < 0x20) {
             if (c - 0x10 <= count) out += values[c - 0x11];
         } else {
@@ -80,7 +82,9 @@ QString substitute(const MessageEntry& e, const QString* values, int count) {
     return out;
 }
 
-QString plain(const MessageEntry& e) { return QString::fromRawData(reinterpret_cast<const QChar*>(e.text), e.length); }
+QString plain(const MessageTableData& t, const MessageEntry& e) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(t.textOf(e)), e.length);
+}
 
 } // namespace messages_all_impl
 
@@ -188,8 +192,9 @@ QString message(int key, const QString* values, int count) {
     }
     if (key < 0 || key >= kMessageKeyCount) return QString();
     const MessageEntry* entry = catalogue ? catalogue->byKey[size_t(key)] : nullptr;
-    if (!entry) entry = &kMessageTables[0].entries[key];
-    return count > 0 ? substitute(*entry, values, count) : plain(*entry);
+    const MessageTableData& table = entry ? catalogue->table : kMessageTables[0];
+    if (!entry) entry = &table.entries[key];
+    return count > 0 ? substitute(table, *entry, values, count) : plain(table, *entry);
 }
 
 QStringList registeredLocales() {

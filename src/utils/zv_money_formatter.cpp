@@ -14,8 +14,10 @@
 #include <unicode/ures.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 namespace zv_money_formatter_impl {
@@ -29,6 +31,47 @@ struct Separators {
 Separators& separators() {
     static Separators s;
     return s;
+}
+
+void storeSeparators(const QString& decimalSep, const QString& groupingSep) {
+    Separators& s = separators();
+    s.decimal = decimalSep.isEmpty() ? QStringLiteral(".") : decimalSep;
+    s.grouping = groupingSep;
+    s.set = true;
+}
+
+// The look-up initOnFirstUse left for the first reader: the locale, empty for the platform's.
+struct PendingLookup {
+    std::atomic<bool> pending{false};
+    std::mutex mutex;
+    QString locale;
+};
+
+PendingLookup& pendingLookup() {
+    static PendingLookup p;
+    return p;
+}
+
+void dropPendingLookup() {
+    PendingLookup& p = pendingLookup();
+    std::lock_guard lock(p.mutex);
+    p.pending.store(false, std::memory_order_release);
+}
+
+// The separators to use, after the pending look-up if there is one.
+const Separators& current() {
+    PendingLookup& p = pendingLookup();
+    if (p.pending.load(std::memory_order_acquire)) {
+        std::lock_guard lock(p.mutex);
+        if (p.pending.load(std::memory_order_relaxed)) {
+            if (p.locale.isEmpty())
+                ZVMoneyFormatter::initFromNative();
+            else
+                ZVMoneyFormatter::initFromLocale(p.locale);
+            p.pending.store(false, std::memory_order_release);
+        }
+    }
+    return separators();
 }
 
 QString fromIcu(const icu::UnicodeString& s) {
@@ -48,16 +91,25 @@ bool icuHasLocaleData(const QString& name) {
 using namespace zv_money_formatter_impl;
 
 void ZVMoneyFormatter::setSeparators(const QString& decimalSep, const QString& groupingSep) {
-    Separators& s = separators();
-    s.decimal = decimalSep.isEmpty() ? QStringLiteral(".") : decimalSep;
-    s.grouping = groupingSep;
-    s.set = true;
+    dropPendingLookup();
+    storeSeparators(decimalSep, groupingSep);
 }
 
-void ZVMoneyFormatter::resetSeparators() { separators() = Separators{}; }
+void ZVMoneyFormatter::resetSeparators() {
+    dropPendingLookup();
+    separators() = Separators{};
+}
 
-QString ZVMoneyFormatter::decimalSeparator() { return separators().decimal; }
-QString ZVMoneyFormatter::groupingSeparator() { return separators().grouping; }
+QString ZVMoneyFormatter::decimalSeparator() { return current().decimal; }
+QString ZVMoneyFormatter::groupingSeparator() { return current().grouping; }
+
+void ZVMoneyFormatter::initOnFirstUse(std::optional<QString> icuLocale) {
+    if (separators().set) return;
+    PendingLookup& p = pendingLookup();
+    std::lock_guard lock(p.mutex);
+    p.locale = icuLocale.value_or(QString());
+    p.pending.store(true, std::memory_order_release);
+}
 
 void ZVMoneyFormatter::initFromLocale(const QString& icuLocale) {
     if (separators().set) return;
@@ -73,7 +125,7 @@ void ZVMoneyFormatter::initFromLocale(const QString& icuLocale) {
         dec = QStringLiteral(".");
         group = QStringLiteral(",");
     }
-    setSeparators(dec, group);
+    storeSeparators(dec, group);
 }
 
 void ZVMoneyFormatter::initFromNative() {
@@ -120,7 +172,7 @@ QString ZVMoneyFormatter::format(double value, bool keepInt, bool withThousands,
     }
     const int intLen = len - decimals;
 
-    const Separators& sep = separators();
+    const Separators& sep = current();
     const QString& group = sep.grouping;
     const QString& dec = sep.decimal;
     QString out;
@@ -152,7 +204,7 @@ bool allDigits(QStringView s) {
 // (first group 1 to 3 digits) or not grouped at all, an optional fraction; no exponent. At most
 // maxDigits digits when maxDigits > 0. The value, or none.
 std::optional<double> plainDecimal(const QString& text, int maxDigits) {
-    const Separators& sep = separators();
+    const Separators& sep = current();
     const QString t = text.trimmed();
     QStringView rest(t);
     bool negative = false;
@@ -212,9 +264,7 @@ std::optional<double> ZVMoneyFormatter::parseTypedAmount(const QString& text, in
 
 QString ZVMoneyFormatter::typedAmountMessage() { return S::of().alert_no_money(); }
 
-QString ZVMoneyFormatter::getEmptyMoneyHint() {
-    return QStringLiteral("0") + separators().decimal + QStringLiteral("00");
-}
+QString ZVMoneyFormatter::getEmptyMoneyHint() { return QStringLiteral("0") + current().decimal + QStringLiteral("00"); }
 
 std::optional<QString> ZVMoneyFormatter::localCodeFor(const QString& language, const QString& country) {
     if (language.isEmpty()) return std::nullopt;

@@ -16,6 +16,10 @@ public:
     static void initFromNative();
     // The same from a named locale ("de_DE"); used by initFromNative.
     static void initFromLocale(const QString& icuLocale);
+    // Defers that look-up (of the platform locale, or of `icuLocale`) to the first number formatted
+    // or separator read, so a start that shows no amount never loads the locale data. A later
+    // setSeparators or resetSeparators drops the pending look-up.
+    static void initOnFirstUse(std::optional<QString> icuLocale = std::nullopt);
     // Sets both separators (settings, tests); an empty decimal separator counts as ".".
     static void setSeparators(const QString& decimalSep, const QString& groupingSep);
     // Back to unset (tests).

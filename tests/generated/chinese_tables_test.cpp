@@ -35,7 +35,7 @@ QMap<QString, QString> texts(const char* locale) {
     const auto& t = table(locale);
     for (int i = 0; i < t.count; ++i)
         m.insert(QString::fromLatin1(l10n::kMessageKeys[t.entries[i].key]),
-                 QString::fromUtf16(t.entries[i].text, t.entries[i].length));
+                 QString::fromUtf16(t.textOf(t.entries[i]), t.entries[i].length));
     return m;
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using date_utils::formatMoney;
 
@@ -98,6 +100,33 @@ TEST_F(MoneyFormat, SeparatorsFromLocaleOnlyOnce) {
     ZVMoneyFormatter::initFromLocale("en_US");
     EXPECT_EQ(ZVMoneyFormatter::decimalSeparator(), ".");
     EXPECT_EQ(ZVMoneyFormatter::groupingSeparator(), ",");
+}
+
+TEST_F(MoneyFormat, DeferredLookUpRunsAtFirstUseUnlessSeparatorsAreSetFirst) {
+    struct Case {
+        const char* name;
+        std::function<void()> beforeFirstUse;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"the look-up gives the first number its symbols", [] {}, "1.234,50"},
+        {"a setting before the first number wins", [] { ZVMoneyFormatter::setSeparators(".", " "); }, "1 234.50"},
+        {"a reset drops the look-up", [] { ZVMoneyFormatter::resetSeparators(); }, "1,234.50"},
+    };
+    for (const Case& c : cases) {
+        ZVMoneyFormatter::resetSeparators();
+        ZVMoneyFormatter::initOnFirstUse(QStringLiteral("de_DE"));
+        c.beforeFirstUse();
+        EXPECT_EQ(ZVMoneyFormatter::format(1234.5, false, true), c.shown) << c.name;
+        // Looked up once: a later named look-up changes nothing.
+        ZVMoneyFormatter::initFromLocale(QStringLiteral("en_US"));
+        EXPECT_EQ(ZVMoneyFormatter::format(1234.5, false, true), c.shown) << c.name;
+    }
+    // Separators already known: nothing is deferred.
+    ZVMoneyFormatter::resetSeparators();
+    ZVMoneyFormatter::initFromLocale(QStringLiteral("en_US"));
+    ZVMoneyFormatter::initOnFirstUse(QStringLiteral("de_DE"));
+    EXPECT_EQ(ZVMoneyFormatter::decimalSeparator(), ".");
 }
 
 TEST_F(MoneyFormat, LocalCode) {

@@ -252,18 +252,26 @@ def gen_tables(tables, keys, arity):
     for i in range(0, len(keys), 32):
         out.append("  " + ", ".join(str(arity[k]) for k in keys[i:i + 32]) + ",\n")
     out.append("};\n\n")
+    # Each table is one block of text with the entries' offsets into it: no pointer per entry, so
+    # the loader relocates nothing here and a table not shown is never read.
     for loc in LOCALES:
         entries = sorted(tables[loc].items(), key=lambda kv: index[kv[0]])
+        texts = [encode(v) for _, v in entries]
+        out.append(f"static const char16_t k_{loc}_text[] =\n")
+        for t in texts:
+            out.append(f"  {cpp_u16(t)}\n")
+        out.append('  u"";\n\n')
         out.append(f"static const MessageEntry k_{loc}[] = {{\n")
-        for k, v in entries:
-            t = encode(v)
-            out.append(f"  {{{index[k]}, {u16len(t)}, {cpp_u16(t)}}},\n")
+        offset = 0
+        for (k, _), t in zip(entries, texts):
+            out.append(f"  {{{index[k]}, {u16len(t)}, {offset}}},\n")
+            offset += u16len(t)
         if not entries:
-            out.append("  {0, 0, nullptr},\n")
+            out.append("  {0, 0, 0},\n")
         out.append("};\n\n")
     out.append("const MessageTableData kMessageTables[] = {\n")
     for loc in LOCALES:
-        out.append(f'  {{"{loc}", k_{loc}, {len(tables[loc])}}},\n')
+        out.append(f'  {{"{loc}", k_{loc}, k_{loc}_text, {len(tables[loc])}}},\n')
     out.append(f"}};\n\nconst int kMessageTableCount = {len(LOCALES)};\n\n}}  // namespace l10n\n")
     return "".join(out)
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/upload/file_upload_log.h"
+#include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QBuffer>
@@ -19,7 +20,6 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <dlfcn.h>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -49,32 +49,20 @@ struct HeifLibrary {
     bool loaded = false;
 };
 
-template <typename F>
-bool heifSymbol(void* lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(lib, name));
-    return out != nullptr;
-}
-
 const HeifLibrary& heifLibrary() {
     static const HeifLibrary library = [] {
         HeifLibrary l;
         const QByteArray soname = "libheif.so." + QByteArray::number(LIBHEIF_NUMERIC_VERSION >> 24);
-        void* lib = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            qCWarning(lcCore) << "HEIC pictures cannot be read:" << dlerror();
-            return l;
-        }
-        l.loaded = heifSymbol(lib, "heif_context_alloc", l.contextAlloc) &&
-                   heifSymbol(lib, "heif_context_free", l.contextFree) &&
-                   heifSymbol(lib, "heif_context_read_from_memory_without_copy", l.readFromMemory) &&
-                   heifSymbol(lib, "heif_context_get_primary_image_handle", l.primaryHandle) &&
-                   heifSymbol(lib, "heif_decode_image", l.decodeImage) &&
-                   heifSymbol(lib, "heif_image_get_width", l.imageWidth) &&
-                   heifSymbol(lib, "heif_image_get_height", l.imageHeight) &&
-                   heifSymbol(lib, "heif_image_get_plane_readonly", l.planeReadonly) &&
-                   heifSymbol(lib, "heif_image_release", l.imageRelease) &&
-                   heifSymbol(lib, "heif_image_handle_release", l.handleRelease);
-        if (!l.loaded) qCWarning(lcCore) << "HEIC pictures cannot be read:" << soname << "lacks a function";
+        void* lib = lazy_library::open(soname.constData(), "HEIC pictures");
+        using lazy_library::bind;
+        l.loaded = bind(lib, "heif_context_alloc", l.contextAlloc) && bind(lib, "heif_context_free", l.contextFree) &&
+                   bind(lib, "heif_context_read_from_memory_without_copy", l.readFromMemory) &&
+                   bind(lib, "heif_context_get_primary_image_handle", l.primaryHandle) &&
+                   bind(lib, "heif_decode_image", l.decodeImage) && bind(lib, "heif_image_get_width", l.imageWidth) &&
+                   bind(lib, "heif_image_get_height", l.imageHeight) &&
+                   bind(lib, "heif_image_get_plane_readonly", l.planeReadonly) &&
+                   bind(lib, "heif_image_release", l.imageRelease) &&
+                   bind(lib, "heif_image_handle_release", l.handleRelease);
         return l;
     }();
     return library;

@@ -111,7 +111,8 @@ void _init() {
     KV::init();
     const User* user = AccountManager::instance().init();
     Configs::init();
-    ZVMoneyFormatter::initFromNative();
+    // The locale's number symbols are looked up when the first amount is shown.
+    ZVMoneyFormatter::initOnFirstUse();
     DeviceInfoCompat::instance().init();
     // Before any window: errors from here on become crash reports.
     CrashCatcher::instance().install();

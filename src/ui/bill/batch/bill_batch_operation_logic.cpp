@@ -8,6 +8,7 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "utils/crash/detach.h"
+#include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -40,8 +41,38 @@ int waitingCount(const QList<qint64>& ids) {
     return n;
 }
 
+// libzip, from the library opened at the first archive written.
+struct Zip {
+    decltype(&zip_open) open = nullptr;
+    decltype(&zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&zip_error_strerror) errorText = nullptr;
+    decltype(&zip_error_fini) errorFini = nullptr;
+    decltype(&zip_source_file) sourceFile = nullptr;
+    decltype(&zip_source_free) sourceFree = nullptr;
+    decltype(&zip_file_add) fileAdd = nullptr;
+    decltype(&zip_strerror) archiveError = nullptr;
+    decltype(&zip_close) close = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+    bool loaded = false;
+};
+
+const Zip& zipLibrary() {
+    static const Zip z = [] {
+        Zip l;
+        void* lib = lazy_library::open(ZELVO_LIBZIP_SONAME, "ZIP archives");
+        using lazy_library::bind;
+        l.loaded = bind(lib, "zip_open", l.open) && bind(lib, "zip_error_init_with_code", l.errorInitWithCode) &&
+                   bind(lib, "zip_error_strerror", l.errorText) && bind(lib, "zip_error_fini", l.errorFini) &&
+                   bind(lib, "zip_source_file", l.sourceFile) && bind(lib, "zip_source_free", l.sourceFree) &&
+                   bind(lib, "zip_file_add", l.fileAdd) && bind(lib, "zip_strerror", l.archiveError) &&
+                   bind(lib, "zip_close", l.close) && bind(lib, "zip_discard", l.discard);
+        return l;
+    }();
+    return z;
+}
+
 void zipDiscard(zip_t* archive, const QString& path) {
-    zip_discard(archive);
+    zipLibrary().discard(archive);
     QFile::remove(path);
 }
 
@@ -143,29 +174,31 @@ bool writeZip(const QString& zipPath, const QStringList& files, QString* error) 
         if (error) *error = why;
         return false;
     };
+    const bill_batch_operation_logic_impl::Zip& zip = bill_batch_operation_logic_impl::zipLibrary();
+    if (!zip.loaded) return fail(QStringLiteral("ZIP archives cannot be written: libzip is missing"));
     int code = 0;
     const QByteArray path = QFile::encodeName(zipPath);
-    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip.open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        zip.errorInitWithCode(&e, code);
+        const QString why = QString::fromUtf8(zip.errorText(&e));
+        zip.errorFini(&e);
         return fail(why);
     }
     for (const QString& file : files) {
         const QByteArray source = QFile::encodeName(file);
-        zip_source_t* src = zip_source_file(archive, source.constData(), 0, -1);
+        zip_source_t* src = zip.sourceFile(archive, source.constData(), 0, -1);
         const QByteArray name = QFileInfo(file).fileName().toUtf8();
-        if (!src || zip_file_add(archive, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (src) zip_source_free(src);
-            const QString why = QString::fromUtf8(zip_strerror(archive));
+        if (!src || zip.fileAdd(archive, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (src) zip.sourceFree(src);
+            const QString why = QString::fromUtf8(zip.archiveError(archive));
             bill_batch_operation_logic_impl::zipDiscard(archive, zipPath);
             return fail(why);
         }
     }
-    if (zip_close(archive) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(archive));
+    if (zip.close(archive) != 0) {
+        const QString why = QString::fromUtf8(zip.archiveError(archive));
         bill_batch_operation_logic_impl::zipDiscard(archive, zipPath);
         return fail(why);
     }
