@@ -394,9 +394,13 @@ void SearchPage::loadFromLocal() {
 
 void SearchPage::onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills, bool hasMore) {
     if (!_runs.accept(run, keyword, _keyword->text())) return;
-    _totals.reset();
-    _firstPageTotals = std::make_unique<bill_list_stat_summary_logic::Totals>(
+    auto pageTotals = std::make_unique<bill_list_stat_summary_logic::Totals>(
         bill_list_stat_summary_logic::Totals::ofBills(bills, _filters.sortByTimeDesc));
+    // A result of one page is all there is: its totals are the whole result's, and the card is
+    // built once.
+    _totals.reset();
+    _firstPageTotals.reset();
+    (hasMore ? _firstPageTotals : _totals) = std::move(pageTotals);
     _model->refresh(bills, {.sortByTimeDesc = _filters.sortByTimeDesc});
     _list->setHasMore(hasMore);
     refreshSummary();
@@ -412,7 +416,7 @@ void SearchPage::onGetMoreFromLocal(quint64 run, const QList<Bill>& bills, bool 
 }
 
 void SearchPage::onGetTotalsFromLocal(quint64 run, const bill_list_stat_summary_logic::Totals& totals) {
-    if (!isShownRun(run)) return;
+    if (!isShownRun(run) || _totals) return; // none, or taken from its only page
     _totals = std::make_unique<bill_list_stat_summary_logic::Totals>(totals);
     refreshSummary();
 }
