@@ -3,33 +3,54 @@
 #include <QtCore/QRegularExpression>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace text_match_impl {
 
 bool isAscii(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c >= 0x80) return false;
+    size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= s.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     }
     return true;
 }
 
 unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
-// For ASCII on both sides caseless matching folds only A-Z, as the regular expression does.
-bool asciiContains(std::string_view text, std::string_view keyword) {
-    if (keyword.size() > text.size()) return false;
-    for (size_t i = 0; i + keyword.size() <= text.size(); ++i) {
-        size_t j = 0;
-        while (j < keyword.size() && lowerAscii(text[i + j]) == lowerAscii(keyword[j]))
+std::string foldAscii(std::string s) {
+    for (char& c : s)
+        c = char(lowerAscii(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// For an ASCII keyword caseless matching folds only A-Z, as the regular expression does; the
+// keyword comes folded already. ASCII bytes are whole characters in UTF-8, so a match found in
+// any text is a match of the regular expression too.
+bool asciiContains(std::string_view text, std::string_view folded) {
+    const size_t n = folded.size();
+    if (n > text.size()) return false;
+    if (n == 0) return true;
+    const unsigned char first = static_cast<unsigned char>(folded[0]);
+    for (size_t i = 0; i + n <= text.size(); ++i) {
+        if (lowerAscii(static_cast<unsigned char>(text[i])) != first) continue;
+        size_t j = 1;
+        while (j < n && lowerAscii(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(folded[j]))
             ++j;
-        if (j == keyword.size()) return true;
+        if (j == n) return true;
     }
     return false;
 }
 
+// The keyword as a statement's rows test it, made once per statement.
 struct Keyword {
-    std::string bytes;
+    std::string folded; // A-Z folded, for an ASCII keyword
     bool ascii;
     QRegularExpression re;
 };
@@ -56,7 +77,7 @@ void containsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const std::string bytes = k ? std::string(k, size_t(sqlite3_value_bytes(argv[1]))) : std::string();
         const QString keyword = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
         kw = new Keyword{
-            bytes, isAscii(bytes),
+            foldAscii(bytes), isAscii(bytes),
             QRegularExpression(QRegularExpression::escape(keyword), QRegularExpression::CaseInsensitiveOption)};
         sqlite3_set_auxdata(ctx, 1, kw, destroyKeyword);
         kw = static_cast<Keyword*>(sqlite3_get_auxdata(ctx, 1));
@@ -70,9 +91,15 @@ void containsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const std::string_view text(t ? t : "", t ? size_t(sqlite3_value_bytes(argv[0])) : 0);
-    if (kw->ascii && isAscii(text)) {
-        sqlite3_result_int(ctx, asciiContains(text, kw->bytes) ? 1 : 0);
-        return;
+    if (kw->ascii) {
+        if (asciiContains(text, kw->folded)) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+        if (isAscii(text)) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
     }
     const QString q = QString::fromUtf8(text.data(), qsizetype(text.size()));
     sqlite3_result_int(ctx, kw->re.match(q).hasMatch() ? 1 : 0);

@@ -36,6 +36,7 @@
 #include "utils/crash/detach.h"
 #include "widgets/refresh_list_view.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -117,11 +118,19 @@ public:
     void put(QWidget* w) {
         auto* l = static_cast<QVBoxLayout*>(layout());
         while (QLayoutItem* it = l->takeAt(0)) {
-            if (QWidget* old = it->widget()) old->deleteLater();
+            // Hidden at once: until it is deleted it would still be painted under the new one.
+            if (QWidget* old = it->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
             delete it;
         }
         if (w) l->addWidget(w);
         updateGeometry();
+        // The list hides the widget of a row of no height, and a hidden widget's new size reaches
+        // no one: the list is told itself.
+        if (isHidden() && parentWidget())
+            QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
     }
 };
 
@@ -325,7 +334,8 @@ void SearchPage::refreshSummary() {
     if (!_summaryBox) return;
     auto* card = new BillListStatSummaryWidget(
         {.title = S::of().search_summary(),
-         .totals = _totals.get(),
+         .totals = _totals ? _totals.get() : _firstPageTotals.get(),
+         .pending = !_totals && _firstPageTotals,
          .showCounts = false,
          .onSortTap = [this] { tapSort(); },
          .sortIcon = _filters.sortByTimeDesc ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"),
@@ -384,7 +394,13 @@ void SearchPage::loadFromLocal() {
 
 void SearchPage::onGetListFromLocal(quint64 run, const QString& keyword, const QList<Bill>& bills, bool hasMore) {
     if (!_runs.accept(run, keyword, _keyword->text())) return;
+    auto pageTotals = std::make_unique<bill_list_stat_summary_logic::Totals>(
+        bill_list_stat_summary_logic::Totals::ofBills(bills, _filters.sortByTimeDesc));
+    // A result of one page is all there is: its totals are the whole result's, and the card is
+    // built once.
     _totals.reset();
+    _firstPageTotals.reset();
+    (hasMore ? _firstPageTotals : _totals) = std::move(pageTotals);
     _model->refresh(bills, {.sortByTimeDesc = _filters.sortByTimeDesc});
     _list->setHasMore(hasMore);
     refreshSummary();
@@ -400,7 +416,7 @@ void SearchPage::onGetMoreFromLocal(quint64 run, const QList<Bill>& bills, bool 
 }
 
 void SearchPage::onGetTotalsFromLocal(quint64 run, const bill_list_stat_summary_logic::Totals& totals) {
-    if (!isShownRun(run)) return;
+    if (!isShownRun(run) || _totals) return; // none, or taken from its only page
     _totals = std::make_unique<bill_list_stat_summary_logic::Totals>(totals);
     refreshSummary();
 }

@@ -139,6 +139,9 @@ private:
     QPointer<QWidget> _empty;
     std::unique_ptr<BillListModel> _model;
     std::unique_ptr<bill_list_stat_summary_logic::Totals> _totals; // of the shown search, once added up
+    // Of the shown first page while the totals of more pages are added up: the card keeps its place
+    // with them.
+    std::unique_ptr<bill_list_stat_summary_logic::Totals> _firstPageTotals;
     BillItemDelegate* _delegate = nullptr;
     BillBatchListBinding* _binding = nullptr;
     std::shared_ptr<BillBatchNotifier> _selection;

@@ -133,9 +133,17 @@ struct HeldSearchPresenter : SearchPresenter {
     QCoro::Task<void> loadMoreFromLocal(quint64) override { co_return; }
     // Runs a held search on the database now: all of it as one page, then its totals.
     void answer(int index) {
+        answerPage(index, false);
+        answerTotals(index);
+    }
+    // Only the page of a held search: all of it, said to have more when the totals are to come.
+    void answerPage(int index, bool more) {
+        const Held h = held.at(index);
+        view->onGetListFromLocal(h.run, h.query.keyword, BillDao().search(QStringLiteral("u1"), h.query), more);
+    }
+    void answerTotals(int index) {
         const Held h = held.at(index);
         const QList<Bill> bills = BillDao().search(QStringLiteral("u1"), h.query);
-        view->onGetListFromLocal(h.run, h.query.keyword, bills, false);
         view->onGetTotalsFromLocal(h.run, bill_list_stat_summary_logic::Totals::ofBills(bills, h.query.newestFirst));
     }
 };

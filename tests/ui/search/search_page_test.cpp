@@ -140,6 +140,37 @@ TEST_F(SearchPageTest, AnEmptyResultShowsTheHintAndNoSummary) {
     EXPECT_TRUE(page->emptyHint()->isVisible());
 }
 
+// The card stands in its place from the first page on, its figures pending, so the rows under it
+// do not move when the totals of the whole result come.
+TEST_F(SearchPageTest, TheSummaryKeepsItsPlaceWhileTheTotalsAreAddedUp) {
+    for (const QSize size : {QSize(1200, 700), QSize(390, 800)}) {
+        KitWindow w(size.width(), size.height());
+        HeldSearchPresenter* held = nullptr;
+        SearchPage* page = open(w, &held);
+        ASSERT_TRUE(testenv::waitUntil([&] { return held->held.size() == 1; }));
+        held->answerPage(0, true);
+        KitWindow::settle();
+        const int firstRow = page->list()->options().headerCount;
+        const int before = page->list()->rowRect(firstRow).top();
+        EXPECT_TRUE(page->totalsLoading());
+        BillListStatSummaryWidget* card = page->summary();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(card->shown());
+        EXPECT_TRUE(card->pending());
+        EXPECT_TRUE(card->countSpinner() && card->countSpinner()->isVisible());
+        EXPECT_FALSE(card->countLabel() && card->countLabel()->isVisible());
+
+        held->answerTotals(0);
+        KitWindow::settle();
+        EXPECT_FALSE(page->totalsLoading());
+        ASSERT_TRUE(page->summary());
+        EXPECT_FALSE(page->summary()->pending());
+        EXPECT_EQ(page->summary()->countLabel()->text(), QStringLiteral("5 txns "));
+        EXPECT_TRUE(page->summary()->countLabel()->isVisible());
+        EXPECT_EQ(page->list()->rowRect(firstRow).top(), before) << size.width();
+    }
+}
+
 TEST_F(SearchPageTest, FourEventsSearchAgainWithThePresentFilters) {
     KitWindow w(1200, 700);
     HeldSearchPresenter* held = nullptr;

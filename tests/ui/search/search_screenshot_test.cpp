@@ -61,6 +61,14 @@ TEST_F(SearchScreens, EveryFormIsCleanAndSaved) {
         {"date_panel", [](SearchPage* p) { p->tapDateButton(); }},
         {"more_panel", [](SearchPage* p) { p->tapMoreButton(); }},
         {"selection", [](SearchPage*) { billBatchProvider()->enterSelectionMode(*BillDao().findById(1)); }},
+        {"totals_pending",
+         [](SearchPage* p) {
+             auto held = std::make_unique<HeldSearchPresenter>(p);
+             HeldSearchPresenter* h = held.get();
+             p->setPresenter(std::move(held));
+             p->loadFromLocal();
+             h->answerPage(0, true);
+         }},
     };
     for (const Screen& s : screens) {
         screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {

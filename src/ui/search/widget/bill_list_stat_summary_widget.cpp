@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/divider_line.h"
 #include "ui/widget/search_widget_in_list.h"
 
@@ -22,6 +23,7 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
     const auto summary = o.totals ? bill_list_stat_summary_logic::summarize(*o.totals, o.showCounts)
                                   : bill_list_stat_summary_logic::summarize(o.billList, o.showCounts);
     _shown = summary.shown;
+    _pending = _shown && o.pending;
     auto* col = new QVBoxLayout(this);
     if (!_shown) {
         col->setContentsMargins(0, 0, 0, 0);
@@ -38,9 +40,15 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
     _title = elidedLabel(o.title, textformat::title.bold());
     _title->setObjectName(QStringLiteral("summaryTitle"));
     head->addWidget(_title, 1);
-    _count = themedLabel(summary.countText, textformat::bodySmall, false);
+    _count = themedLabel(_pending ? QString() : summary.countText, textformat::bodySmall, false);
     _count->setObjectName(QStringLiteral("summaryCount"));
     head->addWidget(_count);
+    if (_pending) {
+        _count->hide();
+        _spinner = new ActivityIndicator(metrics::size::spinner);
+        _spinner->setObjectName(QStringLiteral("summaryCountLoading"));
+        head->addWidget(_spinner, 0, Qt::AlignVCenter);
+    }
     _sort = new KitGlyphButton(o.sortIcon, metrics::size::icon,
                                QMargins(metrics::space::xs, metrics::space::s, 0, metrics::space::s),
                                S::of().sort_by_time());
@@ -52,8 +60,11 @@ BillListStatSummaryWidget::BillListStatSummaryWidget(Options o, QWidget* parent)
 
     _grid = new StatTopItemsGrid;
     QList<QWidget*> cells;
-    for (const auto& c : summary.cells)
-        cells.append(new StatTopItemsCellWidget(c.title, c.value));
+    for (const auto& c : summary.cells) {
+        auto* cell = new StatTopItemsCellWidget(c.title, _pending ? QString() : c.value);
+        cell->setPending(_pending);
+        cells.append(cell);
+    }
     _grid->setCells(cells);
     col->addWidget(_grid);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);

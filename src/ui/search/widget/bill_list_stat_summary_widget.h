@@ -22,6 +22,9 @@ public:
         const AbsRangeBillList* billList = nullptr; // read while building only
         // The totals of a list read in pages, instead of billList; read while building only.
         const bill_list_stat_summary_logic::Totals* totals = nullptr;
+        // The totals are still being added up: the card stands in its place with the cells of
+        // `totals` (those found so far) as placeholders and a spinner for the count.
+        bool pending = false;
         bool showCounts = false;
         std::function<void()> onSortTap;
         QString sortIcon = QStringLiteral("arrow_downward"); // a glyph name
@@ -30,8 +33,10 @@ public:
     explicit BillListStatSummaryWidget(Options o, QWidget* parent = nullptr);
 
     bool shown() const { return _shown; }
+    bool pending() const { return _pending; }
     QLabel* titleLabel() const { return _title; }
     QLabel* countLabel() const { return _count; }
+    QWidget* countSpinner() const { return _spinner; }
     KitGlyphButton* sortButton() const { return _sort; }
     StatTopItemsGrid* grid() const { return _grid; }
 
@@ -43,9 +48,11 @@ private:
     void fitGrid();
 
     bool _shown = false;
+    bool _pending = false;
     int _topMargin = 0;
     QLabel* _title = nullptr;
     QLabel* _count = nullptr;
+    QWidget* _spinner = nullptr;
     KitGlyphButton* _sort = nullptr;
     StatTopItemsGrid* _grid = nullptr;
 };

@@ -18,6 +18,7 @@ constexpr TextFormat kValue{TextRole::TitleLarge, TextColor::Main, 700};
 constexpr int kPadH = metrics::space::xs;
 constexpr int kPadV = metrics::space::xs;
 constexpr int kMinTextWidth = 48;
+constexpr double kPendingAlpha = 0.25;
 
 int lineHeight(const TextFormat& f) { return QFontMetrics(fontOf(f)).height(); }
 
@@ -41,6 +42,12 @@ StatTopItemsCellWidget::StatTopItemsCellWidget(QString title, QString value, std
         updateGeometry();
         update();
     });
+}
+
+void StatTopItemsCellWidget::setPending(bool pending) {
+    if (pending == _pending) return;
+    _pending = pending;
+    update();
 }
 
 QSize StatTopItemsCellWidget::sizeHint() const {
@@ -70,8 +77,19 @@ void StatTopItemsCellWidget::paintEvent(QPaintEvent*) {
     const int top = (height() - title - metrics::space::hair - value) / 2;
     const QRect inner = rect().adjusted(kPadH, 0, -kPadH, 0);
     paintText(p, QRect(inner.left(), top, inner.width(), title), _title, kTitle, Qt::AlignCenter);
-    paintText(p, QRect(inner.left(), top + title + metrics::space::hair, inner.width(), value), _value, kValue,
-              Qt::AlignCenter);
+    const QRect valueBox(inner.left(), top + title + metrics::space::hair, inner.width(), value);
+    if (_pending) {
+        QColor bar = colorOf(textformat::caption);
+        bar.setAlphaF(kPendingAlpha);
+        const int w = std::min(valueBox.width(), kMinTextWidth);
+        const int h = value / 2;
+        const QRectF r(valueBox.center().x() - w / 2.0, valueBox.center().y() - h / 2.0, w, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bar);
+        p.drawRoundedRect(r, h / 2.0, h / 2.0);
+    } else {
+        paintText(p, valueBox, _value, kValue, Qt::AlignCenter);
+    }
     if (hasFocus()) rowpaint::focusRing(p, box, metrics::radius::m);
 }
 

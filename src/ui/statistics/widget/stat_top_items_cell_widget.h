@@ -15,6 +15,9 @@ public:
     QString title() const { return _title; }
     QString value() const { return _value; }
     bool tappable() const { return bool(_onTap); }
+    // While pending, a bar stands where the value goes, of the value line's height.
+    void setPending(bool pending);
+    bool pending() const { return _pending; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,6 +30,7 @@ private:
     QString _title;
     QString _value;
     std::function<void()> _onTap;
+    bool _pending = false;
 };
 
 // Cells in rows of a number of columns, each cell's width over its height at a ratio (never
