@@ -1,71 +1,22 @@
 #include "bill_fixture.h"
 #include "generated/s.h"
+#include "support/text_recorder.h"
 #include "ui/bill/bill_item_logic.h"
 #include "ui/bill/bill_item_paint.h"
 
-#include <QtGui/QPaintDevice>
-#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
-#include <climits>
-
 namespace bill_item_paint_test_impl {
-
-// A paint engine that keeps the texts drawn through it and draws nothing else.
-class TextEngine : public QPaintEngine {
-public:
-    TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList texts;
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class TextDevice : public QPaintDevice {
-public:
-    explicit TextDevice(QSize size) : _size(size) {}
-    QPaintEngine* paintEngine() const override { return &_engine; }
-    QString drawn() const { return _engine.texts.join(QLatin1Char('|')); }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return _size.width();
-        case PdmHeight: return _size.height();
-        case PdmWidthMM: return _size.width() * 254 / 960;
-        case PdmHeightMM: return _size.height() * 254 / 960;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return INT_MAX;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-
-private:
-    QSize _size;
-    mutable TextEngine _engine;
-};
 
 // The texts one row of the given width draws.
 QString drawnTexts(const BillRowContent& c, int width) {
     QWidget context;
-    TextDevice device(QSize(width, 80));
+    TextRecorder device(QSize(width, 80));
     QPainter p(&device);
     bill_item_paint::paintRow(p, QRect(0, 0, width, bill_item_paint::rowHeight(c)), c, {}, {.context = &context});
     p.end();
-    return device.drawn();
+    return device.joined();
 }
 
 } // namespace bill_item_paint_test_impl
