@@ -384,7 +384,9 @@ QString transferRepaymentCount(int count) {
 }
 
 QString transferFeeHint(const QString& amountOut, const QString& amountIn) {
-    return S::of().transfer_out_real() + amountOut + QLatin1String(", ") + S::of().transfer_in() + amountIn;
+    const QString space = S::of().common_money_space();
+    return S::of().transfer_out_real() + space + amountOut + QLatin1String(", ") + S::of().transfer_in() + space +
+           amountIn;
 }
 
 QString transferMoneyDetail(bool hasFee, const QString& amount) {

@@ -243,6 +243,39 @@ TEST(ZVAppBar, ACentredTitleViewSitsInTheMiddleAtItsOwnWidth) {
     }
 }
 
+// A centred text title sits over the middle of the bar whether the back button or the actions
+// take more room.
+TEST(ZVAppBar, ACentredTitleSitsOverTheMiddleOfTheBar) {
+    struct Case {
+        const char* name;
+        int actions;
+    };
+    const Case cases[] = {{"leading only", 0}, {"leading and three actions", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* leading = new QWidget;
+        leading->setFixedSize(40, 40);
+        QList<QWidget*> actions;
+        for (int i = 0; i < c.actions; ++i) {
+            auto* a = new QWidget;
+            a->setFixedSize(44, 40);
+            actions << a;
+        }
+        QWidget host;
+        auto* col = new QVBoxLayout(&host);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new ZVAppBar(
+            {.leading = leading, .title = QString("Hidden Books"), .actions = actions, .centerTitle = true});
+        col->addWidget(bar);
+        host.resize(480, 100);
+        host.show();
+        KitWindow::settle();
+        QWidget* title = bar->titleView();
+        const int middle = title->mapTo(bar, title->rect().center()).x();
+        EXPECT_NEAR(middle, bar->width() / 2, 2);
+    }
+}
+
 TEST(BarAction, IconBeatsAssetAssetIsTintedTextHasNoTooltip) {
     themeProvider().set("white");
     const ThemeData& t = AppTheme::current();

@@ -70,6 +70,25 @@ TEST(ShowSheet, DialogInsetsAndFullHeightBounds) {
     EXPECT_LE(h, 720);
 }
 
+// Short choices keep one line on a phone and on a desktop window; the dialog stays inside a
+// narrow window.
+TEST(SimpleOptionsDialog, ShortChoicesKeepOneLine) {
+    for (const int width : {1200, 390, 300}) {
+        SCOPED_TRACE(width);
+        KitWindow win(width, 700);
+        showSimpleOptionsDialog(win.root, "Options", std::nullopt,
+                                {{"Hidden Books", [] {}}, {"Change to level 2", [] {}}, {"View Statistics", [] {}}});
+        KitWindow::settle();
+        QWidget* top = win.nav->topContent();
+        ASSERT_TRUE(top);
+        EXPECT_LE(top->width(), width);
+        const auto labels = top->findChildren<QLabel*>("optionText");
+        ASSERT_EQ(labels.size(), 4); // the three and Cancel
+        for (QLabel* l : labels)
+            EXPECT_LE(l->height(), l->fontMetrics().height() + 2) << l->text().toStdString();
+    }
+}
+
 TEST(ConfirmDialog, ConfirmClosesFirstSoTheCallbackCanOpenAnother) {
     KitWindow win(800, 700);
     int depthInCallback = -1;

@@ -10,6 +10,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
 namespace layout_check_impl {
@@ -110,6 +111,23 @@ QString cutText(const QLabel* l) {
     return {};
 }
 
+// A vertically scrolled area that cannot scroll sideways whose content is wider than its
+// viewport: the part past the right edge can never be seen. Areas that scroll sideways only
+// (strips of chips or pictures) are left alone.
+QString overflow(const QScrollArea* area) {
+    const QWidget* content = area->widget();
+    if (!content || content->isHidden()) return {};
+    if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return {};
+    const int room = area->viewport()->width();
+    if (content->width() <= room + 1) return {};
+    return QStringLiteral("content %1 is %2 px wide in a viewport of %3 that cannot scroll sideways")
+        .arg(nameOf(content))
+        .arg(content->width())
+        .arg(room);
+}
+
 void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
     const QRect area = window->rect();
     QList<QWidget*> controls;
@@ -127,6 +145,10 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
                                           .arg(area.width())
                                           .arg(area.height()),
                                       r};
+        if (auto* area = qobject_cast<QScrollArea*>(c)) {
+            const QString over = overflow(area);
+            if (!over.isEmpty()) out << layoutcheck::Fault{"overflow", nameOf(c), over, r};
+        }
         if (auto* l = qobject_cast<QLabel*>(c)) {
             const QString cut = cutText(l);
             if (!cut.isEmpty())

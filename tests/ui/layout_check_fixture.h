@@ -11,7 +11,7 @@ class QWidget;
 namespace layoutcheck {
 
 struct Fault {
-    QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed"
+    QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed", "overflow"
     QString widget; // class and object name
     QString detail;
     QRect where; // in the window's coordinates
@@ -19,8 +19,9 @@ struct Fault {
 
 // A visible child lying (partly) outside its window; a label whose text does not fit and is not
 // elided; sibling controls that overlap; a text with a character that no installed font draws;
-// a control smaller than its minimum size hint. Children of scrolled viewports are clipped by
-// their viewport and not checked for lying outside. A widget with the property
+// a control smaller than its minimum size hint; the content of a vertically scrolled area that is
+// wider than the area and cannot be scrolled sideways. Children of scrolled viewports are clipped
+// by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);
 

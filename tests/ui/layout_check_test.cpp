@@ -119,3 +119,48 @@ TEST(LayoutCheck, AnOverlayMayLieOverItsSiblings) {
     p.show();
     EXPECT_EQ(layoutcheck::describe(p.faults()), "");
 }
+
+// Rows wider than a list that only scrolls up and down: their right part is cut by the viewport,
+// whatever each label says of itself. The same rows wrapping their texts fit.
+TEST(LayoutCheck, ContentWiderThanAVerticalListFails) {
+    for (const bool wrap : {false, true}) {
+        Page p;
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName("guide");
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* rows = new QWidget;
+        auto* col = new QVBoxLayout(rows);
+        auto* hint = new QLabel("Categories support two levels, click a parent category to add subcategories under it");
+        hint->setWordWrap(wrap);
+        col->addWidget(hint);
+        scroll->setWidget(rows);
+        p.col->insertWidget(2, scroll, 1);
+        p.show();
+        const auto faults = p.faults();
+        if (wrap) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+        } else {
+            ASSERT_EQ(kinds(faults), QStringList({"overflow"})) << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("guide"));
+        }
+    }
+}
+
+// A strip that scrolls sideways may be wider than its viewport.
+TEST(LayoutCheck, ASidewaysStripMayBeWiderThanItsViewport) {
+    Page p;
+    auto* strip = new QScrollArea;
+    strip->setWidgetResizable(true);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    for (int i = 0; i < 12; ++i)
+        row->addWidget(new QLabel(QString("Chip %1").arg(i)));
+    strip->setWidget(chips);
+    strip->setFixedHeight(40);
+    p.col->insertWidget(2, strip);
+    p.show();
+    EXPECT_EQ(layoutcheck::describe(p.faults()), "");
+}

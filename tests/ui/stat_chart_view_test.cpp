@@ -438,6 +438,30 @@ TEST_F(StatChartViews, MemberCardListsEveryMemberAndSwitchesItsOwnSide) {
     EXPECT_TRUE(none.rows().isEmpty());
 }
 
+// The day titles under a line chart stay inside it: the last day's title is moved in rather
+// than cut by the right edge, so no ink of the title row touches the edge.
+TEST_F(StatChartViews, DayTitlesOfALineChartStayInsideIt) {
+    const DateFilter may = DateFilter::newMonthFilter({.month = 5, .year = 2024});
+    for (const int width : {340, 900}) {
+        SCOPED_TRACE(width);
+        StatLineChartView view(stat_chart::buildDailyLine(may, nullptr, mayRows(), -1));
+        view.resize(width, 200);
+        view.finishAnimation();
+        QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        view.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int titlesTop = int(view.plotRect().bottom()) + 2;
+        int inkAtEdge = 0, inkInRow = 0;
+        for (int y = titlesTop; y < img.height(); ++y) {
+            if (qAlpha(img.pixel(width - 1, y)) > 0) ++inkAtEdge;
+            for (int x = 0; x < width; ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) ++inkInRow;
+        }
+        EXPECT_GT(inkInRow, 0); // the titles are drawn
+        EXPECT_EQ(inkAtEdge, 0);
+    }
+}
+
 TEST_F(StatChartViews, Screenshots) {
     const QString dir = screenshots::dir();
     RangeBillListDay none;

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme_builders.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -111,6 +112,29 @@ TEST(ThemeBuilder, TextsReadOnTheSurfacesTheyAreDrawnOn) {
             EXPECT_GE(contrast(*t.raisedButtonText, *t.raisedButtonFill), 3.0) << isDark;
         }
     }
+}
+
+// Colours given with an alpha keep it: a cover picture stays visible under the dark theme's
+// overlay, and an input's underline is a light line on the light surface.
+TEST(Theme, TranslucentColoursStayTranslucent) {
+    for (const char* id : {"white", "dblack"}) {
+        themeProvider().set(id);
+        QImage cover(8, 8, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(QColor(200, 120, 40));
+        {
+            QPainter p(&cover);
+            p.setCompositionMode(QPainter::CompositionMode_Multiply);
+            p.fillRect(cover.rect(), FontConfigs::getImageOverlay(nullptr));
+        }
+        const QColor shown = cover.pixelColor(4, 4);
+        EXPECT_GT(shown.red(), 120) << id; // darkened a little at most, never to black
+        EXPECT_LE(shown.red(), 200) << id;
+    }
+    themeProvider().set("white");
+    const ThemeData light = AppTheme::build(false);
+    EXPECT_GT(luminance(over(light.inputUnderline, light.cardColor)), 0.6);
+    EXPECT_LT(contrast(light.scheme.onSurface, Qt::white), 21.0); // 87 % black, not pure black
+    EXPECT_GE(contrast(light.scheme.onSurface, Qt::white), 4.5);
 }
 
 TEST(Theme, SwitchingRecoloursAnOpenPage) {

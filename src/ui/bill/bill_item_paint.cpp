@@ -113,7 +113,7 @@ void drawSecondLine(QPainter& p, QRect line, const BillRowContent& c, const Pain
     }
     if (c.date) {
         const QString text = *c.date + QLatin1Char(' ');
-        const int w = std::min(textWidth(p, smallStyle(), text), line.right() - x);
+        const int w = std::min(textWidth(p, smallStyle(), text), line.left() + line.width() - x);
         drawLine(p, QRect(x, line.top(), w, line.height()), text, smallStyle(), Qt::AlignLeft);
         x += w;
     }
@@ -191,7 +191,9 @@ void drawTitleLine(QPainter& p, const QRect& line, const BillRowContent& c) {
     const TextStyle markStyle = smallStyle().with(t.scheme.error);
     if (c.notSynced) {
         mark = S::of().bill_item_not_sync();
-        markWidth = std::min(textWidth(p, markStyle, mark), line.width() / 2);
+        // The mark takes what a short title leaves, and at least half the line when both are long.
+        const int room = std::max(line.width() / 2, line.width() - textWidth(p, style, c.title.text));
+        markWidth = std::min(textWidth(p, markStyle, mark), room);
     }
     const int used =
         drawLine(p, line.adjusted(0, 0, -markWidth, 0), c.title.text, style, Qt::AlignLeft, c.title.struck);

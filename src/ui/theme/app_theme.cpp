@@ -122,15 +122,15 @@ QStringList appFontFamilies(const QString& localeName) {
 ColorScheme ThemeBuilder::lightScheme() {
     return {false,
             QColor(0xFFFFFFFF),
-            QColor(0xDD000000),
+            QColor::fromRgba(0xDD000000),
             QColor(0xFF3792FA),
             QColor(0xFFFFFFFF),
             QColor(0xFFFF5252),
             QColor(0xFFFFFFFF),
             QColor(0xFFFFFFFF),
-            QColor(0xDD000000),
+            QColor::fromRgba(0xDD000000),
             QColor(0xFFF5F5F5),
-            QColor(0xDD000000)};
+            QColor::fromRgba(0xDD000000)};
 }
 
 ColorScheme ThemeBuilder::darkScheme() {
@@ -177,7 +177,7 @@ ThemeData ThemeBuilder::getThemeData(int mode) {
     t.appBarTitle = {t.scheme.onPrimary, 16, 700};
     t.appBarToolbarText = t.bodyMedium.with(t.scheme.onPrimary);
     t.listTilePadding = QMargins(12, 0, 12, 0);
-    t.inputUnderline = QColor(0x1F000000);
+    t.inputUnderline = QColor::fromRgba(0x1F000000);
     t.inputErrorUnderline = QColor(0xFFFF5252);
     t.chipBackground = t.scheme.surface;
     t.chipSelected = t.scheme.primary;
@@ -230,7 +230,7 @@ TextStyle FontConfigs::getTextStyleCaptionForSpan(const QWidget* context) {
 }
 
 QColor FontConfigs::getImageOverlay(const QWidget*) {
-    return AppTheme::current().isDark() ? QColor(0x30000000) : QColor(0xFFCCCCCC);
+    return AppTheme::current().isDark() ? QColor::fromRgba(0x30000000) : QColor(0xFFCCCCCC);
 }
 
 QString ThemeHelper::getThemeId() { return KV::getSysString(QString::fromLatin1(kThemeIdKey)).value_or(QString()); }

@@ -179,10 +179,13 @@ TEST_F(EntryTest, DateChipReadsRelativeDaysInAnyZone) {
 
 TEST_F(EntryTest, FeeAndCouponHintsShowBothSidesOfATransfer) {
     using submit_bill_texts::getFeeOrCouponHint;
+    // The amounts stand apart from their labels ("Actual transfer out 100.00") where the language
+    // puts a space before money.
+    const QString sp = S::of().common_money_space();
     EXPECT_EQ(getFeeOrCouponHint(true, "2", 2, "100"),
-              S::of().transfer_out_real() + "100.00, " + S::of().transfer_in() + "98.00");
+              S::of().transfer_out_real() + sp + "100.00, " + S::of().transfer_in() + sp + "98.00");
     EXPECT_EQ(getFeeOrCouponHint(false, "4", 3, "1000"),
-              S::of().transfer_out_real() + "996.00, " + S::of().transfer_in() + "1000.00");
+              S::of().transfer_out_real() + sp + "996.00, " + S::of().transfer_in() + sp + "1000.00");
     EXPECT_EQ(getFeeOrCouponHint(true, "0", 2, "100"), S::of().fee_for_transfer_hint());
     EXPECT_EQ(getFeeOrCouponHint(false, "4", 2, "0"), S::of().coupon_hint_transfer());
     EXPECT_EQ(getFeeOrCouponHint(true, "200", 2, "100"), S::of().bill_fee_can_not_than_total_money());

@@ -244,8 +244,20 @@ void ZVAppBar::relayout() {
     // A title view keeps its own width; centred, it sits in the middle of the room between the
     // leading view and the actions, as a centred text title does.
     const bool centreView = !_titleLabel && _o.centerTitle;
+    // A centred title sits over the middle of the bar: the lighter side gets the difference
+    // between the leading view and the actions, given up first when the bar is short of room.
+    int balance = 0;
+    if (_o.centerTitle) {
+        const QMargins m = _row->contentsMargins();
+        auto widthOf = [](const QWidget* w) { return w->sizeHint().expandedTo(w->minimumSize()).width(); };
+        const int left = m.left() + (_leading ? widthOf(_leading) : 0);
+        const int right = m.right() + (_o.actions.isEmpty() ? 0 : widthOf(_actions));
+        balance = left - right;
+    }
+    if (balance < 0) _row->addSpacerItem(new QSpacerItem(-balance, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     _row->addWidget(_title, 1, centreView ? Qt::AlignCenter : Qt::AlignVCenter);
     if (_titleLabel) _titleLabel->setAlignment((_o.centerTitle ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (balance > 0) _row->addSpacerItem(new QSpacerItem(balance, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     _row->addWidget(_actions, 0, Qt::AlignVCenter);
     if (!_o.centerTitle && _o.actions.isEmpty())
         _row->addSpacing(zv_app_bar_impl::kEdge - zv_app_bar_impl::kActionsEdge);

@@ -1,5 +1,6 @@
 #include "ui/widget/chart/line_chart_view.h"
 
+#include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 
 #include <QtCore/QEvent>
@@ -7,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace chart {
@@ -94,9 +96,15 @@ void LineChartView::paintStill(QPainter& p, const QRectF& plot) {
             const double slot = plot.width() / double(pts.size() - 1);
             every = std::max(1, int(std::ceil((fm.horizontalAdvance(QStringLiteral("00")) + 8) / std::max(slot, 1.0))));
         }
+        const QFontMetricsF labels(
+            fontOf(TextFormat{s.fontSize <= metrics::font::chartLabel ? TextRole::ChartLabel : TextRole::Caption}));
         for (int i = 0; i < pts.size(); i += every) {
             const double x = xOf(pts[i].x, _data, plot);
-            paintTitle(p, s.text(pts[i].x, i), QRectF(x - 30, plot.bottom() + s.space, 60, s.fontSize * 1.6),
+            const QString text = s.text(pts[i].x, i);
+            // Centred under its point, moved in at the ends so no title is cut by the edge.
+            const double w = std::ceil(labels.horizontalAdvance(text)) + 2;
+            const double left = std::clamp(x - w / 2, 0.0, std::max(0.0, width() - w));
+            paintTitle(p, text, QRectF(left, plot.bottom() + s.space, w, s.fontSize * 1.6),
                        Qt::AlignHCenter | Qt::AlignTop, s.fontSize, resolveColor(this, s.color));
         }
     }

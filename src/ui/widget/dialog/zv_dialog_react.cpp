@@ -15,6 +15,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace zv_dialog_react_impl {
 
 QString rgba(const QColor& c) {
@@ -231,7 +233,9 @@ ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget
     // A long choice in a narrow dialog takes a second line.
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
-    row->addWidget(l, 1);
+    // The stretches either side centre the text and its check; the text takes the room it needs
+    // before they take any.
+    row->addWidget(l);
     QLabel* check = nullptr;
     if (_o.selected) {
         check = new QLabel(QStringLiteral("\u2713"));
@@ -269,6 +273,11 @@ ZVSimpleDialogOptionCancel::ZVSimpleDialogOptionCancel(const std::optional<QStri
 int showSimpleOptionsDialog(const QWidget* context, const QString& title, const std::optional<QString>& subTitle,
                             const QList<SimpleDialogChoice>& choices) {
     auto* box = new QWidget;
+    // At least a dialog's least width, so short choices keep one line; a narrow window gives what
+    // lies between its insets.
+    const QSize win = Responsive::windowSize(context);
+    const int room = win.isEmpty() ? kMinDialogWidth : win.width() - 2 * metrics::space::dialogInset;
+    box->setMinimumWidth(std::clamp(room, 0, kMinDialogWidth));
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

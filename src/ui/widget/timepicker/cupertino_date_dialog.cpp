@@ -5,6 +5,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 
@@ -28,14 +29,20 @@ int showCupertinoDatePicker(const QWidget* context, std::optional<QDateTime> dat
     auto* picker = new CompatDatePicker(date.value_or(Clock::now()), box);
     col->addWidget(picker);
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(S::of().common_cancel(), box);
-    auto* confirm = new QPushButton(S::of().common_confirm(), box);
+    row->setSpacing(metrics::space::m);
+    const ThemeData& t = AppTheme::current();
+    QColor hintBg = t.hintColor;
+    hintBg.setAlphaF(0.15f);
+    QPushButton* cancel = ZVDialogReact::buildActionButton(S::of().common_cancel(), hintBg, t.hintColor, {});
+    QPushButton* confirm =
+        ZVDialogReact::buildActionButton(S::of().common_confirm(), t.scheme.secondary, t.scheme.onSecondary, {});
+    cancel->setParent(box);
+    confirm->setParent(box);
     cancel->setObjectName("cupertinoCancel");
     confirm->setObjectName("cupertinoConfirm");
     confirm->setDefault(true);
-    row->addStretch(1);
-    row->addWidget(cancel);
-    row->addWidget(confirm);
+    row->addWidget(cancel, 1);
+    row->addWidget(confirm, 1);
     col->addLayout(row);
     AppTheme::watch(box, [box] {
         QPalette p = box->palette();

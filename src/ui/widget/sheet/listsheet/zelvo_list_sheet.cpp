@@ -336,13 +336,16 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
     }
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
+    // Long texts wrap inside the sheet's width.
     auto* text = new QLabel(item);
     text->setObjectName(QStringLiteral("optionText"));
+    text->setWordWrap(true);
     col->addWidget(text);
     QLabel* sub = nullptr;
     if (_o.subtitles && index < _o.subtitles->size()) {
         sub = new QLabel(_o.subtitles->at(index));
         sub->setObjectName(QStringLiteral("optionSubtitle"));
+        sub->setWordWrap(true);
         col->addWidget(sub);
     }
     l->addLayout(col, 1);
