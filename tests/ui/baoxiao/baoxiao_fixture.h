@@ -97,9 +97,11 @@ protected:
         unlisten(events::assetRefreshLocal, _tokens.value(0));
         unlisten(events::billMainRefreshLocal, _tokens.value(1));
         unlisten(events::billBaoxiaoChange, _tokens.value(2));
-        // A sync a test started ends here, not in a later test against a stand-in that is gone.
+        // A sync a test started ends here, not in a later test against a stand-in that is gone, and
+        // its start time (users of every stand-in share ids) cannot hold back the next test's sync.
         testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 5000);
         dataSyncerV2().interrupt();
+        dataSyncerV2().resetForTest();
         AccountManager::instance().resetForTest();
         Session::setUserIdForTest({});
         DBProvider::db().close();
