@@ -1,7 +1,9 @@
 // Books on the 100,000-bill real-use shape (random times over five years, ids not in time
 // order): the grid of 30 books to its first painted cards, the migration's local step (the
-// source's synced bills deleted) and clearing one year. The two deletions run inside a
-// transaction that is rolled back outside the timing, so every repetition sees the full file.
+// source's synced bills deleted) and clearing one year. The migration step runs inside a
+// transaction rolled back outside the timing; the year's clear is timed as the user waits for it,
+// with its own commit, and its bills are written back outside the timing, so every repetition
+// sees the full file.
 
 #include "bean/bill.h"
 #include "bean/book.h"
@@ -113,13 +115,35 @@ static void BM_BookMigrationLocalStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BookMigrationLocalStep)->Unit(benchmark::kMillisecond);
 
+namespace book_bench {
+
+// Times the clear of one year with its commit; the cleared bills are kept aside and written back
+// outside the timing, and the log is checkpointed so each clear starts from the same file.
+void timeCommittedClear(benchmark::State& state, qint64 start, qint64 end) {
+    open();
+    zdb::Database& db = DBProvider::db().database();
+    const QVariantList range{kBook, start, end};
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_cleared"));
+        db.execute(QStringLiteral("CREATE TEMP TABLE bench_cleared AS SELECT * FROM user_bill "
+                                  "WHERE bookid=? AND time>=? AND time<=?"),
+                   range);
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        state.ResumeTiming();
+        const qint64 n = BillDao().clearBook(kUser, kBook, start, end);
+        state.PauseTiming();
+        db.exec(QStringLiteral("INSERT INTO user_bill SELECT * FROM temp.bench_cleared"));
+        db.exec(QStringLiteral("DROP TABLE temp.bench_cleared"));
+        if (n < 1) state.SkipWithError("nothing was cleared");
+        state.ResumeTiming();
+    }
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+} // namespace book_bench
+
 static void BM_BookClearOneYear(benchmark::State& state) {
-    book_bench::timeRolledBack(
-        state,
-        [] {
-            return BillDao().clearBook(book_bench::kUser, book_bench::kBook, book_bench::utc(2023, 1, 1),
-                                       book_bench::utc(2024, 1, 1) - 1);
-        },
-        1);
+    book_bench::timeCommittedClear(state, book_bench::utc(2023, 1, 1), book_bench::utc(2024, 1, 1) - 1);
 }
 BENCHMARK(BM_BookClearOneYear)->Unit(benchmark::kMillisecond);

@@ -205,15 +205,12 @@ QString Book::toString() const {
            s(cover);
 }
 
-const QString& Book::DEFAULT_COVER() {
-    static const QString cover =
-        ServerHostConfig::getResUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
-    return cover;
+QString Book::DEFAULT_COVER() {
+    return ServerHostConfig::getResUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
 }
 
-const QString& Book::CUSTOM_COVER_BG() {
-    static const QString cover = ServerHostConfig::getResUrl(QStringLiteral("custom_book_cover.jpg!headerimages2"));
-    return cover;
+QString Book::CUSTOM_COVER_BG() {
+    return ServerHostConfig::getResUrl(QStringLiteral("custom_book_cover.jpg!headerimages2"));
 }
 
 Book Book::newDefaultBook() {

@@ -95,8 +95,9 @@ public:
     Json toJson() const override;
     QString toString() const;
 
-    static const QString& DEFAULT_COVER();
-    static const QString& CUSTOM_COVER_BG();
+    // On the current resource host: a new region's host is used from the next call on.
+    static QString DEFAULT_COVER();
+    static QString CUSTOM_COVER_BG();
     static Book newDefaultBook();
 
     bool isVisible() const { return visible == 1; }

@@ -1,5 +1,6 @@
 #include "core_ports_fixture.h"
 
+#include "bean/book.h"
 #include "core/kv.h"
 #include "core/proxy_setting.h"
 
@@ -132,6 +133,14 @@ TEST_F(ServerHostConfigTest, RegionHostOrProxyChangesDropTheSharedClient) {
     EXPECT_TRUE(ServerHostConfig::updateOverSeasConfigHost("https://conf.example.com/"));
     EXPECT_TRUE(ServerHostConfig::updateResHost("https://res.example.com/"));
     EXPECT_EQ(ports.drops, 4);
+}
+
+TEST_F(ServerHostConfigTest, BookCoversFollowANewResourceHost) {
+    for (const QString host : {"https://res-a.example.com/", "https://res-b.example.com/"}) {
+        ASSERT_TRUE(ServerHostConfig::updateResHost(host));
+        EXPECT_TRUE(Book::DEFAULT_COVER().startsWith(host + "headerimages2/")) << Book::DEFAULT_COVER().toStdString();
+        EXPECT_TRUE(Book::CUSTOM_COVER_BG().startsWith(host)) << Book::CUSTOM_COVER_BG().toStdString();
+    }
 }
 
 TEST_F(ServerHostConfigTest, RegionSwitchStoresTheMarkAndLogsOldAndNew) {

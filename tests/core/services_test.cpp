@@ -37,6 +37,7 @@ TEST(Services, AServiceNeverInstalledFailsTheTestNamingIt) {
 }
 
 TEST(Services, AMissingServiceIsLoggedOnceByNameAndEveryCallStillFails) {
+    ports::uninstallAll();
     g_probeLines = 0;
     g_previous = qInstallMessageHandler(countProbeLines);
     EXPECT_NONFATAL_FAILURE(ports::find<Probe>(), "ProbeService");

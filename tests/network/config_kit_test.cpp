@@ -190,7 +190,7 @@ TEST_F(ConfigKitTest, HostileDocumentsAreRefusedOrBounded) {
     doc["hopsaInterval"] = std::numeric_limits<qint64>::max();
     Json urls = Json::array();
     for (int i = 0; i < 300'000; ++i)
-        urls.push_back(url("b" + std::to_string(i)).toStdString());
+        urls.push_back(url(std::to_string(i).insert(0, 1, 'b')).toStdString());
     doc["hopsaUrls"] = std::move(urls);
     serve("a", doc);
     auto got = pull();

@@ -102,6 +102,8 @@ protected:
         return QCoro::waitFor(client.put(file, tok, o));
     }
 
+    // Its own settings: the avatar's tip gate must not stay stamped from an earlier test.
+    testenv::ScopedDataDir data;
     QTemporaryDir tmp;
     QString base;
     QString uid;

@@ -4,6 +4,7 @@
 #include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 #include <QtGui/QColorSpace>
 #include <libheif/heif.h>
 
@@ -232,4 +233,23 @@ TEST_F(ImageCompressTest, APreviewDecodesInsideTheScreenUprightAndNeverEnlarged)
     const QImage turned = ImageCompressHandler::decodeFitting(phonePath, QSize(200, 200));
     EXPECT_GT(qRed(turned.pixel(turned.width() / 2, 5)), 150);
     EXPECT_GT(qBlue(turned.pixel(turned.width() / 2, turned.height() - 5)), 150);
+}
+
+TEST_F(ImageCompressTest, AWorkerPictureReachesOnlyAReceiverThatStillLives) {
+    const QString path = writeFile(dir.path(), "big.png", encoded(halves(3000, 2000), "PNG"));
+    QList<QSize> got;
+    {
+        QObject gone;
+        ImageCompressHandler::decodeOnWorker(&gone, path, 0, [&](const QImage& img) { got << img.size(); });
+        ImageCompressHandler::decodeOnWorker(&gone, path, QSize(300, 300),
+                                             [&](const QImage& img) { got << img.size(); });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty()) << "the receiver went before the pictures";
+
+    QObject kept;
+    ImageCompressHandler::decodeOnWorker(&kept, path, QSize(300, 300), [&](const QImage& img) { got << img.size(); });
+    ASSERT_TRUE(testenv::waitUntil([&] { return !got.isEmpty(); }));
+    EXPECT_EQ(got, QList<QSize>{QSize(300, 200)});
 }

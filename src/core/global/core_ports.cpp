@@ -43,6 +43,8 @@ void reportMissing(const char* name) {
 void uninstallAll() {
     for (detail::Slot* slot : core_ports_impl::registry().enrolled)
         slot->impl = nullptr;
+    // A new wiring starts: a service missing from it is logged again.
+    core_ports_impl::registry().reported.clear();
 }
 
 void setMissingServiceHandler(std::function<void(const QString& name)> handler) {

@@ -155,7 +155,7 @@ bool installed() {
     return detail::slotOf<I>().impl != nullptr;
 }
 
-// Removes every implementation (tests).
+// Removes every implementation and forgets which missing ones were logged (tests).
 void uninstallAll();
 // Receives the name of each service asked for but not installed; the default only logs (once
 // per name). Tests install one that fails the running test.

@@ -9,6 +9,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFuture>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QPromise>
 #include <QtCore/QThreadPool>
 #include <QtGui/QColorSpace>
@@ -602,7 +603,7 @@ void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path
         promise->addResult(decodeFitting(path, box));
         promise->finish();
     });
-    future.then(receiver, std::move(done));
+    deliverTo(receiver, future, std::move(done));
 }
 
 void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path, int width,
@@ -621,7 +622,21 @@ void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path
         promise->addResult(img);
         promise->finish();
     });
-    future.then(receiver, std::move(done));
+    deliverTo(receiver, future, std::move(done));
+}
+
+// A watcher owned by the receiver: it goes with it, so a late picture reaches no one.
+void ImageCompressHandler::deliverTo(QObject* receiver, const QFuture<QImage>& future,
+                                     std::function<void(const QImage&)> done) {
+    auto* watcher = new QFutureWatcher<QImage>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)] {
+        const QImage img = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+        watcher->deleteLater();
+        // done may delete the receiver, and with it this connection.
+        const std::function<void(const QImage&)> call = done;
+        call(img);
+    });
+    watcher->setFuture(future);
 }
 
 QRectF ImageCompressHandler::coverSource(const QSizeF& src, const QSizeF& box) {

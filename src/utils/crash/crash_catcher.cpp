@@ -224,7 +224,9 @@ void CrashCatcher::install(const QString& crashDir) {
     std::strncpy(g_appLine, app.constData(), sizeof g_appLine - 1);
     installSignalHandlers(QFile::encodeName(_crashDir).constData());
     std::set_terminate(onTerminate);
-    g_previousHandler = qInstallMessageHandler(onQtMessage);
+    // A second install must not make the handler its own predecessor: it would call itself forever.
+    const QtMessageHandler previous = qInstallMessageHandler(onQtMessage);
+    if (previous != onQtMessage) g_previousHandler = previous;
     UiHooks::setCrashReporter([](const QString& text) { CrashKitHandler::uploadCrash(text); });
 }
 

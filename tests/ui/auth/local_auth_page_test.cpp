@@ -166,13 +166,14 @@ TEST_F(LockPageTest, EscapeClicksAndPushedPagesLeaveTheLockInPlace) {
 TEST_F(LockPageTest, WithBiometricsThePlatformSaysNoOnceAndThePinStillWorks) {
     const int before = Toast::shownCount();
     build(3);
-    QTest::qWait(AuthBioCheck::kAutoStartMs + 300);
-    settle();
+    EXPECT_TRUE(testenv::waitUntil([&] { return Toast::shownCount() - before >= 1; }));
     EXPECT_EQ(Toast::shownCount() - before, 1);
+    settle();
     EXPECT_EQ(Toast::last().text, S::of().bio_disabled());
     ASSERT_TRUE(view->isLocked()) << "a failed check keeps the lock";
     ASSERT_TRUE(panel());
     ASSERT_TRUE(panel()->failedLink());
+    // A sleep on purpose: the page may not start the check again within another delay.
     QTest::qWait(AuthBioCheck::kAutoStartMs + 100);
     EXPECT_EQ(Toast::shownCount() - before, 1) << "the same page runs the check once";
     tap("2580");
@@ -198,6 +199,7 @@ TEST_F(LockPageTest, TheErrorSheetSignsOutAndRemovesTheLock) {
 TEST_F(LockPageTest, TypeOneOffersOnlyTheWayOutThroughTheSheet) {
     build(1);
     ASSERT_TRUE(view->isLocked());
+    // A sleep on purpose: the lock must stay past the moment a check would start.
     QTest::qWait(AuthBioCheck::kAutoStartMs + 200);
     settle();
     EXPECT_TRUE(view->isLocked());

@@ -10,6 +10,7 @@
 #include "core/events.h"
 #include "core/kv.h"
 #include "core/session.h"
+#include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -96,6 +97,11 @@ protected:
         unlisten(events::assetRefreshLocal, _tokens.value(0));
         unlisten(events::billMainRefreshLocal, _tokens.value(1));
         unlisten(events::billBaoxiaoChange, _tokens.value(2));
+        // A sync a test started ends here, not in a later test against a stand-in that is gone, and
+        // its start time (users of every stand-in share ids) cannot hold back the next test's sync.
+        testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 5000);
+        dataSyncerV2().interrupt();
+        dataSyncerV2().resetForTest();
         AccountManager::instance().resetForTest();
         Session::setUserIdForTest({});
         DBProvider::db().close();

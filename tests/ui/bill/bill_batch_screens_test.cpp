@@ -2,6 +2,7 @@
 #include "bill_fixture.h"
 #include "core/api_configs.h"
 #include "support/screenshot_forms.h"
+#include "support/test_env.h"
 #include "sync/sync_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -67,7 +68,7 @@ struct BatchListHost {
     QWidget* viewport() const { return list->listView()->viewport(); }
     void hold(qint64 id) const {
         QTest::mousePress(viewport(), Qt::LeftButton, {}, centre(id));
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+        EXPECT_TRUE(testenv::waitUntil([] { return billBatchProvider()->state().isSelectionMode(); }));
         QTest::mouseRelease(viewport(), Qt::LeftButton, {}, centre(id));
         KitWindow::settle();
     }

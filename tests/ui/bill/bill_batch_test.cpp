@@ -1,5 +1,6 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
+#include "support/test_env.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/batch/bill_batch_list_binding.h"
@@ -185,7 +186,7 @@ TEST_F(BillBatchTest, ListBindingLongPressTapAndRepaintWithoutReset) {
     QTest::mouseClick(vp, Qt::LeftButton, {}, centre(first));
     EXPECT_EQ(opened, 1);
     QTest::mousePress(vp, Qt::LeftButton, {}, centre(first));
-    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+    ASSERT_TRUE(testenv::waitUntil([&] { return binding.isSelecting(); }));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(first));
     KitWindow::settle();
     EXPECT_EQ(opened, 1);

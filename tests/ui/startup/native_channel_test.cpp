@@ -215,6 +215,7 @@ TEST_F(NativeChannelTest, BrokenAndHostileClientsLeaveTheInstanceAnswering) {
                 return std::ranges::none_of(many, [](auto& s) { return s->state() == QLocalSocket::ConnectingState; });
             },
             2000);
+        // A sleep on purpose: the count must stay within the limit while the host takes them in.
         QTest::qWait(100);
         EXPECT_LE(host_.openConnections(), DesktopHost::kMaxConnections);
         answersAtOnce("50 connections at once");
@@ -229,7 +230,7 @@ TEST_F(NativeChannelTest, BrokenAndHostileClientsLeaveTheInstanceAnswering) {
         for (; sent < line.size() - 1 && s.state() == QLocalSocket::ConnectedState; ++sent) {
             s.write(line.mid(sent, 1));
             s.flush();
-            QTest::qWait(300);
+            QTest::qWait(300); // the trickle's pace, not a wait for something
         }
         EXPECT_EQ(s.state(), QLocalSocket::UnconnectedState) << "a trickle reset the deadline";
         EXPECT_LT(sent, 8);
@@ -247,7 +248,7 @@ TEST_F(NativeChannelTest, BrokenAndHostileClientsLeaveTheInstanceAnswering) {
 
     ASSERT_TRUE(testenv::waitUntil([&] { return host_.openConnections() == 0; }, 3000));
     const double before = cpuSeconds();
-    QTest::qWait(500);
+    QTest::qWait(500); // on purpose: an idle half second must cost next to no CPU
     EXPECT_LT(cpuSeconds() - before, 0.2) << "the instance keeps working with nobody connected";
 }
 
@@ -306,6 +307,7 @@ TEST(RootStateLogic, ALinkKeepsOneQuickOpenFromOpening) {
                           .openBillEntry = [&] { ++opened; }});
     state.start();
     state.setUrlFlag();
+    // A sleep on purpose: nothing may open within the quick open's delay.
     QTest::qWait(RootStateLogic::kQuickOpenDelayMs + 150);
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(state.urlFlag());

@@ -12,9 +12,11 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -127,7 +129,13 @@ TEST_F(RootViewTest, TheLockCoversEveryRouteAndKeepsTheFocus) {
     QDir().mkpath(shots);
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
-        QTest::qWait(RootView::kThemeFadeMs + 50);
+        // Every veil of the old colours has faded out before the shot.
+        EXPECT_TRUE(testenv::waitUntil([&] {
+            return std::ranges::all_of(view->findChildren<QWidget*>(QStringLiteral("rootThemeFade")), [](QWidget* v) {
+                auto* e = qobject_cast<QGraphicsOpacityEffect*>(v->graphicsEffect());
+                return !e || e->opacity() == 0.0;
+            });
+        }));
         view->grab().save(shots + QStringLiteral("/root_lock_%1_1200x700.png").arg(theme));
         view->resize(390, 800);
         settle();
@@ -141,6 +149,7 @@ TEST_F(RootViewTest, TheLockCoversEveryRouteAndKeepsTheFocus) {
 
 TEST_F(RootViewTest, AFailedUnlockKeepsTheLockAndASuccessOpensTheEntryOnce) {
     build(/*quickOpen=*/true);
+    // A sleep on purpose: nothing may open within the quick open's delay.
     QTest::qWait(RootStateLogic::kQuickOpenDelayMs + 100);
     EXPECT_EQ(entries, 0) << "the quick open waits for the unlock";
 
@@ -156,6 +165,7 @@ TEST_F(RootViewTest, AFailedUnlockKeepsTheLockAndASuccessOpensTheEntryOnce) {
     EXPECT_EQ(state->lastInactiveMs(), Clock::nowMs());
     EXPECT_EQ(entries, 0);
     ASSERT_TRUE(testenv::waitUntil([&] { return entries == 1; }, 2000));
+    // A sleep on purpose: no second entry opens within another delay.
     QTest::qWait(RootStateLogic::kQuickOpenDelayMs + 100);
     EXPECT_EQ(entries, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "utils/crash/app_error_white_list.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -31,6 +32,9 @@ CrashReport sampleReport(const QString& error = QStringLiteral("boom"),
                                {"packageName", "com.ravodudiza.zelvo"}};
     return r;
 }
+
+QStringList g_seen;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_seen << message; }
 
 } // namespace crash_kit_test_impl
 
@@ -188,4 +192,19 @@ TEST_F(CrashTest, CrashFilesAreDeletedUnsentWhenReportsAreOff) {
     EXPECT_EQ(QCoro::waitFor(CrashCatcher::instance().sendPendingReports()), 0);
     EXPECT_FALSE(QFile::exists(dir + "/1700000000000.log"));
     EXPECT_TRUE(logsSent().empty());
+}
+
+TEST_F(CrashTest, InstallingTwiceHandsEachMessageOnceToTheHandlerBefore) {
+    using crash_kit_test_impl::g_seen;
+    const QString dir = data->path() + "/crash";
+    qInstallMessageHandler(crash_kit_test_impl::keepMessage);
+    CrashCatcher::instance().install(dir);
+    CrashCatcher::instance().install(dir);
+    g_seen.clear();
+    qCWarning(lcCore) << "once";
+    const QStringList seen = g_seen;
+    // The default handler under the catcher again, as a fresh install leaves it.
+    qInstallMessageHandler(nullptr);
+    CrashCatcher::instance().install(dir);
+    EXPECT_EQ(seen, QStringList{"once"});
 }

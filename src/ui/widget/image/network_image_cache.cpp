@@ -398,8 +398,7 @@ void NetworkImageCache::startDiskRead(Waiter w) {
         promise->finish();
     });
     // Back on this object's thread; dropped when the cache is gone first.
-    auto delivered = decoded.then(this, [this, key](const QImage& img) { finishDiskRead(key, img); });
-    Q_UNUSED(delivered);
+    ImageCompressHandler::deliverTo(this, decoded, [this, key](const QImage& img) { finishDiskRead(key, img); });
 }
 
 void NetworkImageCache::finishDiskRead(const QString& key, const QImage& img) {
