@@ -63,6 +63,10 @@ QString DBProvider::getDataBaseFile() {
 }
 
 std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
+    // The library is checked before the first file is opened, not at start: the first frame
+    // then touches none of SQLite.
+    static const bool checked = SqliteAdapter::initDB();
+    Q_UNUSED(checked);
     QElapsedTimer timer;
     timer.start();
     // Checked before SQLite replays the log: what a tear would drop is read back below.

@@ -13,6 +13,7 @@ class SqlError;
 class SqliteAdapter {
 public:
     // Checks the library by opening and closing an in-memory database; false when that fails.
+    // DBProvider runs it once, before it opens the first file.
     static bool initDB();
 };
 

@@ -127,6 +127,9 @@ QImage IconSet::render(const QString& glyph, int logicalSize, const QColor& tint
     QFont f(family());
     f.setPixelSize(px);
     f.setStyleStrategy(QFont::NoFontMerging);
+    // Pictograms drawn on their own grid: unhinted, which also spares FreeType's auto-hinter
+    // working out the glyph coverage of the font's large ligature tables at the first icon.
+    f.setHintingPreference(QFont::PreferNoHinting);
     p.setFont(f);
     p.setPen(tint.isValid() ? tint : QColor(Qt::black));
     const char32_t c = *cp;

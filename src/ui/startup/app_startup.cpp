@@ -16,7 +16,6 @@
 #include "core/native/desktop_host.h"
 #include "core/native/launch_request.h"
 #include "core/native/native_method_channel.h"
-#include "database/sqlite_malformed_checker.h"
 #include "generated/l10n.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
@@ -116,7 +115,6 @@ void _init() {
     DeviceInfoCompat::instance().init();
     // Before any window: errors from here on become crash reports.
     CrashCatcher::instance().install();
-    SqliteAdapter::initDB();
     // Every HTTP client is made by ProxyHttpOverrides and takes the proxy setting from there.
     detach(ports::initFeedback(user), QStringLiteral("feedback client"));
     // Texts exist before any screen; the root view then shows the chosen language.

@@ -70,6 +70,12 @@ void printAgeAndQuit(QWidget* window) {
     onFirstFrame(window, [] {
         std::printf("first frame after %lld ms\n", processAgeMs());
         std::fflush(stdout);
+        // ZELVO_STARTUP_SMAPS=<file>: the memory map at the frame, to see what is resident.
+        const QString smaps = qEnvironmentVariable("ZELVO_STARTUP_SMAPS");
+        QFile in(QStringLiteral("/proc/self/smaps"));
+        QFile out(smaps);
+        if (!smaps.isEmpty() && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(in.readAll());
         QCoreApplication::quit();
     });
 }

@@ -1,4 +1,5 @@
 #include "ui/theme/app_theme.h"
+#include "ui/theme/ui_fonts.h"
 
 #include "core/kv.h"
 #include "core/l10n/language_provider.h"
@@ -110,12 +111,14 @@ QStringList appFontFamilies() { return appFontFamilies(S::localeName()); }
 QStringList appFontFamilies(const QString& localeName) {
     static const bool haveMiSans = QFontDatabase::families().contains(QStringLiteral("MiSans"));
     // Han characters take their regional forms from the face of the locale's region.
-    QString cjk = QStringLiteral("Noto Sans CJK SC");
-    if (localeName.startsWith(QLatin1String("zh_TW"))) cjk = QStringLiteral("Noto Sans CJK TC");
-    if (localeName.startsWith(QLatin1String("zh_HK"))) cjk = QStringLiteral("Noto Sans CJK HK");
+    QString region = QStringLiteral("SC");
+    if (localeName.startsWith(QLatin1String("zh_TW"))) region = QStringLiteral("TC");
+    if (localeName.startsWith(QLatin1String("zh_HK"))) region = QStringLiteral("HK");
     QStringList l;
-    if (haveMiSans && cjk.endsWith(QLatin1String("SC"))) l << QStringLiteral("MiSans");
-    l << cjk << QStringLiteral("Noto Sans") << QStringLiteral("Noto Color Emoji");
+    if (haveMiSans && region == QLatin1String("SC")) l << QStringLiteral("MiSans");
+    // The program's texts from the small cut of the face; the whole face for anything else.
+    if (const QString own = ui_fonts::familyFor(region); !own.isEmpty()) l << own;
+    l << QStringLiteral("Noto Sans CJK ") + region << QStringLiteral("Noto Sans") << QStringLiteral("Noto Color Emoji");
     return l;
 }
 

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "utils/crash/crashkit/crash_kit_handler.h"
+#include "utils/crash/frame_names.h"
 #include "utils/device_info_compat.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
@@ -21,6 +22,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -267,7 +269,7 @@ QString CrashCatcher::currentStackTrace() {
     for (int i = 1; i < n; ++i)
         lines << (symbols ? QString::fromLocal8Bit(symbols[i]) : QString::asprintf("%p", frames[i]));
     ::free(symbols);
-    return lines.join(QLatin1Char('\n'));
+    return frame_names::nameFrames(lines.join(QLatin1Char('\n')));
 }
 
 QString CrashCatcher::crashDir() const {
@@ -282,6 +284,9 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         QFile::remove(files.takeFirst().absoluteFilePath());
     }
     const bool enabled = ApiConfigs::enableCrashKit();
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const qint64 programWritten =
+        program.isEmpty() ? std::numeric_limits<qint64>::max() : QFileInfo(program).lastModified().toMSecsSinceEpoch();
     int sent = 0;
     for (const QFileInfo& info : files) {
         const QString path = info.absoluteFilePath();
@@ -301,7 +306,11 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
                                     split < 0 ? QString() : text.mid(split + 15));
         bool ok = false;
         const QString base = info.completeBaseName();
-        if (const qint64 ms = base.toLongLong(); ms > 0) r.dateTime = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+        if (const qint64 ms = base.toLongLong(); ms > 0) {
+            r.dateTime = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+            // Written after this program file was: its frames' offsets are this program's.
+            if (ms > programWritten) r.stackTrace = frame_names::nameFrames(r.stackTrace);
+        }
         if (r.stackTrace.isEmpty()) r.stackTrace = QStringLiteral("(no frames)");
         ok = co_await CrashKitHandler::_upload(QStringLiteral("AppErrorLog"), CrashKitHandler::buildReportText(r),
                                                std::nullopt);

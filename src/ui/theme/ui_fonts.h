@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtCore/QString>
+
+// The screens' own text faces: each regional Noto Sans CJK face cut down to the characters of the
+// program's texts ("Zelvo UI SC", "Zelvo UI TC", "Zelvo UI HK"). They stand first in the text
+// families, so a frame of the program's own texts never opens a whole 20 MB CJK face; a character
+// they lack falls through to the whole face behind them.
+namespace ui_fonts {
+// The family of the region's faces ("SC", "TC" or "HK"), both weights registered at the first call;
+// empty where the faces are not installed.
+QString familyFor(const QString& region);
+// Where the faces are: share/zelvo/fonts beside the installed program, else the build's folder.
+QString folder();
+} // namespace ui_fonts
