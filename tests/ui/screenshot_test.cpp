@@ -290,5 +290,5 @@ TEST(Screenshots, LanguageChangeSwitchesTextsAndFace) {
     loadLocale("zh_TW");
     KitWindow::settle();
     EXPECT_EQ(label->text(), QStringLiteral("帳單"));
-    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
+    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Zelvo UI TC"));
 }
