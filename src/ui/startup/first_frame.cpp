@@ -71,11 +71,12 @@ void printAgeAndQuit(QWidget* window) {
         std::printf("first frame after %lld ms\n", processAgeMs());
         std::fflush(stdout);
         // ZELVO_STARTUP_SMAPS=<file>: the memory map at the frame, to see what is resident.
-        const QString smaps = qEnvironmentVariable("ZELVO_STARTUP_SMAPS");
-        QFile in(QStringLiteral("/proc/self/smaps"));
-        QFile out(smaps);
-        if (!smaps.isEmpty() && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(in.readAll());
+        if (const QString smaps = qEnvironmentVariable("ZELVO_STARTUP_SMAPS"); !smaps.isEmpty()) {
+            QFile in(QStringLiteral("/proc/self/smaps"));
+            QFile out(smaps);
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(in.readAll());
+        }
         QCoreApplication::quit();
     });
 }

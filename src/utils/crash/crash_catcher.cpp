@@ -22,7 +22,6 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -284,9 +283,6 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         QFile::remove(files.takeFirst().absoluteFilePath());
     }
     const bool enabled = ApiConfigs::enableCrashKit();
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const qint64 programWritten =
-        program.isEmpty() ? std::numeric_limits<qint64>::max() : QFileInfo(program).lastModified().toMSecsSinceEpoch();
     int sent = 0;
     for (const QFileInfo& info : files) {
         const QString path = info.absoluteFilePath();
@@ -308,8 +304,7 @@ QCoro::Task<int> CrashCatcher::sendPendingReports() {
         const QString base = info.completeBaseName();
         if (const qint64 ms = base.toLongLong(); ms > 0) {
             r.dateTime = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
-            // Written after this program file was: its frames' offsets are this program's.
-            if (ms > programWritten) r.stackTrace = frame_names::nameFrames(r.stackTrace);
+            r.stackTrace = frame_names::nameFramesWrittenAt(r.stackTrace, ms);
         }
         if (r.stackTrace.isEmpty()) r.stackTrace = QStringLiteral("(no frames)");
         ok = co_await CrashKitHandler::_upload(QStringLiteral("AppErrorLog"), CrashKitHandler::buildReportText(r),

@@ -1,5 +1,6 @@
 #include "utils/crash/frame_names.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <elf.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,6 +85,11 @@ const std::vector<Function>& functionsOf(const QString& path) {
     return it->second;
 }
 
+const QString& runningProgram() {
+    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path;
+}
+
 } // namespace frame_names_impl
 
 QString nameFrames(const QString& trace, const QString& programPath) {
@@ -106,8 +113,16 @@ QString nameFrames(const QString& trace, const QString& programPath) {
 }
 
 QString nameFrames(const QString& trace) {
-    static const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString& self = frame_names_impl::runningProgram();
     return self.isEmpty() ? trace : nameFrames(trace, self);
+}
+
+QString nameFramesWrittenAt(const QString& trace, qint64 writtenMs) {
+    static const qint64 programWritten =
+        frame_names_impl::runningProgram().isEmpty()
+            ? std::numeric_limits<qint64>::max()
+            : QFileInfo(frame_names_impl::runningProgram()).lastModified().toMSecsSinceEpoch();
+    return writtenMs > programWritten ? nameFrames(trace) : trace;
 }
 
 } // namespace frame_names

@@ -10,6 +10,9 @@ namespace frame_names {
 // functions becomes "path(function+0xOFFSET) [0xADDRESS]"; every other line is kept as it is.
 // The symbols are read at the first call; a stripped program leaves the trace unchanged.
 QString nameFrames(const QString& trace);
+// The same for a trace written at `writtenMs` (ms since the epoch), and only when that is after the
+// running program's file was last written: older traces may come from another build.
+QString nameFramesWrittenAt(const QString& trace, qint64 writtenMs);
 // The same over the file at `programPath` instead of the running program (for tests).
 QString nameFrames(const QString& trace, const QString& programPath);
 } // namespace frame_names
