@@ -101,6 +101,9 @@ void HomeForms::formChanged() {
         form = new HomeSplitForm(f == Form::Desktop);
     QWidget* h = current();
     if (h && h->layout()) h->layout()->addWidget(form);
+    // A layout shows a child added to a shown parent only after the next paint; this one belongs
+    // in the frame being built.
+    if (h && h->isVisible()) form->show();
     _content = form;
 }
 

@@ -13,14 +13,17 @@
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
+#include "ui/startup/first_frame.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/date_utils.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
 namespace home_shell_widgets_test_impl {
@@ -68,6 +71,23 @@ public:
     int refreshes = 0;
 };
 
+// Every widget that paints while it lives.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) painted << static_cast<QWidget*>(o);
+        return false;
+    }
+    // Whether `w` or a widget inside it has painted.
+    bool paintedWithin(const QWidget* w) const {
+        for (const QPointer<QWidget>& p : painted)
+            if (p && (p == w || w->isAncestorOf(p))) return true;
+        return false;
+    }
+    QList<QPointer<QWidget>> painted;
+};
+
 } // namespace home_shell_widgets_test_impl
 
 using namespace home_shell_widgets_test_impl;
@@ -113,6 +133,33 @@ TEST_F(HomeShellTest, AnEmptyStoredTokenShowsOnlyTheNoticeWhoseButtonSignsOut) {
         EXPECT_TRUE(qobject_cast<LoginPage*>(w.nav->topContent())) << width;
         EXPECT_TRUE(page->forms()) << width; // signed out: the home again underneath
     }
+}
+
+// The program builds the home before it shows the window; the forms chosen when it is shown
+// belong in its first frame, not in a later one.
+TEST_F(HomeShellTest, TheWindowsFirstFrameHoldsTheDesktopHome) {
+    KV::saveSysBool(HomeStartupLogic::upgradeLogKey(), true);
+    QWidget window;
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* page = new HomePage;
+    l->addWidget(page);
+    window.resize(1200, 700);
+    PaintRecorder recorder;
+    bool atFrame = false;
+    bool pagePainted = false;
+    bool welcomePainted = false;
+    first_frame::onFirstFrame(&window, [&] {
+        atFrame = true;
+        auto* pc = page->findChild<HomePageForPC*>();
+        pagePainted = pc && recorder.paintedWithin(pc);
+        auto* tips = pc ? pc->findChild<LoginTipsWidget*>() : nullptr;
+        welcomePainted = tips && recorder.paintedWithin(tips);
+    });
+    window.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return atFrame; }));
+    EXPECT_TRUE(pagePainted);
+    EXPECT_TRUE(welcomePainted);
 }
 
 TEST_F(HomeShellTest, TheMenuSwitchesPanesAndKeepsTheKeyAcrossForms) {

@@ -336,5 +336,8 @@ void MainRightSide::relayout() {
     if (c == Choice::PC) page = new HomePageForPC;
     if (c == Choice::Tablet) page = new HomePageForTablet;
     _page = page;
-    if (page) _layout->addWidget(page);
+    if (!page) return;
+    _layout->addWidget(page);
+    // Shown at once, so that the page is in the frame being built.
+    if (isVisible()) page->show();
 }
