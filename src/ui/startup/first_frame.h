@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// Runs `fn` once, just after the window has painted its first frame.
+// Runs `fn` once, just after the window's next paint; callbacks of one window run in the order
+// they were asked for.
 namespace first_frame {
 void onFirstFrame(QWidget* window, std::function<void()> fn);
 // Milliseconds since this process started, from the kernel's start time of the process; -1 when
