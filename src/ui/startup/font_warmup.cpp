@@ -1,4 +1,5 @@
 #include "ui/startup/font_warmup.h"
+#include "ui/theme/ui_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -28,9 +29,13 @@ Worker& worker() {
 void start() {
     auto& w = font_warmup_impl::worker();
     if (w.thread.joinable()) return;
-    // FcInit keeps the configuration as the current one; Qt's font database later takes it as is.
+    // FcInit keeps the configuration as the current one; Qt's font database later takes it as is,
+    // with the program's own faces in it.
     try {
-        w.thread = std::thread([] { FcInit(); });
+        w.thread = std::thread([] {
+            FcInit();
+            ui_fonts::addFolderToFontconfig();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: Qt reads the configuration itself at the first text.
     }

@@ -11,5 +11,11 @@ namespace ui_fonts {
 // empty where the faces are not installed.
 QString familyFor(const QString& region);
 // Where the faces are: share/zelvo/fonts beside the installed program, else the build's folder.
+// Works before the application object exists.
 QString folder();
+// Adds the folder to fontconfig's configuration, where fontconfig keeps its scan in its cache
+// folder, so a later start reads the faces' descriptions instead of reading each face. For the
+// start-up worker, after FcInit and before the font database is first used; familyFor then
+// takes the faces from there.
+void addFolderToFontconfig();
 } // namespace ui_fonts
