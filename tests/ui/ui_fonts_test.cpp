@@ -6,14 +6,17 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace ui_fonts_test_impl {
 
@@ -62,6 +65,15 @@ QPainterPath outline(const QString& family, char16_t c) {
     const QRawFont raw = QRawFont::fromFont(faceOnly(family, 100, QFont::Normal));
     const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(c)));
     return glyphs.isEmpty() ? QPainterPath() : raw.pathForGlyph(glyphs.first());
+}
+
+// An empty fontconfig configuration that keeps its scans in `cacheDir`.
+FcConfig* freshConfig(const QString& cacheDir) {
+    FcConfig* config = FcConfigCreate();
+    const QByteArray xml =
+        "<?xml version='1.0'?><fontconfig><cachedir>" + QFile::encodeName(cacheDir) + "</cachedir></fontconfig>";
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue);
+    return config;
 }
 
 } // namespace ui_fonts_test_impl
@@ -158,4 +170,37 @@ TEST(UiFonts, ACharacterOutsideTheCutComesFromTheWholeFace) {
         QFontMetricsF(faceOnly(ui_fonts::familyFor(QStringLiteral("SC")), 14, QFont::Normal)).inFontUcs4(0x9F98));
     EXPECT_EQ(drawingFamily(rare, font), QStringLiteral("Noto Sans CJK SC"));
     EXPECT_EQ(drawingFamily(QStringLiteral("账单"), font), QStringLiteral("Zelvo UI SC"));
+}
+
+// The start-up worker hands the folder to fontconfig; the program then takes a region's family
+// from there only where both weights came with it, and registers the faces itself otherwise.
+TEST(UiFonts, TheFolderGivesFontconfigTheFamiliesWithBothWeights) {
+    const QString folder = ui_fonts::folder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir cache;
+    FcConfig* config = freshConfig(cache.path());
+    QStringList families = ui_fonts::ui_fonts_impl::addFolder(config, folder);
+    families.sort();
+    EXPECT_EQ(families, (QStringList{"Zelvo UI HK", "Zelvo UI SC", "Zelvo UI TC"}));
+    for (const auto& [name, weight, file] : {std::tuple{"Zelvo UI TC", FC_WEIGHT_BOLD, "ZelvoUITC-Bold.otf"},
+                                             std::tuple{"Zelvo UI HK", FC_WEIGHT_REGULAR, "ZelvoUIHK-Regular.otf"}}) {
+        FcPattern* want = FcPatternCreate();
+        FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+        FcPatternAddInteger(want, FC_WEIGHT, weight);
+        FcResult result = FcResultNoMatch;
+        FcPattern* got = FcFontMatch(config, want, &result);
+        FcChar8* path = nullptr;
+        ASSERT_TRUE(got && FcPatternGetString(got, FC_FILE, 0, &path) == FcResultMatch) << name;
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(path)), folder + "/" + file) << name;
+        FcPatternDestroy(got);
+        FcPatternDestroy(want);
+    }
+    FcConfigDestroy(config);
+
+    QTemporaryDir regularOnly;
+    ASSERT_TRUE(QFile::copy(folder + "/ZelvoUIHK-Regular.otf", regularOnly.filePath("ZelvoUIHK-Regular.otf")));
+    config = freshConfig(cache.path());
+    EXPECT_TRUE(ui_fonts::ui_fonts_impl::addFolder(config, regularOnly.path()).isEmpty());
+    EXPECT_TRUE(ui_fonts::ui_fonts_impl::addFolder(config, regularOnly.filePath("missing")).isEmpty());
+    FcConfigDestroy(config);
 }

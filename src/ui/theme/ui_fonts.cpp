@@ -4,7 +4,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStringList>
 #include <QtGui/QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
@@ -39,7 +38,7 @@ FolderFaces& folderFaces() {
     return f;
 }
 
-QStringList familiesWithBothWeights(FcFontSet* set) {
+QStringList familiesWithBothWeights(const FcFontSet* set) {
     QStringList regular;
     QStringList bold;
     for (int i = 0; set && i < set->nfont; ++i) {
@@ -74,6 +73,12 @@ QString registerRegion(const QString& region) {
     return family;
 }
 
+QStringList addFolder(FcConfig* config, const QString& dir) {
+    const QByteArray path = QFile::encodeName(dir);
+    if (path.isEmpty() || !FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(path.constData()))) return {};
+    return familiesWithBothWeights(FcConfigGetFonts(config, FcSetApplication));
+}
+
 } // namespace ui_fonts_impl
 
 QString folder() {
@@ -91,12 +96,7 @@ QString folder() {
 
 void addFolderToFontconfig() {
     using namespace ui_fonts_impl;
-    std::call_once(folderFaces().once, [] {
-        const QByteArray dir = QFile::encodeName(folder());
-        if (dir.isEmpty()) return;
-        if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.constData()))) return;
-        folderFaces().families = familiesWithBothWeights(FcConfigGetFonts(nullptr, FcSetApplication));
-    });
+    std::call_once(folderFaces().once, [] { folderFaces().families = addFolder(nullptr, folder()); });
 }
 
 QString familyFor(const QString& region) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+struct _FcConfig;
 
 // The screens' own text faces: each regional Noto Sans CJK face cut down to the characters of the
 // program's texts ("Zelvo UI SC", "Zelvo UI TC", "Zelvo UI HK"). They stand first in the text
@@ -18,4 +21,10 @@ QString folder();
 // start-up worker, after FcInit and before the font database is first used; familyFor then
 // takes the faces from there.
 void addFolderToFontconfig();
+
+namespace ui_fonts_impl {
+// Adds `dir` to a fontconfig configuration (nullptr: the current one); gives the families it then
+// has both weights of.
+QStringList addFolder(_FcConfig* config, const QString& dir);
+} // namespace ui_fonts_impl
 } // namespace ui_fonts
