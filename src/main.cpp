@@ -16,6 +16,8 @@
 
 int main(int argc, char* argv[]) {
     malloc_tuning::fixThresholds();
+    // About what start-up takes from the heap up to the first frame.
+    malloc_tuning::prefaultHeap(1536 * 1024);
     // Fontconfig reads its files on a worker while the application connects to the display.
     font_warmup::start();
     ZelvoApplication app(argc, argv);
