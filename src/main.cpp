@@ -7,6 +7,7 @@
 #include "ui/startup/database_check.h"
 #include "ui/startup/first_frame.h"
 #include "ui/startup/font_warmup.h"
+#include "ui/startup/session_bus.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/crash/crash_catcher.h"
 #include "utils/crash/detach.h"
@@ -15,6 +16,7 @@
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
+    session_bus::avoidHopelessAutolaunch();
     malloc_tuning::fixThresholds();
     // About what start-up takes from the heap up to the first frame.
     malloc_tuning::prefaultHeap(1536 * 1024);

@@ -3,6 +3,7 @@
 #include "core/upload/file_item.h"
 #include "ui/base/base_state.h"
 
+#include <QCoroTask>
 #include <QtCore/QList>
 #include <functional>
 #include <memory>
