@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace first_frame_test_impl {
 
 // A shown window with one opaque child that covers it, as the home window is.
 std::unique_ptr<QWidget> coveredWindow() {
@@ -23,7 +23,9 @@ std::unique_ptr<QWidget> coveredWindow() {
 // The window itself is covered, so a new frame is its cover's paint.
 void paintAgain(QWidget* window) { window->findChild<QWidget*>()->update(); }
 
-} // namespace
+} // namespace first_frame_test_impl
+
+using namespace first_frame_test_impl;
 
 // The start-up probe asks first and must see the frame before the home page's first read runs.
 TEST(FirstFrame, CallbacksOfOneWindowRunOnceAfterItsPaintInTheOrderAskedFor) {
