@@ -26,9 +26,8 @@ namespace first_frame_impl {
 class Watcher : public QObject {
 public:
     static Watcher* of(QWidget* window) {
-        for (QObject* child : window->children())
-            if (child->objectName() == QLatin1String(kName)) return static_cast<Watcher*>(child);
-        return new Watcher(window);
+        auto* found = window->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        return found ? static_cast<Watcher*>(found) : new Watcher(window);
     }
 
     void add(std::function<void()> fn) {

@@ -2,7 +2,6 @@
 
 #include <QtCore/QList>
 
-#include <cstdlib>
 #include <unistd.h>
 
 namespace session_bus {
