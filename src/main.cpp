@@ -4,6 +4,7 @@
 #include "ui/home_window.h"
 #include "ui/services.h"
 #include "ui/startup/app_startup.h"
+#include "ui/startup/backing_store_ahead.h"
 #include "ui/startup/database_check.h"
 #include "ui/startup/first_frame.h"
 #include "ui/startup/font_warmup.h"
@@ -47,6 +48,8 @@ int main(int argc, char* argv[]) {
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);
     window.initWindow();
+    // The backing store's pages are mapped in one call before the first paint writes them.
+    backing_store_ahead::mapAtFirstExpose(&window);
     DatabaseCheck::schedule(&window);
     first_frame::onFirstFrame(&window, [] {
         detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
