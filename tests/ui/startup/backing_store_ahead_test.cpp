@@ -1,6 +1,7 @@
 #include "ui/startup/backing_store_ahead.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QPointer>
 #include <QtGui/QBackingStore>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
@@ -71,14 +72,19 @@ TEST(BackingStoreAhead, AmongSeveralTheSmallestThatHoldsTheImageIsTaken) {
 TEST(BackingStoreAhead, AtTheFirstExposeTheBackingStoreTakesTheWindowsSizeOnce) {
     auto window = std::make_unique<QWidget>();
     window->resize(320, 200);
-    window->show();
+    window->winId();
     backing_store_ahead::mapAtFirstExpose(window.get());
+    const auto watchers = [&] { return window->windowHandle()->findChildren<QObject*>(Qt::FindDirectChildrenOnly); };
+    ASSERT_EQ(watchers().size(), 1) << "the window waits for its first expose";
+    window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(window->backingStore());
     EXPECT_EQ(window->backingStore()->size(), QSize(320, 200));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window->windowHandle()->findChildren<QObject*>(Qt::FindDirectChildrenOnly).isEmpty())
-        << "the watcher goes after the first expose";
+    EXPECT_TRUE(watchers().isEmpty()) << "the watcher goes after the first expose";
+    // Exposed already: nothing more is watched.
+    backing_store_ahead::mapAtFirstExpose(window.get());
+    EXPECT_TRUE(watchers().isEmpty());
     window->resize(400, 240);
     QTest::qWait(20);
     EXPECT_EQ(window->grab().size(), QSize(400, 240));
@@ -87,10 +93,13 @@ TEST(BackingStoreAhead, AtTheFirstExposeTheBackingStoreTakesTheWindowsSizeOnce) 
 TEST(BackingStoreAhead, AWindowGoneBeforeItsFirstExposeLeavesNothingBehind) {
     auto window = std::make_unique<QWidget>();
     window->resize(200, 100);
-    window->show();
+    window->winId();
     backing_store_ahead::mapAtFirstExpose(window.get());
+    QPointer<QObject> watcher = window->windowHandle()->findChild<QObject*>();
+    ASSERT_TRUE(watcher);
     window.reset();
     QTest::qWait(20);
+    EXPECT_FALSE(watcher) << "the watcher goes with the window";
     // Not yet shown, or not a window: nothing is watched.
     QWidget hidden;
     backing_store_ahead::mapAtFirstExpose(&hidden);
