@@ -85,7 +85,8 @@ std::optional<Range> segmentFor(QByteArrayView maps, std::uint64_t imageBytes) {
         const std::uint64_t end = line.sliced(dash + 1, space - dash - 1).toULongLong(&endOk, 16);
         if (!beginOk || !endOk || end <= begin) continue;
         const std::uint64_t size = end - begin;
-        if (size < imageBytes || size >= 2 * imageBytes) continue;
+        // A scaled window's rows and columns may round either way.
+        if (size < imageBytes - imageBytes / 64 || size >= 2 * imageBytes) continue;
         if (!best || size < best->end - best->begin) best = Range{std::uintptr_t(begin), std::uintptr_t(end)};
     }
     return best;

@@ -24,8 +24,8 @@ struct Range {
     std::uintptr_t end = 0;
 };
 // The mapping of /proc/self/maps text that can hold a backing store of `imageBytes`: writable,
-// shared, backed by memory (memfd, System V or /dev/shm), at least that large and less than
-// twice it; the smallest such one.
+// shared, backed by memory (memfd, System V or /dev/shm), that large (give or take the rounding
+// of a scaled window's rows) and less than twice it; the smallest such one.
 std::optional<Range> segmentFor(QByteArrayView maps, std::uint64_t imageBytes);
 
 } // namespace backing_store_ahead

@@ -41,8 +41,10 @@ TEST(BackingStoreAhead, TheSegmentIsASharedWritableMemoryMappingOfTheImagesSize)
         {"7f0000000000-7f0000335000 r--s 00000000 00:01 4652    /memfd:xorg (deleted)", false},
         {"7f0000000000-7f0000335000 rw-s 00000000 fe:00 77      /home/u/.local/share/zelvo/zelvoapp.db-shm", false},
         {"7f0000000000-7f0000335000 rw-s 00000000 00:00 0", false},
-        // Too small to hold the image, or large enough for two.
-        {"7f0000000000-7f0000330000 rw-s 00000000 00:01 4652    /memfd:xorg (deleted)", false},
+        // A row or column less, as a scaled window may round; too small to hold the image; large
+        // enough for two.
+        {"7f0000000000-7f0000333000 rw-s 00000000 00:01 4652    /memfd:xorg (deleted)", true},
+        {"7f0000000000-7f0000300000 rw-s 00000000 00:01 4652    /memfd:xorg (deleted)", false},
         {"7f0000000000-7f0000670000 rw-s 00000000 00:01 4652    /memfd:xorg (deleted)", false},
         // What does not parse is passed over.
         {"7f0000335000-7f0000000000 rw-s 00000000 00:01 4652    /memfd:xorg (deleted)", false},
