@@ -1,10 +1,10 @@
 // The reimbursement manager over the "realbx" file of bench_bill_files.h (book -1): opening the
 // page on "UnReimb" to its first painted window, switching to "All", and a keyword refresh.
-#include "core/kv.h"
 #include "database/bill_dao.h"
 #include "ui/baoxiao/baoxiao_manage_logic.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
-#include "ui/baoxiao/bx_presenter.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
+#include "utils/kv.h"
 
 #include "bench_app.h"
 #include "bench_bill_files.h"
@@ -42,7 +42,7 @@ struct ManagerWindow {
 };
 
 // Opening on "UnReimb": the page, the list read and grouped, the first paint.
-void BM_BxManageOpenUnReimb(benchmark::State& state) {
+void BM_BaoxiaoManageOpenUnReimb(benchmark::State& state) {
     openFile();
     int rows = 0;
     bench_memory::CasePeak peak(state);
@@ -55,7 +55,7 @@ void BM_BxManageOpenUnReimb(benchmark::State& state) {
 }
 
 // "All" chosen on an open page: reimbursed bills with their records and refunds, then the paint.
-void BM_BxManageAll(benchmark::State& state) {
+void BM_BaoxiaoManageAll(benchmark::State& state) {
     openFile();
     ManagerWindow win;
     bench_memory::CasePeak peak(state);
@@ -72,7 +72,7 @@ void BM_BxManageAll(benchmark::State& state) {
 }
 
 // A keyword on "UnReimb" (range 0) or "All" (range 1): the refresh and the paint.
-void BM_BxManageKeyword(benchmark::State& state) {
+void BM_BaoxiaoManageKeyword(benchmark::State& state) {
     openFile();
     ManagerWindow win;
     if (state.range(0)) win.page->logic().setFilterType(BXFilterType::All);
@@ -86,7 +86,7 @@ void BM_BxManageKeyword(benchmark::State& state) {
 }
 
 // The opening's read alone: the book's spends not yet reimbursed, with their refunds.
-void BM_BxReadUnReimb(benchmark::State& state) {
+void BM_BaoxiaoReadUnReimb(benchmark::State& state) {
     openFile();
     qsizetype bills = 0;
     for (auto _ : state) {
@@ -97,9 +97,9 @@ void BM_BxReadUnReimb(benchmark::State& state) {
     state.counters["bills"] = double(bills);
 }
 
-BENCHMARK(BM_BxManageOpenUnReimb)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BxManageAll)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BxManageKeyword)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BxReadUnReimb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaoxiaoManageOpenUnReimb)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaoxiaoManageAll)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaoxiaoManageKeyword)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaoxiaoReadUnReimb)->Unit(benchmark::kMillisecond);
 
 } // namespace baoxiao_manage_bench

@@ -8,14 +8,14 @@
 #include "bean/user.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/kv.h"
 #include "utils/malloc_tuning.h"
+#include "utils/session.h"
 
 #include "bench_memory.h"
 
@@ -66,12 +66,12 @@ inline Bill evenBill(qint64 id, qint64 time, int status) {
 // Makes the spend reimbursable (type 5): every third reimbursed by a record (type 21), in full or
 // in part, and every seventh refunded in part (type 20); the records and refunds go to bills.
 inline void addReimbursable(Bill& b, QList<Bill>& bills) {
-    b.type = Bill::BaoXiao;
+    b.type = Bill::Baoxiao;
     BillExtra e;
     if (b.id % 3 == 0) {
         Bill r = b;
         r.id = 10'000'000 + b.id;
-        r.type = Bill::BaoXiaoRecord;
+        r.type = Bill::BaoxiaoRecord;
         r.time = b.time + 86'400;
         r.money = b.id % 2 ? b.money : double(qRound64(b.money * 50)) / 100.0;
         BillExtra re;

@@ -2,7 +2,7 @@
 #include "ui/bill/batch/bill_batch_list_binding.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/bill/bill_item.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/refresh_list_view.h"
 

@@ -43,14 +43,14 @@ QList<Bill> fixture(int count) {
         else if (r < 91)
             b.type = Bill::Transfer;
         else if (r < 94)
-            b.type = Bill::BaoXiao;
+            b.type = Bill::Baoxiao;
         else if (r < 96)
             b.type = Bill::Refund;
         else if (r < 98)
             b.type = Bill::Repayment;
         else
             b.type = Bill::InterestSpend;
-        if (b.type == Bill::Spend || b.type == Bill::BaoXiao || b.type == Bill::Refund) {
+        if (b.type == Bill::Spend || b.type == Bill::Baoxiao || b.type == Bill::Refund) {
             b.category = cats[rng.bounded(30)];
         } else if (b.type == Bill::Income) {
             b.category = cats[30 + rng.bounded(10)];

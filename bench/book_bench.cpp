@@ -11,14 +11,14 @@
 #include "bench_app.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_list_presenter.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/session.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -4,14 +4,14 @@
 #include "bean/bill.h"
 #include "bench_app.h"
 #include "bench_real_bills.h"
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/manage_presenter.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/session.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>

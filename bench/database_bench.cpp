@@ -1,10 +1,10 @@
 // The bill queries over 100,000 bills of one book spread over five years.
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>

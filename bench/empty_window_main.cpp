@@ -1,6 +1,6 @@
 // The control of the start-up figures: an empty 1200 x 700 window in a plain Qt application,
 // which prints its first frame through the same probe as the program and quits.
-#include "ui/startup/first_frame.h"
+#include "ui/base/first_frame.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>

@@ -1,9 +1,9 @@
 // The home page's forms: 1200 -> 390 -> 1200 wide, each form built and painted (list loads are
 // not part of it: the home lists fill their slots later).
 #include "bench_app.h"
-#include "core/app_paths.h"
-#include "core/kv.h"
 #include "ui/home_page/home_page.h"
+#include "utils/app_paths.h"
+#include "utils/kv.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>

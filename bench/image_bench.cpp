@@ -1,10 +1,10 @@
 #include "bench_app.h"
-#include "core/app_paths.h"
 #include "core/upload/file_item.h"
 #include "core/upload/image_compress_handler.h"
 #include "ui/widget/image/image_item_widget.h"
 #include "ui/widget/image/image_panel_logic.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "utils/app_paths.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "core/prefs_store.h"
+#include "utils/prefs_store.h"
 
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>

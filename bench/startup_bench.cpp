@@ -5,9 +5,9 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/app_paths.h"
-#include "core/kv.h"
 #include "database/db_provider.h"
+#include "utils/app_paths.h"
+#include "utils/kv.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>

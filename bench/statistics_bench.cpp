@@ -9,15 +9,16 @@
 #include "bean/stat/bill_stat_item.h"
 #include "bean/stat/budget_set_v2.h"
 #include "bean/stat/stat_rows.h"
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/session.h"
+#include "core/book_manager.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/user_budget_dao.h"
 #include "ui/statistics/mvp/local_stat_engine.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/malloc_tuning.h"
+#include "utils/session.h"
 
 #include "bench_bill_files.h"
 #include "bench_memory.h"
@@ -323,7 +324,7 @@ void BM_BudgetCategoryStat(benchmark::State& state) {
     UserBudget b =
         UserBudget::newCategoryBudget(kUser, -1, UserBudget::Month, UserBudget::buildTypeInfo(f), c, 0, 100, 0);
     for (auto _ : state) {
-        UserBudgetDao().loadCateBudgetStat(kUser, f, b);
+        UserBudgetDao().loadCateBudgetStat(kUser, BookManager::instance().currentBook(), f, b);
         benchmark::DoNotOptimize(b.used);
     }
     state.counters["bills"] = double(b.count);

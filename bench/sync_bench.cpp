@@ -7,17 +7,17 @@
 #include "bean/user.h"
 #include "bench_memory.h"
 #include "core/account_manager.h"
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/global/core_ports.h"
-#include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/kv.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -4,9 +4,6 @@
 #include "bean/bill.h"
 #include "bench_app.h"
 #include "bench_real_bills.h"
-#include "core/app_paths.h"
-#include "core/session.h"
-#include "core/time_gates.h"
 #include "database/bill_dao.h"
 #include "database/currency_dao.h"
 #include "database/db_provider.h"
@@ -15,6 +12,9 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/tags/select/tag_select_logic.h"
+#include "utils/app_paths.h"
+#include "utils/session.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>

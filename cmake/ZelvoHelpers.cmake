@@ -15,3 +15,10 @@ function(zelvo_pch target)
     target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/pch.h")
   endif()
 endfunction()
+
+# The same precompiled header as another target of identical compile flags, built once.
+function(zelvo_pch_reuse target from)
+  if(ZELVO_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()

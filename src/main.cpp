@@ -1,17 +1,18 @@
-#include "core/app_paths.h"
+#include "core/crash/crash_catcher.h"
+#include "core/crash/detach.h"
 #include "core/l10n/language_provider.h"
 #include "ui/auth/local_auth_page.h"
-#include "ui/home_window.h"
+#include "ui/base/first_frame.h"
 #include "ui/services.h"
 #include "ui/startup/app_startup.h"
 #include "ui/startup/backing_store_ahead.h"
 #include "ui/startup/database_check.h"
-#include "ui/startup/first_frame.h"
 #include "ui/startup/font_warmup.h"
+#include "ui/startup/home_window.h"
+#include "ui/startup/root_view.h"
 #include "ui/startup/session_bus.h"
 #include "ui/startup/zelvo_application.h"
-#include "utils/crash/crash_catcher.h"
-#include "utils/crash/detach.h"
+#include "utils/app_paths.h"
 #include "utils/malloc_tuning.h"
 
 #include <QtWidgets/QApplication>
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
 
     HomeWindow window;
     // The lock page the root view lays over everything while the program is locked.
-    LocalAuthPage::install();
+    RootView::setLockPageFactory(&LocalAuthPage::makeLockPage);
     // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);

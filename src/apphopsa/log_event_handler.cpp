@@ -1,6 +1,6 @@
 #include "apphopsa/log_event_handler.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 #include "utils/device_info_compat.h"
 
 #include <QtCore/QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "bean/bean_env.h"
 #include "bean/bill_extra.h"
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 #include "utils/log_categories.h"

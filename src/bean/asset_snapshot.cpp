@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/filter/date_filter.h"
-#include "core/clock.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "bean/bean_env.h"
 
-#include "core/global/core_ports.h"
-#include "core/session.h"
-#include "utils/functions.h"
+#include "utils/core_ports.h"
 #include "utils/money_display_config.h"
+#include "utils/record_ids.h"
+#include "utils/session.h"
 
 namespace BeanEnv {
 

@@ -2,7 +2,7 @@
 #include "bean/json_amounts.h"
 
 #include "bean/bean_env.h"
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <string_view>
 #include <unordered_map>

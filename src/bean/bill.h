@@ -42,15 +42,15 @@ public:
         Transfer = 2,
         Repayment = 3,
         DebtReceive = 4,
-        BaoXiao = 5,
+        Baoxiao = 5,
         DebtBorrow = 6,
         DebtLend = 7,
         DebtRepay = 9,
         InterestSpend = 10,
         InterestIncome = 11,
         Refund = 20,
-        BaoXiaoRecord = 21,
-        BaoXiaoPack = 22,
+        BaoxiaoRecord = 21,
+        BaoxiaoPack = 22,
     };
     enum Status { Deleted = 0, Synced = 1, Changed = 2 };
     enum Platform { ByHand = 0, FromRepeatTask = 120, FromInstallment = 121, FromAutoRecord = 122 };
@@ -130,7 +130,7 @@ public:
                             double money, const std::optional<QStringList>& images = std::nullopt);
 
     // Kinds of bill.
-    bool isBaoXiao() const { return type == BaoXiao; }
+    bool isBaoXiao() const { return type == Baoxiao; }
     bool isAllSpend() const { return type == Spend || type == InterestSpend; }
     bool isAllIncome() const { return type == Income || type == InterestIncome; }
     bool needSpendCategory() const { return type == 0 || type == 5 || type == 20 || type == 21; }
@@ -144,8 +144,8 @@ public:
     bool isSubBill(qint64 subId) const;
     static bool isOtherUserBill(const Bill* bill);
     bool hasRefunded() const { return extra && extra->hasRefunded(); }
-    bool hasBaoxiaoedOld() const { return type == BaoXiao && extra && extra->baoxiaoed == 1; }
-    bool hasBaoxiaoEdV2() const { return type == BaoXiao && extra && extra->hasBaoXiaoEdV2(); }
+    bool hasBaoxiaoedOld() const { return type == Baoxiao && extra && extra->baoxiaoed == 1; }
+    bool hasBaoxiaoEdV2() const { return type == Baoxiao && extra && extra->hasBaoxiaoEdV2(); }
     bool hasBaoxiaoedCompat() const { return hasBaoxiaoedOld() || hasBaoxiaoEdV2(); }
 
     // Accounts of debt bills (types 4, 6, 7, 9, 10, 11); -1 and no change for other types.

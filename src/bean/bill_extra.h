@@ -46,7 +46,7 @@ struct BillExtra {
 
     QList<qint64> getBaoxiaoEDBillIds() const;
     int getBaoxiaoEDCount() const { return bxs ? int(bxs->size()) : 0; }
-    bool hasBaoXiaoEdV2() const { return bxs && !bxs->isEmpty(); }
+    bool hasBaoxiaoEdV2() const { return bxs && !bxs->isEmpty(); }
 
     // Lenient readers shared by every record. Unreadable texts log a line and give the default.
     static qint64 parseAsInt(const Json& value, qint64 defaultValue = 0);

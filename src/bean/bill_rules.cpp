@@ -157,7 +157,7 @@ BillExtra& Bill::ensureExtra() {
 }
 
 void Bill::markUnBaoxiao() {
-    if (type == BaoXiao && extra && extra->bxs) extra->bxs->clear();
+    if (type == Baoxiao && extra && extra->bxs) extra->bxs->clear();
 }
 
 void Bill::setFlag(int f) { ensureExtra().flag = f; }

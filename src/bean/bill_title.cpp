@@ -1,7 +1,7 @@
 #include "bean/bill.h"
 
-#include "core/app_config.h"
 #include "generated/s.h"
+#include "utils/app_config.h"
 
 #include <algorithm>
 
@@ -102,7 +102,7 @@ using namespace bill_title_impl;
 
 void Bill::sortBySourceBillTimeDesc(QList<Bill>& bills) {
     auto sourceOf = [](const Bill& b) -> std::optional<qint64> {
-        if (b.type == BaoXiaoRecord && b.extra && b.extra->bxsid > 0) return sourceIdTime(b.extra->bxsid);
+        if (b.type == BaoxiaoRecord && b.extra && b.extra->bxsid > 0) return sourceIdTime(b.extra->bxsid);
         return std::nullopt;
     };
     // Stable: the comparison is not a strict order across mixed kinds of bills.

@@ -3,9 +3,8 @@
 #include "bean/bean_env.h"
 #include "bean/filter/date_filter.h"
 #include "bean/user.h"
-#include "core/api_configs.h"
-#include "core/server_host_config.h"
 #include "generated/s.h"
+#include "utils/core_ports.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDate>
@@ -206,19 +205,17 @@ QString Book::toString() const {
 }
 
 QString Book::DEFAULT_COVER() {
-    return ServerHostConfig::getResUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
+    return ports::resUrl(QStringLiteral("headerimages2/book_cover_default.jpg!headerimages2"));
 }
 
-QString Book::CUSTOM_COVER_BG() {
-    return ServerHostConfig::getResUrl(QStringLiteral("custom_book_cover.jpg!headerimages2"));
-}
+QString Book::CUSTOM_COVER_BG() { return ports::resUrl(QStringLiteral("custom_book_cover.jpg!headerimages2")); }
 
 Book Book::newDefaultBook() {
     Book b(-1, BeanEnv::loginUserId());
     b.name = S::of().book_default_name();
     b.visible = 1;
     b.membercount = 1;
-    b.cover = UserApiConfigs::getDefaultBookCover(DEFAULT_COVER());
+    b.cover = ports::defaultBookCover(DEFAULT_COVER());
     b.typeName = S::of().book_type_richang();
     return b;
 }
@@ -240,7 +237,7 @@ bool Book::isPureCover() const {
 }
 
 QString Book::buildCoverImageUrl(const QString& key) {
-    return ApiConfigs::getPublicImageHost() + key + QStringLiteral("!headimages");
+    return ports::publicImageHost() + key + QStringLiteral("!headimages");
 }
 
 double Book::getBookRatio(bool landscape, int columns) {

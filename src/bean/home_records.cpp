@@ -1,6 +1,6 @@
 #include "bean/home_records.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 using namespace json_utils;
 

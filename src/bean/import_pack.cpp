@@ -1,7 +1,7 @@
 #include "bean/import_pack.h"
 #include "bean/json_amounts.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 using namespace json_utils;
 

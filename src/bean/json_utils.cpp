@@ -1,6 +1,6 @@
 #include "bean/json_utils.h"
 #include "bean/json_amounts.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,7 +1,7 @@
 #include "bean/user.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 
 #include <algorithm>
 

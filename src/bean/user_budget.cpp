@@ -4,8 +4,8 @@
 #include "bean/bean_env.h"
 #include "bean/bill_extra.h"
 #include "bean/filter/date_filter.h"
-#include "core/server_host_config.h"
 #include "generated/s.h"
+#include "utils/core_ports.h"
 
 using namespace json_utils;
 
@@ -122,7 +122,7 @@ QList<UserBudget> UserBudget::buildDemoList(const DateFilter& filter) {
     for (const Demo& d : demos) {
         Category c(d.name, 0);
         c.id = d.id;
-        c.icon = ServerHostConfig::getResUrl(QString::fromLatin1(d.icon));
+        c.icon = ports::resUrl(QString::fromLatin1(d.icon));
         c.parentId = d.parent;
         c.level = d.parent == -1 ? 1 : 2;
         list.append(newCategoryBudget(QString(), -1, type, typeinfo, c, d.count, d.limit, d.used));

@@ -4,10 +4,10 @@
 #include "bean/bean_env.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
-#include "core/clock.h"
-#include "core/image_host_config.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
+#include "utils/image_host_config.h"
 
 #include <QtCore/QRandomGenerator>
 

@@ -1,14 +1,14 @@
 #include "configkit/config_kit.h"
 
-#include "core/app_config.h"
 #include "core/global/host_rules.h"
-#include "core/json_input.h"
-#include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
-#include "core/time_gates.h"
+#include "utils/app_config.h"
 #include "utils/device_info_compat.h"
+#include "utils/json_input.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>

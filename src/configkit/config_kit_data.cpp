@@ -1,7 +1,7 @@
 #include "configkit/config_kit_data.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <algorithm>

@@ -1,17 +1,17 @@
 #include "core/account_manager.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include "bean/user.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
-#include "core/kv.h"
 #include "core/local_auth.h"
-#include "core/session.h"
 #include "generated/s.h"
-#include "utils/functions.h"
+#include "utils/core_ports.h"
+#include "utils/events.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <nlohmann/json.hpp>

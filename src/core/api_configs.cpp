@@ -4,11 +4,12 @@
 #include "core/account_manager.h"
 #include "utils/money_display_config.h"
 
-#include "core/app_config.h"
-#include "core/global/core_ports.h"
 #include "core/global/host_rules.h"
-#include "core/kv.h"
+#include "core/server_host_config.h"
+#include "utils/app_config.h"
+#include "utils/core_ports.h"
 #include "utils/currency_helper.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -47,9 +48,23 @@ int cacheValue(const Json& v) {
 
 QString configLink(const char* path) { return AppConfig::string(path); }
 
+class ConfiguredResourceHosts final : public ports::ResourceHosts {
+public:
+    QString resUrl(const QString& path) const override { return ServerHostConfig::getResUrl(path); }
+    QString publicImageHost() const override { return ApiConfigs::getPublicImageHost(); }
+    QString defaultBookCover(const QString& builtInCover) const override {
+        return UserApiConfigs::getDefaultBookCover(builtInCover);
+    }
+};
+
 } // namespace api_configs_impl
 
 using namespace api_configs_impl;
+
+ports::ResourceHosts& UserApiConfigs::resourceHosts() {
+    static api_configs_impl::ConfiguredResourceHosts hosts;
+    return hosts;
+}
 
 // ---- ApiConfigs
 

@@ -2,7 +2,8 @@
 
 namespace ports {
 class MoneyDisplay;
-}
+class ResourceHosts;
+} // namespace ports
 
 #include <QtCore/QString>
 #include <nlohmann/json_fwd.hpp>
@@ -85,6 +86,8 @@ public:
 
     // The amount display switches and the base currency read here (installed by installServices()).
     static ports::MoneyDisplay& moneyDisplay();
+    // The resource, public image and cover hosts as a service (installed by installServices()).
+    static ports::ResourceHosts& resourceHosts();
 
     // Sign-out: the four cached values become unset.
     static void resetCaches();

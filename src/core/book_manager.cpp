@@ -2,11 +2,11 @@
 
 #include "bean/book.h"
 #include "core/account_manager.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
-#include "core/kv.h"
-#include "utils/functions.h"
+#include "utils/core_ports.h"
+#include "utils/events.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVariantList>

@@ -4,19 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "utils/core_ports.h"
+
 class Book;
-
-// Finds a book of the local database that a user owns or is a member of.
-namespace ports {
-class CurrentBook;
-}
-
-class BookLookup {
-public:
-    static constexpr const char* kServiceName = "BookLookup";
-    virtual ~BookLookup() = default;
-    virtual std::optional<Book> findByUserAndId(qint64 bookId, const QString& userId) = 0;
-};
 
 // The one holder of the current book. Picks it at start-up and after every sign-in or
 // sign-out, switches it, and falls back to a new default book (id -1) when the current one is

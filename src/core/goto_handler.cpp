@@ -1,14 +1,17 @@
 #include "core/goto_handler.h"
 
-#include "core/app_config.h"
 #include "generated/s.h"
-#include "utils/functions.h"
+#include "utils/app_config.h"
 #include "utils/log_categories.h"
+#include "utils/package_utils.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
+
+#include <exception>
 
 namespace goto_handler_impl {
 
@@ -113,3 +116,39 @@ QString GotoHandler::buildGoto(const Params& params) {
 }
 
 void GotoHandler::resetForTest() { _targets.clear(); }
+
+namespace functions {
+
+bool isOpenableLink(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+    return scheme == QLatin1String("zvgoto");
+}
+
+bool openUrl(const QString& url, const OpenUrlOptions& o) {
+    // The program's own links never reach the system opener.
+    if (QUrl(url).scheme().compare(QLatin1String("zvgoto"), Qt::CaseInsensitive) == 0)
+        return GotoHandler::instance().open(nullptr, url);
+    const QString target = o.beautyUrl ? PackageUtils::beautyWebUrl(url) : url;
+    const QUrl u(target, QUrl::StrictMode);
+    if (!isOpenableLink(u)) {
+        qCWarning(lcUi) << "refusing to open a link that is not http, https or zvgoto:" << url.left(200);
+        return false;
+    }
+    try {
+        IUiHost& host = UiHooks::host();
+        if (!host.canOpenUrl(u)) return false;
+        return host.openUrl(u);
+    } catch (const std::exception& e) {
+        qCCritical(lcUi) << "openUrl failed:" << url << e.what();
+        UiHooks::reportError(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=") +
+                             QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCCritical(lcUi) << "openUrl failed:" << url;
+        UiHooks::reportError(QStringLiteral("openUrl failed: url=") + url + QStringLiteral(" ex=unknown"));
+    }
+    return false;
+}
+
+} // namespace functions

@@ -43,3 +43,17 @@ private:
     QHash<QString, Opener> _targets;
     bool _fromWebAddress = false; // opening a zvgoto link taken from a web page address
 };
+
+class QUrl;
+
+namespace functions {
+
+struct OpenUrlOptions {
+    bool beautyUrl = true; // add the client parameters first
+};
+// Opens http, https and "zvgoto" links with the system's handler; anything else is refused.
+bool openUrl(const QString& url, const OpenUrlOptions& o = {});
+// An http or https link with a host, or one of the program's own "zvgoto" links.
+bool isOpenableLink(const QUrl& url);
+
+} // namespace functions

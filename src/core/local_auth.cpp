@@ -1,12 +1,12 @@
 #include "core/local_auth.h"
 
-#include "core/clock.h"
-#include "core/encrypt.h"
-#include "core/kv.h"
 #include "generated/s.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
+#include "utils/encrypt.h"
+#include "utils/kv.h"
 #include "utils/lazy_library.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>

@@ -1,10 +1,10 @@
 #include "core/server_host_config.h"
 
-#include "core/app_config.h"
-#include "core/global/core_ports.h"
 #include "core/global/host_rules.h"
-#include "core/image_host_config.h"
-#include "core/kv.h"
+#include "utils/app_config.h"
+#include "utils/core_ports.h"
+#include "utils/image_host_config.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,9 +1,9 @@
 #include "database/asset_dao.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
 #include "database/grace_period_dao.h"
 #include "database/installment_dao.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
 
 #include <QtCore/QSet>

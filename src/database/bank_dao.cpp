@@ -1,6 +1,6 @@
 #include "database/bank_dao.h"
 
-#include "core/database/sqlite_db.h"
+#include "utils/database/sqlite_db.h"
 
 std::optional<Bank> BankDao::parseFromDB(const zdb::Row& row) const {
     std::optional<Bank> bank = Bank::fromJson(row);

@@ -1,7 +1,7 @@
 #include "database/base_dao.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QDebug>
 

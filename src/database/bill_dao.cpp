@@ -1,15 +1,15 @@
 #include "database/bill_dao.h"
 
 #include "bean/bean_env.h"
-#include "core/api_configs.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_row_writer.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/db_schema.h"
 #include "database/tag_dao.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
+#include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDebug>
@@ -604,7 +604,7 @@ void BillDao::_assemble(QList<Bill>& bills, bool withCategory, const AssembleOpt
     bill_dao_impl::BillLookups lookups;
 
     for (Bill& bill : bills) {
-        if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord) subBills.insert(bill.id, bill);
+        if (bill.type == Bill::Refund || bill.type == Bill::BaoxiaoRecord) subBills.insert(bill.id, bill);
         if (bill.extra) {
             for (qint64 id : bill.extra->getRefundBillIds()) {
                 if (!subBills.contains(id)) toFetch << id;
@@ -714,7 +714,7 @@ std::optional<QList<Bill>> BillDao::_assembleSubBills(const QHash<qint64, Bill>&
 
 BillDao::BillFilter BillDao::currencyFilter(const BillFilter& dbFilter, const std::optional<QString>& currency) const {
     if (!currency) return dbFilter;
-    const QString base = UserApiConfigs::getBaseCurrency();
+    const QString base = MoneyDisplayConfig::baseCurrency();
     const QString wanted = *currency;
     return [dbFilter, base, wanted](Bill& b) {
         if (dbFilter && !dbFilter(b)) return false;
@@ -1076,7 +1076,7 @@ BillDao::SearchSql BillDao::_searchSql(const QString& userId, qint64 bookId, con
     }
     const bool hasKeyword = !q.keyword.isEmpty();
     std::optional<SearchKeyword> kw;
-    if (hasKeyword) kw = _searchKeyword(userId, bookId, q.keyword, q.includeSubCategories);
+    if (hasKeyword) kw = _searchKeyword(userId, bookId, q.keyword, q.includeSubCategories, q.searchTags);
     // The database passes on only the rows the tests below can keep: the keyword's categories,
     // amount or tags, or a remark holding it (the same case-insensitive test as the filter's).
     // Rows with an extra may match through their currency values or tags, so they pass too.
@@ -1120,10 +1120,10 @@ BillDao::SearchSql BillDao::_searchSql(const QString& userId, qint64 bookId, con
 }
 
 BillDao::SearchKeyword BillDao::_searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,
-                                               bool includeSubCategories) const {
+                                               bool includeSubCategories, bool searchTags) const {
     SearchKeyword kw{keyword, _searchCategoryIds(userId, bookId, keyword, includeSubCategories),
                      ZVMoneyFormatter::tryParse(keyword).value_or(-1.0), std::nullopt};
-    if (UserApiConfigs::isTagEnabled()) kw.tagIds = _searchTags(userId, keyword);
+    if (searchTags) kw.tagIds = _searchTags(userId, keyword);
     return kw;
 }
 
@@ -1145,9 +1145,9 @@ BillDao::BillFilter BillDao::_keywordFilter(const SearchKeyword& kw) {
 }
 
 BillDao::BillFilter BillDao::_buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
-                                                  bool includeSubCategories) const {
+                                                  bool includeSubCategories, bool searchTags) const {
     if (keyword.isEmpty()) return {};
-    return _keywordFilter(_searchKeyword(userId, bookId, keyword, includeSubCategories));
+    return _keywordFilter(_searchKeyword(userId, bookId, keyword, includeSubCategories, searchTags));
 }
 
 QSet<qint64> BillDao::_searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
@@ -1206,16 +1206,17 @@ const char* const kSurelyNotReimbursed =
 } // namespace bill_dao_impl
 
 QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
-                                 const std::optional<QString>& keyword, bool includeSubCategories) const {
+                                 const std::optional<QString>& keyword, bool includeSubCategories,
+                                 bool searchTags) const {
     // Only reimbursable spends are listed; their records and refunds come by id with the links.
     // SQLite finds them on the (bookid, type) index; they are sorted here, by key, not as whole rows.
     QStringList wheres{qs("(userid=? OR userid=?)"), qs("bookid=?"), qs("type=?"), qs("status=?")};
-    const QVariantList args{userId, QString(), bookId, int(Bill::BaoXiao), 1};
+    const QVariantList args{userId, QString(), bookId, int(Bill::Baoxiao), 1};
     // Rows the state filter would drop are left in SQLite, unread.
     if (type == BXFilterType::Not) wheres << qs("NOT ") + QLatin1String(kSurelyReimbursed);
     if (type == BXFilterType::OnlyHas) wheres << qs("NOT ") + QLatin1String(kSurelyNotReimbursed);
     const QString kw = keyword.value_or(QString());
-    const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories);
+    const BillFilter keywordTest = _buildSearchDBFilter(userId, bookId, kw, includeSubCategories, searchTags);
     const BillFilter filter = [=](Bill& b) {
         if (!b.isBaoXiao()) return false;
         if (type == BXFilterType::OnlyHas && !b.hasBaoxiaoedCompat()) return false;
@@ -1227,7 +1228,7 @@ QList<Bill> BillDao::loadBaoxiao(const QString& userId, qint64 bookId, BXFilterT
     // The list is reserved for the book's reimbursable spends, counted on the (bookid, type) index.
     qsizetype expected = 0;
     zdb::Statement count = db().prepare(qs("SELECT COUNT(*) FROM user_bill WHERE bookid=? AND type=?"));
-    count.bindAll({bookId, int(Bill::BaoXiao)});
+    count.bindAll({bookId, int(Bill::Baoxiao)});
     if (count.step()) expected = qsizetype(sqlite3_column_int64(count.handle(), 0));
     const auto parse = [this](const zdb::Row& row) { return parseFromDB(row); };
     NewestFirstKeys keys;

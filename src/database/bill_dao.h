@@ -39,6 +39,7 @@ struct BillSearchQuery {
     QSet<QString> tagIds;
     bool withoutAccount = false;
     bool includeSubCategories = false;
+    bool searchTags = false; // the keyword also matches tag names (the user's tag switch)
     bool newestFirst = true;
 };
 
@@ -277,7 +278,7 @@ public:
     QList<Bill> _searchPageOf(const SearchSql& sql, bool newestFirst, const BillSearchCursor::Book& at,
                               int limit) const;
     BillFilter _buildSearchDBFilter(const QString& userId, qint64 bookId, const QString& keyword,
-                                    bool includeSubCategories) const;
+                                    bool includeSubCategories, bool searchTags) const;
     // What a search keyword matches besides remarks.
     struct SearchKeyword {
         QString keyword;
@@ -286,13 +287,15 @@ public:
         std::optional<QSet<QString>> tagIds;
     };
     SearchKeyword _searchKeyword(const QString& userId, qint64 bookId, const QString& keyword,
-                                 bool includeSubCategories) const;
+                                 bool includeSubCategories, bool searchTags) const;
     static BillFilter _keywordFilter(const SearchKeyword& kw);
     QSet<qint64> _searchCategoryIds(const QString& userId, qint64 bookId, const QString& keyword,
                                     bool includeSubCategories) const;
     std::optional<QSet<QString>> _searchTags(const QString& userId, const QString& keyword) const;
+    // searchTags: the keyword also matches tag names.
     QList<Bill> loadBaoxiao(const QString& userId, qint64 bookId, BXFilterType type,
-                            const std::optional<QString>& keyword, bool includeSubCategories) const;
+                            const std::optional<QString>& keyword, bool includeSubCategories,
+                            bool searchTags = false) const;
 
     // ---- sync state and maintenance
     QList<Bill> listUnSync(const QString& userId, int limit) const;

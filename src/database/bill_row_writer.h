@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/sqlite_db.h"
+#include "utils/database/sqlite_db.h"
 
 class Bill;
 

@@ -1,14 +1,14 @@
 // Statistic sets of a period: the database sums the bills whose contribution is their bare amount,
 // every other bill goes through BillStatItem.
 #include "bean/stat/bill_stat_item.h"
-#include "core/api_configs.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_schema.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 #include "utils/log_categories.h"
+#include "utils/money_display_config.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
@@ -115,7 +115,7 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
             break;
         case Bill::Income:
         case Bill::InterestIncome: booked = s.pureIncome; break;
-        case Bill::BaoXiao:
+        case Bill::Baoxiao:
             booked = s.baoxiaoSpend;
             use = s.totalSpend();
             break;
@@ -138,7 +138,7 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
     };
 
     // A bill without currency values is in the base currency.
-    const bool plainPasses = !o.currency || *o.currency == UserApiConfigs::getBaseCurrency();
+    const bool plainPasses = !o.currency || *o.currency == MoneyDisplayConfig::baseCurrency();
     const QString plain = plainBillCondition();
     const BillFilter filter = currencyFilter({}, o.currency);
     CategoryDao categoryDao;

@@ -1,7 +1,7 @@
 #include "database/book_dao.h"
 
-#include "core/book_manager.h"
-#include "core/database/sqlite_db.h"
+#include "utils/core_ports.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

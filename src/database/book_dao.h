@@ -3,7 +3,10 @@
 #include "bean/book.h"
 #include "database/base_dao.h"
 
+namespace ports {
 class BookLookup;
+}
+using BookLookup = ports::BookLookup;
 
 class BookDao : public BaseDao<Book> {
 public:

@@ -1,7 +1,7 @@
 #include "database/category_dao.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

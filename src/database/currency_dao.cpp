@@ -1,7 +1,7 @@
 #include "database/currency_dao.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
 
 void CurrencyDao::saveAll(QList<Currency> list) const {
     zdb::Database& d = DBProvider::db().database();

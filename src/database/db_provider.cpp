@@ -1,12 +1,12 @@
 #include "database/db_provider.h"
 
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/session.h"
 #include "database/db_schema.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

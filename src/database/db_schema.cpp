@@ -1,6 +1,6 @@
 #include "database/db_schema.h"
 
-#include "core/database/sqlite_db.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,6 +1,6 @@
 #include "database/grace_period_dao.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <algorithm>
 

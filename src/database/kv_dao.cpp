@@ -1,6 +1,6 @@
 #include "database/kv_dao.h"
 
-#include "core/database/sqlite_db.h"
+#include "utils/database/sqlite_db.h"
 
 bool KVDao::insertOrReplace(const KeyValue& kv) const {
     saveAll({kv});

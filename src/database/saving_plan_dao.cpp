@@ -1,7 +1,7 @@
 #include "database/saving_plan_dao.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
+#include "utils/database/sqlite_db.h"
 
 QList<SavingPlan> SavingPlanDao::listAllPlans(const QString& userId) const {
     QList<SavingPlan> plans =

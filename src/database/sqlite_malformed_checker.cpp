@@ -1,11 +1,11 @@
 #include "database/sqlite_malformed_checker.h"
 
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
 #include "database/base_dao.h"
 #include "database/db_provider.h"
 #include "database/db_schema.h"
 #include "database/page_salvage.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>

@@ -4,11 +4,10 @@
 #include "bean/filter/date_filter.h"
 #include "bean/stat/bill_stat_item.h"
 #include "bean/stat/budget_set_v2.h"
-#include "core/book_manager.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
 #include "utils/log_categories.h"
 
@@ -66,7 +65,7 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
     for (const BillCategorySum& g : stats.categories) {
         switch (g.type) {
         case Bill::Spend:
-        case Bill::BaoXiao:
+        case Bill::Baoxiao:
         case Bill::InterestSpend: {
             const Category* c = g.category.get();
             const bool sub = c && c->level == 2 && c->parentId && *c->parentId > 0;
@@ -126,8 +125,8 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
     return result;
 }
 
-void UserBudgetDao::loadCateBudgetStat(const QString& userId, const DateFilter& filter, UserBudget& budget) const {
-    const Book& book = BookManager::instance().currentBook();
+void UserBudgetDao::loadCateBudgetStat(const QString& userId, const Book& book, const DateFilter& filter,
+                                       UserBudget& budget) const {
     const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
     const QList<Bill> bills =
         BillDao().listByCategory(userId, book.bookid, budget.cateid.value_or(-1), range.value(0), range.value(1), true);

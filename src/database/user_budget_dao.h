@@ -18,7 +18,8 @@ public:
     QList<UserBudget> listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter) const;
     // Fills used and count of one category budget (sub-categories included) from the bills of
     // the current book in the period.
-    void loadCateBudgetStat(const QString& userId, const DateFilter& filter, UserBudget& budget) const;
+    void loadCateBudgetStat(const QString& userId, const Book& book, const DateFilter& filter,
+                            UserBudget& budget) const;
     // Replaces the stored budgets of the book and period in one transaction, keeping one budget
     // per category (the total under -1; the later created wins). Also stores the categories the
     // budgets carry.

@@ -1,6 +1,6 @@
 #include "database/user_log_dao.h"
 
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,8 +1,8 @@
 #include "database/wal_check.h"
 
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
 #include "database/page_salvage.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDateTime>

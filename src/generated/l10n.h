@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/l10n/app_locale.h"
+#include "utils/app_locale.h"
 
 class S;
 

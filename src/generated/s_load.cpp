@@ -1,8 +1,8 @@
 #include <QLocale>
 
-#include "core/l10n/app_locale.h"
 #include "generated/messages_all.h"
 #include "generated/s.h"
+#include "utils/app_locale.h"
 
 const S& S::of() {
     static const S instance;

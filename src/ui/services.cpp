@@ -3,7 +3,7 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/global/core_ports.h"
+#include "core/crash/appcenter/app_center_error_uploader.h"
 #include "core/global/root_hooks.h"
 #include "core/goto_handler.h"
 #include "core/l10n/language_manager.h"
@@ -15,9 +15,9 @@
 #include "generated/s.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
+#include "ui/account/login_completion_logic.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
-#include "ui/assets/icon_set.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
@@ -29,9 +29,11 @@
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/book/book_list_presenter.h"
 #include "ui/book/book_screens.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
+#include "ui/budget/budget_views.h"
 #include "ui/budget/home_budget_card.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/category/category_manage_logic.h"
@@ -40,18 +42,20 @@
 #include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
+#include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/icons/icon_set.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/search/search_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
 #include "ui/widget/image/image_preview_page.h"
-#include "utils/crash/appcenter/app_center_error_uploader.h"
+#include "utils/core_ports.h"
 #include "utils/ui_hooks.h"
 
 #include "utils/log_categories.h"
@@ -62,6 +66,7 @@ void installServices() {
     ports::install(&LanguageManager::chosenLocale());
     ports::install(&BookManager::currentBookService());
     ports::install(&UserApiConfigs::moneyDisplay());
+    ports::install(&UserApiConfigs::resourceHosts());
     ports::install(&BookDao::bookLookup());
     ports::install(&UserLogDao::coreWriter());
     ports::install(&requestLayerClient());
@@ -106,6 +111,17 @@ void installScreenParts() {
     billDoors().submitBill = [](const QWidget* context, const Bill& bill, bool isCopy) {
         SubmitBillPage::open(context, {.editBill = bill, .isCopy = isCopy});
     };
+    // Sign-in loads the client configuration and the visible books before it completes.
+    LoginInitSteps::install({
+        .refreshClientConfigs = [](bool notify) { return home_page_initer::refresh_client_configs(notify); },
+        .loadBooks = [](int visible) -> QCoro::Task<std::optional<QList<Book>>> {
+            BookListPresenterImpl presenter;
+            std::optional<QList<Book>> books = co_await presenter.loadFromAPI(visible);
+            co_return books;
+        },
+        .saveNewBookList = [](const QList<Book>& books,
+                              int visible) { BookListPresenterImpl::saveNewBookList(books, visible); },
+    });
     // Home: the account screens its menu headers open.
     home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
     home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
@@ -133,6 +149,15 @@ void installScreenParts() {
     });
     // Bill images: the upload queue goes on with what an earlier run left, once the loop runs.
     QTimer::singleShot(0, [] { imageUploadProcessor().restore(); });
+    // Bill pages pick a book with the book area's picker.
+    billDoors().chooseBook = [](const QWidget* context, const QString& title, qint64 selectedId,
+                                std::function<void(const Book&, QWidget*)> onSelect) {
+        ChooseBookSheet::open(context, {.title = title,
+                                        .filter = 1,
+                                        .single = true,
+                                        .initialSelectedId = selectedId,
+                                        .onSelect = std::move(onSelect)});
+    };
     // The detail sheet's image row opens the preview.
     billDoors().imagePreview = [](const QWidget* context, const QStringList& urls, int index) {
         QList<FileItemPtr> items;
@@ -178,7 +203,7 @@ void installScreenParts() {
     // Search: the "search" menu page and link.
     SearchPage::install();
     // Filtered bill lists: the budget card's flag sheet and the "import_pack" link.
-    bill_list_sheets::install();
+    budget_openers::setOpenFlaggedBills(&bill_list_sheets::openFlagged);
     BillListByImportPack::install();
     // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
     RefundSubmitPage::install();

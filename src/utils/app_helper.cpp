@@ -1,6 +1,6 @@
 #include "utils/app_helper.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <optional>
 

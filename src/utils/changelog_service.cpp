@@ -1,5 +1,5 @@
 #include "utils/changelog_service.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include "utils/log_categories.h"
 

@@ -1,7 +1,7 @@
 #include "utils/date_utils.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QHash>

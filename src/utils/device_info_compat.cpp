@@ -1,6 +1,6 @@
 #include "utils/device_info_compat.h"
 
-#include "core/kv.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,9 +1,9 @@
 #include "utils/device_utils.h"
 
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

@@ -1,7 +1,7 @@
 #include "utils/image_load_log.h"
 
-#include "core/app_config.h"
-#include "core/clock.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
 #include "utils/decimal.h"
 
 QString ImageLoadProgress::toString() const {

@@ -1,8 +1,8 @@
 #include "utils/logger.h"
 
-#include "core/app_config.h"
-#include "core/session.h"
+#include "utils/app_config.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QDebug>
 

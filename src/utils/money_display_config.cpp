@@ -1,6 +1,6 @@
 #include "utils/money_display_config.h"
 
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 
 namespace money_display_config_impl {
 

@@ -1,10 +1,10 @@
 #include "utils/package_utils.h"
 
-#include "core/app_config.h"
-#include "core/clock.h"
-#include "core/session.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
 #include "utils/device_info_compat.h"
-#include "utils/functions.h"
+#include "utils/digests.h"
+#include "utils/session.h"
 
 QString PackageUtils::beautyWebUrl(const QString& url) {
     static const QString params = QStringLiteral("&zvclient=zelvo&zvvc=") +

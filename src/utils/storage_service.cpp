@@ -1,7 +1,7 @@
 #include "utils/storage_service.h"
 
-#include "core/app_paths.h"
-#include "core/clock.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

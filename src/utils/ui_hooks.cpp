@@ -1,6 +1,6 @@
 #include "utils/ui_hooks.h"
 
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -45,3 +45,22 @@ void UiHooks::setCrashReporter(std::function<void(const QString&)> reporter) {
 }
 
 void UiHooks::reportError(const QString& text) { ports::reportError(text); }
+
+namespace functions {
+
+void toast(const QVariant& message, const ToastOptions& o) {
+    UiHooks::host().showToast(
+        {.message = message.toString(), .durationMs = o.durationInMillSec, .gravity = o.gravity, .error = false});
+}
+
+void toastError(const QString& message) {
+    UiHooks::host().showToast({.message = message, .durationMs = 2000, .gravity = std::nullopt, .error = true});
+}
+
+void copyToClipboard(const std::optional<QString>& text, const CopyOptions& o) {
+    if (!text || text->isEmpty()) return;
+    UiHooks::host().setClipboardText(*text);
+    toast(o.toastMsg.value_or(QStringLiteral("已复制")));
+}
+
+} // namespace functions

@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtCore/QVariant>
 #include <QtCore/Qt>
 
 #include <functional>
@@ -40,3 +41,19 @@ public:
     // Hands an error text to the installed crash reporter.
     static void reportError(const QString& text);
 };
+
+namespace functions {
+
+struct ToastOptions {
+    int durationInMillSec = 2000;
+    std::optional<Qt::Alignment> gravity{};
+};
+void toast(const QVariant& message, const ToastOptions& o = {});
+void toastError(const QString& message);
+
+struct CopyOptions {
+    std::optional<QString> toastMsg{};
+};
+void copyToClipboard(const std::optional<QString>& text, const CopyOptions& o = {});
+
+} // namespace functions

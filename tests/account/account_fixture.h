@@ -3,13 +3,7 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/app_config.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
-#include "core/image_host_config.h"
-#include "core/kv.h"
 #include "core/local_auth.h"
 #include "core/network/abs_request.h"
 #include "core/network/http_client.h"
@@ -24,7 +18,13 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
-#include "utils/functions.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
+#include "utils/events.h"
+#include "utils/image_host_config.h"
+#include "utils/kv.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "utils/digests.h"
 
 #include "core/network/api/account_api.h"
 #include "core/network/parser/login_data_parser.h"

@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "utils/digests.h"
 
 #include "core/network/api/account_api.h"
 #include "generated/s.h"

@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "utils/digests.h"
 
 #include "generated/s.h"
 #include "ui/account/location_provider.h"

@@ -3,7 +3,7 @@
 #include "bean/json_amounts.h"
 #include "bean/saving_plan.h"
 #include "bean/user_budget.h"
-#include "core/app_config.h"
+#include "utils/app_config.h"
 
 #include "json_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "bean/asset.h"
 #include "bean/installment.h"
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include "json_fixture.h"
 #include <QtCore/QTimeZone>

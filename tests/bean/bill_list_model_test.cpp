@@ -19,7 +19,7 @@ QStringList rowShape(const AbsRangeBillList& list) {
         if (r.isGroup()) {
             s = QStringLiteral("G%1|%2").arg(r.group->getTitle(), nonZero(r.group->statSet).empty() ? "-" : "+");
             s += QString::number(r.group->statSet.totalSpend()) + "/" + QString::number(r.group->statSet.totalIncome());
-        } else if (r.bill->type == Bill::BaoXiaoPack) {
+        } else if (r.bill->type == Bill::BaoxiaoPack) {
             s = QStringLiteral("P%1:%2:%3")
                     .arg(r.bill->packId)
                     .arg(r.bill->packBills() ? r.bill->packBills()->size() : 0)
@@ -43,7 +43,7 @@ QList<Bill> newestFirst(int count, qint64 start) {
         const int type = i % 7 == 3 ? Bill::Income : Bill::Spend;
         Bill b = bill(type, 1 + i % 13, t, 100000 + i);
         if (i % 200 >= 198 || i % 200 == 0 || i % 200 == 1) {
-            b.type = Bill::BaoXiaoRecord;
+            b.type = Bill::BaoxiaoRecord;
             b.packId = 7000 + (i + 2) / 200;
             b.assetid = 3;
             b.time = start - qint64((i + 2) / 200 * 200) * 5 * 3600 + 10 - i; // one day, one batch

@@ -1,5 +1,5 @@
 #include "bean/bill.h"
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include "json_fixture.h"
 #include <QtCore/QVariant>

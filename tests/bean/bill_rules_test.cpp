@@ -2,7 +2,7 @@
 #include "bean/bean_env.h"
 #include "bean/bill.h"
 #include "bean/currency_values.h"
-#include "core/session.h"
+#include "utils/session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "bean/bill.h"
-#include "core/app_config.h"
+#include "utils/app_config.h"
 
 #include <gtest/gtest.h>
 

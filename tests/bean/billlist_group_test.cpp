@@ -1,9 +1,9 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_group.h"
 
-#include "core/clock.h"
-#include "core/l10n/app_locale.h"
 #include "generated/s.h"
+#include "utils/app_locale.h"
+#include "utils/clock.h"
 #include "utils/tz_fixture.h"
 
 #include <gtest/gtest.h>

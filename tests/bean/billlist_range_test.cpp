@@ -1,9 +1,9 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/home_page_data_list.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
 #include "stat_fixture.h"
+#include "utils/clock.h"
 #include "utils/tz_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ QStringList shape(const AbsRangeBillList& list) {
     for (const BillListRow& r : list.rows()) {
         if (r.isGroup())
             out << QStringLiteral("G");
-        else if (r.bill->type == Bill::BaoXiaoPack)
+        else if (r.bill->type == Bill::BaoxiaoPack)
             out << QStringLiteral("P%1:%2")
                        .arg(r.bill->packId)
                        .arg(r.bill->packBills() ? r.bill->packBills()->size() : 0);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, BillListZones, ::testing::ValuesIn(kZonesUnderTe
 
 TEST(BillListPacks, ReimbursementRecordsFoldIntoPackRows) {
     auto record = [](qint64 id, qint64 pack, qint64 account, double money, int hour) {
-        Bill b = at(Bill::BaoXiaoRecord, money, day(2024, 3, 5, hour), id);
+        Bill b = at(Bill::BaoxiaoRecord, money, day(2024, 3, 5, hour), id);
         b.packId = pack;
         b.assetid = account;
         b.descinfo = QStringLiteral("acct %1").arg(account);
@@ -133,7 +133,7 @@ TEST(BillListPacks, ReimbursementRecordsFoldIntoPackRows) {
     EXPECT_EQ(first.time, day(2024, 3, 5, 20).toSecsSinceEpoch());
     EXPECT_EQ(first.descinfo, QStringLiteral("acct 3"));
     EXPECT_DOUBLE_EQ(list.item(2).bill->money, 8);
-    EXPECT_EQ(list.typeCounts.value(Bill::BaoXiaoRecord), 3);
+    EXPECT_EQ(list.typeCounts.value(Bill::BaoxiaoRecord), 3);
     EXPECT_DOUBLE_EQ(list.statSet.edBaoxiao, 50.5);
     // A pack that closes its group is drawn as the last row.
     list.refresh({record(1, 7, 3, 30, 20), record(2, 7, 3, 12.5, 19), at(0, 5, day(2024, 3, 4), 4)});
@@ -262,7 +262,7 @@ TEST(BillListStats, CategoryAndTagStatistics) {
         if (withTag) b.setTagList(QList<Tag>{trip});
         return b;
     };
-    Bill part = tagged(Bill::BaoXiao, 100, 4, food, 11, false);
+    Bill part = tagged(Bill::Baoxiao, 100, 4, food, 11, false);
     withReimbursements(part, {70});
 
     RangeBillListDay list(true);

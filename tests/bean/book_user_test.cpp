@@ -4,8 +4,8 @@
 #include "bean/user.h"
 #include "bean/user_budget.h"
 #include "bean/user_log.h"
-#include "core/clock.h"
-#include "core/session.h"
+#include "utils/clock.h"
+#include "utils/session.h"
 
 #include "json_fixture.h"
 

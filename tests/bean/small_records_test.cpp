@@ -6,7 +6,7 @@
 #include "bean/import_pack.h"
 #include "bean/repeat_task.h"
 #include "bean/saving_plan.h"
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include "json_fixture.h"
 

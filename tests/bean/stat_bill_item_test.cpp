@@ -24,7 +24,7 @@ Bill spend100Refunded(std::initializer_list<double> refunds, int flag = 0) {
 }
 
 Bill reimbursable(double money, std::initializer_list<double> reimbursed, int flag = 0) {
-    Bill b = bill(Bill::BaoXiao, money);
+    Bill b = bill(Bill::Baoxiao, money);
     if (reimbursed.size()) withReimbursements(b, reimbursed);
     if (flag) withFlag(b, flag);
     return b;
@@ -42,7 +42,7 @@ Bill transfer(double money, double fee, int flag = 0) {
 using namespace stat_bill_item_test_impl;
 
 TEST(BillStatItemFromBill, ClassifiesEachKindOfBill) {
-    Bill oldMarked = bill(Bill::BaoXiao, 80);
+    Bill oldMarked = bill(Bill::Baoxiao, 80);
     oldMarked.ensureExtra().baoxiaoed = 1;
     Bill debt = bill(Bill::DebtBorrow, 500);
     withFee(debt, 3);
@@ -130,7 +130,7 @@ TEST(BillStatItemFromBill, ClassifiesEachKindOfBill) {
          {{"transfer", 100}, {"transferCount", 1}}},
         {"repayment", bill(Bill::Repayment, 300), false, {{"creditHuanKuan", 300}, {"creditHuanKuanCount", 1}}},
         {"refund bill", bill(Bill::Refund, 30), false, {{"refund", 30}, {"refundCount", 1}}},
-        {"reimbursement record", bill(Bill::BaoXiaoRecord, 30), false, {{"edBaoxiao", 30}}},
+        {"reimbursement record", bill(Bill::BaoxiaoRecord, 30), false, {{"edBaoxiao", 30}}},
         {"debt bill: fee and images only", debt, false, {{"transferFee", 3}, {"spendCount", 1}, {"imageCount", 2}}},
     };
     for (const ItemCase& c : cases) {

@@ -48,7 +48,7 @@ inline Bill& withReimbursements(Bill& b, std::initializer_list<double> amounts) 
     IdAmountMap map;
     QList<Bill> records;
     for (double a : amounts) {
-        Bill r = bill(Bill::BaoXiaoRecord, a);
+        Bill r = bill(Bill::BaoxiaoRecord, a);
         map.append({r.id, a});
         records.append(r);
     }

@@ -1,9 +1,9 @@
 #include "core_ports_fixture.h"
 
 #include "bean/book.h"
-#include "core/encrypt.h"
-#include "core/event_bus.h"
-#include "core/kv.h"
+#include "utils/encrypt.h"
+#include "utils/event_bus.h"
+#include "utils/kv.h"
 
 #include <nlohmann/json.hpp>
 

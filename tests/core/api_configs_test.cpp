@@ -1,7 +1,7 @@
 #include "core_ports_fixture.h"
 
 #include "core/global/configs.h"
-#include "core/kv.h"
+#include "utils/kv.h"
 #include "utils/money_display_config.h"
 
 #include <nlohmann/json.hpp>

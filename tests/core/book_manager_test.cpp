@@ -1,8 +1,8 @@
 #include "core_ports_fixture.h"
 
 #include "bean/book.h"
-#include "core/event_bus.h"
-#include "core/kv.h"
+#include "utils/event_bus.h"
+#include "utils/kv.h"
 
 namespace book_manager_test_impl {
 

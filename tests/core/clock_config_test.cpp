@@ -1,7 +1,7 @@
-#include "core/app_config.h"
-#include "core/app_paths.h"
-#include "core/clock.h"
 #include "support/test_env.h"
+#include "utils/app_config.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
 
 #include <QtCore/QFile>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/event_bus.h"
+#include "utils/event_bus.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "bean/bill.h"
-#include "core/events.h"
+#include "utils/events.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -78,7 +78,7 @@ QString withoutComments(const QString& text) {
 }
 
 QStringList eventNames() {
-    QFile f(QStringLiteral(ZELVO_SOURCE_DIR "/src/core/events.h"));
+    QFile f(QStringLiteral(ZELVO_SOURCE_DIR "/src/utils/events.h"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromUtf8(f.readAll());
     QStringList names;
@@ -94,7 +94,7 @@ QStringList eventLiteralsUnder(const QString& root, const QStringList& names) {
     QDirIterator it(root, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith("/core/events.h")) continue;
+        if (path.endsWith("/utils/events.h")) continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QString code = withoutComments(QString::fromUtf8(f.readAll()));

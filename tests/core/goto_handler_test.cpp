@@ -1,7 +1,7 @@
-#include "core/app_config.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "support/browser_host.h"
+#include "utils/app_config.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QUrlQuery>

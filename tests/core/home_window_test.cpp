@@ -1,6 +1,6 @@
-#include "core/kv.h"
 #include "support/test_env.h"
-#include "ui/home_window.h"
+#include "ui/startup/home_window.h"
+#include "utils/kv.h"
 
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>

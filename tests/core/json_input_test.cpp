@@ -1,8 +1,8 @@
-#include "core/app_config.h"
-#include "core/json_input.h"
-#include "core/kv.h"
-#include "core/prefs_store.h"
 #include "support/test_env.h"
+#include "utils/app_config.h"
+#include "utils/json_input.h"
+#include "utils/kv.h"
+#include "utils/prefs_store.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,10 +1,10 @@
-#include "core/app_paths.h"
-#include "core/encrypt.h"
-#include "core/global/core_ports.h"
-#include "core/kv.h"
-#include "core/prefs_store.h"
-#include "core/session.h"
 #include "support/test_env.h"
+#include "utils/app_paths.h"
+#include "utils/core_ports.h"
+#include "utils/encrypt.h"
+#include "utils/kv.h"
+#include "utils/prefs_store.h"
+#include "utils/session.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

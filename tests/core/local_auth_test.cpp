@@ -1,8 +1,8 @@
 #include "core_ports_fixture.h"
 
-#include "core/clock.h"
-#include "core/encrypt.h"
-#include "core/kv.h"
+#include "utils/clock.h"
+#include "utils/encrypt.h"
+#include "utils/kv.h"
 
 #include <QtCore/QFile>
 #include <qcoro/qcorotask.h>

@@ -1,8 +1,8 @@
 #include "core_ports_fixture.h"
 
 #include "bean/book.h"
-#include "core/kv.h"
 #include "core/proxy_setting.h"
+#include "utils/kv.h"
 
 #include <QtNetwork/QNetworkProxy>
 

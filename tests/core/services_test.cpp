@@ -1,7 +1,7 @@
 #include "bean/bean_env.h"
-#include "core/global/core_ports.h"
-#include "core/session.h"
+#include "utils/core_ports.h"
 #include "utils/money_display_config.h"
+#include "utils/session.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QDirIterator>

@@ -1,10 +1,10 @@
-#include "core/app_paths.h"
-#include "core/database/sqlite_db.h"
-#include "core/encrypt.h"
-#include "core/kv.h"
-#include "core/prefs_store.h"
 #include "database/db_provider.h"
 #include "support/test_env.h"
+#include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/encrypt.h"
+#include "utils/kv.h"
+#include "utils/prefs_store.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

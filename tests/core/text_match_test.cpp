@@ -1,4 +1,4 @@
-#include "core/database/text_match.h"
+#include "utils/database/text_match.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,5 @@
 #include "db_fixture.h"
 
-#include "core/clock.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
 #include "database/asset_snapshot_dao.h"
@@ -8,6 +7,7 @@
 #include "database/bank_dao.h"
 #include "database/grace_period_dao.h"
 #include "database/installment_dao.h"
+#include "utils/clock.h"
 
 #include <algorithm>
 

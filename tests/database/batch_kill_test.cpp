@@ -1,7 +1,7 @@
 #include "db_fixture.h"
 
-#include "core/app_paths.h"
 #include "database/bill_dao.h"
+#include "utils/app_paths.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>

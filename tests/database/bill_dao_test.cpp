@@ -1,9 +1,9 @@
 #include "db_fixture.h"
 
-#include "core/clock.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/tag_dao.h"
+#include "utils/clock.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -154,7 +154,7 @@ TEST_F(BillDaoTest, UnsyncedBillsForThePush) {
     QList<Bill> bills;
     for (int i = 0; i < 230; ++i)
         bills << make({.id = 100 + i, .time = 1000 + i, .status = i % 3 == 0 ? 0 : 2, .user = i % 5 ? "u1" : ""});
-    bills << make({.id = 1, .status = 1}) << make({.id = 2, .type = Bill::BaoXiaoPack})
+    bills << make({.id = 1, .status = 1}) << make({.id = 2, .type = Bill::BaoxiaoPack})
           << make({.id = 3, .user = "someone"});
     dao.saveAll(bills);
 
@@ -166,7 +166,7 @@ TEST_F(BillDaoTest, UnsyncedBillsForThePush) {
     const auto screen = dao.listUnSync("u1", 20000);
     EXPECT_EQ(screen.size(), 230);
     for (const Bill& b : screen) {
-        EXPECT_NE(b.type, Bill::BaoXiaoPack);
+        EXPECT_NE(b.type, Bill::BaoxiaoPack);
         EXPECT_NE(b.status, 1);
     }
 }
@@ -345,11 +345,11 @@ TEST_F(BillDaoTest, BookDeletionsRemoveExactlyTheMatchingRowsWhateverTheirShare)
 }
 
 TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved) {
-    Bill record = make({.id = 20, .type = Bill::BaoXiaoRecord});
+    Bill record = make({.id = 20, .type = Bill::BaoxiaoRecord});
     record.extra = BillExtra{.bxsid = 7};
-    Bill other = make({.id = 21, .type = Bill::BaoXiaoRecord});
+    Bill other = make({.id = 21, .type = Bill::BaoxiaoRecord});
     other.extra = BillExtra{.bxsid = 8};
-    dao.saveAll({record, other, make({.id = 7, .type = Bill::BaoXiao})});
+    dao.saveAll({record, other, make({.id = 7, .type = Bill::Baoxiao})});
     EXPECT_EQ(dao.deleteBaoxiaoEdBills("u1", {make({.id = 7})}), 1);
     EXPECT_TRUE(dao.findById(21));
 
@@ -496,15 +496,15 @@ TEST_F(BillDaoTest, ReimbursementListsKeepTheirRowsAndLinks) {
     // Reimbursable spends of the book in every state, beside rows none of the lists may show.
     QList<Bill> bills;
     auto add = [&](const B& b) -> Bill& { return bills.emplaceBack(make(b)); };
-    add({.id = 1, .time = 100, .status = 1, .type = Bill::BaoXiao});
-    add({.id = 2, .time = 300, .status = 1, .type = Bill::BaoXiao}).ensureExtra().bxs = IdAmountMap{{10, 5.0}};
-    add({.id = 3, .time = 200, .status = 1, .type = Bill::BaoXiao}).ensureExtra().baoxiaoed = 1;
-    add({.id = 4, .time = 400, .status = 0, .type = Bill::BaoXiao});
-    add({.id = 5, .time = 500, .status = 1, .type = Bill::BaoXiao, .book = 7});
+    add({.id = 1, .time = 100, .status = 1, .type = Bill::Baoxiao});
+    add({.id = 2, .time = 300, .status = 1, .type = Bill::Baoxiao}).ensureExtra().bxs = IdAmountMap{{10, 5.0}};
+    add({.id = 3, .time = 200, .status = 1, .type = Bill::Baoxiao}).ensureExtra().baoxiaoed = 1;
+    add({.id = 4, .time = 400, .status = 0, .type = Bill::Baoxiao});
+    add({.id = 5, .time = 500, .status = 1, .type = Bill::Baoxiao, .book = 7});
     add({.id = 6, .time = 600, .status = 1, .type = Bill::Spend});
-    add({.id = 7, .time = 250, .status = 1, .type = Bill::BaoXiao, .remark = "Taxi"}).ensureExtra().rfds =
+    add({.id = 7, .time = 250, .status = 1, .type = Bill::Baoxiao, .remark = "Taxi"}).ensureExtra().rfds =
         IdAmountMap{{11, 1.0}};
-    add({.id = 10, .time = 700, .status = 1, .type = Bill::BaoXiaoRecord});
+    add({.id = 10, .time = 700, .status = 1, .type = Bill::BaoxiaoRecord});
     add({.id = 11, .time = 800, .status = 1, .type = Bill::Refund});
     dao.saveAll(bills);
 
@@ -545,7 +545,7 @@ TEST_F(BillDaoTest, ReimbursableSpendsComeNewestFirstAsSQLiteOrdersThem) {
                         {6, 900, -1},           {7, 100, 3}};
     QList<Bill> bills;
     for (const Row& r : rows)
-        bills << make({.id = r.id, .time = r.time, .status = 1, .type = Bill::BaoXiao});
+        bills << make({.id = r.id, .time = r.time, .status = 1, .type = Bill::Baoxiao});
     dao.saveAll(bills);
     for (const Row& r : rows)
         db().execute("UPDATE user_bill SET packid=? WHERE id=?", {r.pack ? QVariant(*r.pack) : QVariant(), r.id});
@@ -605,7 +605,7 @@ TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
     };
     QList<Bill> bills;
     for (int i = 0; i < int(std::size(cases)); ++i)
-        bills << make({.id = 100 + i, .time = 1000 - i, .status = 1, .type = Bill::BaoXiao});
+        bills << make({.id = 100 + i, .time = 1000 - i, .status = 1, .type = Bill::Baoxiao});
     dao.saveAll(bills);
     for (int i = 0; i < int(std::size(cases)); ++i)
         db().execute("UPDATE user_bill SET extra=? WHERE id=?",

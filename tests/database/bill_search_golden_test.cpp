@@ -1,9 +1,9 @@
 #include "db_fixture.h"
 
-#include "core/kv.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/tag_dao.h"
+#include "utils/kv.h"
 
 // The search answers below were taken from the search as it was when every bill of a book was
 // read and filtered in memory; the query that filters in SQL must give the same bills in the same
@@ -199,8 +199,9 @@ TEST_F(BillSearchGoldenTest, SameBillsInTheSameOrderAsTheInMemoryFilter) {
         {"nothing matches", {.keyword = "xyzzy", .bookIds = {-1}}, false, {}},
     };
     for (const Case& c : cases) {
-        KV::saveSysInt("tagon", c.tags ? 1 : 0);
-        const QList<qint64> got = idsOf(BillDao().search("u1", c.query));
+        BillSearchQuery query = c.query;
+        query.searchTags = c.tags;
+        const QList<qint64> got = idsOf(BillDao().search("u1", query));
         EXPECT_EQ(got, c.want) << c.name;
     }
 }

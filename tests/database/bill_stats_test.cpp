@@ -5,10 +5,10 @@
 #include "bean/filter/date_filter.h"
 #include "bean/filter/value_filters.h"
 #include "bean/stat/bill_stat_item.h"
-#include "core/clock.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "ui/statistics/mvp/local_stat_engine.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -167,7 +167,7 @@ QList<Bill> randomBills(int n) {
         if (more.bounded(6) == 0) b.bookId = 8;
         if (b.cateid && more.bounded(20) == 0) b.cateid = 9;
         if (b.type == Bill::Refund) refunds << b.id;
-        if (b.type == Bill::BaoXiaoRecord) records << b.id;
+        if (b.type == Bill::BaoxiaoRecord) records << b.id;
         out << b;
     }
     // Links: spends and reimbursable spends refunded, reimbursable spends reimbursed (some by the

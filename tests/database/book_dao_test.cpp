@@ -3,11 +3,11 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "database/book_dao.h"
 #include "database/card_dao.h"
 #include "database/kv_dao.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "core/book_manager.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/user_budget_dao.h"
@@ -136,7 +137,7 @@ TEST_F(BudgetDaoTest, CategoryBudgetStatIncludesSubCategories) {
                        budgetBill(4, Bill::Spend, 7, 3)});
     UserBudget b = storedBudget(1, UserBudget::ForCategory, 1, 100);
     b.totalCateUsed = 9;
-    dao.loadCateBudgetStat("u1", june2024, b);
+    dao.loadCateBudgetStat("u1", BookManager::instance().currentBook(), june2024, b);
     EXPECT_DOUBLE_EQ(b.used, 42.5);
     EXPECT_EQ(b.count, 3);
     EXPECT_EQ(b.totalCateUsed, 0);

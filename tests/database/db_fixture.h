@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/database/sqlite_db.h"
-#include "core/global/core_ports.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
 #include "support/test_env.h"
+#include "utils/core_ports.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSet>

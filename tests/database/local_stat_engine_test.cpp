@@ -4,10 +4,10 @@
 #include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
 #include "bean/filter/value_filters.h"
-#include "core/clock.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "ui/statistics/mvp/local_stat_engine.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -148,8 +148,8 @@ TEST_F(LocalStatEngineTest, CategoriesSpecialEntriesAndOrphanParents) {
     QList<Bill> bills;
     // A reimbursable spend of 100 reimbursed with 80, one of 50 reimbursed with 70.
     for (const auto& [amount, back] : {std::pair{100.0, 80.0}, std::pair{50.0, 70.0}}) {
-        Bill b = bill(Bill::BaoXiao, amount, t, 2);
-        Bill record = bill(Bill::BaoXiaoRecord, back, t);
+        Bill b = bill(Bill::Baoxiao, amount, t, 2);
+        Bill record = bill(Bill::BaoxiaoRecord, back, t);
         b.ensureExtra().bxs = IdAmountMap{{record.id, back}};
         b.editSide().baoxiaoBills = QList<Bill>{record};
         bills << b;

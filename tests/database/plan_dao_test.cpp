@@ -1,6 +1,5 @@
 #include "db_fixture.h"
 
-#include "core/global/core_ports.h"
 #include "database/auto_bill_log_dao.h"
 #include "database/bill_dao.h"
 #include "database/installment_dao.h"
@@ -8,6 +7,7 @@
 #include "database/saving_plan_dao.h"
 #include "database/tag_dao.h"
 #include "database/user_log_dao.h"
+#include "utils/core_ports.h"
 
 #include <QtCore/QDateTime>
 

@@ -1,5 +1,5 @@
 // The configuration document from a file: any content leaves usable defaults.
-#include "core/app_config.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

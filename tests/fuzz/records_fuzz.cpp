@@ -9,7 +9,7 @@
 #include "bean/tag.h"
 #include "bean/user.h"
 #include "bean/user_budget.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include <cstddef>
 #include <cstdint>

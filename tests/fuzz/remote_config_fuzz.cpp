@@ -1,6 +1,6 @@
 // The remote configuration document: any bytes give a document, none, or a format error.
 #include "configkit/config_kit_data.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include <QtCore/QByteArray>
 #include <cstddef>

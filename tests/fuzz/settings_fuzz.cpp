@@ -1,7 +1,7 @@
 // The settings reader over any file content, and the decryption of any stored value.
-#include "core/app_paths.h"
-#include "core/encrypt.h"
-#include "core/prefs_store.h"
+#include "utils/app_paths.h"
+#include "utils/encrypt.h"
+#include "utils/prefs_store.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "core/l10n/app_locale.h"
 #include "generated/message_data.h"
 #include "generated/s.h"
 #include "generated/s_accessor_list.h"
 #include "l10n_test_util.h"
 #include "ui/theme/app_theme.h"
+#include "utils/app_locale.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>

@@ -1,7 +1,7 @@
-#include "core/l10n/app_locale.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "l10n_test_util.h"
+#include "utils/app_locale.h"
 
 #include <gtest/gtest.h>
 

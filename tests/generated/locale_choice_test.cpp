@@ -1,9 +1,9 @@
-#include "core/kv.h"
 #include "core/l10n/language_manager.h"
 #include "core/l10n/language_provider.h"
 #include "generated/l10n.h"
 #include "generated/s.h"
 #include "support/test_env.h"
+#include "utils/kv.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -1,8 +1,8 @@
-#include "core/l10n/app_locale.h"
 #include "generated/messages_all.h"
 #include "generated/s.h"
 #include "generated/s_accessor_list.h"
 #include "l10n_test_util.h"
+#include "utils/app_locale.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>

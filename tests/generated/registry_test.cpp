@@ -1,6 +1,6 @@
-#include "core/l10n/app_locale.h"
 #include "generated/messages_all.h"
 #include "generated/s.h"
+#include "utils/app_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "network_fixture.h"
 
 #include "configkit/config_kit.h"
-#include "core/app_config.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "core/server_host_config.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
 #include "utils/device_info_compat.h"
+#include "utils/kv.h"
 
 #include <QtCore/QStringList>
 

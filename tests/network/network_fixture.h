@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/global/core_ports.h"
 #include "core/network/abs_request.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
 #include "standin_server.h"
 #include "support/standin_session.h"
 #include "support/test_env.h"
+#include "utils/core_ports.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
-#include "core/time_gates.h"
 #include "network_fixture.h"
+#include "utils/time_gates.h"
 
 #include "bean/user.h"
 #include "bean/user_log.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/server_host_config.h"
 #include "database/db_provider.h"
@@ -15,7 +14,9 @@
 #include "standin_store.h"
 #include "ui/account/avatar/avatar_change_logic.h"
 #include "ui/imagecrop/image_crop_logic.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
+#include "utils/record_ids.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

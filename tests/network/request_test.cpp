@@ -1,7 +1,5 @@
 #include "network_fixture.h"
 
-#include "core/clock.h"
-#include "core/global/core_ports.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/param_value.h"
@@ -9,6 +7,8 @@
 #include "core/network/security.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QTcpServer>

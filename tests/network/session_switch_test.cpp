@@ -1,9 +1,9 @@
 #include "network_fixture.h"
 
 #include "bean/bean_env.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "database/db_provider.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 // One session answers for the settings store, the database, the records and the requests:
 // switching the signed-in user there switches all of them.

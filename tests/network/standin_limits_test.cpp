@@ -1,12 +1,12 @@
 #include "network_fixture.h"
 
-#include "core/app_config.h"
-#include "core/clock.h"
 #include "core/network/security.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_signing.h"
 #include "standin_store.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
 
 #include <httplib.h>
 

@@ -4,7 +4,7 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-cp "$root/src/core/clock.cpp" "$tmp/formatted.cpp"
+cp "$root/src/utils/clock.cpp" "$tmp/formatted.cpp"
 # One stray change: the first indented line loses its indentation.
 awk 'done != 1 && /^    [a-z]/ { sub(/^    /, ""); done = 1 } { print }' "$tmp/formatted.cpp" > "$tmp/stray.cpp"
 if cmp -s "$tmp/formatted.cpp" "$tmp/stray.cpp"; then echo "FAIL: no change made"; exit 1; fi

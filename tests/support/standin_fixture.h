@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/clock.h"
 #include "core/network/request_environment.h"
-#include "core/session.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "utils/clock.h"
+#include "utils/session.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

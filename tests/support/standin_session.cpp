@@ -1,11 +1,11 @@
 #include "support/standin_session.h"
 
-#include "core/app_config.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
 #include "standin_accounts.h"
 #include "standin_server.h"
 #include "standin_store.h"
+#include "utils/app_config.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

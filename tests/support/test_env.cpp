@@ -1,6 +1,6 @@
 #include "support/test_env.h"
 
-#include "core/app_paths.h"
+#include "utils/app_paths.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

@@ -1,9 +1,9 @@
 // Test entry point: an offscreen QApplication and a private data folder per test process.
-#include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "utils/app_locale.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>

@@ -2,10 +2,10 @@
 
 #include "bean/book.h"
 #include "core/api_configs.h"
-#include "core/l10n/app_locale.h"
 #include "generated/s.h"
 #include "ui/services.h"
 #include "ui/theme/app_theme.h"
+#include "utils/app_locale.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -56,6 +56,7 @@ void installTestServices() {
     ports::install(&s.requests);
     // The display switches are data of the settings store: the program's own reader serves.
     ports::install(&UserApiConfigs::moneyDisplay());
+    ports::install(&UserApiConfigs::resourceHosts());
     AppTheme::install();
     // The program's own screen parts, from the program's one wiring function.
     installScreenParts();

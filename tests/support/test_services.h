@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/book_manager.h"
-#include "core/global/core_ports.h"
 #include "core/network/request_environment.h"
+#include "utils/core_ports.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QStringList>

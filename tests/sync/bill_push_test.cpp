@@ -1,7 +1,7 @@
 #include "sync_fixture.h"
 
-#include "core/global/core_ports.h"
 #include "core/network/parser/sync_result_parser.h"
+#include "utils/core_ports.h"
 
 namespace bill_push_test {
 

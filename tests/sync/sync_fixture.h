@@ -3,13 +3,6 @@
 #include "bean/bill.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/event_bus.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
-#include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
@@ -21,6 +14,13 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "utils/app_helper.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/event_bus.h"
+#include "utils/events.h"
+#include "utils/kv.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>

@@ -1,7 +1,6 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "core/global/root_hooks.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
@@ -29,6 +28,7 @@
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/clock.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>

@@ -1,10 +1,10 @@
-#include "core/state/state.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/state/async_view.h"
+#include "utils/state/state.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

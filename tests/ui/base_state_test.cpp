@@ -1,8 +1,8 @@
 #include "bean/bill.h"
-#include "core/events.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
+#include "utils/events.h"
 
 namespace base_state_test_impl {
 

@@ -1,12 +1,12 @@
 #include "kit_fixture.h"
 
-#include "core/database/sqlite_db.h"
 #include "database/db_provider.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
 #include "generated/s.h"
 #include "ui/startup/database_check.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

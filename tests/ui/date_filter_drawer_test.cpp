@@ -1,4 +1,3 @@
-#include "core/clock.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
 #include "support/screenshot_forms.h"
@@ -7,6 +6,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
 #include "ui/widget/zv_chip.h"
+#include "utils/clock.h"
 #include "utils/tz_fixture.h"
 
 #include <QtCore/QDir>

@@ -1,8 +1,8 @@
-#include "core/clock.h"
 #include "generated/s.h"
 #include "ui/widget/date_picker_logic.h"
 #include "ui/widget/timepicker/custom_date_picker_logic.h"
 #include "ui/widget/timepicker/custom_time_picker_logic.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/tz_fixture.h"
 

@@ -1,4 +1,3 @@
-#include "core/clock.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "kit_fixture.h"
@@ -7,12 +6,14 @@
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/date_picker_widget.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/cupertino_date_dialog.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 #include "ui/widget/timepicker/custom_time_picker.h"
 #include "ui/widget/timepicker/number_wheel.h"
 #include "ui/widget/zv_chip.h"
+#include "utils/clock.h"
 #include "utils/tz_fixture.h"
 
 #include <QtCore/QDir>

@@ -1,9 +1,9 @@
 #include "core/api_configs.h"
-#include "core/session.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
+#include "utils/session.h"
 
 #include <QtWidgets/QLabel>
 

@@ -1,10 +1,11 @@
 #include "kit_fixture.h"
 #include "ui/base/base.h"
-#include "ui/base/platform_utils.h"
 #include "ui/base/toast.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QCoroTask>
 #include <QtTest/QTest>

@@ -1,9 +1,6 @@
 #include "bean/category.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
-#include "core/time_gates.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
@@ -13,7 +10,10 @@
 #include "ui/widget/category/category_icon_presenter.h"
 #include "ui/widget/iconpicker/icon_list_page_logic.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+#include "utils/time_stamps.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "bean/category.h"
 #include "core/l10n/language_provider.h"
-#include "core/time_gates.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "kit_fixture.h"
@@ -15,7 +14,10 @@
 #include "ui/widget/iconpicker/icon_picker_widget.h"
 #include "ui/widget/iconpicker/set_icon_widget.h"
 #include "ui/widget/search_widget_in_list.h"
-#include "utils/functions.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/time_gates.h"
+#include "utils/time_stamps.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>

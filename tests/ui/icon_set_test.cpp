@@ -1,6 +1,6 @@
 #include "support/test_env.h"
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/image/network_image_cache.h"
 

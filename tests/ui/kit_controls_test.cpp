@@ -3,7 +3,7 @@
 #include "ui/base/base.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/avatar_widget.h"
@@ -26,7 +26,7 @@
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>

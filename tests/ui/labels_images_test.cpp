@@ -10,6 +10,7 @@
 #include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/label/colored_label.h"
 #include "ui/widget/status_badge_widget.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_label_widget.h"
 #include "utils/zv_money_formatter.h"
 

@@ -1,5 +1,5 @@
-#include "core/clock.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
+#include "utils/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QCoroSignal>
 #include <QtCore/QDir>

@@ -1,10 +1,10 @@
-#include "core/clock.h"
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/choose_month_sheet.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
+#include "utils/clock.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

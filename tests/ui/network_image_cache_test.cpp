@@ -1,9 +1,10 @@
-#include "core/clock.h"
 #include "core/network/http_client.h"
 #include "kit_fixture.h"
 #include "ui/base/decorations.h"
 #include "ui/widget/image/cached_network_image.h"
+#include "ui/widget/image/circle_image.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "utils/clock.h"
 
 #include <QCoroTask>
 #include <QtCore/QBuffer>

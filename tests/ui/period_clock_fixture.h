@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDateTime>

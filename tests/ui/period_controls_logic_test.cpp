@@ -1,8 +1,8 @@
-#include "core/clock.h"
 #include "period_clock_fixture.h"
 #include "ui/widget/compat/datepicker/date_picker_title_logic.h"
 #include "ui/widget/monthslider/month_slider_logic.h"
 #include "ui/widget/yearswitch/range_year_switch_logic.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDateTime>

@@ -1,5 +1,3 @@
-#include "core/clock.h"
-#include "core/l10n/app_locale.h"
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
@@ -14,6 +12,8 @@
 #include "ui/widget/monthslider/month_slider.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/yearswitch/range_year_switch_widget.h"
+#include "utils/app_locale.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDir>

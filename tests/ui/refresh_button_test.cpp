@@ -1,9 +1,9 @@
-#include "core/clock.h"
 #include "kit_fixture.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "utils/clock.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>

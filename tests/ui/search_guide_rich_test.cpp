@@ -1,5 +1,3 @@
-#include "core/kv.h"
-#include "core/session.h"
 #include "kit_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/guide/guide_item_dot_widget.h"
@@ -7,6 +5,8 @@
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/text/rich/rich_text_builder.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

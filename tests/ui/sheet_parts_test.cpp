@@ -4,6 +4,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>

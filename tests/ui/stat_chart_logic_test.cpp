@@ -1,8 +1,6 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/book.h"
 #include "bean/category.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "support/scoped_tz.h"
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
 #include "ui/statistics/category/single_bar_chart_logic.h"
@@ -11,7 +9,9 @@
 #include "ui/statistics/line_chart_helper_logic.h"
 #include "ui/statistics/stat_chart_builder_logic.h"
 #include "ui/statistics/stat_pie_logic.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
+#include "utils/kv.h"
 
 #include <gtest/gtest.h>
 

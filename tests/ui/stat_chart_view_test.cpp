@@ -4,8 +4,6 @@
 
 #include "bean/billlist/abs_range_bill_list.h"
 #include "core/api_configs.h"
-#include "core/events.h"
-#include "core/kv.h"
 #include "ui/base/base.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/statistics/base_chart_wrapper.h"
@@ -19,6 +17,8 @@
 #include "ui/widget/elided_label.h"
 #include "ui/widget/switch_button.h"
 #include "ui/widget/zv_listtile_long_trailing.h"
+#include "utils/events.h"
+#include "utils/kv.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>

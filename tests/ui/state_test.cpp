@@ -1,4 +1,4 @@
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <QtCore/QObject>
 #include <gtest/gtest.h>

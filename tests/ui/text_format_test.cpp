@@ -1,10 +1,11 @@
-#include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/app_locale.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

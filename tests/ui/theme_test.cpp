@@ -1,10 +1,10 @@
-#include "core/kv.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/kv.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>

@@ -5,6 +5,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 

@@ -1,6 +1,6 @@
-#include "core/clock.h"
 #include "generated/s.h"
 #include "ui/widget/datepicker/zv_year_month_picker_logic.h"
+#include "utils/clock.h"
 #include "utils/tz_fixture.h"
 
 #include <gtest/gtest.h>

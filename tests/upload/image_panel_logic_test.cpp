@@ -1,7 +1,7 @@
 #include "upload_fixture.h"
 
-#include "core/image_host_config.h"
 #include "ui/widget/image/image_panel_logic.h"
+#include "utils/image_host_config.h"
 
 #include <QtCore/QSet>
 

@@ -2,14 +2,14 @@
 
 #include "network/network_fixture.h"
 
-#include "core/app_config.h"
-#include "core/clock.h"
 #include "core/upload/file_item.h"
 #include "core/upload/file_upload_log.h"
 #include "core/upload/file_upload_processor.h"
 #include "standin_records.h"
 #include "standin_store.h"
 #include "support/test_env.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

@@ -1,9 +1,9 @@
 #include "upload_fixture.h"
 
-#include "core/app_paths.h"
-#include "core/kv.h"
 #include "core/network/object_storage/object_storage_client.h"
-#include "core/session.h"
+#include "utils/app_paths.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>

@@ -7,14 +7,14 @@
 #include "utils/package_utils.h"
 #include "utils/storage_service.h"
 
-#include "core/app_config.h"
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "generated/s.h"
 #include "support/test_env.h"
 #include "tz_fixture.h"
+#include "utils/app_config.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFileInfo>

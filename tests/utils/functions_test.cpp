@@ -1,10 +1,12 @@
 #include "core/goto_handler.h"
+#include "utils/digests.h"
 #include "utils/functions.h"
+#include "utils/record_ids.h"
 
 #include "utils/ui_hooks.h"
 #include <QtCore/QUrlQuery>
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRegularExpression>

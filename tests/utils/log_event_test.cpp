@@ -1,7 +1,7 @@
 #include "apphopsa/log_event_handler.h"
-#include "core/app_paths.h"
-#include "core/kv.h"
 #include "support/test_env.h"
+#include "utils/app_paths.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDir>
 #include <QtNetwork/QNetworkAccessManager>

@@ -1,11 +1,11 @@
 #include "core/api_configs.h"
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 #include "utils/currency_helper.h"
 
 #include "core/api_configs.h"
-#include "core/session.h"
 #include "support/test_env.h"
 #include "utils/money_display_config.h"
+#include "utils/session.h"
 #include "utils/zv_money_formatter.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "core/time_gates.h"
+#include "utils/time_gates.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "support/test_env.h"
 #include "utils/app_helper.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <QtCore/QDateTime>
 

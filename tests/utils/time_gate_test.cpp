@@ -1,11 +1,11 @@
 #include "utils/app_helper.h"
-#include "utils/functions.h"
+#include "utils/time_stamps.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "support/test_env.h"
 #include "tz_fixture.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>

@@ -1,5 +1,5 @@
 #include "bill_store.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include "standin_store.h"
 

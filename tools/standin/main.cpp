@@ -5,11 +5,11 @@
 // --demo-data 1: new accounts also get about three months of bills, and the home a banner.
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
-#include "core/json_input.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_server.h"
 #include "standin_store.h"
+#include "utils/json_input.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

@@ -3,7 +3,7 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <atomic>
 #include <openssl/crypto.h>

@@ -5,7 +5,7 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
-#include "core/app_config.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QRandomGenerator>
 

@@ -1,8 +1,8 @@
 #include "bill_store.h"
-#include "core/json_input.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
+#include "utils/json_input.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "core/json_input.h"
 #include "standin_routes.h"
 #include "standin_store.h"
+#include "utils/json_input.h"
 
 #include <regex>
 

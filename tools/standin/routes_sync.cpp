@@ -3,9 +3,9 @@
 #include "bill_store.h"
 #include "standin_routes.h"
 
-#include "core/json_input.h"
 #include "standin_signing.h"
 #include "standin_store.h"
+#include "utils/json_input.h"
 
 #include <algorithm>
 #include <optional>

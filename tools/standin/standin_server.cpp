@@ -7,7 +7,7 @@
 #include "standin_signing.h"
 #include "standin_store.h"
 
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include <httplib.h>
 #include <map>

@@ -1,7 +1,7 @@
 #include "standin_signing.h"
 
-#include "core/app_config.h"
 #include "standin_routes.h"
+#include "utils/app_config.h"
 
 #include <openssl/evp.h>
 

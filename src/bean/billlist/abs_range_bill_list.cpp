@@ -273,10 +273,10 @@ void AbsRangeBillList::walk(const std::vector<const Bill*>& order, size_t from) 
         }
 
         if (!groupCollapsed) {
-            if (bill.type == Bill::BaoXiaoRecord) {
+            if (bill.type == Bill::BaoxiaoRecord) {
                 if (!pack || pack->packId != bill.packId || pack->assetid != bill.assetid) {
                     Bill& p = _packs.emplace_back();
-                    p.type = Bill::BaoXiaoPack;
+                    p.type = Bill::BaoxiaoPack;
                     p.packId = bill.packId;
                     p.userid = bill.userid;
                     p.time = bill.time;
@@ -326,7 +326,7 @@ void AbsRangeBillList::walk(const std::vector<const Bill*>& order, size_t from) 
         switch (bill.type) {
         case Bill::Spend: addCategoryStat(bill, s.pureSpend); break;
         case Bill::Income: addCategoryStat(bill, s.pureIncome); break;
-        case Bill::BaoXiao:
+        case Bill::Baoxiao:
             if (s.baoxiaoSpend > 0) addCategoryStat(bill, s.baoxiaoSpend);
             break;
         case Bill::InterestSpend:
@@ -356,7 +356,7 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
                 t.addIncomeIn(v);
         }
         break;
-    case Bill::BaoXiao:
+    case Bill::Baoxiao:
         t.addTotalBaoXiao(s.totalBaoXiao);
         if (bill.assetid == own) t.addBaoxiaoOut(s.baoxiaoWithRefund);
         if (s.baoxiaoSpend > 0) t.addBaoxiaoSpend(s.baoxiaoSpend);
@@ -397,7 +397,7 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
         t.addRefund(s.refund);
         if (bill.assetid == own) t.addRefundIn(s.refund);
         break;
-    case Bill::BaoXiaoRecord:
+    case Bill::BaoxiaoRecord:
         t.addEDBaoxiao(s.edBaoxiao);
         if (bill.assetid == own) t.addBaoxiaoIn(s.edBaoxiao);
         break;

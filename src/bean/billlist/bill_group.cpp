@@ -1,7 +1,7 @@
 #include "bean/billlist/bill_group.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
 #include "utils/zv_money_formatter.h"

@@ -1,7 +1,7 @@
 #include "bean/filter/date_filter.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 namespace date_filter_impl {

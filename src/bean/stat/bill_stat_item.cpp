@@ -51,7 +51,7 @@ BillStatItem BillStatItem::fromBill2(const Bill& bill, bool forBudget, const Opt
         break;
     case Bill::Transfer: s.addTransfer(a); break;
     case Bill::Repayment: s.addCreditHuanKuan(a); break;
-    case Bill::BaoXiao: {
+    case Bill::Baoxiao: {
         double b = a;
         if (refunds > 0) {
             b = Decimal::sub(a, refunds);
@@ -79,7 +79,7 @@ BillStatItem BillStatItem::fromBill2(const Bill& bill, bool forBudget, const Opt
         break;
     }
     case Bill::Refund: s.addRefund(a); break;
-    case Bill::BaoXiaoRecord: s.addEDBaoxiao(a); break;
+    case Bill::BaoxiaoRecord: s.addEDBaoxiao(a); break;
     default: break;
     }
 

@@ -1,7 +1,7 @@
 #include "core/global/configs.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 namespace configs_impl {
 

@@ -1,12 +1,12 @@
 #include "core/l10n/language_manager.h"
 
-#include "core/global/core_ports.h"
+#include "utils/core_ports.h"
 
 #include <QLocale>
 #include <QStringList>
 
-#include "core/kv.h"
 #include "generated/l10n.h"
+#include "utils/kv.h"
 
 using l10n::AppLocale;
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/l10n/app_locale.h"
+#include "utils/app_locale.h"
 
 // The locale the user chose, kept in the system settings (app_language, app_intl_country_code,
 // app_intl_script_code) and cached for the run.

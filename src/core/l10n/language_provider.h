@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "core/l10n/app_locale.h"
+#include "utils/app_locale.h"
 
 class QTranslator;
 

@@ -1,7 +1,7 @@
 #include "core/native/desktop_host.h"
 
-#include "core/json_input.h"
 #include "core/native/launch_request.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCryptographicHash>

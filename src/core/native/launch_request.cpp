@@ -1,5 +1,5 @@
 #include "core/native/launch_request.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,6 +1,6 @@
 #include "core/native/native_method_channel.h"
 
-#include "utils/functions.h"
+#include "core/goto_handler.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

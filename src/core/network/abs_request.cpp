@@ -1,14 +1,14 @@
 #include "core/network/abs_request.h"
 
-#include "core/clock.h"
-#include "core/global/core_ports.h"
 #include "core/network/api_response.h"
 #include "core/network/http_client.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
 #include "core/network/security.h"
-#include "core/session.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>

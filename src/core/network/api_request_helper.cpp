@@ -1,5 +1,5 @@
 #include "core/network/api_request_helper.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <nlohmann/json.hpp>

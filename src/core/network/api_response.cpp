@@ -1,5 +1,5 @@
 #include "core/network/api_response.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include "core/network/abs_request.h"
 #include "core/network/parser/abs_parser.h"

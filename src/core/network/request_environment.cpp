@@ -1,16 +1,16 @@
 #include "core/network/request_environment.h"
 
 #include "core/account_manager.h"
-#include "core/global/core_ports.h"
-#include "core/l10n/app_locale.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
-#include "core/session.h"
 #include "generated/s.h"
 #include "utils/app_helper.h"
+#include "utils/app_locale.h"
+#include "utils/core_ports.h"
 #include "utils/device_info_compat.h"
-#include "utils/functions.h"
+#include "utils/session.h"
+#include "utils/ui_hooks.h"
 
 RequestEnvironment RequestEnvironment::programWiring() {
     RequestEnvironment e;

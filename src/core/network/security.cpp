@@ -1,6 +1,6 @@
 #include "core/network/security.h"
 
-#include "core/app_config.h"
+#include "utils/app_config.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCryptographicHash>

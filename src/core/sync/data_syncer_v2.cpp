@@ -1,13 +1,13 @@
 #include "core/sync/data_syncer_v2.h"
 
-#include "core/events.h"
+#include "utils/events.h"
 
 #include "core/account_manager.h"
-#include "core/clock.h"
-#include "core/event_bus.h"
-#include "core/kv.h"
 #include "core/sync/sync_state.h"
 #include "utils/app_helper.h"
+#include "utils/clock.h"
+#include "utils/event_bus.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QLoggingCategory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/global/core_ports.h"
 #include "core/sync/pull/data_sync_pull_impl.h"
 #include "core/sync/pull/tags_sync_pull_impl.h"
 #include "core/sync/push/data_sync_push_impl.h"
+#include "utils/core_ports.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 // What screens watch of synchronisation: whether a run is going on and how many bills the bill
 // pull has received so far in it.

@@ -1,6 +1,6 @@
 #include "core/upload/file_upload_log.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <QtCore/QHash>
 

@@ -1,7 +1,7 @@
 #include "core/upload/image_compress_handler.h"
 
-#include "core/clock.h"
 #include "core/upload/file_upload_log.h"
+#include "utils/clock.h"
 #include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 

@@ -5,12 +5,12 @@
 #include "bean/user.h"
 #include "bean/user_log.h"
 #include "core/account_manager.h"
-#include "core/events.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/user_api.h"
 #include "core/network/api_request_helper.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
+#include "utils/events.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

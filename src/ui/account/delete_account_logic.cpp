@@ -1,12 +1,13 @@
 #include "ui/account/delete_account_logic.h"
 
 #include "core/account_manager.h"
-#include "core/kv.h"
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/weibo_auth_helper_logic.h"
-#include "utils/functions.h"
+#include "utils/digests.h"
+#include "utils/kv.h"
+#include "utils/ui_hooks.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,6 +2,7 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/account_widgets.h"
 #include "ui/account/delete_account_logic.h"
@@ -10,13 +11,13 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

@@ -1,6 +1,6 @@
 #include "ui/account/location_provider.h"
 
-#include "core/image_host_config.h"
+#include "utils/image_host_config.h"
 
 AutoDisposeProvider<StateProvider<QString>>& locationProvider() {
     static AutoDisposeProvider<StateProvider<QString>> p(

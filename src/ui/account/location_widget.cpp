@@ -2,8 +2,8 @@
 
 #include "generated/s.h"
 #include "ui/account/location_provider.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

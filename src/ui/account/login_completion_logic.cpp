@@ -5,29 +5,24 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/kv.h"
 #include "core/network/api/category_api.h"
 #include "database/category_dao.h"
-#include "ui/book/book_list_presenter.h"
-#include "ui/home/client_configs_logic.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
 
-LoginInitSteps LoginInitSteps::program() {
-    LoginInitSteps s;
-    s.refreshClientConfigs = [](bool notify) { return home_page_initer::refresh_client_configs(notify); };
-    s.loadBooks = [](int visible) -> QCoro::Task<std::optional<QList<Book>>> {
-        BookListPresenterImpl presenter;
-        std::optional<QList<Book>> books = co_await presenter.loadFromAPI(visible);
-        co_return books;
-    };
-    s.saveNewBookList = [](const QList<Book>& books, int visible) {
-        BookListPresenterImpl::saveNewBookList(books, visible);
-    };
-    return s;
+namespace login_completion_logic_impl {
+LoginInitSteps& installedSteps() {
+    static LoginInitSteps steps;
+    return steps;
 }
+} // namespace login_completion_logic_impl
+
+LoginInitSteps LoginInitSteps::program() { return login_completion_logic_impl::installedSteps(); }
+
+void LoginInitSteps::install(LoginInitSteps steps) { login_completion_logic_impl::installedSteps() = std::move(steps); }
 
 LoginCompletion::LoginCompletion(LoginInitSteps steps) : _steps(std::move(steps)) {}
 

@@ -22,7 +22,9 @@ struct LoginInitSteps {
     std::function<QCoro::Task<std::optional<QList<Book>>>(int visible)> loadBooks;
     std::function<void(const QList<Book>& books, int visible)> saveNewBookList;
 
+    // The program's steps, as the wiring point installed them (none before).
     static LoginInitSteps program();
+    static void install(LoginInitSteps steps);
 };
 
 // From a positive sign-in answer to a signed-in program: the user and token held, the initial

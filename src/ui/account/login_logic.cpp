@@ -2,15 +2,15 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/events.h"
-#include "core/image_host_config.h"
-#include "core/kv.h"
+#include "core/crash/detach.h"
 #include "core/network/api/account_api.h"
 #include "core/network/parser/login_data_parser.h"
 #include "ui/account/account_form_logic.h"
 #include "ui/account/location_provider.h"
 #include "ui/account/wechat_auth_helper_logic.h"
-#include "utils/crash/detach.h"
+#include "utils/events.h"
+#include "utils/image_host_config.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -5,14 +5,15 @@
 #include "responsive/responsive.h"
 #include "ui/account/account_widgets.h"
 #include "ui/account/login_page.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtWidgets/QHBoxLayout>

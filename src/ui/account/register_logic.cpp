@@ -2,17 +2,18 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/app_config.h"
-#include "core/clock.h"
-#include "core/events.h"
-#include "core/kv.h"
 #include "core/network/api/account_api.h"
 #include "core/network/parser/login_data_parser.h"
 #include "generated/s.h"
 #include "ui/account/account_form_logic.h"
 #include "ui/account/login_completion_logic.h"
-#include "utils/functions.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
+#include "utils/digests.h"
+#include "utils/events.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

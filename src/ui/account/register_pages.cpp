@@ -1,20 +1,21 @@
 #include "ui/account/register_pages.h"
 
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/account_form_logic.h"
 #include "ui/account/account_widgets.h"
 #include "ui/account/location_widget.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/app_theme_builders.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

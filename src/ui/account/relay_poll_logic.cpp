@@ -1,6 +1,6 @@
 #include "ui/account/relay_poll_logic.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>

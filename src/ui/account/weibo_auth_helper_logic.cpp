@@ -1,11 +1,11 @@
 #include "ui/account/weibo_auth_helper_logic.h"
 
-#include "core/app_config.h"
+#include "core/crash/detach.h"
 #include "core/global/host_rules.h"
-#include "core/json_input.h"
+#include "core/goto_handler.h"
 #include "ui/account/relay_poll_logic.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/app_config.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QPointer>

@@ -4,10 +4,10 @@
 #include "bean/bean_env.h"
 #include "bean/bill.h"
 #include "bean/currency_extra.h"
-#include "core/events.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "utils/decimal.h"
+#include "utils/events.h"
 
 #include <cmath>
 
@@ -48,7 +48,7 @@ void deleteBillAsset(const Bill& bill) {
     case Bill::InterestSpend: move(*asset, bill.money); break;
     case Bill::Income:
     case Bill::InterestIncome: move(*asset, -bill.money); break;
-    case Bill::BaoXiao:
+    case Bill::Baoxiao:
         if (!bill.hasBaoxiaoedOld()) {
             move(*asset, bill.money);
         } else if (bill.targetid != bill.assetid) {
@@ -60,7 +60,7 @@ void deleteBillAsset(const Bill& bill) {
         }
         break;
     case Bill::Refund:
-    case Bill::BaoXiaoRecord:
+    case Bill::BaoxiaoRecord:
         move(*asset,
              -AssetDataHelper::getAssetMoneyFromSubBill(asset->currencyOrBase(), bill.getCurrencyExtra(), bill.money));
         break;
@@ -174,11 +174,11 @@ void AssetDataHelper::deleteSingleBillNow(const Bill& bill) {
     case Bill::InterestSpend:
     case Bill::Income:
     case Bill::InterestIncome:
-    case Bill::BaoXiao:
+    case Bill::Baoxiao:
     case Bill::Refund:
-    case Bill::BaoXiaoRecord:
+    case Bill::BaoxiaoRecord:
         deleteBillAsset(bill);
-        if (bill.type == Bill::Refund || bill.type == Bill::BaoXiaoRecord) deleteSourceLink(bill);
+        if (bill.type == Bill::Refund || bill.type == Bill::BaoxiaoRecord) deleteSourceLink(bill);
         if (bill.canRefund()) deleteSubBills(bill);
         break;
     case Bill::Transfer:
@@ -218,7 +218,7 @@ double AssetDataHelper::getAssetMoneyFromSubBill(const QString& assetCurrency, c
 }
 
 qint64 AssetDataHelper::getSourceBillIdFromSubBill(const Bill& bill) {
-    if (bill.type == Bill::BaoXiaoRecord) return bill.extra ? bill.extra->bxsid : -1;
+    if (bill.type == Bill::BaoxiaoRecord) return bill.extra ? bill.extra->bxsid : -1;
     if (bill.type == Bill::Refund) return bill.extra ? bill.extra->refundsid : -1;
     return -1;
 }

@@ -2,7 +2,7 @@
 
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
-#include "utils/functions.h"
+#include "utils/time_stamps.h"
 
 #include "utils/log_categories.h"
 #include <QCoroTask>

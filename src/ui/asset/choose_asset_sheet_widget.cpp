@@ -2,13 +2,14 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
 
 #include <QtCore/QTimer>

@@ -1,16 +1,16 @@
 #include "ui/auth/auth_panel_code.h"
 
+#include "core/crash/detach.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_view.h"
 #include "ui/auth/auth_panel_logic.h"
 #include "ui/auth/local_auth_error_sheet.h"
 #include "ui/auth/pin_code_panel.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

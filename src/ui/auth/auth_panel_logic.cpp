@@ -3,8 +3,8 @@
 #include "core/account_manager.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>

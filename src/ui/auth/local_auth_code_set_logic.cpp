@@ -2,7 +2,7 @@
 
 #include "core/local_auth.h"
 #include "generated/s.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 namespace local_auth_code_set_logic_impl {
 

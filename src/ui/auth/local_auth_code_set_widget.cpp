@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
 
 #include <QtCore/QPointer>

@@ -10,6 +10,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
 
 #include <QtCore/QPointer>

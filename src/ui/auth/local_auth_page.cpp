@@ -1,14 +1,13 @@
 #include "ui/auth/local_auth_page.h"
 
-#include "core/events.h"
 #include "ui/auth/auth_panel_bio.h"
 #include "ui/auth/auth_panel_code.h"
 #include "ui/auth/auth_panel_logic.h"
 #include "ui/auth/local_auth_error_sheet.h"
 #include "ui/base/navigator.h"
-#include "ui/startup/root_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "utils/events.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -118,9 +117,10 @@ void LocalAuthPage::setBackdrop(const QImage& picture) {
 void LocalAuthPage::showEvent(QShowEvent* e) {
     BasePage::showEvent(e);
     if (_backdropTaken) return;
+    // The root view holds the program's navigator beside the cover this page lies on.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* root = qobject_cast<RootView*>(w)) {
-            if (root->navigator() && root->navigator()->width() > 0) setBackdrop(root->navigator()->grab().toImage());
+        if (auto* nav = w->findChild<Navigator*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (nav->width() > 0) setBackdrop(nav->grab().toImage());
             break;
         }
     }
@@ -134,9 +134,7 @@ void LocalAuthPage::keyPressEvent(QKeyEvent* e) {
     BasePage::keyPressEvent(e);
 }
 
-void LocalAuthPage::install() {
-    RootView::setLockPageFactory([](std::function<void(bool)> done) -> QWidget* {
-        if (LocalAuthPageLogic::content() == LockContent::None) return nullptr;
-        return new LocalAuthPage(std::move(done));
-    });
+QWidget* LocalAuthPage::makeLockPage(std::function<void(bool)> done) {
+    if (LocalAuthPageLogic::content() == LockContent::None) return nullptr;
+    return new LocalAuthPage(std::move(done));
 }

@@ -20,8 +20,8 @@ public:
     QWidget* content() const { return _content; }
     Navigator* navigator() const { return _nav; }
 
-    // Makes this the root view's lock page.
-    static void install();
+    // The root view's lock page (app start-up installs it there); nullptr when no lock is set.
+    static QWidget* makeLockPage(std::function<void(bool)> done);
 
     std::optional<Handlers> initEventBus() override;
 

@@ -1,8 +1,8 @@
 #include "ui/auth/pin_code_panel.h"
 
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -1,18 +1,19 @@
 #include "ui/baoxiao/baoxiao_action_panel.h"
 
+#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/assets/icon_view.h"
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
 #include "ui/baoxiao/baoxiao_manage_logic.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
 #include "ui/base/base.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_option_item.h"
-#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ QCoro::Task<void> showAgain(QPointer<BaoxiaoActionPanel> panel, std::function<QW
 
 using namespace baoxiao_action_panel_impl;
 
-BaoxiaoActionPanel::BaoxiaoActionPanel(BxManageLogic* logic, std::function<void()> onCancel, QWidget* parent)
+BaoxiaoActionPanel::BaoxiaoActionPanel(BaoxiaoManageLogic* logic, std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent), _logic(logic), _onCancel(std::move(onCancel)) {
     setObjectName(QStringLiteral("baoxiaoActionPanel"));
     _col = new QVBoxLayout(this);

@@ -5,7 +5,7 @@
 #include <functional>
 
 class BoxiaoFinishSheet;
-class BxManageLogic;
+class BaoxiaoManageLogic;
 class OptionItem;
 class QVBoxLayout;
 
@@ -15,7 +15,7 @@ class BaoxiaoActionPanel : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Empty, Form, Options };
-    BaoxiaoActionPanel(BxManageLogic* logic, std::function<void()> onCancel, QWidget* parent = nullptr);
+    BaoxiaoActionPanel(BaoxiaoManageLogic* logic, std::function<void()> onCancel, QWidget* parent = nullptr);
 
     Mode mode() const { return _mode; }
     BoxiaoFinishSheet* form() const;
@@ -29,7 +29,7 @@ private:
     void refreshMode();
     void build(Mode mode);
 
-    BxManageLogic* _logic;
+    BaoxiaoManageLogic* _logic;
     std::function<void()> _onCancel;
     QVBoxLayout* _col = nullptr;
     QPointer<QWidget> _content;

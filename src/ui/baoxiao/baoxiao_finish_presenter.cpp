@@ -2,14 +2,14 @@
 
 #include "bean/bean_env.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
-#include "core/kv.h"
+#include "core/crash/detach.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
-#include "ui/baoxiao/bx_presenter.h"
-#include "utils/crash/detach.h"
+#include "utils/clock.h"
 #include "utils/currency_helper.h"
+#include "utils/kv.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QPointer>
@@ -25,14 +25,14 @@ QString plus(double value, const std::optional<QString>& code) {
 
 using namespace baoxiao_finish_presenter_impl;
 
-BoxiaoFinishPresenter::BoxiaoFinishPresenter(IBoxiaoFinishView* view, std::shared_ptr<SelectBillNotifier> selection,
-                                             std::shared_ptr<IBxPresenter> presenter, QObject* parent)
+BaoxiaoFinishPresenter::BaoxiaoFinishPresenter(IBaoxiaoFinishView* view, std::shared_ptr<SelectBillNotifier> selection,
+                                               std::shared_ptr<IBxPresenter> presenter, QObject* parent)
     : QObject(parent), _view(view), _selection(std::move(selection)), _presenter(std::move(presenter)),
       _time(Clock::nowSeconds()) {}
 
-BoxiaoFinishPresenter::~BoxiaoFinishPresenter() = default;
+BaoxiaoFinishPresenter::~BaoxiaoFinishPresenter() = default;
 
-void BoxiaoFinishPresenter::start() {
+void BaoxiaoFinishPresenter::start() {
     _assetOpen = UserApiConfigs::isAssetOpen();
     _timeOpen = UserApiConfigs::isBillTimeOpen();
     if (!_assetOpen) return;
@@ -42,18 +42,18 @@ void BoxiaoFinishPresenter::start() {
     if (a && a->userid == BeanEnv::loginUserId()) _account = a;
 }
 
-double BoxiaoFinishPresenter::selectMoney() const { return _selection->totalMoney(); }
+double BaoxiaoFinishPresenter::selectMoney() const { return _selection->totalMoney(); }
 
-double BoxiaoFinishPresenter::finalMoney() const { return _custom ? *_custom : selectMoney(); }
+double BaoxiaoFinishPresenter::finalMoney() const { return _custom ? *_custom : selectMoney(); }
 
-std::optional<QString> BoxiaoFinishPresenter::displaySign() const {
+std::optional<QString> BaoxiaoFinishPresenter::displaySign() const {
     if (_selection->isEmpty()) return std::nullopt;
     const Bill& first = _selection->bills().begin().value();
     const CurrencyExtra* c = first.getCurrencyExtra();
     return CurrencyHelper::getCurrencySign(c ? c->srcSymbol : std::nullopt);
 }
 
-std::optional<QString> BoxiaoFinishPresenter::receivedLine() const {
+std::optional<QString> BaoxiaoFinishPresenter::receivedLine() const {
     if (!_account || !_values) return std::nullopt;
     const QString code = _account->currencyOrBase();
     if (_values->targetSymbol && code == *_values->targetSymbol)
@@ -62,7 +62,7 @@ std::optional<QString> BoxiaoFinishPresenter::receivedLine() const {
     return std::nullopt;
 }
 
-bool BoxiaoFinishPresenter::applyCustomAmount(const QString& text) {
+bool BaoxiaoFinishPresenter::applyCustomAmount(const QString& text) {
     const double v = ZVMoneyFormatter::string2Double(text.trimmed(), 0.0);
     if (v > kMaxAmount) {
         _view->toast(S::of().bill_money_too_large());
@@ -74,7 +74,7 @@ bool BoxiaoFinishPresenter::applyCustomAmount(const QString& text) {
     return true;
 }
 
-void BoxiaoFinishPresenter::chooseAccount(const std::optional<Asset>& account) {
+void BaoxiaoFinishPresenter::chooseAccount(const std::optional<Asset>& account) {
     _account = account;
     if (_values) {
         const QString code = account ? account->currencyOrBase() : UserApiConfigs::getBaseCurrency();
@@ -83,25 +83,25 @@ void BoxiaoFinishPresenter::chooseAccount(const std::optional<Asset>& account) {
     _view->redraw();
 }
 
-void BoxiaoFinishPresenter::setTime(qint64 seconds) {
+void BaoxiaoFinishPresenter::setTime(qint64 seconds) {
     _time = seconds;
     _view->redraw();
 }
 
-void BoxiaoFinishPresenter::setTagIds(const std::optional<QStringList>& ids) {
+void BaoxiaoFinishPresenter::setTagIds(const std::optional<QStringList>& ids) {
     if (ids && ids->isEmpty())
         _tagIds.reset();
     else
         _tagIds = ids;
 }
 
-void BoxiaoFinishPresenter::setCurrencyValues(const CurrencyExtra& values) {
+void BaoxiaoFinishPresenter::setCurrencyValues(const CurrencyExtra& values) {
     _values = values;
     _custom = values.srcValue;
     _view->redraw();
 }
 
-BoxiaoFinishPresenter::CurrencyCheck BoxiaoFinishPresenter::currencyDecision() const {
+BaoxiaoFinishPresenter::CurrencyCheck BaoxiaoFinishPresenter::currencyDecision() const {
     const QSet<QString> keys = _selection->currencyKeys();
     if (keys.size() > 1) return CurrencyCheck::Mixed;
     const bool none = keys.isEmpty() || *keys.begin() == QLatin1String("none");
@@ -110,7 +110,7 @@ BoxiaoFinishPresenter::CurrencyCheck BoxiaoFinishPresenter::currencyDecision() c
     return CurrencyCheck::NeedDialog;
 }
 
-CurrencyExtra BoxiaoFinishPresenter::dialogValues() const {
+CurrencyExtra BaoxiaoFinishPresenter::dialogValues() const {
     const QString base = UserApiConfigs::getBaseCurrency();
     CurrencyExtra v;
     std::optional<QString> src;
@@ -123,7 +123,7 @@ CurrencyExtra BoxiaoFinishPresenter::dialogValues() const {
     return v;
 }
 
-bool BoxiaoFinishPresenter::checkCurrency() {
+bool BaoxiaoFinishPresenter::checkCurrency() {
     switch (currencyDecision()) {
     case CurrencyCheck::Mixed: _view->showMixedCurrency(); return false;
     case CurrencyCheck::Pass: return true;
@@ -132,7 +132,7 @@ bool BoxiaoFinishPresenter::checkCurrency() {
     return false;
 }
 
-void BoxiaoFinishPresenter::onNext() {
+void BaoxiaoFinishPresenter::onNext() {
     if (_busy || _selection->isEmpty()) return;
     if (!checkCurrency()) return;
     if (!_view->imagesPrepared()) {
@@ -142,26 +142,26 @@ void BoxiaoFinishPresenter::onNext() {
     const S& s = S::of();
     const QString msg =
         _assetOpen && !_account ? s.baoxiao_finish_confirm_msg_without_asset() : s.baoxiao_finish_confirm_msg();
-    QPointer<BoxiaoFinishPresenter> self(this);
+    QPointer<BaoxiaoFinishPresenter> self(this);
     _view->confirm(msg, [self] {
         if (self) detach(self->doBaoXiao(), "reimbursement");
     });
 }
 
-QCoro::Task<bool> BoxiaoFinishPresenter::doBaoXiao() {
+QCoro::Task<bool> BaoxiaoFinishPresenter::doBaoXiao() {
     if (_busy) co_return false;
     _busy = true;
-    QPointer<BoxiaoFinishPresenter> self(this);
+    QPointer<BaoxiaoFinishPresenter> self(this);
     auto selection = _selection;
     auto presenter = _presenter;
     const std::optional<Asset> account = _account;
-    BxFinishInput in{.account = account,
-                     .time = _time,
-                     .values = _values,
-                     .imageKeys = _view->imageKeys(),
-                     .amount = finalMoney(),
-                     .remark = _remark,
-                     .tagIds = _tagIds};
+    BaoxiaoFinishInput in{.account = account,
+                          .time = _time,
+                          .values = _values,
+                          .imageKeys = _view->imageKeys(),
+                          .amount = finalMoney(),
+                          .remark = _remark,
+                          .tagIds = _tagIds};
     const bool ok = co_await presenter->doBaoxiao(selection->bills(), in);
     if (!self) co_return ok;
     _busy = false;

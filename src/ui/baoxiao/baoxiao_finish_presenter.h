@@ -18,9 +18,9 @@ class Task;
 }
 
 // What the finish form asks of its widgets.
-class IBoxiaoFinishView {
+class IBaoxiaoFinishView {
 public:
-    virtual ~IBoxiaoFinishView() = default;
+    virtual ~IBaoxiaoFinishView() = default;
     virtual void showMixedCurrency() = 0;
     // The conversion dialog for the values; its result comes back through setCurrencyValues.
     virtual void openCurrencyDialog(const CurrencyExtra& values, const std::optional<Asset>& account) = 0;
@@ -34,15 +34,15 @@ public:
 };
 
 // The state and rules of the reimbursement finish form over the manager's selection.
-class BoxiaoFinishPresenter : public QObject {
+class BaoxiaoFinishPresenter : public QObject {
     Q_OBJECT
 public:
     enum class CurrencyCheck { Mixed, Pass, NeedDialog };
     static constexpr double kMaxAmount = 9999999999.0;
 
-    BoxiaoFinishPresenter(IBoxiaoFinishView* view, std::shared_ptr<SelectBillNotifier> selection,
-                          std::shared_ptr<IBxPresenter> presenter, QObject* parent = nullptr);
-    ~BoxiaoFinishPresenter() override;
+    BaoxiaoFinishPresenter(IBaoxiaoFinishView* view, std::shared_ptr<SelectBillNotifier> selection,
+                           std::shared_ptr<IBxPresenter> presenter, QObject* parent = nullptr);
+    ~BaoxiaoFinishPresenter() override;
 
     // Reads the switches and the account of the last reimbursement.
     void start();
@@ -88,7 +88,7 @@ public:
     QCoro::Task<bool> doBaoXiao();
 
 private:
-    IBoxiaoFinishView* _view;
+    IBaoxiaoFinishView* _view;
     std::shared_ptr<SelectBillNotifier> _selection;
     std::shared_ptr<IBxPresenter> _presenter;
     bool _assetOpen = false;

@@ -19,13 +19,15 @@
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/date_utils.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
@@ -58,7 +60,7 @@ BoxiaoFinishSheet::BoxiaoFinishSheet(bool asSheet, std::shared_ptr<SelectBillNot
                                      std::shared_ptr<IBxPresenter> presenter, QWidget* parent)
     : BasePage(parent), _asSheet(asSheet) {
     setObjectName(asSheet ? QStringLiteral("baoxiaoFinishSheet") : QStringLiteral("baoxiaoFinishForm"));
-    _p = std::make_unique<BoxiaoFinishPresenter>(this, selection, std::move(presenter));
+    _p = std::make_unique<BaoxiaoFinishPresenter>(this, selection, std::move(presenter));
     _p->start();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

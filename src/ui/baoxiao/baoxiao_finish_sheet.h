@@ -23,14 +23,14 @@ class ZVListTile;
 // The reimbursement finish form over the manager's selection: account, amount (rules sheet and
 // custom amount), time, remark, tags, images and "Complete Reimb.". Embedded in the manager's
 // bottom panel, or shown as a full-height sheet (asSheet).
-class BoxiaoFinishSheet : public BasePage, public IBoxiaoFinishView {
+class BoxiaoFinishSheet : public BasePage, public IBaoxiaoFinishView {
     Q_OBJECT
 public:
     BoxiaoFinishSheet(bool asSheet, std::shared_ptr<SelectBillNotifier> selection,
                       std::shared_ptr<IBxPresenter> presenter, QWidget* parent = nullptr);
     ~BoxiaoFinishSheet() override;
 
-    BoxiaoFinishPresenter& presenter() { return *_p; }
+    BaoxiaoFinishPresenter& presenter() { return *_p; }
     ProcessButton* doneButton() const { return _done; }
     ZVListTile* accountRow() const { return _accountRow; }
     ZVListTile* amountRow() const { return _amountRow; }
@@ -44,7 +44,7 @@ public:
     void showDatePicker();
     void toggleImagePanel();
 
-    // IBoxiaoFinishView
+    // IBaoxiaoFinishView
     void showMixedCurrency() override;
     void openCurrencyDialog(const CurrencyExtra& values, const std::optional<Asset>& account) override;
     bool imagesPrepared() const override;
@@ -65,7 +65,7 @@ private:
     void holdFocus();
 
     bool _asSheet;
-    std::unique_ptr<BoxiaoFinishPresenter> _p;
+    std::unique_ptr<BaoxiaoFinishPresenter> _p;
     ZVListTile* _accountRow = nullptr;
     ElidedLabel* _accountName = nullptr;
     QLabel* _received = nullptr;

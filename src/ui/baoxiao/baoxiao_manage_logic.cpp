@@ -1,8 +1,8 @@
 #include "ui/baoxiao/baoxiao_manage_logic.h"
 
 #include "bean/billlist/bill_group.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
-#include "ui/baoxiao/bx_presenter.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -21,8 +21,8 @@ qint64 groupTime(const AbsBillGroup& g) {
 
 using namespace baoxiao_manage_logic_impl;
 
-BxManageLogic::BxManageLogic(IBxManageView* view, std::shared_ptr<IBxPresenter> presenter, qint64 bookId,
-                             QObject* parent)
+BaoxiaoManageLogic::BaoxiaoManageLogic(IBaoxiaoManageView* view, std::shared_ptr<IBxPresenter> presenter, qint64 bookId,
+                                       QObject* parent)
     : QObject(parent), _view(view), _presenter(std::move(presenter)), _selection(baoxiaoSelectProvider().get()),
       _bookId(bookId) {
     auto list = std::make_unique<RangeBillListMonth>();
@@ -32,28 +32,28 @@ BxManageLogic::BxManageLogic(IBxManageView* view, std::shared_ptr<IBxPresenter> 
     connect(_selection.get(), &StateNode::changed, this, [this] { onSelectionChanged(); });
 }
 
-BxManageLogic::~BxManageLogic() = default;
+BaoxiaoManageLogic::~BaoxiaoManageLogic() = default;
 
-void BxManageLogic::refresh() { onGetList(_presenter->refresh(_type, _bookId, _keyword, _includeSub)); }
+void BaoxiaoManageLogic::refresh() { onGetList(_presenter->refresh(_type, _bookId, _keyword, _includeSub)); }
 
-void BxManageLogic::onGetList(const QList<Bill>& bills) {
+void BaoxiaoManageLogic::onGetList(const QList<Bill>& bills) {
     _loaded = true;
     _list->resetGroupCollapsed();
     _model->refresh(bills);
     _view->redraw();
 }
 
-bool BxManageLogic::checkCanSelect(const Bill& bill) {
+bool BaoxiaoManageLogic::checkCanSelect(const Bill& bill) {
     if (_selection->canTap(bill)) return true;
     _view->showMixedCurrency();
     return false;
 }
 
-void BxManageLogic::tapBill(const Bill& bill) {
+void BaoxiaoManageLogic::tapBill(const Bill& bill) {
     if (checkCanSelect(bill)) toggleBillSelect(bill);
 }
 
-void BxManageLogic::toggleBillSelect(const Bill& bill) {
+void BaoxiaoManageLogic::toggleBillSelect(const Bill& bill) {
     if (_selection->toggle(bill)) return;
     const int month = monthOf(bill.time);
     const AbsRangeBillList& list = _model->list();
@@ -67,7 +67,7 @@ void BxManageLogic::toggleBillSelect(const Bill& bill) {
     }
 }
 
-void BxManageLogic::toggleGroupSelect(const AbsBillGroup& group, bool on) {
+void BaoxiaoManageLogic::toggleGroupSelect(const AbsBillGroup& group, bool on) {
     if (on)
         _groups.insert(group.getCollapseKey());
     else
@@ -84,14 +84,16 @@ void BxManageLogic::toggleGroupSelect(const AbsBillGroup& group, bool on) {
     _view->redraw();
 }
 
-bool BxManageLogic::isGroupChecked(const AbsBillGroup& group) const { return _groups.contains(group.getCollapseKey()); }
+bool BaoxiaoManageLogic::isGroupChecked(const AbsBillGroup& group) const {
+    return _groups.contains(group.getCollapseKey());
+}
 
-void BxManageLogic::toggleCollapse(int row) {
+void BaoxiaoManageLogic::toggleCollapse(int row) {
     _model->toggleGroup(row);
     _view->redraw();
 }
 
-void BxManageLogic::setFilterType(BXFilterType type) {
+void BaoxiaoManageLogic::setFilterType(BXFilterType type) {
     if (type == _type) return;
     _selection->clear();
     _groups.clear();
@@ -99,29 +101,29 @@ void BxManageLogic::setFilterType(BXFilterType type) {
     refresh();
 }
 
-void BxManageLogic::search(const QString& text) {
+void BaoxiaoManageLogic::search(const QString& text) {
     _groups.clear();
     _selection->clear();
     _keyword = text;
     refresh();
 }
 
-bool BxManageLogic::setIncludeSubCategories(bool include) {
+bool BaoxiaoManageLogic::setIncludeSubCategories(bool include) {
     if (include == _includeSub) return false;
     _includeSub = include;
     refresh();
     return true;
 }
 
-bool BxManageLogic::chooseBook(qint64 bookId) {
+bool BaoxiaoManageLogic::chooseBook(qint64 bookId) {
     if (bookId == _bookId) return false;
     _bookId = bookId;
     refresh();
     return true;
 }
 
-QCoro::Task<bool> BxManageLogic::cancel() {
-    QPointer<BxManageLogic> self(this);
+QCoro::Task<bool> BaoxiaoManageLogic::cancel() {
+    QPointer<BaoxiaoManageLogic> self(this);
     auto selection = _selection;
     auto presenter = _presenter;
     const bool ok = co_await presenter->cancelBaoXiao(selection->bills());
@@ -129,7 +131,7 @@ QCoro::Task<bool> BxManageLogic::cancel() {
     co_return ok;
 }
 
-void BxManageLogic::onSelectionChanged() {
+void BaoxiaoManageLogic::onSelectionChanged() {
     const bool has = _selection->length() > 0;
     if (!has) _groups.clear();
     if (has != _panelVisible) {

@@ -18,9 +18,9 @@ class Task;
 }
 
 // What the manager's rules ask of its page.
-class IBxManageView {
+class IBaoxiaoManageView {
 public:
-    virtual ~IBxManageView() = default;
+    virtual ~IBaoxiaoManageView() = default;
     // The refusal of a selection in two currencies.
     virtual void showMixedCurrency() = 0;
     // Shows or hides the bottom panel (slides it in or out).
@@ -30,12 +30,12 @@ public:
 
 // The reimbursement manager's state: the filter, the book, the keyword, the month list and the
 // checked months over the shared selection.
-class BxManageLogic : public QObject {
+class BaoxiaoManageLogic : public QObject {
     Q_OBJECT
 public:
-    BxManageLogic(IBxManageView* view, std::shared_ptr<IBxPresenter> presenter, qint64 bookId,
-                  QObject* parent = nullptr);
-    ~BxManageLogic() override;
+    BaoxiaoManageLogic(IBaoxiaoManageView* view, std::shared_ptr<IBxPresenter> presenter, qint64 bookId,
+                       QObject* parent = nullptr);
+    ~BaoxiaoManageLogic() override;
 
     SelectBillNotifier& selection() const { return *_selection; }
     const std::shared_ptr<SelectBillNotifier>& selectionPtr() const { return _selection; }
@@ -80,7 +80,7 @@ public:
 private:
     void onSelectionChanged();
 
-    IBxManageView* _view;
+    IBaoxiaoManageView* _view;
     std::shared_ptr<IBxPresenter> _presenter;
     std::shared_ptr<SelectBillNotifier> _selection;
     std::unique_ptr<BillListModel> _model;

@@ -2,14 +2,14 @@
 
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
 #include "ui/baoxiao/baoxiao_month_group_widget.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
-#include "ui/baoxiao/bx_presenter.h"
 #include "ui/base/navigator.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/home_page/home_routes.h"
@@ -23,7 +23,7 @@
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text_editing_controller.h"
-#include "utils/crash/detach.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QCoroTask>
@@ -47,7 +47,7 @@ QString emptyText(BXFilterType t) {
     }
     return {};
 }
-QCoro::Task<void> cancelTask(BxManageLogic* logic) { co_await logic->cancel(); }
+QCoro::Task<void> cancelTask(BaoxiaoManageLogic* logic) { co_await logic->cancel(); }
 } // namespace baoxiao_manage_page_impl
 
 using namespace baoxiao_manage_page_impl;
@@ -55,7 +55,8 @@ using namespace baoxiao_manage_page_impl;
 BxManagePage::BxManagePage(int, std::shared_ptr<IBxPresenter> presenter, QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("bxManagePage"));
     if (!presenter) presenter = std::make_shared<BxPresenterImpl>();
-    _logic = std::make_unique<BxManageLogic>(this, std::move(presenter), BookManager::instance().currentBook().bookid);
+    _logic =
+        std::make_unique<BaoxiaoManageLogic>(this, std::move(presenter), BookManager::instance().currentBook().bookid);
     _upgraded = BxPresenterImpl::isUpgraded();
     _stack = new QStackedLayout(this);
     if (_upgraded) {

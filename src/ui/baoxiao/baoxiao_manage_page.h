@@ -20,7 +20,7 @@ class TextEditingController;
 // The reimbursement manager: reimbursable bills of one book by month, picked with check boxes and
 // reimbursed or cancelled from the bottom panel. Until the one-time upgrade it shows the upgrade
 // screen. The int of the callers is not read.
-class BxManagePage : public BasePage, public IBxManageView {
+class BxManagePage : public BasePage, public IBaoxiaoManageView {
     Q_OBJECT
 public:
     explicit BxManagePage(int from = 0, std::shared_ptr<IBxPresenter> presenter = nullptr, QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     // The "baoxiao" page of the home menu (right pane or pushed). Called once by the wiring point.
     static void install();
 
-    BxManageLogic& logic() { return *_logic; }
+    BaoxiaoManageLogic& logic() { return *_logic; }
     bool upgraded() const { return _upgraded; }
     BxManagePageBeforeUpgrade* upgradeScreen() const;
     RefreshListView* list() const { return _list; }
@@ -45,7 +45,7 @@ public:
     void onCancel();
     void onUpgraded(bool upgraded);
 
-    // IBxManageView
+    // IBaoxiaoManageView
     void showMixedCurrency() override;
     void setPanelVisible(bool visible) override;
     void redraw() override;
@@ -59,7 +59,7 @@ private:
     void buildContent();
     void refreshIfUpgraded();
 
-    std::unique_ptr<BxManageLogic> _logic;
+    std::unique_ptr<BaoxiaoManageLogic> _logic;
     bool _upgraded = false;
     QStackedLayout* _stack = nullptr;
     QPointer<BxManagePageBeforeUpgrade> _upgradeScreen;

@@ -4,11 +4,11 @@
 #include "bean/billlist/bill_list_model.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/baoxiao/baoxiao_manage_logic.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_item_paint.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -92,10 +92,10 @@ void paint(QPainter& p, const QRect& row, const Content& c, bool focused) {
 } // namespace BaoxiaoMonthGroupWidget
 
 namespace baoxiao_month_group_widget_impl {
-const BillListRow* rowAt(BxManageLogic* logic, int row) { return logic->model().rowAt(row); }
+const BillListRow* rowAt(BaoxiaoManageLogic* logic, int row) { return logic->model().rowAt(row); }
 } // namespace baoxiao_month_group_widget_impl
 
-BaoxiaoListDelegate::BaoxiaoListDelegate(BxManageLogic* logic, QObject* parent)
+BaoxiaoListDelegate::BaoxiaoListDelegate(BaoxiaoManageLogic* logic, QObject* parent)
     : QStyledItemDelegate(parent), _logic(logic),
       _bills(new BillItemDelegate(BillItemDelegate::Options{.showDate = true}, this)) {
     repaint();

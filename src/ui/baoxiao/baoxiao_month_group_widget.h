@@ -8,7 +8,7 @@
 
 class AbsBillGroup;
 class BillItemDelegate;
-class BxManageLogic;
+class BaoxiaoManageLogic;
 class QPainter;
 
 // The painted header of one month of the reimbursement manager: check box, month title with the
@@ -39,7 +39,7 @@ void paint(QPainter& p, const QRect& row, const Content& c, bool focused);
 class BaoxiaoListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    BaoxiaoListDelegate(BxManageLogic* logic, QObject* parent = nullptr);
+    BaoxiaoListDelegate(BaoxiaoManageLogic* logic, QObject* parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -51,6 +51,6 @@ public:
     BillItemDelegate* billRows() const { return _bills; }
 
 private:
-    BxManageLogic* _logic;
+    BaoxiaoManageLogic* _logic;
     BillItemDelegate* _bills;
 };

@@ -1,12 +1,13 @@
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
 
+#include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/baoxiao/bx_presenter.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
-#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/events.h"
+#include "utils/events.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -87,13 +87,6 @@ QLabel* buildSheetTitle(const QWidget* context, const QString& title);
 // Applies a text style to a label (font and colour).
 void applyTextStyle(QWidget* w, const TextStyle& s);
 
-struct CircleImageOptions {
-    QString iconData;    // an icon file or resource, shown at 60 % of the size in the tint
-    QString placeHolder; // the text shown when there is no image
-};
-QWidget* buildCircleImage(const QColor& bg, const QString& imageUrl, const QColor& tint, int size,
-                          const CircleImageOptions& o = {});
-QWidget* buildAvatarLayout(const QWidget* context, const QString& imageUrl);
 QWidget* buildLinearPercentView(const QWidget* context, const QColor& color, double value);
 QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<void()> onTooltip,
                                 const QString& tooltip);

@@ -1,15 +1,15 @@
 #include "ui/bill/bill_handler.h"
 
 #include "bean/bill.h"
-#include "core/events.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
-#include "ui/base/platform_utils.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_handler_logic.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/functions.h"
+#include "utils/events.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

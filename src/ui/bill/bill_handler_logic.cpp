@@ -1,12 +1,12 @@
 #include "ui/bill/bill_handler_logic.h"
 
 #include "bean/bill.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/asset/asset_data_helper_logic.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <exception>
@@ -15,7 +15,7 @@ namespace bill_handler_logic {
 
 std::optional<QString> editRefusal(const Bill& bill) {
     if (Bill::isOtherUserBill(&bill)) return S::of().error_can_not_option_other_bill();
-    if (bill.type == Bill::BaoXiaoRecord) return S::of().error_can_not_delete_ed_baoxiao();
+    if (bill.type == Bill::BaoxiaoRecord) return S::of().error_can_not_delete_ed_baoxiao();
     if (bill.hasBaoxiaoedOld()) return QStringLiteral("已报销账单，暂时不支持修改");
     switch (bill.type) {
     case Bill::DebtReceive:
@@ -32,7 +32,7 @@ Editor editorOf(const Bill& bill) {
     case Bill::Income:
     case Bill::Transfer:
     case Bill::Repayment:
-    case Bill::BaoXiao: return Editor::SubmitBill;
+    case Bill::Baoxiao: return Editor::SubmitBill;
     case Bill::DebtBorrow:
     case Bill::DebtLend: return Editor::AppendDebt;
     case Bill::Refund: return Editor::EditRefund;

@@ -4,14 +4,14 @@
 #include "bean/bean_env.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/import_pack.h"
-#include "core/events.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_preview_sheet.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "utils/app_helper.h"
+#include "utils/events.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -141,7 +141,7 @@ BillRowSwitches currentSwitches() {
 
 void openBill(const QWidget* context, const Bill& listed, bool editable, bool withBindBills) {
     const Bill& shown = bill_item_logic::shownBill(listed);
-    if (shown.type == Bill::BaoXiaoPack) {
+    if (shown.type == Bill::BaoxiaoPack) {
         if (billDoors().packPage) billDoors().packPage(context, shown);
         return;
     }

@@ -4,6 +4,7 @@
 #include "ui/bill/bill_item_logic.h"
 #include "ui/bill/bill_item_paint.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -95,7 +96,7 @@ public:
     // address of a Bill (quintptr) that lives while the row does; its last row ends the card.
     static constexpr int BillPointerRole = Qt::UserRole + 64;
     // Between a row's box and its card; what sits above the rows lines up with the cards by it.
-    static constexpr int kCardInset = metrics::space::m;
+    static constexpr int kCardInset = rowpaint::kCardInset;
     static QVariant billPointer(const Bill& bill) { return QVariant::fromValue(reinterpret_cast<quintptr>(&bill)); }
 
     explicit BillItemDelegate(QObject* parent = nullptr) : BillItemDelegate(Options{}, parent) {}

@@ -50,7 +50,7 @@ std::optional<QString> flagLabelLong(const Bill& bill) {
 }
 
 const Bill& shownBill(const Bill& listed) {
-    if (listed.type == Bill::BaoXiaoPack && listed.packBills() && listed.packBills()->size() == 1)
+    if (listed.type == Bill::BaoxiaoPack && listed.packBills() && listed.packBills()->size() == 1)
         return listed.packBills()->front();
     return listed;
 }
@@ -76,7 +76,7 @@ BillRowContent build(const Bill& listed, const BillRowSwitches& sw, const BillRo
     BillRowContent c;
     const Bill& bill = shownBill(listed);
     c.bill = &bill;
-    c.opensPack = bill.type == Bill::BaoXiaoPack;
+    c.opensPack = bill.type == Bill::BaoxiaoPack;
     c.isGroupEnd = o.isGroupEnd;
     c.checked = o.checked;
     c.narrowCheck = o.mainListBatch;

@@ -2,9 +2,9 @@
 
 #include "bean/bill.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -113,7 +113,7 @@ BillMoneyItems getDisplayMoney(const Bill& bill, const DisplayMoneyOptions& o) {
         QString label;
         switch (bill.type) {
         case Bill::Spend:
-        case Bill::BaoXiao:
+        case Bill::Baoxiao:
         case Bill::Income: label = shown != Bill::Income ? S::of().spend_real() : S::of().income_real(); break;
         case Bill::Transfer:
         case Bill::Repayment: label = fee > 0 ? S::of().transfer_in_real() : S::of().transfer_out_real(); break;

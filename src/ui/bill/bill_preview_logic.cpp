@@ -15,7 +15,7 @@ Preview build(const Bill& bill, bool withBindBills, bool editable, bool signedIn
     Preview p;
     const S& s = S::of();
     p.title = bill.type == Bill::Refund          ? s.bill_preview_title_refund()
-              : bill.type == Bill::BaoXiaoRecord ? s.bill_preview_title_ed_baoxiao()
+              : bill.type == Bill::BaoxiaoRecord ? s.bill_preview_title_ed_baoxiao()
                                                  : s.bill_preview_title();
     if (editable) {
         if (bill.canCopy()) p.chips << Chip::Copy;
@@ -30,7 +30,7 @@ Preview build(const Bill& bill, bool withBindBills, bool editable, bool signedIn
 
     if (!bill.category) {
         p.category = Row{s.str_type(), bill.getTitle(), std::nullopt, RowTap::None};
-    } else if (bill.type != Bill::BaoXiaoRecord) {
+    } else if (bill.type != Bill::BaoxiaoRecord) {
         p.category = Row{s.category(), bill.getTitle(), std::nullopt, RowTap::CategoryStat};
     }
     if (bill.userName() && !bill.userName()->isEmpty())
@@ -44,12 +44,12 @@ Preview build(const Bill& bill, bool withBindBills, bool editable, bool signedIn
             p.source = Row{s.bill_source_short(), s.zelvo_auto_title(), std::nullopt, RowTap::None};
     }
     const int t = bill.type;
-    const QString accountLabel = (t == Bill::BaoXiao || t == Bill::Spend || t == Bill::InterestSpend) ? s.spend_asset()
-                                 : (t == Bill::Income || t == Bill::BaoXiaoRecord) ? s.baoxiao_in_assest()
+    const QString accountLabel = (t == Bill::Baoxiao || t == Bill::Spend || t == Bill::InterestSpend) ? s.spend_asset()
+                                 : (t == Bill::Income || t == Bill::BaoxiaoRecord) ? s.baoxiao_in_assest()
                                                                                    : s.common_asset();
     const QString desc = bill.descinfo.value_or(QString());
     p.account = Row{accountLabel, desc.isEmpty() ? s.common_none() : desc, std::nullopt, RowTap::AssetDetails};
-    p.time = Row{t == Bill::BaoXiaoRecord ? s.baoxiao_time() : s.time(), date_utils::time2DateTimeNoSecond(bill.time),
+    p.time = Row{t == Bill::BaoxiaoRecord ? s.baoxiao_time() : s.time(), date_utils::time2DateTimeNoSecond(bill.time),
                  std::nullopt, RowTap::None};
     if (bill.createtime > 0) p.time.sub = ComposedTexts::createdAt(date_utils::time2DateTimeNoSecond(bill.createtime));
     p.hasTags = bill.tagList() && !bill.tagList()->isEmpty();
@@ -59,7 +59,7 @@ Preview build(const Bill& bill, bool withBindBills, bool editable, bool signedIn
         p.remark = Row{s.remark(), *bill.remark, std::nullopt, RowTap::CopyRemark};
 
     if (withBindBills) {
-        p.sourceSection = t == Bill::Refund || t == Bill::BaoXiaoRecord;
+        p.sourceSection = t == Bill::Refund || t == Bill::BaoxiaoRecord;
         const bool reimbursed = bill.hasBaoxiaoedCompat(), refunded = bill.hasRefunded();
         if (reimbursed && refunded)
             p.bindSection = s.baoxiao_ed_refund_title_records();
@@ -68,7 +68,7 @@ Preview build(const Bill& bill, bool withBindBills, bool editable, bool signedIn
         else if (refunded)
             p.bindSection = s.refund_title_records();
     }
-    p.needUpgrade = t > Bill::BaoXiaoPack;
+    p.needUpgrade = t > Bill::BaoxiaoPack;
     return p;
 }
 
@@ -118,7 +118,7 @@ std::optional<Bill> loadSourceBill(const Bill& record) {
     qint64 id = -1;
     if (record.extra && record.type == Bill::Refund)
         id = record.extra->refundsid;
-    else if (record.extra && record.type == Bill::BaoXiaoRecord)
+    else if (record.extra && record.type == Bill::BaoxiaoRecord)
         id = record.extra->bxsid;
     if (id < 1) return std::nullopt;
     return BillDao().findById(id, {.withCategory = true});

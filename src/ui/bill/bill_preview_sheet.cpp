@@ -4,7 +4,6 @@
 #include "bean/bean_env.h"
 #include "core/goto_handler.h"
 #include "core/server_host_config.h"
-#include "core/state/state.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -20,9 +19,11 @@
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_label_widget.h"
 #include "ui/widget/zv_listtile_long_trailing.h"
-#include "utils/functions.h"
+#include "utils/state/state.h"
+#include "utils/ui_hooks.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -572,7 +573,7 @@ void BillPreviewSourceBillsLayout::rebuild() {
 BillPreviewNeedUpgrade::BillPreviewNeedUpgrade(const Bill& bill, QWidget* parent) : QWidget(parent) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    if (bill.type <= Bill::BaoXiaoPack) {
+    if (bill.type <= Bill::BaoxiaoPack) {
         setFixedHeight(0);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "bean/bill.h"
 #include "ui/base/base_state.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

@@ -3,11 +3,12 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
-#include "ui/base/platform_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
+#include "ui/widget/dialog/platform_utils.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
 

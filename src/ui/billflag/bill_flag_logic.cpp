@@ -2,8 +2,8 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/app_config.h"
 #include "core/network/api/user_api.h"
+#include "utils/app_config.h"
 
 #include "utils/log_categories.h"
 #include <QCoroTask>

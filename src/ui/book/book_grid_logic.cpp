@@ -1,7 +1,7 @@
 #include "ui/book/book_grid_logic.h"
 
-#include "core/app_config.h"
-#include "core/kv.h"
+#include "utils/app_config.h"
+#include "utils/kv.h"
 
 namespace book_grid_logic {
 // The window widths of Responsive, which the core cannot include.

@@ -2,11 +2,10 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/book/book_detail_page.h"
@@ -19,6 +18,7 @@
 #include "ui/book/join_book_page.h"
 #include "ui/category/manage_presenter.h"
 #include "ui/common/lazy_load_empty_page.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/palette.h"
@@ -28,10 +28,12 @@
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

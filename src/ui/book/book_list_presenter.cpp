@@ -2,14 +2,14 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
-#include "core/time_gates.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QDebug>
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "bean/user_log.h"
 #include "core/account_manager.h"
+#include "core/bills/bill_batch_operations.h"
 #include "core/book_manager.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
+#include "core/crash/detach.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/sync/data_syncer_v2.h"
@@ -12,10 +12,10 @@
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
-#include "ui/bill/batch/bill_batch_operation_logic.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/category/manage_presenter.h"
-#include "utils/crash/detach.h"
+#include "utils/core_ports.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDateTime>
@@ -105,7 +105,7 @@ std::optional<QString> migrateError(const std::optional<Book>& source, const std
 QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     const QString uid = userId();
     // What waits locally reaches the server before it moves the book's bills.
-    if (!co_await bill_batch_operation_logic::pushWaitingBills()) {
+    if (!co_await bill_batch_operations::pushWaitingBills()) {
         qCWarning(lcUi) << "book migration: the waiting bills could not be pushed first";
         co_return false;
     }

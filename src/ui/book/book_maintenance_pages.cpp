@@ -1,11 +1,11 @@
 #include "ui/book/book_maintenance_pages.h"
 
 #include "core/account_manager.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/base/platform_utils.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/book/book_maintenance_logic.h"
 #include "ui/book/book_views.h"
@@ -14,15 +14,17 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/reorder/sort_page_parts.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
-#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

@@ -2,15 +2,15 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "ui/book/book_list_presenter.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>

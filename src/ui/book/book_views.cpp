@@ -4,8 +4,8 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/palette.h"
@@ -14,6 +14,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/label/colored_label.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>

@@ -5,6 +5,7 @@
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_views.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

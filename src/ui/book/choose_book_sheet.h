@@ -3,6 +3,7 @@
 #include "bean/book.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QSet>
 

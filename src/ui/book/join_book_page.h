@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/book.h"
-#include "core/state/state.h"
 #include "ui/base/base_state.h"
+#include "utils/state/state.h"
 
 #include <memory>
 #include <optional>

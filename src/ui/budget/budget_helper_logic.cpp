@@ -1,8 +1,8 @@
 #include "ui/budget/budget_helper_logic.h"
 
 #include "core/account_manager.h"
-#include "core/kv.h"
-#include "utils/functions.h"
+#include "utils/kv.h"
+#include "utils/ui_hooks.h"
 
 namespace budget_helper {
 

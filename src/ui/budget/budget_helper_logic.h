@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
 
 #include <QtCore/QtGlobal>
 

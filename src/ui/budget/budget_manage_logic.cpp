@@ -4,7 +4,7 @@
 #include "core/book_manager.h"
 #include "database/user_budget_dao.h"
 #include "generated/s.h"
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
 #include "utils/decimal.h"
 #include "utils/zv_money_formatter.h"
 
@@ -18,7 +18,7 @@ double amountOf(const QString& text) { return Decimal::round2(ZVMoneyFormatter::
 
 using namespace budget_manage_logic_impl;
 
-BudgetManageLogic::BudgetManageLogic(BudgetManagePageView* page, const std::optional<DateFilter>& initial)
+BudgetManageLogic::BudgetManageLogic(IBudgetManagePageView* page, const std::optional<DateFilter>& initial)
     : _page(page), _presenter(std::make_shared<BudgetManagePresenterImpl>(this)), _filter(openingPeriod(initial)),
       _set(_filter) {}
 
@@ -107,7 +107,7 @@ void BudgetManageLogic::finalAddCategory(const Category& category, double limit)
     const qint64 bookId = BookManager::instance().currentBook().bookid;
     UserBudget b = UserBudget::newCategoryBudget(uid, bookId, UserBudget::buildTypeByFilter(_filter),
                                                  UserBudget::buildTypeInfo(_filter), category, 0, limit, 0);
-    UserBudgetDao().loadCateBudgetStat(uid, _filter, b);
+    UserBudgetDao().loadCateBudgetStat(uid, BookManager::instance().currentBook(), _filter, b);
     _set.addCategory(b, limit);
     changed();
 }

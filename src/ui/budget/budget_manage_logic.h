@@ -13,9 +13,9 @@
 #include <optional>
 
 // What the budget manager's logic asks of its page.
-class BudgetManagePageView {
+class IBudgetManagePageView {
 public:
-    virtual ~BudgetManagePageView() = default;
+    virtual ~IBudgetManagePageView() = default;
     virtual void redraw() = 0;
     virtual void showToast(const QString& text) = 0;
     virtual void setRefreshBusy(bool busy) = 0;
@@ -27,7 +27,7 @@ public:
 // memory until Save, and when the local table or the server is read.
 class BudgetManageLogic : public BudgetManageView {
 public:
-    BudgetManageLogic(BudgetManagePageView* page, const std::optional<DateFilter>& initial);
+    BudgetManageLogic(IBudgetManagePageView* page, const std::optional<DateFilter>& initial);
     ~BudgetManageLogic() override;
 
     // The period the page opens on: the given month or year, else the current month.
@@ -76,7 +76,7 @@ private:
     void finalAddCategory(const Category& category, double limit);
     void changed();
 
-    BudgetManagePageView* _page;
+    IBudgetManagePageView* _page;
     std::shared_ptr<BudgetManagePresenterImpl> _presenter;
     DateFilter _filter;
     BudgetSetV2 _set;

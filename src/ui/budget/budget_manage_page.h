@@ -18,7 +18,7 @@ class ZVRefreshIndicator;
 
 // The budgets of the current book for one month or year: the total card, the category budgets
 // and the rules card; edits stay in memory until Save.
-class BudgetManagePage : public BasePage, public BudgetManagePageView {
+class BudgetManagePage : public BasePage, public IBudgetManagePageView {
     Q_OBJECT
 public:
     explicit BudgetManagePage(const std::optional<DateFilter>& initial = std::nullopt, QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ public:
     void changePeriod(const DateFilter& filter);
     void save();
 
-    // BudgetManagePageView
+    // IBudgetManagePageView
     void redraw() override;
     void showToast(const QString& text) override;
     void setRefreshBusy(bool busy) override;

@@ -2,17 +2,17 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
 #include "ui/budget/home_budget_loader_logic.h"
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
-#include "ui/home_page/home_state_provider.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/metrics.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -5,8 +5,8 @@
 #include "core/account_manager.h"
 #include "core/local_writes.h"
 #include "core/network/api/budget_api.h"
-#include "core/time_gates.h"
 #include "database/user_budget_dao.h"
+#include "utils/time_gates.h"
 
 QString HomeBudgetLoader::refreshKeySuffix(const Book& book, const DateFilter& filter) {
     const QString rule = book.config && book.config->range ? *book.config->range : QString();

@@ -6,9 +6,8 @@
 #include "bean/filter/date_filter.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
-#include "core/kv.h"
 #include "core/network/api/user_api.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -28,9 +27,11 @@
 #include "ui/widget/button/zv_floating_button.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/clock.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
+#include "utils/kv.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>

@@ -1,12 +1,12 @@
 #include "ui/calendarhub/calendar_month_view.h"
 
-#include "core/clock.h"
 #include "responsive/responsive.h"
 #include "ui/calendarhub/calendar_hub_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/list/row_painter.h"
+#include "utils/clock.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>

@@ -1,7 +1,7 @@
 #include "ui/category/base_presenter.h"
 
-#include "core/session.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QDebug>
 

@@ -1,5 +1,6 @@
 #include "ui/category/cate_sort_page.h"
 
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -14,7 +15,8 @@
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/reorder/sort_page_parts.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

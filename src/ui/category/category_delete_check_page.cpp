@@ -1,5 +1,6 @@
 #include "ui/category/category_delete_check_page.h"
 
+#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -13,10 +14,11 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtWidgets/QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/category/category_manage_logic.h"
 
 #include "core/book_manager.h"
-#include "core/session.h"
 #include "database/book_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QDebug>
 

@@ -1,10 +1,10 @@
 #include "ui/category/category_manage_page.h"
 
+#include "core/crash/detach.h"
 #include "core/global/root_hooks.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
 #include "ui/category/cate_sort_page.h"
 #include "ui/category/category_delete_check_page.h"
@@ -15,6 +15,7 @@
 #include "ui/category/category_views.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/common/lazy_load_empty_page.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -29,11 +30,12 @@
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>

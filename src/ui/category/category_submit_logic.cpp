@@ -1,7 +1,7 @@
 #include "ui/category/category_submit_logic.h"
 
-#include "core/kv.h"
 #include "ui/category/category_manage_logic.h"
+#include "utils/kv.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,5 +1,6 @@
 #include "ui/category/category_submit_page.h"
 
+#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -14,11 +15,12 @@
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/iconpicker/icon_list_page.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_switch_widget.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>

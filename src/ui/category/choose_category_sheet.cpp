@@ -1,15 +1,15 @@
 #include "ui/category/choose_category_sheet.h"
 
 #include "core/book_manager.h"
-#include "core/session.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/category/category_view_logic.h"
 #include "ui/category/category_views.h"
 #include "ui/category/manage_presenter.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>

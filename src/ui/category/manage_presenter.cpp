@@ -1,18 +1,19 @@
 #include "ui/category/manage_presenter.h"
 
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
 #include "core/global/configs.h"
-#include "core/global/core_ports.h"
 #include "core/local_writes.h"
 #include "core/network/api/category_api.h"
 #include "core/network/api_result.h"
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
-#include "utils/functions.h"
+#include "utils/core_ports.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
+#include "utils/time_stamps.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>

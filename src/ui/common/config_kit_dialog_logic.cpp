@@ -1,8 +1,8 @@
 #include "ui/common/config_kit_dialog_logic.h"
 
 #include "configkit/config_kit_data.h"
-#include "core/kv.h"
 #include "generated/s.h"
+#include "utils/kv.h"
 
 namespace config_kit_dialog_logic {
 

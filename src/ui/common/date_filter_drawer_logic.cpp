@@ -1,7 +1,7 @@
 #include "ui/common/date_filter_drawer_logic.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 DateFilterDrawerLogic::DateFilterDrawerLogic(const DateFilter& initial, Hooks hooks) : _hooks(std::move(hooks)) {

@@ -1,7 +1,7 @@
 #include "ui/common/lazy_load_empty_page.h"
 
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>

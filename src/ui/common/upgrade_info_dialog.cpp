@@ -1,5 +1,6 @@
 #include "ui/common/upgrade_info_dialog.h"
 
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
@@ -10,8 +11,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "utils/changelog_service.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

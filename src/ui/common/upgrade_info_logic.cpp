@@ -1,7 +1,7 @@
 #include "ui/common/upgrade_info_logic.h"
 
-#include "core/app_config.h"
 #include "generated/s.h"
+#include "utils/app_config.h"
 #include "utils/changelog_service.h"
 #include "utils/package_utils.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/events.h"
 #include "core/network/api/user_api.h"
-#include "core/session.h"
+#include "utils/events.h"
+#include "utils/session.h"
 
 #include <qcoro/qcorotask.h>
 

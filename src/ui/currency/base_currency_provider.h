@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <QtCore/QString>
 

@@ -1,12 +1,13 @@
 #include "ui/currency/currency_convert_dialog.h"
 
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/currency/currency_convert_logic.h"
 #include "ui/currency/currency_views.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -14,7 +15,8 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>

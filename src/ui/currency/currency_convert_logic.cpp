@@ -5,7 +5,7 @@
 #include "generated/s.h"
 #include "ui/currency/currency_convertor_logic.h"
 #include "utils/decimal.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>

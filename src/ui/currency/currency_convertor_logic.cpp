@@ -3,14 +3,14 @@
 #include "bean/asset.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/crash/detach.h"
 #include "core/network/api/currency_api.h"
-#include "core/time_gates.h"
 #include "database/currency_dao.h"
 #include "ui/currency/currency_manage_presenter.h"
-#include "utils/crash/detach.h"
 #include "utils/decimal.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QSet>
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "ui/currency/currency_manage_presenter.h"
 
 #include "core/account_manager.h"
-#include "core/events.h"
 #include "core/network/api/currency_api.h"
-#include "core/time_gates.h"
 #include "database/currency_dao.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QPointer>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/currency/currency_views.h"
 
 #include "core/api_configs.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -14,9 +14,10 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/sheet/sheets.h"
 #include "utils/currency_helper.h"
 #include "utils/decimal.h"
+#include "utils/events.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtGui/QKeyEvent>

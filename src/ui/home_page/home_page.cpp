@@ -1,7 +1,6 @@
 #include "ui/home_page/home_page.h"
 
 #include "core/account_manager.h"
-#include "core/events.h"
 #include "generated/s.h"
 #include "ui/account/account_widgets.h"
 #include "ui/account/login_completion_logic.h"
@@ -14,7 +13,9 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/responsive/width_response_frame.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/events.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

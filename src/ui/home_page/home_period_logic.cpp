@@ -2,9 +2,9 @@
 
 #include "bean/book.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "generated/s.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 namespace home_period {

@@ -2,12 +2,12 @@
 
 #include "configkit/config_kit.h"
 #include "core/account_manager.h"
-#include "core/kv.h"
+#include "core/crash/crash_catcher.h"
+#include "core/crash/detach.h"
 #include "ui/common/config_kit_dialog_logic.h"
-#include "ui/home/client_configs_logic.h"
-#include "utils/crash/crash_catcher.h"
-#include "utils/crash/detach.h"
+#include "ui/home_page/client_configs_logic.h"
 #include "utils/device_info_compat.h"
+#include "utils/kv.h"
 
 #include <QtCore/QPointer>
 

@@ -4,15 +4,16 @@
 #include "bean/book.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/events.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/main_header_logic.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
+#include "utils/events.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,18 +1,19 @@
 #include "ui/homeactive/home_activity_banner.h"
 
+#include "core/appstore_helper.h"
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
 #include "ui/homeactive/home_activity_provider.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/list/row_painter.h"
-#include "utils/appstore_helper.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>

@@ -1,15 +1,15 @@
 #include "ui/homeactive/home_activity_provider.h"
 
 #include "core/account_manager.h"
-#include "core/clock.h"
-#include "core/kv.h"
+#include "core/crash/crash_catcher.h"
 #include "core/network/api/client_api.h"
-#include "utils/crash/crash_catcher.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/time_stamps.h"
 
-#include "core/json_input.h"
-#include "utils/crash/detach.h"
+#include "core/crash/detach.h"
+#include "utils/json_input.h"
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>
 

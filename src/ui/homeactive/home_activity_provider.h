@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/home_records.h"
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "ui/imagecrop/image_crop_logic.h"
 
-#include "core/clock.h"
 #include "core/upload/image_compress_handler.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 #include "utils/storage_service.h"
 

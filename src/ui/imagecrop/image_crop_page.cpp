@@ -5,10 +5,11 @@
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 

@@ -1,6 +1,5 @@
 #include "ui/imagecrop/upload_image_tips_sheet.h"
 
-#include "core/app_config.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/auth/pin_code_panel.h"
@@ -11,6 +10,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/tipssheet/tips_sheet_frame.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

@@ -1,6 +1,7 @@
 #include "ui/refund/refund_submit_page.h"
 
 #include "core/api_configs.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
@@ -16,13 +17,13 @@
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/page_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_group.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

@@ -2,9 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
@@ -12,11 +10,13 @@
 #include "database/db_provider.h"
 #include "generated/s.h"
 #include "ui/asset/asset_data_helper_logic.h"
-#include "utils/crash/detach.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
-#include "utils/functions.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
+#include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>

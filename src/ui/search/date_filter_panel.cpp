@@ -6,6 +6,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/choose_month_sheet.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/timepicker/cupertino_date_dialog.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zv_option_group.h"

@@ -1,7 +1,7 @@
 #include "ui/search/date_filter_panel_logic.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 namespace date_filter_panel_logic_impl {

@@ -17,6 +17,8 @@
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zv_option_group.h"
 

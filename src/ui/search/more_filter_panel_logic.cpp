@@ -25,8 +25,8 @@ QList<int> MoreFilterPanelLogic::typeChips() {
             Bill::Income,
             Bill::Transfer,
             Bill::Repayment,
-            Bill::BaoXiao,
-            Bill::BaoXiaoRecord,
+            Bill::Baoxiao,
+            Bill::BaoxiaoRecord,
             Bill::Refund,
             search_page_logic::kLoanDebtType};
 }

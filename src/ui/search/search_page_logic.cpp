@@ -1,5 +1,6 @@
 #include "ui/search/search_page_logic.h"
 
+#include "core/api_configs.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 
@@ -38,6 +39,7 @@ BillSearchQuery buildQuery(const QString& keyword, const AppliedFilters& f) {
     if (f.tagsFilter) q.tagIds = f.tagsFilter->getTagIds();
     q.withoutAccount = f.noAsset;
     q.includeSubCategories = f.includeSubCategory;
+    q.searchTags = UserApiConfigs::isTagEnabled();
     q.newestFirst = f.sortByTimeDesc;
     return q;
 }

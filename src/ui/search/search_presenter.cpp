@@ -2,7 +2,7 @@
 
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
-#include "ui/search/widget/bill_list_stat_summary_logic.h"
+#include "ui/widget/stat/bill_list_stat_summary_logic.h"
 
 #include <chrono>
 #include <qcoro/qcorotimer.h>

@@ -1,8 +1,8 @@
 #include "ui/startup/root_state_logic.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
 #include "core/local_auth.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 #include <QtCore/QTimer>
 

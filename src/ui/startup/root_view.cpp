@@ -1,7 +1,5 @@
 #include "ui/startup/root_view.h"
 
-#include "core/kv.h"
-#include "core/l10n/app_locale.h"
 #include "core/l10n/language_provider.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/batch/bill_batch_route_observer.h"
@@ -9,6 +7,8 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "utils/app_locale.h"
+#include "utils/kv.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>

@@ -1,6 +1,6 @@
 #include "ui/startup/zelvo_application.h"
 
-#include "utils/crash/crash_catcher.h"
+#include "core/crash/crash_catcher.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,8 +1,8 @@
 #include "ui/statistics/base_chart_wrapper.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/statistics/common_stat_header_widget.h"
 #include "ui/statistics/stat_chart_views.h"
 #include "ui/theme/app_theme.h"

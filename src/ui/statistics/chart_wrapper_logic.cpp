@@ -2,8 +2,8 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/kv.h"
 #include "generated/s.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDateTime>
 

@@ -1,6 +1,5 @@
 #include "ui/sync/sync_entry_widget.h"
 
-#include "core/clock.h"
 #include "core/sync/data_syncer_v2.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
@@ -11,6 +10,8 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/clock.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/sheet/sheets.h"
 
 namespace tag_ops_view {
 

@@ -1,10 +1,10 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/ui_fonts.h"
 
-#include "core/kv.h"
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "ui/theme/metrics.h"
+#include "utils/kv.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>

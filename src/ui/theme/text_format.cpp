@@ -1,13 +1,11 @@
 #include "ui/theme/text_format.h"
 
 #include "ui/theme/metrics.h"
-#include "ui/widget/elided_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -80,30 +78,6 @@ void applyFormat(QWidget* w, const TextFormat& f) {
 void bindText(QWidget* w, const TextFormat& f) {
     if (!w) return;
     AppTheme::watch(w, [w, f] { applyFormat(w, f); });
-}
-
-QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    bindText(l, f);
-    return l;
-}
-
-QLabel* elidedLabel(const QString& text, const TextFormat& f) {
-    auto* l = new ElidedLabel;
-    l->setTextFormat(Qt::PlainText);
-    // The font first, so the text is measured once, in the font it is shown in.
-    bindText(l, f);
-    l->setFullText(text);
-    return l;
-}
-
-QLabel* themedLabel(std::function<QString()> text, const TextFormat& f, bool wrap) {
-    QLabel* l = themedLabel(text ? text() : QString(), f, wrap);
-    // The theme's watchers also run after a language change, when the message tables are new.
-    if (text) AppTheme::watch(l, [l, text = std::move(text)] { l->setText(text()); });
-    return l;
 }
 
 int paintText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, Qt::Alignment alignment) {

@@ -89,14 +89,6 @@ void bindText(QWidget* w, const TextFormat& f);
 // Gives them once, for a widget that restyles itself on theme changes.
 void applyFormat(QWidget* w, const TextFormat& f);
 
-// A plain-text label in a format that restyles itself on a theme or language change; wrapped
-// lines unless wrap is false.
-QLabel* themedLabel(const QString& text, const TextFormat& f, bool wrap = true);
-// A one-line plain-text label in a format that cuts its text with an ellipsis to its width.
-QLabel* elidedLabel(const QString& text, const TextFormat& f);
-// The same whose text is read again from text() on a language change (S::of().key()).
-QLabel* themedLabel(std::function<QString()> text, const TextFormat& f, bool wrap = true);
-
 // Draws one line of text in a format inside rect, cut with an ellipsis when it does not fit.
 // Reads theme and faces at paint time. Returns the width the shown text takes.
 int paintText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f,

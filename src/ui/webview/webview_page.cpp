@@ -1,17 +1,17 @@
 #include "ui/webview/webview_page.h"
 
-#include "core/app_config.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/elided_label.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QLabel>

@@ -1,6 +1,6 @@
 #include "ui/webview/webview_page_logic.h"
 
-#include "utils/functions.h"
+#include "core/goto_handler.h"
 #include "utils/log_categories.h"
 #include "utils/package_utils.h"
 

@@ -3,7 +3,7 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/image/network_image_cache.h"
 

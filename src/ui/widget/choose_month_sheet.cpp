@@ -1,12 +1,12 @@
 #include "ui/widget/choose_month_sheet.h"
 
-#include "core/clock.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/clock.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #include "ui/widget/date_picker_logic.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QTimeZone>

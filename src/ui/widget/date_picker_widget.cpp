@@ -2,7 +2,7 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/timepicker/compat_date_picker.h"

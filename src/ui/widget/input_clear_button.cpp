@@ -1,7 +1,7 @@
 #include "ui/widget/input_clear_button.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text_editing_controller.h"

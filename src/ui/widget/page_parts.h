@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ui/assets/icon_view.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QMargins>
 #include <QtWidgets/QHBoxLayout>

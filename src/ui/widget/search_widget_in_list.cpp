@@ -1,9 +1,9 @@
 #include "ui/widget/search_widget_in_list.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/row_painter.h"

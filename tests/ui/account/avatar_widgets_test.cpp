@@ -1,4 +1,3 @@
-#include "core/l10n/app_locale.h"
 #include "generated/s.h"
 #include "support/standin_session.h"
 #include "support/test_services.h"
@@ -11,6 +10,8 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/app_locale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>

@@ -1,8 +1,7 @@
 #include "core/core_ports_fixture.h"
 #include "support/screenshot_forms.h"
+#include "ui/widget/sheet/sheets.h"
 
-#include "core/clock.h"
-#include "core/kv.h"
 #include "generated/s.h"
 #include "ui/auth/auth_panel_code.h"
 #include "ui/auth/auth_panel_logic.h"
@@ -18,6 +17,8 @@
 #include "ui/startup/root_state_logic.h"
 #include "ui/startup/root_view.h"
 #include "ui/theme/app_theme.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -39,7 +40,7 @@ protected:
         UiHooks::setHost(&kitUiHost());
         signIn("u1");
         Clock::setFixedMs(1'700'000'000'000);
-        LocalAuthPage::install();
+        RootView::setLockPageFactory(&LocalAuthPage::makeLockPage);
     }
     void TearDown() override {
         unlisten(events::accountChange, token);

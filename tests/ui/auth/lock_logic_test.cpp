@@ -1,10 +1,10 @@
 #include "core/core_ports_fixture.h"
 
-#include "core/app_paths.h"
-#include "core/kv.h"
 #include "generated/s.h"
 #include "ui/auth/auth_panel_logic.h"
 #include "ui/auth/local_auth_code_set_logic.h"
+#include "utils/app_paths.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -5,11 +5,6 @@
 #include "bean/bill.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -20,8 +15,13 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
-#include "ui/baoxiao/bx_presenter.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QCoroTask>
@@ -43,7 +43,7 @@ inline Bill spend5(qint64 id, double money, qint64 time, const QString& uid = QS
     b.id = id;
     b.userid = uid;
     b.bookId = -1;
-    b.type = Bill::BaoXiao;
+    b.type = Bill::Baoxiao;
     b.money = money;
     b.time = time;
     b.status = 1;

@@ -1,11 +1,11 @@
 #include "baoxiao_fixture.h"
 
 #include "core/api_configs.h"
-#include "core/kv.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_finish_presenter.h"
 #include "utils/currency_helper.h"
+#include "utils/kv.h"
 
 #include <QtTest/QTest>
 
@@ -28,7 +28,7 @@ QList<Bill> billsOf(const QList<double>& open) {
 }
 
 // Records what the form asks of its widgets; confirms every question at once.
-struct FakeFinishView : IBoxiaoFinishView {
+struct FakeFinishView : IBaoxiaoFinishView {
     int mixed = 0, redraws = 0, finishes = 0;
     QList<CurrencyExtra> dialogs;
     QStringList questions, toasts;
@@ -62,7 +62,7 @@ TEST(BaoxiaoSplit, AmountGoesToTheOldestBillsFirstAndTheNewestTakesTheRest) {
         {"cents stay exact", {0.1, 0.2, 0.3}, 0.6, {0.1, 0.2, 0.3}},
     };
     for (const SplitCase& c : cases) {
-        const QList<BxShare> got = bx_split::byAmount(billsOf(c.open), c.amount);
+        const QList<BaoxiaoShare> got = baoxiao_split::byAmount(billsOf(c.open), c.amount);
         ASSERT_EQ(got.size(), c.shares.size()) << c.name;
         for (int i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].billId, 100 + i) << c.name;
@@ -73,7 +73,8 @@ TEST(BaoxiaoSplit, AmountGoesToTheOldestBillsFirstAndTheNewestTakesTheRest) {
 }
 
 TEST(BaoxiaoSplit, CurrencyValuesSplitByTheSourceShares) {
-    const QList<BxShare> got = bx_split::byCurrency(billsOf({30, 70}), values("USD", 100, "CNY", 700, "CNY", 700));
+    const QList<BaoxiaoShare> got =
+        baoxiao_split::byCurrency(billsOf({30, 70}), values("USD", 100, "CNY", 700, "CNY", 700));
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(*got[0].curr, values("USD", 30, "CNY", 210, "CNY", 210));
     EXPECT_EQ(*got[1].curr, values("USD", 70, "CNY", 490, "CNY", 490));
@@ -82,12 +83,14 @@ TEST(BaoxiaoSplit, CurrencyValuesSplitByTheSourceShares) {
 TEST(BaoxiaoSplit, ANewestBillLeftWithANegativeShareIsLeftOut) {
     // The two older bills take the whole source total; their target shares round up (0.035 each
     // to 0.04), leaving -0.01 for the newest.
-    const QList<BxShare> got = bx_split::byCurrency(billsOf({1, 1, 1}), values("USD", 2, "EUR", 0.07, "CNY", 10));
+    const QList<BaoxiaoShare> got =
+        baoxiao_split::byCurrency(billsOf({1, 1, 1}), values("USD", 2, "EUR", 0.07, "CNY", 10));
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].billId, 100);
     EXPECT_EQ(got[1].billId, 101);
     EXPECT_EQ(*got[1].curr, values("USD", 1, "EUR", 0.04, "CNY", 5));
-    const QList<BxShare> exact = bx_split::byCurrency(billsOf({1, 1, 1}), values("USD", 3, "EUR", 3, "CNY", 3));
+    const QList<BaoxiaoShare> exact =
+        baoxiao_split::byCurrency(billsOf({1, 1, 1}), values("USD", 3, "EUR", 3, "CNY", 3));
     EXPECT_EQ(exact.size(), 3);
 }
 
@@ -229,7 +232,7 @@ TEST_F(BaoxiaoTest, CancellingUndoesEveryRecordAndSavesEachAccountOnce) {
     ASSERT_EQ(stored(a.id)->extra->getBaoxiaoEDCount(), 2);
     // A record that the bill's map does not name, and a named record already gone locally.
     Bill loose = spend5(7100, 3, 5, uid);
-    loose.type = Bill::BaoXiaoRecord;
+    loose.type = Bill::BaoxiaoRecord;
     loose.assetid = 41;
     loose.ensureExtra().bxsid = b.id;
     BillDao().insertOrReplace(loose);
@@ -306,10 +309,10 @@ TEST_F(BaoxiaoTest, UpgradeStoresTheFlagOnlyWhenTheServerConverted) {
 // The finish form over a selection of one bill, with the account row switched on.
 class FinishFormTest : public BaoxiaoTest {
 protected:
-    BoxiaoFinishPresenter& open(const Bill& first) {
+    BaoxiaoFinishPresenter& open(const Bill& first) {
         UserApiConfigs::updateUserSwitch("asseton", 1);
         sel->toggle(first);
-        _form = std::make_unique<BoxiaoFinishPresenter>(&view, sel, std::make_shared<BxPresenterImpl>());
+        _form = std::make_unique<BaoxiaoFinishPresenter>(&view, sel, std::make_shared<BxPresenterImpl>());
         _form->start();
         return *_form;
     }
@@ -317,13 +320,13 @@ protected:
     FakeFinishView view;
 
 private:
-    std::unique_ptr<BoxiaoFinishPresenter> _form;
+    std::unique_ptr<BaoxiaoFinishPresenter> _form;
 };
 
 TEST_F(FinishFormTest, QuestionAmountAndRememberedAccount) {
     KV::saveUserInt(QString::fromLatin1(BxPresenterImpl::kLastInAssetKey), 41);
     const Bill a = putSpend(7001, 30, 1000);
-    BoxiaoFinishPresenter& form = open(a);
+    BaoxiaoFinishPresenter& form = open(a);
     ASSERT_TRUE(form.account());
     EXPECT_EQ(form.account()->id, 41);
     EXPECT_FALSE(form.applyCustomAmount("10000000000"));
@@ -354,7 +357,7 @@ TEST_F(FinishFormTest, QuestionAmountAndRememberedAccount) {
 }
 
 TEST_F(FinishFormTest, KeepsEveryFieldWhenTheCallFails) {
-    BoxiaoFinishPresenter& form = open(putSpend(7001, 30, 1000));
+    BaoxiaoFinishPresenter& form = open(putSpend(7001, 30, 1000));
     form.chooseAccount(cash);
     form.applyCustomAmount("20");
     form.setRemark("taxi");
@@ -374,10 +377,10 @@ TEST_F(FinishFormTest, CurrencyCheck) {
     const Asset usd = putAccount(42, 0, QStringLiteral("USD"));
     Bill foreign = putSpend(7001, 30, 1000);
     foreign.setCurrencyExtra(values("USD", 30, "CNY", 210, "CNY", 210));
-    BoxiaoFinishPresenter& form = open(putSpend(7002, 10, 900));
-    EXPECT_EQ(form.currencyDecision(), BoxiaoFinishPresenter::CurrencyCheck::Pass) << "no values, no account";
+    BaoxiaoFinishPresenter& form = open(putSpend(7002, 10, 900));
+    EXPECT_EQ(form.currencyDecision(), BaoxiaoFinishPresenter::CurrencyCheck::Pass) << "no values, no account";
     form.chooseAccount(usd);
-    EXPECT_EQ(form.currencyDecision(), BoxiaoFinishPresenter::CurrencyCheck::NeedDialog);
+    EXPECT_EQ(form.currencyDecision(), BaoxiaoFinishPresenter::CurrencyCheck::NeedDialog);
     sel->clear();
     sel->toggle(foreign);
     form.chooseAccount(std::nullopt);
@@ -396,7 +399,7 @@ TEST_F(FinishFormTest, CurrencyCheck) {
     form.applyCustomAmount("25");
     EXPECT_FALSE(form.currencyValues()) << "a custom amount after a conversion drops the values";
     sel->addAll({spend5(7003, 1, 5, uid)});
-    EXPECT_EQ(form.currencyDecision(), BoxiaoFinishPresenter::CurrencyCheck::Mixed);
+    EXPECT_EQ(form.currencyDecision(), BaoxiaoFinishPresenter::CurrencyCheck::Mixed);
     form.onNext();
     EXPECT_EQ(view.mixed, 1);
     EXPECT_EQ(session->server().arrivedCount("baoxiao/baoxiao"), 0);

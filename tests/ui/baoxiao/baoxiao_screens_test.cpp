@@ -4,7 +4,6 @@
 #include "bean/book.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/kv.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "support/screenshot_forms.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/zv_option_edittext.h"
+#include "utils/kv.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>
@@ -118,7 +118,7 @@ TEST_F(BaoxiaoScreens, MonthCheckBoxesSelectionAndPanel) {
     KitWindow w(1200, 700);
     BxManagePage* page = openWithMonths(w);
     ASSERT_TRUE(page);
-    BxManageLogic& logic = page->logic();
+    BaoxiaoManageLogic& logic = page->logic();
     const AbsBillGroup* nov = group(page, 1);
     ASSERT_TRUE(nov);
     logic.toggleGroupSelect(*nov, true);
@@ -190,7 +190,7 @@ TEST_F(BaoxiaoScreens, ReimburseThenCancelMovesTheAccountAndTheRows) {
     page->upgradeScreen()->card()->startUpgrade();
     ASSERT_TRUE(testenv::waitUntil([&] { return page->upgraded() && page->logic().loaded(); }));
     testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
-    BxManageLogic& logic = page->logic();
+    BaoxiaoManageLogic& logic = page->logic();
     logic.tapBill(*listed(page, 8002));
     logic.toggleGroupSelect(*group(page, 1), true);
     ASSERT_EQ(logic.selection().length(), 2);

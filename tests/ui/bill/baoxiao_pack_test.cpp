@@ -27,7 +27,7 @@ constexpr qint64 kSourceMs = 1765000000000LL;
 // A reimbursement record of the pack for the source bill made `sourceAgeS` seconds before the
 // newest, itself at `time`.
 Bill record(qint64 id, qint64 time, qint64 sourceAgeS, qint64 packId = kPack, qint64 account = kAccount) {
-    Bill b = bill(Bill::BaoXiaoRecord, 10 + id % 7, id);
+    Bill b = bill(Bill::BaoxiaoRecord, 10 + id % 7, id);
     b.userid = "u1";
     b.time = time;
     b.packId = packId;
@@ -40,7 +40,7 @@ Bill record(qint64 id, qint64 time, qint64 sourceAgeS, qint64 packId = kPack, qi
 
 Bill packOf(qint64 packId = kPack, qint64 account = kAccount) {
     Bill p;
-    p.type = Bill::BaoXiaoPack;
+    p.type = Bill::BaoxiaoPack;
     p.packId = packId;
     p.assetid = account;
     return p;

@@ -1,15 +1,15 @@
 #include "bean/user_log.h"
 #include "bill_fixture.h"
-#include "core/app_config.h"
+#include "core/bills/bill_batch_operations.h"
 #include "database/user_log_dao.h"
 #include "support/test_services.h"
 #include "sync/sync_fixture.h"
 #include "ui/base/toast.h"
 #include "ui/bill/batch/bill_batch_modify_logic.h"
-#include "ui/bill/batch/bill_batch_operation_logic.h"
 #include "ui/bill/batch/bill_batch_operation_presenter.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/kit_fixture.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,7 +18,7 @@
 #include <zip.h>
 
 using namespace bill_fixture;
-namespace op = bill_batch_operation_logic;
+namespace op = bill_batch_operations;
 namespace mod = bill_batch_modify_logic;
 
 namespace bill_batch_operation_test_impl {
@@ -29,10 +29,10 @@ Bill own(Bill b, const QString& user) {
 }
 
 Bill packOf(qint64 packId, const QList<qint64>& members, const QString& user) {
-    Bill p = own(bill(Bill::BaoXiaoPack, 0, -1), user);
+    Bill p = own(bill(Bill::BaoxiaoPack, 0, -1), user);
     p.packId = packId;
     for (qint64 id : members) {
-        Bill m = own(bill(Bill::BaoXiaoRecord, 5, id), user);
+        Bill m = own(bill(Bill::BaoxiaoRecord, 5, id), user);
         m.packId = packId;
         p.addPackBill(m);
     }
@@ -455,7 +455,7 @@ protected:
     void storeAndPush(const QList<Bill>& bills) {
         QList<Bill> flat;
         for (const Bill& b : bills)
-            if (b.type != Bill::BaoXiaoPack) flat << synced(b);
+            if (b.type != Bill::BaoxiaoPack) flat << synced(b);
         BillDao().saveAll(flat);
         ASSERT_TRUE(pushOnly());
         server->clearRequests();

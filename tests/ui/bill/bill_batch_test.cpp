@@ -21,10 +21,10 @@ using namespace bill_fixture;
 namespace bill_batch_test_impl {
 
 Bill pack(qint64 packId, const QList<qint64>& memberIds) {
-    Bill p = bill(Bill::BaoXiaoPack, 0, -1);
+    Bill p = bill(Bill::BaoxiaoPack, 0, -1);
     p.packId = packId;
     for (qint64 id : memberIds) {
-        Bill m = bill(Bill::BaoXiaoRecord, 5, id);
+        Bill m = bill(Bill::BaoxiaoRecord, 5, id);
         m.packId = packId;
         p.addPackBill(m);
     }

@@ -3,10 +3,10 @@
 #include "bean/bill.h"
 #include "bean/tag.h"
 #include "core/api_configs.h"
-#include "core/global/core_ports.h"
 #include "database/db_provider.h"
 #include "support/test_services.h"
 #include "ui/bill/bill_doors.h"
+#include "utils/core_ports.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
 

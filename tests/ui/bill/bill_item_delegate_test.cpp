@@ -3,7 +3,7 @@
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_preview_sheet.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "widgets/refresh_list_view.h"
 
@@ -126,9 +126,9 @@ TEST_F(BillItemDelegateTest, WidgetRowOpensTheDetailSheetOnlyWhenItCanBeClicked)
 
 TEST_F(BillItemDelegateTest, APackOfSeveralRecordsOpensThePackPageThroughItsDoor) {
     KitWindow win(390, 800);
-    Bill pack = bill(Bill::BaoXiaoPack, 0, 100);
+    Bill pack = bill(Bill::BaoxiaoPack, 0, 100);
     for (int i = 0; i < 2; ++i)
-        pack.addPackBill(bill(Bill::BaoXiaoRecord, 5, 200 + i));
+        pack.addPackBill(bill(Bill::BaoxiaoRecord, 5, 200 + i));
     QList<qint64> opened;
     billDoors().packPage = [&opened](const QWidget*, const Bill& p) { opened << p.id; };
     bill_item::openBill(win.root, pack, true);

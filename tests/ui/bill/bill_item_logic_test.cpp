@@ -18,10 +18,10 @@ Bill food(const QString& remark = {}) {
 }
 
 Bill pack(int records) {
-    Bill p = bill(Bill::BaoXiaoPack, 0, 100);
+    Bill p = bill(Bill::BaoxiaoPack, 0, 100);
     p.userid = "me";
     for (int i = 0; i < records; ++i) {
-        Bill r = bill(Bill::BaoXiaoRecord, 30 + i, 200 + i);
+        Bill r = bill(Bill::BaoxiaoRecord, 30 + i, 200 + i);
         r.userid = "me";
         r.category = category("Taxi", 12);
         p.addPackBill(r);

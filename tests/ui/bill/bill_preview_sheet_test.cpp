@@ -1,6 +1,5 @@
 #include "bean/asset.h"
 #include "bill_fixture.h"
-#include "core/events.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -13,6 +12,7 @@
 #include "ui/kit_fixture.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/events.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(BillPreviewTest, AReimbursementRecordShowsItsOwnLabelsAndItsOriginalBill) {
     KitWindow win;
-    Bill record = mine(bill(Bill::BaoXiaoRecord, 30, 21));
+    Bill record = mine(bill(Bill::BaoxiaoRecord, 30, 21));
     record.category = category("Hotel");
     record.ensureExtra().bxsid = 999; // not stored
     const bill_preview_logic::Preview p = bill_preview_logic::build(record, true, true, true);
@@ -202,7 +202,7 @@ TEST_F(BillPreviewTest, TheOlderReimbursementMarkingOffersTheUpgradeAndStillList
     spend.ensureExtra().baoxiaoed = 1;
     spend.ensureExtra().bxs = IdAmountMap{{92, 40}};
     Bill refund = mine(bill(Bill::Refund, 10, 91));
-    Bill record = mine(bill(Bill::BaoXiaoRecord, 40, 92));
+    Bill record = mine(bill(Bill::BaoxiaoRecord, 40, 92));
     BillDao().saveAll({refund, record, spend});
     const QList<Bill> loaded = bill_preview_logic::loadBindBills(spend);
     ASSERT_EQ(loaded.size(), 1);
@@ -222,12 +222,12 @@ TEST_F(BillPreviewTest, MissingSourcesAndUnknownTypes) {
     Bill refund = mine(bill(Bill::Refund, 10, 100));
     refund.ensureExtra().refundsid = 555; // not stored
     EXPECT_FALSE(bill_preview_logic::loadSourceBill(refund));
-    Bill record = mine(bill(Bill::BaoXiaoRecord, 10, 101));
+    Bill record = mine(bill(Bill::BaoxiaoRecord, 10, 101));
     record.ensureExtra().bxsid = 0; // no lookup
     EXPECT_FALSE(bill_preview_logic::loadSourceBill(record));
 
     KitWindow win;
-    BillPreviewNeedUpgrade pack(bill(Bill::BaoXiaoPack, 1, 102));
+    BillPreviewNeedUpgrade pack(bill(Bill::BaoxiaoPack, 1, 102));
     EXPECT_EQ(pack.findChild<QLabel*>("needUpgrade"), nullptr);
     BillPreviewNeedUpgrade unknown(bill(23, 1, 103));
     QLabel* notice = unknown.findChild<QLabel*>("needUpgrade");

@@ -7,7 +7,7 @@
 #include "support/test_services.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_preview_sheet.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -113,7 +113,7 @@ TEST_F(BillScreenshots, DetailSheetsOfASpendWithRefundsAndOfAReimbursementRecord
     source.userid = "u1";
     source.category = category("Hotel", 50);
     source.remark = QStringLiteral("Conference hotel");
-    Bill record = bill(Bill::BaoXiaoRecord, 300, 951);
+    Bill record = bill(Bill::BaoxiaoRecord, 300, 951);
     record.userid = "u1";
     record.category = source.category;
     record.descinfo = QStringLiteral("Bank account");

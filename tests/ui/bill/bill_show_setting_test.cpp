@@ -7,7 +7,7 @@
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/listtile/zv_listtile.h"

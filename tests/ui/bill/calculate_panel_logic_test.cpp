@@ -1,7 +1,7 @@
-#include "core/clock.h"
 #include "generated/s.h"
 #include "support/test_services.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
+#include "utils/clock.h"
 #include "utils/zv_money_formatter.h"
 
 #include <gtest/gtest.h>

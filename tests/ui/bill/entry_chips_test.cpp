@@ -4,9 +4,7 @@
 #include "../layout_check_fixture.h"
 #include "core/api_configs.h"
 #include "core/global/configs.h"
-#include "core/kv.h"
 #include "core/network/request_environment.h"
-#include "core/time_gates.h"
 #include "core/upload/file_upload_processor.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
@@ -30,7 +28,10 @@
 #include "ui/services.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/zv_chip.h"
-#include "utils/functions.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+#include "utils/time_stamps.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>

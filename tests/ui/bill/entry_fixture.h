@@ -6,10 +6,6 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
-#include "core/session.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -17,6 +13,10 @@
 #include "support/test_services.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
+#include "utils/session.h"
 #include "utils/zv_money_formatter.h"
 
 #include <gtest/gtest.h>

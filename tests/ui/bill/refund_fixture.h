@@ -4,10 +4,6 @@
 #include "bean/bill.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/clock.h"
-#include "core/events.h"
-#include "core/kv.h"
-#include "core/session.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -18,6 +14,10 @@
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/refund/refund_submit_presenter.h"
+#include "utils/clock.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QEventLoop>

@@ -2,9 +2,9 @@
 
 #include "bean/currency_extra.h"
 #include "core/api_configs.h"
-#include "core/database/sqlite_db.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
+#include "utils/database/sqlite_db.h"
 
 namespace refund_submit_test {
 
@@ -328,7 +328,7 @@ TEST_F(RefundTest, ASecondTapWhileSavingSendsNothing) {
 TEST_F(RefundTest, OpeningRefusesSignedOutOtherUsersAndOtherTypes) {
     Bill spend = Bill::newInstance(uid, Bill::Spend, std::nullopt, kJune, 10);
     Bill reimbursable = spend;
-    reimbursable.type = Bill::BaoXiao;
+    reimbursable.type = Bill::Baoxiao;
     Bill income = spend;
     income.type = Bill::Income;
     Bill others = spend;

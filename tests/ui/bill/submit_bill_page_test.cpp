@@ -19,8 +19,9 @@
 #include "ui/billflag/bill_flag_dialog.h"
 #include "ui/services.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_switch_widget.h"
-#include "utils/functions.h"
+#include "utils/time_stamps.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

@@ -1,8 +1,8 @@
 #include "entry_fixture.h"
 
-#include "core/kv.h"
 #include "generated/s.h"
 #include "ui/bill/submit/transfer_page_logic.h"
+#include "utils/kv.h"
 
 namespace transfer_page_logic_test {
 

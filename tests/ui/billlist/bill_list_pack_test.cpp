@@ -2,8 +2,6 @@
 
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_list_model.h"
-#include "core/database/sqlite_db.h"
-#include "core/events.h"
 #include "core/goto_handler.h"
 #include "database/db_provider.h"
 #include "support/screenshot_forms.h"
@@ -14,12 +12,14 @@
 #include "ui/bill/list/pack/bill_list_by_pack_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
-#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/state/async_view.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrl>

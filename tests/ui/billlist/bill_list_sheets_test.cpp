@@ -3,7 +3,6 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/category.h"
 #include "core/book_manager.h"
-#include "core/events.h"
 #include "database/category_dao.h"
 #include "generated/s.h"
 #include "support/screenshot_forms.h"
@@ -16,7 +15,9 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/search/search_fixture.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
+#include "utils/events.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -229,7 +230,7 @@ TEST_F(BillListSheets, RefundDiffListsSpendsRefundedByMoreThanTheirAmount) {
         bill_fixture::withRefunds(stored(1, Bill::Spend, 100, t + 5), {{11, 60}, {12, 60}}), // 120 on 100
         bill_fixture::withRefunds(stored(2, Bill::Spend, 100, t + 4), {{13, 100}}),          // exactly 100
         bill_fixture::withRefunds(stored(3, Bill::Income, 100, t + 3), {{14, 150}}),         // income
-        bill_fixture::withRefunds(stored(4, Bill::BaoXiao, 100, t + 2), {{15, 150}}),        // reimbursable
+        bill_fixture::withRefunds(stored(4, Bill::Baoxiao, 100, t + 2), {{15, 150}}),        // reimbursable
         bill_fixture::withRefunds(stored(5, Bill::InterestSpend, 50, t + 1), {{16, 49.99}}), // less
         refund(11, 60, 1),
         refund(12, 60, 1),
@@ -354,7 +355,7 @@ TEST_F(BillListSheets, BudgetCardOpensTheCurrentBooksNotInBudgetSheet) {
     const qint64 t = at(2025, 12, 10);
     BillDao().saveAll({flagged(stored(1, 0, 10, t + 2, book), BillExtra::NotBudget),
                        flagged(stored(2, 0, 10, t + 1, book), BillExtra::NotCount)});
-    bill_list_sheets::install();
+    budget_openers::setOpenFlaggedBills(&bill_list_sheets::openFlagged);
     KitWindow w;
     EXPECT_TRUE(budget_openers::openFlaggedBills(w.root, december2025(), 10));
     BillListByBillFlag* sheet = nullptr;

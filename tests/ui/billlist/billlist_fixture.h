@@ -4,10 +4,10 @@
 #include "bean/book.h"
 #include "bean/filter/book_filters.h"
 #include "bean/filter/date_filter.h"
-#include "core/database/sqlite_db.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "ui/bill/bill_fixture.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QDateTime>
 

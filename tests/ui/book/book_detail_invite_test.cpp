@@ -3,12 +3,12 @@
 #include "book_fixture.h"
 #include "core/api_configs.h"
 #include "core/sync/data_syncer_v2.h"
-#include "core/time_gates.h"
 #include "database/bill_dao.h"
 #include "database/kv_dao.h"
 #include "generated/s.h"
 #include "ui/book/book_invite_logic.h"
 #include "ui/book/book_member_presenter.h"
+#include "utils/time_gates.h"
 
 namespace book_detail_invite_test {
 

@@ -4,13 +4,8 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
-#include "core/event_bus.h"
-#include "core/events.h"
-#include "core/global/core_ports.h"
 #include "core/network/api/book_api.h"
 #include "core/network/request_environment.h"
-#include "core/session.h"
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "standin_routes.h"
@@ -19,6 +14,11 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "utils/clock.h"
+#include "utils/core_ports.h"
+#include "utils/event_bus.h"
+#include "utils/events.h"
+#include "utils/session.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>

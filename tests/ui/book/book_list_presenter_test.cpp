@@ -1,9 +1,9 @@
 #include "book_fixture.h"
-#include "core/kv.h"
 #include "core/local_writes.h"
-#include "core/time_gates.h"
 #include "support/test_env.h"
 #include "ui/book/book_list_presenter.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
 
 namespace book_list_presenter_test {
 

@@ -1,6 +1,5 @@
 #include "book_fixture.h"
 #include "core/goto_handler.h"
-#include "core/kv.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "support/screen_shots.h"
@@ -20,6 +19,8 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/datepicker/choose_date_sheet.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/kv.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

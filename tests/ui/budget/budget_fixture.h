@@ -8,9 +8,7 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "core/network/request_environment.h"
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
@@ -20,7 +18,9 @@
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/budget/budget_manage_logic.h"
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
+#include "utils/clock.h"
+#include "utils/session.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
@@ -31,7 +31,7 @@
 #include <memory>
 
 // The page as the budget logic sees it: what it was told, and the notice's button to press.
-class FakeBudgetPage : public BudgetManagePageView {
+class FakeBudgetPage : public IBudgetManagePageView {
 public:
     int redraws = 0;
     QStringList toasts;

@@ -1,14 +1,14 @@
 #include "budget_fixture.h"
 
-#include "core/kv.h"
-#include "core/time_gates.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_views_logic.h"
 #include "ui/budget/home_budget_loader_logic.h"
 #include "utils/app_helper.h"
-#include "utils/functions.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QTimeZone>
 

@@ -1,9 +1,7 @@
 #include "budget_fixture.h"
 
 #include "core/goto_handler.h"
-#include "core/kv.h"
 #include "core/network/api/budget_api.h"
-#include "core/time_gates.h"
 #include "generated/s.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
@@ -14,7 +12,7 @@
 #include "ui/budget/home_budget_loader_logic.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/home_page/home_routes.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
@@ -23,6 +21,8 @@
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>

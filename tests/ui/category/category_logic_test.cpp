@@ -1,13 +1,14 @@
 #include "bean/api_results.h"
 #include "bean/category.h"
 #include "core/server_host_config.h"
-#include "core/session.h"
 #include "generated/s.h"
 #include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_submit_logic.h"
 #include "ui/category/category_view_logic.h"
 #include "utils/functions.h"
+#include "utils/session.h"
+#include "utils/ui_hooks.h"
 
 #include <gtest/gtest.h>
 

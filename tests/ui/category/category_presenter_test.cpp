@@ -2,9 +2,7 @@
 #include "bean/book.h"
 #include "bill_store.h"
 #include "category_fixture.h"
-#include "core/events.h"
 #include "core/global/configs.h"
-#include "core/kv.h"
 #include "core/network/api/book_api.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
@@ -13,6 +11,9 @@
 #include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/manage_presenter.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/time_stamps.h"
 
 #include <mutex>
 

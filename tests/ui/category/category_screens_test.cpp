@@ -2,7 +2,6 @@
 #include "bill_store.h"
 #include "category_fixture.h"
 #include "core/book_manager.h"
-#include "core/events.h"
 #include "database/bill_dao.h"
 #include "generated/s.h"
 #include "support/screenshot_forms.h"
@@ -19,7 +18,9 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/iconpicker/icon_list_page.h"
 #include "ui/widget/scroll/scroll_hide_view_wrapper.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
+#include "utils/events.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>

@@ -11,6 +11,7 @@
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/iconpicker/icon_list_page.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtGui/QImage>
 #include <QtTest/QTest>

@@ -1,10 +1,10 @@
-#include "core/clock.h"
-#include "core/kv.h"
+#include "core/appstore_helper.h"
 #include "standin_routes.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/homeactive/home_activity_banner.h"
 #include "ui/homeactive/home_activity_provider.h"
-#include "utils/appstore_helper.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>

@@ -1,11 +1,11 @@
 #include "bean/bill.h"
 #include "bean/billlist/home_page_data_list.h"
-#include "core/events.h"
 #include "database/bill_dao.h"
-#include "ui/home/home_refresh_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "ui/home_page/mainbilllist/main_bill_list_notifier.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "utils/events.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -14,7 +14,7 @@ namespace main_bill_list_test_impl {
 
 using namespace main_bill_list_logic;
 
-struct CountingSink : MainBillListSink {
+struct CountingSink : IMainBillListView {
     int resets = 0;
     int changes = 0;
     void onListReset() override { ++resets; }

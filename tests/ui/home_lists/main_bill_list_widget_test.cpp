@@ -1,12 +1,12 @@
 #include "bean/bill.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
-#include "core/events.h"
 #include "database/bill_dao.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,7 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "core/global/root_hooks.h"
-#include "core/kv.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/db_provider.h"
 #include "standin_server.h"
@@ -14,9 +12,11 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/home_startup_logic.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 #include <gtest/gtest.h>
 

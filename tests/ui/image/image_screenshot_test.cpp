@@ -1,6 +1,5 @@
 #include "image_ui_fixture.h"
 
-#include "core/kv.h"
 #include "ui/base/base.h"
 #include "ui/imagecrop/image_crop_page.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
@@ -8,6 +7,8 @@
 #include "ui/widget/image/image_location_sheet.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/image/image_preview_page.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/kv.h"
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>

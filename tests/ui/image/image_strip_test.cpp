@@ -1,6 +1,5 @@
 #include "image_ui_fixture.h"
 
-#include "core/kv.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/widget/image/file_upload_log_sheet.h"
@@ -9,6 +8,7 @@
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/image/image_preview_page.h"
 #include "utils/image_load_log.h"
+#include "utils/kv.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>

@@ -2,10 +2,7 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/app_config.h"
-#include "core/clock.h"
 #include "core/network/request_environment.h"
-#include "core/session.h"
 #include "core/upload/file_item.h"
 #include "core/upload/file_upload_log.h"
 #include "core/upload/file_upload_processor.h"
@@ -19,6 +16,9 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
+#include "utils/session.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

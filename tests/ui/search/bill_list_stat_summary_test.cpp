@@ -1,9 +1,9 @@
 #include "bean/bill.h"
 #include "bean/billlist/abs_range_bill_list.h"
-#include "ui/search/widget/bill_list_stat_summary_logic.h"
-#include "ui/search/widget/bill_list_stat_summary_widget.h"
-#include "ui/statistics/widget/stat_top_items_cell_widget.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/stat/bill_list_stat_summary_logic.h"
+#include "ui/widget/stat/bill_list_stat_summary_widget.h"
+#include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"
 
@@ -26,7 +26,7 @@ Bill bill(int type, double money, qint64 id, int flags = 0) {
 }
 
 Bill record(qint64 id, qint64 pack, double money) {
-    Bill b = bill(Bill::BaoXiaoRecord, money, id);
+    Bill b = bill(Bill::BaoxiaoRecord, money, id);
     b.packId = pack;
     b.assetid = 3;
     return b;

@@ -19,7 +19,7 @@
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 #include "ui/widget/timepicker/number_wheel.h"
-#include "utils/functions.h"
+#include "utils/time_stamps.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>

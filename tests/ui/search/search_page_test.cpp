@@ -2,7 +2,6 @@
 
 #include "bean/billlist/bill_list_model.h"
 #include "core/book_manager.h"
-#include "core/events.h"
 #include "support/test_env.h"
 #include "ui/base/base.h"
 #include "ui/bill/batch/bill_batch_provider.h"
@@ -11,11 +10,12 @@
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_page.h"
-#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/search/widget/filter_date_period_button.h"
 #include "ui/search/widget/search_filter_button.h"
 #include "ui/widget/search_widget_in_list.h"
+#include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/text_editing_controller.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>

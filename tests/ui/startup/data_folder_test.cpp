@@ -1,6 +1,6 @@
-#include "core/app_config.h"
 #include "support/test_env.h"
 #include "ui/startup/app_startup.h"
+#include "utils/app_config.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -1,4 +1,4 @@
-#include "ui/startup/first_frame.h"
+#include "ui/base/first_frame.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>

@@ -1,14 +1,14 @@
 #include "core/account_manager.h"
-#include "core/app_paths.h"
 #include "core/global/root_hooks.h"
 #include "core/native/desktop_host.h"
 #include "core/native/launch_request.h"
 #include "core/native/native_method_channel.h"
-#include "core/session.h"
 #include "generated/s.h"
 #include "support/test_env.h"
 #include "ui/startup/native_calls_logic.h"
 #include "ui/startup/root_state_logic.h"
+#include "utils/app_paths.h"
+#include "utils/session.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QFileInfo>

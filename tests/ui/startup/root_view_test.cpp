@@ -1,13 +1,13 @@
 #include "core/account_manager.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "core/local_auth.h"
-#include "core/session.h"
 #include "support/test_env.h"
 #include "ui/base/navigator.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/startup/root_view.h"
 #include "ui/theme/app_theme.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
+#include "utils/session.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>

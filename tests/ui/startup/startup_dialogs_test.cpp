@@ -1,7 +1,4 @@
 #include "configkit/config_kit.h"
-#include "core/app_config.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "core/server_host_config.h"
 #include "network/network_fixture.h"
 #include "support/screenshot_forms.h"
@@ -15,8 +12,11 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
+#include "utils/app_config.h"
 #include "utils/changelog_service.h"
+#include "utils/clock.h"
 #include "utils/device_info_compat.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>

@@ -1,8 +1,5 @@
 #include "bean/asset.h"
 #include "core/api_configs.h"
-#include "core/events.h"
-#include "core/kv.h"
-#include "core/time_gates.h"
 #include "database/currency_dao.h"
 #include "generated/s.h"
 #include "standin_routes.h"
@@ -11,6 +8,9 @@
 #include "ui/currency/currency_convert_logic.h"
 #include "ui/currency/currency_convertor_logic.h"
 #include "ui/currency/currency_manage_presenter.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
 
 #include <cmath>
 #include <qcoro/qcorotimer.h>

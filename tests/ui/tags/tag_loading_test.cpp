@@ -1,6 +1,4 @@
-#include "core/kv.h"
 #include "core/network/api/tag_api.h"
-#include "core/time_gates.h"
 #include "database/tag_dao.h"
 #include "support/test_env.h"
 #include "tags_fixture.h"
@@ -8,6 +6,8 @@
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "ui/tags/select/tag_select_logic.h"
 #include "ui/tags/tag_refresh_provider.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QThread>
 

@@ -1,5 +1,4 @@
 #include "bean/asset.h"
-#include "core/events.h"
 #include "core/network/api/tag_api.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
@@ -7,6 +6,7 @@
 #include "ui/tags/manage/tag_manage_presenter.h"
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "ui/tags/tag_refresh_provider.h"
+#include "utils/events.h"
 
 namespace tag_ops_test {
 

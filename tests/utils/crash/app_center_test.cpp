@@ -1,8 +1,8 @@
 #include "crash_fixture.h"
 
 #include "bean/user.h"
+#include "core/crash/appcenter/app_center_log.h"
 #include "core/global/configs.h"
-#include "utils/crash/appcenter/app_center_log.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -2,14 +2,14 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/app_config.h"
-#include "core/clock.h"
-#include "core/kv.h"
+#include "core/crash/appcenter/app_center_configs.h"
+#include "core/crash/appcenter/app_center_error_uploader.h"
+#include "core/crash/appcenter/app_center_upload_http.h"
+#include "core/crash/crash_catcher.h"
 #include "network/network_fixture.h"
-#include "utils/crash/appcenter/app_center_configs.h"
-#include "utils/crash/appcenter/app_center_error_uploader.h"
-#include "utils/crash/appcenter/app_center_upload_http.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/app_config.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 
 // The stand-in with the request layer pointed at it, a fresh data folder and crash state.
 class CrashTest : public NetworkTest {

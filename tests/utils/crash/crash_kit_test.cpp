@@ -1,7 +1,7 @@
 #include "crash_fixture.h"
 
-#include "utils/crash/app_error_white_list.h"
-#include "utils/crash/crashkit/crash_kit_handler.h"
+#include "core/crash/app_error_white_list.h"
+#include "core/crash/crashkit/crash_kit_handler.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDir>

@@ -1,5 +1,5 @@
-#include "utils/crash/crash_catcher.h"
-#include "utils/crash/frame_names.h"
+#include "core/crash/crash_catcher.h"
+#include "core/crash/frame_names.h"
 
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/network/api/account_api.h"
 
 #include "core/network/parser/login_data_parser.h"
-#include "utils/functions.h"
+#include "utils/digests.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -1,6 +1,6 @@
 #include "core/network/api/client_api.h"
 
-#include "core/session.h"
+#include "utils/session.h"
 
 #include "core/network/abs_request.h"
 #include "core/network/parser/record_parsers.h"

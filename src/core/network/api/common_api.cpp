@@ -1,8 +1,8 @@
 #include "core/network/api/common_api.h"
 
-#include "core/image_host_config.h"
 #include "core/network/abs_request.h"
 #include "core/network/parser/abs_parser.h"
+#include "utils/image_host_config.h"
 
 QCoro::Task<APIResult> CommonAPI::getUploadToken(const QString& uid, int kind, const std::optional<QString>& location) {
     CommonRequest r("common", "uploadtoken");

@@ -1,7 +1,7 @@
 #include "core/network/object_storage/object_storage_client.h"
 
-#include "core/app_config.h"
 #include "core/network/http_client.h"
+#include "utils/app_config.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

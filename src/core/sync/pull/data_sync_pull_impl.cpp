@@ -1,12 +1,12 @@
 #include "core/sync/pull/data_sync_pull_impl.h"
-#include "core/json_input.h"
+#include "utils/json_input.h"
 
 #include "core/account_manager.h"
-#include "core/kv.h"
 #include "core/network/api/sync_api.h"
 #include "core/network/parser/sync_result_pull.h"
 #include "core/sync/sync_state.h"
 #include "database/bill_dao.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QLoggingCategory>

@@ -1,12 +1,12 @@
 #include "core/sync/pull/tags_sync_pull_impl.h"
 
-#include "core/clock.h"
-#include "core/database/sqlite_db.h"
-#include "core/kv.h"
 #include "core/network/abs_request.h"
 #include "core/network/parser/tag_sync_result_parser.h"
 #include "database/db_provider.h"
 #include "database/tag_dao.h"
+#include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/kv.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QLoggingCategory>

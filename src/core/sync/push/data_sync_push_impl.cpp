@@ -1,9 +1,9 @@
 #include "core/sync/push/data_sync_push_impl.h"
 
-#include "core/global/core_ports.h"
 #include "core/network/api/bill_api.h"
 #include "core/network/parser/sync_result_parser.h"
 #include "database/bill_dao.h"
+#include "utils/core_ports.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QLoggingCategory>

@@ -7,11 +7,12 @@
 #include "core/network/api/common_api.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/server_host_config.h"
-#include "core/time_gates.h"
 #include "database/user_log_dao.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/record_ids.h"
 #include "utils/storage_service.h"
+#include "utils/time_gates.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>

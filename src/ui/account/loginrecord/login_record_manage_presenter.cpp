@@ -1,10 +1,10 @@
 #include "ui/account/loginrecord/login_record_manage_presenter.h"
 
 #include "core/account_manager.h"
+#include "core/crash/crash_catcher.h"
+#include "core/crash/detach.h"
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
-#include "utils/crash/crash_catcher.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/login_record.h"
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,6 +1,5 @@
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
 
-#include "core/events.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
@@ -11,6 +10,8 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/state/async_view.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/events.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

@@ -1,9 +1,9 @@
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
 
-#include "core/session.h"
 #include "database/bill_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "utils/session.h"
 
 void BaoxiaoPackRecords::reload() {
     const int run = begin();
@@ -17,7 +17,7 @@ PackKey keyOf(const Bill& pack) { return {pack.packId, pack.assetid}; }
 StateFamily<PackKey, BaoxiaoPackRecords>& loadProvider() {
     static StateFamily<PackKey, BaoxiaoPackRecords> family([](const PackKey& key) {
         Bill pack;
-        pack.type = Bill::BaoXiaoPack;
+        pack.type = Bill::BaoxiaoPack;
         pack.packId = key.first;
         pack.assetid = key.second;
         auto p = std::make_shared<BaoxiaoPackRecords>(pack);

@@ -2,17 +2,17 @@
 
 #include "bean/bean_env.h"
 #include "bean/user_log.h"
-#include "core/events.h"
+#include "core/bills/bill_batch_operations.h"
+#include "core/crash/detach.h"
 #include "core/network/api/bill_batch_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
-#include "ui/bill/batch/bill_batch_operation_logic.h"
 #include "ui/bill/batch/bill_batch_provider.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/events.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QSet>
@@ -25,7 +25,7 @@ namespace bill_batch_modify_logic_impl {
 std::optional<QString> updateLocalCache(const QList<Bill>& bills, const bill_batch_modify_logic::Choices& c) {
     BillDao dao;
     for (const Bill& selected : bills) {
-        if (selected.type == Bill::BaoXiaoPack) continue;
+        if (selected.type == Bill::BaoxiaoPack) continue;
         // The stored copy: a push before the batch may have changed its status since it was listed.
         std::optional<Bill> stored = dao.findById(selected.id);
         if (!stored) continue; // not kept here: the next pull brings it
@@ -148,9 +148,9 @@ void applyTo(Bill& bill, const Choices& c) {
 }
 
 QCoro::Task<Outcome> save(QList<Bill> bills, Choices c) {
-    const bill_batch_operation_logic::Outcome pushed = co_await bill_batch_operation_logic::pushWaitingOf(bills);
+    const bill_batch_operations::Outcome pushed = co_await bill_batch_operations::pushWaitingOf(bills);
     if (!pushed.done()) co_return Outcome{Outcome::Kind::Failed, pushed.error};
-    const QList<qint64> ids = bill_batch_operation_logic::idsOf(bills);
+    const QList<qint64> ids = bill_batch_operations::idsOf(bills);
     const nlohmann::ordered_json values = buildChanges(c);
     const APIResult result = co_await BillBatchAPI().modify(BeanEnv::loginUserId(), ids, values);
     if (!result.isSuccess()) co_return Outcome{Outcome::Kind::Refused, {}};
@@ -186,7 +186,7 @@ void BillBatchModifyPresenter::onSave() {
 
 QCoro::Task<bool> BillBatchModifyPresenter::executeSave() {
     using Kind = bill_batch_modify_logic::Outcome::Kind;
-    bill_batch_operation_logic::LoadingScope loading(_view);
+    bill_batch_operations::LoadingScope loading(_view);
     bill_batch_modify_logic::Outcome outcome;
     try {
         outcome = co_await bill_batch_modify_logic::save(_bills, _choices);

@@ -1,31 +1,33 @@
 #include "ui/bill/batch/bill_batch_modify_page.h"
+#include "ui/bill/bill_doors.h"
 
 #include "core/api_configs.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/account_widgets.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
-#include "ui/base/platform_utils.h"
 #include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/billflag/bill_flag_dialog.h"
-#include "ui/book/choose_book_sheet.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/page_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/tag/tag_widget.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_group.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -311,20 +313,18 @@ void BillBatchModifyPage::onChooseBook() {
         showMultipleTypes(S::of().batch_multiple_types_no_book_change());
         return;
     }
+    if (!billDoors().chooseBook) return;
     QPointer<BillBatchModifyPage> self(this);
     const auto& chosen = _presenter->choices().book;
-    ChooseBookSheet::open(this, {.title = S::of().batch_choose_book(),
-                                 .filter = 1,
-                                 .single = true,
-                                 .initialSelectedId = chosen ? chosen->bookid : -2,
-                                 .onSelect = [self](const Book& b, QWidget* sheet) {
-                                     if (sheet)
-                                         if (auto* nav = Navigator::of(sheet)) nav->closeRouteOf(sheet);
-                                     if (!self) return;
-                                     logic::chooseBook(self->_presenter->choices(), b);
-                                     self->refresh();
-                                     self->clearAllFocus();
-                                 }});
+    billDoors().chooseBook(this, S::of().batch_choose_book(), chosen ? chosen->bookid : -2,
+                           [self](const Book& b, QWidget* sheet) {
+                               if (sheet)
+                                   if (auto* nav = Navigator::of(sheet)) nav->closeRouteOf(sheet);
+                               if (!self) return;
+                               logic::chooseBook(self->_presenter->choices(), b);
+                               self->refresh();
+                               self->clearAllFocus();
+                           });
 }
 
 void BillBatchModifyPage::onChooseCategory() {

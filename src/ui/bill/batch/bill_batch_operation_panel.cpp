@@ -1,9 +1,9 @@
 #include "ui/bill/batch/bill_batch_operation_panel.h"
 
+#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/base/platform_utils.h"
 #include "ui/bill/batch/bill_batch_modify_page.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/theme/app_theme.h"
@@ -11,11 +11,13 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/zv_button_common.h"
+#include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

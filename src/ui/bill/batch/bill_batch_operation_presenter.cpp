@@ -1,12 +1,12 @@
 #include "ui/bill/batch/bill_batch_operation_presenter.h"
 
-#include "core/clock.h"
+#include "core/bills/bill_batch_operations.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/bill/batch/bill_batch_operation_logic.h"
 #include "ui/bill/batch/bill_batch_provider.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
+#include "utils/ui_hooks.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
@@ -27,7 +27,7 @@ bool copyInto(const QString& source, const QString& target) {
 
 } // namespace bill_batch_operation_presenter_impl
 
-namespace logic = bill_batch_operation_logic;
+namespace logic = bill_batch_operations;
 
 BillBatchOperationPresenter::BillBatchOperationPresenter(IBillBatchOperationView* view,
                                                          std::shared_ptr<BillBatchNotifier> selection)
@@ -57,7 +57,7 @@ QCoro::Task<void> BillBatchOperationPresenter::onDelete(QList<Bill> bills) {
 }
 
 QCoro::Task<bool> BillBatchOperationPresenter::executeDelete(QList<Bill> bills) {
-    bill_batch_operation_logic::LoadingScope loading(_view);
+    bill_batch_operations::LoadingScope loading(_view);
     logic::Outcome outcome;
     try {
         outcome = co_await logic::deleteBills(bills);
@@ -91,7 +91,7 @@ void BillBatchOperationPresenter::onDownloadAllImages(const QList<Bill>& bills) 
 }
 
 QCoro::Task<void> BillBatchOperationPresenter::goSaveAllImages(QStringList keys) {
-    bill_batch_operation_logic::LoadingScope loading(_view);
+    bill_batch_operations::LoadingScope loading(_view);
     const std::optional<QString> folder = co_await _view->pickFolder();
     if (!folder || folder->isEmpty()) {
         loading.close();
@@ -134,7 +134,7 @@ QCoro::Task<bool> BillBatchOperationPresenter::saveSingleImage(QString key, int 
 }
 
 QCoro::Task<void> BillBatchOperationPresenter::goSaveAsZip(QStringList keys) {
-    bill_batch_operation_logic::LoadingScope loading(_view);
+    bill_batch_operations::LoadingScope loading(_view);
     // A folder of this run alone, removed with this scope on every path: files of an earlier
     // failed run never reach this archive.
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("Zelvo-imgs-XXXXXX")));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -3,14 +3,14 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/filter/book_filters.h"
 #include "core/book_manager.h"
-#include "core/events.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_item.h"
-#include "ui/budget/budget_views.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
-#include "utils/crash/detach.h"
+#include "utils/events.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -190,14 +190,11 @@ QCoro::Task<std::optional<QList<Bill>>> BillListByTypeSheet::loadFromDB() {
 
 namespace bill_list_sheets {
 
-void install() {
-    // The budget card: the period's bills of the current book flagged not to count in budgets.
-    budget_openers::setOpenFlaggedBills([](QWidget* context, const DateFilter& period, double notInBudget) {
-        auto books = std::make_shared<BookFilter>(BookManager::instance().currentBook());
-        AbsBillListByFilterSheet s{.filters = {.date = period, .books = books}};
-        AbsBillListByFilterState::open(
-            context, [s, notInBudget] { return new BillListByBillFlag(s, {.notBudget = notInBudget}); });
-    });
+void openFlagged(QWidget* context, const DateFilter& period, double notInBudget) {
+    auto books = std::make_shared<BookFilter>(BookManager::instance().currentBook());
+    AbsBillListByFilterSheet s{.filters = {.date = period, .books = books}};
+    AbsBillListByFilterState::open(context,
+                                   [s, notInBudget] { return new BillListByBillFlag(s, {.notBudget = notInBudget}); });
 }
 
 } // namespace bill_list_sheets

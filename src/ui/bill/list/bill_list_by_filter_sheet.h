@@ -3,6 +3,7 @@
 #include "bean/bill.h"
 #include "ui/bill/list/bill_list_filter_logic.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <functional>
 #include <optional>
@@ -119,6 +120,7 @@ private:
 };
 
 namespace bill_list_sheets {
-// Installs the budget card's opener of the flag sheet. Called once by the wiring point.
-void install();
+// The budget card's flag sheet: the period's bills of the current book flagged not to count in
+// budgets (the wiring point hands it to the budget card).
+void openFlagged(QWidget* context, const DateFilter& period, double notInBudget);
 } // namespace bill_list_sheets

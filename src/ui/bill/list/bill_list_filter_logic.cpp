@@ -69,7 +69,7 @@ bool keepFlag(const Bill& b, int mode) {
 
 bool keepRefundDiff(const Bill& b) {
     if (!b.extra) return false;
-    if (!b.isAllSpend() && b.type != Bill::BaoXiao) return false;
+    if (!b.isAllSpend() && b.type != Bill::Baoxiao) return false;
     return Money::of(b.getTotalRefundMoneyStat()) > Money::of(b.getMoneyInBase());
 }
 

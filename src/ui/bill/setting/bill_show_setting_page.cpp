@@ -1,7 +1,6 @@
 #include "ui/bill/setting/bill_show_setting_page.h"
 
 #include "core/account_manager.h"
-#include "core/clock.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/account/account_widgets.h"
@@ -9,15 +8,17 @@
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_item.h"
-#include "ui/home_page/home_state_provider.h"
-#include "ui/theme/app_theme_builders.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/page_parts.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_option_group.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/clock.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

@@ -1,12 +1,12 @@
 #include "ui/bill/submit/calculate_panel.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "utils/clock.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtGui/QKeyEvent>

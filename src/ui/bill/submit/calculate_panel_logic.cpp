@@ -1,9 +1,9 @@
 #include "ui/bill/submit/calculate_panel_logic.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/decimal.h"
-#include "utils/functions.h"
+#include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QLocale>

@@ -13,6 +13,8 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/category/category_item.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>

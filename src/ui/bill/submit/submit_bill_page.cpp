@@ -2,8 +2,6 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
-#include "core/kv.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
@@ -20,9 +18,12 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_chip.h"
-#include "utils/functions.h"
+#include "utils/clock.h"
+#include "utils/kv.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>

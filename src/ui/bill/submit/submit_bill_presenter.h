@@ -6,8 +6,8 @@
 #include "bean/category.h"
 #include "bean/currency_values.h"
 #include "bean/tag.h"
-#include "core/state/state.h"
 #include "core/upload/file_item.h"
+#include "utils/state/state.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>

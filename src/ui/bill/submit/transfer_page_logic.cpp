@@ -2,12 +2,12 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/kv.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "generated/s.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
-#include "utils/functions.h"
+#include "utils/kv.h"
+#include "utils/ui_hooks.h"
 
 TransferPageLogic::TransferPageLogic(ChooseAssetNotifier& out, StateProvider<std::optional<Asset>>& in, Args args)
     : _out(out), _in(in), _args(std::move(args)) {}

@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/bill.h"
-#include "core/state/state.h"
+#include "utils/state/state.h"
 
 #include <functional>
 #include <optional>

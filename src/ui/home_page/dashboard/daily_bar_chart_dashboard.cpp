@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>

@@ -2,22 +2,23 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/events.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/home_page/home_period_logic.h"
 #include "ui/home_page/home_routes.h"
-#include "ui/home_page/home_state_provider.h"
 #include "ui/home_page/home_widgets.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/events.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -1,13 +1,13 @@
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 
-#include "core/clock.h"
 #include "responsive/responsive.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/list/row_painter.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDateTime>

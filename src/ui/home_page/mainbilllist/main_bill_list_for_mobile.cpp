@@ -3,7 +3,7 @@
 #include "bean/billlist/bill_group.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
-#include "core/clock.h"
+#include "core/crash/crash_catcher.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/account/login_tips_widget.h"
@@ -16,10 +16,10 @@
 #include "ui/homeactive/home_activity_banner.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
-#include "utils/crash/crash_catcher.h"
+#include "utils/clock.h"
 #include "widgets/refresh_list_view.h"
 
-#include "utils/crash/detach.h"
+#include "core/crash/detach.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>

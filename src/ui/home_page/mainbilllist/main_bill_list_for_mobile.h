@@ -14,7 +14,7 @@ class RefreshListView;
 
 // The home bill list of the phone and tablet forms: the header cards, the period's bills by day
 // (by month in a year period) painted from one model, and the list footer.
-class MainBillListForMobile : public QWidget, public home_routes::HomeBillList, public MainBillListSink {
+class MainBillListForMobile : public QWidget, public home_routes::HomeBillList, public IMainBillListView {
     Q_OBJECT
 public:
     explicit MainBillListForMobile(QWidget* parent = nullptr);

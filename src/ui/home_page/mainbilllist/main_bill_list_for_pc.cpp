@@ -3,7 +3,6 @@
 #include "bean/billlist/bill_group.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
-#include "core/clock.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
@@ -12,11 +11,13 @@
 #include "ui/bill/bill_item.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/home_data_loader_logic.h"
-#include "ui/home_page/home_state_provider.h"
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/text/themed_label.h"
+#include "utils/clock.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>

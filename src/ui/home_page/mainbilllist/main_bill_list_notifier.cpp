@@ -5,15 +5,15 @@
 #include "bean/book.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/events.h"
+#include "core/crash/crash_catcher.h"
 #include "core/sync/data_syncer_v2.h"
-#include "ui/home/home_refresh_provider.h"
 #include "ui/home_page/home_period_logic.h"
-#include "ui/home_page/home_state_provider.h"
+#include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
-#include "utils/crash/crash_catcher.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "utils/events.h"
 
-#include "utils/crash/detach.h"
+#include "core/crash/detach.h"
 #include <qcoro/qcorotask.h>
 
 namespace main_bill_list_logic {
@@ -24,7 +24,7 @@ void refreshBudget() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider
 
 } // namespace main_bill_list_logic
 
-MainBillListNotifier::MainBillListNotifier(MainBillListSink* sink)
+MainBillListNotifier::MainBillListNotifier(IMainBillListView* sink)
     : _sink(sink), _presenter(this), _monthData(std::make_shared<HomePageDataList>(DateFilter::newMonthFilter())) {}
 
 MainBillListNotifier::~MainBillListNotifier() {

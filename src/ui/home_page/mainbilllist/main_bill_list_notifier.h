@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/event_bus.h"
 #include "ui/home_page/mainbilllist/range_bill_list_presenter.h"
+#include "utils/event_bus.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
@@ -11,9 +11,9 @@
 class Bill;
 
 // What the home list's widget does when its data changes.
-class MainBillListSink {
+class IMainBillListView {
 public:
-    virtual ~MainBillListSink() = default;
+    virtual ~IMainBillListView() = default;
     // A load replaced the list.
     virtual void onListReset() = 0;
     // The shown list was changed in place (a bill added, edited or removed) or wants a repaint.
@@ -24,7 +24,7 @@ public:
 // its events. The widget shows monthData() and headerCodes().
 class MainBillListNotifier : public RangeBillListView {
 public:
-    explicit MainBillListNotifier(MainBillListSink* sink = nullptr);
+    explicit MainBillListNotifier(IMainBillListView* sink = nullptr);
     ~MainBillListNotifier() override;
     MainBillListNotifier(const MainBillListNotifier&) = delete;
     MainBillListNotifier& operator=(const MainBillListNotifier&) = delete;
@@ -56,7 +56,7 @@ private:
     void onBillDelete(const Bill& bill);
     void refreshLater(const QString& what);
 
-    MainBillListSink* _sink;
+    IMainBillListView* _sink;
     RangeBillListPresenterImpl _presenter;
     std::shared_ptr<HomePageDataList> _monthData;
     bool _loaded = false;

@@ -1,6 +1,6 @@
 #include "ui/search/widget/search_filter_button.h"
 
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -10,10 +10,10 @@
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/clock.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
 
@@ -88,7 +88,7 @@ public:
             amount = s.pureIncome;
             side = 1;
             break;
-        case Bill::BaoXiao:
+        case Bill::Baoxiao:
             amount = s.baoxiaoSpend;
             side = 0;
             break;

@@ -8,6 +8,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/tag/tag_widget.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 
 #include <QtGui/QKeyEvent>

@@ -7,6 +7,8 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -9,6 +9,7 @@
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -1,14 +1,14 @@
 #include "ui/tags/manage/tag_manage_presenter.h"
 
 #include "core/account_manager.h"
-#include "core/kv.h"
 #include "core/local_writes.h"
 #include "core/network/api/tag_api.h"
-#include "core/time_gates.h"
 #include "database/tag_dao.h"
 #include "ui/tags/tag_refresh_provider.h"
-#include "utils/functions.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
+#include "utils/time_stamps.h"
 
 #include <QtCore/QPointer>
 #include <exception>

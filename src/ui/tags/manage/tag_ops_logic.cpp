@@ -2,12 +2,12 @@
 
 #include "bean/asset.h"
 #include "core/account_manager.h"
-#include "core/events.h"
 #include "core/network/api/tag_api.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
 #include "ui/tags/tag_refresh_provider.h"
-#include "utils/functions.h"
+#include "utils/events.h"
+#include "utils/ui_hooks.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,11 +1,12 @@
 #include "ui/tags/select/bill_tags_select_widget.h"
 
+#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
+#include "ui/icons/icon_set.h"
+#include "ui/icons/icon_view.h"
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "ui/tags/select/tag_select_logic.h"
@@ -22,8 +23,8 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/tag/tag_widget.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
-#include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "ui/tags/select/tag_select_logic.h"
 
-#include "core/time_gates.h"
+#include "core/crash/detach.h"
 #include "database/tag_dao.h"
 #include "ui/tags/manage/tag_manage_presenter.h"
 #include "ui/tags/manage/tag_ops_logic.h"
-#include "utils/crash/detach.h"
-#include "utils/functions.h"
 #include "utils/log_categories.h"
+#include "utils/time_gates.h"
+#include "utils/time_stamps.h"
 
 #include <QtCore/QPointer>
 #include <exception>

@@ -1,5 +1,6 @@
 #include "ui/tags/sort/tag_sort_page.h"
 
+#include "core/crash/detach.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -13,7 +14,7 @@
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/reorder/sort_page_parts.h"
 #include "ui/widget/tag/tag_widget.h"
-#include "utils/crash/detach.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>

@@ -1,10 +1,10 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/list/row_painter.h"

@@ -1,7 +1,7 @@
 #include "ui/widget/button/abs_zv_button.h"
 
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/button/abs_zv_colored_button.h"

@@ -1,6 +1,6 @@
 #include "ui/widget/button/zv_floating_button.h"
 
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/list/row_painter.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widget/category/category_picture.h"
 
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/widget/image/network_image_cache.h"
 
 #include <QtCore/QSet>

@@ -1,12 +1,12 @@
 #include "ui/widget/chart/chart_view_base.h"
 
-#include "core/events.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/list/row_painter.h"
+#include "utils/events.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>

@@ -1,6 +1,6 @@
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

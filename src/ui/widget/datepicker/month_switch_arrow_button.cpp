@@ -1,8 +1,8 @@
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"

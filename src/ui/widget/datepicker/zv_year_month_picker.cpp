@@ -1,17 +1,17 @@
 #include "ui/widget/datepicker/zv_year_month_picker.h"
 
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_builders.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QtGui/QPainter>

@@ -2,10 +2,10 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/clock.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/log_categories.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/metrics.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QMargins>
 #include <QtGui/QColor>

@@ -1,13 +1,13 @@
 #include "ui/widget/guide/zv_page_guide_widget.h"
 
-#include "core/kv.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/guide/guide_item_dot_widget.h"
 #include "ui/widget/list/row_painter.h"
+#include "utils/kv.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

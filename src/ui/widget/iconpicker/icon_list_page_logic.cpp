@@ -1,6 +1,6 @@
 #include "ui/widget/iconpicker/icon_list_page_logic.h"
 
-#include "core/time_gates.h"
+#include "utils/time_gates.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -10,6 +10,7 @@
 #include "ui/widget/iconpicker/set_icon_widget.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text_editing_controller.h"
 
 #include <QtCore/QPointer>

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/date_utils.h"
 
 #include <QtWidgets/QLabel>

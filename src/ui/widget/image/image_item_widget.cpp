@@ -4,9 +4,9 @@
 #include "core/upload/file_upload_processor.h"
 #include "core/upload/image_compress_handler.h"
 #include "generated/s.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -15,6 +15,8 @@
 #include "ui/widget/image/image_panel_logic.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

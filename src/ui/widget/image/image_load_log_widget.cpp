@@ -4,6 +4,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/text/themed_label.h"
 #include "utils/image_load_log.h"
 
 #include <QtWidgets/QLabel>

@@ -1,13 +1,14 @@
 #include "ui/widget/image/image_location_sheet.h"
 
-#include "core/image_host_config.h"
 #include "generated/s.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/navigator.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/image_host_config.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

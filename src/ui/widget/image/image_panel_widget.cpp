@@ -1,13 +1,11 @@
 #include "ui/widget/image/image_panel_widget.h"
 
 #include "core/account_manager.h"
-#include "core/image_host_config.h"
-#include "core/kv.h"
 #include "core/upload/file_upload_processor.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/base.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -18,7 +16,11 @@
 #include "ui/widget/image/permission_helper.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/image_host_config.h"
+#include "utils/kv.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

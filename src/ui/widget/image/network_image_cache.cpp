@@ -1,11 +1,11 @@
 #include "ui/widget/image/network_image_cache.h"
 
-#include "core/app_paths.h"
-#include "core/clock.h"
 #include "core/network/http_client.h"
 #include "core/upload/image_compress_handler.h"
-#include "ui/assets/icon_set.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QCoroFuture>

@@ -1,6 +1,6 @@
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 #include <QtGui/QGuiApplication>
 

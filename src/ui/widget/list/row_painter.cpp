@@ -1,7 +1,7 @@
 #include "ui/widget/list/row_painter.h"
 
-#include "ui/assets/icon_set.h"
 #include "ui/base/base.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/decorations.h"
+#include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 
 #include <QtCore/QRectF>
@@ -14,6 +15,9 @@ class QPainterPath;
 // an amount in its bill colour, the divider between rows, and the focus ring of every control.
 // Colours and fonts are read from the theme at paint time.
 namespace rowpaint {
+
+// Between a painted row's box and its card; what sits above the rows lines up with the cards by it.
+inline constexpr int kCardInset = metrics::space::m;
 
 // The corners of one row of a group card: rounded at the top of the first row and at the bottom
 // of the last.

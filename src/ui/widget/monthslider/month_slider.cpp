@@ -1,10 +1,10 @@
 #include "ui/widget/monthslider/month_slider.h"
 
-#include "core/clock.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
 #include "ui/widget/scroll/scroll_behavior_adaptive.h"
+#include "utils/clock.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
-#include "core/state/state.h"
 #include "ui/widget/monthslider/month_slider_logic.h"
+#include "utils/state/state.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>

@@ -1,9 +1,9 @@
 #include "ui/widget/refreshbutton/zv_refresh_button_state_base.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/toast.h"
+#include "ui/icons/icon_set.h"
+#include "utils/clock.h"
 
 #include <QtGui/QPainter>
 

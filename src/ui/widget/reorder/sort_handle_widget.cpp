@@ -1,8 +1,8 @@
 #include "ui/widget/reorder/sort_handle_widget.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_set.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/row_painter.h"

@@ -3,9 +3,9 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/icons/icon_view.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/image/network_image_wrapper.h"

@@ -6,6 +6,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>

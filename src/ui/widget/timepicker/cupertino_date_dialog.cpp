@@ -1,6 +1,5 @@
 #include "ui/widget/timepicker/cupertino_date_dialog.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -8,6 +7,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
+#include "utils/clock.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

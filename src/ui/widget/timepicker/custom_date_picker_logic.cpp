@@ -1,6 +1,6 @@
 #include "ui/widget/timepicker/custom_date_picker_logic.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDateTime>

@@ -1,10 +1,10 @@
 #include "ui/widget/yearswitch/range_year_switch_widget.h"
 
-#include "core/clock.h"
 #include "generated/s.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "utils/clock.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

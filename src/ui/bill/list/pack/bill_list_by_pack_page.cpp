@@ -2,14 +2,14 @@
 
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_list_model.h"
-#include "core/events.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_item.h"
-#include "ui/search/widget/bill_list_stat_summary_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/state/async_view.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtCore/QPointer>

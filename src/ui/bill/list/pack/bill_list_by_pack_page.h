@@ -8,7 +8,7 @@
 #include <memory>
 
 class AsyncView;
-class BillListStatSummaryWidget;
+#include "ui/widget/stat/bill_list_stat_summary_widget.h"
 class BillItemDelegate;
 class BillListModel;
 class RefreshListView;

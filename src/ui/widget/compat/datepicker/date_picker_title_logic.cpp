@@ -1,6 +1,6 @@
 #include "ui/widget/compat/datepicker/date_picker_title_logic.h"
 
-#include "core/clock.h"
+#include "utils/clock.h"
 
 namespace date_picker_title {
 

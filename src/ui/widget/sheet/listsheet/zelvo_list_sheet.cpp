@@ -2,8 +2,8 @@
 #include "ui/theme/metrics.h"
 
 #include "generated/s.h"
-#include "ui/assets/icon_view.h"
 #include "ui/base/decorations.h"
+#include "ui/icons/icon_view.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"

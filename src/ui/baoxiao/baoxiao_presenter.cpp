@@ -1,0 +1,183 @@
+#include "ui/baoxiao/baoxiao_presenter.h"
+
+#include "bean/api_results.h"
+#include "bean/bean_env.h"
+#include "core/api_configs.h"
+#include "core/crash/detach.h"
+#include "core/network/api/baoxiao_api.h"
+#include "core/sync/data_syncer_v2.h"
+#include "database/asset_dao.h"
+#include "database/db_provider.h"
+#include "generated/s.h"
+#include "ui/asset/asset_data_helper_logic.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/decimal.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/log_categories.h"
+#include "utils/money.h"
+#include "utils/ui_hooks.h"
+
+#include <QCoroTask>
+#include <algorithm>
+
+namespace baoxiao_presenter_impl {
+
+double openOf(const Bill& b) { return std::max(0.0, b.getRealMoney()); }
+
+void announce() {
+    send(events::assetRefreshLocal);
+    send(events::billMainRefreshLocal);
+    send(events::billBaoxiaoChange);
+}
+
+QCoro::Task<void> syncAfterUnreadable() { co_await dataSyncerV2().startSync(); }
+
+} // namespace baoxiao_presenter_impl
+
+using namespace baoxiao_presenter_impl;
+
+QList<BaoxiaoShare> baoxiao_split::byAmount(const QList<Bill>& bills, double amount) {
+    QList<BaoxiaoShare> out;
+    Money rest = Money::of(amount);
+    for (int i = 0; i < bills.size(); ++i) {
+        const bool last = i == bills.size() - 1;
+        Money share;
+        if (last) {
+            share = rest < Money() ? Money() : rest;
+        } else {
+            share = std::min(rest, Money::of(openOf(bills[i])));
+            if (share < Money()) share = Money();
+            rest -= share;
+        }
+        out.append({.billId = bills[i].id, .money = share.value()});
+    }
+    return out;
+}
+
+QList<BaoxiaoShare> baoxiao_split::byCurrency(const QList<Bill>& bills, const CurrencyExtra& v) {
+    QList<BaoxiaoShare> out;
+    const double a = v.srcValue, b = v.targetValue, d = v.baseValue;
+    double f = a, e = b, rest = d;
+    for (int i = 0; i < bills.size(); ++i) {
+        const bool last = i == bills.size() - 1;
+        double l = 0, g = 0, h = 0;
+        if (last) {
+            l = f < 0 ? 0.0 : f;
+            g = e;
+            h = rest;
+        } else {
+            l = std::max(0.0, std::min(f, openOf(bills[i])));
+            h = a != 0 ? Decimal::round2(d / a * l) : 0.0;
+            g = a != 0 ? Decimal::round2(b / a * l) : 0.0;
+            f = Decimal::sub(f, l);
+            rest = Decimal::sub(rest, h);
+            e = Decimal::sub(e, g);
+        }
+        if (!(l >= 0 && g >= 0 && h >= 0)) continue;
+        CurrencyExtra c;
+        c.srcSymbol = v.srcSymbol;
+        c.srcValue = l;
+        c.targetSymbol = v.targetSymbol;
+        c.targetValue = g;
+        c.baseSymbol = v.baseSymbol;
+        c.baseValue = h;
+        out.append({.billId = bills[i].id, .money = l, .curr = c});
+    }
+    return out;
+}
+
+QList<Bill> BxPresenterImpl::refresh(BXFilterType type, qint64 bookId, const std::optional<QString>& keyword,
+                                     bool includeSubCategories) {
+    return BillDao().loadBaoxiao(BeanEnv::loginUserId(), bookId, type, keyword, includeSubCategories,
+                                 UserApiConfigs::isTagEnabled());
+}
+
+QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, BaoxiaoFinishInput in) {
+    QList<Bill> bills = selected.values();
+    std::stable_sort(bills.begin(), bills.end(), &Bill::_sortByTimAsc);
+    const QList<BaoxiaoShare> shares =
+        in.values ? baoxiao_split::byCurrency(bills, *in.values) : baoxiao_split::byAmount(bills, in.amount);
+    QList<BaoxiaoAPI::Share> parts;
+    for (const BaoxiaoShare& s : shares)
+        parts.append({.billId = s.billId, .money = s.money, .currency = s.curr ? &*s.curr : nullptr});
+    const QString uid = BeanEnv::loginUserId();
+    std::optional<QStringList> images;
+    if (!in.imageKeys.isEmpty()) images = in.imageKeys;
+    const APIResult r = co_await BaoxiaoAPI().baoxiao(uid, in.account ? in.account->id : -1, in.time, images,
+                                                      BaoxiaoAPI::buildAmounts(parts), in.remark.trimmed(), in.tagIds);
+    if (!r.isSuccess()) co_return false;
+    const std::optional<BaoxiaoResult> result = r.dataAs<BaoxiaoResult>();
+    const bool withBills = r.json && r.json->contains("bills") && (*r.json)["bills"].is_array();
+    bool stored = false;
+    if (result) {
+        try {
+            zdb::Transaction tx(DBProvider::db().database());
+            if (result->asset) AssetDao().insertOrReplace(*result->asset);
+            if (!result->bills.isEmpty()) BillDao().saveAll(result->bills);
+            tx.commit();
+            stored = true;
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "reimbursement not stored:" << e.what();
+        }
+    }
+    if (!stored || !withBills) {
+        // The server made the reimbursement; the sync brings what was not stored from its answer.
+        qCWarning(lcUi) << "reimbursement answer not stored whole; syncing";
+        if (!stored) functions::toast(S::of().baoxiao_done_stored_later());
+        detach(syncAfterUnreadable(), "sync after reimbursement");
+    }
+    announce();
+    co_return true;
+}
+
+bool BxPresenterImpl::processUnBaoxiaoAssets(const QList<Bill>& bills) {
+    const QString uid = BeanEnv::loginUserId();
+    try {
+        zdb::Transaction tx(DBProvider::db().database());
+        QHash<qint64, Asset> accounts;
+        QList<qint64> order;
+        const BillDao dao;
+        for (Bill bill : bills) {
+            if (!bill.extra || !bill.extra->bxs) continue;
+            for (const auto& e : *bill.extra->bxs) {
+                AssetDataHelper::handleDeleteSingleSubBillByDeleteSource(accounts, e.first, e.second);
+            }
+            bill.markUnBaoxiao();
+            dao.insertOrReplace(bill);
+        }
+        QList<Asset> changed = accounts.values();
+        std::sort(changed.begin(), changed.end(), [](const Asset& a, const Asset& b) { return a.id < b.id; });
+        if (!changed.isEmpty()) AssetDao().saveAll(changed);
+        dao.deleteBaoxiaoEdBills(uid, bills);
+        tx.commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "reimbursement cancellation not written:" << e.what();
+        functions::toastError(S::of().common_error_failed());
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selected) {
+    QList<Bill> bills = selected.values();
+    std::stable_sort(bills.begin(), bills.end(), &Bill::_sortByTimAsc);
+    QList<qint64> ids;
+    for (const Bill& b : bills)
+        ids << b.id;
+    const APIResult r = co_await BaoxiaoAPI().cancelBaoXiao(BeanEnv::loginUserId(), ids);
+    if (!r.isSuccess()) co_return false;
+    if (!processUnBaoxiaoAssets(bills)) co_return false;
+    announce();
+    co_return true;
+}
+
+bool BxPresenterImpl::isUpgraded() { return KV::getUserBool(QString::fromLatin1(kUpgradeKey)); }
+
+QCoro::Task<bool> BxPresenterImpl::upgrade() {
+    const APIResult r = co_await BaoxiaoAPI().upgradeV2(BeanEnv::loginUserId());
+    if (!r.isSuccess() || r.dataAs<qint64>().value_or(0) != 1) co_return false;
+    KV::saveUserBool(QString::fromLatin1(kUpgradeKey), true);
+    co_await dataSyncerV2().startSync();
+    co_return true;
+}

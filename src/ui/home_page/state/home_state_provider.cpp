@@ -1,0 +1,105 @@
+#include "ui/home_page/state/home_state_provider.h"
+
+#include "bean/billlist/home_page_data_list.h"
+#include "core/api_configs.h"
+#include "ui/home_page/home_period_logic.h"
+#include "utils/kv.h"
+
+#include <optional>
+
+namespace home_providers {
+
+namespace home_state_provider_impl {
+
+Switch makeSwitch(bool (*read)()) {
+    return Switch([read] { return std::make_shared<BoolState>(read()); });
+}
+
+struct RunState {
+    std::unique_ptr<BoolState> amountVisible;
+    std::unique_ptr<StateProvider<QString>> paneKey;
+    std::unique_ptr<StateProvider<DateFilter>> homeTime;
+};
+
+RunState& runState() {
+    static RunState s;
+    return s;
+}
+
+} // namespace home_state_provider_impl
+
+using home_state_provider_impl::makeSwitch;
+using home_state_provider_impl::runState;
+
+Switch& assetSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isAssetOpen);
+    return p;
+}
+Switch& baoxiaoSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isBaoXiaoOpen);
+    return p;
+}
+Switch& balanceSheetSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isAssetRecordOpened);
+    return p;
+}
+Switch& billRemarkFirstSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isBillRemarkFirstOpen);
+    return p;
+}
+Switch& billFullCategorySwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isBillFullCategoryOpen);
+    return p;
+}
+Switch& billShowIconSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isBillShowIconOpen);
+    return p;
+}
+Switch& billTagSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isTagEnabled);
+    return p;
+}
+Switch& openDebtLoanEntryProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isOpenDebtLoan);
+    return p;
+}
+
+BoolState& assetAmountVisibleProvider() {
+    auto& slot = runState().amountVisible;
+    if (!slot) {
+        const QString key = QString::fromLatin1(kAssetAmountVisibleKey);
+        const std::optional<qint64> stored = KV::getSysInt(key);
+        slot = std::make_unique<BoolState>(!stored || *stored == 1);
+        BoolState* p = slot.get();
+        QObject::connect(p, &StateNode::changed, p, [p, key] { KV::saveSysInt(key, p->value() ? 1 : 0); });
+    }
+    return *slot;
+}
+
+StateProvider<QString>& leftSideIndexProvider() {
+    auto& slot = runState().paneKey;
+    if (!slot) slot = std::make_unique<StateProvider<QString>>(QString::fromLatin1(kBillsPane));
+    return *slot;
+}
+
+StateProvider<DateFilter>& homeTimeProvider() {
+    auto& slot = runState().homeTime;
+    if (!slot) slot = std::make_unique<StateProvider<DateFilter>>(home_period::checkMonth());
+    return *slot;
+}
+
+AutoDisposeProvider<HomeData>& homeDataProvider() {
+    static AutoDisposeProvider<HomeData> p([] {
+        return std::make_shared<HomeData>(std::make_shared<const HomePageDataList>(DateFilter::newMonthFilter()));
+    });
+    return p;
+}
+
+void resetForTest() {
+    home_state_provider_impl::RunState& s = runState();
+    s.amountVisible.reset();
+    s.paneKey.reset();
+    s.homeTime.reset();
+}
+
+} // namespace home_providers

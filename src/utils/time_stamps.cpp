@@ -1,0 +1,22 @@
+#include "utils/time_stamps.h"
+
+#include "utils/clock.h"
+#include "utils/kv.h"
+
+namespace functions {
+
+void recordExpire(const QString& key, const GateOptions& o) {
+    const qint64 now = Clock::nowMs();
+    if (o.userKV)
+        KV::saveUserInt(key, now);
+    else
+        KV::_setInt(key, now);
+}
+
+bool isExpired(const QString& key, qint64 intervalMs, const GateOptions& o) {
+    const std::optional<qint64> stored = o.userKV ? KV::getUserInt(key) : KV::getSysInt(key);
+    if (!stored) return true;
+    return Clock::nowMs() - *stored > intervalMs;
+}
+
+} // namespace functions
