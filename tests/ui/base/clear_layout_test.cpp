@@ -11,7 +11,7 @@
 namespace clear_layout_test_impl {
 
 // A column of two labels, a nested row of one label and a stretch; returns the labels.
-QList<QPointer<QLabel>> fill(QVBoxLayout* col, const QString& tag) {
+QList<QPointer<QLabel>> fillColumn(QVBoxLayout* col, const QString& tag) {
     QList<QPointer<QLabel>> made;
     for (int i = 0; i < 2; ++i) {
         auto* l = new QLabel(tag + QString::number(i));
@@ -34,12 +34,12 @@ using namespace clear_layout_test_impl;
 TEST(ClearLayout, ARebuildLeavesNoOldChildShownOrParented) {
     QWidget host;
     auto* col = new QVBoxLayout(&host);
-    const QList<QPointer<QLabel>> old = fill(col, QStringLiteral("old"));
+    const QList<QPointer<QLabel>> old = fillColumn(col, QStringLiteral("old"));
     host.show();
     KitWindow::settle();
 
     kit::clearLayout(col);
-    const QList<QPointer<QLabel>> now = fill(col, QStringLiteral("new"));
+    const QList<QPointer<QLabel>> now = fillColumn(col, QStringLiteral("new"));
     // Before the event loop runs again the old widgets still exist: none is shown or a child.
     for (const QPointer<QLabel>& w : old) {
         ASSERT_TRUE(w);

@@ -13,11 +13,11 @@
 namespace pressable_widget_test_impl {
 
 // A field, then the pressable, in an active window.
-struct Host {
+struct PressHost {
     QWidget window;
     QLineEdit* field = new QLineEdit;
     PressableWidget* button = new PressableWidget;
-    Host() {
+    PressHost() {
         themeProvider().set("white");
         auto* col = new QVBoxLayout(&window);
         col->addWidget(field);
@@ -53,7 +53,7 @@ int accentPixels(QWidget* w) {
 using namespace pressable_widget_test_impl;
 
 TEST(PressableWidget, TabReachesItAndEnterReturnAndSpaceEachClickOnce) {
-    Host h;
+    PressHost h;
     h.field->setFocus();
     QTest::keyClick(h.field, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), h.button);
@@ -71,7 +71,7 @@ TEST(PressableWidget, TabReachesItAndEnterReturnAndSpaceEachClickOnce) {
 }
 
 TEST(PressableWidget, TheRingIsPaintedOnlyWithFocus) {
-    Host h;
+    PressHost h;
     h.field->setFocus();
     EXPECT_EQ(accentPixels(h.button), 0);
     h.button->setFocus();
@@ -82,7 +82,7 @@ TEST(PressableWidget, TheRingIsPaintedOnlyWithFocus) {
 }
 
 TEST(PressableWidget, ScreenReadersSeeAButtonUnderItsName) {
-    Host h;
+    PressHost h;
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(h.button);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text(QAccessible::Name), "Pay the bill");
@@ -92,7 +92,7 @@ TEST(PressableWidget, ScreenReadersSeeAButtonUnderItsName) {
 }
 
 TEST(PressableWidget, HoverAndPressShadeInTheThemeColour) {
-    Host h;
+    PressHost h;
     EXPECT_EQ(h.button->state(), PressableWidget::State::Idle);
     EXPECT_EQ(h.button->stateOverlay().alpha(), 0);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

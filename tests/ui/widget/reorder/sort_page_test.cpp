@@ -42,10 +42,10 @@ private:
     bool _refuse;
 };
 
-struct Opened {
+struct OpenedSortPage {
     KitWindow win{390, 800};
     LetterSort* page;
-    explicit Opened(bool refuse) : page(new LetterSort(refuse)) {
+    explicit OpenedSortPage(bool refuse) : page(new LetterSort(refuse)) {
         gotoPage(win.root, page);
         EXPECT_TRUE(testenv::waitUntil([&] { return page->loaded(); }));
         KitWindow::settle();
@@ -68,7 +68,7 @@ struct Opened {
 using namespace sort_page_test_impl;
 
 TEST(SortPage, ADragReordersAndSaveSendsTheNewOrderAndCloses) {
-    Opened o(false);
+    OpenedSortPage o(false);
     EXPECT_FALSE(o.saveAction()) << "nothing to save before a change";
     o.dragAToTheEnd();
     EXPECT_EQ(o.page->order(), (QStringList{"B", "C", "A"}));
@@ -85,7 +85,7 @@ TEST(SortPage, ADragReordersAndSaveSendsTheNewOrderAndCloses) {
 }
 
 TEST(SortPage, ARefusedSaveKeepsTheSavedOrderSaysSoAndOffersSaveAgain) {
-    Opened o(true);
+    OpenedSortPage o(true);
     o.dragAToTheEnd();
     const int toasts = Toast::shownCount();
     QCoro::waitFor(o.page->save());
