@@ -10,9 +10,14 @@ function(zelvo_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The precompiled header also puts the task mark (utils/task_nodiscard.h) first; without one the
+# mark is included by hand.
 function(zelvo_pch target)
   if(ZELVO_PCH)
     target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/pch.h")
+  else()
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/utils/task_nodiscard.h>")
   endif()
 endfunction()
 
@@ -20,5 +25,7 @@ endfunction()
 function(zelvo_pch_reuse target from)
   if(ZELVO_PCH)
     target_precompile_headers(${target} REUSE_FROM ${from})
+  else()
+    zelvo_pch(${target})
   endif()
 endfunction()

@@ -1,5 +1,7 @@
 #pragma once
-// Precompiled header: heavy, stable headers only.
+// Precompiled header: heavy, stable headers only. The task mark comes first (see its file).
+#include "utils/task_nodiscard.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>

@@ -4,6 +4,7 @@
 #include "bean/user.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
+#include "core/crash/detach.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
 #include "utils/core_ports.h"
@@ -160,7 +161,7 @@ bool AccountManager::onLogout() {
     BookManager::instance().init(); // not awaited
     _saveUserInfo(nullptr);
     notifyLogin();
-    ports::initFeedback(nullptr); // not awaited
+    detach(ports::initFeedback(nullptr), "feedback client");
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/refresh_list_view.h"
 
+#include "core/crash/detach.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -737,7 +738,7 @@ void RefreshListView::rebuildFooter() {
 
 void RefreshListView::onScrolled(int value) {
     if (!_o.hasMore || _loadingMore || _rows->items() <= 0) return;
-    if (value >= _list->verticalScrollBar()->maximum() - kLoadMoreExtent) loadMoreFromScroll(this);
+    if (value >= _list->verticalScrollBar()->maximum() - kLoadMoreExtent) detach(loadMoreFromScroll(this), "more rows");
 }
 
 void RefreshListView::setLoadingMore(bool v) {

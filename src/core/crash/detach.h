@@ -21,8 +21,9 @@ QCoro::Task<void> dropResult(QCoro::Task<T> task) {
 //   detach(_logic->load(), "login records");
 template <typename T>
 void detach(QCoro::Task<T>&& task, const QString& what) {
+    // The one place a task is dropped on purpose: guarded awaits it and catches what escapes.
     if constexpr (std::is_void_v<T>)
-        detach_impl::guarded(std::move(task), what);
+        static_cast<void>(detach_impl::guarded(std::move(task), what));
     else
-        detach_impl::guarded(detach_impl::dropResult(std::move(task)), what);
+        static_cast<void>(detach_impl::guarded(detach_impl::dropResult(std::move(task)), what));
 }

@@ -1,5 +1,6 @@
 #include "core/native/desktop_host.h"
 
+#include "core/crash/detach.h"
 #include "core/native/launch_request.h"
 #include "utils/json_input.h"
 #include "utils/log_categories.h"
@@ -149,7 +150,7 @@ void DesktopHost::readLine(QLocalSocket* socket) {
         disconnect(*reading);
         deadline->stop();
         std::erase_if(_reading, [socket](const QPointer<QLocalSocket>& s) { return s.isNull() || s == socket; });
-        serve(socket, buffer->left(end));
+        detach(serve(socket, buffer->left(end)), "local call");
     };
     *reading = connect(socket, &QLocalSocket::readyRead, socket, take);
     if (socket->bytesAvailable() > 0) take();

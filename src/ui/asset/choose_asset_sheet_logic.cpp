@@ -2,7 +2,7 @@
 
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
-#include "utils/time_stamps.h"
+#include "utils/time_gates.h"
 
 #include "utils/log_categories.h"
 #include <QCoroTask>
@@ -17,9 +17,7 @@ QList<Asset> ChooseAssetSheetLogic::loadLocal(const QString& uid) {
     }
 }
 
-bool ChooseAssetSheetLogic::needRefresh(int localCount) {
-    return localCount < 2 || functions::isExpired(QString::fromLatin1(kRefreshGate), kRefreshMs);
-}
+bool ChooseAssetSheetLogic::needRefresh(int localCount) { return localCount < 2 || gateOpen(gates::assets); }
 
 QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(QString uid) {
     APIResult r;
@@ -35,7 +33,7 @@ QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(Q
     try {
         AssetDao dao;
         dao.savePreviewList(uid, shown, 0);
-        functions::recordExpire(QString::fromLatin1(kRefreshGate));
+        gateStamp(gates::assets);
         for (const Asset& a : dao.listAllAssets(uid, Asset::Hidden))
             shown.append(a);
     } catch (const std::exception& e) {

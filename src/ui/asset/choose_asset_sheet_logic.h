@@ -23,9 +23,6 @@ struct ChooseAssetItem {
 // fewer than two or the refresh gate has expired, then the filters.
 class ChooseAssetSheetLogic {
 public:
-    static constexpr const char* kRefreshGate = "time_last_refresh_asset";
-    static constexpr qint64 kRefreshMs = 43'200'000;
-
     struct Filter {
         int assetType = -1;  // -1 every type
         int assetStatus = 0; // 0 shown only, -1 every status

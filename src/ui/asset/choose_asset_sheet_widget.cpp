@@ -1,6 +1,7 @@
 #include "ui/asset/choose_asset_sheet_widget.h"
 
 #include "core/account_manager.h"
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
@@ -76,7 +77,7 @@ ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
 }
 
 std::optional<BaseState::Handlers> ChooseAssetSheetWidget::initEventBus() {
-    return Handlers().on(events::assetSubmit, [this](const Asset&) { loadData(); });
+    return Handlers().on(events::assetSubmit, [this](const Asset&) { detach(loadData(), "accounts"); });
 }
 
 QCoro::Task<std::optional<QList<ChooseAssetItem>>> ChooseAssetSheetWidget::loadFromDB() {

@@ -1,6 +1,7 @@
 #include "ui/bill/bill_handler.h"
 
 #include "bean/bill.h"
+#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "ui/bill/bill_doors.h"
@@ -26,7 +27,7 @@ QCoro::Task<void> pushTask() { co_await dataSyncerV2().startPush(); }
 QCoro::Task<void> confirmTask(QPointer<QWidget> context, Bill bill, std::function<void()> onDeleted) {
     const QString message = bill_handler_logic::deleteMessage(bill);
     auto onConfirm = [context, bill, onDeleted = std::move(onDeleted)] {
-        bill_handler::deleteConfirmed(context, bill); // not awaited
+        detach(bill_handler::deleteConfirmed(context, bill), "bill delete");
         if (onDeleted) onDeleted();
     };
     // Options built before the await: temporaries inside a co_await expression are not safe here.
@@ -45,7 +46,8 @@ void onDeleteBill(const QWidget* context, const Bill& bill, std::function<void()
         functions::toast(*refusal);
         return;
     }
-    bill_handler_impl::confirmTask(const_cast<QWidget*>(context), bill, std::move(onDeleted));
+    detach(bill_handler_impl::confirmTask(const_cast<QWidget*>(context), bill, std::move(onDeleted)),
+           "delete confirmation");
 }
 
 QCoro::Task<bool> deleteConfirmed(const QWidget* context, Bill bill) {
@@ -57,7 +59,7 @@ QCoro::Task<bool> deleteConfirmed(const QWidget* context, Bill bill) {
         co_return false;
     }
     bill.status = Bill::Deleted;
-    bill_handler_impl::pushTask(); // not awaited
+    detach(bill_handler_impl::pushTask(), "push after a delete");
     send(events::billDelete, bill);
     co_return true;
 }

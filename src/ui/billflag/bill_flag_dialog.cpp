@@ -1,5 +1,6 @@
 #include "ui/billflag/bill_flag_dialog.h"
 
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
@@ -34,17 +35,18 @@ QWidget* checkRow(QWidget* parent, const QString& text, ZVCheckBox* box) {
 
 // Asks before the feature goes off; the answer comes back to the dialog while it lives.
 void askSwitchOff(QPointer<BillFlagDialog> dialog) {
-    platform_utils::showDialogReact(dialog, S::of().common_tips(), S::of().bill_flag_close_hint(),
-                                    {.cancelCallback =
-                                         [dialog] {
-                                             if (dialog) dialog->onSwitchOffAnswer(false);
-                                         },
-                                     .confirmCallback =
-                                         [dialog] {
-                                             if (dialog) dialog->onSwitchOffAnswer(true);
-                                         },
-                                     .confirmText = S::of().common_confirm(),
-                                     .themeColor = AppTheme::current().scheme.error});
+    detach(platform_utils::showDialogReact(dialog, S::of().common_tips(), S::of().bill_flag_close_hint(),
+                                           {.cancelCallback =
+                                                [dialog] {
+                                                    if (dialog) dialog->onSwitchOffAnswer(false);
+                                                },
+                                            .confirmCallback =
+                                                [dialog] {
+                                                    if (dialog) dialog->onSwitchOffAnswer(true);
+                                                },
+                                            .confirmText = S::of().common_confirm(),
+                                            .themeColor = AppTheme::current().scheme.error}),
+           "bill flag question");
 }
 
 } // namespace bill_flag_dialog_impl

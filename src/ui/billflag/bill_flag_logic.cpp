@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "utils/app_config.h"
 
@@ -36,7 +37,7 @@ bool BillFlagLogic::onSwitchTapped() {
 void BillFlagLogic::onCloseConfirmed() {
     UserApiConfigs::updateUserSwitch(QStringLiteral("billflag"), 0);
     const QString uid = AccountManager::instance().getLoginUserId();
-    if (!uid.isEmpty()) bill_flag_logic_impl::sendSwitchOff(uid);
+    if (!uid.isEmpty()) detach(bill_flag_logic_impl::sendSwitchOff(uid), "bill flag switch");
     _on = false;
 }
 

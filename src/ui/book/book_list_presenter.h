@@ -25,8 +25,6 @@ class LocalWrites;
 
 class BookListPresenterImpl {
 public:
-    static constexpr qint64 kRefreshIntervalMs = 43'200'000;
-
     explicit BookListPresenterImpl(BookListView* view = nullptr);
     ~BookListPresenterImpl();
     BookListPresenterImpl(const BookListPresenterImpl&) = delete;

@@ -47,8 +47,6 @@ QString limitName(const QString& name);
 // Several icons are added without a question below this count.
 inline constexpr int kAskFromCount = 8;
 inline constexpr const char* kMultiTipsShownKey = "category_multi_showv2";
-inline constexpr const char* kIconRefreshKey = "time_last_refresh_cate_icons";
-inline constexpr qint64 kIconRefreshIntervalMs = 7'200'000;
 
 // The sort page's title: first-level categories, or the parent's sub-categories.
 QString sortTitle(const std::optional<Category>& parent);

@@ -1,6 +1,7 @@
 #include "ui/category/choose_category_sheet.h"
 
 #include "core/book_manager.h"
+#include "core/crash/detach.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "ui/category/category_view_logic.h"
@@ -103,7 +104,7 @@ void ChooseCategorySheetWidget::onBookPicked(const Book& book) {
     _book = book;
     _bookId = book.bookid;
     showBookName();
-    loadData();
+    detach(loadData(), "categories of the book");
 }
 
 QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromDB() {

@@ -12,7 +12,7 @@
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
-#include "utils/time_stamps.h"
+#include "utils/time_gates.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QDebug>
@@ -21,6 +21,9 @@
 #include <algorithm>
 
 namespace manage_presenter {
+
+// The categories gate of one book and type.
+QString gateSuffix(qint64 bookId, int type) { return QStringLiteral("%1_%2").arg(bookId).arg(type); }
 
 LocalWrites& writes() {
     static LocalWrites w;
@@ -64,17 +67,17 @@ QCoro::Task<QList<QList<Category>>> ManagePresenter::refresh(qint64 bookId, int 
         qCWarning(lcDb) << "refreshed categories could not be stored:" << e.what();
     }
     if (type == -1) {
-        functions::recordExpire(KVKeys::getCategoryRefreshTime(bookId, 0));
-        functions::recordExpire(KVKeys::getCategoryRefreshTime(bookId, 1));
+        gateStamp(gates::categories, manage_presenter::gateSuffix(bookId, 0));
+        gateStamp(gates::categories, manage_presenter::gateSuffix(bookId, 1));
     } else {
-        functions::recordExpire(KVKeys::getCategoryRefreshTime(bookId, type));
+        gateStamp(gates::categories, manage_presenter::gateSuffix(bookId, type));
     }
     ports::shortcutsBookChanged();
     co_return QList<QList<Category>>{spend, income};
 }
 
 bool ManagePresenter::needRefresh(qint64 bookId, int type) {
-    return functions::isExpired(KVKeys::getCategoryRefreshTime(bookId, type), kRefreshIntervalMs);
+    return gateOpen(gates::categories, manage_presenter::gateSuffix(bookId, type));
 }
 
 bool ManagePresenter::refreshDue(bool forced, int memberCount, qint64 bookId, int type) {

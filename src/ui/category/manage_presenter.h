@@ -19,8 +19,6 @@ class LocalWrites;
 // and announced on the event bus.
 class ManagePresenter : public BasePresenter {
 public:
-    static constexpr qint64 kRefreshIntervalMs = 86'400'000;
-
     // Asks the server for the book's tree of the type (-1: both) and replaces the local rows of
     // each type that came back non-empty. [spend, income]; two empty lists on a failure, and when
     // every answer crossed a local write of categories (asked again up to three times).

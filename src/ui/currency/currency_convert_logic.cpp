@@ -4,7 +4,7 @@
 #include "database/currency_dao.h"
 #include "generated/s.h"
 #include "ui/currency/currency_convertor_logic.h"
-#include "utils/decimal.h"
+#include "utils/money.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
@@ -105,7 +105,7 @@ void CurrencyConvertLogic::setSrcSymbol(const QString& code) {
 
 void CurrencyConvertLogic::_onSrcValueChanged() {
     const double rate = read(rateText);
-    if (rate > 0) targetText = amountText(Decimal::multiple(read(srcText), rate));
+    if (rate > 0) targetText = amountText(Money::of(read(srcText)).times(rate).value());
     _refreshTargetHint();
 }
 
@@ -119,17 +119,17 @@ void CurrencyConvertLogic::_onTargetValueChange() {
 
 void CurrencyConvertLogic::_onPriceValueChanged() {
     const double rate = read(rateText);
-    const double fee = read(feeText);
-    const double src = read(srcText);
-    const double target = read(targetText);
+    const Money fee = Money::of(read(feeText));
+    const Money src = Money::of(read(srcText));
+    const Money target = Money::of(read(targetText));
     // A rate of 0 or less gives no amount.
     if (rate > 0) {
         if (_openedTarget > 0)
-            srcText = amountText(Decimal::div(Decimal::add(target, fee), rate), 2);
-        else if (src > 0)
-            targetText = amountText(Decimal::multiple(Decimal::sub(src, fee), rate));
-        else if (target > 0)
-            srcText = amountText(Decimal::div(Decimal::add(target, fee), rate), 2);
+            srcText = amountText((target + fee).dividedBy(rate), 2);
+        else if (src > Money())
+            targetText = amountText((src - fee).times(rate).value());
+        else if (target > Money())
+            srcText = amountText((target + fee).dividedBy(rate), 2);
     }
     _refreshTargetHint();
 }
@@ -225,7 +225,7 @@ std::optional<CurrencyValues> CurrencyConvertLogic::confirm() {
             functions::toast(QString::fromUtf8(kRatesFailed));
             return std::nullopt;
         }
-        v.baseValue = Decimal::multiple(a, _src->baseprice / _base->baseprice);
+        v.baseValue = Money::of(a).times(_src->baseprice / _base->baseprice).value();
     }
     _v = v;
     return v;

@@ -7,8 +7,8 @@
 #include "core/network/api/currency_api.h"
 #include "database/currency_dao.h"
 #include "ui/currency/currency_manage_presenter.h"
-#include "utils/decimal.h"
 #include "utils/log_categories.h"
+#include "utils/money.h"
 #include "utils/time_gates.h"
 #include "utils/ui_hooks.h"
 
@@ -65,10 +65,10 @@ double CurrencyConvertor::getCurrencyPrice(const CurrencyPriceMap* map, const QS
 
 double CurrencyConvertor::convertMoneyToBase(const CurrencyPriceMap* map, const CurrencySums& sums) {
     if (!map || map->isEmpty()) return 0.0;
-    double total = 0.0;
+    Money total;
     for (const auto& [code, amount] : sums)
-        total = Decimal::add(total, Decimal::multiple(amount, getCurrencyPrice(map, code)));
-    return total;
+        total += Money::of(amount).times(getCurrencyPrice(map, code));
+    return total.value();
 }
 
 CurrencyPriceMap CurrencyConvertor::loadCurrencyMap(const QList<Asset>& assets) {

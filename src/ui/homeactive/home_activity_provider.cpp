@@ -6,7 +6,7 @@
 #include "utils/clock.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
-#include "utils/time_stamps.h"
+#include "utils/time_gates.h"
 
 #include "core/crash/detach.h"
 #include "utils/json_input.h"
@@ -61,14 +61,13 @@ QCoro::Task<std::optional<HomeActivity>> compute() {
     if (closed) co_return std::nullopt;
     std::optional<HomeActivity> candidate;
     try {
-        const QString gate = QString::fromLatin1(kRefreshGate);
-        if (functions::isExpired(gate, kRefreshIntervalMs)) {
+        if (gateOpen(gates::banners)) {
             const APIResult r = co_await ClientAPI().homeActivity(AccountManager::instance().getLoginUserId());
             if (!r.isSuccess()) co_return std::nullopt;
             candidate = r.dataAs<HomeActivity>();
             const Json j = candidate ? candidate->toJson() : Json(nullptr);
             KV::saveSysString(QString::fromLatin1(kCacheKey), QString::fromStdString(j.dump()));
-            functions::recordExpire(gate);
+            gateStamp(gates::banners);
         } else {
             candidate = cached();
         }

@@ -14,8 +14,6 @@ class Task;
 // good once closed.
 namespace home_activity {
 
-inline constexpr const char* kRefreshGate = "home_activity_refresh"; // per-user time gate
-inline constexpr qint64 kRefreshIntervalMs = 7'200'000;
 inline constexpr const char* kCacheKey = "home_activity"; // the last answer's record as JSON text
 
 using Provider = AsyncProvider<std::optional<HomeActivity>>;

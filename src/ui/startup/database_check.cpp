@@ -1,5 +1,6 @@
 #include "ui/startup/database_check.h"
 
+#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
@@ -24,7 +25,7 @@ namespace database_check_impl {
 QCoro::Task<void> startSyncTask() { co_await dataSyncerV2().startSync(); }
 
 // Not awaited: the new file fills while the program goes on.
-void startSyncDetached() { startSyncTask(); }
+void startSyncDetached() { detach(startSyncTask(), "sync of the new database"); }
 
 bool& dialogOpen() {
     static bool open = false;

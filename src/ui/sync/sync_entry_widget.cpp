@@ -1,5 +1,6 @@
 #include "ui/sync/sync_entry_widget.h"
 
+#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
@@ -63,12 +64,12 @@ void SyncEntryWidget::rebuild() {
 
 void SyncEntryWidget::tapped() {
     if (sync_entry_logic::tapMayStart(Clock::nowSeconds(), _syncer->getLastSyncTimeInSec())) {
-        sync_entry_widget_impl::startSync(_syncer);
+        detach(sync_entry_widget_impl::startSync(_syncer), "sync from the entry");
     } else {
         Toast::show(this, S::of().common_refresh_too_quick());
     }
 }
 
 void SyncEntryWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) sync_entry_widget_impl::startSync(_syncer);
+    if (e->button() == Qt::LeftButton) detach(sync_entry_widget_impl::startSync(_syncer), "sync from the entry");
 }

@@ -1,3 +1,4 @@
+#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/kit_fixture.h"
 
@@ -26,7 +27,7 @@ TEST(Navigator, PushForResultGetsThePoppedValueAndNothingOnEscape) {
     KitWindow win;
     auto probe = std::make_shared<ResultProbe>();
     auto* page = new QLabel("page");
-    openForResult(win.root, page, probe);
+    detach(openForResult(win.root, page, probe), "page result");
     EXPECT_EQ(win.nav->topContent(), page);
     EXPECT_FALSE(probe->done);
     win.nav->pop(QVariant(42));
@@ -35,7 +36,7 @@ TEST(Navigator, PushForResultGetsThePoppedValueAndNothingOnEscape) {
 
     auto escaped = std::make_shared<ResultProbe>();
     auto* second = new QLabel("second");
-    openForResult(win.root, second, escaped);
+    detach(openForResult(win.root, second, escaped), "page result");
     QTest::keyClick(second, Qt::Key_Escape);
     ASSERT_TRUE(escaped->done);
     EXPECT_EQ(escaped->value, std::nullopt);
@@ -90,7 +91,7 @@ TEST(Navigator, BarrierTapClosesOnlyDismissiblePopups) {
 TEST(Navigator, WaitersOfAClosedWindowResumeWithNothing) {
     auto win = std::make_unique<KitWindow>();
     auto probe = std::make_shared<ResultProbe>();
-    openForResult(win->root, new QLabel("page"), probe);
+    detach(openForResult(win->root, new QLabel("page"), probe), "page result");
     win.reset();
     EXPECT_TRUE(testenv::waitUntil([&] { return probe->done; }));
     EXPECT_EQ(probe->value, std::nullopt);

@@ -46,7 +46,7 @@ Category seedSpendCategory(qint64 id, qint64 bookId) {
     c.bookId = bookId;
     c.userid = "u1";
     CategoryDao().saveNewList("u1", {c}, 0, false);
-    functions::recordExpire(KVKeys::getCategoryRefreshTime(bookId, 0));
+    gateStamp(gates::categories, QString("%1_0").arg(bookId));
     return c;
 }
 
@@ -386,7 +386,7 @@ TEST_F(EntryTest, TheEntryLooksRightWithAnImageStripAndAForeignCurrency) {
     MultiCurrencyOn mc;
     KV::saveUserBool("bill_image_tips_showv2", true);
     seedSpendCategory(11, -1);
-    functions::recordExpire(ChooseAssetSheetLogic::kRefreshGate);
+    gateStamp(gates::assets);
     QTemporaryDir picks;
     const QList<FileItemPtr> images{uploadingImage(writePng(picks, 1), "k1"), uploadingImage(writePng(picks, 2), "k2")};
     installScreenParts();

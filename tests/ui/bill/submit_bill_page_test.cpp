@@ -21,6 +21,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/time_gates.h"
 #include "utils/time_stamps.h"
 
 #include <QtTest/QTest>
@@ -310,9 +311,9 @@ TEST_F(EntryTest, PagesAndSheetsLookRightInEveryForm) {
             seedCategories(17, 0, 3);
             seedCategories(6, 1);
             UserApiConfigs::updateUserSwitch("baoxiaoon", 1);
-            functions::recordExpire(ChooseAssetSheetLogic::kRefreshGate); // the local accounts are fresh
-            for (int type : {0, 1})                                       // and so are the categories
-                functions::recordExpire(KVKeys::getCategoryRefreshTime(-1, type));
+            gateStamp(gates::assets); // the local accounts are fresh
+            for (int type : {0, 1})   // and so are the categories
+                gateStamp(gates::categories, QString("-1_%1").arg(type));
             struct Case {
                 const char* name;
                 std::function<void(SubmitBillPage*&, KitWindow&)> build;

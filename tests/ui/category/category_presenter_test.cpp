@@ -13,6 +13,7 @@
 #include "ui/category/manage_presenter.h"
 #include "utils/events.h"
 #include "utils/kv.h"
+#include "utils/time_gates.h"
 #include "utils/time_stamps.h"
 
 #include <mutex>
@@ -214,7 +215,7 @@ TEST_F(CategoryTest, ARealBookRefreshClearsEveryOwnersRowsOfTheTypeBookMinusOneO
 TEST_F(CategoryTest, TheRefreshGateAndRule) {
     Session::setUserIdForTest("u1");
     Clock::setFixedMs(1'765'000'000'000);
-    functions::recordExpire(KVKeys::getCategoryRefreshTime(12, 0));
+    gateStamp(gates::categories, "12_0");
     struct Case {
         qint64 later;
         int members;

@@ -5,6 +5,7 @@
 #include "ui/homeactive/home_activity_provider.h"
 #include "utils/clock.h"
 #include "utils/kv.h"
+#include "utils/time_gates.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -45,7 +46,7 @@ protected:
         return a ? a->id : std::nullopt;
     }
     // A new run after the gate has expired.
-    static void restartLater(qint64 ms = home_activity::kRefreshIntervalMs + 1) {
+    static void restartLater(qint64 ms = gates::banners.intervalMs + 1) {
         home_activity::resetForTest();
         Clock::advanceMs(ms);
     }

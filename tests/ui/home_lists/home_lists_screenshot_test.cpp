@@ -9,6 +9,7 @@
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/homeactive/home_activity_provider.h"
 #include "ui/layout_check_fixture.h"
+#include "utils/time_gates.h"
 
 #include <QtTest/QTest>
 
@@ -61,7 +62,7 @@ protected:
     }
     void serveBanner(const std::string& id) {
         // Past the refresh gate of an earlier shot's read.
-        Clock::advanceMs(home_activity::kRefreshIntervalMs + 1);
+        Clock::advanceMs(gates::banners.intervalMs + 1);
         const qint64 now = Clock::nowMs() / 1000;
         standin::setHomeActivity(
             standin.server().store(),

@@ -19,6 +19,7 @@
 #include "ui/widget/timepicker/compat_date_picker.h"
 #include "ui/widget/timepicker/custom_date_picker.h"
 #include "ui/widget/timepicker/number_wheel.h"
+#include "utils/time_gates.h"
 #include "utils/time_stamps.h"
 
 #include <QtTest/QTest>
@@ -168,7 +169,7 @@ protected:
             assets << a;
         }
         AssetDao().saveAll(assets);
-        functions::recordExpire(QString::fromLatin1(ChooseAssetSheetLogic::kRefreshGate)); // read just now
+        gateStamp(gates::assets); // read just now
         win = std::make_unique<KitWindow>(1200, 700);
         panel = new MoreFilterPanel([this](const search_page_logic::MoreFilterValues& v) { handed << v; });
         auto* l = new QVBoxLayout(win->root);

@@ -3,6 +3,7 @@
 
 #include "core/api_configs.h"
 #include "core/crash/app_error_white_list.h"
+#include "core/crash/detach.h"
 #include "core/network/api/client_api.h"
 #include "core/network/request_environment.h"
 #include "utils/app_config.h"
@@ -27,8 +28,14 @@ void appendParams(QString& out, const CrashReport::Params& params) {
         out += QStringLiteral(" ") + key + QStringLiteral(": ") + valueText(value) + kCrLf;
 }
 
+// Catches what the upload throws itself: a failure handed back to the crash catcher would be
+// uploaded again.
 QCoro::Task<void> sendDetached(QString text) {
-    co_await CrashKitHandler::_upload(QStringLiteral("AppErrorLog"), std::move(text), std::nullopt);
+    try {
+        co_await CrashKitHandler::_upload(QStringLiteral("AppErrorLog"), std::move(text), std::nullopt);
+    } catch (const std::exception& e) {
+        qCWarning(lcCore) << "crash report not sent:" << e.what();
+    }
 }
 
 // Texts that must never leave the program: the signing values of the configuration.
@@ -99,7 +106,9 @@ QString CrashKitHandler::buildReportText(const CrashReport& report) {
     return out;
 }
 
-void CrashKitHandler::uploadCrash(const QString& text) { crash_kit_handler_impl::sendDetached(text); }
+void CrashKitHandler::uploadCrash(const QString& text) {
+    detach(crash_kit_handler_impl::sendDetached(text), "crash upload");
+}
 
 QString CrashKitHandler::maskSecrets(const QString& text) {
     QString out = text;

@@ -2,7 +2,6 @@
 
 #include "generated/s.h"
 #include "utils/clock.h"
-#include "utils/decimal.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
@@ -46,24 +45,24 @@ using namespace calculate_panel_logic_impl;
 CalculatePanelLogic::CalculatePanelLogic(Actions actions, bool addAnotherEnabled, double initialValue)
     : _actions(std::move(actions)), _addAnotherEnabled(addAnotherEnabled), _text(initialText(initialValue)) {}
 
-double CalculatePanelLogic::calculateValue(const QString& text) {
-    if (text.isEmpty()) return 0.0;
-    auto read = [](const QString& t) { return ZVMoneyFormatter::string2Double(t); };
-    double value = 0.0;
+Money CalculatePanelLogic::calculateMoney(const QString& text) {
+    if (text.isEmpty()) return {};
+    auto read = [](const QString& t) { return Money::of(ZVMoneyFormatter::string2Double(t)); };
+    Money value;
     for (QChar op : {QChar(u'+'), QChar(u'-')}) {
         const qsizetype at = text.indexOf(op);
         if (at < 0) continue;
-        const double first = read(text.left(at));
+        const Money first = read(text.left(at));
         const QString second = text.mid(at + 1);
         if (second.isEmpty()) {
             value = first;
         } else {
-            value = op == u'+' ? Decimal::add(first, read(second)) : Decimal::sub(first, read(second));
+            value = op == u'+' ? first + read(second) : first - read(second);
         }
-        return value < 0 ? 0.0 : value;
+        return value.isNegative() ? Money() : value;
     }
     value = read(text);
-    return value < 0 ? 0.0 : value;
+    return value.isNegative() ? Money() : value;
 }
 
 QString CalculatePanelLogic::initialText(double value) {
@@ -162,11 +161,11 @@ bool CalculatePanelLogic::_replaceLastOption(QChar last, QChar replacement) {
 
 bool CalculatePanelLogic::_onAddOption(QChar op) {
     if (_replaceLastOption(u'+', u'-') || _replaceLastOption(u'-', u'+')) return true;
-    const double value = calculateValue(_text);
-    if (value <= 0) {
+    const Money value = calculateMoney(_text);
+    if (value.isZero() || value.isNegative()) {
         _text = QStringLiteral("0");
     } else {
-        _text = ZVMoneyFormatter::format(value, true, false, kDecimals) + op;
+        _text = ZVMoneyFormatter::format(value.value(), true, false, kDecimals) + op;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/money.h"
+
 #include <QtCore/QString>
 #include <QtCore/Qt>
 
@@ -31,8 +33,10 @@ public:
 
     CalculatePanelLogic(Actions actions, bool addAnotherEnabled, double initialValue);
 
-    // The value of a keypad text, never below 0; 0 for an empty or unreadable text.
-    static double calculateValue(const QString& text);
+    // The amount of a keypad text, never below 0; 0 for an empty or unreadable text.
+    static Money calculateMoney(const QString& text);
+    // The same as a double, for records and the keypad's actions.
+    static double calculateValue(const QString& text) { return calculateMoney(text).value(); }
     // The text the keypad starts with: the shortest decimal that reads back as the value, with
     // at least one decimal digit ("12" -> "12.0"); "0" for 0 or less.
     static QString initialText(double value);

@@ -15,7 +15,6 @@
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "utils/clock.h"
 #include "utils/database/sqlite_db.h"
-#include "utils/decimal.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/record_ids.h"
@@ -37,9 +36,9 @@ QString plainMoney(double v) { return date_utils::formatMoney(v, {.withThousands
 class AssetDeltas {
 public:
     // Moves the balance of the stored row by delta; a missing row is skipped.
-    Asset* add(qint64 id, double delta) {
+    Asset* add(qint64 id, Money delta) {
         Asset* a = find(id);
-        if (a) a->money = Decimal::add(a->money, delta);
+        if (a) a->money = (Money::of(a->money) + delta).value();
         return a;
     }
     Asset* find(qint64 id) {
@@ -522,20 +521,19 @@ bool SubmitBillPresenter::_checkCurrency() {
     return false;
 }
 
-bool SubmitBillPresenter::_checkFeeLimits(double v, double total) {
-    if (v > 0 && total < v) {
+bool SubmitBillPresenter::_checkFeeLimits(Money v, Money total) {
+    if (v > Money() && total < v) {
         functions::toast(S::of().bill_fee_can_not_than_total_money());
         return false;
     }
-    if (v < 0 && total < std::fabs(v)) {
+    if (v.isNegative() && total < v.abs()) {
         functions::toast(S::of().bill_coupon_can_not_than_total_money());
         return false;
     }
     return true;
 }
 
-void SubmitBillPresenter::_handleBillData(Bill& bill, const std::optional<CurrencyExtra>& curr, double v,
-                                          double total) {
+void SubmitBillPresenter::_handleBillData(Bill& bill, const std::optional<CurrencyExtra>& curr, Money v, Money total) {
     const qint64 now = Clock::nowSeconds();
     const int type = getBillType();
     if (!_bill || isCopy() || isFromAuto()) {
@@ -558,7 +556,7 @@ void SubmitBillPresenter::_handleBillData(Bill& bill, const std::optional<Curren
     bill.bookId = getCurrentBook().bookid;
     const QString remark = _remark.trimmed();
     bill.remark = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);
-    bill.money = v != 0 ? Decimal::sub(total, std::fabs(v)) : total;
+    bill.money = (total - v.abs()).value();
     const std::optional<Asset> account = getChooseAsset();
     if (curr && account && curr->targetSymbol && account->currencyOrBase() == *curr->targetSymbol)
         bill.money = curr->targetValue;
@@ -568,7 +566,7 @@ void SubmitBillPresenter::_handleBillData(Bill& bill, const std::optional<Curren
     bill.time = t.toSecsSinceEpoch();
     bill.images = getFinalImages();
     bill.setFlag(_billFlag->value());
-    bill.setFeeOrCoupon(v);
+    bill.setFeeOrCoupon(v.value());
 }
 
 bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
@@ -580,8 +578,8 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
     }
     if (!_checkCurrency()) return false;
     const double oldMoney = _bill ? _bill->money : 0.0;
-    const double total = getTotalMoney();
-    const double v = getFeeOrCoupon();
+    const Money total = Money::of(getTotalMoney());
+    const Money v = Money::of(getFeeOrCoupon());
     if (!_checkFeeLimits(v, total)) return false;
 
     Bill bill = _bill ? *_bill : Bill{};
@@ -600,7 +598,8 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
     if (edit && !canChangeAsset()) balances = false;
     if (edit && oldId > 0 && oldId == newId && bill.money == oldMoney) balances = false;
     if (edit && oldId <= 0 && newId <= 0) balances = false;
-    const double sign = type == 1 ? 1.0 : -1.0;
+    // Income adds to the account, the spends take from it.
+    const auto signed_ = [type](double m) { return type == 1 ? Money::of(m) : -Money::of(m); };
 
     QList<Asset> written;
     try {
@@ -608,8 +607,8 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
         BillDao().insertOrReplace(bill);
         if (balances) {
             AssetDeltas deltas;
-            if (edit && oldId > 0) deltas.add(oldId, -sign * oldMoney);
-            if (newId > 0) deltas.add(newId, sign * bill.money);
+            if (edit && oldId > 0) deltas.add(oldId, -signed_(oldMoney));
+            if (newId > 0) deltas.add(newId, signed_(bill.money));
             written = deltas.writeAll({oldId, newId});
         }
         tx.commit();
@@ -640,8 +639,8 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
         return false;
     }
     if (!_checkCurrency()) return false;
-    const double total = getTotalMoney();
-    const double v = getFeeOrCoupon();
+    const Money total = Money::of(getTotalMoney());
+    const Money v = Money::of(getFeeOrCoupon());
     if (!_checkFeeLimits(v, total)) return false;
 
     Bill bill = _bill ? *_bill : Bill{};
@@ -656,11 +655,12 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
     bill.setTransfer(*out, *in);
     bill.setTagList(_billTags->value().isEmpty() ? std::nullopt : std::optional<QList<Tag>>(_billTags->value()));
 
-    const double oldOut = AssetDataHelper::getTransferFromAssetMoney(oldMoney, oldV);
-    const double newOut = AssetDataHelper::getTransferFromAssetMoney(bill.money, v);
-    const double oldIn =
-        AssetDataHelper::get_transfer_target_asset_money(oldCurr ? &*oldCurr : nullptr, oldMoney, oldV);
-    const double newIn = AssetDataHelper::get_transfer_target_asset_money(bill.getCurrencyExtra(), bill.money, v);
+    const Money oldOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(oldMoney, oldV));
+    const Money newOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(bill.money, v.value()));
+    const Money oldIn =
+        Money::of(AssetDataHelper::get_transfer_target_asset_money(oldCurr ? &*oldCurr : nullptr, oldMoney, oldV));
+    const Money newIn =
+        Money::of(AssetDataHelper::get_transfer_target_asset_money(bill.getCurrencyExtra(), bill.money, v.value()));
     const bool edit = isEdit();
 
     QList<Asset> written;
@@ -670,13 +670,13 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
         AssetDeltas deltas;
         if (edit) {
             if (oldFrom == out->id) {
-                deltas.add(out->id, Decimal::sub(oldOut, newOut));
+                deltas.add(out->id, oldOut - newOut);
             } else {
                 deltas.add(out->id, -newOut);
                 deltas.add(oldFrom, oldOut);
             }
             if (oldTarget == in->id) {
-                deltas.add(in->id, Decimal::sub(newIn, oldIn));
+                deltas.add(in->id, newIn - oldIn);
             } else {
                 deltas.add(in->id, newIn);
                 deltas.add(oldTarget, -oldIn);
@@ -763,20 +763,20 @@ QString printDate(const QDateTime& t, bool withTime, const QDateTime& now) {
 }
 
 QString getFeeOrCouponHint(bool isFee, const QString& inputText, int type, const QString& amountText) {
-    const double v = CalculatePanelLogic::calculateValue(inputText);
-    const double t = CalculatePanelLogic::calculateValue(amountText);
-    const double d = Decimal::sub(t, v);
+    const Money v = CalculatePanelLogic::calculateMoney(inputText);
+    const Money t = CalculatePanelLogic::calculateMoney(amountText);
+    const Money d = t - v;
     if (isTransfer(type)) {
-        if (t <= 0 || v <= 0) return isFee ? S::of().fee_for_transfer_hint() : S::of().coupon_hint_transfer();
+        if (t.isZero() || v.isZero()) return isFee ? S::of().fee_for_transfer_hint() : S::of().coupon_hint_transfer();
         // Above the amount: the save's own refusal, so the hint never promises a negative side.
-        if (d < 0)
+        if (d.isNegative())
             return isFee ? S::of().bill_fee_can_not_than_total_money() : S::of().bill_coupon_can_not_than_total_money();
-        return isFee ? ComposedTexts::transferFeeHint(plainMoney(t), plainMoney(d))
-                     : ComposedTexts::transferFeeHint(plainMoney(d), plainMoney(t));
+        return isFee ? ComposedTexts::transferFeeHint(plainMoney(t.value()), plainMoney(d.value()))
+                     : ComposedTexts::transferFeeHint(plainMoney(d.value()), plainMoney(t.value()));
     }
-    if (isFee || t <= 0 || v <= 0) return S::of().coupon_hint_spend();
-    if (d < 0) return S::of().bill_coupon_can_not_than_total_money();
-    return ComposedTexts::spendRealHint(plainMoney(d));
+    if (isFee || t.isZero() || v.isZero()) return S::of().coupon_hint_spend();
+    if (d.isNegative()) return S::of().bill_coupon_can_not_than_total_money();
+    return ComposedTexts::spendRealHint(plainMoney(d.value()));
 }
 
 } // namespace submit_bill_texts

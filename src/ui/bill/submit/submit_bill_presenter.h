@@ -7,6 +7,7 @@
 #include "bean/currency_values.h"
 #include "bean/tag.h"
 #include "core/upload/file_item.h"
+#include "utils/money.h"
 #include "utils/state/state.h"
 
 #include <QtCore/QDateTime>
@@ -215,10 +216,10 @@ private:
     void _switchInput(StateProvider<bool>& open, StateProvider<bool>& other, const QString& text);
     void _closeInput(StateProvider<bool>& open);
     bool _checkCurrency();
-    bool _checkFeeLimits(double v, double total);
+    bool _checkFeeLimits(Money v, Money total);
     bool _onSaveSpendOrIncome(int type, bool another);
     bool _onSaveTransfer(bool another);
-    void _handleBillData(Bill& bill, const std::optional<CurrencyExtra>& curr, double v, double total);
+    void _handleBillData(Bill& bill, const std::optional<CurrencyExtra>& curr, Money v, Money total);
     void _afterSaveBill(bool another, bool edit, const Bill& bill);
     void _resetAllState();
     QString _loginUserId() const;

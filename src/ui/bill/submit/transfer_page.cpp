@@ -1,5 +1,6 @@
 #include "ui/bill/submit/transfer_page.h"
 
+#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
@@ -30,8 +31,9 @@ namespace transfer_page_impl {
 constexpr int kBoxWidth = metrics::size::dialogWidth;
 
 void showTips(const QWidget* ctx) {
-    platform_utils::showDialogReact(ctx, S::of().common_tips(), S::of().transfer_huankuan_tips(),
-                                    {.confirmText = S::of().common_i_see(), .withCancel = false});
+    detach(platform_utils::showDialogReact(ctx, S::of().common_tips(), S::of().transfer_huankuan_tips(),
+                                           {.confirmText = S::of().common_i_see(), .withCancel = false}),
+           "repayment tips");
 }
 
 int boxWidth(const QWidget* page) {

@@ -8,7 +8,6 @@
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
-#include "utils/time_stamps.h"
 
 #include <QtCore/QPointer>
 #include <exception>
@@ -76,7 +75,7 @@ QCoro::Task<std::optional<QList<TagGroup>>> fetch(qint64 lastTime, bool silent) 
     };
     const std::optional<APIResult> result = co_await local_writes::askUncrossed(tag_refresh::localWrites(), ask);
     if (!result || !result->isSuccess()) co_return std::nullopt;
-    functions::recordExpire(QString::fromLatin1(gates::tags.key));
+    gateStamp(gates::tags);
     co_return result->dataAs<QList<TagGroup>>().value_or(QList<TagGroup>());
 }
 

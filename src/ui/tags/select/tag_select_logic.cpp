@@ -6,7 +6,6 @@
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
-#include "utils/time_stamps.h"
 
 #include <QtCore/QPointer>
 #include <exception>
@@ -37,8 +36,7 @@ void TagSelectLogic::onGetData(QList<TagGroup> groups, const std::optional<QStri
 }
 
 QCoro::Task<void> TagSelectLogic::loadFromAPI() {
-    if (!_groups.isEmpty() && !functions::isExpired(QString::fromLatin1(gates::tags.key), gates::tags.intervalMs))
-        co_return;
+    if (!_groups.isEmpty() && !gateOpen(gates::tags)) co_return;
     QPointer<TagSelectLogic> self(this);
     _loading = true;
     emit changed();

@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "core/crash/detach.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
@@ -145,5 +146,7 @@ void YearMonthPickerLogic::saveToCurrentBook(const Book& book) {
     const QString uid = AccountManager::instance().getLoginUserId();
     if (uid.isEmpty()) return;
     // Not awaited: the answer is not examined.
-    zv_year_month_picker_logic_impl::sendConfig(uid, book.bookid, book.config ? book.config->range : std::nullopt);
+    detach(
+        zv_year_month_picker_logic_impl::sendConfig(uid, book.bookid, book.config ? book.config->range : std::nullopt),
+        "book period");
 }

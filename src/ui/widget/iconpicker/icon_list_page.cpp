@@ -1,5 +1,6 @@
 #include "ui/widget/iconpicker/icon_list_page.h"
 
+#include "core/crash/detach.h"
 #include "responsive/responsive.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -280,7 +281,7 @@ void IconListPage::relayoutGrid() {
 void IconListPage::onStart() {
     _loadStarted = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { _logic->load(); });
+    QTimer::singleShot(0, this, [this] { detach(_logic->load(), "icon list"); });
 }
 
 void IconListPage::showEvent(QShowEvent* e) {

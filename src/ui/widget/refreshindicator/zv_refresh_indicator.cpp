@@ -1,5 +1,6 @@
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 
+#include "core/crash/detach.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_categories.h"
 
@@ -230,7 +231,7 @@ void ZVRefreshIndicator::setPull(double d) {
 void ZVRefreshIndicator::release() {
     const bool armed = _pull >= kPullExtent;
     setPull(0);
-    if (armed && _enabled && !_refreshing) showRefresh();
+    if (armed && _enabled && !_refreshing) detach(showRefresh(), "pull to refresh");
 }
 
 QCoro::Task<void> ZVRefreshIndicator::showRefresh() {

@@ -1,3 +1,4 @@
+#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/kit_fixture.h"
@@ -41,7 +42,7 @@ TEST(ShowSheet, FormFollowsTheWindowWidth) {
         SCOPED_TRACE(c.width);
         KitWindow win(c.width, 800);
         bool done = false;
-        awaitSheet(win.root, {.showAsDialog = c.asDialog}, &done);
+        detach(awaitSheet(win.root, {.showAsDialog = c.asDialog}, &done), "sheet");
         KitWindow::settle();
         QWidget* top = win.nav->topContent();
         ASSERT_TRUE(top);

@@ -1,3 +1,4 @@
+#include "support/test_env.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/guide/guide_item_dot_widget.h"
@@ -47,7 +48,7 @@ TEST(SearchInList, TypingWithSearchOnChangeSearchesOnceAfterThePause) {
     EXPECT_EQ(f.controller.text(), "ab");
     EXPECT_TRUE(f.searches.isEmpty());
     EXPECT_TRUE(f.box->clearShown());
-    QTest::qWait(SearchWidgetInList::kSettleMs + 150);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !f.searches.isEmpty(); }));
     EXPECT_EQ(f.searches, QStringList{"ab"});
 }
 
@@ -55,11 +56,12 @@ TEST(SearchInList, WithoutSearchOnChangeOnlyReturnSearches) {
     SearchFixture f(false);
     f.box->field()->setFocus();
     QTest::keyClicks(f.box->field(), "tea");
+    // A sleep on purpose: typing alone must not search once the pause has passed.
     QTest::qWait(SearchWidgetInList::kSettleMs + 100);
     EXPECT_TRUE(f.searches.isEmpty());
     QTest::keyClick(f.box->field(), Qt::Key_Return);
     EXPECT_TRUE(f.searches.isEmpty());
-    QTest::qWait(SearchWidgetInList::kSettleMs + 150);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !f.searches.isEmpty(); }));
     EXPECT_EQ(f.searches, QStringList{"tea"});
 }
 
@@ -84,7 +86,7 @@ TEST(SearchInList, AnEditWithinThePauseDropsTheEarlierSearch) {
     QTest::keyClicks(f.box->field(), "ab");
     QTest::keyClick(f.box->field(), Qt::Key_Backspace);
     QTest::keyClicks(f.box->field(), "b");
-    QTest::qWait(SearchWidgetInList::kSettleMs + 150);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !f.searches.isEmpty(); }));
     EXPECT_EQ(f.searches, QStringList{"ab"});
 }
 

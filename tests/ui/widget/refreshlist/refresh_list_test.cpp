@@ -1,3 +1,4 @@
+#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -309,7 +310,7 @@ TEST(RefreshListView, FailedLoadEndsLoadingIsThrownOnAndTheNextScrollTriesAgain)
 
     feed.failNext = true;
     QString error;
-    awaitLoad(v, &error);
+    detach(awaitLoad(v, &error), "load");
     EXPECT_TRUE(v->loadingMore());
     feed.gate->open();
     ASSERT_TRUE(testenv::waitUntil([&] { return !v->loadingMore(); }));
@@ -449,7 +450,7 @@ TEST(ZVRefreshIndicator, DisabledNeverPullsAndColourAvoidsWhitePrimary) {
     EXPECT_EQ(runs, 0);
 
     // Started from code it runs even when pulling is off.
-    ind.showRefresh();
+    detach(ind.showRefresh(), "refresh");
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(ind.refreshing());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/crash/detach.h"
 #include "ui/base/base_state.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
@@ -154,7 +155,7 @@ protected:
         if (needLoad()) {
             QPointer<AbsListSheetBase> self(this);
             QTimer::singleShot(0, this, [this, self] {
-                if (self) loadData();
+                if (self) detach(loadData(), "list sheet rows");
             });
         } else {
             _items = _widget.data.value_or(QList<Item>());
