@@ -292,5 +292,5 @@ TEST(Screenshots, LanguageChangeSwitchesTextsAndFace) {
     loadLocale("zh_TW");
     KitWindow::settle();
     EXPECT_EQ(label->text(), QStringLiteral("帳單"));
-    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Zelvo UI TC"));
+    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
 }

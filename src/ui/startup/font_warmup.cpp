@@ -1,5 +1,4 @@
 #include "ui/startup/font_warmup.h"
-#include "ui/theme/ui_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -29,13 +28,9 @@ Worker& worker() {
 void start() {
     auto& w = font_warmup_impl::worker();
     if (w.thread.joinable()) return;
-    // FcInit keeps the configuration as the current one; Qt's font database later takes it as is,
-    // with the program's own faces in it.
+    // FcInit keeps the configuration as the current one; Qt's font database later takes it as is.
     try {
-        w.thread = std::thread([] {
-            FcInit();
-            ui_fonts::addFolderToFontconfig();
-        });
+        w.thread = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
         // No thread to be had: Qt reads the configuration itself at the first text.
     }
