@@ -6,7 +6,6 @@
 #include "ui/services.h"
 #include "ui/startup/app_startup.h"
 #include "ui/startup/database_check.h"
-#include "ui/startup/font_warmup.h"
 #include "ui/startup/home_window.h"
 #include "ui/startup/root_view.h"
 #include "ui/startup/zelvo_application.h"
@@ -17,8 +16,6 @@
 
 int main(int argc, char* argv[]) {
     malloc_tuning::fixThresholds();
-    // Fontconfig reads its files on a worker while the application connects to the display.
-    font_warmup::start();
     ZelvoApplication app(argc, argv);
     QApplication::setOrganizationName("Zelvo");
     QApplication::setApplicationName("Zelvo");
@@ -26,7 +23,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
     // One instance per data folder: a later launch hands its call over and ends.
     if (const auto code = app_startup::forwardToRunningInstance(QApplication::arguments())) return *code;
-    font_warmup::finish();
     // A folder that takes no file (read-only, full disk) is named in a dialog; nothing is touched.
     const QString dataDir = AppPaths::dataDir();
     if (const auto problem = app_startup::dataFolderProblem(dataDir))
