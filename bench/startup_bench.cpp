@@ -25,6 +25,9 @@ double launchOnce(const QString& dataDir) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZELVO_STARTUP_PROBE", "1");
     env.insert("ZELVO_DATA_DIR", dataDir);
+    // Without a session bus, an address that fails at once: libdbus would fork dbus-launch.
+    if (!env.contains("DBUS_SESSION_BUS_ADDRESS") && !QFile::exists(env.value("XDG_RUNTIME_DIR") + "/bus"))
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelvo-bench-no-session-bus");
     p.setProcessEnvironment(env);
     p.start(ZELVO_APP_PATH, {});
     if (!p.waitForFinished(30000)) {

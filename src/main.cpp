@@ -5,12 +5,9 @@
 #include "ui/base/first_frame.h"
 #include "ui/services.h"
 #include "ui/startup/app_startup.h"
-#include "ui/startup/backing_store_ahead.h"
 #include "ui/startup/database_check.h"
-#include "ui/startup/font_warmup.h"
 #include "ui/startup/home_window.h"
 #include "ui/startup/root_view.h"
-#include "ui/startup/session_bus.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/app_paths.h"
 #include "utils/malloc_tuning.h"
@@ -18,12 +15,7 @@
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[]) {
-    session_bus::avoidHopelessAutolaunch();
     malloc_tuning::fixThresholds();
-    // About what start-up takes from the heap up to the first frame.
-    malloc_tuning::prefaultHeap(1536 * 1024);
-    // Fontconfig reads its files on a worker while the application connects to the display.
-    font_warmup::start();
     ZelvoApplication app(argc, argv);
     QApplication::setOrganizationName("Zelvo");
     QApplication::setApplicationName("Zelvo");
@@ -31,7 +23,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(ZELVO_VERSION);
     // One instance per data folder: a later launch hands its call over and ends.
     if (const auto code = app_startup::forwardToRunningInstance(QApplication::arguments())) return *code;
-    font_warmup::finish();
     // A folder that takes no file (read-only, full disk) is named in a dialog; nothing is touched.
     const QString dataDir = AppPaths::dataDir();
     if (const auto problem = app_startup::dataFolderProblem(dataDir))
@@ -49,8 +40,6 @@ int main(int argc, char* argv[]) {
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);
     window.initWindow();
-    // The backing store's pages are mapped in one call before the first paint writes them.
-    backing_store_ahead::mapAtFirstExpose(&window);
     DatabaseCheck::schedule(&window);
     first_frame::onFirstFrame(&window, [] {
         detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
@@ -58,11 +47,3 @@ int main(int argc, char* argv[]) {
     });
     return app.exec();
 }
-
-#ifdef ZELVO_NAME_RELR_VERSION
-// glibc loads a program with packed relative relocations only when it names the version
-// GLIBC_ABI_DT_RELR; lld 14 packs them without naming it, so this reference does.
-extern "C" char GLIBC_ABI_DT_RELR;
-__asm__(".symver GLIBC_ABI_DT_RELR, GLIBC_ABI_DT_RELR@GLIBC_ABI_DT_RELR");
-extern "C" [[gnu::used]] void* zelvo_relr_version_reference() { return &GLIBC_ABI_DT_RELR; }
-#endif

@@ -4,7 +4,6 @@
 #include "utils/clock.h"
 #include "utils/encrypt.h"
 #include "utils/kv.h"
-#include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 
@@ -30,35 +29,12 @@ int& typeInMemory() {
     return t;
 }
 
-// libcrypto's key derivation, from the library opened at the first PIN made or checked.
-struct Kdf {
-    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
-    decltype(&EVP_sha256) sha256 = nullptr;
-    decltype(&CRYPTO_memcmp) memcmp = nullptr;
-    bool loaded = false;
-};
-
-const Kdf& kdf() {
-    static const Kdf k = [] {
-        Kdf l;
-        void* lib = lazy_library::open(ZELVO_LIBCRYPTO_SONAME, "the PIN check");
-        l.loaded = lazy_library::bind(lib, "PKCS5_PBKDF2_HMAC", l.pbkdf2) &&
-                   lazy_library::bind(lib, "EVP_sha256", l.sha256) &&
-                   lazy_library::bind(lib, "CRYPTO_memcmp", l.memcmp);
-        return l;
-    }();
-    return k;
-}
-
-// Empty when libcrypto is missing or fails; an empty digest matches no record.
 QByteArray digest(const QString& digits, const QByteArray& salt, int iterations) {
-    const Kdf& k = kdf();
-    if (!k.loaded) return {};
     const QByteArray pass = digits.toUtf8();
     QByteArray out(kDigestBytes, Qt::Uninitialized);
-    if (k.pbkdf2(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                 int(salt.size()), iterations, k.sha256(), kDigestBytes,
-                 reinterpret_cast<unsigned char*>(out.data())) != 1) {
+    if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), kDigestBytes,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1) {
         return {};
     }
     return out;
@@ -154,7 +130,7 @@ bool LocalAuthKit::matchesSecurityCode(const QString& record, const QString& dig
     if (salt.isEmpty() || expected.size() != kDigestBytes) return false;
     const QByteArray actual = digest(digits, salt, iterations);
     return actual.size() == expected.size() &&
-           kdf().memcmp(actual.constData(), expected.constData(), expected.size()) == 0;
+           CRYPTO_memcmp(actual.constData(), expected.constData(), expected.size()) == 0;
 }
 
 QString LocalAuthKit::getSecurityCode() {

@@ -2,7 +2,6 @@
 #include "utils/json_input.h"
 
 #include "utils/app_paths.h"
-#include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QFile>
@@ -102,63 +101,26 @@ const KeyPair& keyPair() {
     return pair;
 }
 
-// libcrypto's ciphers, from the library opened at the first value sealed or opened.
-struct Crypto {
-    decltype(&EVP_CIPHER_CTX_new) ctxNew = nullptr;
-    decltype(&EVP_CIPHER_CTX_free) ctxFree = nullptr;
-    decltype(&EVP_CIPHER_CTX_ctrl) ctxCtrl = nullptr;
-    decltype(&EVP_aes_256_ctr) aes256Ctr = nullptr;
-    decltype(&EVP_CIPHER_fetch) cipherFetch = nullptr;
-    decltype(&EVP_CIPHER_free) cipherFree = nullptr;
-    decltype(&EVP_EncryptInit_ex) encryptInit = nullptr;
-    decltype(&EVP_EncryptInit_ex2) encryptInit2 = nullptr;
-    decltype(&EVP_EncryptUpdate) encryptUpdate = nullptr;
-    decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
-    decltype(&EVP_DecryptInit_ex2) decryptInit2 = nullptr;
-    decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
-    decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
-    bool loaded = false;
-};
-
-const Crypto& crypto() {
-    static const Crypto c = [] {
-        Crypto l;
-        void* lib = lazy_library::open(ZELVO_LIBCRYPTO_SONAME, "the settings cipher");
-        using lazy_library::bind;
-        l.loaded = bind(lib, "EVP_CIPHER_CTX_new", l.ctxNew) && bind(lib, "EVP_CIPHER_CTX_free", l.ctxFree) &&
-                   bind(lib, "EVP_CIPHER_CTX_ctrl", l.ctxCtrl) && bind(lib, "EVP_aes_256_ctr", l.aes256Ctr) &&
-                   bind(lib, "EVP_CIPHER_fetch", l.cipherFetch) && bind(lib, "EVP_CIPHER_free", l.cipherFree) &&
-                   bind(lib, "EVP_EncryptInit_ex", l.encryptInit) && bind(lib, "EVP_EncryptInit_ex2", l.encryptInit2) &&
-                   bind(lib, "EVP_EncryptUpdate", l.encryptUpdate) &&
-                   bind(lib, "EVP_EncryptFinal_ex", l.encryptFinal) &&
-                   bind(lib, "EVP_DecryptInit_ex2", l.decryptInit2) &&
-                   bind(lib, "EVP_DecryptUpdate", l.decryptUpdate) && bind(lib, "EVP_DecryptFinal_ex", l.decryptFinal);
-        return l;
-    }();
-    if (!c.loaded) throw EncryptError("libcrypto is not available");
-    return c;
-}
-
 struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { crypto().ctxFree(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 
 QByteArray ctr(const QByteArray& in, const QByteArray& key, const QByteArray& iv) {
     if (key.size() != kKeyBytes || iv.size() != kBlock) throw EncryptError("bad key or counter size");
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(crypto().ctxNew());
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw EncryptError("no cipher context");
-    if (crypto().encryptInit(ctx.get(), crypto().aes256Ctr(), nullptr,
-                             reinterpret_cast<const unsigned char*>(key.constData()),
-                             reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.constData()),
+                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
         throw EncryptError("cipher init failed");
     QByteArray out(in.size() + kBlock, Qt::Uninitialized);
     int len = 0;
     int total = 0;
-    if (crypto().encryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                               reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1)
+    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                          reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1)
         throw EncryptError("cipher failed");
     total = len;
-    if (crypto().encryptFinal(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
         throw EncryptError("cipher failed");
     total += len;
     out.resize(total);
@@ -166,7 +128,7 @@ QByteArray ctr(const QByteArray& in, const QByteArray& key, const QByteArray& iv
 }
 
 struct CipherFree {
-    void operator()(EVP_CIPHER* c) const { crypto().cipherFree(c); }
+    void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
 };
 
 constexpr int kTagBytes = 16;
@@ -182,16 +144,16 @@ QByteArray sivKey(const QByteArray& key) {
 }
 
 EVP_CIPHER* sivCipher() {
-    static std::unique_ptr<EVP_CIPHER, CipherFree> cipher(crypto().cipherFetch(nullptr, "AES-256-SIV", nullptr));
+    static std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "AES-256-SIV", nullptr));
     if (!cipher) throw EncryptError("AES-256-SIV is not available");
     return cipher.get();
 }
 
 QByteArray sivSeal(const QByteArray& plain, const QByteArray& key) {
     const QByteArray k = sivKey(key);
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(crypto().ctxNew());
-    if (!ctx || crypto().encryptInit2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
-                                      nullptr, nullptr) != 1)
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
+                                    nullptr, nullptr) != 1)
         throw EncryptError("cipher init failed");
     QByteArray in;
     in.reserve(plain.size() + 1);
@@ -200,13 +162,13 @@ QByteArray sivSeal(const QByteArray& plain, const QByteArray& key) {
     QByteArray out(kTagBytes + in.size(), Qt::Uninitialized);
     auto* body = reinterpret_cast<unsigned char*>(out.data()) + kTagBytes;
     int len = 0;
-    if (crypto().encryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(in.constData()),
-                               int(in.size())) != 1 ||
+    if (EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(in.constData()),
+                          int(in.size())) != 1 ||
         len != in.size())
         throw EncryptError("cipher failed");
     int fin = 0;
-    if (crypto().encryptFinal(ctx.get(), body + len, &fin) != 1) throw EncryptError("cipher failed");
-    if (crypto().ctxCtrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagBytes, out.data()) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), body + len, &fin) != 1) throw EncryptError("cipher failed");
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagBytes, out.data()) != 1)
         throw EncryptError("cipher failed");
     return out;
 }
@@ -214,22 +176,21 @@ QByteArray sivSeal(const QByteArray& plain, const QByteArray& key) {
 QByteArray sivOpen(const QByteArray& sealed, const QByteArray& key) {
     if (sealed.size() < kTagBytes + 1) throw EncryptError("cipher text too short");
     const QByteArray k = sivKey(key);
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(crypto().ctxNew());
-    if (!ctx || crypto().decryptInit2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
-                                      nullptr, nullptr) != 1)
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex2(ctx.get(), sivCipher(), reinterpret_cast<const unsigned char*>(k.constData()),
+                                    nullptr, nullptr) != 1)
         throw EncryptError("cipher init failed");
     QByteArray tag = sealed.left(kTagBytes);
-    if (crypto().ctxCtrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, kTagBytes, tag.data()) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, kTagBytes, tag.data()) != 1)
         throw EncryptError("cipher failed");
     const qsizetype n = sealed.size() - kTagBytes;
     QByteArray out(n, Qt::Uninitialized);
     int len = 0;
-    const int ok =
-        crypto().decryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                               reinterpret_cast<const unsigned char*>(sealed.constData()) + kTagBytes, int(n));
+    const int ok = EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                                     reinterpret_cast<const unsigned char*>(sealed.constData()) + kTagBytes, int(n));
     int fin = 0;
     if (ok != 1 || len != n ||
-        crypto().decryptFinal(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &fin) != 1)
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &fin) != 1)
         throw EncryptError("value does not authenticate");
     if (out.isEmpty() || out.front() != kInnerVersion) throw EncryptError("unknown inner layout");
     return out.mid(1);

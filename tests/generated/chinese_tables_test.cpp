@@ -187,7 +187,7 @@ TEST(ChineseTables, HanTextTakesTheRegionalFace) {
     struct Case {
         const char* locale;
         const char* face;
-    } cases[] = {{"zh_CN", "Zelvo UI SC"}, {"zh_TW", "Zelvo UI TC"}, {"zh_HK", "Zelvo UI HK"}};
+    } cases[] = {{"zh_CN", "Noto Sans CJK SC"}, {"zh_TW", "Noto Sans CJK TC"}, {"zh_HK", "Noto Sans CJK HK"}};
     for (const auto& c : cases) {
         chinese_tables_test::load(c.locale);
         const QStringList families = appFontFamilies();
@@ -203,9 +203,6 @@ TEST(ChineseTables, HanTextTakesTheRegionalFace) {
         if (families.first() == QLatin1String("MiSans")) continue; // simplified text may take MiSans first
         EXPECT_EQ(runs.first().rawFont().familyName(), QString::fromLatin1(c.face)) << c.locale;
     }
-    // The program's cut of the region's face first, the whole face behind it.
-    EXPECT_EQ(appFontFamilies(QStringLiteral("zh_TW")).mid(0, 2),
-              QStringList({QStringLiteral("Zelvo UI TC"), QStringLiteral("Noto Sans CJK TC")}));
-    EXPECT_EQ(appFontFamilies(QStringLiteral("zh_HK")).mid(0, 2),
-              QStringList({QStringLiteral("Zelvo UI HK"), QStringLiteral("Noto Sans CJK HK")}));
+    EXPECT_EQ(appFontFamilies(QStringLiteral("zh_TW")).first(), QStringLiteral("Noto Sans CJK TC"));
+    EXPECT_EQ(appFontFamilies(QStringLiteral("zh_HK")).first(), QStringLiteral("Noto Sans CJK HK"));
 }

@@ -3,7 +3,11 @@
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
 
 namespace screenshots {
 
@@ -21,6 +25,17 @@ void forEachForm(const std::function<void(const char* theme, const Size& s)>& fn
             fn(theme, s);
     }
     themeProvider().set("white");
+}
+
+void keepCopy(const QString& png, const QString& destination) {
+    const QImage shot(png);
+    if (shot.isNull()) return;
+    const QImage kept(destination);
+    if (!kept.isNull() && kept.convertToFormat(QImage::Format_ARGB32) == shot.convertToFormat(QImage::Format_ARGB32))
+        return;
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QFile::remove(destination);
+    if (!QFile::copy(png, destination)) qWarning() << "cannot keep a copy of" << png << "at" << destination;
 }
 
 } // namespace screenshots

@@ -17,4 +17,8 @@ QString dir();
 // run; the "white" theme is set again at the end.
 void forEachForm(const std::function<void(const char* theme, const Size& s)>& fn);
 
+// Copies the saved picture `png` to `destination` when its pixels differ from the picture there, so
+// a picture the documentation shows follows the screen (an unchanged screen leaves the file alone).
+void keepCopy(const QString& png, const QString& destination);
+
 } // namespace screenshots

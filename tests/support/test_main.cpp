@@ -7,6 +7,7 @@
 #include "ui/theme/animation_switch.h"
 #include "utils/app_locale.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dataDir;
     qputenv("ZELVO_DATA_DIR", dataDir.path().toUtf8());
     qunsetenv("ZELVO_CONFIG");
+    // A headless run has no session bus: an address that fails at once keeps libdbus from forking
+    // dbus-launch in this process and in the programs the tests start.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        !QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelvo-test-no-session-bus");
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName("ZelvoTest");

@@ -216,12 +216,12 @@ struct RestoreLocale {
 
 using namespace screenshot_test_impl;
 
-TEST(Screenshots, ChineseTextsInBothScripts) {
+TEST(Screenshots, TextsOfEveryLanguageHaveTheirGlyphs) {
     const RestoreLocale restore;
     const QString dir = screenshots::dir();
     AppTheme::install();
     const QSize sizes[] = {{1200, 700}, {390, 800}};
-    for (const char* loc : {"zh_CN", "zh_TW"}) {
+    for (const char* loc : {"en", "zh_CN", "zh_TW", "zh_HK"}) {
         loadLocale(loc);
         for (const QSize& s : sizes) {
             KitWindow win(s.width(), s.height());
@@ -292,5 +292,5 @@ TEST(Screenshots, LanguageChangeSwitchesTextsAndFace) {
     loadLocale("zh_TW");
     KitWindow::settle();
     EXPECT_EQ(label->text(), QStringLiteral("帳單"));
-    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Zelvo UI TC"));
+    EXPECT_EQ(label->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
 }

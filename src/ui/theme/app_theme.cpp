@@ -1,5 +1,4 @@
 #include "ui/theme/app_theme.h"
-#include "ui/theme/ui_fonts.h"
 
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
@@ -111,14 +110,12 @@ QStringList appFontFamilies() { return appFontFamilies(S::localeName()); }
 QStringList appFontFamilies(const QString& localeName) {
     static const bool haveMiSans = QFontDatabase::families().contains(QStringLiteral("MiSans"));
     // Han characters take their regional forms from the face of the locale's region.
-    QString region = QStringLiteral("SC");
-    if (localeName.startsWith(QLatin1String("zh_TW"))) region = QStringLiteral("TC");
-    if (localeName.startsWith(QLatin1String("zh_HK"))) region = QStringLiteral("HK");
+    QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (localeName.startsWith(QLatin1String("zh_TW"))) cjk = QStringLiteral("Noto Sans CJK TC");
+    if (localeName.startsWith(QLatin1String("zh_HK"))) cjk = QStringLiteral("Noto Sans CJK HK");
     QStringList l;
-    if (haveMiSans && region == QLatin1String("SC")) l << QStringLiteral("MiSans");
-    // The program's texts from the small cut of the face; the whole face for anything else.
-    if (const QString own = ui_fonts::familyFor(region); !own.isEmpty()) l << own;
-    l << QStringLiteral("Noto Sans CJK ") + region << QStringLiteral("Noto Sans") << QStringLiteral("Noto Color Emoji");
+    if (haveMiSans && cjk.endsWith(QLatin1String("SC"))) l << QStringLiteral("MiSans");
+    l << cjk << QStringLiteral("Noto Sans") << QStringLiteral("Noto Color Emoji");
     return l;
 }
 

@@ -84,8 +84,8 @@ enum class ColorRole {
 QColor colorOf(ColorRole role, bool dark);
 
 // The font families of every text in the current locale: Noto Sans CJK in the face of the
-// locale's region (SC; TC for zh_TW; HK for zh_HK), led by the program's cut of that face
-// (ui_fonts.h) and, for simplified text, MiSans where installed; then Noto Sans and Noto Color Emoji.
+// locale's region (SC; TC for zh_TW; HK for zh_HK), MiSans first for simplified text where
+// installed, then Noto Sans and Noto Color Emoji.
 QStringList appFontFamilies();
 QStringList appFontFamilies(const QString& localeName);
 

@@ -103,6 +103,10 @@ TEST_F(HomeListsShots, ListsCardsDashboardAndBanners) {
             KitWindow::settle();
             const QString path = dir + QString("/%1_%2_%3x%4.png").arg(shot.name, theme).arg(s.w).arg(s.h);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "") << path.toStdString();
+            // The README shows this one: the desktop home with a month of bills.
+            if (shot.name == QLatin1String("lists_bills_banner") && QLatin1String(theme) == QLatin1String("white") &&
+                s.w == 1200)
+                screenshots::keepCopy(path, QStringLiteral(ZELVO_SOURCE_DIR "/docs/images/desktop-home.png"));
             standin::setHomeActivity(standin.server().store(), Json::object());
         }
     });

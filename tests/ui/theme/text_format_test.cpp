@@ -106,8 +106,8 @@ TEST(TextFormat, ALabelFollowsThemeAndLanguageByItself) {
     loadFormatLocale("zh_TW");
     KitWindow::settle();
     EXPECT_EQ(named->text(), QStringLiteral("帳單"));
-    EXPECT_EQ(named->font().families().value(0), QStringLiteral("Zelvo UI TC"));
-    EXPECT_EQ(plain->font().families().value(0), QStringLiteral("Zelvo UI TC"));
+    EXPECT_EQ(named->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
+    EXPECT_EQ(plain->font().families().value(0), QStringLiteral("Noto Sans CJK TC"));
     EXPECT_EQ(named->font().pixelSize(), 15);
     EXPECT_EQ(named->font().weight(), QFont::Bold);
 }
@@ -129,7 +129,7 @@ TEST(TextFormat, PaintedTextFollowsThemeAndLanguageAtPaintTime) {
     QImage img = formatCanvas(10, 10, Qt::white);
     QPainter p(&img);
     paintText(p, QRect(0, 0, 10, 10), QStringLiteral("x"), textformat::body);
-    EXPECT_EQ(fontOf(textformat::body).families().value(0), QStringLiteral("Zelvo UI TC"));
+    EXPECT_EQ(fontOf(textformat::body).families().value(0), QStringLiteral("Noto Sans CJK TC"));
 }
 
 TEST(TextFormat, PaintedTextIsCutWithAnEllipsisInsideItsRect) {
