@@ -1,11 +1,14 @@
 #include "stat_page_fixture.h"
 
 #include "support/screen_shots.h"
+#include "widgets/refresh_list_view.h"
+
 #include "ui/base/base.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_date_filter_pick_widget.h"
 #include "ui/statistics/stat_list_view.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
+#include <QtCore/QEasingCurve>
 
 namespace stat_screenshot_test {
 
@@ -16,7 +19,7 @@ std::function<void(KitWindow&)> openOn(std::optional<DateFilter> period = std::n
 
 bool ready(KitWindow& w) {
     BillStatPage* p = StatPageTest::page(w);
-    return p && p->reloads() > 0 && p->result().statSet.totalSpend() >= 0 && p->rows()->rowCount() > 0;
+    return p && p->reloads() > 0 && p->grid()->cells().size() == 3;
 }
 
 bool filled(KitWindow& w) { return StatPageTest::loaded(w); }
@@ -50,6 +53,14 @@ TEST_F(StatPageTest, Screenshots) {
             {"month", openOn(), filled},
             {"year", openOn(DateFilter::newYearFilter(2024)), filled},
             {"empty", openOn(DateFilter::newMonthFilter({.month = 1, .year = 2023})), ready},
+            // Scrolled to the category rows and the report table.
+            {"rows", openThen([](BillStatPage* p) { p->list()->scrollToRow(4, 0, QEasingCurve()); })},
+            {"year_rows",
+             [](KitWindow& w) {
+                 gotoPage(w.root, new BillStatPage(DateFilter::newYearFilter(2024)));
+                 testenv::waitUntil([&] { return filled(w); });
+                 StatPageTest::page(w)->list()->scrollToRow(6, 0, QEasingCurve());
+             }},
             {"explanation", openThen([](BillStatPage* p) { p->grid()->tap(p->grid()->cells().at(2)); })},
             {"currency_list", openThen([](BillStatPage* p) {
                  p->currencyAction()->setCurrencies({"CNY", "USD"});
@@ -58,6 +69,5 @@ TEST_F(StatPageTest, Screenshots) {
             {"category_sheet", openThen([](BillStatPage* p) { p->openRow(0); }), sheetShown<BillListByCategorySheet>()},
             {"date_sheet", openThen([](BillStatPage* p) { p->openRow(p->rows()->rowCount() - 1); }),
              sheetShown<BillListByDate>()},
-        },
-        500);
+        });
 }
