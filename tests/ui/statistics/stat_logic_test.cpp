@@ -2,6 +2,7 @@
 
 #include "bean/category.h"
 #include "core/api_configs.h"
+#include "ui/share/yearcard/year_card_logic.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_list_logic.h"
 #include "ui/statistics/stat_period_logic.h"
@@ -395,4 +396,26 @@ TEST(StatBillSheets, AMemberSheetKeepsOneKindOrEveryOtherType) {
     for (const Case& c : {Case{0, 0, true}, Case{0, 1, false}, Case{1, 1, true}, Case{1, 0, false}, Case{-1, 0, false},
                           Case{-1, 1, false}, Case{-1, 2, true}, Case{-1, 5, true}, Case{-1, 20, true}})
         EXPECT_EQ(stat_bill_sheets::memberKindKeeps(c.kind, c.type), c.kept) << c.kind << " " << c.type;
+}
+
+TEST(YearCardLogic, TheReportIsOfferedForPastYearsInJanuaryAndThisYearFromDecember25) {
+    using year_card_logic::shareVisibleYear;
+    struct Case {
+        DateFilter period;
+        QDate today;
+        int want;
+    };
+    const Case cases[] = {
+        {DateFilter::newYearFilter(2025), QDate(2026, 1, 10), 2025},
+        {DateFilter::newYearFilter(2025), QDate(2026, 1, 31), 2025},
+        {DateFilter::newYearFilter(2025), QDate(2026, 2, 1), -1},
+        {DateFilter::newYearFilter(2026), QDate(2026, 1, 10), -1},
+        {DateFilter::newYearFilter(2026), QDate(2026, 12, 24), -1},
+        {DateFilter::newYearFilter(2026), QDate(2026, 12, 25), 2026},
+        {DateFilter::newYearFilter(2027), QDate(2026, 12, 28), -1},
+        {DateFilter::newMonthFilter({.month = 12, .year = 2026}), QDate(2026, 12, 28), -1},
+        {DateFilter::newAllFilter(), QDate(2026, 1, 5), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shareVisibleYear(c.period, c.today), c.want) << c.today.toString().toStdString();
 }
