@@ -14,6 +14,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -441,6 +442,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         _holdTimer.stop();
         QAbstractItemView::mouseReleaseEvent(e);
+    }
+
+    // Enter, Return and Space open the current row as a click does.
+    void keyPressEvent(QKeyEvent* e) override {
+        const int k = e->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && e->modifiers() == Qt::NoModifier &&
+            currentIndex().isValid()) {
+            swallowClick = false;
+            emit clicked(currentIndex());
+            e->accept();
+            return;
+        }
+        QAbstractItemView::keyPressEvent(e);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {

@@ -38,8 +38,23 @@ void addUsers(std::vector<std::pair<std::string, std::string>>& users, const std
 }
 
 // About three months of spending and income for a new trial user, newest today.
+// The id of a category of the user's own tree by its name; -1 when none has it.
+long long demoCategory(standin::StandinServer& server, const std::string& uid, const char* name) {
+    const std::optional<std::string> tree = standin::categoryTreeFor(server.store(), uid, -1, false);
+    if (!tree) return -1;
+    const auto row = server.store().queryOne("SELECT id FROM categories WHERE tree=? AND name=?", {*tree, name});
+    return row ? (*row)["id"].get<long long>() : -1;
+}
+
+// The demo bills carry categories of the seeded tree, sub-categories among them, so the
+// statistics have rows.
 void seedDemoBills(standin::StandinServer& server, const std::string& uid, long long now) {
     static const char* const remarks[] = {"Breakfast", "Lunch", "Groceries", "Bus", "Coffee", "Dinner", "Books"};
+    static const char* const categories[] = {"Breakfast", "Lunch", "Shopping", "Bus", "Food", "Dinner", "Shopping"};
+    long long cateIds[7];
+    for (int i = 0; i < 7; ++i)
+        cateIds[i] = demoCategory(server, uid, categories[i]);
+    const long long salary = demoCategory(server, uid, "Salary");
     std::vector<standin::Json> bills;
     const long long day = 86'400;
     const long long today = now - now % day;
@@ -55,6 +70,7 @@ void seedDemoBills(standin::StandinServer& server, const std::string& uid, long 
                                           {"type", 0},
                                           {"money", money},
                                           {"remark", remarks[(d + k) % 7]},
+                                          {"cateid", cateIds[(d + k) % 7]},
                                           {"status", 1},
                                           {"time", t},
                                           {"createtime", t},
@@ -67,6 +83,7 @@ void seedDemoBills(standin::StandinServer& server, const std::string& uid, long 
                                           {"type", 1},
                                           {"money", 4200},
                                           {"remark", "Salary"},
+                                          {"cateid", salary},
                                           {"status", 1},
                                           {"time", base + 10 * 3600},
                                           {"createtime", base + 10 * 3600},

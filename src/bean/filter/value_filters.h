@@ -30,6 +30,7 @@ public:
     explicit CurrencyFilter(QString code = {}) : currency(std::move(code)) {}
     QString getKey() const override { return QStringLiteral("currency"); }
     QString getValue() const override { return currency; }
+    bool operator==(const CurrencyFilter& o) const { return currency == o.currency; }
 };
 
 // 1 bills with images, 0 bills without, -1 all.

@@ -2,7 +2,9 @@
 
 #include "core/book_manager.h"
 #include "core/goto_handler.h"
+#include "ui/base/base.h"
 #include "ui/book/book_list_page.h"
+#include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/widget/datepicker/zv_year_month_picker.h"
@@ -21,6 +23,17 @@ void install() {
             return false;
         }
         BookListPage::start(w);
+        return true;
+    });
+    // "open_clear": the page that clears a book's bills, without a book chosen (it asks for its
+    // confirmation code before anything is deleted).
+    GotoHandler::instance().registerTarget(QStringLiteral("open_clear"), [](QObject* context, const QUrlQuery&) {
+        const QWidget* w = linkContext(context);
+        if (!w) {
+            qCWarning(lcUi) << "clear book: no window to open in";
+            return false;
+        }
+        gotoPage(w, new ClearBookPage(std::nullopt));
         return true;
     });
     MonthPickerRangeLayout::setOpenBookForm(

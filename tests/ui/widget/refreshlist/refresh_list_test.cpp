@@ -501,3 +501,31 @@ TEST(RefreshListView, APressHeldOnAnItemIsALongPressAndNoClick) {
     QTest::mouseClick(vp, Qt::LeftButton, {}, second);
     EXPECT_EQ(clicks, (QList<int>{1, 1}));
 }
+
+TEST(RefreshListView, EnterReturnAndSpaceOpenTheCurrentItemOnce) {
+    Feed feed(3);
+    feed.hasMore = false;
+    ListWindow w;
+    RefreshListView* v = feed.build(&w.window, 1);
+    w.window.layout()->addWidget(v);
+    w.show();
+    QList<int> clicks;
+    RefreshListView::Options o = v->options();
+    o.onItemClick = [&](int row) { clicks << row; };
+    v->setOptions(o);
+    QAbstractItemView* list = v->listView();
+    list->setFocus();
+    // The header row opens nothing; the item rows follow it in the list's own model.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(clicks.isEmpty());
+    list->setCurrentIndex(list->model()->index(3, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(clicks, (QList<int>{1, 1, 1}));
+    // Down moves to the next item.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(clicks.last(), 2);
+}
