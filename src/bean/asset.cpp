@@ -125,12 +125,7 @@ std::optional<QDate> CreditInfo::getNextPayDate() const {
     return assetDayOfMonth(today.year(), today.month(), n);
 }
 
-int CreditInfo::getNextPayDayCount(const QDate& date) {
-    const QDate today = Clock::now().date();
-    const int d = today.day();
-    const int t = date.day();
-    return t >= d ? t - d : t + today.daysInMonth() - d;
-}
+int CreditInfo::getNextPayDayCount(const QDate& date) { return int(Clock::now().date().daysTo(date)); }
 
 // ---- LoanInfo, AssetExtra
 
@@ -293,10 +288,11 @@ double Asset::getDebtLoanMoney() const {
     return 0.0;
 }
 
-bool Asset::isHasPay(const QDate& payDate, qint64 lastPayTime, int month) {
+bool Asset::isHasPay(const QDate& payDate, qint64 lastPayTime, const QDate& today) {
     if (lastPayTime <= 0) return false;
     const QDateTime paid = QDateTime::fromSecsSinceEpoch(lastPayTime);
-    return paid.date().month() == month && paid < payDate.startOfDay();
+    const QDate day = paid.date();
+    return day.year() == today.year() && day.month() == today.month() && paid < payDate.startOfDay();
 }
 
 int Asset::sortAssetByType(const Asset& a, const Asset& b) {
