@@ -227,7 +227,8 @@ Json Asset::write(bool partsAsText) const {
     j["id"] = id;
     j["userid"] = userid.toStdString();
     j["name"] = name.toStdString();
-    j["icon"] = jstr(icon);
+    // The table keeps no null icon: a server account without one is stored with an empty name.
+    j["icon"] = partsAsText ? Json(icon.value_or(QString()).toStdString()) : jstr(icon);
     j["color"] = jstr(color);
     j["money"] = money;
     j["incount"] = incount;

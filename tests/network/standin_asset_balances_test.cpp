@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace standin_asset_balances_test_impl {
 
 using standin::Json;
 
@@ -26,7 +26,9 @@ Json bill(long long id, int type, double money, long long update = 1) {
                 {"assetid", -1},  {"fromid", -1},          {"targetid", -1}};
 }
 
-} // namespace
+} // namespace standin_asset_balances_test_impl
+
+using namespace standin_asset_balances_test_impl;
 
 class StandinBalanceTest : public NetworkTest {
 protected:

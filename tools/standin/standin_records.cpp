@@ -63,7 +63,7 @@ bool deleteRecord(Store& s, const std::string& kind, const std::string& id) {
 Json wholeAsset(const Json& asset, long long sort) {
     Json a = asset.is_object() ? asset : Json::object();
     const Json defaults = {
-        {"name", ""},         {"icon", nullptr},    {"color", nullptr}, {"money", 0.0},           {"incount", 1},
+        {"name", ""},         {"icon", ""},         {"color", nullptr}, {"money", 0.0},           {"incount", 1},
         {"type", 1},          {"stype", 12},        {"loan", nullptr},  {"credit", nullptr},      {"createtime", 0},
         {"status", 0},        {"extra", nullptr},   {"sort", sort},     {"lastpaytime", nullptr}, {"remark", nullptr},
         {"groupid", nullptr}, {"currency", nullptr}};

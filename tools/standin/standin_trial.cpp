@@ -54,6 +54,7 @@ TrialAccounts seedTrialAccounts(Store& s, const std::string& uid, long long now)
                          {"extra", Json{{"initmoney", 0}}}});
     ids.debt = putAsset(s, uid,
                         {{"name", "Borrowed from Alex"},
+                         {"icon", "asset_debt.png"},
                          {"money", 0},
                          {"type", 5},
                          {"stype", 51},

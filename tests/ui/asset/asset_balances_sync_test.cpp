@@ -9,7 +9,7 @@
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "utils/events.h"
 
-namespace {
+namespace asset_balances_sync_test_impl {
 
 struct QuietEntryView : ISubmitBillView {
     void updateCalculateValue(const QString&) override {}
@@ -20,7 +20,9 @@ struct QuietEntryView : ISubmitBillView {
     void rebuild() override {}
 };
 
-} // namespace
+} // namespace asset_balances_sync_test_impl
+
+using namespace asset_balances_sync_test_impl;
 
 class BalancesAfterSync : public AssetListTest {
 protected:
@@ -64,7 +66,7 @@ protected:
     }
     // Pushes, then refreshes the list from the server, as the page's forced refresh does.
     void syncAndCompare(const char* step) {
-        EXPECT_TRUE(run(dataSyncerV2().startSync())) << step;
+        EXPECT_TRUE(run(bill_batch_operations::pushWaitingBills())) << step;
         run(list.doRefresh(true));
         for (qint64 id : {ids.cash, ids.bank, ids.card, ids.debt})
             EXPECT_DOUBLE_EQ(localMoney(id), serverMoney(id)) << step << ", account " << id;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace asset_row_logic_test_impl {
 
 Asset creditCard(double money, std::optional<double> limit) {
     Asset a(QStringLiteral("u1"));
@@ -24,7 +24,9 @@ struct RowClock {
     ~RowClock() { Clock::reset(); }
 };
 
-} // namespace
+} // namespace asset_row_logic_test_impl
+
+using namespace asset_row_logic_test_impl;
 
 TEST(AssetRowLogic, AvailableCreditAndItsBar) {
     struct Case {

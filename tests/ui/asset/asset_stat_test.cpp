@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace asset_stat_test_impl {
 
 Asset account(qint64 id, int type, double money, int stype = 12) {
     Asset a(QStringLiteral("u1"));
@@ -69,7 +69,9 @@ protected:
     testenv::ScopedDataDir dir;
 };
 
-} // namespace
+} // namespace asset_stat_test_impl
+
+using namespace asset_stat_test_impl;
 
 TEST_F(AssetStatTest, EachAccountCountsInItsSums) {
     Asset planned = card(3, 500);

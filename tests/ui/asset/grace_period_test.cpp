@@ -7,7 +7,7 @@
 #include "ui/home_page/state/home_state_provider.h"
 #include "utils/events.h"
 
-namespace {
+namespace grace_period_test_impl {
 
 Asset gracedCard(qint64 id, const QString& uid, int statement, const QString& due) {
     Asset a(uid);
@@ -24,7 +24,9 @@ Asset gracedCard(qint64 id, const QString& uid, int statement, const QString& du
     return a;
 }
 
-} // namespace
+} // namespace grace_period_test_impl
+
+using namespace grace_period_test_impl;
 
 class GracePeriodTest : public AssetListTest {
 protected:

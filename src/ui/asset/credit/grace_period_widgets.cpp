@@ -5,6 +5,7 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/asset/credit/grace_period_presenter.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/icons/icon_view.h"
@@ -167,13 +168,7 @@ void GracePeriodListPage::showGuide() {
 }
 
 void GracePeriodListPage::rebuild() {
-    while (QLayoutItem* it = _body->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_body);
     _switch = nullptr;
     const S& s = S::of();
     auto* title = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "ui/asset/credit/grace_period_widgets.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/asset/widget/asset_rows.h"
+#include "ui/base/clear_layout.h"
 #include "ui/currency/currency_views.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
@@ -172,6 +173,16 @@ void AssetListPage::rebuildBar() {
         more->setObjectName(QStringLiteral("assetMore"));
         actions << more;
     }
+    // The old actions leave the bar at once, so they are neither painted nor found any more.
+    for (QWidget* old : std::as_const(_barActions)) {
+        if (!old) continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    _barActions.clear();
+    for (QWidget* a : actions)
+        _barActions << a;
     _bar->setActions(actions);
 }
 
@@ -202,9 +213,12 @@ QWidget* AssetListPage::buildAccountRow(const Asset& asset) {
         actions << SwipeAction{s.common_delete(), SwipeAction::Tone::Destructive, [self, asset] {
                                    if (self && assetDoors().remove) assetDoors().remove(self, asset, [] {});
                                }};
+    // After the menu or the pane has closed: hiding rebuilds the rows, this one included.
     actions << SwipeAction{asset.status != Asset::Shown ? s.asset_cancel_hide() : s.asset_hide(),
                            SwipeAction::Tone::Edit, [self, asset] {
-                               if (self) self->_presenter->askHide(asset);
+                               QTimer::singleShot(0, self, [self, asset] {
+                                   if (self) self->_presenter->askHide(asset);
+                               });
                            }};
     if (doors.sort)
         actions << SwipeAction{s.common_sort(), SwipeAction::Tone::Edit, [self, asset] {
@@ -226,14 +240,8 @@ QWidget* AssetListPage::buildAccountRow(const Asset& asset) {
 }
 
 void AssetListPage::rebuildRows() {
-    for (QWidget* w : std::as_const(_rows)) {
-        _body->removeWidget(w);
-        w->hide();
-        w->deleteLater();
-    }
     _rows.clear();
-    while (QLayoutItem* it = _body->takeAt(0))
-        delete it;
+    kit::clearLayout(_body);
     _header = nullptr;
     _debtLoan = nullptr;
     _guide = nullptr;

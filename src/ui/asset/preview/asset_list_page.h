@@ -61,6 +61,7 @@ private:
     DebtLoanEntryWidget* _debtLoan = nullptr;
     QWidget* _guide = nullptr;
     QList<QWidget*> _rows;
+    QList<QPointer<QWidget>> _barActions;
     bool _refreshing = false;
     std::shared_ptr<home_providers::BoolState> _graceSwitch;
 };
