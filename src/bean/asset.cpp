@@ -125,12 +125,7 @@ std::optional<QDate> CreditInfo::getNextPayDate() const {
     return assetDayOfMonth(today.year(), today.month(), n);
 }
 
-int CreditInfo::getNextPayDayCount(const QDate& date) {
-    const QDate today = Clock::now().date();
-    const int d = today.day();
-    const int t = date.day();
-    return t >= d ? t - d : t + today.daysInMonth() - d;
-}
+int CreditInfo::getNextPayDayCount(const QDate& date) { return int(Clock::now().date().daysTo(date)); }
 
 // ---- LoanInfo, AssetExtra
 
@@ -232,7 +227,8 @@ Json Asset::write(bool partsAsText) const {
     j["id"] = id;
     j["userid"] = userid.toStdString();
     j["name"] = name.toStdString();
-    j["icon"] = jstr(icon);
+    // The table keeps no null icon: a server account without one is stored with an empty name.
+    j["icon"] = partsAsText ? Json(icon.value_or(QString()).toStdString()) : jstr(icon);
     j["color"] = jstr(color);
     j["money"] = money;
     j["incount"] = incount;
@@ -293,10 +289,11 @@ double Asset::getDebtLoanMoney() const {
     return 0.0;
 }
 
-bool Asset::isHasPay(const QDate& payDate, qint64 lastPayTime, int month) {
+bool Asset::isHasPay(const QDate& payDate, qint64 lastPayTime, const QDate& today) {
     if (lastPayTime <= 0) return false;
     const QDateTime paid = QDateTime::fromSecsSinceEpoch(lastPayTime);
-    return paid.date().month() == month && paid < payDate.startOfDay();
+    const QDate day = paid.date();
+    return day.year() == today.year() && day.month() == today.month() && paid < payDate.startOfDay();
 }
 
 int Asset::sortAssetByType(const Asset& a, const Asset& b) {

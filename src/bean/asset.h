@@ -31,6 +31,7 @@ public:
     // The next due date (local date), or none without a rule (or a days-after rule without a
     // statement day).
     std::optional<QDate> getNextPayDate() const;
+    // Calendar days from today to the date.
     static int getNextPayDayCount(const QDate& date);
     static int getPayDateInt(const std::optional<QString>& text);
     static QString buildPayDate(int n, bool fixed);
@@ -116,7 +117,8 @@ public:
     double getAvailable() const;
     double getDebtLoanMoney() const;
 
-    static bool isHasPay(const QDate& payDate, qint64 lastPayTime, int month);
+    // Whether a repayment made in today's month (of today's year) came before the due date.
+    static bool isHasPay(const QDate& payDate, qint64 lastPayTime, const QDate& today);
     // Comparators: negative when a comes first.
     static int sortAssetByType(const Asset& a, const Asset& b);
     static int sortAssetByTypeAndVisible(const Asset& a, const Asset& b);

@@ -84,16 +84,26 @@ void AssetDao::reOrder(QList<Asset> list) const {
     saveAll(list);
 }
 
-void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int status) const {
-    // The time of a card's last repayment is kept on this device only.
+void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int status,
+                               const AssetSaveOptions& options) const {
+    zdb::Transaction tx(db());
     for (Asset& a : list) {
+        if (options.keepLocalBalances) {
+            if (const std::optional<Asset> stored = BaseDao<Asset>::findById(a.id);
+                stored && stored->userid == userId) {
+                a.money = stored->money;
+                a.loanInfo = stored->loanInfo;
+                a.lastPayTime = stored->lastPayTime;
+            }
+            continue;
+        }
+        // The time of a card's last repayment is kept on this device only.
         if (a.type != Asset::Credit) continue;
         if (const auto stored = findItemById(a.id)) {
             const auto it = stored->find("lastpaytime");
             a.lastPayTime = it != stored->end() && it->is_number_integer() ? it->get<qint64>() : -1;
         }
     }
-    zdb::Transaction tx(db());
     deleteAll({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status});
     saveAll(list);
     const InstallmentDao plans;

@@ -5,6 +5,12 @@
 
 class GracePeriod;
 
+struct AssetSaveOptions {
+    // Bills not yet pushed moved the stored balances: keep each stored account's balance, loan
+    // part and last repayment time over the server's.
+    bool keepLocalBalances = false;
+};
+
 struct AssetListOptions {
     int incountFlag = -1;      // with withDebtLoan: only assets whose incount equals it (when >= 0)
     std::optional<int> type;   // only this type
@@ -30,7 +36,8 @@ public:
     void reOrder(QList<Asset> list) const;
     // Replaces the user's stored assets of one status by the server's list, keeping each stored
     // card's last repayment time; plans of the listed assets follow them. One transaction.
-    void savePreviewList(const QString& userId, QList<Asset> list, int status) const;
+    void savePreviewList(const QString& userId, QList<Asset> list, int status,
+                         const AssetSaveOptions& options = {}) const;
     // The signed-in user's shown credit cards with a statement day and a due date.
     QList<GracePeriod> loadGracePeriodList() const;
     // The cards sharing one credit limit with the given one, the card holding the limit first;

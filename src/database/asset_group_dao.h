@@ -8,8 +8,8 @@ public:
     AssetGroupDao() : BaseDao<AssetGroup>(QStringLiteral("asset_group")) {}
     std::optional<AssetGroup> parseFromDB(const zdb::Row& row) const override { return AssetGroup::fromDB(row); }
 
-    // The stored groups become exactly the list (of every user); one transaction.
-    void saveGroups(const QList<AssetGroup>& groups) const { saveAll(groups, {.clearAllAtFirst = true}); }
+    // The user's stored groups become exactly the list; other users' groups stay. One transaction.
+    void saveGroups(const QString& userId, const QList<AssetGroup>& groups) const;
     QList<AssetGroup> listAllGroups(const QString& userId) const {
         return listAll({QStringLiteral("userid")}, {userId}, {.orderCols = {{QStringLiteral("sort"), true}}});
     }

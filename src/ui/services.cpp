@@ -18,6 +18,8 @@
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
+#include "ui/asset/asset_doors.h"
+#include "ui/asset/preview/asset_list_page.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
@@ -87,6 +89,39 @@ void installServices() {
     // Shortcuts and feedback install theirs here once they exist;
     // until then a call to them is logged once by name and does nothing.
 }
+
+namespace services_impl {
+
+// The asset list as the home page asks for it: the phone frame refreshes its tab through
+// HomeAssetList.
+class HomeAssetListPage : public AssetListPage, public home_routes::HomeAssetList {
+public:
+    explicit HomeAssetListPage(AssetListPage::Options o) : AssetListPage(o) {}
+    QCoro::Task<void> doRefresh(bool force) override { return presenter()->doRefresh(force); }
+};
+
+// Assets: the "assets" menu page; its add, hidden and group actions are the home's openers of
+// those screens, each left out until its screen registers.
+void installAssetScreens() {
+    home_routes::registerPage(QStringLiteral("assets"), [](const home_routes::PageArgs& args) -> QWidget* {
+        return new HomeAssetListPage({.inPager = args.inPager});
+    });
+    AssetDoors& doors = assetDoors();
+    const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
+        {"asset_add", &doors.addAsset}, {"hidden_assets", &doors.hiddenAssets}, {"asset_groups", &doors.assetGroups}};
+    for (const auto& [key, door] : openers) {
+        const QString name = QString::fromLatin1(key);
+        if (home_routes::hasOpener(name)) *door = [name](QWidget* c) { home_routes::open(c, name); };
+    }
+    if (billDoors().repeatTasks)
+        doors.installments = [](QWidget* c) {
+            if (billDoors().repeatTasks) billDoors().repeatTasks(c, 0);
+        };
+}
+
+} // namespace services_impl
+
+using services_impl::installAssetScreens;
 
 void installScreenParts() {
     listenForSyncedBills();
@@ -213,4 +248,5 @@ void installScreenParts() {
     BaoxiaoPackDetailPage::install();
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();
+    installAssetScreens();
 }

@@ -82,6 +82,10 @@ void shortcutsBookChanged() {
     if (auto* p = shortcuts()) p->onBookChanged();
 }
 
+void shortcutsAssetChanged() {
+    if (auto* p = shortcuts()) p->onAssetChanged();
+}
+
 QCoro::Task<void> initFeedback(const User* user) {
     auto* p = feedback();
     if (!p) co_return;

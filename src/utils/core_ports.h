@@ -84,6 +84,8 @@ public:
     virtual void onBookSwitched() = 0;  // started, never awaited
     // The books' category lists changed: rebuild the data and send it again; never awaited.
     virtual void onBookChanged() = 0;
+    // The accounts changed on the server: send their data again; never awaited.
+    virtual void onAssetChanged() = 0;
 };
 
 // The feedback-service client.
@@ -197,6 +199,7 @@ void syncDeleteBook(qint64 bookId);
 void updateAllShortcuts();
 void shortcutsBookSwitched();
 void shortcutsBookChanged();
+void shortcutsAssetChanged();
 QCoro::Task<void> initFeedback(const User* user);
 void logSwitchLocation(const QString& oldMark, const std::optional<QString>& newMark);
 void reportFailure(const QString& text);

@@ -163,6 +163,8 @@ TEST(Asset, NextDueDate) {
     setToday(2025, 1, 30);
     EXPECT_EQ(CreditInfo::getNextPayDayCount(QDate(2025, 2, 8)), 9);
     EXPECT_EQ(CreditInfo::getNextPayDayCount(QDate(2025, 1, 30)), 0);
+    // A due date a whole month of 31 days ahead counts its calendar days, never 0.
+    EXPECT_EQ(CreditInfo::getNextPayDayCount(QDate(2025, 3, 2)), 31);
     CreditInfo noStatement;
     noStatement.paydate2 = "3d";
     EXPECT_FALSE(noStatement.getNextPayDate());

@@ -57,6 +57,7 @@ public:
     void updateAllConfig() override { calls << "shortcuts.updateAll"; }
     void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
     void onBookChanged() override { calls << "shortcuts.bookChanged"; }
+    void onAssetChanged() override { calls << "shortcuts.assetChanged"; }
     QCoro::Task<void> init(const User* user) override {
         calls << (user ? QStringLiteral("feedback.init:user") : QStringLiteral("feedback.init:anonymous"));
         co_return;

@@ -286,13 +286,16 @@ TEST_F(AssetDaoTest, GroupsTypesBanksAndSnapshots) {
         return g;
     };
     AssetGroupDao groups;
-    groups.saveGroups({group("a", 2, "u1"), group("b", 1, "u1"), group("c", 0, "u2")});
-    groups.saveGroups({group("a", 2, "u1"), group("b", 1, "u1"), group("d", 0, "u1")});
+    groups.saveGroups("u1", {group("a", 2, "u1"), group("b", 1, "u1")});
+    groups.saveGroups("u2", {group("c", 0, "u2")});
+    groups.saveGroups("u1", {group("a", 2, "u1"), group("b", 1, "u1"), group("d", 0, "u1")});
     QStringList gids;
     for (const AssetGroup& g : groups.listAllGroups("u1"))
         gids << g.id;
     EXPECT_EQ(gids, (QStringList{"d", "b", "a"}));
-    EXPECT_TRUE(groups.listAllGroups("u2").isEmpty());
+    // Another user's groups outlive this user's new list.
+    ASSERT_EQ(groups.listAllGroups("u2").size(), 1);
+    EXPECT_EQ(groups.listAllGroups("u2")[0].id, "c");
 
     AssetTypeWrapper header, cashType;
     header.name = "Cash";

@@ -42,6 +42,7 @@ struct TestServices : public ports::SignedInUser,
     void updateAllConfig() override { calls << "shortcuts.updateAll"; }
     void onBookSwitched() override { calls << "shortcuts.bookSwitched"; }
     void onBookChanged() override { calls << "shortcuts.bookChanged"; }
+    void onAssetChanged() override { calls << "shortcuts.assetChanged"; }
     QCoro::Task<void> init(const User* u) override;
     void logSwitchLocation(const QString&, const std::optional<QString>&) override {
         calls << "userlog.switchLocation";

@@ -7,6 +7,7 @@
 // from the command line, where every user of the machine can read them.
 #include "standin_records.h"
 #include "standin_routes.h"
+#include "standin_seeds.h"
 #include "standin_server.h"
 #include "standin_store.h"
 #include "utils/json_input.h"
@@ -92,6 +93,12 @@ void seedDemoBills(standin::StandinServer& server, const std::string& uid, long 
     server.putBillsAs(uid, bills);
 }
 
+// A trial user's accounts are seeded once per stand-in file, remembered as a record.
+std::string trialAccountsStep(const std::string& uid) { return "trial_accounts_2_" + uid; }
+void markTrialAccounts(standin::Store& s, const std::string& uid) {
+    standin::putRecord(s, "trial_step", standin::Record{trialAccountsStep(uid), uid, -1, 0, standin::Json::object()});
+}
+
 } // namespace main_impl
 
 using namespace main_impl;
@@ -161,15 +168,24 @@ int main(int argc, char** argv) {
             // A trial user starts with a cash, a bank and a credit-card account and the
             // reimbursement and tag switches on.
             const long long now = static_cast<long long>(std::time(nullptr));
-            standin::putAsset(server.store(), uid,
-                              {{"name", "Cash"}, {"money", 500}, {"type", 1}, {"status", 0}, {"createtime", now}});
-            standin::putAsset(server.store(), uid,
-                              {{"name", "Bank"}, {"money", 8000}, {"type", 1}, {"status", 0}, {"createtime", now}});
-            standin::putAsset(server.store(), uid,
-                              {{"name", "Card"}, {"money", -1200}, {"type", 2}, {"status", 0}, {"createtime", now}});
+            standin::seedTrialAccounts(server.store(), uid, now);
+            markTrialAccounts(server.store(), uid);
             standin::putUserConfigs(server.store(), uid, {{"baoxiaoon", 1}, {"tagon", 1}});
             if (demoData) seedDemoBills(server, uid, now);
         }
+    }
+    // Trial users of an older file had three accounts no bill moved: they get the accounts with
+    // their bills instead.
+    for (const auto& [account, password] : users) {
+        const auto row = server.store().queryOne("SELECT uid FROM users WHERE account=?", {account});
+        if (!row) continue;
+        const std::string uid = (*row)["uid"].get<std::string>();
+        if (standin::getRecord(server.store(), "trial_step", trialAccountsStep(uid))) continue;
+        for (const standin::Record& r : standin::listRecords(server.store(), "asset", uid)) {
+            if (!r.body.contains("icon")) standin::deleteRecord(server.store(), "asset", r.id);
+        }
+        standin::seedTrialAccounts(server.store(), uid, static_cast<long long>(std::time(nullptr)));
+        markTrialAccounts(server.store(), uid);
     }
     if (demoData) {
         // The home's announcement banner, valid for a year from each start.

@@ -1,3 +1,4 @@
+#include "asset_balances.h"
 #include "bill_store.h"
 #include "standin_records.h"
 #include "standin_routes.h"
@@ -183,6 +184,7 @@ void registerBillRoutes(StandinServer& server) {
         }
         for (const StoredBill& b : found) {
             deleteBill(s, b.id);
+            applyBill(s, b.ownerId, b.bill, -1);
             // Refunds and reimbursement records of a deleted bill go with it.
             const Json extra = extraOf(b.bill);
             for (const char* key : {"rfds", "bxs"}) {
@@ -190,7 +192,9 @@ void registerBillRoutes(StandinServer& server) {
                 if (!linked.is_object()) continue;
                 for (auto it = linked.begin(); it != linked.end(); ++it) {
                     auto record = findBill(s, it.key());
-                    if (record && !record->deleted) deleteBill(s, record->id);
+                    if (!record || record->deleted) continue;
+                    deleteBill(s, record->id);
+                    applyBill(s, record->ownerId, record->bill, -1);
                 }
             }
         }

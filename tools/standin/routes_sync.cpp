@@ -1,5 +1,6 @@
 // Synchronisation routes: "syncv2/pull" hands out the bills of the caller's books page by page,
 // "bill/syncall" takes a device's waiting bills and deletions, "tag/syncall" the changed tags.
+#include "asset_balances.h"
 #include "bill_store.h"
 #include "standin_routes.h"
 
@@ -401,6 +402,45 @@ PushForm readPushForm(const Call& c) {
     return {c.json("v"), std::nullopt};
 }
 
+// Tombstones a bill and undoes what it did to its owner's accounts. A source bill takes its
+// refunds and reimbursement records with it (the device drops those without pushing them); a
+// record leaves its source's map.
+void removeBill(Store& s, const StoredBill& stored) {
+    deleteBill(s, stored.id);
+    applyBill(s, stored.ownerId, stored.bill, -1);
+    Json extra = stored.bill.value("extra", Json::object());
+    if (extra.is_string()) extra = json_input::parse(extra.get<std::string>(), "stand-in bill extra");
+    if (!extra.is_object()) return;
+    for (const char* key : {"rfds", "bxs"}) {
+        const Json linked = extra.value(key, Json::object());
+        if (!linked.is_object()) continue;
+        for (auto it = linked.begin(); it != linked.end(); ++it) {
+            const std::optional<StoredBill> sub = findBill(s, it.key());
+            if (!sub || sub->deleted) continue;
+            deleteBill(s, sub->id);
+            applyBill(s, sub->ownerId, sub->bill, -1);
+        }
+    }
+    const long long type = stored.bill.value("type", Json(-1)).is_number() ? stored.bill["type"].get<long long>() : -1;
+    if (type != 20 && type != 21) return;
+    const Json sourceRef = extra.value(type == 20 ? "refundsid" : "bxsid", Json(-1));
+    const long long sourceId = integerOf(sourceRef).value_or(-1);
+    if (sourceId < 1) return;
+    std::optional<StoredBill> source = findBill(s, std::to_string(sourceId));
+    if (!source || source->deleted) return;
+    Json bill = source->bill;
+    Json sourceExtra = bill.value("extra", Json::object());
+    if (!sourceExtra.is_object()) return;
+    bool changed = false;
+    for (const char* key : {"rfds", "bxs"}) {
+        if (sourceExtra.contains(key) && sourceExtra[key].is_object() && sourceExtra[key].erase(stored.id) > 0)
+            changed = true;
+    }
+    if (!changed) return;
+    bill["extra"] = sourceExtra;
+    putBill(s, source->ownerId, bill);
+}
+
 // One push: waiting changes and deletions of one device, applied in one transaction.
 Reply syncAll(Call& c, Store& s) {
     PushForm form = readPushForm(c);
@@ -438,6 +478,7 @@ Reply syncAll(Call& c, Store& s) {
             if (!stored) {
                 bill["userid"] = c.userId;
                 putBill(s, c.userId, bill, version++);
+                applyBill(s, c.userId, bill, +1);
                 newIds.push_back(*id);
             } else if (stored->deleted) {
                 delIds.push_back(*id);
@@ -447,7 +488,9 @@ Reply syncAll(Call& c, Store& s) {
                 const long long arriving = integerOf(bill.value("updatetime", Json(0))).value_or(0);
                 if (arriving >= stored->updateTime) {
                     bill["userid"] = stored->ownerId;
+                    applyBill(s, stored->ownerId, stored->bill, -1);
                     putBill(s, stored->ownerId, bill, version++);
+                    applyBill(s, stored->ownerId, bill, +1);
                 } else {
                     touchBill(s, stored->id);
                 }
@@ -461,7 +504,7 @@ Reply syncAll(Call& c, Store& s) {
                 continue;
             }
             const std::optional<StoredBill> stored = findBill(s, std::to_string(*id));
-            if (stored && !stored->deleted && canUseBill(s, c.userId, *stored)) deleteBill(s, stored->id);
+            if (stored && !stored->deleted && canUseBill(s, c.userId, *stored)) removeBill(s, *stored);
             delIds.push_back(*id);
         }
         s.exec("COMMIT");

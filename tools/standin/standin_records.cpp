@@ -60,17 +60,31 @@ bool deleteRecord(Store& s, const std::string& kind, const std::string& id) {
     return s.run("DELETE FROM records WHERE kind=? AND id=?", {kind, id}) > 0;
 }
 
-void putAsset(Store& s, const std::string& owner, const Json& asset) {
+Json wholeAsset(const Json& asset, long long sort) {
+    Json a = asset.is_object() ? asset : Json::object();
+    const Json defaults = {
+        {"name", ""},         {"icon", ""},         {"color", nullptr}, {"money", 0.0},           {"incount", 1},
+        {"type", 1},          {"stype", 12},        {"loan", nullptr},  {"credit", nullptr},      {"createtime", 0},
+        {"status", 0},        {"extra", nullptr},   {"sort", sort},     {"lastpaytime", nullptr}, {"remark", nullptr},
+        {"groupid", nullptr}, {"currency", nullptr}};
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        if (!a.contains(it.key())) a[it.key()] = it.value();
+    }
+    return a;
+}
+
+long long putAsset(Store& s, const std::string& owner, const Json& asset) {
     ensureRecordSchema(s);
     Record r;
     const long long given = jsonInt(asset.value("id", Json(-1)), -1);
     r.id = textOf(given > 0 ? given : s.nextId("asset"));
     r.owner = owner;
     r.sort = static_cast<long long>(listRecords(s, "asset", owner).size());
-    r.body = asset;
+    r.body = wholeAsset(asset, r.sort);
     r.body["id"] = std::stoll(r.id);
     r.body["userid"] = owner;
     putRecord(s, "asset", r);
+    return std::stoll(r.id);
 }
 
 void putUserConfigs(Store& s, const std::string& owner, const Json& configs) {

@@ -27,8 +27,11 @@ std::optional<Record> getRecord(Store& store, const std::string& kind, const std
 std::optional<Record> ownRecord(Store& store, const std::string& kind, const std::string& id, const std::string& owner);
 std::vector<Record> listRecords(Store& store, const std::string& kind, const std::string& owner);
 bool deleteRecord(Store& store, const std::string& kind, const std::string& id);
-// An account of the user as the asset routes keep it (id, name, money, type, status, ...).
-void putAsset(Store& store, const std::string& owner, const Json& asset);
+// An account of the user as the asset routes keep it, every key of the account form present
+// (missing ones take their defaults); returns its id.
+long long putAsset(Store& store, const std::string& owner, const Json& asset);
+// The account with every key of its form, missing ones set to their defaults.
+Json wholeAsset(const Json& asset, long long sort);
 // Per-user switches as user/updateconfig stores them.
 void putUserConfigs(Store& store, const std::string& owner, const Json& configs);
 

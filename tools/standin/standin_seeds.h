@@ -23,6 +23,13 @@ struct SeedCategory {
     int editable = 1;
 };
 
+// A trial user's accounts (cash, a bank card, a credit card with a 20,000 limit, a debt) with
+// four months of bills naming them; the balances are what those bills did to the openings.
+struct TrialAccounts {
+    long long cash = -1, bank = -1, card = -1, debt = -1;
+};
+TrialAccounts seedTrialAccounts(Store& store, const std::string& uid, long long now);
+
 // The owner of the signed-out built-in book's categories.
 inline constexpr const char* kSignedOutOwner = "u10001";
 

@@ -22,6 +22,7 @@ namespace home_routes {
 // "saving_plan", "feedback", "settings", "stats").
 struct PageArgs {
     std::optional<DateFilter> period; // the drawer's budgets take the home period
+    bool inPager = false;             // the phone frame's tab page: the frame owns its bar
 };
 using PageFactory = std::function<QWidget*(const PageArgs&)>;
 void registerPage(const QString& key, PageFactory factory);

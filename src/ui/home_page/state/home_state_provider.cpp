@@ -63,6 +63,10 @@ Switch& openDebtLoanEntryProvider() {
     static Switch p = makeSwitch(&UserApiConfigs::isOpenDebtLoan);
     return p;
 }
+Switch& gracePeriodSwitchProvider() {
+    static Switch p = makeSwitch(&UserApiConfigs::isGracePeriodEnabled);
+    return p;
+}
 
 BoolState& assetAmountVisibleProvider() {
     auto& slot = runState().amountVisible;

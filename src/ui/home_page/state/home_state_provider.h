@@ -24,6 +24,7 @@ Switch& billFullCategorySwitchProvider();
 Switch& billShowIconSwitchProvider();
 Switch& billTagSwitchProvider();     // "tagon"
 Switch& openDebtLoanEntryProvider(); // "open_debt_loan", default on
+Switch& gracePeriodSwitchProvider(); // "graceperiod", default on
 
 // Whether asset amounts are shown: kept for the run, first read from "asset_amount_visible"
 // (missing = shown), and stored back as 1 or 0 on every change.

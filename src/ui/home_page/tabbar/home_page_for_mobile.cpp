@@ -337,7 +337,7 @@ void HomePageForMobile::rebuild() {
     if (showAsset()) {
         _pages = new QStackedWidget;
         _pages->addWidget(_list);
-        _asset = home_routes::buildPage(QStringLiteral("assets"));
+        _asset = home_routes::buildPage(QStringLiteral("assets"), {.inPager = true});
         _pages->addWidget(_asset);
         _pages->setCurrentIndex(_tab == 2 ? 1 : 0);
         _layout->addWidget(_pages, 1);

@@ -1,5 +1,7 @@
 #include "ui/widget/list/swipe_action_row.h"
 
+#include <QtCore/QPointer>
+
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -201,10 +203,15 @@ void SwipeActionRow::wheelEvent(QWheelEvent* e) {
 
 void SwipeActionRow::contextMenuEvent(QContextMenuEvent* e) {
     if (!isEnabled() || _actions.isEmpty()) return;
-    QMenu menu(this);
+    // Not a child of the row: a list may rebuild its rows while the menu is open, and a row
+    // deleted then must not take the menu on this stack with it.
+    QMenu menu;
     menu.setObjectName(QStringLiteral("swipeActionMenu"));
+    QPointer<SwipeActionRow> self(this);
     for (int i = 0; i < _actions.size(); ++i)
-        menu.addAction(_actions[i].text, this, [this, i] { trigger(i); });
+        menu.addAction(_actions[i].text, &menu, [self, i] {
+            if (self) self->trigger(i);
+        });
     menu.exec(e->globalPos());
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <functional>
+
+class Asset;
+class QWidget;
+
+// Where an asset ordering starts: the type (and sub type, status) or the group of the row.
+struct AssetSortArgs {
+    int type = 1;
+    int stype = -1;
+    int status = 0;
+    QString groupId;
+    QString groupName;
+};
+
+// The pages the asset screens open in other areas (or in asset screens still to come), filled
+// from installScreenParts(). An empty door hides its action: the control is left out, never
+// shown disabled.
+struct AssetDoors {
+    std::function<void(QWidget* context)> addAsset;     // the type choice of a new account
+    std::function<void(QWidget* context)> hiddenAssets; // the hidden accounts
+    std::function<void(QWidget* context)> assetGroups;  // the group manager
+    std::function<void(QWidget* context, const Asset& asset)> details;
+    std::function<void(QWidget* context, const Asset& asset)> edit;
+    std::function<void(QWidget* context, const Asset& asset, std::function<void()> onDeleted)> remove;
+    std::function<void(QWidget* context, const AssetSortArgs& args)> sort;
+    std::function<void(QWidget* context, int stype)> debtLoanHome; // 51 debts, 52 loans
+    std::function<void(QWidget* context)> installments;            // the installment plans
+};
+AssetDoors& assetDoors();

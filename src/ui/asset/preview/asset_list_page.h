@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/asset/preview/asset_list_presenter.h"
+#include "ui/base/base_state.h"
+#include "ui/home_page/state/home_state_provider.h"
+
+#include <QtCore/QPointer>
+
+class AssetTopHeaderWidget;
+class DebtLoanEntryWidget;
+class PageLifecycleListener;
+class QScrollArea;
+class QVBoxLayout;
+class ZVAppBar;
+
+struct AssetListPageOptions {
+    bool inPager = false; // the phone's tab page: the frame owns the bar
+};
+
+// The asset list: net assets and totals over the signed-in user's accounts by group and type.
+// The presenter holds the model and the server calls; the page rebuilds its rows from it.
+class AssetListPage : public BasePage, public IAssetListView {
+    Q_OBJECT
+public:
+    using Options = AssetListPageOptions;
+    explicit AssetListPage(Options o = {}, QWidget* parent = nullptr);
+    ~AssetListPage() override;
+
+    AssetListPresenter* presenter() const { return _presenter; }
+    ZVAppBar* appBar() const { return _bar; }
+    AssetTopHeaderWidget* topHeader() const { return _header; }
+    DebtLoanEntryWidget* debtLoanEntry() const { return _debtLoan; }
+    QWidget* guide() const { return _guide; }
+    // The account rows shown now, in order.
+    QList<QWidget*> accountRows() const;
+
+    void showList() override;
+    void setRefreshing(bool refreshing) override;
+    bool isPageShown() const override;
+    void confirmHide(const Asset& asset, std::function<void()> confirmed) override;
+    std::optional<Handlers> initEventBus() override;
+
+    void showMoreDialog();
+    void showTotalDebtDialog();
+
+protected:
+    void onStart() override;
+
+private:
+    void rebuildBar();
+    void rebuildRows();
+    QWidget* buildAccountRow(const Asset& asset);
+
+    Options _o;
+    AssetListPresenter* _presenter;
+    PageLifecycleListener* _lifecycle = nullptr;
+    ZVAppBar* _bar = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QVBoxLayout* _body = nullptr;
+    AssetTopHeaderWidget* _header = nullptr;
+    DebtLoanEntryWidget* _debtLoan = nullptr;
+    QWidget* _guide = nullptr;
+    QList<QWidget*> _rows;
+    QList<QPointer<QWidget>> _barActions;
+    bool _refreshing = false;
+    std::shared_ptr<home_providers::BoolState> _graceSwitch;
+};
