@@ -253,7 +253,7 @@ TEST_F(DesktopHomeTest, AHeldPressOnABillStartsSelectionWithTheBarBelowTheList) 
 }
 
 // The desktop home with its dashboard and list, settled after its first refresh and sync; counts
-// the reads of the month's bills (the list reads of user_bill by time) while a scope lasts.
+// the reads of bills by time (the list reads of user_bill's rows; counts are left aside).
 class DesktopHomeWindowTest : public DesktopHomeTest {
 protected:
     void SetUp() override {
@@ -281,7 +281,8 @@ protected:
     }
     void countReads() {
         DBProvider::db().database().setTrace([this](const QString& sql) {
-            if (sql.contains(QLatin1String("user_bill")) && sql.contains(QLatin1String("time>=?"))) reads << sql;
+            if (sql.startsWith(QLatin1String("SELECT * FROM \"user_bill\"")) && sql.contains(QLatin1String("time>=?")))
+                reads << sql;
         });
     }
     static std::shared_ptr<const HomePageDataList> shown() { return home_providers::homeDataProvider().get()->value(); }
