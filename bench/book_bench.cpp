@@ -90,29 +90,33 @@ BENCHMARK(BM_BookGridFirstCards)->Unit(benchmark::kMillisecond);
 
 namespace book_bench {
 
-// Times one deletion inside a transaction rolled back outside the timing.
-void timeRolledBack(benchmark::State& state, const std::function<qint64()>& deletion, qint64 atLeast) {
+// Times the migration's local step as the program runs it, its commit included; the deleted
+// bills are kept aside and written back outside the timing, and the log is checkpointed so each
+// run starts from the same file.
+void timeCommittedMigrationStep(benchmark::State& state) {
     open();
     zdb::Database& db = DBProvider::db().database();
     for (auto _ : state) {
         state.PauseTiming();
-        db.exec(QStringLiteral("BEGIN"));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_moved"));
+        db.execute(
+            QStringLiteral("CREATE TEMP TABLE bench_moved AS SELECT * FROM user_bill WHERE bookid=? AND status=1"),
+            {kBook});
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         state.ResumeTiming();
-        const qint64 n = deletion();
+        const qint64 n = BillDao().deleteSyncedOfBook(kUser, kBook);
         state.PauseTiming();
-        db.exec(QStringLiteral("ROLLBACK"));
-        if (n < atLeast) state.SkipWithError("too few bills deleted");
+        db.exec(QStringLiteral("INSERT INTO user_bill SELECT * FROM temp.bench_moved"));
+        db.exec(QStringLiteral("DROP TABLE temp.bench_moved"));
+        if (n < kBills * 9 / 10) state.SkipWithError("too few bills deleted");
         state.ResumeTiming();
     }
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 } // namespace book_bench
 
-static void BM_BookMigrationLocalStep(benchmark::State& state) {
-    book_bench::timeRolledBack(
-        state, [] { return BillDao().deleteSyncedOfBook(book_bench::kUser, book_bench::kBook); },
-        book_bench::kBills * 9 / 10);
-}
+static void BM_BookMigrationLocalStep(benchmark::State& state) { book_bench::timeCommittedMigrationStep(state); }
 BENCHMARK(BM_BookMigrationLocalStep)->Unit(benchmark::kMillisecond);
 
 namespace book_bench {

@@ -1,9 +1,11 @@
 // The statistics charts over a 365-day range: building the bar data, painting bars and lines at
-// 1200 x 400, and the hit test of a pointer position.
+// 1200 x 400 (the whole chart each time), and the hit test of a pointer position.
 #include "bench_app.h"
 #include "ui/statistics/stat_chart_builder_logic.h"
 #include "ui/statistics/stat_chart_views.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
@@ -40,6 +42,8 @@ void BM_DayChartBuild365(benchmark::State& state) {
     }
 }
 
+// Each run paints the whole chart: a font change drops any picture the view keeps of its still
+// parts, as new data or a new size would.
 template <class View>
 void paintCase(benchmark::State& state, View& view) {
     view.resize(1200, 400);
@@ -48,6 +52,8 @@ void paintCase(benchmark::State& state, View& view) {
     QImage img(1200, 400, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         img.fill(Qt::transparent);
+        QEvent changed(QEvent::FontChange);
+        QCoreApplication::sendEvent(&view, &changed);
         view.render(&img);
         benchmark::DoNotOptimize(img.bits());
     }

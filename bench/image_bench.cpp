@@ -1,12 +1,15 @@
 #include "bench_app.h"
 #include "core/upload/file_item.h"
+#include "core/upload/file_upload_processor.h"
 #include "core/upload/image_compress_handler.h"
 #include "ui/widget/image/image_item_widget.h"
 #include "ui/widget/image/image_panel_logic.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "utils/app_paths.h"
+#include "utils/session.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -83,14 +86,21 @@ void BM_CellThumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_CellThumbnail)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The UI thread's part of adding six pictures to a strip (the copy into the queue, the cells'
-// decoding is on workers): the longest single add.
+// The UI thread's part of adding six pictures to a strip (the cells' decoding is on workers): the
+// longest single add, with the program's upload queue copying each picture into its folder and
+// writing its task file. Only the pass that sends them is left out (it goes to the network).
 void BM_AddSixToStripLongestStall(benchmark::State& state) {
     benchApp();
     const QString p = photo();
+    QTemporaryDir data;
+    const QString dirBefore = AppPaths::dataDir();
+    const QString userBefore = Session::userId();
+    AppPaths::overrideDataDir(data.path());
+    Session::setUserIdForTest(QStringLiteral("bench-images"));
+    imageUploadProcessor().resetForTest();
     for (auto _ : state) {
         qint64 longest = 0;
-        ImagePanelLogic logic({}, {.queue = [](const FileItemPtr&) { return true; }, .startPass = [] {}});
+        ImagePanelLogic logic({}, {.startPass = [] {}});
         for (int i = 0; i < 6; ++i) {
             QElapsedTimer t;
             t.start();
@@ -98,7 +108,15 @@ void BM_AddSixToStripLongestStall(benchmark::State& state) {
             longest = std::max(longest, t.nsecsElapsed());
         }
         state.counters["longest_ms"] = double(longest) / 1e6;
+        state.counters["queued"] = double(logic.items().size());
+        state.PauseTiming();
+        imageUploadProcessor().resetForTest();
+        QDir(data.path() + QStringLiteral("/upload_queue")).removeRecursively();
+        state.ResumeTiming();
     }
+    imageUploadProcessor().resetForTest();
+    Session::setUserIdForTest(userBefore);
+    AppPaths::overrideDataDir(dirBefore);
 }
 BENCHMARK(BM_AddSixToStripLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 

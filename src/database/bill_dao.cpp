@@ -760,6 +760,10 @@ QList<Bill> BillDao::listByTime(const QString& userId, const QList<qint64>& book
         QVariantList args;
         _timeWheres(userId, bookId, start, end, options.memberId, wheres, args, options.memberIds);
         if (options.skipPlain) wheres << qs("NOT ") + plainBillCondition();
+        if (options.billId) {
+            wheres << qs("id=?");
+            args << *options.billId;
+        }
         RawOptions raw{.whereEquals = false};
         if (options.order == QLatin1String("time"))
             raw.orderText = options.order;

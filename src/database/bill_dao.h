@@ -202,6 +202,7 @@ public:
         bool sortByTimeDesc = true;
         std::optional<QStringList> memberIds; // only bills recorded by these user ids
         bool skipPlain = false;               // leave out the bills plainSumsByPeriod sums
+        std::optional<qint64> billId;         // only the bill with this id
     };
     // The bills of the books in [start, end] (seconds, both inclusive), except local deletions.
     QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,

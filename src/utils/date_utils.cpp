@@ -2,6 +2,7 @@
 
 #include "generated/s.h"
 #include "utils/clock.h"
+#include "utils/local_time.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QHash>
@@ -33,18 +34,18 @@ QDateTime fromSeconds(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(t
 
 qint64 startOfDate(const QDate& date) { return date.startOfDay().toSecsSinceEpoch(); }
 
+LocalDates::LocalDates() { local_time::refreshZone(); }
+
 QDate LocalDates::of(qint64 timeInSec) {
     if (timeInSec >= _first && timeInSec <= _last) return _date;
-    const QDateTime at = fromSeconds(timeInSec);
-    const QDate date = at.date();
-    const QDateTime start = date.startOfDay();
-    const QDateTime end = date.addDays(1).startOfDay().addSecs(-1);
-    // One offset from the day's first second to its last: every time between has this date.
-    if (start.offsetFromUtc() == end.offsetFromUtc() && start.offsetFromUtc() == at.offsetFromUtc() &&
-        start.date() == date && end.date() == date) {
+    const QDate date = local_time::dateOf(timeInSec);
+    const qint64 first = local_time::startOfDay(date);
+    const qint64 last = local_time::endOfDay(date);
+    // Every time from the day's first second to its last has this date.
+    if (timeInSec >= first && timeInSec <= last) {
         _date = date;
-        _first = start.toSecsSinceEpoch();
-        _last = end.toSecsSinceEpoch();
+        _first = first;
+        _last = last;
     }
     return date;
 }

@@ -34,6 +34,7 @@ QDateTime fromSeconds(qint64 timeInSec); // local date-time of a time in seconds
 // the last day met whose clock did not change gives that day without asking the time zone again.
 class LocalDates {
 public:
+    LocalDates(); // looks up the system zone (see local_time.h)
     QDate of(qint64 timeInSec);
 
 private:

@@ -114,7 +114,7 @@ inline constexpr EventKey<QList<int>> bookRefreshLocal{"book_refresh_local"};
 inline constexpr EventKey<Book> bookSubmit{"book.submit"};
 inline constexpr EventKey<NoValue> bookRangeChanged{"book.rangechanged"};
 
-// Bills. billOnSyncSuccess: [number of bills moved].
+// Bills. billOnSyncSuccess: [number of bills moved, number of tags changed].
 inline constexpr EventKey<Bill> billAdd{"bill.add"};
 // billEdit, billDelete: the bill, or none after a batch operation.
 inline constexpr EventKey<std::optional<Bill>> billEdit{"bill.edit"};

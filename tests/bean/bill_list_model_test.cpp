@@ -185,3 +185,57 @@ TEST(BillListModel, RowsReadAsHeadersAndBills) {
     EXPECT_TRUE(model.index(1).data(BillListModel::LastInGroupRole).toBool());
     EXPECT_FALSE(model.removeBill(income));
 }
+
+// A shared list handed again after a change: bills added in one place are inserted (a new day
+// brings its header too), the rows around them keep their place and only those that show other
+// totals report a change; rows that left or moved reset the model. The model then reads as the
+// new list.
+TEST(BillListModel, ASharedListAgainInsertsOnlyTheRowsAdded) {
+    ScopedTimeZone zone("Europe/Berlin");
+    const auto at = [](int day, int hour) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toSecsSinceEpoch(); };
+    const QList<Bill> base = {bill(Bill::Spend, 5, at(30, 9), 1), bill(Bill::Spend, 7, at(29, 12), 2),
+                              bill(Bill::Income, 30, at(29, 8), 3), bill(Bill::Spend, 2, at(27, 10), 4)};
+    struct Case {
+        const char* what;
+        QList<Bill> next;
+        int firstInserted; // -1: no insertion
+        int insertedRows;
+        bool reset;
+        int changedRows = 0; // kept rows that report a change (a group's totals)
+    };
+    const Case cases[] = {
+        {"a bill in a listed day", base + QList<Bill>{bill(Bill::Spend, 1, at(29, 10), 5)}, 4, 1, false, 1},
+        {"a bill on a new day", base + QList<Bill>{bill(Bill::Spend, 1, at(28, 10), 5)}, 5, 2, false},
+        {"a bill newest of all", base + QList<Bill>{bill(Bill::Income, 9, at(31, 10), 5)}, 0, 2, false},
+        {"the same bills read again", base, -1, 0, false},
+        {"a bill left", base.mid(1), -1, 0, true},
+        {"a bill moved to another day", QList<Bill>{bill(Bill::Spend, 5, at(27, 9), 1)} + base.mid(1), -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = std::make_shared<RangeBillListDay>();
+        before->refresh(base);
+        auto after = std::make_shared<RangeBillListDay>();
+        after->refresh(c.next);
+        BillListModel model;
+        model.share(before);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.shareUpdate(after);
+        EXPECT_EQ(resets.size(), c.reset ? 1 : 0);
+        int changedRows = 0;
+        for (const QList<QVariant>& args : changed)
+            changedRows += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+        EXPECT_EQ(changedRows, c.changedRows);
+        if (c.firstInserted < 0) {
+            EXPECT_TRUE(inserted.isEmpty());
+        } else {
+            ASSERT_EQ(inserted.size(), 1);
+            EXPECT_EQ(inserted.at(0).at(1).toInt(), c.firstInserted);
+            EXPECT_EQ(inserted.at(0).at(2).toInt(), c.firstInserted + c.insertedRows - 1);
+        }
+        ASSERT_EQ(model.rowCount(), after->size());
+        EXPECT_EQ(bill_list_model_test::rowShape(model.list()), bill_list_model_test::rowShape(*after));
+    }
+}

@@ -102,6 +102,14 @@ TEST_F(DataSyncerTest, EventAfterEveryRunAndTheBudgetCounterOnlyWhenSomethingMov
     saveLocal(localBill(7, "pushed"));
     ASSERT_TRUE(pushOnly());
     EXPECT_EQ(syncEvents, (QList<int>{0, 2, 1}));
+    EXPECT_EQ(syncTagEvents, (QList<int>{0, 0, 0}));
+
+    // A tag changed elsewhere: the event counts it beside the bills.
+    Clock::advanceMs(1000);
+    server->putTagAs(uid.toStdString(),
+                     standin::Json{{"id", "t1"}, {"name", "Taxi"}, {"groupid", ""}, {"userid", "x"}, {"sort", 0}});
+    ASSERT_TRUE(fullSync());
+    EXPECT_EQ(syncTagEvents.last(), 1);
     setWeeklyEntryStatRefresh({});
 }
 

@@ -74,7 +74,8 @@ public:
         SharedHttpClient::drop();
         refreshSyncStatus(false);
         syncEventToken = listen(events::billOnSyncSuccess, [this](const QList<int>& list) {
-            syncEvents << (list.size() == 1 ? list.first() : -1);
+            syncEvents << (list.isEmpty() ? -1 : list.first());
+            syncTagEvents << list.value(1, -1);
         });
         a = addDevice("A");
         b = addDevice("B");
@@ -234,7 +235,8 @@ public:
     SyncDevice* current = nullptr;
     QString uid;
     QStringList toasts;
-    QList<int> syncEvents;
+    QList<int> syncEvents;    // bills moved, per run
+    QList<int> syncTagEvents; // tags changed, per run
     int signOuts = 0;
     bool peak = false;
     bool serverDown = false; // requests go to a port where nobody listens

@@ -4,6 +4,7 @@
 #include "bean/stat/bill_stat_item.h"
 #include "bean/tag.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 
 #include <algorithm>
 #include <numeric>
@@ -15,7 +16,7 @@ AbsRangeBillList::AbsRangeBillList(std::shared_ptr<const Asset> a, BillListAccou
 AbsRangeBillList::~AbsRangeBillList() = default;
 
 int AbsRangeBillList::dayKey(qint64 timeInSec) {
-    const QDate d = QDateTime::fromSecsSinceEpoch(timeInSec).date();
+    const QDate d = local_time::dateOf(timeInSec);
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
@@ -24,9 +25,9 @@ QDate AbsRangeBillList::localDate(qint64 t) const {
         if (t >= c.start && t <= c.end) return c.date;
     DayCache& c = _days[_nextDaySlot];
     _nextDaySlot ^= 1;
-    c.date = QDateTime::fromSecsSinceEpoch(t).date();
-    c.start = date_utils::startOfDate(c.date);
-    c.end = date_utils::endOfDate(c.date);
+    c.date = local_time::dateOf(t);
+    c.start = local_time::startOfDay(c.date);
+    c.end = local_time::endOfDay(c.date);
     return c.date;
 }
 
@@ -192,6 +193,8 @@ QList<Bill> AbsRangeBillList::sortedBills() const {
 
 void AbsRangeBillList::setup() {
     using namespace abs_range_bill_list_impl;
+    local_time::refreshZone();
+    _days[0] = _days[1] = DayCache();
     reset();
     _order.clear();
     _walk = Walk();

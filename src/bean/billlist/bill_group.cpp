@@ -4,13 +4,14 @@
 #include "utils/clock.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDate>
 
 namespace bill_group_impl {
 
-QDate localDate(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).date(); }
+QDate localDate(qint64 secs) { return local_time::dateOf(secs); }
 
 QString ymdKey(const char* prefix, qint64 time, const char* sep) {
     const QDate d = localDate(time);
@@ -66,7 +67,7 @@ QString BillGroupDay::getTitle() const {
     if (showYear) title = QString::number(d.year()) + QLatin1Char('.');
     title += date_utils::twoDigits(d.month()) + QLatin1Char('.') + date_utils::twoDigits(d.day()) + QLatin1Char(' ');
     // Calendar days back from today, so a day of 23 or 25 hours changes nothing.
-    const qint64 back = d.daysTo(Clock::now().toLocalTime().date());
+    const qint64 back = d.daysTo(local_time::dateOf(Clock::nowSeconds()));
     const S& s = S::of();
     if (back == 0)
         title += s.date_today();

@@ -21,6 +21,78 @@ void BillListModel::share(std::shared_ptr<const AbsRangeBillList> list) {
     endResetModel();
 }
 
+namespace bill_list_model_impl {
+
+// Rows are the same row of two lists when they show the same group or the same bill or pack.
+bool sameRow(const BillListRow& a, const BillListRow& b) {
+    if (a.isGroup() != b.isGroup()) return false;
+    if (a.isGroup()) return a.group->getCollapseKey() == b.group->getCollapseKey();
+    if (a.bill->type != b.bill->type) return false;
+    if (a.bill->type == Bill::BaoxiaoPack) return a.bill->packId == b.bill->packId;
+    return a.bill->id == b.bill->id;
+}
+
+// Whether a row kept across a change shows something else: a group's totals, a bill's fields that
+// rows show, the last-in-group mark.
+bool rowChanged(const BillListRow& a, const BillListRow& b) {
+    if (a.isLastInGroup != b.isLastInGroup) return true;
+    if (a.isGroup()) return a.group->getTotal() != b.group->getTotal();
+    const Bill& x = *a.bill;
+    const Bill& y = *b.bill;
+    if (x.type == Bill::BaoxiaoPack)
+        return x.money != y.money ||
+               (x.packBills() ? x.packBills()->size() : 0) != (y.packBills() ? y.packBills()->size() : 0);
+    return x.status != y.status || x.updatetime != y.updatetime || x.money != y.money || x.remark != y.remark ||
+           x.cateid != y.cateid || x.time != y.time || x.assetid != y.assetid;
+}
+
+} // namespace bill_list_model_impl
+
+void BillListModel::shareUpdate(std::shared_ptr<const AbsRangeBillList> next) {
+    using bill_list_model_impl::sameRow;
+    if (!_shared || !next) {
+        share(std::move(next));
+        return;
+    }
+    const AbsRangeBillList& old = *_shared;
+    const int before = old.size();
+    const int after = next->size();
+    int head = 0;
+    while (head < before && head < after && sameRow(old.item(head), next->item(head)))
+        ++head;
+    int tail = 0;
+    while (tail < before - head && tail < after - head &&
+           sameRow(old.item(before - 1 - tail), next->item(after - 1 - tail)))
+        ++tail;
+    if (head + tail != before) { // rows left or moved
+        share(std::move(next));
+        return;
+    }
+    // The kept rows that show something else, by their new row; only those are measured again.
+    std::vector<int> changed;
+    const int added = after - before;
+    for (int r = 0; r < before; ++r) {
+        const int at = r < head ? r : r + added;
+        if (bill_list_model_impl::rowChanged(old.item(r), next->item(at))) changed.push_back(at);
+    }
+    const std::shared_ptr<const AbsRangeBillList> keep = _shared; // the old rows live until here
+    if (added > 0) {
+        beginInsertRows(QModelIndex(), head, head + added - 1);
+        _shared = std::move(next);
+        _count = after;
+        endInsertRows();
+    } else {
+        _shared = std::move(next);
+    }
+    for (size_t i = 0; i < changed.size();) {
+        size_t j = i;
+        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
+            ++j;
+        Q_EMIT dataChanged(index(changed[i]), index(changed[j]));
+        i = j + 1;
+    }
+}
+
 void BillListModel::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
     beginResetModel();
     _shared.reset();

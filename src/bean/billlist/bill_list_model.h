@@ -31,6 +31,10 @@ public:
     // Shows a grouped list that its owner keeps and never changes (the desktop home's data): the
     // model is reset and reads it in place. The changers below work on the model's own list again.
     void share(std::shared_ptr<const AbsRangeBillList> list);
+    // The same shared list again after a change (a bill added, a reload of the same period): when
+    // the rows differ only by rows added in one place, those are inserted and the others report
+    // a data change; any other difference resets the model as share() does.
+    void shareUpdate(std::shared_ptr<const AbsRangeBillList> list);
     // The display row; null outside the rows.
     const BillListRow* rowAt(int row) const;
 

@@ -13,10 +13,15 @@ class HomePageDataList {
 public:
     DateFilter dateFilter;
     std::unique_ptr<AbsRangeBillList> billList;
+    bool loaded = false; // holds the period's stored bills (not the empty list of a first watcher)
 
     explicit HomePageDataList(const DateFilter& filter);
 
     void refresh(const std::optional<QList<Bill>>& bills, const DateFilter& filter);
+    // A list of the same period holding the bills of from and one more bill.
+    static std::shared_ptr<HomePageDataList> withBill(const HomePageDataList& from, const Bill& bill);
+    // Whether a bill with this id is in the list.
+    bool contains(qint64 billId) const;
     bool append(const Bill& bill);
     bool update(const std::optional<Bill>& bill);
     bool remove(const Bill& bill);

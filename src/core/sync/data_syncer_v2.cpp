@@ -55,12 +55,13 @@ QCoro::Task<bool> DataSyncerV2::startSync() {
 
     co_await _waitForStoppedRuns();
     ++_runsInFlight;
+    PullResult tags;
     PullResult pulled;
     int pushed = 0;
-    if (_stops == stops) co_await _tags.start(run);
+    if (_stops == stops) tags = co_await _tags.start(run);
     if (_stops == stops) pulled = co_await _pull.start(run);
     if (_stops == stops) pushed = co_await _push.start(false, run);
-    _onSyncFinished(pulled.count + pushed, runId);
+    _onSyncFinished(pulled.count + pushed, runId, std::max(0, tags.count));
     if (run.isCurrent()) _lastStart.insert(uid, Clock::nowSeconds());
     --_runsInFlight;
     emit runEnded();
@@ -96,7 +97,7 @@ quint64 DataSyncerV2::_onSyncStarted() {
     return _activeRun;
 }
 
-void DataSyncerV2::_onSyncFinished(int count, quint64 runId) {
+void DataSyncerV2::_onSyncFinished(int count, quint64 runId, int tagsChanged) {
     // A run stopped by interrupt gave up the flag already, maybe to a newer run.
     if (_activeRun == runId) {
         _syncing = false;
@@ -104,7 +105,7 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 runId) {
         refreshSyncStatus(false);
     }
     // The home page's budget cards and weekly card reload on it when bills moved.
-    send(events::billOnSyncSuccess, QList<int>{count});
+    send(events::billOnSyncSuccess, QList<int>{count, tagsChanged});
 }
 
 bool DataSyncerV2::needAutoRefreshByTime() {

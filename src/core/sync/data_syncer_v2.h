@@ -49,7 +49,7 @@ signals:
 private:
     QCoro::Task<void> _waitForStoppedRuns();
     quint64 _onSyncStarted();
-    void _onSyncFinished(int count, quint64 runId);
+    void _onSyncFinished(int count, quint64 runId, int tagsChanged = 0);
 
     bool _syncing = false;
     quint64 _activeRun = 0;

@@ -23,6 +23,7 @@ std::shared_ptr<HomePageDataList> read(const DateFilter& filter) {
     auto list = std::make_shared<HomePageDataList>(filter);
     const QList<Bill> bills = BillDao().listByTime(userId, {book.bookid}, range.value(0), range.value(1));
     list->refresh(bills, filter);
+    list->loaded = true;
     return list;
 }
 
@@ -32,6 +33,28 @@ void loadData(const DateFilter& filter) {
         home_providers::homeDataProvider().get()->set(std::move(list));
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "home: reading the bills failed:" << e.what();
+    }
+}
+
+bool addBill(const Bill& bill) {
+    const std::shared_ptr<const HomePageDataList> shown = home_providers::homeDataProvider().get()->value();
+    const DateFilter period = home_providers::homeTimeProvider().value();
+    if (!shown || !shown->loaded || !(shown->dateFilter == period)) return false;
+    if (bill.type == Bill::Refund || bill.type == Bill::BaoxiaoRecord || bill.type == Bill::BaoxiaoPack) return false;
+    const Book& book = BookManager::instance().currentBook();
+    if (bill.bookId != book.bookid) return true; // another book's bill: the list does not change
+    if (shown->contains(bill.id)) return false;
+    const BookConfig* config = book.config ? &*book.config : nullptr;
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(period, config);
+    try {
+        const QList<Bill> read = BillDao().listByTime(AccountManager::instance().getLoginUserId(), {book.bookid},
+                                                      range.value(0), range.value(1), {.billId = bill.id});
+        if (read.isEmpty()) return true; // outside the period
+        home_providers::homeDataProvider().get()->set(HomePageDataList::withBill(*shown, read.first()));
+        return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "home: reading the saved bill failed:" << e.what();
+        return false;
     }
 }
 

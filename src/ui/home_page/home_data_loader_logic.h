@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <memory>
 
+class Bill;
 class HomePageDataList;
 namespace QCoro {
 template <typename T>
@@ -18,6 +19,11 @@ namespace home_data_loader {
 std::shared_ptr<HomePageDataList> read(const DateFilter& filter);
 // read() of the period, set as the home data; a failed read keeps the shown list.
 void loadData(const DateFilter& filter);
+// A bill just saved, put into the shown home data with one read of that bill alone: the data is
+// replaced by a list with it (or kept when the bill is not in the home period). False when the
+// bill cannot be added so (another period is shown, a refund or reimbursement record that changes
+// other bills, a bill already listed): the caller loads the period again.
+bool addBill(const Bill& bill);
 // A sync when forced, or when the last one is older than the syncer's auto-refresh time.
 QCoro::Task<void> syncWhenDue(bool forceSync);
 // The home refresh: the data of the home period, then a sync when forced or due by time.

@@ -2,20 +2,27 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/category.h"
+#include "core/sync/sync_state.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
+#include "database/db_provider.h"
 #include "ui/bill/batch/bill_batch_operation_panel.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
+#include "ui/home_page/calendar/dashboard_calendar_logic.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -243,4 +250,136 @@ TEST_F(DesktopHomeTest, AHeldPressOnABillStartsSelectionWithTheBarBelowTheList) 
     billBatchProvider()->exitSelectionMode();
     KitWindow::settle();
     EXPECT_FALSE(bar->isVisible());
+}
+
+// The desktop home with its dashboard and list, settled after its first refresh and sync; counts
+// the reads of bills by time (the list reads of user_bill's rows; counts are left aside).
+class DesktopHomeWindowTest : public DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        main_bill_list_pc::registerSlot();
+        main_dashboard::registerSlot();
+    }
+    void TearDown() override {
+        DBProvider::db().database().setTrace({});
+        DesktopHomeTest::TearDown();
+    }
+    HomePageForPC* open(KitWindow& w) {
+        HomePage* shell = openHome(w);
+        EXPECT_TRUE(testenv::waitUntil([&] { return shell->findChild<HomePageForPC*>() != nullptr; }));
+        home = shell->findChild<HomePageForPC*>();
+        // The first frame's refresh and the sync it starts are over before the case begins.
+        EXPECT_TRUE(testenv::waitUntil([&] { return home->refreshes() > 0; }));
+        EXPECT_TRUE(testenv::waitUntil([] { return !syncStateProvider().value().syncing; }, 10000));
+        KitWindow::settle();
+        home_data_loader::loadData(period);
+        KitWindow::settle();
+        list = shell->findChild<MainBillListForPC*>();
+        dashboard = shell->findChild<MainDashBoardPage*>();
+        return home;
+    }
+    void countReads() {
+        DBProvider::db().database().setTrace([this](const QString& sql) {
+            if (sql.startsWith(QLatin1String("SELECT * FROM \"user_bill\"")) && sql.contains(QLatin1String("time>=?")))
+                reads << sql;
+        });
+    }
+    static std::shared_ptr<const HomePageDataList> shown() { return home_providers::homeDataProvider().get()->value(); }
+    HomePageForPC* home = nullptr;
+    MainBillListForPC* list = nullptr;
+    MainDashBoardPage* dashboard = nullptr;
+    QStringList reads;
+};
+
+TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOneReadOfItself) {
+    fillMonth(std::min(today.day(), 3));
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(open(w));
+    ASSERT_TRUE(list->dailyCard());
+    const int rowsBefore = list->model()->rowCount();
+    const double spendBefore = shown()->totalSpend();
+    const double daySpendBefore = list->dailyCard()->days().value(1).spend;
+    const QString tileBefore = dashboard->summary()->tiles()[0]->amountText();
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+    countReads();
+
+    Bill saved = bill(500, deskNoon(QDate(today.year(), today.month(), 1)) + 30, 0, 40);
+    saved.status = Bill::Changed;
+    BillDao().saveAll({saved});
+    send(events::billAdd, saved);
+    KitWindow::settle();
+
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), rowsBefore + 1);
+    const BillListRow* row = list->model()->rowAt(inserted.at(0).at(1).toInt());
+    ASSERT_TRUE(row && row->bill);
+    EXPECT_EQ(row->bill->id, 500);
+    EXPECT_DOUBLE_EQ(shown()->totalSpend(), spendBefore + 40);
+    EXPECT_DOUBLE_EQ(list->dailyCard()->days().value(1).spend, daySpendBefore + 40);
+    EXPECT_NE(dashboard->summary()->tiles()[0]->amountText(), tileBefore);
+    // One read, of the saved bill alone.
+    ASSERT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
+    EXPECT_TRUE(reads.first().contains(QLatin1String("id=?")));
+
+    // A bill of another month leaves the list as it is, unread.
+    reads.clear();
+    Bill earlier = bill(501, deskNoon(QDate(today.year(), today.month(), 1).addMonths(-2)));
+    BillDao().saveAll({earlier});
+    const auto data = shown();
+    send(events::billAdd, earlier);
+    KitWindow::settle();
+    EXPECT_EQ(shown(), data);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+TEST_F(DesktopHomeWindowTest, ASyncRunThatMovedNothingLeavesTheHomeUntouched) {
+    fillMonth(1);
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(open(w));
+    const auto data = shown();
+    const int refreshes = home->refreshes();
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    countReads();
+    send(events::billOnSyncSuccess, QList<int>{0, 0});
+    KitWindow::settle();
+    EXPECT_EQ(home->refreshes(), refreshes);
+    EXPECT_EQ(shown(), data);
+    EXPECT_TRUE(reads.isEmpty());
+    EXPECT_EQ(resets.size(), 0);
+
+    // Moved bills or changed tags read the period again, once; the same rows keep the list.
+    struct Case {
+        QList<int> moved;
+    };
+    for (const Case& c : {Case{{2, 0}}, Case{{0, 3}}}) {
+        reads.clear();
+        send(events::billOnSyncSuccess, c.moved);
+        KitWindow::settle();
+        EXPECT_NE(shown(), data);
+        EXPECT_EQ(reads.size(), 1);
+    }
+    EXPECT_EQ(home->refreshes(), refreshes + 2);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+TEST_F(DesktopHomeWindowTest, AMonthSwitchReadsTheMonthOnce) {
+    fillMonth(std::min(today.day(), 3));
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(open(w));
+    countReads();
+    const DateFilter before = dashboard_calendar::step(period, -1, today);
+    home_providers::homeTimeProvider().set(before);
+    KitWindow::settle();
+    EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
+    EXPECT_EQ(list->dailyCard()->month(), before.month);
+    EXPECT_TRUE(list->dailyCard()->days().isEmpty());
+
+    reads.clear();
+    home_providers::homeTimeProvider().set(period);
+    KitWindow::settle();
+    EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(list->dailyCard()->days().value(1).spend, 12.5);
 }

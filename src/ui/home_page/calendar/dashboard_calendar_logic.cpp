@@ -7,6 +7,7 @@
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "database/bill_dao.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
@@ -40,11 +41,26 @@ QMap<int, Sums> readDays(int year, int month) {
         BookConfig::getTimeRangeByDateFilter(DateFilter::newMonthFilter({.month = month, .year = year}), nullptr);
     RangeBillListDay list;
     list.refresh(BillDao().listByTime(userId, {bookId}, range.value(0), range.value(1)));
+    return daysOf(list);
+}
+
+bool dataHoldsMonth(const HomePageDataList& data, int year, int month) {
+    const DateFilter calendar = DateFilter::newMonthFilter({.month = month, .year = year});
+    if (!data.billList || !data.dateFilter.isMonthFilter() || data.dateFilter.year != year ||
+        data.dateFilter.month != month)
+        return false;
+    const Book& book = BookManager::instance().currentBook();
+    const BookConfig* config = book.config ? &*book.config : nullptr;
+    return BookConfig::getTimeRangeByDateFilter(data.dateFilter, config) ==
+           BookConfig::getTimeRangeByDateFilter(calendar, nullptr);
+}
+
+QMap<int, Sums> daysOf(const AbsRangeBillList& list) {
     QMap<int, Sums> out;
     for (const BillListRow& row : list.rows()) {
         const auto* day = row.isGroup() ? dynamic_cast<const BillGroupDay*>(row.group) : nullptr;
         if (!day) continue;
-        const int d = QDateTime::fromSecsSinceEpoch(day->time).date().day();
+        const int d = local_time::dateOf(day->time).day();
         if (!out.contains(d)) out.insert(d, {day->getTotalSpend(), day->getTotalIncome()});
     }
     return out;

@@ -7,6 +7,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+class AbsRangeBillList;
 class HomePageDataList;
 
 // Rules of the period cards above the desktop bill list that need no widget.
@@ -32,6 +33,11 @@ QStringList weekdayNames();
 // The calendar month's bills of the current book (the book's own period rule left aside),
 // by day of month.
 QMap<int, Sums> readDays(int year, int month);
+// The days of a month's day list (the desktop home's data), as readDays gives them.
+QMap<int, Sums> daysOf(const AbsRangeBillList& list);
+// Whether the home data holds that calendar month's bills: the home period is that month and the
+// current book's period rule gives it the calendar month's bounds.
+bool dataHoldsMonth(const HomePageDataList& data, int year, int month);
 
 // One amount line of a day cell: its text and the bill type whose colour it takes (0 spend,
 // 1 income).

@@ -1,5 +1,6 @@
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 
+#include "bean/billlist/home_page_data_list.h"
 #include "responsive/responsive.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/home_page/state/home_state_provider.h"
@@ -11,6 +12,8 @@
 #include "utils/log_categories.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -180,7 +183,7 @@ CalendarDashBoardDaily::CalendarDashBoardDaily(DayFn onDayTap, DayFn onDayDouble
     col->addWidget(_header);
     _grid = new DayGrid(this);
     col->addWidget(_grid);
-    connect(&home_providers::homeTimeProvider(), &StateNode::changed, this, [this] { reload(); });
+    connect(&home_providers::homeTimeProvider(), &StateNode::changed, this, [this] { periodChanged(); });
     _data = home_providers::homeDataProvider().watch(this, [this] { reload(); });
     reload();
 }
@@ -205,14 +208,34 @@ void CalendarDashBoardDaily::reload() {
         _selected =
             dashboard_calendar::initialSelectedDay(period, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date());
     }
+    // The home's own read of the month serves the card when it holds the calendar month.
+    const auto data = std::static_pointer_cast<home_providers::HomeData>(_data)->value();
     try {
-        _days = dashboard_calendar::readDays(_year, _month);
+        if (data && dashboard_calendar::dataHoldsMonth(*data, _year, _month))
+            _days = dashboard_calendar::daysOf(*data->billList);
+        else
+            _days = dashboard_calendar::readDays(_year, _month);
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "calendar card: reading the month failed:" << e.what();
         _days.clear();
     }
     _grid->updateGeometry();
     _grid->update();
+}
+
+void CalendarDashBoardDaily::periodChanged() {
+    // The home reads the new period and hands it over (reload); when it has not by the next
+    // turn, the card reads the month itself.
+    const DateFilter period = home_providers::homeTimeProvider().value();
+    if (!period.isMonthFilter()) return;
+    const auto data = std::static_pointer_cast<home_providers::HomeData>(_data)->value();
+    if (data && data->dateFilter == period) return;
+    QPointer<CalendarDashBoardDaily> self(this);
+    QTimer::singleShot(0, this, [self, period] {
+        if (!self || !(home_providers::homeTimeProvider().value() == period)) return;
+        const auto now = std::static_pointer_cast<home_providers::HomeData>(self->_data)->value();
+        if (!now || !(now->dateFilter == period)) self->reload();
+    });
 }
 
 void CalendarDashBoardDaily::tapDay(int day) {

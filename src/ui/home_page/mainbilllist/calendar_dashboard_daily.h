@@ -46,6 +46,7 @@ public:
 private:
     friend class calendar_dashboard_daily_impl::DayGrid;
     void runDoubleTap(int day);
+    void periodChanged();
     DayFn _onTap;
     DayFn _onDoubleTap;
     DashBoardCalendarHeaderView* _header = nullptr;

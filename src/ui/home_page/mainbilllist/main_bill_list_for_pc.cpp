@@ -145,10 +145,15 @@ void MainBillListForPC::rebuild() {
         _list->setOptions(std::move(o));
     }
     const bool empty = !data || data->isEmpty();
-    if (data && data->billList)
-        _model->share(std::shared_ptr<const AbsRangeBillList>(data, data->billList.get()));
+    // The same period again (a saved bill, a reload) keeps the rows that stay; a new one resets.
+    const bool samePeriod = data && _shownPeriod && *_shownPeriod == data->dateFilter;
+    _shownPeriod = data ? std::optional<DateFilter>(data->dateFilter) : std::nullopt;
+    std::shared_ptr<const AbsRangeBillList> rows;
+    if (data && data->billList) rows = std::shared_ptr<const AbsRangeBillList>(data, data->billList.get());
+    if (samePeriod)
+        _model->shareUpdate(std::move(rows));
     else
-        _model->share(nullptr);
+        _model->share(std::move(rows));
     _noData->setVisible(empty);
     _list->setVisible(!empty);
 }

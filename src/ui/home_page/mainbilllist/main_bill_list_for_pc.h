@@ -1,10 +1,12 @@
 #pragma once
 
+#include "bean/filter/date_filter.h"
 #include "ui/home_page/home_routes.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <memory>
+#include <optional>
 
 class BillBatchListBinding;
 class BillItemDelegate;
@@ -56,6 +58,7 @@ private:
     QLabel* _noData = nullptr;
     RefreshListView* _list = nullptr;
     bool _showDate = false;
+    std::optional<DateFilter> _shownPeriod;
 };
 
 namespace main_bill_list_pc {

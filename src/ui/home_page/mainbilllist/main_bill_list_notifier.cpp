@@ -68,7 +68,7 @@ void MainBillListNotifier::start() {
         if (_sink) _sink->onListChanged();
     });
     keep(events::billOnSyncSuccess, [this](const QList<int>& moved) {
-        if (moved.value(0, 0) > 0) refreshLater(QStringLiteral("after sync"));
+        if (moved.value(0, 0) > 0 || moved.value(1, 0) > 0) refreshLater(QStringLiteral("after sync"));
     });
     keep(events::bookSwitch, [this] {
         home_period::resetMonth();

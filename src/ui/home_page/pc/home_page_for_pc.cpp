@@ -243,13 +243,20 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
                 rebuild();
                 detach(_autoRefresh(true), QStringLiteral("home refresh"));
             })
-        .on(events::billAdd, [refresh](const Bill&) { refresh(); })
+        .on(events::billAdd,
+            [refresh](const Bill& b) {
+                if (!home_data_loader::addBill(b)) refresh();
+            })
         .on(events::billEdit, [refresh](const std::optional<Bill>&) { refresh(); })
         .on(events::billDelete, [refresh](const std::optional<Bill>&) { refresh(); })
         .on(events::categoryDelete, [refresh](const QList<qint64>&) { refresh(); })
         .on(events::categoryUpdate, [refresh](int) { refresh(); })
         .on(events::billMainRefreshLocal, [refresh] { refresh(); })
-        .on(events::billOnSyncSuccess, [refresh](const QList<int>&) { refresh(); })
+        .on(events::billOnSyncSuccess,
+            [this](const QList<int>& moved) {
+                // A run that moved no bill and changed no tag leaves the home as it is.
+                if (moved.value(0, 0) > 0 || moved.value(1, 0) > 0) _reload();
+            })
         .on(events::bookSwitch, [] { home_period::resetMonth(); })
         .on(events::bookRangeChanged, [] { home_period::resetMonth(); });
 }
@@ -351,6 +358,11 @@ void HomePageForPC::onNewBillTap() {
 QCoro::Task<void> HomePageForPC::_autoRefresh(bool forceSync) {
     ++_refreshes;
     co_await home_data_loader::autoRefresh(forceSync);
+}
+
+void HomePageForPC::_reload() {
+    ++_refreshes;
+    home_data_loader::loadData(home_providers::homeTimeProvider().value());
 }
 
 void HomePageForPC::_scrollToTop() {

@@ -77,6 +77,8 @@ public:
     explicit HomePageForPC(QWidget* parent = nullptr);
 
     QCoro::Task<void> _autoRefresh(bool forceSync = false);
+    // The home data read again, without a sync.
+    void _reload();
     void _scrollToTop();
     // The new-bill tap: the tips dialog the first time, else the bill entry.
     void onNewBillTap();

@@ -1,0 +1,181 @@
+// The desktop home as a person meets it, over the real-use 100,000-bill file: the home page
+// listening to the bus (its dashboard and the list with the calendar card shown, 1200 x 700),
+// a spend saved as the bill entry saves it until the list shows it painted, and the calendar
+// head's month switch until painted. Each step runs as event-loop turns: the step's own turn,
+// then the turns of what it posted until none is left, then the paint; longest_turn_ms is the
+// longest of them (the longest the window could not answer), averaged over the iterations.
+#include "bean/bill.h"
+#include "core/book_manager.h"
+#include "database/bill_dao.h"
+#include "database/db_provider.h"
+#include "ui/home_page/dashboard/main_dashboard_page.h"
+#include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/home_page/pc/home_page_for_pc.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "utils/database/sqlite_db.h"
+#include "utils/events.h"
+
+#include "bench_app.h"
+#include "bench_bill_files.h"
+
+#include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+namespace home_screen_bench {
+
+using namespace bench_bill_files;
+using bench_bill_files::kUser;
+
+DateFilter screenMonth(int y, int m) { return DateFilter::create(y, {.month = m}); }
+
+// The application and the signed-in real file, before any widget.
+struct RealFileApp {
+    RealFileApp() {
+        benchApp();
+        use(Shape::Real);
+        signInBenchUser();
+    }
+};
+
+// The home window, shown and settled on a month of the file.
+struct HomeWindow : RealFileApp {
+    QWidget w;
+    HomePageForPC* home = nullptr;
+    HomeWindow() {
+        main_bill_list_pc::registerSlot();
+        main_dashboard::registerSlot();
+        home_providers::homeTimeProvider().set(screenMonth(2023, 6));
+        auto* l = new QVBoxLayout(&w);
+        l->setContentsMargins(0, 0, 0, 0);
+        home = new HomePageForPC;
+        l->addWidget(home);
+        w.resize(1200, 700);
+        w.show();
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+// Turns of the event loop after a step: what the step posted, each processEvents one turn,
+// until a turn finds nothing to do; then the paint as the window system would ask for it.
+class Turns {
+public:
+    void step(const std::function<void()>& fn) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        stepNs = t.nsecsElapsed();
+        note(stepNs);
+    }
+    void drain(QWidget& w) {
+        for (int i = 0; i < 50; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const bool did = QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents();
+            note(t.nsecsElapsed());
+            ++count;
+            if (!did) break;
+        }
+        QElapsedTimer t;
+        t.start();
+        w.repaint();
+        paintNs = t.nsecsElapsed();
+        note(paintNs);
+    }
+    qint64 stepNs = 0, paintNs = 0;
+    int count = 0;
+    double longestMs() const { return double(_longest) / 1e6; }
+
+private:
+    void note(qint64 ns) { _longest = std::max(_longest, ns); }
+    qint64 _longest = 0;
+};
+
+void BM_HomeScreenSaveSpend(benchmark::State& state) {
+    HomeWindow win;
+    auto* list = win.home->findChild<MainBillListForPC*>();
+    if (!list || !list->dailyCard()) {
+        state.SkipWithError("the desktop home has no list or calendar card");
+        return;
+    }
+    bench_memory::CasePeak peak(state);
+    double longest = 0, step = 0, paint = 0, count = 0;
+    qint64 id = 900'000'000;
+    for (auto _ : state) {
+        Turns turns;
+        Bill b;
+        b.id = ++id;
+        b.userid = kUser;
+        b.bookId = BookManager::instance().getCurrentBookId();
+        b.type = Bill::Spend;
+        b.money = 12.5;
+        b.cateid = 3;
+        b.assetid = 2;
+        b.time = utc(2023, 6, 14, 12, 0) + id % 3600;
+        b.createtime = b.updatetime = b.time;
+        b.status = Bill::Changed;
+        turns.step([&] {
+            zdb::Transaction tx(DBProvider::db().database());
+            BillDao().insertOrReplace(b);
+            tx.commit();
+            send(events::billAdd, b);
+        });
+        turns.drain(win.w);
+        longest += turns.longestMs();
+        step += double(turns.stepNs) / 1e6;
+        paint += double(turns.paintNs) / 1e6;
+        count += turns.count;
+        state.PauseTiming();
+        // The next save meets the same month: the bill goes again, out of sight of the home.
+        BillDao().deleteByIds({QVariant(b.id)});
+        home_providers::homeTimeProvider().set(screenMonth(2023, 7));
+        HomeWindow::settle();
+        home_providers::homeTimeProvider().set(screenMonth(2023, 6));
+        HomeWindow::settle();
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest / double(state.iterations());
+    state.counters["step_ms"] = step / double(state.iterations());
+    state.counters["paint_ms"] = paint / double(state.iterations());
+    state.counters["turns"] = count / double(state.iterations());
+    state.counters["rows"] = list->model()->rowCount();
+}
+
+void BM_HomeScreenMonthSwitch(benchmark::State& state) {
+    HomeWindow win;
+    auto* list = win.home->findChild<MainBillListForPC*>();
+    if (!list || !list->dailyCard()) {
+        state.SkipWithError("the desktop home has no list or calendar card");
+        return;
+    }
+    bench_memory::CasePeak peak(state);
+    double longest = 0, step = 0, paint = 0, count = 0;
+    int i = 0;
+    for (auto _ : state) {
+        Turns turns;
+        const DateFilter f = screenMonth(2023, 6 + (++i % 2));
+        turns.step([&] { home_providers::homeTimeProvider().set(f); });
+        turns.drain(win.w);
+        longest += turns.longestMs();
+        step += double(turns.stepNs) / 1e6;
+        paint += double(turns.paintNs) / 1e6;
+        count += turns.count;
+    }
+    state.counters["longest_turn_ms"] = longest / double(state.iterations());
+    state.counters["step_ms"] = step / double(state.iterations());
+    state.counters["paint_ms"] = paint / double(state.iterations());
+    state.counters["turns"] = count / double(state.iterations());
+}
+
+} // namespace home_screen_bench
+
+BENCHMARK(home_screen_bench::BM_HomeScreenSaveSpend)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(home_screen_bench::BM_HomeScreenMonthSwitch)->Iterations(30)->Unit(benchmark::kMillisecond);
