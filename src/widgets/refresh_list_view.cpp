@@ -1,5 +1,6 @@
 #include "widgets/refresh_list_view.h"
 
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/plain_row_delegate.h"
@@ -705,7 +706,7 @@ void RefreshListView::scrollToRow(int row, int durationMs, const QEasingCurve& c
     a->setEasingCurve(curve);
     connect(a, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
     _scrollAnimation = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    kit::startAnimation(a, QAbstractAnimation::DeleteWhenStopped);
 }
 
 void RefreshListView::rebuildFooter() {

@@ -20,15 +20,14 @@ struct Shot {
     std::function<bool(KitWindow&)> ready = [](KitWindow&) { return true; };
 };
 
-// Opens each shot in every form, waits until it is ready and its animations have ended (settleMs),
-// checks the layout and saves <dir>/<prefix>_<name>_<theme>_<w>x<h>.png.
-inline void shootAll(const QString& prefix, const QList<Shot>& shots, int settleMs = 400) {
+// Opens each shot in every form, waits until it is ready (the kit's animations are off in tests,
+// so nothing is left moving), checks the layout and saves <dir>/<prefix>_<name>_<theme>_<w>x<h>.png.
+inline void shootAll(const QString& prefix, const QList<Shot>& shots) {
     for (const Shot& s : shots) {
         forEachForm([&](const char* theme, const Size& z) {
             KitWindow win(z.w, z.h);
             s.open(win);
             EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
-            QTest::qWait(settleMs);
             KitWindow::settle();
             const QString file = QString("%1/%2_%3_%4_%5x%6.png").arg(dir(), prefix, s.name, theme).arg(z.w).arg(z.h);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")

@@ -1,8 +1,10 @@
-// Test entry point: an offscreen QApplication and a private data folder per test process.
+// Test entry point: an offscreen QApplication, a private data folder per test process, and the
+// kit's animations off.
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "ui/theme/animation_switch.h"
 #include "utils/app_locale.h"
 
 #include <QtCore/QStandardPaths>
@@ -28,6 +30,7 @@ private:
         }
         languageProvider().resetForTest();
         testsupport::installTestServices();
+        kit::setAnimationsOn(false);
     }
     QString _startLocale;
 };
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
     testenv::setProcessDataDir(dataDir.path());
 
     testsupport::installTestServices();
+    // Controls reach their final state at once: no test waits for an animation to end.
+    kit::setAnimationsOn(false);
     // A child process of a test runs its one task instead of the tests.
     if (const int code = testenv::runChildTaskFromArguments(argc, argv); code >= 0) return code;
 

@@ -1,6 +1,7 @@
 #include "generated/s.h"
 #include "kit_fixture.h"
 #include "ui/base/base.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/app_theme_builders.h"
@@ -146,6 +147,7 @@ TEST(ZVAppBar, BackArrowOnlyOnAPushedPage) {
 }
 
 TEST(ZVAppBar, TapScrollsThePrimaryListToTopThenRunsOnTap) {
+    const kit::ScopedAnimations animated(true); // onTap is seen to run while the scroll moves
     KitWindow win(600, 500);
     int taps = 0;
     int valueAtTap = -1;

@@ -13,6 +13,7 @@
 #include "ui/base/navigator.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
@@ -246,7 +247,7 @@ void BxManagePage::setPanelVisible(bool visible) {
         _panelBox->setVisible(true);
         _slide->setStartValue(0.0);
         _slide->setEndValue(1.0);
-        _slide->start();
+        kit::startAnimation(_slide);
     } else {
         _panelBox->setVisible(false);
     }

@@ -1,5 +1,6 @@
 #include "ui/base/base.h"
 #include "core/api_configs.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/metrics.h"
 
 #include "generated/s.h"
@@ -80,5 +81,5 @@ void commonScrollToTop(QAbstractScrollArea* area) {
     anim->setStartValue(bar->value());
     anim->setEndValue(0);
     anim->setEasingCurve(QEasingCurve::OutCirc);
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    kit::startAnimation(anim, QAbstractAnimation::DeleteWhenStopped);
 }

@@ -1,6 +1,7 @@
 #include "ui/base/navigator.h"
 
 #include "ui/base/kit_ui_host.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QCoreApplication>
@@ -39,7 +40,7 @@ public:
             _slide->setDuration(navigator_anim::kEndSlideMs);
             _slide->setEasingCurve(QEasingCurve::OutCubic);
             connect(_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
-            _slide->start();
+            kit::startAnimation(_slide);
         }
     }
 

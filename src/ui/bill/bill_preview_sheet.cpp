@@ -8,6 +8,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_handler.h"
@@ -17,6 +18,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
@@ -69,11 +71,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(bg);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        if (hasFocus()) {
-            p.setPen(QPen(t.scheme.secondary, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-        }
+        if (hasFocus())
+            rowpaint::focusRing(p, QRectF(rect()), height() / 2.0, {.color = t.scheme.secondary, .width = 1.5});
         p.setFont(font());
         p.setPen(fg);
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -191,17 +190,6 @@ BillItemWidget* linkedRow(const Bill& b, bill_item::RowOptions o) {
     row->setCursor(Qt::PointingHandCursor);
     row->setOnTap([row, b] { showBillPreviewSheet(row, b, {.withBindBills = false, .editable = true}); });
     return row;
-}
-
-void clearLayout(QLayout* l) {
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace bill_preview_sheet_impl
@@ -495,7 +483,7 @@ QList<QWidget*> BillPreviewBindBillsLayout::rows() const {
 
 void BillPreviewBindBillsLayout::rebuild() {
     auto* l = static_cast<QVBoxLayout*>(layout());
-    clearLayout(l);
+    kit::clearLayout(l);
     const auto& v = bindBillsFamily().get(_bill.id)->value();
     if (v.isLoading()) {
         l->addWidget(new ActivityIndicator, 0, Qt::AlignHCenter);
@@ -555,7 +543,7 @@ BillPreviewSourceBillsLayout::BillPreviewSourceBillsLayout(const Bill& bill, QWi
 
 void BillPreviewSourceBillsLayout::rebuild() {
     auto* l = static_cast<QVBoxLayout*>(layout());
-    clearLayout(l);
+    kit::clearLayout(l);
     const auto& v = sourceBillsFamily().get(_bill.id)->value();
     if (v.isLoading()) {
         l->addWidget(new ActivityIndicator, 0, Qt::AlignHCenter);

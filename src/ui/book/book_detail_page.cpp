@@ -5,6 +5,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
@@ -335,10 +336,7 @@ void BookDetailPage::onGetMembers(const QList<BookMember>& members) {
 }
 
 void BookDetailPage::rebuildMembers() {
-    while (QLayoutItem* item = _memberRows->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    kit::clearLayout(_memberRows);
     QPointer<BookDetailPage> self(this);
     for (const BookMember& m : _members) {
         _memberRows->addWidget(new BookMemberItemWidget(_book, m, [self](const QString& id) {

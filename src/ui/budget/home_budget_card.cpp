@@ -4,6 +4,7 @@
 #include "core/book_manager.h"
 #include "core/crash/detach.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
@@ -65,10 +66,7 @@ void HomeBudgetCard::reload() {
 
 void HomeBudgetCard::showSet(std::optional<BudgetSetV2> set) {
     _set = std::move(set);
-    while (QLayoutItem* item = _box->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    kit::clearLayout(_box);
     if (!_set) {
         setFixedHeight(0);
         return;

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "bean/category.h"
-#include "ui/base/base_state.h"
 #include "ui/category/manage_presenter.h"
+#include "ui/widget/reorder/sort_page.h"
 
 #include <QCoroTask>
+#include <QtCore/QHash>
 #include <optional>
-
-class ReorderableListView;
-class ZVAppBar;
-class QVBoxLayout;
 
 // One row of the sort page: the icon, the name and the drag handle on the card colour.
 class CategorySortWidget : public QWidget {
@@ -19,7 +16,7 @@ public:
 };
 
 // Sorts the first-level categories of a book and type, or one parent's sub-categories, by drag.
-class CateSortPage : public BasePage {
+class CateSortPage : public SortPage {
     Q_OBJECT
 public:
     struct Options {
@@ -33,31 +30,17 @@ public:
     static void start(const QWidget* context, qint64 bookId, int type, const std::optional<Category>& parent);
     static bool opensAsSheet(int windowWidth);
 
-    bool loaded() const { return _loaded; }
-    bool changed() const { return _changed; }
-    bool saving() const { return _saving; }
-    const QList<Category>& list() const { return _list; }
-    ReorderableListView* listView() const { return _view; }
-    ZVAppBar* appBar() const { return _bar; }
-    // Takes the order a drag ends with (ids as text).
-    void onReorder(const QStringList& order);
-    QCoro::Task<void> saveOrders();
+    // The categories in the order on screen.
+    QList<Category> list() const;
+    QCoro::Task<void> saveOrders() { return save(); }
 
 protected:
-    void onStart() override;
+    QStringList loadKeys() override;
+    QWidget* buildRow(const QString& key) override;
+    QCoro::Task<bool> send(QStringList order) override;
 
 private:
-    void load();
-    void updateActions();
-    void styleRows();
     Options _o;
     ManagePresenter _presenter;
-    QList<Category> _list;
-    bool _loaded = false;
-    bool _saving = false;
-    bool _changed = false;
-    QVBoxLayout* _col = nullptr;
-    ZVAppBar* _bar = nullptr;
-    QWidget* _placeholder = nullptr;
-    ReorderableListView* _view = nullptr;
+    QHash<QString, Category> _byKey;
 };

@@ -16,6 +16,7 @@
 #include "ui/category/choose_category_sheet.h"
 #include "ui/common/lazy_load_empty_page.h"
 #include "ui/icons/icon_set.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -559,7 +560,7 @@ void CategoryManagePage::showTab(int index) {
     _slide->stop();
     _slide->setStartValue(_pagePos);
     _slide->setEndValue(double(index));
-    _slide->start();
+    kit::startAnimation(_slide);
     if (_refreshButton) _refreshButton->updateRefreshState(false);
 }
 
@@ -582,7 +583,7 @@ void CategoryManagePage::setAddShown(bool shown) {
     _addSlide->stop();
     _addSlide->setStartValue(_addOffset);
     _addSlide->setEndValue(shown ? 0.0 : 1.0);
-    _addSlide->start();
+    kit::startAnimation(_addSlide);
 }
 
 void CategoryManagePage::resizeEvent(QResizeEvent* e) {

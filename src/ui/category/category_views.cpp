@@ -249,7 +249,7 @@ void CategoryIconView::paintEvent(QPaintEvent*) {
 }
 
 CategorySelectCell::CategorySelectCell(QString name, QString icon, category_item::IconViewOptions o, QWidget* parent)
-    : QAbstractButton(parent), _name(std::move(name)), _icon(std::move(icon)), _o(o) {
+    : PressableWidget(parent), _name(std::move(name)), _icon(std::move(icon)), _o(o) {
     setObjectName(QStringLiteral("categoryItem"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -283,14 +283,6 @@ void CategorySelectCell::paintEvent(QPaintEvent*) {
     p.setPen(category_item::getCategoryNameColor(_o.selected, _o.selectedColor));
     const QRectF nameRect(0, circle.bottom() + category_views::kNameGap, width(), fm.height());
     p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(_name, Qt::ElideRight, width()));
-}
-
-void CategorySelectCell::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 CategoryIconWidgetInBill::CategoryIconWidgetInBill(std::optional<Category> c, int billType, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/category.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QList>
 #include <QtGui/QColor>
@@ -81,7 +82,7 @@ private:
 };
 
 // The select cell of buildCategoryItemForSelect: pressed by a click, Space or Enter.
-class CategorySelectCell : public QAbstractButton {
+class CategorySelectCell : public PressableWidget {
     Q_OBJECT
 public:
     CategorySelectCell(QString name, QString icon, category_item::IconViewOptions o, QWidget* parent = nullptr);
@@ -92,7 +93,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString _name;

@@ -5,6 +5,7 @@
 #include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/common/upgrade_info_logic.h"
@@ -126,10 +127,7 @@ void UpgradeInfoDialog::load() {
 void UpgradeInfoDialog::build(const std::optional<VersionLog>& log) {
     using namespace upgrade_info_dialog_impl;
     using Kind = ChangeLogRow::Kind;
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    kit::clearLayout(_col);
     _spinner = nullptr;
     _col->addWidget(buildSimpleSheetHeaderWidget(S::of().change_log_title()));
 

@@ -11,6 +11,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
 #include "utils/events.h"
@@ -59,10 +60,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor fg = _onImage ? AppTheme::color(ColorRole::ImageText) : t.bodyLarge.color;
         QColor bg = _onImage ? AppTheme::color(ColorRole::ImageStrip) : t.canvasColor;
-        p.setPen(hasFocus() ? QPen(t.scheme.secondary, 1.5) : Qt::NoPen);
+        p.setPen(Qt::NoPen);
         p.setBrush(bg);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (hasFocus()) rowpaint::focusRing(p, box, box.height() / 2, {.color = t.scheme.secondary, .width = 1.5});
         const int arrowX = width() - metrics::space::s - metrics::size::icon;
         paintTextInColor(p, QRect(metrics::space::m, 0, arrowX - metrics::space::m, height()), text(), textformat::body,
                          fg);

@@ -1,6 +1,7 @@
 #include "ui/search/base_filter_panel.h"
 
 #include "ui/base/decorations.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
@@ -61,7 +62,7 @@ void BaseFilterPanel::setOpen(bool open) {
         settle();
     });
     _fade = fade;
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    kit::startAnimation(fade, QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BaseFilterPanel::settle() {

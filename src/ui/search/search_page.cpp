@@ -9,6 +9,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
@@ -23,6 +24,7 @@
 #include "ui/search/search_presenter.h"
 #include "ui/search/widget/search_filter_button.h"
 #include "ui/sync/sync_ing_action_button.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -82,7 +84,7 @@ public:
             raise();
         }
         _fade->setDirection(shown ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-        if (_fade->state() != QAbstractAnimation::Running) _fade->start();
+        if (_fade->state() != QAbstractAnimation::Running) kit::startAnimation(_fade);
     }
     bool shown() const { return _shown; }
     double level() const {
@@ -119,14 +121,7 @@ public:
     }
     void put(QWidget* w) {
         auto* l = static_cast<QVBoxLayout*>(layout());
-        while (QLayoutItem* it = l->takeAt(0)) {
-            // Hidden at once: until it is deleted it would still be painted under the new one.
-            if (QWidget* old = it->widget()) {
-                old->hide();
-                old->deleteLater();
-            }
-            delete it;
-        }
+        kit::clearLayout(l);
         if (w) l->addWidget(w);
         updateGeometry();
         // The list hides the widget of a row of no height, and a hidden widget's new size reaches
@@ -469,7 +464,7 @@ void SearchPage::animatePanels() {
         }
         if ((open && at >= 1.0) || (!open && at <= 0.0)) return;
         c->setDirection(dir);
-        c->start();
+        kit::startAnimation(c);
     };
     placeContent();
     _datePanel->setOpen(_dateOpen);

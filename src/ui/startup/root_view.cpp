@@ -4,6 +4,7 @@
 #include "ui/base/navigator.h"
 #include "ui/bill/batch/bill_batch_route_observer.h"
 #include "ui/startup/root_state_logic.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -228,5 +229,5 @@ void RootView::fadeTheme() {
     anim->setStartValue(1.0);
     anim->setEndValue(0.0);
     connect(anim, &QPropertyAnimation::finished, veil, &QObject::deleteLater);
-    anim->start();
+    kit::startAnimation(anim);
 }

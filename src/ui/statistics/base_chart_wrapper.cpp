@@ -35,7 +35,7 @@ QWidget* inset(QWidget* chart, int side) {
 
 } // namespace base_chart_wrapper
 
-ChartModeButton::ChartModeButton(int mode, QWidget* parent) : QAbstractButton(parent), _mode(mode) {
+ChartModeButton::ChartModeButton(int mode, QWidget* parent) : PressableWidget(parent), _mode(mode) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
@@ -73,14 +73,6 @@ void ChartModeButton::paintEvent(QPaintEvent*) {
                    _mode == chart_wrapper::kBars ? QStringLiteral("bar_chart") : QStringLiteral("stacked_line_chart"),
                    t.hintColor);
     if (hasFocus()) rowpaint::focusRing(p, outline.adjusted(-3, -3, 3, 3), 7);
-}
-
-void ChartModeButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 BaseChartWrapper::BaseChartWrapper(CardKind kind, int initialSeries, const DateFilter& filter,

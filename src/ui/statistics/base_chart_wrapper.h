@@ -4,6 +4,7 @@
 #include "bean/filter/date_filter.h"
 #include "ui/statistics/chart_wrapper_logic.h"
 #include "ui/statistics/stat_chart_builder_logic.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -16,7 +17,7 @@ class ChartViewBase;
 
 // The card's mode button: a bar-chart or stacked-line-chart icon in an outline, with a 12-unit
 // margin that also takes taps; Enter and Space press it.
-class ChartModeButton : public QAbstractButton {
+class ChartModeButton : public PressableWidget {
     Q_OBJECT
 public:
     explicit ChartModeButton(int mode, QWidget* parent = nullptr);
@@ -27,7 +28,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int _mode;

@@ -2,6 +2,7 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/statistics/common_stat_header_widget.h"
 #include "ui/statistics/stat_pie_logic.h"
@@ -102,13 +103,7 @@ void MemberPieChartWrapper::onSwitchType(int side) {
 
 void MemberPieChartWrapper::rebuild() {
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
-    while (QLayoutItem* it = _column->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_column);
     _rows.clear();
     const S& s = S::of();
     _column->addWidget(new CommonStatHeaderWidget(s.title_member_stat()));

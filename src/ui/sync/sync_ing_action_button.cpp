@@ -11,7 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
-SyncIngActionButton::SyncIngActionButton(QWidget* parent) : QAbstractButton(parent) {
+SyncIngActionButton::SyncIngActionButton(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("syncIngAction"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
@@ -44,12 +44,4 @@ void SyncIngActionButton::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter p(this);
     rowpaint::focusRingEllipse(p, QRectF(rect()));
-}
-
-void SyncIngActionButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

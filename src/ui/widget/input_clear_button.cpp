@@ -9,7 +9,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
-InputClearButton::InputClearButton(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+InputClearButton::InputClearButton(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("inputClear"));
     setFixedSize(20, 20);
     setFocusPolicy(Qt::StrongFocus);
@@ -29,12 +29,4 @@ void InputClearButton::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     IconSet::paint(p, QRectF(rect()), QStringLiteral("cancel"), t.hintColor);
     if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()), {.width = 1.5});
-}
-
-void InputClearButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <functional>
 #include <memory>
@@ -8,7 +10,7 @@ class TextEditingController;
 
 // The clear button at the end of a field: the filled clear-circle, 20 px, hint-coloured. A click
 // (or Space or Enter) empties the controller's text, then runs onClear. Named "Clear".
-class InputClearButton : public QAbstractButton {
+class InputClearButton : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -21,7 +23,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Options _o;

@@ -21,7 +21,7 @@ constexpr double kFillAlpha = 0.1;
 } // namespace search_widget_in_list_impl
 
 KitGlyphButton::KitGlyphButton(QString glyph, int iconSize, QMargins padding, QString name, QWidget* parent)
-    : QAbstractButton(parent), _glyph(std::move(glyph)), _iconSize(iconSize), _padding(padding) {
+    : PressableWidget(parent), _glyph(std::move(glyph)), _iconSize(iconSize), _padding(padding) {
     setToolTip(name);
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
@@ -53,14 +53,6 @@ void KitGlyphButton::paintEvent(QPaintEvent*) {
                    _highlighted ? t.scheme.secondary : t.hintColor);
     if (hasFocus())
         rowpaint::focusRingEllipse(p, QRectF(_padding.left() - 3, _padding.top() - 3, _iconSize + 6, _iconSize + 6));
-}
-
-void KitGlyphButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 SearchWidgetInList::SearchWidgetInList(Options o, QWidget* parent)

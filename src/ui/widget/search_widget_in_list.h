@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtCore/QMargins>
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -12,7 +14,7 @@ class QSpacerItem;
 class TextEditingController;
 
 // A round icon-only button of the kit: one glyph in the hint colour, a focus ring, Space/Enter.
-class KitGlyphButton : public QAbstractButton {
+class KitGlyphButton : public PressableWidget {
     Q_OBJECT
 public:
     KitGlyphButton(QString glyph, int iconSize, QMargins padding, QString name, QWidget* parent = nullptr);
@@ -24,7 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString _glyph;

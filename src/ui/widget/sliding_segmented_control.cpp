@@ -1,5 +1,6 @@
 #include "ui/widget/sliding_segmented_control.h"
 
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
@@ -55,7 +56,7 @@ void SlidingSegmentedControl::setSelected(int index) {
     _anim->setStartValue(_thumbPos);
     _anim->setEndValue(double(index));
     if (isVisible()) {
-        _anim->start();
+        kit::startAnimation(_anim);
     } else {
         _thumbPos = index;
     }

@@ -17,7 +17,7 @@ constexpr double kRadius = 32;
 QFont segmentFont() { return AppTheme::current().bodySmall.font(); }
 } // namespace switch_button_impl
 
-SwitchButtonSegment::SwitchButtonSegment(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+SwitchButtonSegment::SwitchButtonSegment(const QString& text, QWidget* parent) : PressableWidget(parent) {
     setText(text);
     setAccessibleName(text);
     setCheckable(true);
@@ -59,14 +59,6 @@ void SwitchButtonSegment::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
     if (hasFocus()) rowpaint::focusRing(p, r, radius - 1);
-}
-
-void SwitchButtonSegment::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 SwitchButtonBase::SwitchButtonBase(const QStringList& texts, int selectedIndex, std::function<void(int)> onTap,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtWidgets/QAbstractButton>
@@ -9,7 +11,7 @@
 
 // One pill segment of a SwitchButton: checked while it is the page's selection; a tap reports
 // its index and changes nothing by itself.
-class SwitchButtonSegment : public QAbstractButton {
+class SwitchButtonSegment : public PressableWidget {
     Q_OBJECT
 public:
     SwitchButtonSegment(const QString& text, QWidget* parent = nullptr);
@@ -19,7 +21,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void nextCheckState() override {}
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The pill-shaped selector among two or three short texts. The page holds the selection:

@@ -10,7 +10,7 @@
 #include <QtGui/QPainter>
 #include <memory>
 
-ZVCheckBox::ZVCheckBox(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+ZVCheckBox::ZVCheckBox(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setCheckable(true);
     setChecked(_o.value);
     const bool live = bool(_o.onChanged);
@@ -41,14 +41,6 @@ void ZVCheckBox::nextCheckState() {
     setChecked(!isChecked());
     update();
     _o.onChanged(isChecked());
-}
-
-void ZVCheckBox::keyPressEvent(QKeyEvent* e) {
-    if (_o.onChanged && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 void ZVCheckBox::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtCore/QMargins>
 #include <QtWidgets/QAbstractButton>
 #include <functional>
@@ -7,7 +9,7 @@
 // The check box of multi-selection: the on or off picture, 18 px. It keeps its shown mark: a
 // click flips it (unless beforeChange says no) and reports the new mark; a rebuild with the same
 // value keeps the mark, a new value replaces it. Without onChanged it only shows.
-class ZVCheckBox : public QAbstractButton {
+class ZVCheckBox : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -29,7 +31,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void nextCheckState() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Options _o;

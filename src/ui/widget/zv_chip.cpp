@@ -2,13 +2,14 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
 ZVChip::ZVChip(const QString& text, QWidget* parent) : ZVChip(text, Look{}, parent) {}
 
-ZVChip::ZVChip(const QString& text, const Look& look, QWidget* parent) : QAbstractButton(parent), _look(look) {
+ZVChip::ZVChip(const QString& text, const Look& look, QWidget* parent) : PressableWidget(parent), _look(look) {
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -71,25 +72,12 @@ void ZVChip::paintEvent(QPaintEvent*) {
     QColor bg = c.fill;
     if (isDown()) bg = bg.darker(110);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPen pen(Qt::NoPen);
-    if (hasFocus())
-        pen = QPen(t.scheme.secondary, 1);
-    else if (c.outline)
-        pen = QPen(*c.outline, 1);
-    p.setPen(pen);
+    p.setPen(c.outline ? QPen(*c.outline, 1) : QPen(Qt::NoPen));
     p.setBrush(bg);
     const double radius = _look.radius ? double(*_look.radius) : r.height() / 2;
     p.drawRoundedRect(r, radius, radius);
+    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), radius, {.color = t.scheme.secondary, .width = 1});
     p.setFont(labelFont());
     p.setPen(c.label);
     p.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void ZVChip::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        e->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <optional>
 
@@ -7,7 +9,7 @@
 // background and plain label, or when marked the accent colour at 20 % behind a bold accent
 // label. Other looks add an outline (the divider colour, or the accent at 20 % when marked), a
 // fixed corner radius, or a filled accent face.
-class ZVChip : public QAbstractButton {
+class ZVChip : public PressableWidget {
     Q_OBJECT
 public:
     struct Look {
@@ -40,7 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool _marked = false;

@@ -18,7 +18,7 @@ constexpr double kInertOpacity = 0.5;
 using namespace zv_switch_widget_impl;
 
 ZVSwitchWidget::ZVSwitchWidget(Options o, QWidget* parent)
-    : QAbstractButton(parent), _onChanged(std::move(o.onChanged)) {
+    : PressableWidget(parent), _onChanged(std::move(o.onChanged)) {
     setCheckable(true);
     setChecked(o.value);
     setCursor(Qt::PointingHandCursor);
@@ -50,21 +50,13 @@ void ZVSwitchWidget::nextCheckState() {
     if (_onChanged) _onChanged(!isChecked());
 }
 
-void ZVSwitchWidget::keyPressEvent(QKeyEvent* e) {
-    if (_onChanged && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
-}
-
 void ZVSwitchWidget::focusInEvent(QFocusEvent* e) {
-    QAbstractButton::focusInEvent(e);
+    PressableWidget::focusInEvent(e);
     update();
 }
 
 void ZVSwitchWidget::focusOutEvent(QFocusEvent* e) {
-    QAbstractButton::focusOutEvent(e);
+    PressableWidget::focusOutEvent(e);
     update();
 }
 

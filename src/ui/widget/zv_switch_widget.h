@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <functional>
 
 // The on/off switch of every setting: painted, at 80 % of the platform switch's size. It shows
 // the value it is given and reports a click as !value; the page stores it and sets it back.
 // Without onChanged it is inert: half opacity, no focus, no report.
-class ZVSwitchWidget : public QAbstractButton {
+class ZVSwitchWidget : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -26,7 +28,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void nextCheckState() override;
-    void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 

@@ -38,9 +38,7 @@ using namespace category_screenshot_test;
 
 class CategoryShots : public CategoryTest {
 protected:
-    void shootAll(const QList<screenshots::Shot>& shots) {
-        screenshots::shootAll(QStringLiteral("category"), shots, 500);
-    }
+    void shootAll(const QList<screenshots::Shot>& shots) { screenshots::shootAll(QStringLiteral("category"), shots); }
     Category food() {
         ManagePresenter p;
         const QList<Category> tree = p.loadList(-1, 0);

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/clock.h"
 #include "utils/zv_money_formatter.h"
 
@@ -64,10 +65,7 @@ void CalculateCell::paintEvent(QPaintEvent*) {
     QColor fill = t.cardColor;
     if (isDown()) fill = fill.darker(110);
     p.fillPath(card, fill);
-    if (hasFocus()) {
-        p.setPen(QPen(t.scheme.secondary, 1.5));
-        p.drawPath(card);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, card, {.color = t.scheme.secondary, .width = 1.5});
     const QColor color = !isEnabled() ? t.hintColor : _look.color ? _look.color() : t.bodyLarge.color;
     if (!_look.glyph.isEmpty()) {
         const QRectF box(width() / 2.0 - metrics::size::iconLarge / 2.0,

@@ -6,6 +6,7 @@
 #include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/calculate_panel.h"
@@ -18,6 +19,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
@@ -76,10 +78,7 @@ protected:
             const int w = textWidth(kFormat, text());
             p.fillRect(QRectF((width() - w) / 2.0, height() - 3, w, 2), c);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(t.scheme.secondary, 1));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
+        if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), 0, {.color = t.scheme.secondary, .width = 1});
     }
 
 private:
@@ -447,13 +446,7 @@ void SubmitBillPage::refreshAmount() {
 }
 
 void SubmitBillPage::rebuildChips() {
-    while (QLayoutItem* it = _chipRow->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_chipRow);
     _chips.clear();
     const S& s = S::of();
     SubmitBillPresenter& p = *_p;

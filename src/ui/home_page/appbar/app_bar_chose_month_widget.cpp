@@ -7,6 +7,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/choose_month_sheet.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -64,9 +65,6 @@ void AppBarChoseMonthWidget::paintEvent(QPaintEvent*) {
         p,
         QRectF(iconX, (height() - metrics::size::iconLarge) / 2.0, metrics::size::iconLarge, metrics::size::iconLarge),
         QStringLiteral("arrow_drop_down"), colorOf(textformat::barTitle));
-    if (hasFocus()) {
-        p.setPen(QPen(t.scheme.secondary, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
-    }
+    if (hasFocus())
+        rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s, {.color = t.scheme.secondary, .width = 1.5});
 }

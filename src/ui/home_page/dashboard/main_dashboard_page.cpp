@@ -9,6 +9,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
@@ -240,13 +241,7 @@ void CategoryPieChartDashBoard::setData(std::shared_ptr<const HomePageDataList> 
 }
 
 void CategoryPieChartDashBoard::rebuildArea() {
-    while (QLayoutItem* it = _area->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_area);
     _empty = nullptr;
     _legend = nullptr;
     if (_loading || !_stats) {

@@ -6,6 +6,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/home_page/home_period_logic.h"
 #include "ui/home_page/home_routes.h"
@@ -196,14 +197,7 @@ QList<LeftSideItemWidget*> BaseLeftSide::items() const {
 }
 
 void BaseLeftSide::rebuild() {
-    while (QLayoutItem* it = _column->takeAt(0)) {
-        // Later: the tap that changed the key may still be running in an entry.
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_column);
     _column->addWidget(buildHeader());
     left_side_logic::MenuInputs in;
     in.signedIn = AccountManager::instance().isLogin();

@@ -9,6 +9,7 @@
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
 #include "ui/account/login_tips_widget.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/first_frame.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/home_period_logic.h"
@@ -20,6 +21,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/events.h"
 #include "utils/kv.h"
@@ -134,11 +136,7 @@ void BookEntryForPC::paintEvent(QPaintEvent*) {
                    QRectF(width() - metrics::space::s - metrics::size::icon, (height() - metrics::size::icon) / 2.0,
                           metrics::size::icon, metrics::size::icon),
                    QStringLiteral("keyboard_arrow_down"), t.hintColor);
-    if (hasFocus()) {
-        p.setPen(QPen(t.scheme.secondary, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, metrics::radius::m, metrics::radius::m);
-    }
+    if (hasFocus()) rowpaint::focusRing(p, box, metrics::radius::m, {.color = t.scheme.secondary, .width = 1.5});
 }
 
 void BookEntryForPC::mouseReleaseEvent(QMouseEvent* e) {
@@ -174,9 +172,12 @@ void HomeNewBillButton::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(t.scheme.onSecondary, 1.5) : Qt::NoPen);
+    p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? t.scheme.secondary.darker(110) : t.scheme.secondary);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m, metrics::radius::m);
+    if (hasFocus())
+        rowpaint::focusRing(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m,
+                            {.color = t.scheme.onSecondary, .width = 1.5});
     const QColor fg = AppTheme::color(ColorRole::OnAccent);
     IconSet::paint(
         p, QRectF(metrics::space::m, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
@@ -204,9 +205,12 @@ void HomeSearchBox::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(t.scheme.secondary, 1.5) : Qt::NoPen);
+    p.setPen(Qt::NoPen);
     p.setBrush(t.canvasColor);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m, metrics::radius::m);
+    if (hasFocus())
+        rowpaint::focusRing(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), metrics::radius::m,
+                            {.color = t.scheme.secondary, .width = 1.5});
     IconSet::paint(
         p, QRectF(metrics::space::s, (height() - metrics::size::icon) / 2.0, metrics::size::icon, metrics::size::icon),
         QStringLiteral("search"), t.hintColor);
@@ -258,13 +262,7 @@ void HomePageForPC::onStart() {
 }
 
 void HomePageForPC::rebuild() {
-    while (QLayoutItem* it = _layout->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_layout);
     const S& s = S::of();
     const bool signedIn = AccountManager::instance().isLogin();
     QList<QWidget*> actions;

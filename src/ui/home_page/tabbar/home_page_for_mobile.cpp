@@ -6,6 +6,7 @@
 #include "core/crash/crash_catcher.h"
 #include "core/crash/detach.h"
 #include "generated/s.h"
+#include "ui/base/clear_layout.h"
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/leftside/left_side.h"
@@ -16,6 +17,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/events.h"
@@ -64,9 +66,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (_add) {
             const QRectF disc((width() - kAddDisc) / 2.0, (height() - kAddDisc) / 2.0, kAddDisc, kAddDisc);
-            p.setPen(hasFocus() ? QPen(t.bodyLarge.color, 1.5) : Qt::NoPen);
+            p.setPen(Qt::NoPen);
             p.setBrush(t.scheme.secondary);
             p.drawEllipse(disc);
+            if (hasFocus()) rowpaint::focusRingEllipse(p, disc, {.color = t.bodyLarge.color, .width = 1.5});
             IconSet::paint(p, disc.adjusted(8, 8, -8, -8), QStringLiteral("add"), AppTheme::color(ColorRole::OnAccent));
             return;
         }
@@ -80,11 +83,9 @@ protected:
         p.setFont(ts.font());
         p.setPen(c);
         p.drawText(QRect(0, top + icon + metrics::space::hair, width(), fm.height()), Qt::AlignCenter, text());
-        if (hasFocus()) {
-            p.setPen(QPen(t.scheme.secondary, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), metrics::radius::s, metrics::radius::s);
-        }
+        if (hasFocus())
+            rowpaint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s,
+                                {.color = t.scheme.secondary, .width = 1.5});
     }
 
 private:
@@ -144,9 +145,12 @@ void HomeAddFab::paintEvent(QPaintEvent*) {
     const ThemeData& t = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(t.bodyLarge.color, 1.5) : Qt::NoPen);
+    p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? t.scheme.secondary.darker(110) : t.scheme.secondary);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    if (hasFocus())
+        rowpaint::focusRingEllipse(p, QRectF(rect()).adjusted(1, 1, -1, -1),
+                                   {.color = t.bodyLarge.color, .width = 1.5});
     const int icon = metrics::size::iconLarge;
     IconSet::paint(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon), QStringLiteral("add"),
                    AppTheme::color(ColorRole::OnAccent));
@@ -323,13 +327,7 @@ bool HomePageForMobile::showAsset() const {
 int HomePageForMobile::_tabCount() const { return showAsset() ? 3 : 0; }
 
 void HomePageForMobile::rebuild() {
-    while (QLayoutItem* it = _layout->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_layout);
     if (_fab) _fab->deleteLater();
     _list = makeBillList();
     _asset = nullptr;

@@ -17,7 +17,7 @@ constexpr int kMinText = 24;
 } // namespace search_filter_button_impl
 
 SearchFilterButton::SearchFilterButton(Options o, QWidget* parent)
-    : QAbstractButton(parent), _open(o.isOpen), _active(o.isActive), _onTap(std::move(o.onTap)) {
+    : PressableWidget(parent), _open(o.isOpen), _active(o.isActive), _onTap(std::move(o.onTap)) {
     setObjectName(QStringLiteral("searchFilterButton"));
     setText(o.title);
     setAccessibleName(o.title);
@@ -68,12 +68,4 @@ void SearchFilterButton::paintEvent(QPaintEvent*) {
     const QColor arrow = tinted() ? colorOf(f) : colorOf(kLabel);
     IconSet::paint(p, QRectF(left + textW, (height() - kArrow) / 2.0, kArrow, kArrow), arrowGlyph(), arrow);
     if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::m);
-}
-
-void SearchFilterButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

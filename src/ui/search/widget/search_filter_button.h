@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <functional>
 
 // One button of the search page's filter row: its title on one line (cut to the room there is)
 // and a drop-down arrow pointing up while its panel is open; both in the accent while open or
 // while its filter narrows the search. A tap first takes the focus from any text field.
-class SearchFilterButton : public QAbstractButton {
+class SearchFilterButton : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -28,7 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool _open = false;

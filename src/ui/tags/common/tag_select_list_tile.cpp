@@ -2,6 +2,7 @@
 
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
@@ -42,10 +43,7 @@ void SelectTagsListTile::setTags(const QList<Tag>& tags) {
 }
 
 void SelectTagsListTile::rebuildChips() {
-    while (QLayoutItem* item = _wrap->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    kit::clearLayout(_wrap);
     for (const Tag& t : _tags)
         _wrap->addWidget(new TagWidget({.tag = t, .size = 2, .style = 2}));
     _chips->updateGeometry();

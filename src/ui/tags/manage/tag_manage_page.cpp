@@ -5,6 +5,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
@@ -87,13 +88,6 @@ protected:
                           metrics::radius::s + 2);
     }
 };
-
-void clearLayout(QLayout* l) {
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
 
 QScrollArea* newScroll() {
     auto* s = new QScrollArea;
@@ -481,7 +475,7 @@ QList<TagGroupWithListWidget*> ArchiveTagPage::cards() const {
 }
 
 void ArchiveTagPage::rebuild() {
-    clearLayout(_col);
+    kit::clearLayout(_col);
     _content = nullptr;
     if (_isEmpty) {
         auto* empty = new EmptyListHintWidget({.title = S::of().common_no_data()});

@@ -4,6 +4,7 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
@@ -244,15 +245,7 @@ void BillTagsSelectWidget::rebuildGroups() {
     _loading->setVisible(_logic->loading());
     _search->setSubmitting(_logic->submitting());
     _search->setCanAdd(_logic->canAdd());
-    while (QLayoutItem* item = _groups->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the tree at once; deleted later, as a chip may be running its own tap.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    kit::clearLayout(_groups);
     for (const TagGroup& g : _logic->groups()) {
         if (!g.tags || g.tags->isEmpty()) continue;
         _groups->addWidget(new TagGroupForSelectWidget(

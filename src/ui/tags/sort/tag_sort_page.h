@@ -1,47 +1,21 @@
 #pragma once
 
 #include "bean/tag.h"
-#include "ui/base/base_state.h"
+#include "ui/widget/reorder/sort_page.h"
 
 #include <QCoroTask>
 #include <QtCore/QList>
 #include <optional>
 
-class ReorderableListView;
-class ZVAppBar;
-class QVBoxLayout;
-
 // Sorting by drag: the tag groups, or the tags of one group (archived ones too). Save sends the
 // order, stores it, refreshes the tag screens and closes, whatever the server answered.
-class TagSortPageBase : public BasePage {
+class TagSortPageBase : public SortPage {
     Q_OBJECT
-public:
-    bool changed() const { return _changed; }
-    bool saving() const { return _saving; }
-    QStringList order() const { return _keys; }
-    ReorderableListView* listView() const { return _view; }
-    ZVAppBar* appBar() const { return _bar; }
-    void onReorder(const QStringList& order);
-    QCoro::Task<void> save();
-
 protected:
     TagSortPageBase(const QString& title, bool inDialog, QWidget* parent);
-    void onStart() override;
-    virtual QStringList loadKeys() = 0;
-    virtual QWidget* buildRow(const QString& key) = 0;
-    virtual QCoro::Task<bool> send(QStringList order) = 0;
-
-private:
-    void load();
-    void updateActions();
-    void styleRows();
-    bool _inDialog;
-    bool _changed = false;
-    bool _saving = false;
-    QStringList _keys;
-    QVBoxLayout* _col = nullptr;
-    ZVAppBar* _bar = nullptr;
-    ReorderableListView* _view = nullptr;
+    // Stored either way: the page closes on any answer.
+    QCoro::Task<bool> send(QStringList order) override;
+    virtual QCoro::Task<bool> sendOrder(QStringList order) = 0;
 };
 
 class TagGroupSortPage : public TagSortPageBase {
@@ -53,7 +27,7 @@ public:
 protected:
     QStringList loadKeys() override;
     QWidget* buildRow(const QString& key) override;
-    QCoro::Task<bool> send(QStringList order) override;
+    QCoro::Task<bool> sendOrder(QStringList order) override;
 
 private:
     QList<TagGroup> _list;
@@ -68,7 +42,7 @@ public:
 protected:
     QStringList loadKeys() override;
     QWidget* buildRow(const QString& key) override;
-    QCoro::Task<bool> send(QStringList order) override;
+    QCoro::Task<bool> sendOrder(QStringList order) override;
 
 private:
     std::optional<QString> _groupId;

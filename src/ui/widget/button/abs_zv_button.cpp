@@ -27,7 +27,7 @@ QColor withAlpha(QColor c, double a) {
 }
 } // namespace abs_zv_button_impl
 
-ZVPushButtonBase::ZVPushButtonBase(QWidget* parent) : QAbstractButton(parent) {
+ZVPushButtonBase::ZVPushButtonBase(QWidget* parent) : PressableWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -106,26 +106,18 @@ void ZVPushButtonBase::paintEvent(QPaintEvent*) {
         rowpaint::focusRing(p, r, _shown.radius, {.color = _shown.text, .width = abs_zv_button_impl::kRing});
 }
 
-void ZVPushButtonBase::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (isEnabled()) click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
-}
-
 void ZVPushButtonBase::changeEvent(QEvent* e) {
-    QAbstractButton::changeEvent(e);
+    PressableWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange) restyle();
 }
 
 void ZVPushButtonBase::focusInEvent(QFocusEvent* e) {
-    QAbstractButton::focusInEvent(e);
+    PressableWidget::focusInEvent(e);
     update();
 }
 
 void ZVPushButtonBase::focusOutEvent(QFocusEvent* e) {
-    QAbstractButton::focusOutEvent(e);
+    PressableWidget::focusOutEvent(e);
     update();
 }
 

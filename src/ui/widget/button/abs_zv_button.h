@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtCore/QSize>
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
@@ -12,7 +14,7 @@ class QLabel;
 // The painted push button every kit button is: a rounded fill, a centred label (with an optional
 // view before it), Tab focus with a ring, Space and Enter press it. Its look is read from the
 // theme on every theme change; a disabled button is drawn in the disabled colours.
-class ZVPushButtonBase : public QAbstractButton {
+class ZVPushButtonBase : public PressableWidget {
     Q_OBJECT
 public:
     explicit ZVPushButtonBase(QWidget* parent = nullptr);
@@ -47,7 +49,6 @@ protected:
     QHBoxLayout* row() const { return _row; }
 
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

@@ -1,6 +1,7 @@
 #include "ui/widget/button/zv_floating_button.h"
 
 #include "ui/icons/icon_set.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/list/row_painter.h"
 
@@ -42,7 +43,7 @@ void ZVFloatingButton::setShownAnimated(bool shown, int durationMs) {
     _fade->setDuration(std::max(1, durationMs));
     _fade->setStartValue(_effect->opacity());
     _fade->setEndValue(shown ? 1.0 : 0.0);
-    _fade->start();
+    kit::startAnimation(_fade);
 }
 
 QSize ZVFloatingButton::sizeHint() const {

@@ -94,7 +94,7 @@ QWidget* buildCategoryItemBase(const QWidget*, const QString& name, const std::o
 } // namespace category_item
 
 CategoryItemBase::CategoryItemBase(category_item::CellLook look, QWidget* parent)
-    : QAbstractButton(parent), _look(std::move(look)) {
+    : PressableWidget(parent), _look(std::move(look)) {
     setObjectName(QStringLiteral("categoryItem"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -123,12 +123,4 @@ void CategoryItemBase::paintEvent(QPaintEvent*) {
     const int px = int(_look.iconSize * category_item_impl::kPictureShare);
     const QImage img = category_picture::picture(_look.icon, px, tint, devicePixelRatioF(), this, [this] { update(); });
     category_item::paintCategoryCell(p, QRectF(rect()), _look, img);
-}
-
-void CategoryItemBase::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -46,7 +48,7 @@ QWidget* buildCategoryItemBase(const QWidget* context, const QString& name, cons
 } // namespace category_item
 
 // The cell built by buildCategoryItemBase: pressed by a click, Space or Enter.
-class CategoryItemBase : public QAbstractButton {
+class CategoryItemBase : public PressableWidget {
     Q_OBJECT
 public:
     explicit CategoryItemBase(category_item::CellLook look, QWidget* parent = nullptr);
@@ -56,7 +58,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     category_item::CellLook _look;

@@ -2,6 +2,7 @@
 
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -62,7 +63,7 @@ void ChartViewBase::setTouchedIndex(int index) {
     if (_animationMs > 0) {
         _progress = 0;
         _animation->setDuration(_animationMs);
-        _animation->start();
+        kit::startAnimation(_animation);
     } else {
         _progress = 1;
     }

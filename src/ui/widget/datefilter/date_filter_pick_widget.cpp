@@ -7,6 +7,7 @@
 #include "ui/widget/choose_month_sheet.h"
 #include "ui/widget/datefilter/date_filter_pick_logic.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -19,7 +20,7 @@ constexpr TextFormat kSecond = textformat::caption;
 constexpr int kArrowIcon = 16;
 } // namespace date_filter_pick_widget
 
-DateFilterCenterWidget::DateFilterCenterWidget(QWidget* parent) : QAbstractButton(parent) {
+DateFilterCenterWidget::DateFilterCenterWidget(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("dateFilterCenter"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -63,19 +64,9 @@ void DateFilterCenterWidget::paintEvent(QPaintEvent*) {
             QRectF(left + titleW + metrics::space::xs, top + (titleH - kArrowIcon) / 2.0, kArrowIcon, kArrowIcon),
             arrow);
     if (secondH) paintText(p, QRect(0, top + titleH, width(), secondH), _second, kSecond, Qt::AlignCenter);
-    if (hasFocus()) {
-        p.setPen(QPen(AppTheme::current().scheme.primary, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::radius::s, metrics::radius::s);
-    }
-}
-
-void DateFilterCenterWidget::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
+    if (hasFocus())
+        rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s,
+                            {.color = AppTheme::current().scheme.primary, .width = 1.5});
 }
 
 DateFilterPickWidget::DateFilterPickWidget(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {

@@ -2,6 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QAbstractButton>
@@ -13,7 +14,7 @@ class MonthSwitchArrowButton;
 
 // The title button of a period bar: the period's title with a down arrow and, for a month of a
 // book whose months start on a day of their own, the month's span as a second line.
-class DateFilterCenterWidget : public QAbstractButton {
+class DateFilterCenterWidget : public PressableWidget {
     Q_OBJECT
 public:
     explicit DateFilterCenterWidget(QWidget* parent = nullptr);
@@ -25,7 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString _title;

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_set.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
@@ -19,7 +20,7 @@ constexpr int kPadV = metrics::space::xs;
 constexpr int kFadeMs = 200;
 } // namespace month_switch_arrow_button_impl
 
-MonthSwitchArrowButton::MonthSwitchArrowButton(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+MonthSwitchArrowButton::MonthSwitchArrowButton(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -43,7 +44,7 @@ MonthSwitchArrowButton::MonthSwitchArrowButton(Options o, QWidget* parent) : QAb
         _fade->stop();
         _fade->setStartValue(_fill);
         _fade->setEndValue(to);
-        _fade->start();
+        kit::startAnimation(_fade);
     });
 }
 
@@ -75,13 +76,4 @@ void MonthSwitchArrowButton::paintEvent(QPaintEvent*) {
     const double s = metrics::size::icon;
     IconSet::paint(p, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s), glyph(), arrowColor());
     if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::m - 1);
-}
-
-void MonthSwitchArrowButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        e->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 #include <functional>
@@ -8,7 +10,7 @@ class QVariantAnimation;
 
 // The left or right arrow beside a period title: a rounded arrow on a surface-coloured pad with
 // rounded corners; a tap, Enter or Space runs the action. The pad eases to a new theme's colour.
-class MonthSwitchArrowButton : public QAbstractButton {
+class MonthSwitchArrowButton : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -27,7 +29,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Options _o;

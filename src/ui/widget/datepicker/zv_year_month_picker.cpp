@@ -4,6 +4,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -11,6 +12,7 @@
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
 
@@ -49,12 +51,7 @@ void setupCell(QAbstractButton* b, bool selected, const QString& label, std::fun
 }
 
 void paintFocus(QPainter& p, const QWidget* w) {
-    if (!w->hasFocus()) return;
-    QPen ring(accent());
-    ring.setWidthF(2);
-    p.setPen(ring);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(w->rect()).adjusted(1, 1, -1, -1), metrics::radius::m, metrics::radius::m);
+    if (w->hasFocus()) rowpaint::focusRing(p, QRectF(w->rect()), metrics::radius::m, {.color = accent()});
 }
 
 QScrollArea* plainScroll(QWidget* content) {
@@ -305,14 +302,7 @@ bool MonthPickerRangeLayout::hasOpenBookForm() { return bool(openBookForm()); }
 QString MonthPickerRangeLayout::modeText() const { return _logic.getModeValue(); }
 
 void MonthPickerRangeLayout::rebuild() {
-    while (QLayoutItem* it = _rows->takeAt(0)) {
-        if (it->widget()) {
-            // Out of sight at once; deleted once back in the event loop.
-            it->widget()->hide();
-            it->widget()->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_rows);
     const auto addRow = [this](const QString& title, const QString& value, const QString& name,
                                std::function<void()> onTap) {
         auto* trailing = new QWidget;

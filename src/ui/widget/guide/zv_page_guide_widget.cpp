@@ -70,7 +70,7 @@ QWidget* actionChip(const ActionItem& a) {
 
 } // namespace zv_page_guide_widget_impl
 
-GuideCloseButton::GuideCloseButton(QWidget* parent) : QAbstractButton(parent) {
+GuideCloseButton::GuideCloseButton(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("guideClose"));
     setToolTip(S::of().common_close());
     setAccessibleName(S::of().common_close());
@@ -95,14 +95,6 @@ void GuideCloseButton::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(rect()));
     IconSet::paint(p, QRectF(kClosePad, kClosePad, kCloseIcon, kCloseIcon), QStringLiteral("close"), t.hintColor);
     if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()));
-}
-
-void GuideCloseButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 ZVPageGuideWidget::ZVPageGuideWidget(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
 #include <QtCore/QMargins>
@@ -11,7 +12,7 @@ class QVBoxLayout;
 
 // The round close control of a guide card: the close icon, 16 px in the hint colour, on a
 // circle of the canvas colour.
-class GuideCloseButton : public QAbstractButton {
+class GuideCloseButton : public PressableWidget {
     Q_OBJECT
 public:
     explicit GuideCloseButton(QWidget* parent = nullptr);
@@ -19,7 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A dismissable explanation card above a page's content: a bold title, bullet lines or free

@@ -17,7 +17,7 @@ constexpr double kRingAlpha = 0.15;
 constexpr int kFocusPen = 2;
 } // namespace color_picker_widget_impl
 
-ColorPickerEntry::ColorPickerEntry(QColor color, QWidget* parent) : QAbstractButton(parent), _color(color) {
+ColorPickerEntry::ColorPickerEntry(QColor color, QWidget* parent) : PressableWidget(parent), _color(color) {
     setObjectName(QStringLiteral("colorPickerEntry"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -56,14 +56,6 @@ void ColorPickerEntry::paintEvent(QPaintEvent*) {
     p.setBrush(_color);
     p.drawEllipse(dot);
     if (hasFocus()) rowpaint::focusRingEllipse(p, r, {.width = kFocusPen});
-}
-
-void ColorPickerEntry::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 ColorPickerWidget::ColorPickerWidget(std::optional<QColor> initial, std::function<void(const QColor&)> onChange,

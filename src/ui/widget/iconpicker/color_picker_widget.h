@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -9,7 +11,7 @@
 class QScrollArea;
 
 // One colour of the row: a filled circle, larger and ringed when chosen.
-class ColorPickerEntry : public QAbstractButton {
+class ColorPickerEntry : public PressableWidget {
     Q_OBJECT
 public:
     ColorPickerEntry(QColor color, QWidget* parent = nullptr);
@@ -21,7 +23,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QColor _color;

@@ -8,6 +8,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -365,7 +366,7 @@ void ImagePreviewPage::turnTo(int index, bool animated) {
     if (animated && isVisible()) {
         _turn->setStartValue(_pos);
         _turn->setEndValue(double(index));
-        _turn->start();
+        kit::startAnimation(_turn);
     } else {
         _pos = index;
         layoutPages();

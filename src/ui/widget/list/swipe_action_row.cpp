@@ -1,5 +1,6 @@
 #include "ui/widget/list/swipe_action_row.h"
 
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -110,7 +111,7 @@ void SwipeActionRow::animateTo(double target, bool animated) {
     }
     _anim->setStartValue(_offset);
     _anim->setEndValue(target);
-    _anim->start();
+    kit::startAnimation(_anim);
 }
 
 void SwipeActionRow::open(bool animated) {

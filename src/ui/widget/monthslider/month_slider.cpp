@@ -1,5 +1,6 @@
 #include "ui/widget/monthslider/month_slider.h"
 
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/animation_utils.h"
@@ -173,7 +174,7 @@ void MonthSlider::scrollToIndex(int index) {
     if (bar->value() == target) return;
     _anim->setStartValue(bar->value());
     _anim->setEndValue(target);
-    _anim->start();
+    kit::startAnimation(_anim);
 }
 
 void MonthSlider::showEvent(QShowEvent* e) {

@@ -1,5 +1,6 @@
 #include "ui/widget/reorder/reorderable_list_view.h"
 
+#include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/reorder/reorder_logic.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
@@ -120,7 +121,7 @@ void ReorderableListView::placeRows(const QList<int>& tops, bool animate) {
         a->stop();
         a->setStartValue(row->pos());
         a->setEndValue(target);
-        a->start();
+        kit::startAnimation(a);
     }
 }
 

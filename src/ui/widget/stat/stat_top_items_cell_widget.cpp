@@ -26,7 +26,7 @@ int lineHeight(const TextFormat& f) { return QFontMetrics(fontOf(f)).height(); }
 
 StatTopItemsCellWidget::StatTopItemsCellWidget(QString title, QString value, std::function<void()> onTap,
                                                QWidget* parent)
-    : QAbstractButton(parent), _title(std::move(title)), _value(std::move(value)), _onTap(std::move(onTap)) {
+    : PressableWidget(parent), _title(std::move(title)), _value(std::move(value)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("statTopItemsCell"));
     setAccessibleName(_title + QLatin1Char(' ') + _value);
     setFocusPolicy(_onTap ? Qt::StrongFocus : Qt::NoFocus);
@@ -91,14 +91,6 @@ void StatTopItemsCellWidget::paintEvent(QPaintEvent*) {
         paintText(p, valueBox, _value, kValue, Qt::AlignCenter);
     }
     if (hasFocus()) rowpaint::focusRing(p, box, metrics::radius::m);
-}
-
-void StatTopItemsCellWidget::keyPressEvent(QKeyEvent* e) {
-    if (_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 StatTopItemsGrid::StatTopItemsGrid(QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -7,7 +9,7 @@
 // One cell of a grid of totals: a title over a value, both centred on one line. With a tap
 // action it lies on a rounded surface of the card colour and takes Tab focus; without one it is
 // inert and has no surface.
-class StatTopItemsCellWidget : public QAbstractButton {
+class StatTopItemsCellWidget : public PressableWidget {
     Q_OBJECT
 public:
     StatTopItemsCellWidget(QString title, QString value, std::function<void()> onTap = {}, QWidget* parent = nullptr);
@@ -24,7 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString _title;

@@ -1,4 +1,5 @@
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/base/clear_layout.h"
 #include "ui/theme/metrics.h"
 
 #include "generated/s.h"
@@ -225,13 +226,7 @@ void AbsListSheetBase::rebuild() {
         updateGeometry();
         return;
     }
-    while (QLayoutItem* it = _rows->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
+    kit::clearLayout(_rows);
     const int n = itemCount();
     for (int i = 0; i < n; ++i)
         if (QWidget* w = buildRow(i)) _rows->addWidget(w);
