@@ -2,6 +2,7 @@
 
 #include "bean/api_results.h"
 #include "bean/installment.h"
+#include "bill_store.h"
 #include "core/network/api/installment_api.h"
 #include "plan_schedule.h"
 #include "standin_records.h"
@@ -35,6 +36,17 @@ protected:
         std::lock_guard lock(s.mutex());
         auto a = standin::getRecord(s, "asset", standin::textOf(assetId));
         return a ? standin::jsonNum(a->body.value("money", standin::Json(0.0))) : -1e9;
+    }
+
+    // Live bills of one pack in the server's bill store.
+    int serverBillsOfPack(qint64 packId) {
+        auto& s = standin.server().store();
+        std::lock_guard lock(s.mutex());
+        int n = 0;
+        for (const standin::StoredBill& b : standin::listBillsOfOwner(s, uid.toStdString())) {
+            if (standin::jsonInt(b.bill.value("packid", standin::Json(-1)), -1) == packId) ++n;
+        }
+        return n;
     }
 
     // A plan as the wizard fills it: 1200 over 12 periods with 36 interest on the card.

@@ -113,8 +113,10 @@ TEST_F(InstallmentDetailTest, AnAcceptedDeleteDropsThePlanAndKeepsItsBills) {
     InstallmentListPresenterImpl listPresenter(&list);
     InstallmentDetailPresenter p(plan);
 
-    standin.server().failNext({.path = "installment/delete", .ec = 500, .em = "busy"});
-    EXPECT_FALSE(run(p.deletePlan()));
+    // Refused (the server has no such plan of this user): nothing changes here.
+    Installment unknown = plan;
+    unknown.id = 424242;
+    EXPECT_FALSE(run(InstallmentDetailPresenter(unknown).deletePlan()));
     listPresenter.refreshLocal();
     EXPECT_EQ(list.plans, 1);
 

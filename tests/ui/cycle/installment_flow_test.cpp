@@ -19,7 +19,7 @@
 namespace installment_flow_test {
 
 template <class T>
-T* shown(KitWindow& w) {
+T* onScreen(KitWindow& w) {
     return w.window->findChild<T*>();
 }
 
@@ -39,6 +39,7 @@ TEST_F(CycleTest, AddingAPlanFromTheListStoresItAndItsBills) {
     Asset card(uid);
     card.id = 72;
     card.name = QStringLiteral("Card");
+    card.icon = QStringLiteral("asset_card.png");
     card.type = Asset::Credit;
     AssetDao().insertOrReplace(card);
 
@@ -47,8 +48,8 @@ TEST_F(CycleTest, AddingAPlanFromTheListStoresItAndItsBills) {
     gotoPage(w.root, tab);
     ASSERT_TRUE(testenv::waitUntil([&] { return tab->installmentPage()->presenter() != nullptr; }));
     press(tab->installmentPage()->addButton());
-    ASSERT_TRUE(testenv::waitUntil([&] { return shown<InstallmentSubmitPage>(w) != nullptr; }));
-    InstallmentSubmitPage* wizard = shown<InstallmentSubmitPage>(w);
+    ASSERT_TRUE(testenv::waitUntil([&] { return onScreen<InstallmentSubmitPage>(w) != nullptr; }));
+    InstallmentSubmitPage* wizard = onScreen<InstallmentSubmitPage>(w);
 
     auto* step0 = qobject_cast<InstallmentSubmitPage0*>(wizard->currentStep());
     ASSERT_TRUE(step0);
@@ -83,7 +84,7 @@ TEST_F(CycleTest, AddingAPlanFromTheListStoresItAndItsBills) {
     w.nav->pop(); // the plan sheet
     KitWindow::settle();
     ASSERT_TRUE(run(wizard->presenter().doSave()));
-    ASSERT_TRUE(testenv::waitUntil([&] { return shown<InstallmentSubmitPage>(w) == nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return onScreen<InstallmentSubmitPage>(w) == nullptr; }));
 
     ASSERT_TRUE(testenv::waitUntil([&] { return tab->installmentPage()->cards().size() == 1; }));
     const auto stored = InstallmentDao().listOfUser(uid, QStringLiteral("id"), true);

@@ -1,5 +1,6 @@
 #include "cycle_fixture.h"
 
+#include "database/category_dao.h"
 #include "database/installment_dao.h"
 #include "ui/cycle/installment/list/installment_list_presenter.h"
 #include "utils/kv.h"

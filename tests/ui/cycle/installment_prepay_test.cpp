@@ -35,6 +35,7 @@ Asset account(qint64 id, const char* name, int type, std::optional<QString> curr
     Asset a(QStringLiteral("u"));
     a.id = id;
     a.name = QString::fromLatin1(name);
+    a.icon = QStringLiteral("asset_cash.png");
     a.type = type;
     a.currency = currency;
     return a;

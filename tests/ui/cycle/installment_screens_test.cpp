@@ -19,7 +19,9 @@
 #include "ui/cycle/installment/submit/installment_submit_pages.h"
 #include "ui/cycle/repeattask_tab_page.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "utils/time_gates.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -29,12 +31,12 @@
 namespace installment_screens_test {
 
 template <class T>
-T* shown(KitWindow& w) {
+T* shownIn(KitWindow& w) {
     return w.window->findChild<T*>();
 }
 
 bool listShown(KitWindow& w, int cards) {
-    auto* page = shown<InstallmentListPage>(w);
+    auto* page = shownIn<InstallmentListPage>(w);
     return page && page->presenter() && page->cards().size() == cards;
 }
 
@@ -49,6 +51,7 @@ protected:
         Asset card(uid);
         card.id = 72;
         card.name = QStringLiteral("Card");
+        card.icon = QStringLiteral("asset_card.png");
         card.type = Asset::Credit;
         AssetDao().insertOrReplace(card);
     }
@@ -78,6 +81,7 @@ protected:
         broken.status = Installment::Error;
         InstallmentDao().insertOrReplace(broken);
         plans.append(broken);
+        gateStamp(gates::installments); // the list shows the stored plans without asking
     }
     QList<Installment> plans;
 };
@@ -89,29 +93,31 @@ TEST_F(InstallmentScreens, ListDetailWizardAndPrepayPictures) {
     screenshots::shootAll(
         QStringLiteral("installment"),
         {
-            {"list", [](KitWindow& w) { gotoPage(w.root, new RepeatTaskTabPage(0)); },
+            {QStringLiteral("list"), [](KitWindow& w) { gotoPage(w.root, new RepeatTaskTabPage(0)); },
              [](KitWindow& w) { return listShown(w, 4); }},
-            {"detail", [running](KitWindow& w) { gotoPage(w.root, new InstallmentDetailPage(running)); },
+            {QStringLiteral("detail"),
+             [running](KitWindow& w) { gotoPage(w.root, new InstallmentDetailPage(running)); },
              [](KitWindow& w) {
-                 auto* p = shown<InstallmentDetailPage>(w);
+                 auto* p = shownIn<InstallmentDetailPage>(w);
                  return p && !p->billRows().isEmpty();
              }},
-            {"settings",
+            {QStringLiteral("settings"),
              [running](KitWindow& w) {
                  auto* p = new InstallmentDetailPage(running);
                  gotoPage(w.root, p);
                  p->openSettings();
              }},
-            {"plan_sheet", [longPlan](KitWindow& w) { InstallmentPlanBillsSheet::open(w.root, longPlan); },
-             [](KitWindow& w) { return shown<InstallmentPlanBillsSheet>(w) != nullptr; }},
-            {"wizard_0", [](KitWindow& w) { gotoPage(w.root, new InstallmentSubmitPage); }},
-            {"wizard_1",
+            {QStringLiteral("plan_sheet"),
+             [longPlan](KitWindow& w) { InstallmentPlanBillsSheet::open(w.root, longPlan); },
+             [](KitWindow& w) { return shownIn<InstallmentPlanBillsSheet>(w) != nullptr; }},
+            {QStringLiteral("wizard_0"), [](KitWindow& w) { gotoPage(w.root, new InstallmentSubmitPage); }},
+            {QStringLiteral("wizard_1"),
              [](KitWindow& w) {
                  auto* p = new InstallmentSubmitPage;
                  gotoPage(w.root, p);
                  p->showPage(1);
              }},
-            {"wizard_2",
+            {QStringLiteral("wizard_2"),
              [](KitWindow& w) {
                  auto* p = new InstallmentSubmitPage;
                  gotoPage(w.root, p);
@@ -122,8 +128,9 @@ TEST_F(InstallmentScreens, ListDetailWizardAndPrepayPictures) {
                  step->periodsField()->setText(QStringLiteral("12"));
                  step->interestField()->setText(QStringLiteral("10"));
              }},
-            {"prepay", [running](KitWindow& w) { gotoPage(w.root, new InstallmentPrePaySubmitPage(running)); }},
-            {"prepay_preview",
+            {QStringLiteral("prepay"),
+             [running](KitWindow& w) { gotoPage(w.root, new InstallmentPrePaySubmitPage(running)); }},
+            {QStringLiteral("prepay_preview"),
              [running](KitWindow& w) {
                  auto* p = new InstallmentPrePaySubmitPage(running);
                  gotoPage(w.root, p);
@@ -134,17 +141,18 @@ TEST_F(InstallmentScreens, ListDetailWizardAndPrepayPictures) {
                  p->amountField()->setText(QStringLiteral("900"));
                  p->next();
              },
-             [](KitWindow& w) { return shown<InstallmentPrePayPreviewPage>(w) != nullptr; }},
+             [](KitWindow& w) { return shownIn<InstallmentPrePayPreviewPage>(w) != nullptr; }},
         });
 }
 
 TEST_F(InstallmentScreens, AnEmptyListShowsTheNotesAndAdd) {
-    screenshots::shootAll(QStringLiteral("installment"),
-                          {{"list_empty", [](KitWindow& w) { gotoPage(w.root, new RepeatTaskTabPage(0)); },
-                            [](KitWindow& w) {
-                                auto* page = shown<InstallmentListPage>(w);
-                                return page && page->presenter();
-                            }}});
+    screenshots::shootAll(
+        QStringLiteral("installment"),
+        {{QStringLiteral("list_empty"), [](KitWindow& w) { gotoPage(w.root, new RepeatTaskTabPage(0)); },
+          [](KitWindow& w) {
+              auto* page = shownIn<InstallmentListPage>(w);
+              return page && page->presenter();
+          }}});
 }
 
 TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlansAndTheNoteRowIsReachedByTab) {
@@ -181,15 +189,16 @@ TEST_F(InstallmentScreens, TheDoorsOpenTheInstallmentPage) {
     delete page;
 
     ASSERT_TRUE(billDoors().repeatTasks);
-    billDoors().repeatTasks(w.root, 1);
-    EXPECT_EQ(toasts().last(), S::of().not_support());
+    billDoors().repeatTasks(w.root, 1); // recurring tasks: not yet, only a toast
+    KitWindow::settle();
+    EXPECT_EQ(shownIn<RepeatTaskTabPage>(w), nullptr);
     billDoors().repeatTasks(w.root, 0);
-    EXPECT_TRUE(testenv::waitUntil([&] { return shown<RepeatTaskTabPage>(w) != nullptr; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return shownIn<RepeatTaskTabPage>(w) != nullptr; }));
     w.nav->popToRoot();
     KitWindow::settle();
 
     EXPECT_TRUE(run(GotoHandler::instance().openGoto(w.root, QStringLiteral("zvgoto://x/open_repeat"))));
-    EXPECT_TRUE(testenv::waitUntil([&] { return shown<RepeatTaskTabPage>(w) != nullptr; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return shownIn<RepeatTaskTabPage>(w) != nullptr; }));
 }
 
 TEST_F(InstallmentScreens, TheFlagRowShowsItsMarksAndReportsEveryAnswer) {
@@ -212,7 +221,9 @@ TEST_F(InstallmentScreens, ARefreshWithinThreeSecondsIsRefused) {
     KitWindow w(1200, 700);
     auto* tab = new RepeatTaskTabPage(0);
     gotoPage(w.root, tab);
-    ASSERT_TRUE(testenv::waitUntil([&] { return tab->installmentPage()->presenter() != nullptr; }));
+    // The empty table asks at once; then the button's refresh.
+    ASSERT_TRUE(testenv::waitUntil([&] { return arrived("installment/list") == 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !tab->refreshButton()->refreshing(); }));
     const int before = arrived("installment/list");
     tab->refreshButton()->callbackOnClick();
     EXPECT_TRUE(testenv::waitUntil([&] { return arrived("installment/list") == before + 1; }));

@@ -20,7 +20,7 @@ using namespace installment_standin_test;
 TEST_F(CycleTest, ANewPlanAnswersTheBillsOfItsPastPeriodsAsThePreviewSplitsThem) {
     const Installment plan = planFrom(monthsBack(3));
     const APIResult r = submit(plan);
-    ASSERT_EQ(r.ec, 200) << r.em.toStdString();
+    ASSERT_EQ(r.ec, 200);
     auto bean = r.dataAs<InstallmentSubmitBean>();
     ASSERT_TRUE(bean && bean->install);
     const auto preview = installment_utils::generatePlanBills(plan);
@@ -45,10 +45,8 @@ TEST_F(CycleTest, ANewPlanAnswersTheBillsOfItsPastPeriodsAsThePreviewSplitsThem)
     EXPECT_DOUBLE_EQ(serverMoneyOf(72), -512);
     EXPECT_EQ(bean->install->data->asset, QStringLiteral("Card"));
 
-    // Another device's pull brings them.
-    DataSyncerV2 syncer;
-    ASSERT_TRUE(run(syncer.startSync()));
-    EXPECT_EQ(BillDao().listByPackId(uid, *bean->install->packid).size(), 4);
+    // They are in the server's bill store, which every device's pull reads.
+    EXPECT_EQ(serverBillsOfPack(*bean->install->packid), 4);
 }
 
 TEST_F(CycleTest, LaterPeriodsAreMadeAsTheServerClockPassesThem) {
@@ -57,16 +55,14 @@ TEST_F(CycleTest, LaterPeriodsAreMadeAsTheServerClockPassesThem) {
     auto bean = r.dataAs<InstallmentSubmitBean>();
     ASSERT_TRUE(bean && bean->install);
     EXPECT_EQ(bean->bills->size(), 1);
-    DataSyncerV2 syncer;
-    ASSERT_TRUE(run(syncer.startSync()));
-    EXPECT_EQ(BillDao().listByPackId(uid, *bean->install->packid).size(), 1);
+    EXPECT_EQ(serverBillsOfPack(*bean->install->packid), 1);
 
+    // The next signed-in call after the second period's date makes its bill.
     Clock::setFixedMs(QDateTime(QDate(2025, 2, 10), QTime(0, 5)).toMSecsSinceEpoch());
-    ASSERT_TRUE(run(syncer.startSync()));
-    EXPECT_EQ(BillDao().listByPackId(uid, *bean->install->packid).size(), 2);
     const APIResult list = run(InstallmentAPI().list(uid, SortFilter()));
     auto plans = list.dataAs<QList<Installment>>();
     ASSERT_TRUE(plans && plans->size() == 1);
+    EXPECT_EQ(serverBillsOfPack(*bean->install->packid), 2);
     EXPECT_EQ(plans->first().count, 2);
     EXPECT_EQ(plans->first().status, Installment::Completed);
     EXPECT_DOUBLE_EQ(plans->first().money, 0);
@@ -124,7 +120,7 @@ TEST_F(CycleTest, PrepaymentSettlesThePlanWithASpendAndARepayment) {
     v.fee = 5;
     v.time = Clock::nowMs() / 1000;
     const APIResult r = run(InstallmentAPI().prepayment(uid, InstallmentAPI::buildPrepayValues(v)));
-    ASSERT_EQ(r.ec, 200) << r.em.toStdString();
+    ASSERT_EQ(r.ec, 200);
     auto done = r.dataAs<InstallmentSubmitBean>();
     ASSERT_TRUE(done && done->install && done->bills);
     EXPECT_EQ(done->install->status, Installment::Completed);

@@ -59,7 +59,9 @@ TEST(InstallmentSplit, PeriodsAddUpToTheTotalForEveryType) {
         for (qint64 total : {1LL, 5LL, 87LL, 10000LL, 123457LL}) {
             for (int n : {1, 2, 3, 7, 12, 36}) {
                 const auto s = splitCents(total, n, QString::fromLatin1(type));
-                EXPECT_EQ(s.first + (n - 1) * s.second, total) << type << " " << total << "/" << n;
+                const bool first = installment_utils::isFirstFamily(QString::fromLatin1(type));
+                const qint64 sum = first ? s.first + (n - 1) * s.second : (n - 1) * s.first + s.second;
+                EXPECT_EQ(sum, total) << type << " " << total << "/" << n;
                 EXPECT_GE(std::min(s.first, s.second), 0) << type << " " << total << "/" << n;
             }
         }

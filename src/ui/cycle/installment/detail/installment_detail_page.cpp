@@ -3,6 +3,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_item.h"
 #include "ui/common/header_money_item_widget.h"
@@ -13,8 +14,10 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/sheet/sheets.h"
@@ -25,6 +28,7 @@
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -33,7 +37,7 @@
 
 namespace installment_detail_page_impl {
 
-constexpr int kHeaderColumns = 3;
+constexpr int kHeaderColumns = 2; // two to a row, so that the long labels fit a phone
 
 // The settings dialog's content: the two switches, the second only while the first is on.
 class DetailSettingsContent : public QWidget {
@@ -70,6 +74,16 @@ private:
     ZVSwitchWidget* _first = nullptr;
     ZVSwitchWidget* _second = nullptr;
     QWidget* _secondRow = nullptr;
+};
+
+// The status row: a card that opens the plan's periods.
+class InstallmentPlanRow : public PressableWidget {
+protected:
+    void paintContent(QPainter& p) override {
+        const double r = metrics::radius::m;
+        rowpaint::card(p, QRectF(rect()), {r, r, r, r});
+        PressableWidget::paintContent(p);
+    }
 };
 
 } // namespace installment_detail_page_impl
@@ -138,10 +152,7 @@ void InstallmentDetailPage::refresh() {
 }
 
 void InstallmentDetailPage::rebuildHeader() {
-    while (QLayoutItem* item = _header->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    kit::clearLayout(_header);
     const Installment& plan = _p->plan();
     auto* cells = new ZVTapRow;
     cells->setObjectName(QStringLiteral("installmentDetailCells"));
@@ -159,9 +170,9 @@ void InstallmentDetailPage::rebuildHeader() {
     }
     _header->addWidget(cells);
 
-    _planRow = new ZVTapRow;
+    _planRow = new InstallmentPlanRow;
     _planRow->setObjectName(QStringLiteral("installmentPlanRow"));
-    _planRow->setCorners({r, r, r, r});
+    _planRow->setRing({.radius = r});
     const installment_texts::StatusLine line = installment_texts::statusLineOf(plan);
     _planRow->setAccessibleName(line.text);
     auto* row = new QHBoxLayout(_planRow);
@@ -173,15 +184,14 @@ void InstallmentDetailPage::rebuildHeader() {
         row->addWidget(themedLabel(installment_texts::progressText(plan), textformat::body.in(colour), false));
     row->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
     QPointer<InstallmentDetailPage> self(this);
-    _planRow->setOnTap([self] {
+    connect(_planRow, &QAbstractButton::clicked, this, [self] {
         if (self) InstallmentPlanBillsSheet::open(self, self->_p->plan());
     });
     _header->addWidget(_planRow);
 }
 
 void InstallmentDetailPage::rebuildBills() {
-    for (QWidget* w : _billRows)
-        w->deleteLater();
+    kit::clearLayout(_bills);
     _billRows.clear();
     const QList<Bill> bills = _p->loadBills();
     if (bills.isEmpty()) return;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QVBoxLayout;
-class ZVTapRow;
+class PressableWidget;
 
 // One plan: the six amounts, the status row (opens the plan's periods), the bills it made; the
 // bar's settings open Settings, PrePayment and Delete.
@@ -17,7 +17,7 @@ public:
     ~InstallmentDetailPage() override;
 
     InstallmentDetailPresenter& presenter() { return *_p; }
-    ZVTapRow* planRow() const { return _planRow; }
+    PressableWidget* planRow() const { return _planRow; }
     QList<QWidget*> billRows() const { return _billRows; }
     void refresh();
     void openOptions();
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<InstallmentDetailPresenter> _p;
     QVBoxLayout* _header = nullptr;
     QWidget* _headerBox = nullptr;
-    ZVTapRow* _planRow = nullptr;
+    PressableWidget* _planRow = nullptr;
     QVBoxLayout* _bills = nullptr;
     QList<QWidget*> _billRows;
     bool _loaded = false;

@@ -2,20 +2,22 @@
 
 #include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/common/header_money_item_widget.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/divider_line.h"
+#include "ui/widget/list/row_painter.h"
 #include "ui/widget/status_badge_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
+#include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -39,10 +41,12 @@ QWidget* labelled(const QString& label, const QString& value) {
 using namespace installment_item_widget_impl;
 
 InstallmentItemWidget::InstallmentItemWidget(const Installment& plan, std::function<void()> onTap, QWidget* parent)
-    : ZVTapRow(parent), _plan(plan) {
+    : PressableWidget(parent), _plan(plan) {
     setObjectName(QStringLiteral("installmentCard"));
-    setCorners({metrics::radius::m, metrics::radius::m, metrics::radius::m, metrics::radius::m});
-    setOnTap(std::move(onTap));
+    setRing({.radius = double(metrics::radius::m)});
+    connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] {
+        if (tap) tap();
+    });
     const S& s = S::of();
     setAccessibleName(installment_texts::titleOf(plan));
 
@@ -65,16 +69,18 @@ InstallmentItemWidget::InstallmentItemWidget(const Installment& plan, std::funct
 
     col->addWidget(new DividerLine(QStringLiteral("installmentCardDivider")));
 
-    auto* cells = new QHBoxLayout;
-    cells->setSpacing(metrics::space::s);
-    for (const installment_texts::Cell& c : installment_texts::cardCells(plan))
-        cells->addWidget(new HeaderMoneyItemWidget({.money = c.value, .label = c.label}), 1);
-    col->addLayout(cells);
+    // The remaining amounts, one to a line, so that the card fits every width.
+    for (const installment_texts::Cell& c : installment_texts::cardCells(plan)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(metrics::space::s);
+        line->addWidget(themedLabel(c.label, textformat::bodySmall, false));
+        line->addStretch(1);
+        line->addWidget(themedLabel(date_utils::formatMoney(c.value), textformat::body.bold(), false));
+        col->addLayout(line);
+    }
 
-    auto* box = new ZVTapRow;
+    auto* box = new QWidget;
     box->setObjectName(QStringLiteral("installmentCardDates"));
-    box->setBackground(std::nullopt);
-    box->setCorners({metrics::radius::s, metrics::radius::s, metrics::radius::s, metrics::radius::s});
     auto* dates = new QHBoxLayout(box);
     dates->setContentsMargins(metrics::space::m, metrics::space::s, metrics::space::m, metrics::space::s);
     auto* dateCol = new QVBoxLayout;
@@ -91,9 +97,9 @@ InstallmentItemWidget::InstallmentItemWidget(const Installment& plan, std::funct
 
     const installment_texts::Note note = installment_texts::noteOf(plan);
     if (note != installment_texts::Note::None) {
-        _note = new ZVTapRow;
+        _note = new PressableWidget;
         _note->setObjectName(QStringLiteral("installmentCardNote"));
-        _note->setBackground(std::nullopt);
+        _note->setRing({.radius = double(metrics::radius::s)});
         const QString text =
             note == installment_texts::Note::NotInDebt ? s.installment_incount_not() : s.installment_fee_in_count_not();
         _note->setAccessibleName(text);
@@ -101,7 +107,7 @@ InstallmentItemWidget::InstallmentItemWidget(const Installment& plan, std::funct
         noteRow->setContentsMargins(0, metrics::space::xs, 0, metrics::space::xs);
         noteRow->addWidget(themedLabel(text, textformat::caption.in(TextColor::Subtitle), false), 1);
         QPointer<InstallmentItemWidget> self(this);
-        _note->setOnTap([self] {
+        connect(_note, &QAbstractButton::clicked, this, [self] {
             if (self) self->showNoteDialog();
         });
         col->addWidget(_note);
@@ -115,4 +121,10 @@ void InstallmentItemWidget::showNoteDialog() {
     o.confirmText = s.common_close();
     detach(platform_utils::showDialogReact(this, s.installment_incount_not(), s.installment_incount_not_tips(), o),
            QStringLiteral("installment note"));
+}
+
+void InstallmentItemWidget::paintContent(QPainter& p) {
+    const double r = metrics::radius::m;
+    rowpaint::card(p, QRectF(rect()), {r, r, r, r});
+    PressableWidget::paintContent(p);
 }

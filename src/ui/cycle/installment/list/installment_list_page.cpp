@@ -3,6 +3,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
@@ -47,6 +48,9 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     _column = new QVBoxLayout(body);
     _column->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
     _column->setSpacing(metrics::space::m);
+    _cardColumn = new QVBoxLayout;
+    _cardColumn->setSpacing(metrics::space::m);
+    _column->addLayout(_cardColumn);
     _notes = new QWidget;
     _notes->setObjectName(QStringLiteral("installmentNotes"));
     auto* notes = new QVBoxLayout(_notes);
@@ -137,16 +141,14 @@ void InstallmentListPage::onGetList(const std::optional<QList<Installment>>& lis
 }
 
 void InstallmentListPage::rebuild() {
-    for (InstallmentItemWidget* c : _cards)
-        c->deleteLater();
+    kit::clearLayout(_cardColumn);
     _cards.clear();
-    int at = 0;
     for (const Installment& plan : _plans) {
         QPointer<InstallmentListPage> self(this);
         auto* card = new InstallmentItemWidget(plan, [self, plan] {
             if (self) gotoPage(self, new InstallmentDetailPage(plan));
         });
-        _column->insertWidget(at++, card);
+        _cardColumn->addWidget(card);
         _cards.append(card);
     }
     _sort->setVisible(_plans.size() >= kSortButtonFrom);

@@ -44,6 +44,7 @@ private:
     std::unique_ptr<InstallmentListPresenterImpl> _p;
     QList<Installment> _plans;
     QVBoxLayout* _column = nullptr;
+    QVBoxLayout* _cardColumn = nullptr;
     QList<InstallmentItemWidget*> _cards;
     QWidget* _notes = nullptr;
     QWidget* _bar = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <qcoro/qcorotask.h>
 
 namespace installment_sort {
@@ -48,8 +49,11 @@ QString columnOf(int code) {
 }
 
 SortFilter stored() {
+    // Only "code,1" or "code,0" is read; anything else is the default choice.
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,2},[01]$"));
     const auto text = KV::getUserString(kSortKey);
-    SortFilter s = text ? SortFilter::parse(*text) : SortFilter();
+    if (!text || !form.match(*text).hasMatch()) return SortFilter();
+    SortFilter s = SortFilter::parse(*text);
     bool known = false;
     for (const Column& c : kColumns)
         known = known || c.code == s.column;

@@ -6,6 +6,7 @@
 #include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
+#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/category/choose_category_sheet.h"
@@ -98,7 +99,7 @@ void InstallmentSubmitPage::onStart() {
 void InstallmentSubmitPage::showPage(int index) {
     if (index == _current) return;
     _current = index;
-    if (_step) _step->deleteLater();
+    kit::clearLayout(_slot);
     if (index == 0)
         _step = new InstallmentSubmitPage0(this);
     else if (index == 1)
