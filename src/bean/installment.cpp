@@ -23,7 +23,7 @@ std::optional<InstallmentData> InstallmentData::fromJson(const Json& map) {
     d.feetype = optStr(map, "feetype");
     d.lefttype = optStr(map, "lefttype");
     d.asset = optStr(map, "asset");
-    d.prepay = optInt32(map, "prepay");
+    d.prepay = optInt(map, "prepay");
     d.feeincount = optInt32(map, "feeincount");
     return d;
 }

@@ -21,7 +21,7 @@ struct InstallmentData {
     int billflag = 0;
     std::optional<QStringList> tags;
     std::optional<QList<Tag>> tagList; // transient
-    std::optional<int> prepay;
+    std::optional<qint64> prepay;      // seconds
     std::optional<int> feeincount;
 
     // Throws BeanError for a malformed map; none for null.

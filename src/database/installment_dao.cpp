@@ -1,5 +1,7 @@
 #include "database/installment_dao.h"
 
+#include "utils/database/sqlite_db.h"
+
 #include <QtCore/QDateTime>
 
 QList<Installment> InstallmentDao::listByAsset(const QString& userId, qint64 assetId) const {
@@ -11,4 +13,17 @@ QList<Installment> InstallmentDao::listByYear(const QString& userId, int year) c
     const qint64 end = QDate(year + 1, 1, 1).startOfDay().toSecsSinceEpoch();
     return listAll({QStringLiteral("userid=?"), QStringLiteral("starttime>=?"), QStringLiteral("starttime<?")},
                    {userId, start, end}, {.whereEquals = false});
+}
+
+QList<Installment> InstallmentDao::listOfUser(const QString& userId, const QString& column, bool ascending) const {
+    return listAll({QStringLiteral("userid")}, {userId},
+                   {.orderCols = {OrderByCol{column, ascending}, OrderByCol{QStringLiteral("createtime"), false},
+                                  OrderByCol{QStringLiteral("id"), false}}});
+}
+
+void InstallmentDao::replaceAllOfUser(const QString& userId, const QList<Installment>& plans) const {
+    zdb::Transaction tx(db());
+    deleteAll({QStringLiteral("userid")}, {userId});
+    saveAll(plans);
+    tx.commit();
 }

@@ -12,4 +12,9 @@ public:
     QList<Installment> listByAsset(const QString& userId, qint64 assetId) const;
     // The user's plans that start in the calendar year (local time).
     QList<Installment> listByYear(const QString& userId, int year) const;
+    // The user's plans ordered by one column (a name from the caller's own table), newest
+    // created first among equals.
+    QList<Installment> listOfUser(const QString& userId, const QString& column, bool ascending) const;
+    // Replaces the user's stored plans by the list in one transaction; other users' stay.
+    void replaceAllOfUser(const QString& userId, const QList<Installment>& plans) const;
 };

@@ -44,6 +44,7 @@
 #include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
+#include "ui/cycle/cycle_screens.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_refresh_provider.h"
@@ -245,6 +246,9 @@ void installScreenParts() {
     BillListByImportPack::install();
     // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
     RefundSubmitPage::install();
+    // Installments: the "install_repeat" menu page, the "open_repeat" link, the source row of an
+    // installment bill and the opener "installment_add".
+    cycle_screens::install();
     BaoxiaoPackDetailPage::install();
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();

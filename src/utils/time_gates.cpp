@@ -24,3 +24,7 @@ bool gateOpenWithin(const RefreshGate& gate, qint64 intervalMs, const QString& s
 void gateStamp(const RefreshGate& gate, const QString& suffix) {
     functions::recordExpire(gateBaseKey(gate, suffix), {.userKV = gate.perUser});
 }
+
+void gateClear(const RefreshGate& gate, const QString& suffix) {
+    functions::clearExpire(gateBaseKey(gate, suffix), {.userKV = gate.perUser});
+}

@@ -69,3 +69,5 @@ bool gateOpen(const RefreshGate& gate, const QString& suffix = {});
 bool gateOpenWithin(const RefreshGate& gate, qint64 intervalMs, const QString& suffix = {});
 // Stores the current time: the gate stays closed for its interval.
 void gateStamp(const RefreshGate& gate, const QString& suffix = {});
+// Removes the stamp: the next gateOpen is true, so the owner asks the server again.
+void gateClear(const RefreshGate& gate, const QString& suffix = {});

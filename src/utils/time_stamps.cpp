@@ -13,6 +13,13 @@ void recordExpire(const QString& key, const GateOptions& o) {
         KV::_setInt(key, now);
 }
 
+void clearExpire(const QString& key, const GateOptions& o) {
+    if (o.userKV)
+        KV::removeUser(key);
+    else
+        KV::_remove(key);
+}
+
 bool isExpired(const QString& key, qint64 intervalMs, const GateOptions& o) {
     const std::optional<qint64> stored = o.userKV ? KV::getUserInt(key) : KV::getSysInt(key);
     if (!stored) return true;

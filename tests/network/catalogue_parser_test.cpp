@@ -69,6 +69,31 @@ TEST_F(NetworkTest, ListParsersReadAnAnswerWithoutListAsEmpty) {
     EXPECT_TRUE(cates->isEmpty());
 }
 
+// A plan call the server carried out succeeds without a readable plan: the caller asks for the
+// list again instead of sending the plan a second time.
+TEST_F(NetworkTest, InstallmentCallsSucceedWithoutAReadablePlan) {
+    const QString uid = signIn();
+    struct Case {
+        std::string path;
+        std::string data;
+        std::function<QCoro::Task<APIResult>()> call;
+    };
+    const std::vector<Case> cases = {
+        {"installment/submit", R"({"bills":[]})",
+         [&] { return InstallmentAPI().submit(uid, Installment::newInstance()); }},
+        {"installment/prepay", R"({"install":{"id":"x"}})",
+         [&] { return InstallmentAPI().prepayment(uid, nlohmann::ordered_json::object()); }},
+    };
+    for (const Case& c : cases) {
+        server->failNext({.path = c.path, .rawBody = cpt::answer(c.data)});
+        const APIResult r = run(c.call());
+        EXPECT_EQ(r.ec, 200) << c.path;
+        auto bean = r.dataAs<InstallmentSubmitBean>();
+        ASSERT_TRUE(bean) << c.path;
+        EXPECT_FALSE(bean->install) << c.path;
+    }
+}
+
 TEST_F(NetworkTest, RecordParsersThatMustReadARecordFailWithoutOne) {
     const QString uid = signIn();
     struct Case {
@@ -81,10 +106,6 @@ TEST_F(NetworkTest, RecordParsersThatMustReadARecordFailWithoutOne) {
         {"tag/archivetag", "null", [&] { return TagAPI().archiveTag(uid, "t1"); }},
         {"tag/submitgroup", R"({"name":"no id"})", [&] { return TagAPI().submitGroup(uid, {}, "x"); }},
         {"category/submitv2", "{}", [&] { return CategoryAPI().submit(uid, {}, -1, -1, "x", "", 0); }},
-        {"installment/submit", R"({"bills":[]})",
-         [&] { return InstallmentAPI().submit(uid, Installment::newInstance()); }},
-        {"installment/prepay", R"({"install":{"id":"x"}})",
-         [&] { return InstallmentAPI().prepayment(uid, nlohmann::ordered_json::object()); }},
         {"repeat_task/submit", "{}", [&] { return RepeatTaskAPI().submit(uid, RepeatTask()); }},
         {"import/submitfile", "{}", [&] { return ImportAPI().submit(uid, -1, "k", "f.csv", 1, 0); }},
         {"import/confirmresult", "null", [&] { return ImportAPI().confirmResult(uid, 1, true); }},

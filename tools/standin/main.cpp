@@ -2,9 +2,11 @@
 //   zelvo-standin [--port N] [--db FILE] [--user-file FILE] [--port-file FILE] [--config-doc FILE] [--demo-data 1]
 // --config-doc: the remote configuration document served at GET hopsa/zv.json; "@BASE@" in it
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
-// --demo-data 1: new accounts also get about three months of bills, and the home a banner.
+// --demo-data 1: new accounts also get about three months of bills, an installment plan on the
+// card ("Laptop") and the home a banner.
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
+#include "plan_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_seeds.h"
@@ -13,6 +15,7 @@
 #include "utils/json_input.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 
 #include <csignal>
@@ -99,6 +102,44 @@ void markTrialAccounts(standin::Store& s, const std::string& uid) {
     standin::putRecord(s, "trial_step", standin::Record{trialAccountsStep(uid), uid, -1, 0, standin::Json::object()});
 }
 
+// A trial user's installment plan on the credit card: 1200 in 12 periods with 36 interest spread,
+// started three months back, so its past bills exist and are pulled.
+void seedDemoPlans(standin::StandinServer& server, const std::string& uid, long long now) {
+    standin::Store& s = server.store();
+    std::lock_guard lock(s.mutex());
+    long long card = -1;
+    for (const standin::Record& a : standin::listRecords(s, "asset", uid)) {
+        if (card < 0 && a.body.value("type", 0) == 2) card = std::stoll(a.id);
+    }
+    auto tree = standin::categoryTreeFor(s, uid, -1, false);
+    if (card < 0 || !tree) return;
+    auto category =
+        s.queryOne("SELECT id, name FROM categories WHERE tree=? AND type=0 ORDER BY level, sort, id LIMIT 1", {*tree});
+    if (!category) return;
+    const QDateTime start(QDateTime::fromSecsSinceEpoch(now).date().addMonths(-3), QTime(10, 0));
+    const long long cateId = (*category)["id"].get<long long>();
+    standin::Json plan = {
+        {"name", "Laptop"},
+        {"assetid", card},
+        {"type", 1},
+        {"starttime", start.toSecsSinceEpoch()},
+        {"totalcount", 12},
+        {"count", 3},
+        {"totalmoney", 1200},
+        {"totalfee", 36},
+        {"incount", 1},
+        {"data",
+         {{"cateid", cateId},
+          {"remark", "Laptop"},
+          {"feetype", "ave"},
+          {"lefttype", "first"},
+          {"category", standin::Json{{"id", cateId}, {"name", (*category)["name"]}, {"type", 0}}.dump()},
+          {"billflag", 0},
+          {"feeincount", 1}}}};
+    standin::Json bills = standin::Json::array();
+    standin::createInstallment(s, uid, plan, bills);
+}
+
 } // namespace main_impl
 
 using namespace main_impl;
@@ -171,7 +212,10 @@ int main(int argc, char** argv) {
             standin::seedTrialAccounts(server.store(), uid, now);
             markTrialAccounts(server.store(), uid);
             standin::putUserConfigs(server.store(), uid, {{"baoxiaoon", 1}, {"tagon", 1}});
-            if (demoData) seedDemoBills(server, uid, now);
+            if (demoData) {
+                seedDemoBills(server, uid, now);
+                seedDemoPlans(server, uid, now);
+            }
         }
     }
     // Trial users of an older file had three accounts no bill moved: they get the accounts with

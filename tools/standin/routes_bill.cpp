@@ -1,5 +1,6 @@
 #include "asset_balances.h"
 #include "bill_store.h"
+#include "plan_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -37,7 +38,17 @@ Json touch(Json bill) {
     return bill;
 }
 
-// Moves an account of the owner by delta; false when the account is not theirs.
+Json textList(const Json& v) {
+    Json out = Json::array();
+    if (!v.is_array()) return out;
+    for (const Json& e : v) {
+        if (e.is_string()) out.push_back(e);
+    }
+    return out;
+}
+
+} // namespace routes_bill_impl
+
 bool moveAccount(Store& s, const std::string& owner, long long assetId, double delta) {
     auto a = ownRecord(s, "asset", textOf(assetId), owner);
     if (!a) return false;
@@ -53,17 +64,6 @@ bool categoryUsable(Store& s, const std::string& uid, long long id) {
     if (tree.rfind("u:", 0) == 0) return tree == "u:" + uid;
     return canUseBook(s, uid, (*row)["bookid"].get<long long>());
 }
-
-Json textList(const Json& v) {
-    Json out = Json::array();
-    if (!v.is_array()) return out;
-    for (const Json& e : v) {
-        if (e.is_string()) out.push_back(e);
-    }
-    return out;
-}
-
-} // namespace routes_bill_impl
 
 long long newServerBillId(Store& s) {
     // Far above the ids the client makes, so that the two never meet.

@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "plan_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -116,6 +117,8 @@ Json savingPlanOut(Store& s, const Record& plan) {
 void registerPlanRoutes(StandinServer& server) {
     using namespace routes_plan_impl;
     ensureRecordSchema(server.store());
+    // The schedules run as the server's clock passes their dates, seen at the user's next call.
+    server.setBeforeSignedInCall([](Store& s, const std::string& uid) { runDueInstallments(s, uid); });
 
     // ---- budgets, keyed by book (book -1: by user) and period ----
 
@@ -153,25 +156,24 @@ void registerPlanRoutes(StandinServer& server) {
     // ---- installments ----
 
     server.addRoute("installment/list", true, [](Call& c, Store& s) {
-        return Reply::ok(Json{{"list", listOf(s, "installment", c.userId)}});
+        Json list = Json::array();
+        for (const Record& r : listRecords(s, "installment", c.userId))
+            list.push_back(installmentOut(r.body));
+        return Reply::ok(Json{{"list", list}});
     });
 
+    // New plans only: the schedule of a running plan is never changed.
     server.addRoute("installment/submit", true, [](Call& c, Store& s) {
         auto v = c.json("v");
         if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
-        auto r = planRecord(s, "installment", *v, c.userId, "id");
-        if (!r) return planNotFound();
-        const long long asset = jsonInt(v->value("assetid", Json(-1)), -1);
-        if (asset > 0 && !ownRecord(s, "asset", textOf(asset), c.userId)) return Reply::error(30404, "Asset not found");
-        Json plan = *v;
-        plan["id"] = std::stoll(r->id);
-        plan["userid"] = c.userId;
-        if (!plan.contains("status")) plan["status"] = 1;
-        plan["updatetime"] = nowSeconds();
-        r->body = plan;
-        putRecord(s, "installment", *r);
-        // Bills due at once come from the plan's schedule, which the stand-in does not run.
-        return Reply::ok(Json{{"install", plan}, {"bills", Json::array()}});
+        const long long id = jsonInt(v->value("id", Json(-1)), -1);
+        if (id > 0) return planNotFound();
+        const std::string refusal = installmentRefusal(s, c.userId, *v);
+        if (refusal == "Asset not found") return Reply::error(30404, refusal);
+        if (!refusal.empty()) return Reply::error(400, refusal);
+        Json bills = Json::array();
+        Json plan = createInstallment(s, c.userId, *v, bills);
+        return Reply::ok(Json{{"install", plan}, {"bills", bills}});
     });
 
     server.addRoute("installment/config", true, [](Call& c, Store& s) {
@@ -184,8 +186,9 @@ void registerPlanRoutes(StandinServer& server) {
         if (!data.is_object()) data = Json::object();
         data["feeincount"] = jsonInt(v->value("feeincount", Json(0)));
         r->body["data"] = data;
+        r->body["updatetime"] = nowSeconds();
         putRecord(s, "installment", *r);
-        return Reply::ok(Json{{"install", r->body}});
+        return Reply::ok(Json{{"install", installmentOut(r->body)}});
     });
 
     server.addRoute("installment/prepay", true, [](Call& c, Store& s) {
@@ -193,15 +196,19 @@ void registerPlanRoutes(StandinServer& server) {
         if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
         auto r = ownRecord(s, "installment", jsonText(v->value("dataid", Json(nullptr))), c.userId);
         if (!r) return planNotFound();
+        if (jsonInt(r->body.value("status", Json(1)), 1) != 1)
+            return Reply::error(400, "Only installments in progress can be repaid early");
         const long long bookId = jsonInt(v->value("bookid", Json(-1)), -1);
         if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
         const long long from = jsonInt(v->value("fromid", Json(-1)), -1);
-        if (!ownRecord(s, "asset", textOf(from), c.userId)) return Reply::error(30404, "Asset not found");
-        // The early repayment settles the plan; the stand-in runs no schedule, so it makes no bills.
-        r->body["status"] = -1;
-        r->body["updatetime"] = nowSeconds();
+        if (from == jsonInt(r->body.value("assetid", Json(-1)), -1) || !ownRecord(s, "asset", textOf(from), c.userId))
+            return Reply::error(30404, "Asset not found");
+        if (jsonNum(v->value("money", Json(0.0))) < 0 || jsonNum(v->value("fee", Json(0.0))) < 0)
+            return Reply::error(400, "Amounts cannot be negative");
+        Json bills = Json::array();
+        r->body = prepayInstallment(s, c.userId, r->body, *v, bills);
         putRecord(s, "installment", *r);
-        return Reply::ok(Json{{"install", r->body}});
+        return Reply::ok(Json{{"install", r->body}, {"bills", bills}});
     });
 
     server.addRoute("installment/delete", true, [](Call& c, Store& s) {

@@ -246,6 +246,7 @@ std::optional<Json> Call::json(const std::string& key) const {
 
 struct StandinServer::Impl {
     Options options;
+    std::function<void(Store&, const std::string&)> beforeSignedInCall;
     std::filesystem::path tempDir;
     std::unique_ptr<Store> store;
     httplib::Server http;
@@ -451,6 +452,11 @@ void StandinServer::failNext(Failure failure) {
 void StandinServer::clearFailures() {
     std::lock_guard lock(_impl->failMutex);
     _impl->failures.clear();
+}
+
+void StandinServer::setBeforeSignedInCall(std::function<void(Store&, const std::string&)> hook) {
+    std::lock_guard lock(_impl->store->mutex());
+    _impl->beforeSignedInCall = std::move(hook);
 }
 
 void StandinServer::addRoute(const std::string& path, bool needsSignIn, Route route) {
@@ -709,6 +715,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
         reply = Reply::error(8888, nested.dump());
     } else {
         try {
+            if (!call.userId.empty() && beforeSignedInCall) beforeSignedInCall(*store, call.userId);
             reply = entry.fn(call, *store);
         } catch (const std::exception& e) {
             reply = Reply::error(500, std::string("stand-in error: ") + e.what());

@@ -129,6 +129,9 @@ public:
     void failNext(Failure failure);
     void clearFailures();
 
+    // Work run before every signed-in call, inside the store's lock (the plan schedules).
+    void setBeforeSignedInCall(std::function<void(Store&, const std::string& userId)> hook);
+
     // Accounts, for tests and for a local trial: returns the new user's id.
     std::string addUser(const std::string& account, const std::string& password, const std::string& name = {});
     std::string issueToken(const std::string& userId);

@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 
 using InstallmentListParser = RecordListParser<Installment>;
 
-// "install" and "bills". With requirePlan an answer without a readable plan is a failure.
+// "install" and "bills". With requirePlan an answer without a readable plan is a failure;
+// otherwise it is a success without the plan (the caller asks the server for it).
 class InstallmentSubmitParser : public AbsParser<InstallmentSubmitBean> {
 public:
     explicit InstallmentSubmitParser(bool requirePlan) : _requirePlan(requirePlan) {}
@@ -67,7 +68,7 @@ QCoro::Task<APIResult> InstallmentAPI::list(const QString& uid, const SortFilter
 QCoro::Task<APIResult> InstallmentAPI::submit(const QString& uid, const Installment& plan) {
     CommonRequest r("installment", "submit");
     r.userId(uid).value(plan.toJson());
-    return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(true)).post();
+    return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(false)).post();
 }
 
 QCoro::Task<APIResult> InstallmentAPI::config(const QString& uid, qint64 planId, const Json& settings) {
@@ -79,7 +80,7 @@ QCoro::Task<APIResult> InstallmentAPI::config(const QString& uid, qint64 planId,
 QCoro::Task<APIResult> InstallmentAPI::prepayment(const QString& uid, const Json& values) {
     CommonRequest r("installment", "prepay");
     r.userId(uid).value(values);
-    return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(true)).post();
+    return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(false)).post();
 }
 
 QCoro::Task<APIResult> InstallmentAPI::deletePlan(const QString& uid, qint64 planId) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+#include "ui/cycle/installment/detail/installment_detail_presenter.h"
+
+#include <memory>
+
+class QVBoxLayout;
+class PressableWidget;
+
+// One plan: the six amounts, the status row (opens the plan's periods), the bills it made; the
+// bar's settings open Settings, PrePayment and Delete.
+class InstallmentDetailPage : public BasePage {
+    Q_OBJECT
+public:
+    explicit InstallmentDetailPage(Installment plan, QWidget* parent = nullptr);
+    ~InstallmentDetailPage() override;
+
+    InstallmentDetailPresenter& presenter() { return *_p; }
+    PressableWidget* planRow() const { return _planRow; }
+    QList<QWidget*> billRows() const { return _billRows; }
+    void refresh();
+    void openOptions();
+    void openSettings();
+    void openPrepay();
+    void askDelete();
+
+    std::optional<Handlers> initEventBus() override;
+
+protected:
+    void onStart() override;
+
+private:
+    void rebuildHeader();
+    void rebuildBills();
+    void closePage();
+
+    std::unique_ptr<InstallmentDetailPresenter> _p;
+    QVBoxLayout* _header = nullptr;
+    QWidget* _headerBox = nullptr;
+    PressableWidget* _planRow = nullptr;
+    QVBoxLayout* _bills = nullptr;
+    QList<QWidget*> _billRows;
+    bool _loaded = false;
+};
