@@ -31,6 +31,29 @@ Json extraOf(const Json& bill) {
     return Json::object();
 }
 
+// The live records a bill's link map names (`key`: "bxs" or "rfds"), each checked to be a record
+// of that kind (`type`) pointing back at the bill (`backKey`) that the caller may act on. None
+// when a link names anything else: a forged link changes nothing.
+std::optional<std::vector<StoredBill>> linkedRecords(Store& s, const std::string& uid, const StoredBill& bill,
+                                                     const char* key, long long type, const char* backKey) {
+    std::vector<StoredBill> out;
+    const Json links = extraOf(bill.bill).value(key, Json::object());
+    if (!links.is_object()) return out;
+    const long long billId = jsonInt(bill.bill.value("id", Json(nullptr)), -1);
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        auto record = findBill(s, it.key());
+        if (!record || record->deleted) continue;
+        const bool usable = record->ownerId == uid || (record->bookId != -1 && canUseBook(s, uid, record->bookId));
+        if (!usable || jsonInt(record->bill.value("type", Json(-1)), -1) != type ||
+            jsonInt(extraOf(record->bill).value(backKey, Json(-1)), -1) != billId)
+            return std::nullopt;
+        out.push_back(*record);
+    }
+    return out;
+}
+
+Reply forgedLink() { return Reply::error(30403, "A linked record is not yours"); }
+
 Json touch(Json bill) {
     bill["updatetime"] = nowSeconds();
     return bill;
@@ -175,24 +198,24 @@ void registerBillRoutes(StandinServer& server) {
         auto ids = c.json("billIds");
         if (!ids || !ids->is_array()) return Reply::error(400, "billIds must be a JSON list");
         std::vector<StoredBill> found;
+        std::vector<StoredBill> linked;
         for (const Json& id : *ids) {
             if (jsonInt(id, 0) < 1) continue; // display-only rows (a pack) carry no stored bill
             auto b = findBill(s, jsonText(id));
             if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
             found.push_back(*b);
+            // Refunds and reimbursement records of a deleted bill go with it, every one checked first.
+            auto refunds = linkedRecords(s, c.userId, *b, "rfds", 20, "refundsid");
+            auto reimbursements = linkedRecords(s, c.userId, *b, "bxs", 21, "bxsid");
+            if (!refunds || !reimbursements) return forgedLink();
+            linked.insert(linked.end(), refunds->begin(), refunds->end());
+            linked.insert(linked.end(), reimbursements->begin(), reimbursements->end());
         }
-        for (const StoredBill& b : found) {
+        for (const StoredBill& b : found)
             deleteBill(s, b.id);
-            // Refunds and reimbursement records of a deleted bill go with it.
-            const Json extra = extraOf(b.bill);
-            for (const char* key : {"rfds", "bxs"}) {
-                const Json linked = extra.value(key, Json::object());
-                if (!linked.is_object()) continue;
-                for (auto it = linked.begin(); it != linked.end(); ++it) {
-                    auto record = findBill(s, it.key());
-                    if (record && !record->deleted) deleteBill(s, record->id);
-                }
-            }
+        for (const StoredBill& r : linked) {
+            auto still = findBill(s, r.id);
+            if (still && !still->deleted) deleteBill(s, r.id);
         }
         return Reply::ok();
     });
@@ -277,25 +300,27 @@ void registerBillRoutes(StandinServer& server) {
         auto ids = c.json("v");
         if (!ids || !ids->is_array()) return Reply::error(400, "v must be a JSON list of bill ids");
         std::vector<StoredBill> sources;
+        std::vector<std::vector<StoredBill>> records;
         for (const Json& id : *ids) {
             auto b = usableBill(s, c.userId, jsonText(id));
             if (!b) return billNotFound();
+            auto linked = linkedRecords(s, c.userId, *b, "bxs", 21, "bxsid");
+            if (!linked) return forgedLink();
             sources.push_back(*b);
+            records.push_back(std::move(*linked));
         }
         Json done = Json::array();
-        for (StoredBill& src : sources) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            StoredBill& src = sources[i];
             Json bill = src.bill;
             Json extra = extraOf(bill);
-            const Json bxs = extra.value("bxs", Json::object());
-            if (bxs.is_object()) {
-                for (auto it = bxs.begin(); it != bxs.end(); ++it) {
-                    auto record = findBill(s, it.key());
-                    if (!record || record->deleted) continue;
-                    const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
-                    if (account > 0)
-                        moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
-                    deleteBill(s, record->id);
-                }
+            for (const StoredBill& r : records[i]) {
+                auto record = findBill(s, r.id);
+                if (!record || record->deleted) continue;
+                const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
+                if (account > 0)
+                    moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
+                deleteBill(s, record->id);
             }
             // Reimbursed in no form afterwards: the map and the older mark both go (the client
             // empties only the map and takes the older mark from the next pull).
