@@ -132,6 +132,11 @@ std::optional<Currency> Currency::fromJson(const Json& map) {
         c.iscommon = int(BillExtra::parseAsInt(get(map, "iscommon")));
         c.type = int(BillExtra::parseAsInt(get(map, "type")));
         c.baseprice = BillExtra::parseAsDouble(get(map, "baseprice"));
+        if (!isSanePrice(c.baseprice)) {
+            if (c.baseprice != 0.0)
+                qCWarning(lcCore).noquote() << "currency: price of" << c.symbol.left(16) << "refused:" << c.baseprice;
+            c.baseprice = 0.0;
+        }
         c.pricetime = optInt(map, "pricetime");
         c.logo = optStr(map, "logo");
         return c;
