@@ -68,6 +68,19 @@ bool moveAccount(Store& s, const std::string& owner, long long assetId, double d
     return true;
 }
 
+// A refund bill's amount in its account's currency: the converted amount when it was converted
+// into that currency, else the amount.
+double refundInAccount(Store& s, const std::string& owner, const Json& refund) {
+    const double money = jsonNum(refund.value("money", Json(0.0)));
+    const Json curr = extraOf(refund).value("curr", Json(nullptr));
+    auto account = ownRecord(s, "asset", textOf(jsonInt(refund.value("assetid", Json(-1)), -1)), owner);
+    if (!curr.is_object() || !account) return money;
+    const Json code = account->body.value("currency", Json(nullptr));
+    if (code.is_string() && curr.value("ts", Json(nullptr)) == code) return jsonNum(curr.value("tv", Json(money)));
+    if (code.is_string() && curr.value("ss", Json(nullptr)) == code) return jsonNum(curr.value("sv", Json(money)));
+    return money;
+}
+
 bool categoryUsable(Store& s, const std::string& uid, long long id) {
     auto row = s.queryOne("SELECT tree, bookid FROM categories WHERE id=?", {id});
     if (!row) return false;
@@ -96,6 +109,15 @@ void registerBillRoutes(StandinServer& server) {
     using namespace routes_bill_impl;
 
     server.addRoute("bill/refund2", true, [](Call& c, Store& s) {
+        // A repeated operation id gets the first answer again; nothing is refunded twice.
+        const std::string op = c.field("opid") ? c.str("opid") : std::string();
+        if (op.size() > 64) return Reply::error(400, "opid is too long");
+        if (!op.empty()) {
+            s.exec("CREATE TABLE IF NOT EXISTS operation_replies (userid TEXT, opid TEXT, reply TEXT, "
+                   "PRIMARY KEY (userid, opid))");
+            if (auto row = s.queryOne("SELECT reply FROM operation_replies WHERE userid=? AND opid=?", {c.userId, op}))
+                return Reply::ok(json_input::parse((*row)["reply"].get<std::string>(), "stand-in operation reply"));
+        }
         auto source = usableBill(s, c.userId, c.str("did"));
         if (!source) return billNotFound();
         auto v = c.json("v");
@@ -107,6 +129,7 @@ void registerBillRoutes(StandinServer& server) {
             return Reply::error(30404, "Asset not found");
 
         Json refund;
+        std::optional<Json> formerRefund;
         const long long editId = jsonInt(v->value("billid", Json(-1)), -1);
         if (editId > 0) {
             auto old = usableBill(s, c.userId, textOf(editId));
@@ -114,6 +137,7 @@ void registerBillRoutes(StandinServer& server) {
                 jsonInt(extraOf(old->bill).value("refundsid", Json(-1)), -1) != jsonInt(source->bill["id"]))
                 return billNotFound();
             refund = old->bill;
+            formerRefund = old->bill;
         } else {
             const long long now = nowSeconds();
             refund = Json{{"id", newServerBillId(s)},
@@ -139,6 +163,12 @@ void registerBillRoutes(StandinServer& server) {
         refund["extra"] = extra;
         refund = touch(refund);
         putBill(s, c.userId, refund);
+        // The accounts follow: an edit takes the former amount back from its account first.
+        if (formerRefund) {
+            const long long formerAsset = jsonInt(formerRefund->value("assetid", Json(-1)), -1);
+            if (formerAsset > 0) moveAccount(s, c.userId, formerAsset, -refundInAccount(s, c.userId, *formerRefund));
+        }
+        if (assetId > 0) moveAccount(s, c.userId, assetId, refundInAccount(s, c.userId, refund));
 
         Json src = source->bill;
         Json srcExtra = extraOf(src);
@@ -149,7 +179,11 @@ void registerBillRoutes(StandinServer& server) {
         src["extra"] = srcExtra;
         src = touch(src);
         putBill(s, source->ownerId, src);
-        return Reply::ok(Json{{"list", Json::array({src, refund})}});
+        Json answer = Json{{"list", Json::array({src, refund})}};
+        if (!op.empty())
+            s.run("INSERT OR REPLACE INTO operation_replies (userid, opid, reply) VALUES (?, ?, ?)",
+                  {c.userId, op, answer.dump()});
+        return Reply::ok(std::move(answer));
     });
 
     server.addRoute("billbatch/modify", true, [](Call& c, Store& s) {
