@@ -507,12 +507,14 @@ bool FileUploadProcessor::persist() {
     return true;
 }
 
-// Writes of tasks that ended are gathered into one: a drain rewrites the file once per turn.
+// Writes of tasks that ended are gathered into one every half second: a drain rewrites the file
+// a bounded number of times, not once per task. A task written out after its copy went is
+// dropped at the next load.
 void FileUploadProcessor::persistSoon() {
     if (_persistArmed) return;
     _persistArmed = true;
     const int epoch = _epoch;
-    QTimer::singleShot(0, this, [this, epoch] {
+    QTimer::singleShot(500, this, [this, epoch] {
         if (epoch != _epoch || !_persistArmed) return;
         persist();
     });
