@@ -12,6 +12,7 @@ int countOf(const Json& map, const char* key) {
 } // namespace api_results_impl
 
 DeleteCategoryCheckResult DeleteCategoryCheckResult::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "delete category check result")) return {};
     DeleteCategoryCheckResult r;
     if (!map.is_object()) return r;
     r.count = api_results_impl::countOf(map, "count");
@@ -20,6 +21,7 @@ DeleteCategoryCheckResult DeleteCategoryCheckResult::fromJson(const Json& map) {
 }
 
 std::optional<ImportPlatform> ImportPlatform::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "import platform")) return std::nullopt;
     if (!map.is_object()) return std::nullopt;
     const Json* id = json_utils::find(map, "id");
     if (!id || !id->is_number_integer()) return std::nullopt;
@@ -33,6 +35,7 @@ std::optional<ImportPlatform> ImportPlatform::fromJson(const Json& map) {
 }
 
 std::optional<ShortcutsInitResult> ShortcutsInitResult::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "shortcuts init result")) return std::nullopt;
     if (!map.is_object()) return std::nullopt;
     const Json* url = json_utils::find(map, "url");
     if (!url || !url->is_string()) return std::nullopt;

@@ -40,6 +40,7 @@ using namespace asset_impl;
 // ---- CreditInfo
 
 std::optional<CreditInfo> CreditInfo::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "credit info")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("credit part is not a map");
     CreditInfo c;
@@ -130,6 +131,7 @@ int CreditInfo::getNextPayDayCount(const QDate& date) { return int(Clock::now().
 // ---- LoanInfo, AssetExtra
 
 std::optional<LoanInfo> LoanInfo::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "loan info")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("loan part is not a map");
     LoanInfo l;
@@ -154,6 +156,7 @@ Json LoanInfo::toJson() const {
 }
 
 std::optional<AssetExtra> AssetExtra::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset extra")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("asset extra is not a map");
     AssetExtra e;
@@ -214,6 +217,7 @@ std::optional<Asset> Asset::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<Asset> Asset::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@ std::optional<AssetSnapshot> AssetSnapshot::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<AssetSnapshot> AssetSnapshot::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset snapshot")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 using namespace json_utils;
 
 std::optional<AssetType> AssetType::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset type")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("asset type is not a map");
     AssetType t;
@@ -41,6 +42,7 @@ QString AssetType::getTypeName(int type) {
 }
 
 std::optional<AssetTypeWrapper> AssetTypeWrapper::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset type wrapper")) return std::nullopt;
     if (!map.is_object()) return std::nullopt;
     try {
         AssetTypeWrapper w;
@@ -73,6 +75,7 @@ QList<AssetTypeWrapper::Group> AssetTypeWrapper::buildGroups(const QList<AssetTy
 }
 
 std::optional<Bank> Bank::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "bank")) return std::nullopt;
     if (!map.is_object()) return std::nullopt;
     try {
         Bank b;
@@ -101,6 +104,7 @@ Json Bank::toJson() const {
 }
 
 std::optional<Card> Card::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "card")) return std::nullopt;
     if (!map.is_object() || map.empty()) return std::nullopt;
     try {
         Card c;

@@ -3,6 +3,7 @@
 using namespace json_utils;
 
 std::optional<AutoBillLog> AutoBillLog::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "auto bill log")) return std::nullopt;
     if (!map.is_object() || map.empty()) return std::nullopt;
     try {
         AutoBillLog l;

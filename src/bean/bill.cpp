@@ -155,6 +155,7 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<Bill> Bill::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "bill")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {

@@ -123,6 +123,7 @@ Json BillExtra::_convertMapList(const std::optional<IdAmountMap>& map) {
 }
 
 BillExtra BillExtra::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "bill extra")) return {};
     if (!map.is_object()) {
         throw BeanError("bill extra is not a map");
     }

@@ -84,6 +84,7 @@ BookMember::BookMember(qint64 bookId, std::optional<QString> name, QString userI
       avatar(std::move(avatar)) {}
 
 std::optional<BookMember> BookMember::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "book member")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("member is not a map");
@@ -118,6 +119,7 @@ bool BookMember::canQuitBook(const QString& ownerId, const QString& memberId) {
 // ---- BookType
 
 std::optional<BookType> BookType::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "book type")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("book type is not a map");
@@ -147,6 +149,7 @@ Json BookType::toJson() const {
 // ---- Book
 
 std::optional<Book> Book::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "book")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("book is not a map");

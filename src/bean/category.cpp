@@ -37,6 +37,7 @@ std::optional<Category> Category::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<Category> Category::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "category")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {
@@ -86,6 +87,7 @@ QString Category::toString() const {
 }
 
 std::optional<CategoryIcon> CategoryIcon::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "category icon")) return std::nullopt;
     if (!map.is_object()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "bean/bill_extra.h"
 
 std::optional<CurrencyExtra> CurrencyExtra::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "currency extra")) return std::nullopt;
     if (map.is_null()) {
         return std::nullopt;
     }

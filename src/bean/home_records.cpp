@@ -5,6 +5,7 @@
 using namespace json_utils;
 
 HomeActivity HomeActivity::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "home activity")) return {};
     HomeActivity a;
     if (!map.is_object()) return a;
     try {
@@ -46,6 +47,7 @@ bool HomeActivity::notExpired() const {
 }
 
 std::optional<KeyValue> KeyValue::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "key value")) return std::nullopt;
     if (!map.is_object() || !map.contains("key")) return std::nullopt;
     try {
         KeyValue kv;
@@ -84,7 +86,10 @@ std::optional<AssetGroup> readAssetGroup(const Json& map, const char* idKey) {
 
 using namespace home_records_impl;
 
-std::optional<AssetGroup> AssetGroup::fromJson(const Json& map) { return readAssetGroup(map, "groupid"); }
+std::optional<AssetGroup> AssetGroup::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset group")) return std::nullopt;
+    return readAssetGroup(map, "groupid");
+}
 std::optional<AssetGroup> AssetGroup::fromDB(const Json& row) { return readAssetGroup(row, "id"); }
 
 Json AssetGroup::toJson() const {
@@ -97,6 +102,7 @@ Json AssetGroup::toJson() const {
 }
 
 AssetDeleteCheck AssetDeleteCheck::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "asset delete check")) return {};
     AssetDeleteCheck c;
     if (!map.is_object()) return c;
     qint64 v = 0;

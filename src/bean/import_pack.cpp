@@ -6,6 +6,7 @@
 using namespace json_utils;
 
 ImportBill ImportBill::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "import bill")) throw BeanError("an import bill nested too deep");
     if (!map.is_object()) throw BeanError("import bill is not a map");
     ImportBill b;
     const Json& remark = get(map, "remark");
@@ -47,6 +48,7 @@ ImportBill ImportBill::fromJson(const Json& map) {
 }
 
 std::optional<ImportPackInfo> ImportPackInfo::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "import pack info")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("pack info is not a map");
     return ImportPackInfo{optStr(map, "name")};
@@ -65,6 +67,7 @@ QStringList ImportPack::_parse_to_list(const Json& map, const char* key) {
 }
 
 std::optional<ImportPack> ImportPack::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "import pack")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("import pack is not a map");

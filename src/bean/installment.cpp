@@ -7,6 +7,7 @@
 using namespace json_utils;
 
 std::optional<InstallmentData> InstallmentData::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "installment data")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("installment data is not a map");
     InstallmentData d;
@@ -72,6 +73,7 @@ std::optional<Installment> Installment::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<Installment> Installment::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "installment")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {

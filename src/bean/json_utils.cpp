@@ -324,3 +324,27 @@ QString mapText(const Json& map) {
 }
 
 } // namespace json_utils
+
+namespace json_utils {
+
+bool nestsDeeperThan(const Json& v, int limit) {
+    std::vector<std::pair<const Json*, int>> stack;
+    stack.emplace_back(&v, 0);
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth + 1 > limit) return true;
+        for (const Json& child : *node)
+            if (child.is_structured()) stack.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
+bool refuseDeep(const Json& v, const char* record) {
+    if (!nestsDeeperThan(v, kMaxRecordDepth)) return false;
+    qCWarning(lcCore) << "record refused:" << record << "nests deeper than" << kMaxRecordDepth;
+    return true;
+}
+
+} // namespace json_utils

@@ -21,6 +21,9 @@ public:
 
 namespace json_utils {
 
+// The deepest nesting a record's map may have (the JSON door's limit).
+constexpr int kMaxRecordDepth = 128;
+
 // A record's toJson() map, or null; as JSON text when asText (a missing record is "null").
 Json convert_to_json(const std::optional<Json>& map, bool asText);
 
@@ -39,6 +42,12 @@ Json convert_to_json(const std::optional<R>& record, bool asText) {
 std::optional<Json> string_to_map(const Json& value);
 std::optional<Json> string_to_map(Json&& value); // moves a map, never copies it
 std::optional<Json> string_to_map(const QString& text);
+
+// Whether arrays and objects of v nest deeper than limit: an iterative walk, safe at any depth.
+bool nestsDeeperThan(const Json& v, int limit);
+// True (one line logged naming the record) when v nests deeper than a record may: the readers
+// refuse such a value before they copy or print any part of it.
+bool refuseDeep(const Json& v, const char* record);
 
 // Decodes JSON text; throws BeanError when it does not parse.
 Json decode(const std::string& text);

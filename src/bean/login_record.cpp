@@ -5,6 +5,7 @@
 using namespace json_utils;
 
 std::optional<LoginRecord> LoginRecord::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "login record")) return std::nullopt;
     if (!map.is_object() || !map.contains("id")) return std::nullopt;
     try {
         LoginRecord r;

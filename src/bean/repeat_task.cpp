@@ -6,6 +6,7 @@
 using namespace json_utils;
 
 RepeatConfig RepeatConfig::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "repeat config")) throw BeanError("a repeat rule nested too deep");
     if (!map.is_object()) throw BeanError("repeat rule is not a map");
     RepeatConfig c;
     c.type = reqStr(map, "type");
@@ -27,6 +28,7 @@ Json RepeatConfig::toJson() const {
 }
 
 std::optional<RepeatEnd> RepeatEnd::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "repeat end")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("repeat end is not a map");
     RepeatEnd e;
@@ -43,6 +45,7 @@ Json RepeatEnd::toJson() const {
 }
 
 std::optional<RepeatTaskData> RepeatTaskData::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "repeat task data")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     if (!map.is_object()) throw BeanError("repeat task data is not a map");
     RepeatTaskData d;
@@ -91,6 +94,7 @@ Json RepeatTaskData::toJson() const {
 }
 
 std::optional<RepeatTask> RepeatTask::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "repeat task")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("repeat task is not a map");

@@ -38,6 +38,7 @@ std::optional<SavingTransaction> SavingTransaction::fromJsonOrThrow(const Json& 
 }
 
 std::optional<SavingTransaction> SavingTransaction::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "saving transaction")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {
@@ -90,6 +91,7 @@ std::optional<SavingPlan> SavingPlan::fromJsonOrThrow(const Json& map) {
 }
 
 std::optional<SavingPlan> SavingPlan::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "saving plan")) return std::nullopt;
     try {
         return fromJsonOrThrow(map);
     } catch (const std::exception& e) {

@@ -1,10 +1,14 @@
 #include "bean/tag.h"
 
 #include "bean/bill_extra.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDebug>
 
 using namespace json_utils;
 
 std::optional<Tag> Tag::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "tag")) return std::nullopt;
     if (!map.is_object() || !map.contains("id") || !map.contains("name")) {
         return std::nullopt;
     }
@@ -73,6 +77,7 @@ std::optional<QColor> Tag::parseColor(const std::optional<QString>& text) {
 }
 
 std::optional<TagGroup> TagGroup::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "tag group")) return std::nullopt;
     if (!map.is_object() || !map.contains("id") || !map.contains("name")) {
         return std::nullopt;
     }
@@ -115,6 +120,7 @@ Json TagGroup::toJson() const {
 }
 
 std::optional<Currency> Currency::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "currency")) return std::nullopt;
     if (!map.is_object() || map.empty()) {
         return std::nullopt;
     }
@@ -126,6 +132,11 @@ std::optional<Currency> Currency::fromJson(const Json& map) {
         c.iscommon = int(BillExtra::parseAsInt(get(map, "iscommon")));
         c.type = int(BillExtra::parseAsInt(get(map, "type")));
         c.baseprice = BillExtra::parseAsDouble(get(map, "baseprice"));
+        if (!isSanePrice(c.baseprice)) {
+            if (c.baseprice != 0.0)
+                qCWarning(lcCore).noquote() << "currency: price of" << c.symbol.left(16) << "refused:" << c.baseprice;
+            c.baseprice = 0.0;
+        }
         c.pricetime = optInt(map, "pricetime");
         c.logo = optStr(map, "logo");
         return c;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "bean/i_bean.h"
 
 #include <QtCore/QHash>
@@ -61,6 +63,11 @@ public:
 // A currency with its price against the server's reference.
 class Currency : public IBean {
 public:
+    // Prices outside this range are no price at all (read as 0, "no rate").
+    static constexpr double kMinPrice = 1e-9;
+    static constexpr double kMaxPrice = 1e9;
+    static bool isSanePrice(double p) { return std::isfinite(p) && p >= kMinPrice && p <= kMaxPrice; }
+
     QString symbol;
     QString name;
     QString sign;

@@ -8,6 +8,7 @@
 using namespace json_utils;
 
 std::optional<User> User::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "user")) return std::nullopt;
     if (!map.is_object() || !map.contains("id")) return std::nullopt;
     try {
         User u;

@@ -10,6 +10,7 @@
 using namespace json_utils;
 
 std::optional<UserBudget> UserBudget::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "user budget")) return std::nullopt;
     if (!map.is_object() || map.empty() || !map.contains("budgetid")) return std::nullopt;
     try {
         UserBudget b;

@@ -14,6 +14,7 @@
 using namespace json_utils;
 
 std::optional<UserLog> UserLog::fromJson(const Json& map) {
+    if (json_utils::refuseDeep(map, "user log")) return std::nullopt;
     if (map.is_null()) return std::nullopt;
     try {
         if (!map.is_object()) throw BeanError("log entry is not a map");

@@ -7,8 +7,14 @@ void CurrencyDao::saveAll(QList<Currency> list) const {
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     for (Currency& c : list) {
-        if (const auto stored = findById(c.symbol); stored && (stored->iscommon == 1 || stored->iscommon == -1))
-            c.iscommon = stored->iscommon;
+        const auto stored = findById(c.symbol);
+        if (!stored) continue;
+        if (stored->iscommon == 1 || stored->iscommon == -1) c.iscommon = stored->iscommon;
+        // A list without a usable price keeps the last good one.
+        if (!Currency::isSanePrice(c.baseprice) && Currency::isSanePrice(stored->baseprice)) {
+            c.baseprice = stored->baseprice;
+            c.pricetime = stored->pricetime;
+        }
     }
     BaseDao<Currency>::saveAll(list);
     tx.commit();

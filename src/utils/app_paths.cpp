@@ -1,4 +1,5 @@
 #include "utils/app_paths.h"
+#include "utils/clock.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -76,6 +77,33 @@ QString AppPaths::documentsDir() {
 }
 
 QString AppPaths::tempDir() { return QDir::tempPath(); }
+
+bool AppPaths::ensureOwnFolder(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            app_paths_impl::tighten(path, 0700);
+            return true;
+        }
+        const QString aside = path + QStringLiteral(".bad-") + QString::number(Clock::nowMs());
+        if (::rename(p.constData(), QFile::encodeName(aside).constData()) != 0) {
+            qCCritical(lcCore) << "not a folder and cannot be moved aside:" << path;
+            return false;
+        }
+        qCCritical(lcCore) << "not a real folder, moved aside to" << aside;
+    }
+    if (::mkdir(p.constData(), 0700) != 0 && ::lstat(p.constData(), &st) != 0) {
+        qCWarning(lcCore) << "cannot make the folder" << path;
+        return false;
+    }
+    return ::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString AppPaths::privateTempDir() {
+    const QString dir = dataDir() + QStringLiteral("/tmp");
+    return ensureOwnFolder(dir) ? dir : QString();
+}
 
 void AppPaths::overrideDataDir(const QString& dir) {
     overridden() = dir;

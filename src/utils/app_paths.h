@@ -13,6 +13,13 @@ public:
     static void securePrivateFile(const QString& path); // 0600 when looser
     static QString documentsDir();
     static QString tempDir();
+    // "tmp" of the data folder (mode 0700): temporary files of this user alone. Empty when it
+    // cannot be made.
+    static QString privateTempDir();
+    // Makes `path` a real folder of mode 0700: something else there (a symbolic link, a file) is
+    // renamed aside to "<path>.bad-<ms>" and logged, never followed. False when no folder can be
+    // made.
+    static bool ensureOwnFolder(const QString& path);
     static QString dataFile(const QString& name) { return dataDir() + "/" + name; }
 
     // Tests point the data folder somewhere else; an empty text restores the default.

@@ -109,3 +109,71 @@ TEST(WalCheck, NoLogOrAWholeOneIsNothingToTell) {
     f.close();
     EXPECT_FALSE(wal_check::inspect(path));
 }
+
+// One bit of one middle frame flipped, wherever it falls: the log is flagged at open and the bills
+// of every whole frame after that frame are in the database.
+TEST_F(DbTest, AFlippedBitInAMiddleFrameIsFlaggedAndTheFramesAfterItAreSalvaged) {
+    struct Damage {
+        const char* where;
+        qsizetype offset; // within the frame: 0..23 header, 24.. the page
+    };
+    const Damage damages[] = {{"the page's bytes", 24 + 700},
+                              {"the page number", 3},
+                              {"the stored checksum", 17},
+                              {"the salt", 9},
+                              {"the commit size", 7}};
+    userId = "u1";
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.where);
+        DBProvider::db().close();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + suffix);
+        db().exec("PRAGMA wal_autocheckpoint=0");
+        db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        const qint64 pageSize = db().query("PRAGMA page_size").first().begin().value().get<qint64>();
+        const QString base = dbPath() + ".base";
+        QFile::remove(base);
+        ASSERT_TRUE(QFile::copy(dbPath(), base));
+        for (int t = 0; t < 8; ++t) {
+            QList<zdb::Row> rows;
+            for (int i = 0; i < 25; ++i)
+                rows << zdb::Row{{"id", 8'000'000LL + t * 100 + i},
+                                 {"userid", "u1"},
+                                 {"money", 3.5 + i},
+                                 {"status", 2},
+                                 {"time", 1'700'000'000 + t * 100 + i},
+                                 {"remark", QString("flip %1 bill %2").arg(t).arg(i).repeated(6).toStdString()}};
+            TableAccess("user_bill").saveAllRows(rows);
+        }
+        QFile walFile(dbPath() + "-wal");
+        ASSERT_TRUE(walFile.open(QIODevice::ReadOnly));
+        QByteArray wal = walFile.readAll();
+        walFile.close();
+        DBProvider::db().close();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + suffix);
+        ASSERT_TRUE(QFile::copy(base, dbPath()));
+
+        const qsizetype frameSize = 24 + pageSize;
+        const int frames = int((wal.size() - 32) / frameSize);
+        ASSERT_GE(frames, 8);
+        const int bad = frames / 2;
+        wal[32 + bad * frameSize + d.offset] = char(wal[32 + bad * frameSize + d.offset] ^ 0x10);
+        {
+            QFile out(dbPath() + "-wal");
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(wal);
+        }
+        const QSet<qint64> expected =
+            page_reader::readerOf(base, pageSize).billRows() | billsInFrames(wal, pageSize, bad);
+
+        wal_check::setLastFinding(std::nullopt);
+        QSet<qint64> ids;
+        for (const auto& r : db().query("SELECT id FROM user_bill"))
+            ids << r["id"].get<qint64>();
+        EXPECT_EQ(ids, expected);
+        const auto finding = wal_check::takeLastFinding();
+        ASSERT_TRUE(finding) << "flagged at open";
+        EXPECT_GT(finding->restored, 0) << "the count the dialog tells";
+    }
+}

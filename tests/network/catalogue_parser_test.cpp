@@ -11,6 +11,7 @@
 #include "core/network/api/baoxiao_api.h"
 #include "core/network/api/category_api.h"
 #include "core/network/api/client_api.h"
+#include "core/network/api/currency_api.h"
 #include "core/network/api/import_api.h"
 #include "core/network/api/installment_api.h"
 #include "core/network/api/repeat_task_api.h"
@@ -217,4 +218,30 @@ TEST_F(NetworkTest, ErrorHooksOfImportAndActivity) {
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->start, 0);
     EXPECT_EQ(activity->end, 0);
+}
+
+TEST_F(NetworkTest, ListsAndAnswersPastTheirBoundsAreRefusedWhole) {
+    const QString uid = signIn();
+    const std::string one = R"({"symbol":"USD","name":"Dollar","sign":"$","baseprice":7.2})";
+    auto listOf = [&](size_t n) {
+        std::string data = R"({"list":[)";
+        data.reserve(n * (one.size() + 1) + 16);
+        for (size_t i = 0; i < n; ++i) {
+            if (i) data += ',';
+            data += one;
+        }
+        return data + "]}";
+    };
+    server->failNext({.path = "currency/listv2", .rawBody = cpt::answer(listOf(kMaxListItems))});
+    const APIResult atBound = run(CurrencyAPI().list(uid));
+    ASSERT_TRUE(atBound.isSuccess());
+    EXPECT_EQ(atBound.dataAs<QList<Currency>>()->size(), qsizetype(kMaxListItems));
+
+    server->failNext({.path = "currency/listv2", .rawBody = cpt::answer(listOf(kMaxListItems + 1))});
+    EXPECT_FALSE(run(CurrencyAPI().list(uid)).isSuccess()) << "one more is refused";
+
+    // An answer of 65 MiB is cut off, whatever it holds.
+    server->failNext({.path = "currency/listv2",
+                      .rawBody = cpt::answer(R"({"list":[],"pad":")" + std::string(65u << 20, 'x') + "\"}")});
+    EXPECT_FALSE(run(CurrencyAPI().list(uid)).isSuccess());
 }

@@ -197,7 +197,8 @@ TEST_F(TwoDeviceTest, ASavedBillWaitsThroughFailedPushesAndGoesOnceAfterRecovery
     };
     for (const auto& outage : outages) {
         outage();
-        EXPECT_TRUE(pushOnly());
+        EXPECT_FALSE(pushOnly()) << "a failed push reports failure";
+        EXPECT_TRUE(syncer().lastPushFailed());
         serverDown = false;
         SharedHttpClient::drop();
         EXPECT_EQ(localStatus(1), 2);

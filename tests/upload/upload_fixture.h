@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override {
         imageUploadProcessor().resetForTest();
+        ImageFileProcess::setTempFolderForTest({});
         Clock::reset();
         AppConfig::reload();
         data.reset();

@@ -33,6 +33,29 @@ Json extraOf(const Json& bill) {
     return Json::object();
 }
 
+// The live records a bill's link map names (`key`: "bxs" or "rfds"), each checked to be a record
+// of that kind (`type`) pointing back at the bill (`backKey`) that the caller may act on. None
+// when a link names anything else: a forged link changes nothing.
+std::optional<std::vector<StoredBill>> linkedRecords(Store& s, const std::string& uid, const StoredBill& bill,
+                                                     const char* key, long long type, const char* backKey) {
+    std::vector<StoredBill> out;
+    const Json links = extraOf(bill.bill).value(key, Json::object());
+    if (!links.is_object()) return out;
+    const long long billId = jsonInt(bill.bill.value("id", Json(nullptr)), -1);
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        auto record = findBill(s, it.key());
+        if (!record || record->deleted) continue;
+        const bool usable = record->ownerId == uid || (record->bookId != -1 && canUseBook(s, uid, record->bookId));
+        if (!usable || jsonInt(record->bill.value("type", Json(-1)), -1) != type ||
+            jsonInt(extraOf(record->bill).value(backKey, Json(-1)), -1) != billId)
+            return std::nullopt;
+        out.push_back(*record);
+    }
+    return out;
+}
+
+Reply forgedLink() { return Reply::error(30403, "A linked record is not yours"); }
+
 Json touch(Json bill) {
     bill["updatetime"] = nowSeconds();
     return bill;
@@ -57,6 +80,19 @@ bool moveAccount(Store& s, const std::string& owner, long long assetId, double d
     return true;
 }
 
+// A refund bill's amount in its account's currency: the converted amount when it was converted
+// into that currency, else the amount.
+double refundInAccount(Store& s, const std::string& owner, const Json& refund) {
+    const double money = jsonNum(refund.value("money", Json(0.0)));
+    const Json curr = extraOf(refund).value("curr", Json(nullptr));
+    auto account = ownRecord(s, "asset", textOf(jsonInt(refund.value("assetid", Json(-1)), -1)), owner);
+    if (!curr.is_object() || !account) return money;
+    const Json code = account->body.value("currency", Json(nullptr));
+    if (code.is_string() && curr.value("ts", Json(nullptr)) == code) return jsonNum(curr.value("tv", Json(money)));
+    if (code.is_string() && curr.value("ss", Json(nullptr)) == code) return jsonNum(curr.value("sv", Json(money)));
+    return money;
+}
+
 bool categoryUsable(Store& s, const std::string& uid, long long id) {
     auto row = s.queryOne("SELECT tree, bookid FROM categories WHERE id=?", {id});
     if (!row) return false;
@@ -74,6 +110,15 @@ void registerBillRoutes(StandinServer& server) {
     using namespace routes_bill_impl;
 
     server.addRoute("bill/refund2", true, [](Call& c, Store& s) {
+        // A repeated operation id gets the first answer again; nothing is refunded twice.
+        const std::string op = c.field("opid") ? c.str("opid") : std::string();
+        if (op.size() > 64) return Reply::error(400, "opid is too long");
+        if (!op.empty()) {
+            s.exec("CREATE TABLE IF NOT EXISTS operation_replies (userid TEXT, opid TEXT, reply TEXT, "
+                   "PRIMARY KEY (userid, opid))");
+            if (auto row = s.queryOne("SELECT reply FROM operation_replies WHERE userid=? AND opid=?", {c.userId, op}))
+                return Reply::ok(json_input::parse((*row)["reply"].get<std::string>(), "stand-in operation reply"));
+        }
         auto source = usableBill(s, c.userId, c.str("did"));
         if (!source) return billNotFound();
         auto v = c.json("v");
@@ -85,6 +130,7 @@ void registerBillRoutes(StandinServer& server) {
             return Reply::error(30404, "Asset not found");
 
         Json refund;
+        std::optional<Json> formerRefund;
         const long long editId = jsonInt(v->value("billid", Json(-1)), -1);
         if (editId > 0) {
             auto old = usableBill(s, c.userId, textOf(editId));
@@ -92,6 +138,7 @@ void registerBillRoutes(StandinServer& server) {
                 jsonInt(extraOf(old->bill).value("refundsid", Json(-1)), -1) != jsonInt(source->bill["id"]))
                 return billNotFound();
             refund = old->bill;
+            formerRefund = old->bill;
         } else {
             const long long now = nowSeconds();
             refund = Json{{"id", newServerBillId(s)},
@@ -117,6 +164,12 @@ void registerBillRoutes(StandinServer& server) {
         refund["extra"] = extra;
         refund = touch(refund);
         putBill(s, c.userId, refund);
+        // The accounts follow: an edit takes the former amount back from its account first.
+        if (formerRefund) {
+            const long long formerAsset = jsonInt(formerRefund->value("assetid", Json(-1)), -1);
+            if (formerAsset > 0) moveAccount(s, c.userId, formerAsset, -refundInAccount(s, c.userId, *formerRefund));
+        }
+        if (assetId > 0) moveAccount(s, c.userId, assetId, refundInAccount(s, c.userId, refund));
 
         Json src = source->bill;
         Json srcExtra = extraOf(src);
@@ -127,7 +180,11 @@ void registerBillRoutes(StandinServer& server) {
         src["extra"] = srcExtra;
         src = touch(src);
         putBill(s, source->ownerId, src);
-        return Reply::ok(Json{{"list", Json::array({src, refund})}});
+        Json answer = Json{{"list", Json::array({src, refund})}};
+        if (!op.empty())
+            s.run("INSERT OR REPLACE INTO operation_replies (userid, opid, reply) VALUES (?, ?, ?)",
+                  {c.userId, op, answer.dump()});
+        return Reply::ok(std::move(answer));
     });
 
     server.addRoute("billbatch/modify", true, [](Call& c, Store& s) {
@@ -176,27 +233,28 @@ void registerBillRoutes(StandinServer& server) {
         auto ids = c.json("billIds");
         if (!ids || !ids->is_array()) return Reply::error(400, "billIds must be a JSON list");
         std::vector<StoredBill> found;
+        std::vector<StoredBill> linked;
         for (const Json& id : *ids) {
             if (jsonInt(id, 0) < 1) continue; // display-only rows (a pack) carry no stored bill
             auto b = findBill(s, jsonText(id));
             if (!b || b->deleted || b->ownerId != c.userId) return billNotFound();
             found.push_back(*b);
+            // Refunds and reimbursement records of a deleted bill go with it, every one checked first.
+            auto refunds = linkedRecords(s, c.userId, *b, "rfds", 20, "refundsid");
+            auto reimbursements = linkedRecords(s, c.userId, *b, "bxs", 21, "bxsid");
+            if (!refunds || !reimbursements) return forgedLink();
+            linked.insert(linked.end(), refunds->begin(), refunds->end());
+            linked.insert(linked.end(), reimbursements->begin(), reimbursements->end());
         }
         for (const StoredBill& b : found) {
             deleteBill(s, b.id);
             applyBill(s, b.ownerId, b.bill, -1);
-            // Refunds and reimbursement records of a deleted bill go with it.
-            const Json extra = extraOf(b.bill);
-            for (const char* key : {"rfds", "bxs"}) {
-                const Json linked = extra.value(key, Json::object());
-                if (!linked.is_object()) continue;
-                for (auto it = linked.begin(); it != linked.end(); ++it) {
-                    auto record = findBill(s, it.key());
-                    if (!record || record->deleted) continue;
-                    deleteBill(s, record->id);
-                    applyBill(s, record->ownerId, record->bill, -1);
-                }
-            }
+        }
+        for (const StoredBill& r : linked) {
+            auto still = findBill(s, r.id);
+            if (!still || still->deleted) continue;
+            deleteBill(s, r.id);
+            applyBill(s, still->ownerId, still->bill, -1);
         }
         return Reply::ok();
     });
@@ -281,25 +339,27 @@ void registerBillRoutes(StandinServer& server) {
         auto ids = c.json("v");
         if (!ids || !ids->is_array()) return Reply::error(400, "v must be a JSON list of bill ids");
         std::vector<StoredBill> sources;
+        std::vector<std::vector<StoredBill>> records;
         for (const Json& id : *ids) {
             auto b = usableBill(s, c.userId, jsonText(id));
             if (!b) return billNotFound();
+            auto linked = linkedRecords(s, c.userId, *b, "bxs", 21, "bxsid");
+            if (!linked) return forgedLink();
             sources.push_back(*b);
+            records.push_back(std::move(*linked));
         }
         Json done = Json::array();
-        for (StoredBill& src : sources) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            StoredBill& src = sources[i];
             Json bill = src.bill;
             Json extra = extraOf(bill);
-            const Json bxs = extra.value("bxs", Json::object());
-            if (bxs.is_object()) {
-                for (auto it = bxs.begin(); it != bxs.end(); ++it) {
-                    auto record = findBill(s, it.key());
-                    if (!record || record->deleted) continue;
-                    const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
-                    if (account > 0)
-                        moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
-                    deleteBill(s, record->id);
-                }
+            for (const StoredBill& r : records[i]) {
+                auto record = findBill(s, r.id);
+                if (!record || record->deleted) continue;
+                const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
+                if (account > 0)
+                    moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
+                deleteBill(s, record->id);
             }
             // Reimbursed in no form afterwards: the map and the older mark both go (the client
             // empties only the map and takes the older mark from the next pull).

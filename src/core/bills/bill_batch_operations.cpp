@@ -208,9 +208,12 @@ bool writeZip(const QString& zipPath, const QStringList& files, QString* error) 
 
 QCoro::Task<bool> pushWaitingBills() {
     DataSyncerV2& syncer = dataSyncerV2();
-    for (int tries = 0; tries < 3; ++tries) {
+    int waits = 0;
+    // One push sends a bounded number of batches: more runs follow while each one is accepted.
+    for (int runs = 0; runs < kMaxPushRuns; ++runs) {
         if (co_await syncer.startPush()) co_return true;
-        if (!syncer.syncing()) co_return false;
+        if (!syncer.lastPushFailed()) continue;
+        if (!syncer.syncing() || ++waits >= 3) co_return false;
         co_await qCoro(&syncer, &DataSyncerV2::runEnded);
     }
     co_return false;

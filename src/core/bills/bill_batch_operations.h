@@ -54,8 +54,9 @@ struct Outcome {
     bool done() const { return kind == Kind::Done; }
 };
 
-// A push of the waiting bills, after the run that is going on when there is one; false when it
-// fails.
+// Pushes of the waiting bills (after the run that is going on when there is one) until nothing
+// waits; false when a push fails or kMaxPushRuns pushes leave bills waiting.
+constexpr int kMaxPushRuns = 50;
 QCoro::Task<bool> pushWaitingBills();
 
 // Closes a view's loading dialog when a flow leaves its scope, whatever the path.

@@ -8,6 +8,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
@@ -16,6 +17,8 @@
 
 #include <memory>
 
+#include <algorithm>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace desktop_host_impl {
@@ -29,6 +32,21 @@ QString runtimeDir() {
 }
 
 QByteArray line(const Json& j) { return QByteArray::fromStdString(j.dump()) + '\n'; }
+
+// Whether the peer is this program (the same executable, run by this user): a later launch
+// handing over its call.
+bool fromOwnProgram(QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0 || ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
+    if (cred.uid != ::getuid()) return false;
+    if (cred.pid == ::getpid()) return true;
+    static const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return !self.isEmpty() && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(cred.pid)) == self;
+}
+
+constexpr const char* kOwnProperty = "zelvoOwnProgram";
 
 } // namespace desktop_host_impl
 
@@ -102,16 +120,23 @@ void DesktopHost::onConnection() {
     while (QLocalSocket* socket = _server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         std::erase_if(_reading, [](const QPointer<QLocalSocket>& s) { return s.isNull(); });
+        const bool own = desktop_host_impl::fromOwnProgram(socket);
+        socket->setProperty(desktop_host_impl::kOwnProperty, own);
         if (_open >= kMaxConnections) {
-            if (_reading.empty()) {
+            // A client that holds its connection without sending gives way to a new one; another
+            // program's gives way first, so a flood of them never closes a hand-over of this program.
+            auto victim = std::find_if(_reading.begin(), _reading.end(), [](const QPointer<QLocalSocket>& s) {
+                return !s->property(desktop_host_impl::kOwnProperty).toBool();
+            });
+            if (victim == _reading.end() && own && !_reading.empty()) victim = _reading.begin();
+            if (victim == _reading.end()) {
                 qCWarning(lcCore) << "native call refused: too many open connections";
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
-            // A client that holds its connection without sending gives way to a new one.
-            QPointer<QLocalSocket> oldest = _reading.front();
-            _reading.pop_front();
+            QPointer<QLocalSocket> oldest = *victim;
+            _reading.erase(victim);
             qCWarning(lcCore) << "native call refused: connection closed to make room for a new one";
             oldest->abort();
             delete oldest.data(); // frees its place at once

@@ -19,6 +19,9 @@
 
 namespace abs_request_impl {
 
+// The largest answer read.
+constexpr qint64 kMaxAnswerBytes = 64LL * 1024 * 1024;
+
 // encodeURIComponent: everything but the unreserved characters and !*'() is escaped.
 QString uriComponent(const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s, "!*'()")); }
 
@@ -168,7 +171,20 @@ QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions optio
     std::shared_ptr<QNetworkAccessManager> nam = client->nam;
     QNetworkReply* reply = nam->post(nr, req->encodedBody());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // An answer past the bound is cut off where it is, never read whole.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge || (received <= kMaxAnswerBytes && total <= kMaxAnswerBytes)) return;
+        *tooLarge = true;
+        reply->abort();
+    });
     co_await qCoro(reply).waitForFinished();
+    if (*tooLarge) {
+        qCWarning(lcNet) << "answer of" << req->_pathText() << "refused: more than" << kMaxAnswerBytes << "bytes";
+        api_response::_onRequestError(
+            RequestFailure{RequestFailure::Format, {}, 0, QStringLiteral("the answer is too large")}, *req);
+        co_return APIResult({}, -1);
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError err = reply->error();

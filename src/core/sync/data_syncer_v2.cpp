@@ -69,6 +69,7 @@ QCoro::Task<bool> DataSyncerV2::startSync() {
 }
 
 QCoro::Task<bool> DataSyncerV2::startPush() {
+    _lastPushFailed = true;
     if (!checkStatus()) co_return false;
     const quint64 runId = _onSyncStarted();
     qCWarning(lcSyncer) << "sync: push-only run";
@@ -78,11 +79,16 @@ QCoro::Task<bool> DataSyncerV2::startPush() {
     co_await _waitForStoppedRuns();
     ++_runsInFlight;
     int pushed = 0;
-    if (_stops == stops) pushed = co_await _push.start(true, run);
+    bool drained = false;
+    if (_stops == stops) {
+        pushed = co_await _push.start(true, run);
+        drained = _push.lastDrained();
+        _lastPushFailed = _push.lastFailed();
+    }
     _onSyncFinished(std::max(0, pushed), runId);
     --_runsInFlight;
     emit runEnded();
-    co_return true;
+    co_return drained;
 }
 
 QCoro::Task<void> DataSyncerV2::_waitForStoppedRuns() {

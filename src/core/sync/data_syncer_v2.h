@@ -23,7 +23,11 @@ public:
     static constexpr qint64 kAutoRefreshPeak = 21600;
 
     QCoro::Task<bool> startSync();
+    // True only when the push left nothing of the user waiting; a refused, failed or stopped push
+    // (or one that could not start) is false with lastPushFailed(), one that sent its most
+    // batches with more still waiting is false without it.
     QCoro::Task<bool> startPush();
+    bool lastPushFailed() const { return _lastPushFailed; }
     bool needAutoRefreshByTime();
     qint64 getLastSyncTimeInSec() { return _pull.getLastSyncTimeInSec(); }
     bool checkStatus();
@@ -52,6 +56,7 @@ private:
     void _onSyncFinished(int count, quint64 runId, int tagsChanged = 0);
 
     bool _syncing = false;
+    bool _lastPushFailed = false;
     quint64 _activeRun = 0;
     quint64 _nextRun = 0;
     quint64 _stops = 0;

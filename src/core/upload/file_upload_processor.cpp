@@ -26,10 +26,17 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace file_upload_processor_impl {
 
@@ -58,35 +65,174 @@ void toast(const QString& text) {
 
 // ---- pre-processing and upload ----
 
-QCoro::Task<std::optional<QString>> ImageFileProcess::preProcessFile(FileItemPtr item,
-                                                                     std::shared_ptr<FileUploadLog> log) {
-    const QString source = item->path;
-    log->addStep(QStringLiteral("预处理图片 source-size: %1 %2").arg(QFileInfo(source).size()).arg(source));
-    const qint64 start = Clock::nowMs();
-    std::optional<QByteArray> bytes = co_await ImageCompressHandler::compressImageOnWorker(source);
-    if (!bytes) {
-        log->addStep(QStringLiteral("图片压缩失败 ") + source);
-        co_return std::nullopt;
+namespace file_upload_processor_impl {
+
+constexpr auto kTempPrefix = "upload_";
+
+// A name the queue gives its copies: the 32 hex digits of the key, maybe a short suffix.
+bool isOwnCopyName(QStringView name) {
+    if (name.size() < 32) return false;
+    for (int i = 0; i < 32; ++i) {
+        const QChar c = name[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
     }
+    if (name.size() == 32) return true;
+    if (name[32] != QLatin1Char('.') || name.size() > 38 || name.size() < 34) return false;
+    for (qsizetype i = 33; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    }
+    return true;
+}
+
+// The queue folder opened as a folder, never through a link; -1 when it is none.
+int openQueueFolder(const QString& dir) {
+    return ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes the queue's own file `name` from the real queue folder; links are removed, never followed.
+void removeOwnFile(const QString& dir, const QString& name) {
+    if (!isOwnCopyName(name)) return;
+    const int fd = openQueueFolder(dir);
+    if (fd < 0) return;
+    ::unlinkat(fd, QFile::encodeName(name).constData(), 0);
+    ::close(fd);
+}
+
+struct CopyRead {
+    ImageFileProcess::Result result = ImageFileProcess::Result::Unreadable;
+    QByteArray bytes;
+};
+
+// The bytes of a regular file `name` directly inside the real folder `dir`.
+CopyRead readOwnCopy(const QString& dir, const QString& name) {
+    using R = ImageFileProcess::Result;
+    CopyRead out;
+    if (!isOwnCopyName(name)) {
+        out.result = R::Refused;
+        return out;
+    }
+    const int dfd = openQueueFolder(dir);
+    if (dfd < 0) {
+        out.result = errno == ENOENT ? R::Missing : R::Refused;
+        return out;
+    }
+    const int fd = ::openat(dfd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int openError = errno;
+    ::close(dfd);
+    if (fd < 0) {
+        out.result = openError == ENOENT ? R::Missing : openError == ELOOP ? R::Refused : R::Unreadable;
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > FileUploadProcessor::kMaxCopyBytes) {
+        ::close(fd);
+        out.result = R::Refused;
+        return out;
+    }
+    out.bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < out.bytes.size()) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, size_t(out.bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    if (got != out.bytes.size()) {
+        out.bytes.clear();
+        return out;
+    }
+    out.result = R::Ready;
+    return out;
+}
+
+QString& tempFolderOverride() {
+    static QString dir;
+    return dir;
+}
+
+QString tempFolder() {
+    if (!tempFolderOverride().isEmpty())
+        return AppPaths::ensureOwnFolder(tempFolderOverride()) ? tempFolderOverride() : QString();
+    return AppPaths::privateTempDir();
+}
+
+// A new file of mode 0600 holding `bytes` in the private temporary folder; empty on failure.
+QString writePrivateTemp(const QByteArray& bytes) {
+    const QString dir = tempFolder();
+    if (dir.isEmpty()) return {};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(kTempPrefix) +
+                             QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".jpg");
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        qsizetype put = 0;
+        while (put < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + put, size_t(bytes.size() - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            put += n;
+        }
+        const bool ok = put == bytes.size() && ::close(fd) == 0;
+        if (ok) return path;
+        if (put != bytes.size()) ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return {};
+    }
+    return {};
+}
+
+} // namespace file_upload_processor_impl
+
+QCoro::Task<ImageFileProcess::Prepared> ImageFileProcess::preProcessFile(QString dir, QString name,
+                                                                         std::shared_ptr<FileUploadLog> log) {
+    using namespace file_upload_processor_impl;
+    Prepared out;
+    CopyRead read = readOwnCopy(dir, name);
+    const QString source = dir + QLatin1Char('/') + name;
+    if (read.result != Result::Ready) {
+        out.result = read.result;
+        log->addStep(QStringLiteral("图片读取失败 ") + source);
+        co_return out;
+    }
+    log->addStep(QStringLiteral("预处理图片 source-size: %1 %2").arg(read.bytes.size()).arg(source));
+    const qint64 start = Clock::nowMs();
+    const QByteArray bytes = co_await ImageCompressHandler::compressBytesOnWorker(std::move(read.bytes));
     log->addStep(QStringLiteral("压缩图片完成，耗时 %1, 压缩参数 minWidth=1080 minHeight=1920 quality=70")
                      .arg(Clock::nowMs() - start));
-    QString temp;
-    try {
-        temp = StorageService::createTempFile();
-    } catch (const std::exception& e) {
-        log->addStep(QStringLiteral("图片压缩失败 ") + source + QStringLiteral(" ") + QString::fromUtf8(e.what()));
-        co_return std::nullopt;
+    out.temp = writePrivateTemp(bytes);
+    if (out.temp.isEmpty()) {
+        out.result = Result::NoTemp;
+        log->addStep(QStringLiteral("图片压缩失败 ") + source + QStringLiteral(" no temporary file"));
+        co_return out;
     }
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) {
-        f.close();
-        QFile::remove(temp);
-        log->addStep(QStringLiteral("图片压缩失败 ") + source);
-        co_return std::nullopt;
-    }
-    f.close();
-    log->addStep(QStringLiteral("预处理图片完成 = %1 %2").arg(bytes->size()).arg(temp));
-    co_return temp;
+    out.result = Result::Ready;
+    log->addStep(QStringLiteral("预处理图片完成 = %1 %2").arg(bytes.size()).arg(out.temp));
+    co_return out;
+}
+
+void ImageFileProcess::setTempFolderForTest(const QString& dir) {
+    file_upload_processor_impl::tempFolderOverride() = dir;
+}
+
+void ImageFileProcess::clearLeftovers() {
+    const QString dir = AppPaths::privateTempDir();
+    if (dir.isEmpty()) return;
+    const QByteArray d = QFile::encodeName(dir);
+    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    const QStringList names = QDir(dir).entryList({QLatin1String(file_upload_processor_impl::kTempPrefix) + "*"},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        ::unlinkat(fd, QFile::encodeName(name).constData(), 0);
+    ::close(fd);
 }
 
 void QiniuFileUploader::setPutForTest(Put put) { file_upload_processor_impl::putHook() = std::move(put); }
@@ -134,11 +280,12 @@ QiniuFileUploader::startUpload(QString token, std::function<void(const FileItemP
 struct FileUploadProcessor::Task {
     FileItemPtr item;
     QString key;
-    QString owner;
-    QString copy; // file name inside the queue folder
+    QString owner; // empty for a task rebuilt from its copy: the next user signed in takes it
+    QString copy;  // file name inside the queue folder
     QString picked;
     int attempts = 0;
     bool running = false;
+    bool removed = false;
 };
 
 FileUploadProcessor& FileUploadProcessor::instance() {
@@ -176,76 +323,183 @@ void FileUploadProcessor::ensureLoaded() {
     if (_loadedGeneration == AppPaths::generation()) return;
     _loadedGeneration = AppPaths::generation();
     _tasks.clear();
+    _byKey.clear();
+    _scanFrom = 0;
+    _running = 0;
+    _removed = 0;
     load();
 }
 
+void FileUploadProcessor::appendTask(const TaskPtr& task) {
+    _tasks.append(task);
+    _byKey.insert(task->key, task);
+}
+
+namespace file_upload_processor_impl {
+
+enum class QueueFile { Absent, Good, Damaged };
+
+// The queue file's bytes when it is a regular file of a sane size; read without following links.
+QueueFile readQueueFile(const QString& dir, QByteArray* bytes) {
+    const int dfd = openQueueFolder(dir);
+    if (dfd < 0) return QueueFile::Absent;
+    const int fd = ::openat(dfd, kQueueFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int openError = errno;
+    ::close(dfd);
+    if (fd < 0) return openError == ENOENT ? QueueFile::Absent : QueueFile::Damaged;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > FileUploadProcessor::kMaxQueueFileBytes) {
+        ::close(fd);
+        return QueueFile::Damaged;
+    }
+    bytes->resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes->size()) {
+        const ssize_t n = ::read(fd, bytes->data() + got, size_t(bytes->size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    return got == bytes->size() ? QueueFile::Good : QueueFile::Damaged;
+}
+
+} // namespace file_upload_processor_impl
+
 void FileUploadProcessor::load() {
     using namespace file_upload_processor_impl;
+    ImageFileProcess::clearLeftovers();
     const QString dir = queueDir();
-    QFile f(dir + QLatin1Char('/') + QLatin1String(kQueueFile));
-    QSet<QString> kept;
-    if (f.open(QIODevice::ReadOnly)) {
-        const auto doc = json_input::parse(f.readAll(), "upload queue");
-        if (doc.is_object() && doc.contains("tasks") && doc["tasks"].is_array()) {
-            for (const auto& t : doc["tasks"]) {
-                if (!t.is_object()) continue;
-                auto text = [&](const char* k) {
-                    return t.contains(k) && t[k].is_string() ? QString::fromStdString(t[k].get<std::string>())
-                                                             : QString();
-                };
-                auto task = std::make_shared<Task>();
-                task->key = text("key");
-                task->owner = text("owner");
-                task->copy = text("copy");
-                task->picked = text("picked");
-                task->attempts =
-                    t.contains("attempts") && t["attempts"].is_number_integer() ? t["attempts"].get<int>() : 0;
-                // Only names of our own making inside the queue folder.
-                if (!ObjectStorageClient::isValidKey(task->key) || task->key.contains(QLatin1Char('/')) ||
-                    task->owner.isEmpty() || task->copy.isEmpty() || task->copy.contains(QLatin1Char('/')) ||
-                    task->copy.startsWith(QLatin1Char('.'))) {
-                    qCWarning(lcCore) << "upload queue: a task with bad fields is dropped";
-                    continue;
-                }
-                task->item = FileItem::fromFileKey(task->key);
-                task->item->path = dir + QLatin1Char('/') + task->copy;
-                task->item->imagePath = task->picked;
-                kept.insert(task->copy);
-                _tasks.append(task);
-            }
+    if (!AppPaths::ensureOwnFolder(dir)) return;
+    // The copies there, by name: one listing, no look-up per task.
+    QSet<QString> present;
+    QStringList ownCopies;
+    {
+        const QFileInfoList infos = QDir(dir).entryInfoList(
+            QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed);
+        for (const QFileInfo& fi : infos) {
+            const QString name = fi.fileName();
+            if (!isOwnCopyName(name)) continue;
+            present.insert(name);
+            ownCopies.append(name);
         }
     }
-    // Copies no task names (a copy made just before the program stopped) are left-overs.
-    const QStringList files = QDir(dir).entryList(QDir::Files);
-    for (const QString& name : files) {
-        if (name == QLatin1String(kQueueFile) || kept.contains(name)) continue;
-        QFile::remove(dir + QLatin1Char('/') + name);
+    QByteArray bytes;
+    QueueFile state = readQueueFile(dir, &bytes);
+    nlohmann::ordered_json doc;
+    if (state == QueueFile::Good) {
+        doc = json_input::parse(bytes, "upload queue");
+        if (!doc.is_object() || !doc.contains("tasks") || !doc["tasks"].is_array()) state = QueueFile::Damaged;
     }
+    bytes.clear();
+    bool changed = false;
+    if (state == QueueFile::Good) {
+        int bad = 0, missing = 0, beyond = 0;
+        for (const auto& t : doc["tasks"]) {
+            if (!t.is_object()) {
+                ++bad;
+                continue;
+            }
+            auto text = [&](const char* k) {
+                const auto it = t.find(k);
+                return it != t.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+            };
+            auto task = std::make_shared<Task>();
+            task->key = text("key");
+            task->owner = text("owner");
+            task->copy = text("copy");
+            task->picked = text("picked").left(4096);
+            const auto at = t.find("attempts");
+            if (at != t.end() && at->is_number_integer())
+                task->attempts = int(std::clamp<qint64>(at->get<qint64>(), 0, kMaxAttempts));
+            // Only names of our own making inside the queue folder.
+            if (task->key.size() != 32 || !isOwnCopyName(task->key) || !isOwnCopyName(task->copy) ||
+                !task->copy.startsWith(task->key) || _byKey.contains(task->key)) {
+                ++bad;
+                continue;
+            }
+            if (!present.contains(task->copy)) {
+                ++missing;
+                continue;
+            }
+            if (_tasks.size() >= kMaxTasks) {
+                ++beyond;
+                continue;
+            }
+            task->item = FileItem::fromFileKey(task->key);
+            task->item->path = dir + QLatin1Char('/') + task->copy;
+            task->item->imagePath = task->picked;
+            appendTask(task);
+        }
+        doc = {};
+        if (bad) qCWarning(lcCore) << "upload queue:" << bad << "tasks with bad fields are dropped";
+        if (missing) qCWarning(lcCore) << "upload queue:" << missing << "tasks whose copy is gone are dropped";
+        if (beyond) qCWarning(lcCore) << "upload queue:" << beyond << "tasks beyond" << kMaxTasks << "are dropped";
+        changed = bad || missing || beyond;
+        // Copies no task names (made just before the program stopped, never handed out) are left-overs.
+        for (const QString& name : std::as_const(ownCopies)) {
+            const QString key = name.left(32);
+            const auto it = _byKey.constFind(key);
+            if (it == _byKey.constEnd() || (*it)->copy != name) removeOwnFile(dir, name);
+        }
+    } else if (state == QueueFile::Damaged || !ownCopies.isEmpty()) {
+        if (state == QueueFile::Damaged) {
+            const QString aside = dir + QLatin1Char('/') + QLatin1String(kQueueFile) + QStringLiteral(".bad-") +
+                                  QString::number(Clock::nowMs());
+            const int dfd = openQueueFolder(dir);
+            const bool moved = dfd >= 0 && ::renameat(dfd, kQueueFile, dfd,
+                                                      QFile::encodeName(QFileInfo(aside).fileName()).constData()) == 0;
+            if (dfd >= 0) ::close(dfd);
+            qCCritical(lcCore) << "upload queue: the queue file is damaged" << (moved ? "- moved to" : "") << aside;
+        }
+        // Every copy there becomes a task again, oldest first, for whoever signs in next.
+        const QString uid = Session::userId();
+        for (const QString& name : std::as_const(ownCopies)) {
+            const QString key = name.left(32);
+            if (_byKey.contains(key) || _tasks.size() >= kMaxTasks) continue;
+            auto task = std::make_shared<Task>();
+            task->key = key;
+            task->owner = uid;
+            task->copy = name;
+            task->item = FileItem::fromFileKey(key);
+            task->item->path = dir + QLatin1Char('/') + name;
+            appendTask(task);
+        }
+        qCWarning(lcCore) << "upload queue: rebuilt from" << _tasks.size() << "copies";
+        changed = true;
+    }
+    if (changed) persist();
     if (!_tasks.isEmpty()) qCInfo(lcCore) << "upload queue:" << _tasks.size() << "tasks carried over";
 }
 
 bool FileUploadProcessor::persist() {
     using namespace file_upload_processor_impl;
+    _persistArmed = false;
     const QString dir = queueDir();
-    if (!QDir().mkpath(dir)) return false;
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    nlohmann::ordered_json tasks = nlohmann::ordered_json::array();
-    for (const TaskPtr& t : _tasks) {
-        tasks.push_back({{"key", t->key.toStdString()},
-                         {"owner", t->owner.toStdString()},
-                         {"copy", t->copy.toStdString()},
-                         {"picked", t->picked.toStdString()},
-                         {"attempts", t->attempts}});
+    if (!AppPaths::ensureOwnFolder(dir)) return false;
+    std::string out;
+    out.reserve(size_t(_tasks.size() - _removed) * 160 + 32);
+    out += R"({"version":1,"tasks":[)";
+    bool first = true;
+    for (const TaskPtr& t : std::as_const(_tasks)) {
+        if (t->removed) continue;
+        const nlohmann::ordered_json one = {{"key", t->key.toStdString()},
+                                            {"owner", t->owner.toStdString()},
+                                            {"copy", t->copy.toStdString()},
+                                            {"picked", t->picked.toStdString()},
+                                            {"attempts", t->attempts}};
+        if (!first) out += ',';
+        first = false;
+        out += one.dump();
     }
-    const nlohmann::ordered_json doc = {{"version", 1}, {"tasks", tasks}};
+    out += "]}";
     QSaveFile f(dir + QLatin1Char('/') + QLatin1String(kQueueFile));
     if (!f.open(QIODevice::WriteOnly)) {
         qCWarning(lcCore) << "upload queue: cannot write the queue file:" << f.errorString();
         return false;
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QByteArray::fromStdString(doc.dump());
-    f.write(bytes);
+    f.write(out.data(), qint64(out.size()));
     if (!f.commit()) {
         qCWarning(lcCore) << "upload queue: cannot write the queue file:" << f.errorString();
         return false;
@@ -253,12 +507,27 @@ bool FileUploadProcessor::persist() {
     return true;
 }
 
+// Writes of tasks that ended are gathered into one every half second: a drain rewrites the file
+// a bounded number of times, not once per task. A task written out after its copy went is
+// dropped at the next load.
+void FileUploadProcessor::persistSoon() {
+    if (_persistArmed) return;
+    _persistArmed = true;
+    const int epoch = _epoch;
+    QTimer::singleShot(500, this, [this, epoch] {
+        if (epoch != _epoch || !_persistArmed) return;
+        persist();
+    });
+}
+
 void FileUploadProcessor::restore() {
     ensureLoaded();
     if (!_listening) {
         _listening = true;
         listen(events::accountChange, [this](bool signedIn) {
-            if (signedIn) detach(scheduleTask(), QStringLiteral("upload queue after sign-in"));
+            if (!signedIn) return;
+            rescan();
+            detach(scheduleTask(), QStringLiteral("upload queue after sign-in"));
         });
     }
     detach(scheduleTask(), QStringLiteral("upload queue at start"));
@@ -267,13 +536,19 @@ void FileUploadProcessor::restore() {
 void FileUploadProcessor::resetForTest() {
     ++_epoch;
     _tasks.clear();
+    _byKey.clear();
+    _scanFrom = 0;
+    _running = 0;
+    _removed = 0;
     _callbacks.clear();
     _loadedGeneration = -1;
     _retryArmed = false;
+    _persistArmed = false;
     QiniuFileUploader::setPutForTest({});
 }
 
 bool FileUploadProcessor::addUploadFile(const FileItemPtr& item) {
+    using namespace file_upload_processor_impl;
     ensureLoaded();
     if (!item || item->path.isEmpty()) return false;
     const QString owner = Session::userId();
@@ -281,20 +556,33 @@ bool FileUploadProcessor::addUploadFile(const FileItemPtr& item) {
         qCWarning(lcCore) << "upload queue: nobody is signed in; the picture is not queued";
         return false;
     }
+    if (_tasks.size() - _removed >= kMaxTasks) {
+        qCWarning(lcCore) << "upload queue: full at" << kMaxTasks << "tasks; the picture is not queued";
+        return false;
+    }
     const QString dir = queueDir();
-    if (!QDir().mkpath(dir)) {
+    if (!AppPaths::ensureOwnFolder(dir)) {
         qCWarning(lcCore) << "upload queue: no queue folder";
         return false;
     }
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileInfo picked(item->path);
+    if (!picked.isFile() || picked.size() > kMaxCopyBytes) {
+        qCWarning(lcCore) << "upload queue: the picked file is no picture file or larger than" << kMaxCopyBytes
+                          << "bytes";
+        return false;
+    }
     const QString key = functions::_generateUploadFileKey();
-    const QString suffix = QFileInfo(item->path).suffix().toLower();
-    const QString name = key + (suffix.isEmpty() || suffix.size() > 5 ? QString() : QLatin1Char('.') + suffix);
+    QString suffix = picked.suffix().toLower();
+    const bool plain = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    if (!plain || suffix.size() > 5) suffix.clear();
+    const QString name = key + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     const QString copy = dir + QLatin1Char('/') + name;
     QFile src(item->path);
     if (!src.open(QIODevice::ReadOnly) || !QFile::copy(item->path, copy)) {
         qCWarning(lcCore) << "upload queue: the picked file cannot be read:" << item->path;
-        QFile::remove(copy);
+        removeOwnFile(dir, name);
         return false;
     }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -304,10 +592,11 @@ bool FileUploadProcessor::addUploadFile(const FileItemPtr& item) {
     task->owner = owner;
     task->copy = name;
     task->picked = item->imagePath.isEmpty() ? item->path : item->imagePath;
-    _tasks.append(task);
+    appendTask(task);
     if (!persist()) {
-        _tasks.removeAll(task);
-        QFile::remove(copy);
+        _tasks.removeLast();
+        _byKey.remove(key);
+        removeOwnFile(dir, name);
         return false;
     }
     item->fileKey = key;
@@ -329,17 +618,19 @@ bool FileUploadProcessor::addUploadFiles(const QList<FileItemPtr>& items) {
 void FileUploadProcessor::retryFailed() {
     ensureLoaded();
     for (const TaskPtr& t : std::as_const(_tasks)) {
-        if (t->running || t->item->status != FileItem::STATUS_FAILED) continue;
+        if (t->removed || t->running || t->item->status != FileItem::STATUS_FAILED) continue;
         t->item->status = FileItem::STATUS_NONE;
         _callbackStatus(t->item);
     }
+    rescan();
     detach(scheduleTask(), QStringLiteral("upload pass"));
 }
 
 void FileUploadProcessor::armRetry(int attempts) {
     if (_retryArmed) return;
     _retryArmed = true;
-    const qint64 wait = std::min(kRetryMaxMs, kRetryFirstMs << std::clamp(attempts - 1, 0, 10));
+    const int shift = std::clamp(attempts, 1, 11) - 1;
+    const qint64 wait = std::min(kRetryMaxMs, kRetryFirstMs << shift);
     const int epoch = _epoch;
     QTimer::singleShot(int(wait), this, [this, epoch] {
         if (epoch != _epoch) return;
@@ -349,43 +640,46 @@ void FileUploadProcessor::armRetry(int attempts) {
 }
 
 QString FileUploadProcessor::pendingCopy(const QString& key) const {
-    for (const TaskPtr& t : _tasks)
-        if (t->key == key) return queueDir() + QLatin1Char('/') + t->copy;
-    return {};
+    const auto it = _byKey.constFind(key);
+    if (it == _byKey.constEnd()) return {};
+    return queueDir() + QLatin1Char('/') + (*it)->copy;
 }
 
 QList<FileItemPtr> FileUploadProcessor::pendingItems() const {
     QList<FileItemPtr> out;
     for (const TaskPtr& t : _tasks)
-        out.append(t->item);
+        if (!t->removed) out.append(t->item);
     return out;
 }
 
-int FileUploadProcessor::uploadingCount() const {
-    int n = 0;
-    for (const TaskPtr& t : _tasks)
-        if (t->running) ++n;
-    return n;
-}
+int FileUploadProcessor::uploadingCount() const { return _running; }
 
 QCoro::Task<void> FileUploadProcessor::scheduleTask() {
     ensureLoaded();
     const QString uid = Session::userId();
     if (uid.isEmpty()) co_return;
-    int running = 0;
-    QList<TaskPtr> collected;
-    for (const TaskPtr& t : std::as_const(_tasks)) {
-        if (t->running) {
-            if (++running >= kMaxUploading) break;
-            continue;
-        }
-        if (t->item->status == FileItem::STATUS_NONE && t->owner == uid) collected.append(t);
+    if (uid != _scanUser) {
+        _scanUser = uid;
+        rescan();
     }
-    if (collected.isEmpty()) co_return;
-    // Claimed now, so an overlapping pass never starts the same task.
-    collected = collected.mid(0, std::max(0, kMaxUploading - running));
-    for (const TaskPtr& t : std::as_const(collected))
+    // Claimed now, so an overlapping pass never starts the same task. The scan goes on from where
+    // the last one stopped: a drain walks the queue once.
+    QList<TaskPtr> collected;
+    bool adopted = false;
+    while (_running + collected.size() < kMaxUploading && _scanFrom < _tasks.size()) {
+        const TaskPtr t = _tasks[_scanFrom++];
+        if (t->removed || t->running || t->item->status != FileItem::STATUS_NONE) continue;
+        if (t->owner.isEmpty()) {
+            t->owner = uid;
+            adopted = true;
+        }
+        if (t->owner != uid) continue;
         t->running = true;
+        collected.append(t);
+    }
+    if (adopted) persistSoon();
+    if (collected.isEmpty()) co_return;
+    _running += int(collected.size());
     const int epoch = _epoch;
     const std::optional<QString> token = co_await getUploadToken();
     if (epoch != _epoch) co_return;
@@ -394,12 +688,14 @@ QCoro::Task<void> FileUploadProcessor::scheduleTask() {
         int attempts = 0;
         for (const TaskPtr& t : std::as_const(collected)) {
             t->running = false;
+            --_running;
             t->item->status = FileItem::STATUS_FAILED;
-            attempts = std::max(attempts, ++t->attempts);
+            t->attempts = std::min(t->attempts + 1, kMaxAttempts);
+            attempts = std::max(attempts, t->attempts);
             FileUploadLogManager::logOf(t->key)->addStep(QStringLiteral("获取上传凭证失败"));
             _callbackStatus(t->item);
         }
-        persist();
+        persistSoon();
         armRetry(attempts);
         co_return;
     }
@@ -408,25 +704,37 @@ QCoro::Task<void> FileUploadProcessor::scheduleTask() {
 }
 
 QCoro::Task<void> FileUploadProcessor::runSingleTask(QString token, TaskPtr task) {
+    using R = ImageFileProcess::Result;
     const int epoch = _epoch;
     FileItemPtr item = task->item;
     std::shared_ptr<FileUploadLog> log = FileUploadLogManager::logOf(task->key);
     item->fileKey = task->key;
-    const QString copy = queueDir() + QLatin1Char('/') + task->copy;
+    const QString dir = queueDir();
+    const QString copy = dir + QLatin1Char('/') + task->copy;
     item->path = copy;
-    if (!QFile::exists(copy)) {
-        failForGood(task, QStringLiteral("the queued copy is gone: ") + copy);
+    const ImageFileProcess::Prepared prepared = co_await ImageFileProcess::preProcessFile(dir, task->copy, log);
+    if (epoch != _epoch) {
+        if (!prepared.temp.isEmpty()) QFile::remove(prepared.temp);
         co_return;
     }
-    const std::optional<QString> temp = co_await ImageFileProcess::preProcessFile(item, log);
-    if (epoch != _epoch) co_return;
-    if (!temp) {
-        failForGood(task, QStringLiteral("the queued copy cannot be read: ") + copy);
+    switch (prepared.result) {
+    case R::Ready: break;
+    case R::Missing: dropTask(task, QStringLiteral("the queued copy is gone: ") + task->copy); co_return;
+    case R::Refused:
+        // Not a file the queue wrote: left where it is, never read.
+        dropTask(task, QStringLiteral("the queued copy is no regular file of the queue: ") + task->copy);
+        co_return;
+    case R::Unreadable:
+    case R::NoTemp:
+        keepForRetry(task, prepared.result == R::NoTemp
+                               ? QStringLiteral("no temporary file for ") + task->copy
+                               : QStringLiteral("the queued copy cannot be read now: ") + task->copy);
         co_return;
     }
-    item->path = *temp;
+    const QString temp = prepared.temp;
+    item->path = temp;
     item->status = FileItem::STATUS_UPLOADING;
-    log->addStep(QStringLiteral("开始上传图片:uploadPath=") + *temp);
+    log->addStep(QStringLiteral("开始上传图片:uploadPath=") + temp);
     _callbackStatus(item);
     const qint64 start = Clock::nowMs();
     QiniuFileUploader uploader(item, log);
@@ -439,48 +747,82 @@ QCoro::Task<void> FileUploadProcessor::runSingleTask(QString token, TaskPtr task
         if (self && epoch == self->_epoch) self->_callbackStatus(it);
     };
     const QiniuFileUploader::Outcome out = co_await uploader.startUpload(token, onProgress);
-    if (epoch != _epoch) co_return;
+    if (epoch != _epoch) {
+        QFile::remove(temp);
+        co_return;
+    }
     item->status = out.ok ? FileItem::STATUS_DONE : FileItem::STATUS_FAILED;
     log->addStep(QStringLiteral("上传完成！result=%1,耗时=%2 file=%3")
                      .arg(out.ok ? QStringLiteral("true") : QStringLiteral("false"))
                      .arg(Clock::nowMs() - start)
                      .arg(item->toString()));
     if (!out.ok && out.httpStatus == 401) forgetToken();
-    _onTaskFinished(task, out.ok, *temp);
+    _onTaskFinished(task, out.ok, temp);
     _callbackStatus(item);
     detach(scheduleTask(), QStringLiteral("upload pass"));
 }
 
 void FileUploadProcessor::_onTaskFinished(const TaskPtr& task, bool ok, const QString& tempFile) {
     FileItemPtr item = task->item;
+    if (task->running) --_running;
     task->running = false;
     QFile::remove(tempFile);
     if (ok) {
         ImagePickerHelper::deletePickedTempFile(item->imagePath);
         removeTask(task);
-        QFile::remove(queueDir() + QLatin1Char('/') + task->copy);
+        file_upload_processor_impl::removeOwnFile(queueDir(), task->copy);
         item->path.clear();
         return;
     }
     // Still waiting: the cell keeps showing the local copy.
     item->path = queueDir() + QLatin1Char('/') + task->copy;
-    ++task->attempts;
-    persist();
+    task->attempts = std::min(task->attempts + 1, kMaxAttempts);
+    persistSoon();
     armRetry(task->attempts);
 }
 
 void FileUploadProcessor::removeTask(const TaskPtr& task) {
-    _tasks.removeAll(task);
-    persist();
+    if (task->removed) return;
+    task->removed = true;
+    _byKey.remove(task->key);
+    ++_removed;
+    // Compacted once the removed outnumber the rest: each task is moved a bounded number of times.
+    if (_removed > 64 && _removed > _tasks.size() / 2) {
+        QList<TaskPtr> live;
+        live.reserve(_tasks.size() - _removed);
+        qsizetype scan = 0;
+        for (qsizetype i = 0; i < _tasks.size(); ++i) {
+            if (i == _scanFrom) scan = live.size();
+            if (!_tasks[i]->removed) live.append(_tasks[i]);
+        }
+        if (_scanFrom >= _tasks.size()) scan = live.size();
+        _tasks = std::move(live);
+        _scanFrom = scan;
+        _removed = 0;
+    }
+    persistSoon();
 }
 
-void FileUploadProcessor::failForGood(const TaskPtr& task, const QString& why) {
+void FileUploadProcessor::dropTask(const TaskPtr& task, const QString& why) {
     qCWarning(lcCore).noquote() << "upload queue:" << why;
     UserLogDao::write(UserLog::newImageUploadError(why));
+    if (task->running) --_running;
     task->running = false;
     task->item->status = FileItem::STATUS_FAILED;
     removeTask(task);
-    QFile::remove(queueDir() + QLatin1Char('/') + task->copy);
+    _callbackStatus(task->item);
+    detach(scheduleTask(), QStringLiteral("upload pass"));
+}
+
+void FileUploadProcessor::keepForRetry(const TaskPtr& task, const QString& why) {
+    qCWarning(lcCore).noquote() << "upload queue:" << why;
+    if (task->running) --_running;
+    task->running = false;
+    task->item->status = FileItem::STATUS_FAILED;
+    task->item->path = queueDir() + QLatin1Char('/') + task->copy;
+    task->attempts = std::min(task->attempts + 1, kMaxAttempts);
+    persistSoon();
+    armRetry(task->attempts);
     _callbackStatus(task->item);
     detach(scheduleTask(), QStringLiteral("upload pass"));
 }

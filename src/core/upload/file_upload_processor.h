@@ -2,6 +2,7 @@
 
 #include "core/upload/file_item.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -15,11 +16,27 @@ template <typename T>
 class Task;
 }
 
-// Prepares a picked file for upload: the compressed picture in a new temporary file.
+// Prepares a queued copy for upload: the compressed picture in a new temporary file.
 class ImageFileProcess {
 public:
-    // The temporary file, or none when the file at item->path cannot be read.
-    static QCoro::Task<std::optional<QString>> preProcessFile(FileItemPtr item, std::shared_ptr<FileUploadLog> log);
+    enum class Result {
+        Ready,   // the temporary file is in `temp`
+        Missing, // no copy by that name
+        Refused, // not a regular file of the queue folder (a link, a folder, too large)
+        Unreadable,
+        NoTemp, // the temporary file cannot be written; the copy is fine
+    };
+    struct Prepared {
+        Result result = Result::Unreadable;
+        QString temp;
+    };
+    // Reads the copy `name` of the queue folder `dir` without following links and writes its
+    // compressed bytes into a new file of mode 0600 in the data folder's temporary folder.
+    static QCoro::Task<Prepared> preProcessFile(QString dir, QString name, std::shared_ptr<FileUploadLog> log);
+    // Temporary files of earlier runs that the queue left behind.
+    static void clearLeftovers();
+    // Tests point the temporary folder elsewhere; an empty text restores the data folder's own.
+    static void setTempFolderForTest(const QString& dir);
 };
 
 // Puts the item's file into the object storage under its key.
@@ -49,8 +66,11 @@ private:
 // queue folder of the data folder and its task (key, owner, copy, attempts) written to the queue
 // file before anything is sent, so its key is good at once and nothing is lost to a failure or a
 // restart: a task runs whenever its owner is signed in, at most 4 at a time, and a failed one is
-// tried again after a pause and on every addUploadFiles. Only a copy that cannot be read fails for
-// good. The copy goes once its upload succeeded; the picked file is never touched.
+// tried again after a pause and on every addUploadFiles. A task whose copy is gone or is not a
+// regular file of the queue folder is dropped; every other failure keeps the copy for the next
+// try. The copy goes once its upload succeeded; the picked file is never touched. The queue folder
+// is never followed when it is a link, and only files of the queue's own names are deleted. A
+// damaged queue file is set aside and the queue rebuilt from the copies.
 class FileUploadProcessor : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +78,10 @@ public:
     static constexpr qint64 kTokenSeconds = 3600;
     static constexpr qint64 kRetryFirstMs = 5000;
     static constexpr qint64 kRetryMaxMs = 300000;
+    static constexpr int kMaxTasks = 50000;
+    static constexpr int kMaxAttempts = 1000;
+    static constexpr qint64 kMaxCopyBytes = 100LL * 1024 * 1024;
+    static constexpr qint64 kMaxQueueFileBytes = 64LL * 1024 * 1024;
 
     using Callback = std::shared_ptr<const std::function<void(const FileItemPtr&)>>;
     static Callback makeCallback(std::function<void(const FileItemPtr&)> fn);
@@ -105,17 +129,29 @@ private:
     void ensureLoaded();
     void load();
     bool persist();
+    void persistSoon();
+    void appendTask(const TaskPtr& task);
     QCoro::Task<void> runSingleTask(QString token, TaskPtr task);
     void _onTaskFinished(const TaskPtr& task, bool ok, const QString& tempFile);
     void _callbackStatus(const FileItemPtr& item);
     void removeTask(const TaskPtr& task);
-    void failForGood(const TaskPtr& task, const QString& why);
+    void dropTask(const TaskPtr& task, const QString& why);
+    void keepForRetry(const TaskPtr& task, const QString& why);
     void armRetry(int attempts);
+    void rescan() { _scanFrom = 0; }
 
+    // In queue order; removed tasks stay marked until the list is compacted.
     QList<TaskPtr> _tasks;
+    QHash<QString, TaskPtr> _byKey;
+    // Tasks before this index cannot be claimed until a retry or another user signs in.
+    qsizetype _scanFrom = 0;
+    QString _scanUser;
+    int _running = 0;
+    int _removed = 0;
     QList<Callback> _callbacks;
     int _loadedGeneration = -1;
     bool _retryArmed = false;
+    bool _persistArmed = false;
     bool _listening = false;
     int _epoch = 0;
 };

@@ -557,16 +557,7 @@ std::optional<QByteArray> ImageCompressHandler::compressImage(const QString& pat
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return std::nullopt;
-    QByteArray out = bytes;
-    if (std::optional<QByteArray> jpeg = image_compress_handler_impl::transcodeJpeg(bytes, kUploadQuality)) {
-        out = std::move(*jpeg);
-    } else if (!isWebp(bytes)) {
-        const QImage img = decode(bytes);
-        if (!img.isNull()) {
-            const QByteArray jpeg = encodeJpeg(img, kUploadQuality);
-            if (!jpeg.isEmpty()) out = jpeg;
-        }
-    }
+    QByteArray out = compressBytes(bytes);
     if (uploadLog) {
         uploadLog->addStep(QStringLiteral("压缩图片完成，耗时 %1, 压缩参数 minWidth=%2 minHeight=%3 quality=70")
                                .arg(Clock::nowMs() - start)
@@ -574,6 +565,36 @@ std::optional<QByteArray> ImageCompressHandler::compressImage(const QString& pat
                                .arg(minHeight));
     }
     return out;
+}
+
+QByteArray ImageCompressHandler::compressBytes(const QByteArray& bytes) {
+    if (std::optional<QByteArray> jpeg = image_compress_handler_impl::transcodeJpeg(bytes, kUploadQuality))
+        return std::move(*jpeg);
+    if (!isWebp(bytes)) {
+        const QImage img = decode(bytes);
+        if (!img.isNull()) {
+            const QByteArray jpeg = encodeJpeg(img, kUploadQuality);
+            if (!jpeg.isEmpty()) return jpeg;
+        }
+    }
+    return bytes;
+}
+
+QCoro::Task<QByteArray> ImageCompressHandler::compressBytesOnWorker(QByteArray bytes) {
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        QByteArray r = bytes;
+        try {
+            r = compressBytes(bytes);
+        } catch (const std::exception& e) {
+            qCWarning(lcCore) << "compressing a picture failed:" << e.what();
+        }
+        promise->addResult(r);
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 QCoro::Task<std::optional<QByteArray>> ImageCompressHandler::compressImageOnWorker(QString path, int minHeight,

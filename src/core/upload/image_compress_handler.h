@@ -32,6 +32,9 @@ public:
     // The same on a worker thread.
     static QCoro::Task<std::optional<QByteArray>> compressImageOnWorker(QString path, int minHeight = 1920,
                                                                         int minWidth = 1080);
+    // The bytes as compressImage makes them of a file holding them.
+    static QByteArray compressBytes(const QByteArray& bytes);
+    static QCoro::Task<QByteArray> compressBytesOnWorker(QByteArray bytes);
     // JPEG at quality 70, scaled (ratio kept) to at least minWidth by minHeight and no larger than
     // needed for that; empty when the bytes are no picture.
     static QByteArray compressImageData(const QByteArray& bytes, int minHeight, int minWidth);

@@ -16,6 +16,7 @@
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
+#include "utils/store_seam.h"
 #include "utils/ui_hooks.h"
 
 #include <QCoroTask>
@@ -106,7 +107,7 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, Baoxi
     if (!in.imageKeys.isEmpty()) images = in.imageKeys;
     const APIResult r = co_await BaoxiaoAPI().baoxiao(uid, in.account ? in.account->id : -1, in.time, images,
                                                       BaoxiaoAPI::buildAmounts(parts), in.remark.trimmed(), in.tagIds);
-    if (!r.isSuccess()) co_return false;
+    if (!r.isSuccess() || store_seam::dropsAnswer()) co_return false;
     const std::optional<BaoxiaoResult> result = r.dataAs<BaoxiaoResult>();
     const bool withBills = r.json && r.json->contains("bills") && (*r.json)["bills"].is_array();
     bool stored = false;

@@ -1,5 +1,7 @@
 #include "ui/currency/currency_convert_logic.h"
 
+#include "bean/json_amounts.h"
+
 #include "core/api_configs.h"
 #include "database/currency_dao.h"
 #include "generated/s.h"
@@ -226,6 +228,13 @@ std::optional<CurrencyValues> CurrencyConvertLogic::confirm() {
             return std::nullopt;
         }
         v.baseValue = Money::of(a).times(_src->baseprice / _base->baseprice).value();
+    }
+    // Nothing is kept that the records could not read back.
+    for (double x : {v.srcValue, v.targetValue, v.baseValue, v.srcFeeOrCoupon}) {
+        if (!std::isfinite(x) || std::fabs(x) > json_utils::kMaxAmount) {
+            functions::toast(S::of().bill_money_too_large());
+            return std::nullopt;
+        }
     }
     _v = v;
     return v;

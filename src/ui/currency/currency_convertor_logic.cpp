@@ -128,6 +128,16 @@ CurrencyPriceMap CurrencyConvertor::_doConvertInner(const CurrencyPriceMap& map,
             functions::toast(QStringLiteral("Not support this currency, symbol=") + code);
             continue;
         }
+        // A row the server sent without a usable price keeps the stored one.
+        if (!Currency::isSanePrice(found->baseprice)) {
+            if (auto stored = CurrencyDao().findById(code); stored && Currency::isSanePrice(stored->baseprice)) {
+                Currency kept = *found;
+                kept.baseprice = stored->baseprice;
+                kept.pricetime = stored->pricetime;
+                out.insert(code, kept);
+                continue;
+            }
+        }
         out.insert(code, *found);
     }
     qCInfo(lcUi) << "currency: converted" << out.keys();

@@ -16,11 +16,13 @@
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
+#include "utils/store_seam.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 namespace refund_submit_presenter_impl {
@@ -259,8 +261,9 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
     const std::optional<Bill> former = _refund;
     const std::optional<Asset> account = _asset;
     const std::optional<CurrencyValues> currency = _values;
-    const APIResult r = co_await BillAPI().refund(uid, sourceId, BillAPI::buildRefundValues(values));
-    if (!r.isSuccess()) {
+    if (_operationId.isEmpty()) _operationId = QUuid::createUuid().toString(QUuid::Id128);
+    const APIResult r = co_await BillAPI().refund(uid, sourceId, BillAPI::buildRefundValues(values), _operationId);
+    if (!r.isSuccess() || store_seam::dropsAnswer()) {
         // 7: the request layer has shown the server's message.
         if (!self) co_return false;
         _saving = false;

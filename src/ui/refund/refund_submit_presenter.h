@@ -131,5 +131,7 @@ private:
     QStringList _startImages;
     QList<Tag> _tags;
     bool _saving = false;
+    // One id per refund this page makes: a save repeated after a lost answer gets the first result.
+    QString _operationId;
     bool _billTimeOpen = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/search/search_page.h"
 
+#include "utils/ui_hooks.h"
+
 #include "bean/billlist/bill_list_model.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
@@ -384,6 +386,12 @@ std::optional<BaseState::Handlers> SearchPage::initEventBus() {
 }
 
 void SearchPage::loadFromLocal() {
+    QString text = _keyword->text();
+    if (search_page_logic::capKeyword(text)) {
+        _keyword->setText(text);
+        if (_field && _field->field()->text() != text) _field->field()->setText(text);
+        functions::toast(search_page_logic::keywordTooLongMessage());
+    }
     const quint64 run = _runs.begin();
     refreshLoading();
     detach(_presenter->searchFromLocal(run, search_page_logic::buildQuery(_keyword->text(), _filters)), what());

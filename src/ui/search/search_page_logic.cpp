@@ -3,6 +3,9 @@
 #include "core/api_configs.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
+
+#include <QtCore/QDebug>
 
 namespace search_page_logic {
 
@@ -17,9 +20,23 @@ AppliedFilters initialFilters(const Book& currentBook) {
     return f;
 }
 
+QString keywordTooLongMessage() {
+    return S::of().card_remark_too_long_prefix() + QString::number(kMaxKeywordLength) +
+           S::of().card_remark_too_long_suffix();
+}
+
+bool capKeyword(QString& text) {
+    if (text.size() <= kMaxKeywordLength) return false;
+    qCInfo(lcUi) << "search: a keyword of" << text.size() << "characters is cut to" << kMaxKeywordLength;
+    text.truncate(kMaxKeywordLength);
+    // Never half a surrogate pair at the cut.
+    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    return true;
+}
+
 BillSearchQuery buildQuery(const QString& keyword, const AppliedFilters& f) {
     BillSearchQuery q;
-    q.keyword = keyword.trimmed();
+    q.keyword = keyword.left(kMaxKeywordLength).trimmed();
     q.allTime = f.dateFilter.isAll();
     if (!q.allTime) {
         q.start = f.dateFilter.getStartDayInSec();

@@ -49,7 +49,15 @@ struct MoreFilterValues {
 // The start of a page: all time, the given book, newest first.
 AppliedFilters initialFilters(const Book& currentBook);
 
-// The database's form of a search for the trimmed keyword.
+// The longest keyword searched: the longest remark a bill keeps.
+constexpr int kMaxKeywordLength = 500;
+// What a keyword past that length is answered with.
+QString keywordTooLongMessage();
+// The field's text cut to kMaxKeywordLength; true (with one log line that names only the length)
+// when it was longer.
+bool capKeyword(QString& text);
+
+// The database's form of a search for the trimmed keyword (at most kMaxKeywordLength characters).
 BillSearchQuery buildQuery(const QString& keyword, const AppliedFilters& filters);
 
 // Takes the panel's values: its types replace the page's, the Loan Debt code adding the debt

@@ -425,3 +425,61 @@ TEST_F(EntryTest, TheEntryLooksRightWithAnImageStripAndAForeignCurrency) {
         });
     }
 }
+
+TEST_F(EntryTest, AmountsTheRecordsCouldNotReadBackAreRefusedAtSave) {
+    MultiCurrencyOn mc;
+    Asset usd = putAsset(5, "Wallet", 300, Asset::Cash);
+    usd.currency = QStringLiteral("USD");
+    AssetDao().insertOrReplace(usd);
+    putAsset(6, "Vault", 8.99999999e13, Asset::Cash);
+    struct Case {
+        const char* what;
+        qint64 account;
+        double typed;
+        double target; // 0: no conversion
+        double base;
+    };
+    const Case cases[] = {
+        {"a converted amount beyond the limit", 5, 100, 1e14, 700},
+        {"a base amount beyond the limit", 5, 100, 100, 1e14},
+        {"a balance moved beyond the limit", 6, 99999999, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SubmitBillPresenter& page = open({.initType = 1});
+        page.onAssetPicked(asset(c.account));
+        type(QString::number(c.typed, 'f', 0));
+        chooseCategory(category(21, 1));
+        if (c.target > 0) {
+            CurrencyValues answer = page.currencyValuesFor(QStringLiteral("EUR"));
+            answer.srcValue = c.typed;
+            answer.targetValue = c.target;
+            answer.baseValue = c.base;
+            page.onCurrencyConfirmed(answer);
+        }
+        const double before = balance(c.account);
+        EXPECT_FALSE(page.onSave(false));
+        EXPECT_EQ(toasts().last(), S::of().bill_money_too_large());
+        EXPECT_EQ(billCount(), 0);
+        ASSERT_TRUE(AssetDao().findById(c.account)) << "the account stays readable";
+        EXPECT_DOUBLE_EQ(balance(c.account), before);
+    }
+}
+
+TEST_F(EntryTest, AConversionAtAnEndlessRateIsRefusedByTheDialog) {
+    CurrencyValues v;
+    v.srcSymbol = QStringLiteral("USD");
+    v.targetSymbol = QStringLiteral("CNY");
+    v.baseSymbol = QStringLiteral("CNY");
+    v.srcValue = 100;
+    CurrencyConvertLogic logic(0, std::nullopt, v);
+    logic.setRows(currencyRow("USD", 7.1), currencyRow("CNY", 1), currencyRow("CNY", 1));
+    logic.srcText = QStringLiteral("100");
+    logic.rateText = QStringLiteral("1000000000000");
+    logic._onPriceValueChanged();
+    EXPECT_FALSE(logic.confirm());
+    EXPECT_EQ(toasts().last(), S::of().bill_money_too_large());
+    logic.rateText = QStringLiteral("7.1");
+    logic._onPriceValueChanged();
+    EXPECT_TRUE(logic.confirm()) << "a sane rate goes through";
+}

@@ -1,10 +1,15 @@
 #include "refund_fixture.h"
 
+#include "bill_store.h"
+
 #include "bean/currency_extra.h"
 #include "core/api_configs.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
+#include "ui/asset/choose_asset_sheet_logic.h"
+#include "ui/baoxiao/baoxiao_presenter.h"
 #include "utils/database/sqlite_db.h"
+#include "utils/store_seam.h"
 
 namespace refund_submit_test {
 
@@ -408,4 +413,96 @@ TEST_F(RefundTest, ARefundTheServerMadeCountsAsDoneWhenTheLocalCopyFails) {
         EXPECT_DOUBLE_EQ(BillDao().findById(source.id)->getTotalRefundMoney(), 30)
             << "the synced source carries the refund";
     }
+}
+
+TEST_F(RefundTest, ASaveRepeatedAfterALostAnswerRefundsOnce) {
+    putAccount(41, "Cash", 100);
+    const Bill source = putSpend(9, 80, kJune, 41);
+    FakeRefundView v;
+    RefundSubmitPresenter p(&v, {.source = source});
+    p.start();
+    p.runLookups();
+    p.setAmountText("30");
+    // The server makes the refund, and its answer never arrives.
+    session->server().failNext({.path = "bill/refund2", .status = 502, .afterApply = true});
+    EXPECT_FALSE(run(p.onSave()));
+    EXPECT_DOUBLE_EQ(balance(41), 100);
+    ASSERT_TRUE(run(p.onSave())) << "saving again gets the first answer";
+
+    EXPECT_EQ(refundCalls(), 2);
+    std::vector<std::string> ops;
+    for (const auto& r : session->server().requests())
+        if (r.path == "bill/refund2") ops.push_back(r.field("opid") ? *r.field("opid") : std::string());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_FALSE(ops[0].empty());
+    EXPECT_EQ(ops[0], ops[1]) << "both carried the same operation id";
+    std::lock_guard lock(session->server().store().mutex());
+    int refunds = 0;
+    for (const auto& b : standin::listBillsOfBook(session->server().store(), -1, suid()))
+        if (!b.deleted && b.bill.value("type", 0) == Bill::Refund) ++refunds;
+    EXPECT_EQ(refunds, 1) << "one refund on the server";
+    EXPECT_DOUBLE_EQ(balance(41), 130) << "booked once";
+    EXPECT_DOUBLE_EQ(BillDao().findById(9)->getTotalRefundMoney(), 30);
+}
+
+// A kill between the server's answer and the local store, for a refund and a reimbursement: the
+// next sync and account refresh bring every balance to the server's, to the cent.
+TEST_F(RefundTest, OperationsStoppedBeforeTheirStoreAreMendedByTheNextSyncAndRefresh) {
+    putAccount(41, "Cash", 100);
+    putAccount(42, "Bank", 500.25);
+    {
+        // Whole account records on the stand-in, as its account list answers them.
+        std::lock_guard lock(session->server().store().mutex());
+        for (const char* id : {"41", "42"}) {
+            auto r = standin::getRecord(session->server().store(), "asset", id);
+            r->body["userid"] = suid();
+            r->body["icon"] = "asset_cash.png";
+            r->body["incount"] = 1;
+            standin::putRecord(session->server().store(), "asset", *r);
+        }
+    }
+    const Bill spend = putSpend(7, 80, kJune, 41);
+    Bill reimbursable = Bill::newInstance(uid, Bill::Baoxiao, std::nullopt, kJune, 60.1);
+    reimbursable.id = 8;
+    reimbursable.cateid = 11;
+    reimbursable.status = Bill::Synced;
+    reimbursable.createtime = kJune;
+    reimbursable.updatetime = kJune;
+    putBill(reimbursable);
+
+    store_seam::dropAnswerForTest() = true;
+    FakeRefundView v;
+    RefundSubmitPresenter refund(&v, {.source = spend});
+    refund.start();
+    refund.runLookups();
+    refund.setAmountText("30.35");
+    EXPECT_FALSE(run(refund.onSave()));
+    BxPresenterImpl bx;
+    EXPECT_FALSE(run(bx.doBaoxiao({{reimbursable.id, reimbursable}},
+                                  {.account = AssetDao().findById(42), .time = kJune + 60, .amount = 60.1})));
+    store_seam::dropAnswerForTest() = false;
+    ASSERT_DOUBLE_EQ(balance(41), 100) << "nothing stored here";
+
+    dataSyncerV2().resetForTest();
+    run(dataSyncerV2().startSync());
+    ASSERT_TRUE(run(ChooseAssetSheetLogic::loadFromServer(uid)));
+
+    auto serverBalance = [&](qint64 id) {
+        std::lock_guard lock(session->server().store().mutex());
+        return standin::jsonNum(
+            standin::getRecord(session->server().store(), "asset", std::to_string(id))->body.value("money", Json(0.0)));
+    };
+    EXPECT_DOUBLE_EQ(serverBalance(41), 130.35);
+    EXPECT_DOUBLE_EQ(serverBalance(42), 560.35);
+    for (qint64 id : {41, 42}) {
+        ASSERT_TRUE(AssetDao().findById(id)) << id;
+        EXPECT_DOUBLE_EQ(balance(id), serverBalance(id)) << id;
+    }
+    int refunds = 0, records = 0;
+    for (const Bill& b : BillDao().listAll()) {
+        refunds += b.type == Bill::Refund;
+        records += b.type == Bill::BaoxiaoRecord;
+    }
+    EXPECT_EQ(refunds, 1) << "the refund arrived by the pull";
+    EXPECT_EQ(records, 1);
 }

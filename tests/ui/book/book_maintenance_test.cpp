@@ -223,3 +223,31 @@ TEST_F(BookTest, CopyingABookStoresTheNewOne) {
     EXPECT_TRUE(BookDao().findByUserAndId(initialCopy.bookid, uid));
     EXPECT_TRUE(testsupport::services().calls.contains("shortcuts.bookChanged"));
 }
+
+TEST_F(BookTest, MigrationPushesMoreWaitingBillsThanOnePushSendsOrRefuses) {
+    signIn();
+    dataSyncerV2().resetForTest();
+    const Book src = newServerBook("Source");
+    const Book dst = newServerBook("Target");
+    BookDao().saveAll({src, dst});
+    const qint64 t = 1'760'000'000;
+    QList<Bill> waiting;
+    for (qint64 id = 1; id <= 2500; ++id)
+        waiting << *Bill::fromJson(billJson(id, uid, src.bookid, t, 2));
+    BillDao().saveAll(waiting);
+
+    // A refused push is a failure: nothing moves, every bill stays.
+    standin.server().failNext({.path = "bill/syncall", .ec = 500, .em = "busy", .times = 1});
+    EXPECT_FALSE(run(dataSyncerV2().startPush())) << "a refused push reports failure";
+    EXPECT_TRUE(dataSyncerV2().lastPushFailed());
+    standin.server().failNext({.path = "bill/syncall", .ec = 500, .em = "busy", .times = 1});
+    EXPECT_FALSE(run(book_maintenance::migrateBook(src, dst)));
+    EXPECT_EQ(localIds(src.bookid).size(), 2500);
+    EXPECT_EQ(standin.server().arrivedCount("data/mergebook"), 0) << "no migration without every bill pushed";
+
+    ASSERT_TRUE(run(book_maintenance::migrateBook(src, dst)));
+    testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 5000);
+    EXPECT_TRUE(localIds(src.bookid).isEmpty()) << "none left behind in the old book";
+    std::lock_guard lock(standin.server().store().mutex());
+    EXPECT_EQ(standin::listBillsOfBook(standin.server().store(), dst.bookid, uid.toStdString()).size(), 2500u);
+}

@@ -3,7 +3,9 @@
 #include "bean/billlist/bill_list_model.h"
 #include "core/book_manager.h"
 #include "support/test_env.h"
+#include "support/test_services.h"
 #include "ui/base/base.h"
+#include "ui/base/toast.h"
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/bill/bill_item.h"
 #include "ui/kit_fixture.h"
@@ -18,6 +20,8 @@
 #include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
@@ -280,6 +284,26 @@ TEST_F(SearchPageTest, SelectionModeReplacesTheFieldAndFilterRow) {
     EXPECT_TRUE(page->filterRow()->isVisible());
     EXPECT_FALSE(page->batchHint()->isVisible());
     EXPECT_TRUE(page->searchField()->isVisible());
+}
+
+TEST_F(SearchPageTest, AKeywordLongerThanAnyRemarkIsCutWithAMessageAndStillFinds) {
+    const QString longRemark(search_page_logic::kMaxKeywordLength, QLatin1Char('q'));
+    store({{.id = 9, .at = day(2026, 1, 6), .money = 3, .remark = longRemark}});
+    KitWindow w(1200, 700);
+    SearchPage* page = open(w);
+    const int shownToasts = Toast::shownCount();
+    testenv::LogCapture log;
+    const QString typed(40000, QLatin1Char('q'));
+    // Pasted, as such a text comes.
+    QGuiApplication::clipboard()->setText(typed);
+    page->searchField()->field()->setFocus();
+    QTest::keySequence(page->searchField()->field(), QKeySequence::Paste);
+    EXPECT_TRUE(testenv::waitUntil([page] { return shownIds(page) == QList<qint64>{9}; }))
+        << "the bill whose remark holds the cut keyword is found";
+    EXPECT_EQ(page->searchField()->field()->text().size(), search_page_logic::kMaxKeywordLength);
+    EXPECT_GT(Toast::shownCount(), shownToasts) << "the cut is told";
+    for (const QString& line : log.lines())
+        EXPECT_LT(line.size(), 2000) << "no log line carries the typed text";
 }
 
 } // namespace search_page_test

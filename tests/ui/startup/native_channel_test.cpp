@@ -13,6 +13,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -313,4 +314,35 @@ TEST(RootStateLogic, ALinkKeepsOneQuickOpenFromOpening) {
     EXPECT_FALSE(state.urlFlag());
     state.loadQuickOpen();
     EXPECT_TRUE(testenv::waitUntil([&] { return opened == 1; }, 2000));
+}
+
+TEST_F(NativeChannelTest, HandOversOfThisProgramAreServedThroughAFloodOfIdleConnections) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "no python3 to play the other program";
+    // Another program opens connections as fast as it can and never sends a byte.
+    const char* flood = R"(
+import socket, sys, time
+socks = []
+print("ready", flush=True)
+end = time.time() + float(sys.argv[2])
+while time.time() < end:
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.setblocking(False)
+    s.connect_ex(sys.argv[1])
+    socks.append(s)
+    if len(socks) > 300:
+        socks.pop(0).close()
+    time.sleep(0.0005)
+)";
+    QProcess other;
+    other.start(python, {QStringLiteral("-c"), QString::fromUtf8(flood), host_.fullServerName(), QStringLiteral("6")});
+    ASSERT_TRUE(other.waitForReadyRead(5000));
+    QTest::qWait(200); // the flood under way
+    int answered = 0;
+    const int handOvers = 20;
+    for (int i = 0; i < handOvers; ++i)
+        if (exchange(host_.fullServerName(), callLine("foo", nullptr), 3000).answer) ++answered;
+    EXPECT_EQ(answered, handOvers) << "no hand-over gives way to an idle connection";
+    other.kill();
+    other.waitForFinished(3000);
 }

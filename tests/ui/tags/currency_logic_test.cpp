@@ -333,3 +333,36 @@ TEST_F(Currencies, ChangingTheBaseCurrencySendsStoresSetsAndTells) {
     const CurrencyPriceMap m = mapOf({row("USD", 7.2), row("EUR", 7.826087)});
     EXPECT_NEAR(CurrencyConvertor::getCurrencyPrice(&m, "EUR"), 1.086957, 1e-6);
 }
+
+TEST_F(Currencies, UnusablePricesAreRefusedAndTheLastGoodOneStays) {
+    signIn();
+    ManagerView view;
+    CurrencyManagePresenterImpl p(&view);
+    run(p.startRefresh(true));
+    ASSERT_DOUBLE_EQ(CurrencyDao().findById("USD")->baseprice, 7.2);
+    for (double price : {1e308, 0.0, -7.2, 1e12}) {
+        SCOPED_TRACE(price);
+        setRate("USD", price);
+        run(p.startRefresh(true));
+        EXPECT_DOUBLE_EQ(CurrencyDao().findById("USD")->baseprice, 7.2) << "the stored rate stays";
+        CurrencyPriceMap m;
+        m.insert("USD", std::nullopt);
+        m.insert("CNY", std::nullopt);
+        const auto fresh = run(CurrencyConvertor::startConvert(m));
+        ASSERT_TRUE(fresh);
+        const double base = CurrencyConvertor::convertMoneyToBase(&*fresh, {{"USD", 100}});
+        EXPECT_TRUE(std::isfinite(base));
+        EXPECT_DOUBLE_EQ(base, 720);
+    }
+    // Values as a server may write them, which no plain number holds.
+    for (const char* text : {R"("NaN")", R"("inf")", R"("abc")", "-7.2", "0", "1e308"}) {
+        SCOPED_TRACE(text);
+        nlohmann::ordered_json j = row("USD", 7.2).toJson();
+        j["baseprice"] = nlohmann::ordered_json::parse(text);
+        const auto c = Currency::fromJson(j);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->baseprice, 0.0) << "no rate rather than a wrong one";
+        CurrencyDao().saveAll({*c});
+        EXPECT_DOUBLE_EQ(CurrencyDao().findById("USD")->baseprice, 7.2);
+    }
+}

@@ -29,8 +29,10 @@ Json BillAPI::buildRefundValues(const RefundValues& v) {
     return m;
 }
 
-QCoro::Task<APIResult> BillAPI::refund(const QString& uid, qint64 sourceBillId, const Json& refund) {
+QCoro::Task<APIResult> BillAPI::refund(const QString& uid, qint64 sourceBillId, const Json& refund,
+                                       const QString& operationId) {
     CommonRequest r("bill", "refund2");
     r.userId(uid).dataId(sourceBillId).value(refund);
+    if (!operationId.isEmpty()) r.param("opid", operationId);
     return r.withParser(std::make_shared<BillListParser>()).post();
 }

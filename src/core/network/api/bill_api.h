@@ -30,8 +30,10 @@ public:
     };
     static Json buildRefundValues(const RefundValues& values);
 
-    // A new or edited refund of the source bill: the bills the server made or changed.
-    QCoro::Task<APIResult> refund(const QString& uid, qint64 sourceBillId, const Json& refund); // QList<Bill>
+    // A new or edited refund of the source bill: the bills the server made or changed. A request
+    // repeated with the same operation id is answered with the first one's result, never done again.
+    QCoro::Task<APIResult> refund(const QString& uid, qint64 sourceBillId, const Json& refund,
+                                  const QString& operationId = {}); // QList<Bill>
 
     // The push of waiting bills: "changelist" is the JSON text of the changed bills, "dellist"
     // the ids of the deleted ones, each only when not empty. data: a SyncDataAll.

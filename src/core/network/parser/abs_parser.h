@@ -26,6 +26,14 @@ public:
     std::optional<QString> dataKey;
 };
 
+// The most items a list of an answer may hold; a longer one fails the call as a format failure.
+constexpr size_t kMaxListItems = 100000;
+inline void checkListSize(const nlohmann::ordered_json& list) {
+    if (list.size() > kMaxListItems)
+        throw ParseError("a list of " + std::to_string(list.size()) + " items, more than " +
+                         std::to_string(kMaxListItems) + " are accepted");
+}
+
 template <class T>
 class AbsParser : public IParser {
 public:
@@ -43,6 +51,7 @@ public:
         if (!list || list->is_null()) return std::nullopt;
         QList<I> out;
         if (!list->is_array()) return out;
+        checkListSize(*list);
         for (const Json& e : *list) {
             if (!e.is_object()) continue;
             if (std::optional<I> item = reader(e)) out.push_back(std::move(*item));
@@ -63,6 +72,7 @@ public:
         if (!data || !data->is_object()) return out;
         auto it = data->find("list");
         if (it == data->end() || !it->is_array()) return out;
+        checkListSize(*it);
         for (const Json& e : *it) {
             if (std::optional<I> item = parseItem(e)) out.push_back(std::move(*item));
         }

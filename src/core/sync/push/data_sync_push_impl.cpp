@@ -18,11 +18,18 @@ using namespace data_sync_push_impl;
 QCoro::Task<int> DataSyncPushImpl::start(bool force) { return start(force, SyncRun::current()); }
 
 QCoro::Task<int> DataSyncPushImpl::start(bool, SyncRun run) {
-    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) co_return 0;
+    if (_running || _inFlight || run.userId.isEmpty() || !run.isCurrent()) {
+        _lastDrained = false;
+        _lastFailed = true;
+        co_return 0;
+    }
     _running = true;
     _inFlight = true;
+    _lastDrained = false;
+    _lastFailed = false;
     int count = 0;
-    for (int i = 0; i < kMaxBatches && _running && run.isCurrent(); ++i) {
+    int i = 0;
+    for (; i < kMaxBatches && _running && run.isCurrent(); ++i) {
         SyncSet<Bill> batch;
         QString loadError;
         try {
@@ -33,12 +40,21 @@ QCoro::Task<int> DataSyncPushImpl::start(bool, SyncRun run) {
         if (!loadError.isNull()) {
             qCWarning(lcPush).noquote() << "push: loading waiting bills failed:" << loadError;
             ports::reportFailure(QStringLiteral("PushUnSyncBill:") + loadError);
+            _lastFailed = true;
             break;
         }
-        if (batch.isEmpty()) _running = false;
-        if (!co_await _doSync(batch, run.userId)) break;
+        if (batch.isEmpty()) {
+            _lastDrained = true;
+            break;
+        }
+        if (!co_await _doSync(batch, run.userId)) {
+            _lastFailed = true;
+            break;
+        }
         count += batch.size();
     }
+    // Stopped before it ran out of batches: what waits was not tried.
+    if (!_lastDrained && !_lastFailed && i < kMaxBatches) _lastFailed = true;
     _running = false;
     _inFlight = false;
     co_return count;

@@ -18,6 +18,11 @@ public:
     }
     bool running() const { return _running; }
     bool inFlight() const { return _inFlight; }
+    // How the last start ended: drained when it found nothing more waiting, failed when a batch
+    // was refused, could not be read or the run was stopped or skipped; neither when the batch
+    // limit ended it with bills still waiting.
+    bool lastDrained() const { return _lastDrained; }
+    bool lastFailed() const { return _lastFailed; }
 
     static SyncSet<Bill> loadUnSyncData(const QString& userId);
 
@@ -26,4 +31,6 @@ private:
 
     bool _running = false;
     bool _inFlight = false;
+    bool _lastDrained = false;
+    bool _lastFailed = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/bill/submit/submit_bill_presenter.h"
 
+#include "bean/json_amounts.h"
+
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
@@ -32,13 +34,30 @@ bool isTransfer(int type) { return type == 2 || type == 3; }
 
 QString plainMoney(double v) { return date_utils::formatMoney(v, {.withThousands = false}); }
 
+struct TooLarge : std::runtime_error {
+    TooLarge() : std::runtime_error("an amount beyond what the records read") {}
+};
+
+bool readableAmount(double v) { return std::isfinite(v) && std::fabs(v) <= json_utils::kMaxAmount; }
+
+// Every amount of the bill is one its reader takes back.
+bool readableBill(const Bill& bill) {
+    if (!readableAmount(bill.money)) return false;
+    if (bill.extra && !readableAmount(bill.extra->transfee)) return false;
+    if (const CurrencyExtra* c = bill.getCurrencyExtra())
+        return readableAmount(c->srcValue) && readableAmount(c->targetValue) && readableAmount(c->baseValue);
+    return true;
+}
+
 // Accounts read and changed inside the save's transaction, in the order first touched.
 class AssetDeltas {
 public:
     // Moves the balance of the stored row by delta; a missing row is skipped.
+    // Throws TooLarge when the balance would be one the records refuse to read.
     Asset* add(qint64 id, Money delta) {
         Asset* a = find(id);
         if (a) a->money = (Money::of(a->money) + delta).value();
+        if (a && !readableAmount(a->money)) throw TooLarge();
         return a;
     }
     Asset* find(qint64 id) {
@@ -590,6 +609,10 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
     const std::optional<Asset> chosen = getChooseAsset();
     bill.setAsset(chosen ? &*chosen : nullptr);
     bill.setTagList(_billTags->value().isEmpty() ? std::nullopt : std::optional<QList<Tag>>(_billTags->value()));
+    if (!submit_bill_presenter_impl::readableBill(bill)) {
+        functions::toastError(S::of().bill_money_too_large());
+        return false;
+    }
 
     const bool edit = isEdit();
     const qint64 oldId = _initAsset ? _initAsset->id : -1;
@@ -612,6 +635,9 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
             written = deltas.writeAll({oldId, newId});
         }
         tx.commit();
+    } catch (const submit_bill_presenter_impl::TooLarge&) {
+        functions::toastError(S::of().bill_money_too_large());
+        return false;
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "bill not saved:" << e.what();
         functions::toastError(S::of().common_error_failed());
@@ -654,6 +680,10 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
     _handleBillData(bill, getCurrencyExtra(), v, total);
     bill.setTransfer(*out, *in);
     bill.setTagList(_billTags->value().isEmpty() ? std::nullopt : std::optional<QList<Tag>>(_billTags->value()));
+    if (!submit_bill_presenter_impl::readableBill(bill)) {
+        functions::toastError(S::of().bill_money_too_large());
+        return false;
+    }
 
     const Money oldOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(oldMoney, oldV));
     const Money newOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(bill.money, v.value()));
@@ -689,6 +719,9 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
         }
         written = deltas.writeAll({out->id, in->id});
         tx.commit();
+    } catch (const submit_bill_presenter_impl::TooLarge&) {
+        functions::toastError(S::of().bill_money_too_large());
+        return false;
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "transfer not saved:" << e.what();
         functions::toastError(S::of().common_error_failed());
