@@ -37,6 +37,8 @@ inline constexpr RefreshGate categories = plain("refresh_cate_", 86'400'000);
 inline constexpr RefreshGate categoryIcons = plain("time_last_refresh_cate_icons", 7'200'000);
 // Suffix: none for the asset list, "_" + list code for the hidden assets.
 inline constexpr RefreshGate assets = plain("time_last_refresh_asset", 43'200'000);
+// A return to the asset list after the program was away longer than this asks the server again.
+inline constexpr qint64 assetListResumeRefreshMs = 3'600'000;
 inline constexpr RefreshGate banks = plain("time_last_refresh_banks6", 43'200'000);
 inline constexpr RefreshGate assetTypes = plain("time_refresh_assettypev3", 43'200'000);
 // Suffix: "_" + asset sub type + "_" + status.

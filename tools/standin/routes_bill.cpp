@@ -84,7 +84,7 @@ bool moveAccount(Store& s, const std::string& owner, long long assetId, double d
 // into that currency, else the amount.
 double refundInAccount(Store& s, const std::string& owner, const Json& refund) {
     const double money = jsonNum(refund.value("money", Json(0.0)));
-    const Json curr = extraOf(refund).value("curr", Json(nullptr));
+    const Json curr = routes_bill_impl::extraOf(refund).value("curr", Json(nullptr));
     auto account = ownRecord(s, "asset", textOf(jsonInt(refund.value("assetid", Json(-1)), -1)), owner);
     if (!curr.is_object() || !account) return money;
     const Json code = account->body.value("currency", Json(nullptr));

@@ -94,13 +94,10 @@ TEST_F(AssetScreens, Pictures) {
                                             home_providers::assetAmountVisibleProvider().set(false);
                                             gotoPage(w.root, new AssetListPage);
                                         },
-                                        [](KitWindow& w) {
-                                            const bool ready = rowsShown(w);
-                                            if (ready) home_providers::assetAmountVisibleProvider().set(true);
-                                            return ready;
-                                        }},
+                                        rowsShown},
                                        {"list_signed_out",
                                         [this](KitWindow& w) {
+                                            home_providers::assetAmountVisibleProvider().set(true);
                                             AccountManager::instance().resetForTest();
                                             Session::setUserIdForTest({});
                                             gotoPage(w.root, new AssetListPage);

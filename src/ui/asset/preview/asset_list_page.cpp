@@ -65,6 +65,8 @@ AssetListPage::AssetListPage(Options o, QWidget* parent)
     _scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("assetListBody"));
+    // Taller than the window, the list scrolls; its rows never squeeze below their height.
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _body = new QVBoxLayout(body);
     _body->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
     _body->setSpacing(0);

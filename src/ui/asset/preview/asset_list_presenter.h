@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/time_gates.h"
+
 #include "ui/asset/preview/asset_stat_logic.h"
 
 #include <QtCore/QObject>
@@ -28,9 +30,6 @@ public:
 class AssetListPresenter : public QObject {
     Q_OBJECT
 public:
-    // A resume after the program was away longer than this asks the server again.
-    static constexpr qint64 kResumeRefreshMs = 3'600'000;
-
     explicit AssetListPresenter(IAssetListView* view, QObject* parent = nullptr);
 
     const AssetStat& stat() const { return _stat; }
@@ -39,7 +38,7 @@ public:
 
     QCoro::Task<void> doRefresh(bool force);
     void refreshLocal();
-    static bool shouldRefreshOnResume(qint64 awayMs) { return awayMs > kResumeRefreshMs; }
+    static bool shouldRefreshOnResume(qint64 awayMs) { return awayMs > gates::assetListResumeRefreshMs; }
     // The program came back after awayMs.
     void onResumed(qint64 awayMs);
 
