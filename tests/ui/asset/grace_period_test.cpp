@@ -85,15 +85,18 @@ TEST_F(GracePeriodTest, SwitchingOffStoresItAndTellsTheServer) {
     EXPECT_FALSE(watched->value());
     EXPECT_FALSE(UserApiConfigs::isGracePeriodEnabled());
     EXPECT_FALSE(grace_period::load(watched->value()));
-    ASSERT_TRUE(testenv::waitUntil([&] { return session->server().arrivedCount("user/updateconfig") == 1; }));
-    bool sent = false;
-    for (const auto& r : session->server().requests()) {
-        if (r.path != "user/updateconfig") continue;
-        for (const auto& [key, value] : r.form) {
-            if (key == "v" && value.find("\"graceperiod\":false") != std::string::npos) sent = true;
+    // The request is counted as it arrives and recorded once its form is read: wait for the record.
+    const auto sentOff = [&] {
+        for (const auto& r : session->server().requests()) {
+            if (r.path != "user/updateconfig") continue;
+            for (const auto& [key, value] : r.form) {
+                if (key == "v" && value.find("\"graceperiod\":false") != std::string::npos) return true;
+            }
         }
-    }
-    EXPECT_TRUE(sent);
+        return false;
+    };
+    EXPECT_TRUE(testenv::waitUntil(sentOff));
+    EXPECT_EQ(session->server().arrivedCount("user/updateconfig"), 1);
 }
 
 TEST(GracePeriodText, StatementAndDueDays) {
