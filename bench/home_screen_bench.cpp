@@ -99,6 +99,24 @@ private:
     qint64 _longest = 0;
 };
 
+// The turns of every round, averaged into the case's counters.
+struct TurnTotals {
+    double longest = 0, step = 0, paint = 0, count = 0;
+    void add(const Turns& t) {
+        longest += t.longestMs();
+        step += double(t.stepNs) / 1e6;
+        paint += double(t.paintNs) / 1e6;
+        count += t.count;
+    }
+    void report(benchmark::State& state) const {
+        const double n = double(state.iterations());
+        state.counters["longest_turn_ms"] = longest / n;
+        state.counters["step_ms"] = step / n;
+        state.counters["paint_ms"] = paint / n;
+        state.counters["turns"] = count / n;
+    }
+};
+
 void BM_HomeScreenSaveSpend(benchmark::State& state) {
     HomeWindow win;
     auto* list = win.home->findChild<MainBillListForPC*>();
@@ -107,7 +125,7 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
         return;
     }
     bench_memory::CasePeak peak(state);
-    double longest = 0, step = 0, paint = 0, count = 0;
+    TurnTotals totals;
     qint64 id = 900'000'000;
     for (auto _ : state) {
         Turns turns;
@@ -129,10 +147,7 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
             send(events::billAdd, b);
         });
         turns.drain(win.w);
-        longest += turns.longestMs();
-        step += double(turns.stepNs) / 1e6;
-        paint += double(turns.paintNs) / 1e6;
-        count += turns.count;
+        totals.add(turns);
         state.PauseTiming();
         // The next save meets the same month: the bill goes again, out of sight of the home.
         BillDao().deleteByIds({QVariant(b.id)});
@@ -142,10 +157,7 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
         HomeWindow::settle();
         state.ResumeTiming();
     }
-    state.counters["longest_turn_ms"] = longest / double(state.iterations());
-    state.counters["step_ms"] = step / double(state.iterations());
-    state.counters["paint_ms"] = paint / double(state.iterations());
-    state.counters["turns"] = count / double(state.iterations());
+    totals.report(state);
     state.counters["rows"] = list->model()->rowCount();
 }
 
@@ -157,22 +169,16 @@ void BM_HomeScreenMonthSwitch(benchmark::State& state) {
         return;
     }
     bench_memory::CasePeak peak(state);
-    double longest = 0, step = 0, paint = 0, count = 0;
+    TurnTotals totals;
     int i = 0;
     for (auto _ : state) {
         Turns turns;
         const DateFilter f = screenMonth(2023, 6 + (++i % 2));
         turns.step([&] { home_providers::homeTimeProvider().set(f); });
         turns.drain(win.w);
-        longest += turns.longestMs();
-        step += double(turns.stepNs) / 1e6;
-        paint += double(turns.paintNs) / 1e6;
-        count += turns.count;
+        totals.add(turns);
     }
-    state.counters["longest_turn_ms"] = longest / double(state.iterations());
-    state.counters["step_ms"] = step / double(state.iterations());
-    state.counters["paint_ms"] = paint / double(state.iterations());
-    state.counters["turns"] = count / double(state.iterations());
+    totals.report(state);
 }
 
 } // namespace home_screen_bench

@@ -30,6 +30,45 @@ QSet<qint64> billsInFrames(const QByteArray& wal, qint64 pageSize, int skip) {
     return out;
 }
 
+// Eight committed transactions of 25 unsynced bills each written to the log of the database at
+// path, then the database put back to its state before them: the log's bytes, for the caller to
+// damage and write back, and the page size. The database before them is kept at path + ".base".
+struct LoggedBills {
+    QByteArray wal;
+    qint64 pageSize = 0;
+    QString base;
+};
+LoggedBills logEightTransactions(const QString& path, qint64 firstId, double firstMoney, const char* remark) {
+    zdb::Database& db = DBProvider::db().database();
+    db.exec("PRAGMA wal_autocheckpoint=0");
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    LoggedBills out;
+    out.pageSize = db.query("PRAGMA page_size").first().begin().value().get<qint64>();
+    out.base = path + ".base";
+    QFile::remove(out.base);
+    if (!QFile::copy(path, out.base)) ADD_FAILURE() << "cannot copy the database";
+    for (int t = 0; t < 8; ++t) {
+        QList<zdb::Row> rows;
+        for (int i = 0; i < 25; ++i)
+            rows << zdb::Row{{"id", firstId + t * 100 + i},
+                             {"userid", "u1"},
+                             {"money", firstMoney + i},
+                             {"status", 2},
+                             {"time", 1'700'000'000 + t * 100 + i},
+                             {"remark", QString("%1 %2 bill %3").arg(remark).arg(t).arg(i).repeated(6).toStdString()}};
+        TableAccess("user_bill").saveAllRows(rows);
+    }
+    QFile walFile(path + "-wal");
+    if (!walFile.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no log";
+    out.wal = walFile.readAll();
+    walFile.close();
+    DBProvider::db().close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + suffix);
+    if (!QFile::copy(out.base, path)) ADD_FAILURE() << "cannot put the database back";
+    return out;
+}
+
 } // namespace wal_tear_test_impl
 
 using namespace wal_tear_test_impl;
@@ -39,30 +78,7 @@ using namespace wal_tear_test_impl;
 // log is kept, and the finding waits to be told.
 TEST_F(DbTest, CommittedBillsPastATornLogAreReadBackAndACopyIsKept) {
     userId = "u1";
-    db().exec("PRAGMA wal_autocheckpoint=0");
-    db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    const qint64 pageSize = db().query("PRAGMA page_size").first().begin().value().get<qint64>();
-    const QString base = dbPath() + ".base";
-    ASSERT_TRUE(QFile::copy(dbPath(), base));
-    for (int t = 0; t < 8; ++t) {
-        QList<zdb::Row> rows;
-        for (int i = 0; i < 25; ++i)
-            rows << zdb::Row{{"id", 7'000'000LL + t * 100 + i},
-                             {"userid", "u1"},
-                             {"money", 10.5 + i},
-                             {"status", 2},
-                             {"time", 1'700'000'000 + t * 100 + i},
-                             {"remark", QString("tx %1 bill %2").arg(t).arg(i).repeated(6).toStdString()}};
-        TableAccess("user_bill").saveAllRows(rows);
-    }
-    QFile walFile(dbPath() + "-wal");
-    ASSERT_TRUE(walFile.open(QIODevice::ReadOnly));
-    QByteArray wal = walFile.readAll();
-    walFile.close();
-    DBProvider::db().close();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(dbPath() + suffix);
-    ASSERT_TRUE(QFile::copy(base, dbPath()));
+    auto [wal, pageSize, base] = logEightTransactions(dbPath(), 7'000'000, 10.5, "tx");
 
     const qsizetype frameSize = 24 + pageSize;
     const int frames = int((wal.size() - 32) / frameSize);
@@ -128,31 +144,7 @@ TEST_F(DbTest, AFlippedBitInAMiddleFrameIsFlaggedAndTheFramesAfterItAreSalvaged)
         DBProvider::db().close();
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(dbPath() + suffix);
-        db().exec("PRAGMA wal_autocheckpoint=0");
-        db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        const qint64 pageSize = db().query("PRAGMA page_size").first().begin().value().get<qint64>();
-        const QString base = dbPath() + ".base";
-        QFile::remove(base);
-        ASSERT_TRUE(QFile::copy(dbPath(), base));
-        for (int t = 0; t < 8; ++t) {
-            QList<zdb::Row> rows;
-            for (int i = 0; i < 25; ++i)
-                rows << zdb::Row{{"id", 8'000'000LL + t * 100 + i},
-                                 {"userid", "u1"},
-                                 {"money", 3.5 + i},
-                                 {"status", 2},
-                                 {"time", 1'700'000'000 + t * 100 + i},
-                                 {"remark", QString("flip %1 bill %2").arg(t).arg(i).repeated(6).toStdString()}};
-            TableAccess("user_bill").saveAllRows(rows);
-        }
-        QFile walFile(dbPath() + "-wal");
-        ASSERT_TRUE(walFile.open(QIODevice::ReadOnly));
-        QByteArray wal = walFile.readAll();
-        walFile.close();
-        DBProvider::db().close();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(dbPath() + suffix);
-        ASSERT_TRUE(QFile::copy(base, dbPath()));
+        auto [wal, pageSize, base] = logEightTransactions(dbPath(), 8'000'000, 3.5, "flip");
 
         const qsizetype frameSize = 24 + pageSize;
         const int frames = int((wal.size() - 32) / frameSize);
