@@ -1,17 +1,36 @@
 #pragma once
 
+#include "core/network/requests_in_flight.h"
 #include "support/screenshot_forms.h"
 #include "support/test_env.h"
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/widget/image/network_image_cache.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QList>
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace screenshots {
+
+// Runs the event loop until no API answer and no picture is on its way, and the loop has stayed so
+// for a few rounds (what an answer starts has run too); widgets given up are deleted on the way, as
+// a running event loop would. False when that did not come in time.
+inline bool waitForQuiet(int timeoutMs = 10000) {
+    int quietRounds = 0;
+    return testenv::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool quiet = api_requests::inFlight() == 0 && NetworkImageCache::instance().pendingLoads() == 0;
+            quietRounds = quiet ? quietRounds + 1 : 0;
+            return quietRounds >= 5;
+        },
+        timeoutMs);
+}
 
 // One screen to photograph: how to open it in the window and when the picture may be taken.
 struct Shot {

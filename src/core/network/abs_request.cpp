@@ -4,6 +4,7 @@
 #include "core/network/http_client.h"
 #include "core/network/parser/abs_parser.h"
 #include "core/network/request_environment.h"
+#include "core/network/requests_in_flight.h"
 #include "core/network/security.h"
 #include "utils/clock.h"
 #include "utils/core_ports.h"
@@ -15,9 +16,20 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <atomic>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace abs_request_impl {
+
+std::atomic<int> postsInFlight{0};
+
+// Counts one post from the call until its answer is handled.
+struct InFlight {
+    InFlight() { ++postsInFlight; }
+    ~InFlight() { --postsInFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
 
 // The largest answer read.
 constexpr qint64 kMaxAnswerBytes = 64LL * 1024 * 1024;
@@ -33,6 +45,8 @@ bool hasKey(const AbsRequest::Params& list, const QString& key) {
 }
 
 } // namespace abs_request_impl
+
+int api_requests::inFlight() { return abs_request_impl::postsInFlight.load(); }
 
 using namespace abs_request_impl;
 
@@ -136,6 +150,7 @@ QByteArray AbsRequest::encodedBody() const {
 namespace abs_request_impl {
 
 QCoro::Task<APIResult> doPost(std::shared_ptr<AbsRequest> req, PostOptions options) {
+    const InFlight counted;
     // A request without a path is a programming error; it still completes, with code -1.
     Q_ASSERT_X(!req->_pathText().isEmpty(), "AbsRequest::post", "a request needs a path before it is posted");
     if (req->_pathText().isEmpty()) {

@@ -170,7 +170,7 @@ TEST_F(AssetScreens, DISABLED_FromTheMenuToHidingCashByKeyboardOnly) {
 
     // The server's list has come and the rows are the ones it drew.
     ASSERT_TRUE(testenv::waitUntil([&] { return session->server().arrivedCount("asset/list") >= 1; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(screenshots::waitForQuiet());
     ASSERT_TRUE(testenv::waitUntil([&] { return rowNamed(page, "Cash") != nullptr; }));
     AssetRowWidget* cash = rowNamed(page, "Cash");
     for (int i = 0; i < 40 && QApplication::focusWidget() != cash; ++i)

@@ -6,6 +6,7 @@
 #include "core/book_manager.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
@@ -323,7 +324,7 @@ TEST_F(BaoxiaoScreens, Screenshots) {
             BxManagePage* page = open(win);
             ASSERT_TRUE(page);
             if (shot.act) shot.act(win, page);
-            QTest::qWait(400);
+            EXPECT_TRUE(screenshots::waitForQuiet());
             KitWindow::settle();
             const QString file =
                 QString("%1/baoxiao_%2_%3_%4x%5.png").arg(screenshots::dir(), shot.name, theme).arg(z.w).arg(z.h);

@@ -1,6 +1,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
 #include "core/api_configs.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "support/test_env.h"
 #include "sync/sync_fixture.h"
@@ -262,7 +263,7 @@ TEST_F(BillBatchScreensTest, Screenshots) {
                 << path.toStdString();
 
             host.panel->showImageChoice({"img0", "img2"});
-            QTest::qWait(300);
+            EXPECT_TRUE(screenshots::waitForQuiet());
             KitWindow::settle();
             const QString dialog = shot("pictures", theme, s);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), dialog)), "")
@@ -274,7 +275,7 @@ TEST_F(BillBatchScreensTest, Screenshots) {
             UserApiConfigs::updateUserSwitch(QStringLiteral("tagon"), 1);
             auto* page = new BillBatchModifyPage(3, bills.mid(0, 3));
             gotoPageWithRouteName(win.root, page);
-            QTest::qWait(300);
+            EXPECT_TRUE(screenshots::waitForQuiet());
             KitWindow::settle();
             const QString empty = shot("modify_empty", theme, s);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), empty)), "")

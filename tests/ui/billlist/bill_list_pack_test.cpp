@@ -4,6 +4,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "core/goto_handler.h"
 #include "database/db_provider.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -182,7 +183,7 @@ TEST_F(ImportPackList, Screenshots) {
     screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
         KitWindow win(z.w, z.h);
         ASSERT_TRUE(openPage(win));
-        QTest::qWait(400);
+        EXPECT_TRUE(screenshots::waitForQuiet());
         KitWindow::settle();
         const QString file =
             QString("%1/billlist_import_pack_%2_%3x%4.png").arg(screenshots::dir(), theme).arg(z.w).arg(z.h);

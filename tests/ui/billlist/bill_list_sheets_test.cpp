@@ -5,6 +5,7 @@
 #include "core/book_manager.h"
 #include "database/category_dao.h"
 #include "generated/s.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_item.h"
@@ -395,7 +396,7 @@ TEST_F(BillListSheets, Screenshots) {
             AbsListSheetBase* sheet = nullptr;
             openSheet(win.root, [&] { return sheet = s.build(); });
             ASSERT_TRUE(testenv::waitUntil([&] { return sheet && !sheet->loading(); })) << s.name.toStdString();
-            QTest::qWait(500); // the sheet's animation ends
+            EXPECT_TRUE(screenshots::waitForQuiet()) << s.name.toStdString();
             KitWindow::settle();
             const QString file =
                 QString("%1/billlist_%2_%3_%4x%5.png").arg(screenshots::dir(), s.name, theme).arg(z.w).arg(z.h);

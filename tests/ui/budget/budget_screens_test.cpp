@@ -3,6 +3,7 @@
 #include "core/goto_handler.h"
 #include "core/network/api/budget_api.h"
 #include "generated/s.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/budget/budget_helper_logic.h"
@@ -266,7 +267,7 @@ TEST_F(BudgetScreens, Screenshots) {
             BudgetManagePage* page = open(win);
             ASSERT_TRUE(page);
             act(win, page);
-            QTest::qWait(400);
+            EXPECT_TRUE(screenshots::waitForQuiet());
             KitWindow::settle();
             const QString file =
                 QString("%1/budget_%2_%3_%4x%5.png").arg(screenshots::dir(), name, theme).arg(z.w).arg(z.h);

@@ -1,6 +1,7 @@
 #include "bean/bill.h"
 #include "database/bill_dao.h"
 #include "standin_routes.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
@@ -99,7 +100,7 @@ TEST_F(HomeListsShots, ListsCardsDashboardAndBanners) {
             KitWindow w(s.w, s.h);
             openHome(w);
             KitWindow::settle();
-            QTest::qWait(500); // first load, banner and charts
+            EXPECT_TRUE(screenshots::waitForQuiet()) << shot.name.toStdString(); // first load, banner and charts
             KitWindow::settle();
             const QString path = dir + QString("/%1_%2_%3x%4.png").arg(shot.name, theme).arg(s.w).arg(s.h);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "") << path.toStdString();
@@ -131,7 +132,7 @@ TEST_F(HomeListsShots, CalendarViewWithTheGuideAndASelectedDay) {
                 testenv::waitUntil([page] { return !page->dayBills().isEmpty(); }, 3000);
             }
             KitWindow::settle();
-            QTest::qWait(300);
+            EXPECT_TRUE(screenshots::waitForQuiet());
             KitWindow::settle();
             const QString path =
                 dir +

@@ -1,5 +1,6 @@
 #include "bean/book.h"
 #include "home_shell_fixture.h"
+#include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/main_header_widget.h"
@@ -89,7 +90,7 @@ TEST_F(HomeShellShots, SignedOutSignedInNoticeDrawerMoreTipsAndHeaderCards) {
                 HomePage* page = openHome(w);
                 if (shot.after) shot.after(w, page);
                 KitWindow::settle();
-                QTest::qWait(400); // the drawer's slide and the pictures
+                EXPECT_TRUE(screenshots::waitForQuiet()) << shot.name.toStdString();
                 KitWindow::settle();
                 const QString path = dir + QString("/%1_%2_%3x%4.png").arg(shot.name, theme).arg(z.w).arg(z.h);
                 EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "")
@@ -113,7 +114,7 @@ TEST_F(HomeShellShots, HeaderCardWithTheDefaultCoverPicture) {
         w.nav->setRootPage(host);
         KitWindow::settle();
         // The stand-in's resource host draws the default cover.
-        QTest::qWait(300);
+        EXPECT_TRUE(screenshots::waitForQuiet());
         const QString path = dir + QString("/home_header_image_%1_%2x%3.png").arg(theme).arg(s.w).arg(s.h);
         EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "") << path.toStdString();
         EXPECT_TRUE(card->hasImage());

@@ -1,4 +1,5 @@
 #include "image_ui_fixture.h"
+#include "support/screen_shots.h"
 
 #include "ui/base/base.h"
 #include "ui/imagecrop/image_crop_page.h"
@@ -120,7 +121,7 @@ TEST_F(ImageUiTest, Screenshots) {
             KitWindow win(z.w, z.h);
             s.open(win);
             EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); }, 10000)) << s.name.toStdString();
-            QTest::qWait(400);
+            EXPECT_TRUE(screenshots::waitForQuiet()) << s.name.toStdString();
             KitWindow::settle();
             shoot(win.window.get(), QString("image_%1_%2_%3x%4").arg(s.name, theme).arg(z.w).arg(z.h));
             win.nav->popToRoot();

@@ -82,6 +82,8 @@ public:
         int failures = 0;
     };
     Stats stats() const { return _stats; }
+    // Downloads and disk reads under way.
+    int pendingLoads() const { return int(_downloads.size() + _diskReads.size()); }
 
     void clearMemory();
     // Memory and disk.
