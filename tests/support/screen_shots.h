@@ -47,6 +47,8 @@ inline void shootAll(const QString& prefix, const QList<Shot>& shots) {
             KitWindow win(z.w, z.h);
             s.open(win);
             EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();
+            // Widgets a rebuild gave up would still cover the new ones.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             KitWindow::settle();
             const QString file = QString("%1/%2_%3_%4_%5x%6.png").arg(dir(), prefix, s.name, theme).arg(z.w).arg(z.h);
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")

@@ -1,5 +1,6 @@
 #include "layout_check_fixture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
@@ -206,6 +207,10 @@ std::string describe(const QList<Fault>& faults) {
 }
 
 QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
+    // What the last events left queued runs first (widgets added to a shown layout are shown by a
+    // queued call, layouts apply on a posted request), as it would before the next frame.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
     const QList<Fault> faults = check(window);
     QImage img = window->grab().toImage();
     img.save(pngPath);
