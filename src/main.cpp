@@ -8,6 +8,7 @@
 #include "ui/startup/database_check.h"
 #include "ui/startup/home_window.h"
 #include "ui/startup/root_view.h"
+#include "ui/startup/ui_probe.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/app_paths.h"
 #include "utils/malloc_tuning.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.
     app_startup::buildRoot(&window, QApplication::arguments());
     app_startup::armStartupProbe(&window);
+    ui_probe::armFromEnvironment();
     window.initWindow();
     DatabaseCheck::schedule(&window);
     first_frame::onFirstFrame(&window, [] {

@@ -6,6 +6,7 @@
 
 #include "core/global/host_rules.h"
 #include "core/server_host_config.h"
+#include "core/user_configs_notifier.h"
 #include "utils/app_config.h"
 #include "utils/core_ports.h"
 #include "utils/currency_helper.h"
@@ -141,6 +142,7 @@ void UserApiConfigs::saveConfigs(const Json& map) {
     if (!map.is_object() || map.empty()) return;
     for (auto it = map.begin(); it != map.end(); ++it)
         _save(QString::fromStdString(it.key()), it.value());
+    emit UserConfigsNotifier::instance().changed();
 }
 
 bool UserApiConfigs::_save(const QString& name, const Json& value) {

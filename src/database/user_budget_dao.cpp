@@ -136,6 +136,23 @@ void UserBudgetDao::loadCateBudgetStat(const QString& userId, const Book& book, 
     budget.setUseData(int(bills.size()), sum);
 }
 
+void UserBudgetDao::loadFullBudgetStat(const QString& userId, const Book& book, const DateFilter& filter,
+                                       UserBudget& total) const {
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
+    const BillStats stats =
+        BillDao().statByTime(userId, {book.bookid}, range.value(0), range.value(1), {.forBudget = true});
+    double used = 0;
+    int count = 0;
+    for (const BillCategorySum& g : stats.categories) {
+        if (g.spendUse <= 0) continue;
+        used = budgetRound2(used + g.spendUse);
+        count += g.spendUseCount;
+    }
+    total.used = used;
+    total.count = count;
+    total.totalFlagBudget = budgetRound2(stats.flaggedNotBudget);
+}
+
 bool UserBudgetDao::saveBudgetList(qint64 bookId, const DateFilter& filter, const QList<UserBudget>& list) const {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);

@@ -20,6 +20,9 @@ public:
     // the current book in the period.
     void loadCateBudgetStat(const QString& userId, const Book& book, const DateFilter& filter,
                             UserBudget& budget) const;
+    // Fills used, count and the amount kept out of budgets of a total budget from the bills of
+    // the book in the period, as listByDateFilter does for a stored one.
+    void loadFullBudgetStat(const QString& userId, const Book& book, const DateFilter& filter, UserBudget& total) const;
     // Replaces the stored budgets of the book and period in one transaction, keeping one budget
     // per category (the total under -1; the later created wins). Also stores the categories the
     // budgets carry.

@@ -198,10 +198,11 @@ void installScreenParts() {
                                         .onSelect = std::move(onSelect)});
     };
     // The detail sheet's image row opens the preview.
-    billDoors().imagePreview = [](const QWidget* context, const QStringList& urls, int index) {
+    // Keys still waiting for their upload show their local copies there.
+    billDoors().imagePreview = [](const QWidget* context, const QStringList& keys, int index) {
         QList<FileItemPtr> items;
-        for (const QString& url : urls)
-            items.append(FileItem::fromUrl(url));
+        for (const QString& key : keys)
+            items.append(FileItem::fromFileKey(key));
         ImagePreviewPage::open(context, items, index);
     };
     // Books: the home's book entry, "open_book" and the month picker's book form.

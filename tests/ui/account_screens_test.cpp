@@ -173,6 +173,18 @@ TEST_F(AccountScreens, SignInSignUpAndPasswordPages) {
     });
 }
 
+TEST_F(AccountScreens, TheSignInPageTakesTypingInItsAccountField) {
+    KitWindow w(1200, 700);
+    auto* page = new LoginPage;
+    gotoPage(w.root, page);
+    KitWindow::settle();
+    page->accountField()->edit()->clear();
+    w.type("ann@x.io");
+    EXPECT_EQ(page->accountField()->text(), QStringLiteral("ann@x.io"));
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(w.window->focusWidget(), page->passwordField()->edit()) << "Enter moves on to the password";
+}
+
 TEST_F(AccountScreens, RootCardsProfileDevicesAndDeletion) {
     shootAll({
         {"login_pop", [](KitWindow& w) { gotoPage(w.root, login_pop::buildLoginTips(w.root)); }},

@@ -7,6 +7,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
@@ -34,6 +36,13 @@ struct KitWindow {
         window->resize(w, h);
         settle();
     }
+    // Keys as a keyboard sends them: to the window, which hands them to its focus widget (or
+    // keeps them when nothing has the focus).
+    void type(const QString& keys) {
+        for (QChar c : keys)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
     static void settle() {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

@@ -201,6 +201,8 @@ QCoro::Task<void> DesktopHost::serve(QLocalSocket* raw, QByteArray body) {
         emit raiseRequested();
         result = MethodResult::ok();
     } else if (_handler) {
+        // A desktop action opens its page in the window, which comes to the front for the typing.
+        if (method == QLatin1String("clickShortcut")) emit raiseRequested();
         try {
             Handler handler = _handler;
             result = co_await handler(method, argument);

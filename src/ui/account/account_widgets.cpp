@@ -102,6 +102,7 @@ void AccountField::setError(const std::optional<QString>& message, bool focus) {
 QPushButton* textButton(const QString& text, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setFlat(true);
+    b->setAutoDefault(true); // Enter presses it, as Space does
     b->setCursor(Qt::PointingHandCursor);
     bindText(b, textformat::body.in(TextColor::Accent));
     QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] {

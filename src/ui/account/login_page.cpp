@@ -68,6 +68,8 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
                 [this] { _password->edit()->setFocus(Qt::OtherFocusReason); });
         connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _gotoLogin(); });
         form->addWidget(_account);
+        // The page's focus goes to the account field.
+        setFocusProxy(_account->edit());
         form->addWidget(_password);
         _start = new ProcessButton(s.login_start(), [this] { _gotoLogin(); });
         form->addWidget(_start);
@@ -127,6 +129,7 @@ QWidget* LoginPage::buildThirdSection() {
         auto* b = new QPushButton;
         b->setObjectName(QStringLiteral("loginThird%1").arg(t.code));
         b->setFlat(true);
+        b->setAutoDefault(true); // Enter presses it, as Space does
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(42, 42);
         b->setAccessibleName(t.name);

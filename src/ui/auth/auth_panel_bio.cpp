@@ -36,6 +36,7 @@ AuthPanelBio::AuthPanelBio(std::function<void(bool)> callback, QWidget* parent)
     _failed->setObjectName(QStringLiteral("authBioFailed"));
     for (QPushButton* b : {_retry, _failed}) {
         b->setFlat(true);
+        b->setAutoDefault(true); // Enter presses it, as Space does
         b->setCursor(Qt::PointingHandCursor);
         col->addWidget(b, 0, Qt::AlignHCenter);
     }

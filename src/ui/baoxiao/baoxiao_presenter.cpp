@@ -115,7 +115,12 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, Baoxi
         try {
             zdb::Transaction tx(DBProvider::db().database());
             if (result->asset) AssetDao().insertOrReplace(*result->asset);
-            if (!result->bills.isEmpty()) BillDao().saveAll(result->bills);
+            // The answer's bills are the server's copies: synced, as a pull would store them (the
+            // lists of reimbursable spends show synced bills only).
+            QList<Bill> synced = result->bills;
+            for (Bill& b : synced)
+                b.status = 1;
+            if (!synced.isEmpty()) BillDao().saveAll(synced);
             tx.commit();
             stored = true;
         } catch (const std::exception& e) {

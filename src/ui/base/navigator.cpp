@@ -32,6 +32,9 @@ public:
         content->setParent(this);
         content->installEventFilter(this);
         content->show();
+        // A content that names where its typing goes (a field, the dialog's button) takes the
+        // focus the route is given.
+        if (content->focusProxy()) setFocusProxy(content);
         if (isEdge()) {
             // Slides in from the trailing edge: the share of its width still outside.
             _slide = new QVariantAnimation(this);

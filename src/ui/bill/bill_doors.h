@@ -24,7 +24,7 @@ struct BillDoors {
     std::function<void(const QWidget*, const Tag&)> tagStat;
     std::function<void(const QWidget*, int tab)> repeatTasks; // 0 installments, 1 recurring
     std::function<void(const QWidget*, const Asset&)> assetDetails;
-    std::function<void(const QWidget*, const QStringList& urls, int index)> imagePreview;
+    std::function<void(const QWidget*, const QStringList& keys, int index)> imagePreview;
     // The single-choice book picker: its title, the book shown selected (-2: none) and what a
     // tapped book does (the sheet is there to close).
     std::function<void(const QWidget*, const QString& title, qint64 selectedId,

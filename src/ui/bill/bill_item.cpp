@@ -4,6 +4,8 @@
 #include "bean/bean_env.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bean/import_pack.h"
+#include "core/upload/file_upload_processor.h"
+#include "core/upload/image_compress_handler.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/home_page/state/home_state_provider.h"
@@ -115,6 +117,7 @@ BillRowSwitches BillRowSwitchWatcher::switches() const {
 }
 
 QImage BillRowImages::image(const QString& url, QSize logicalSize, qreal dpr) {
+    if (url.startsWith(QLatin1Char('/'))) return localImage(url, logicalSize * dpr);
     const ImageRequest r(url, logicalSize * dpr, std::nullopt, Qt::KeepAspectRatioByExpanding);
     QImage img = NetworkImageCache::instance().peek(r);
     if (!img.isNull() || _pending.contains(url) || _failed.contains(url)) return img;
@@ -125,6 +128,22 @@ QImage BillRowImages::image(const QString& url, QSize logicalSize, qreal dpr) {
         emit arrived();
     });
     return NetworkImageCache::instance().peek(r);
+}
+
+QImage BillRowImages::localImage(const QString& path, QSize pixels) {
+    if (const auto it = _local.constFind(path); it != _local.constEnd()) return *it;
+    if (_pending.contains(path) || _failed.contains(path)) return {};
+    _pending.insert(path);
+    ImageCompressHandler::decodeOnWorker(this, path, std::max(pixels.width(), pixels.height()),
+                                         [this, path](const QImage& img) {
+                                             _pending.remove(path);
+                                             if (img.isNull())
+                                                 _failed.insert(path);
+                                             else
+                                                 _local.insert(path, img);
+                                             emit arrived();
+                                         });
+    return {};
 }
 
 bill_item_paint::ImageSource BillRowImages::source(qreal dpr) {
@@ -476,8 +495,10 @@ QWidget* buildCommonGroup(const QWidget*, const QString& title, const std::optio
 }
 
 QWidget* buildBillImageItem(const QString& key, int index, int size, int radius, const ImageItemOptions& o) {
-    auto* w = new CommonImageWidget(Bill::getImageUrls(key, true).value_or(QString()), size, radius,
-                                    QMargins(0, 0, o.marginRight, 0));
+    // A picture still waiting for its upload shows its local copy, as the entry's strip does.
+    const QString copy = imageUploadProcessor().pendingCopy(key);
+    const QString address = !copy.isEmpty() ? copy : Bill::getImageUrls(key, true).value_or(QString());
+    auto* w = new CommonImageWidget(address, size, radius, QMargins(0, 0, o.marginRight, 0));
     w->setObjectName(key);
     if (o.onTap) {
         w->setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/row_painter.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtWidgets/QStyledItemDelegate>
@@ -76,8 +77,11 @@ signals:
     void arrived();
 
 private:
+    // A local file (an absolute path), decoded on a worker.
+    QImage localImage(const QString& path, QSize pixels);
     QSet<QString> _pending;
     QSet<QString> _failed;
+    QHash<QString, QImage> _local;
 };
 
 // The rows of a BillListModel: group headers, bill rows and pack rows, painted (no widget per row).

@@ -348,15 +348,13 @@ void BillPreviewSheet::build() {
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
         h->addStretch(1);
-        QStringList large;
-        for (const QString& key : p.images)
-            large << Bill::getImageUrls(key, false).value_or(QString());
+        const QStringList keys = p.images;
         for (int i = 0; i < p.images.size(); ++i) {
             h->addWidget(
                 bill_item::buildBillImageItem(p.images[i], i, size, metrics::radius::s,
-                                              {.marginRight = metrics::space::xs, .onTap = [this, large](int at) {
+                                              {.marginRight = metrics::space::xs, .onTap = [this, keys](int at) {
                                                    if (billDoors().imagePreview)
-                                                       billDoors().imagePreview(this, large, at);
+                                                       billDoors().imagePreview(this, keys, at);
                                                }}));
         }
         _strip->setWidget(strip);

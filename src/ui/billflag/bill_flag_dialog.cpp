@@ -89,6 +89,7 @@ BillFlagDialog::BillFlagDialog(Options o, QWidget* parent)
 
     auto* guide = new QPushButton(s.bill_flag_guide(), this);
     guide->setFlat(true);
+    guide->setAutoDefault(true); // Enter presses it, as Space does
     guide->setFocusPolicy(Qt::TabFocus);
     applyFormat(guide, textformat::caption);
     QFont gf = guide->font();

@@ -126,6 +126,9 @@ BookListPage::BookListPage(int filter, bool asSheet, QWidget* parent)
     _grid->setItemDelegate(_delegate);
     _grid->onResized = [this] { relayout(); };
     connect(_grid, &QListView::clicked, this, [this](const QModelIndex& i) {
+        // The view reports a tap on "more" as a click on the card too: that one opens the book's
+        // page only, it switches nothing.
+        if (_delegate->takeMoreTap()) return;
         if (i.isValid() && i.row() < _list.size()) tapBook(_list.at(i.row()));
     });
     bodyCol->addWidget(_grid, 1);

@@ -194,6 +194,7 @@ bool BookItemDelegate::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleO
     if (me->button() != Qt::LeftButton || !book_card::moreRect(option.rect).contains(me->position().toPoint())) {
         return false;
     }
+    _moreTapped = true;
     _o.onMore(index.data(BookListModel::BookRole).value<Book>());
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <utility>
 
 class QAbstractItemView;
 class QVBoxLayout;
@@ -65,10 +66,13 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // Whether the release the view reports as a click was a tap on "more" (asked once).
+    bool takeMoreTap() { return std::exchange(_moreTapped, false); }
 
 private:
     Options _o;
     QAbstractItemView* _view;
+    bool _moreTapped = false;
 };
 
 // One card on its own (the join page, the statistics book filter), painted as the grid's.

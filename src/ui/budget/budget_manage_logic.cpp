@@ -77,7 +77,12 @@ void BudgetManageLogic::inputTotal(const QString& text) {
         if (_page) _page->showToast(S::of().budget_error_full_must_over_category());
         return;
     }
-    _set.addFull(UserBudget::newFullBudget(_filter, {}), a);
+    // A new total budget counts what the period has spent already, as the stored one does.
+    UserBudget full = UserBudget::newFullBudget(_filter, {});
+    if (!_set.getFullBudget())
+        UserBudgetDao().loadFullBudgetStat(AccountManager::instance().getLoginUserId(),
+                                           BookManager::instance().currentBook(), _filter, full);
+    _set.addFull(full, a);
     changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "bean/category.h"
 #include "generated/s.h"
+#include "utils/decimal.h"
 #include "utils/zv_money_formatter.h"
 
 namespace stat_pie_logic {
@@ -44,18 +45,33 @@ chart::PieData buildEmptySeries() {
 }
 
 chart::PieData buildCategoryPie(const QList<CategoryStat>& stats, int side, double total, const CategoryPieOptions& o) {
-    chart::PieData d = stats.isEmpty() ? buildEmptySeries() : chart::PieData{};
-    if (!stats.isEmpty()) {
+    // What no category holds is a slice of its own, named as a bill without a category is, so that
+    // the ring and its labels share one total.
+    QList<double> sizes;
+    double sum = 0;
+    for (const CategoryStat& c : stats) {
+        sizes << c.getValue();
+        sum = Decimal::add(sum, sizes.last());
+    }
+    const double uncategorised = Decimal::sub(total, sum);
+    const bool withRest = uncategorised >= 0.01;
+    const double ringTotal = withRest ? total : sum;
+    chart::PieData d = stats.isEmpty() && !withRest ? buildEmptySeries() : chart::PieData{};
+    auto label = [&](const QString& name, double size) {
+        return name + QLatin1Char(' ') +
+               (o.showValueLabel ? date_utils::formatMoney(size, {.keepInt = true}) : percent(size, ringTotal));
+    };
+    if (!stats.isEmpty() || withRest) {
         d.id = QStringLiteral("Cates");
         for (int i = 0; i < stats.size(); ++i) {
             const CategoryStat& c = stats[i];
-            const double size = c.getValue();
             const QString name = c.category ? c.category->name.value_or(QString()) : QString();
-            const QString value =
-                o.showValueLabel ? date_utils::formatMoney(size, {.keepInt = true}) : percent(size, total);
-            d.slices.append({c.category ? c.category->id.value_or(0) : 0, size, paletteColor(side, i),
-                             name + QLatin1Char(' ') + value});
+            d.slices.append(
+                {c.category ? c.category->id.value_or(0) : 0, sizes[i], paletteColor(side, i), label(name, sizes[i])});
         }
+        if (withRest)
+            d.slices.append({-1, uncategorised, paletteColor(side, int(stats.size())),
+                             label(side == 1 ? S::of().income() : S::of().spend(), uncategorised)});
     }
     d.ringWidth = o.mobile ? 30 : 20;
     d.borderWidth = 0.1;

@@ -30,6 +30,8 @@ constexpr int kQuickBottom = 24;
 QPushButton* textButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setFlat(true);
+    // Enter presses a focused button, as Space does.
+    b->setAutoDefault(true);
     b->setCursor(Qt::PointingHandCursor);
     QFont f = b->font();
     f.setBold(true);

@@ -153,6 +153,27 @@ TEST_F(BaoxiaoTest, ReimbursingWithoutAccountSendsNullListsAndStoresTheRecords) 
     EXPECT_DOUBLE_EQ(balance(41), 100) << "no account, no balance";
 }
 
+TEST_F(BaoxiaoTest, AReimbursedBillIsInTheReimbursedAndAllListsAtOnce) {
+    // The server keeps a pushed bill as it came, "not yet pushed" status included.
+    const Bill a = putSpend(7011, 40, 1000);
+    Bill pushed = a;
+    pushed.status = 2;
+    session->server().putBillAs(uid.toStdString(), pushed.toJson());
+    BxPresenterImpl p;
+    auto listed = [&](BXFilterType type) {
+        QList<qint64> ids;
+        for (const Bill& b : p.refresh(type, a.bookId, std::nullopt, false))
+            ids << b.id;
+        return ids;
+    };
+    ASSERT_EQ(listed(BXFilterType::Not), QList<qint64>{a.id});
+    ASSERT_TRUE(bxRun(p.doBaoxiao({{a.id, a}}, {.time = 1700000000, .amount = 40})));
+    EXPECT_EQ(listed(BXFilterType::OnlyHas), QList<qint64>{a.id});
+    EXPECT_EQ(listed(BXFilterType::All), QList<qint64>{a.id});
+    EXPECT_TRUE(listed(BXFilterType::Not).isEmpty());
+    EXPECT_EQ(stored(a.id)->status, 1);
+}
+
 TEST_F(BaoxiaoTest, AnAnswerWithoutItsResultCountsAsDoneAndSyncs) {
     const Bill a = putSpend(7001, 30, 1000);
     int synced = 0;

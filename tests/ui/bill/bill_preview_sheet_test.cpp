@@ -1,5 +1,7 @@
 #include "bean/asset.h"
 #include "bill_fixture.h"
+#include "core/global/root_hooks.h"
+#include "core/upload/file_upload_processor.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -10,10 +12,13 @@
 #include "ui/bill/bill_preview_logic.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/kit_fixture.h"
+#include "ui/services.h"
+#include "ui/widget/image/image_preview_page.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/events.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -95,6 +100,40 @@ TEST_F(BillPreviewTest, MoreThanFiveImagesFadeAtTheEdge) {
         win.nav->popToRoot();
         KitWindow::settle();
     }
+}
+
+TEST_F(BillPreviewTest, APictureStillUploadingShowsItsLocalCopyInTheSheetAndItsPreview) {
+    QTemporaryDir dir;
+    const QString picked = dir.filePath(QStringLiteral("red.png"));
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picked));
+    auto item = FileItem::fromPickedFile(picked);
+    ASSERT_TRUE(imageUploadProcessor().addUploadFile(item));
+    ASSERT_FALSE(imageUploadProcessor().pendingCopy(item->fileKey).isEmpty());
+    KitWindow win;
+    installScreenParts();
+    Bill b = mine(bill(0, 5, 12));
+    b.images = {item->fileKey};
+    BillPreviewSheet* sheet = open(win, b);
+    ASSERT_TRUE(sheet);
+    auto* thumb = sheet->findChild<CommonImageWidget*>();
+    ASSERT_TRUE(thumb);
+    auto redInTheMiddle = [](QWidget* w) {
+        const QImage shot = w->grab().toImage();
+        const QColor c = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_TRUE(testenv::waitUntil([&] { return redInTheMiddle(thumb); })) << "the thumbnail shows the local copy";
+    QTest::mouseClick(thumb, Qt::LeftButton, {}, thumb->rect().center());
+    KitWindow::settle();
+    auto* preview = qobject_cast<ImagePreviewPage*>(win.nav->topContent());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(testenv::waitUntil([&] { return redInTheMiddle(preview); })) << "and so does the preview";
+    win.nav->popToRoot();
+    KitWindow::settle();
+    imageUploadProcessor().resetForTest();
+    RootHooks::resetForTest();
 }
 
 TEST_F(BillPreviewTest, ARefusedEditToastsAfterTheSheetClosed) {

@@ -10,6 +10,7 @@
 #include "support/screenshot_forms.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
+#include "ui/base/toast.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/bill/submit/calculate_panel.h"
 #include "ui/bill/submit/choose_category_logic.h"
@@ -141,6 +142,75 @@ TEST_F(EntryTest, TheRemarkTakesTheTypingAndOtherControlsDoNot) {
     EXPECT_EQ(page->presenter().moneyText(), "4");
     QTest::keyClick(page->keypad()->cell(0), Qt::Key_7);
     EXPECT_EQ(page->presenter().moneyText(), "47") << "a focused cell hands its keys to the keypad";
+}
+
+TEST_F(EntryTest, KeysReachTheAmountWhereverTheFocusIsAndEnterOnAChipSaves) {
+    seedCategories(3);
+    KitWindow win(1200, 700);
+    SubmitBillPage* page = SubmitBillPage::open(win.root, {});
+    KitWindow::settle();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->categoryPage(0) && page->categoryPage(0)->logic().hasRead(); }));
+    ChooseCategoryPage* grid = page->categoryPage(0);
+    const Category second = grid->logic().list().at(1);
+    QWidget* cell = nullptr;
+    for (QWidget* w : grid->findChildren<QWidget*>(QStringLiteral("categoryItem")))
+        if (w->accessibleName() == second.name) cell = w;
+    ASSERT_TRUE(cell);
+    cell->setFocus();
+    QTest::mouseClick(cell, Qt::LeftButton);
+    KitWindow::settle();
+    ASSERT_EQ(grid->logic().chosen()->id, second.id);
+    win.type("12.5");
+    EXPECT_EQ(page->presenter().moneyText(), "12.5") << "after a click on a category cell, which the grid rebuilds";
+    ASSERT_TRUE(win.window->focusWidget());
+    EXPECT_EQ(win.window->focusWidget()->accessibleName(), second.name) << "the rebuilt cell keeps the focus";
+
+    win.window->focusWidget()->clearFocus();
+    win.type("+1");
+    EXPECT_EQ(page->presenter().moneyText(), "12.50+1") << "with the focus nowhere";
+
+    page->remarkField()->setFocus();
+    win.type("45");
+    EXPECT_EQ(page->remarkField()->text(), "45");
+    EXPECT_EQ(page->presenter().moneyText(), "12.50+1") << "the remark keeps its typing";
+
+    ASSERT_TRUE(page->chip(QStringLiteral("date")));
+    page->chip(QStringLiteral("date"))->setFocus();
+    win.press(Qt::Key_Backspace);
+    EXPECT_EQ(page->presenter().moneyText(), "12.50+");
+    win.press(Qt::Key_Return);
+    KitWindow::settle();
+    ASSERT_EQ(storedBills().size(), 1) << "Enter on a chip saves";
+    EXPECT_DOUBLE_EQ(storedBills().first().money, 12.5);
+    EXPECT_EQ(storedBills().first().cateid, second.id);
+    EXPECT_EQ(storedBills().first().remark, "45");
+}
+
+TEST_F(EntryTest, TheAmountCapHoldsForTheKeypadsSum) {
+    seedCategories(2);
+    KitWindow win(1200, 700);
+    SubmitBillPage* page = SubmitBillPage::open(win.root, {});
+    KitWindow::settle();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->categoryPage(0) && page->categoryPage(0)->logic().hasRead(); }));
+    win.type("9999999999+9999999999");
+    ASSERT_EQ(page->presenter().moneyText(), "9999999999+9999999999");
+    const int before = Toast::shownCount();
+    win.type("+");
+    EXPECT_EQ(page->presenter().moneyText(), "9999999999+9999999999") << "the sum is not folded";
+    EXPECT_EQ(Toast::last().text, S::of().bill_money_too_large());
+    win.press(Qt::Key_Return);
+    KitWindow::settle();
+    EXPECT_EQ(billCount(), 0) << "nor saved";
+    EXPECT_EQ(Toast::shownCount(), before + 2);
+    EXPECT_EQ(Toast::last().text, S::of().bill_money_too_large());
+    for (int i = 0; i < 12; ++i)
+        win.press(Qt::Key_Backspace);
+    win.type("8+1");
+    ASSERT_EQ(page->presenter().moneyText(), "9999999998+1");
+    win.press(Qt::Key_Return);
+    KitWindow::settle();
+    ASSERT_EQ(billCount(), 1) << "a sum at the cap itself is taken";
+    EXPECT_DOUBLE_EQ(storedBills().first().money, 9999999999.0);
 }
 
 TEST_F(EntryTest, CategoryGridLaysOutByWindowAndOpensTheFirstPanel) {

@@ -108,6 +108,32 @@ TEST_F(BookTest, TappingTheCurrentBookDoesNothingAndAHiddenOneIsRefused) {
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), trip.bookid);
 }
 
+TEST_F(BookTest, TheMoreButtonOfACardOpensTheBookAndSwitchesNothing) {
+    signIn();
+    const Book trip = newServerBook("Trip");
+    KitWindow win(1200, 700);
+    auto* page = new BookListPage(1);
+    gotoPage(win.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->loaded() && page->shown().size() == 2; }));
+    record({"book.switch"});
+    const QList<Book> shown = page->shown();
+    const int row =
+        int(std::find_if(shown.begin(), shown.end(), [&](const Book& b) { return b.bookid == trip.bookid; }) -
+            shown.begin());
+    ASSERT_LT(row, shown.size());
+    BookGridView* grid = page->grid();
+    const QRect card = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, book_card::moreRect(card).center());
+    KitWindow::settle();
+    EXPECT_TRUE(heard.isEmpty()) << "no switch";
+    EXPECT_EQ(BookManager::instance().getCurrentBookId(), -1);
+    EXPECT_TRUE(win.window->findChild<BookDetailPage*>()) << "the book's page opened";
+    EXPECT_TRUE(win.window->findChild<BookListPage*>()) << "over the grid, which stays";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(8, 8));
+    KitWindow::settle();
+    EXPECT_EQ(BookManager::instance().getCurrentBookId(), trip.bookid) << "a tap elsewhere on the card switches";
+}
+
 TEST_F(BookTest, SignedOutTheGridHasNoActionsAndAsksNothing) {
     KitWindow win(390, 800);
     auto* page = new BookListPage(1);

@@ -7,6 +7,7 @@
 #include "standin_store.h"
 #include "support/test_env.h"
 #include "ui/budget/budget_manage_presenter.h"
+#include "ui/budget/budget_views_logic.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +102,22 @@ TEST_F(BudgetServerTest, AFailedListHandsNothingAndLeavesTheGateOpen) {
     ASSERT_EQ(view.data.size(), 1);
     EXPECT_FALSE(view.data[0].set);
     EXPECT_TRUE(presenter->needRefreshFromAPI(may2024(), BookManager::instance().currentBook()));
+}
+
+TEST_F(BudgetServerTest, ANewTotalCountsWhatThePeriodSpentBeforeItIsSaved) {
+    signInAtStandin(standin);
+    CategoryDao().saveAll({cate(9001), cate(9002)});
+    BillDao().saveAll({spend(1, 800, 9001, mayDay(4), uid), spend(2, 8.5, 9002, mayDay(8), uid)});
+    FakeBudgetPage page;
+    BudgetManageLogic logic(&page, may2024());
+    logic.onGetData(may2024(), BudgetSetV2(may2024()), true, false);
+    logic.inputTotal("2000");
+    const budget_views::FullCard card = budget_views::fullCardOf(logic.set());
+    EXPECT_DOUBLE_EQ(card.limit, 2000);
+    EXPECT_DOUBLE_EQ(card.used, 808.5) << "the preview counts what was spent";
+    EXPECT_EQ(budget_views::ringOf(card.used, card.limit).amount.remove(u','), "1191.50");
+    logic.inputTotal("2500");
+    EXPECT_DOUBLE_EQ(budget_views::fullCardOf(logic.set()).used, 808.5) << "a changed total keeps its use";
 }
 
 TEST_F(BudgetServerTest, SaveSendsTheWholeSetInOrderThenShowsTheStoredRowsWithTheirUse) {

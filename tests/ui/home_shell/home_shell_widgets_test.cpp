@@ -1,5 +1,7 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/book.h"
+#include "core/api_configs.h"
+#include "core/book_manager.h"
 #include "core/sync/sync_state.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -289,7 +291,7 @@ TEST_F(HomeShellTest, SigningInAndOutRebuildsTheMenuHeaderAndTheWelcomeCard) {
     EXPECT_FALSE(shown<LeftSideHeaderPC>(page)->isTappable());
 }
 
-TEST_F(HomeShellTest, TheFirstNewBillTapShowsTheTipsAndTheSecondOpensTheEntry) {
+TEST_F(HomeShellTest, TheFirstNewBillTapShowsTheTipsThenTheEntryAndLaterTapsOpenItAtOnce) {
     int opened = 0;
     RootHooks::setOpenBillEntry([&](QObject*, int) { ++opened; });
     signIn();
@@ -303,10 +305,45 @@ TEST_F(HomeShellTest, TheFirstNewBillTapShowsTheTipsAndTheSecondOpensTheEntry) {
     EXPECT_EQ(KV::getSysInt("pc_add_new_date_tip"), 1);
     auto* tip = qobject_cast<ZVDialogReact*>(w.nav->topContent());
     ASSERT_TRUE(tip);
-    w.nav->closeRouteOf(tip);
+    ASSERT_TRUE(tip->confirmButton());
+    EXPECT_EQ(w.window->focusWidget(), tip->confirmButton()) << "the tips start with the focus on Got it";
+    w.press(Qt::Key_Return);
     KitWindow::settle();
+    EXPECT_EQ(opened, 1) << "Enter presses Got it, and the entry opens";
+    EXPECT_NE(w.nav->topContent(), tip);
     click(pc->newBillButton());
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(HomeShellTest, TheDesktopBookTitleFollowsTheCurrentBook) {
+    signIn();
+    KitWindow w(1200, 700);
+    HomePage* page = openHome(w);
+    auto* entry = page->findChild<BookEntryForPC*>();
+    ASSERT_TRUE(entry);
+    const QString first = entry->shownName();
+    Book trip(501, QString::fromStdString(uid));
+    trip.name = QStringLiteral("Trip");
+    ASSERT_TRUE(BookManager::instance().switchBook(trip, false));
+    KitWindow::settle();
+    EXPECT_EQ(entry->shownName(), QStringLiteral("Trip"));
+    BookManager::instance().switch2Default();
+    KitWindow::settle();
+    EXPECT_EQ(entry->shownName(), first);
+}
+
+TEST_F(HomeShellTest, TheMenuFollowsTheReimbursementSwitchWhenASignInStoresIt) {
+    registerPlainPage("baoxiao");
+    KitWindow w(1200, 700);
+    HomePage* page = openHome(w);
+    EXPECT_FALSE(menuKeys(page).contains("baoxiao"));
+    signIn();
+    UserApiConfigs::saveConfigs(nlohmann::ordered_json{{"baoxiaoon", 1}});
+    KitWindow::settle();
+    EXPECT_TRUE(testenv::waitUntil([&] { return menuKeys(page).contains("baoxiao"); }))
+        << menuKeys(page).join(QLatin1Char(',')).toStdString();
+    UserApiConfigs::saveConfigs(nlohmann::ordered_json{{"baoxiaoon", 0}});
+    EXPECT_TRUE(testenv::waitUntil([&] { return !menuKeys(page).contains("baoxiao"); })) << "and when it is off";
 }
 
 TEST_F(HomeShellTest, SwitchingToABookWithTheSamePeriodStillReloadsOnce) {

@@ -132,6 +132,22 @@ TEST_F(NativeChannelTest, ALaterLaunchHandsItsLinkToTheInstanceAndEnds) {
     EXPECT_EQ(urlFlags, 1);
 }
 
+TEST_F(NativeChannelTest, ADesktopActionOpensTheEntryInTheWindowBroughtToTheFront) {
+    int raised = 0;
+    QObject::connect(&host_, &DesktopHost::raiseRequested, [&] { ++raised; });
+    QProcess zelvo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZELVO_DATA_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    zelvo.setProcessEnvironment(env);
+    zelvo.start(ZELVO_APP_PATH, {"--shortcut", NativeCallsLogic::kAddSpend});
+    ASSERT_TRUE(testenv::waitUntil([&] { return zelvo.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(zelvo.exitCode(), 0) << zelvo.readAllStandardError().constData();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{"entry:0"});
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(NativeChannelTest, TheSocketIsTheUsersOwnAndOnePerDataFolder) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(host_.fullServerName()).constData(), &st), 0);

@@ -70,6 +70,21 @@ protected:
     void shootAll(const QList<screenshots::Shot>& shots) { screenshots::shootAll(QStringLiteral("tags"), shots); }
 };
 
+TEST_F(TagScreens, TheAddTagDialogTakesTypingAtOnceAndEnterSaves) {
+    for (const QSize size : {QSize(1200, 700), QSize(390, 800)}) {
+        KitWindow win(size.width(), size.height());
+        QString got;
+        EditTagDialog::open(win.root, {.onConfirm = [&](const QString& n, const QColor&) { got = n; }});
+        KitWindow::settle();
+        auto* dialog = win.window->findChild<EditTagDialog*>();
+        ASSERT_TRUE(dialog) << size.width();
+        win.type("Taxi");
+        EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Taxi")) << size.width();
+        win.press(Qt::Key_Return);
+        EXPECT_EQ(got, QStringLiteral("Taxi")) << size.width();
+    }
+}
+
 TEST_F(TagScreens, TheChooserTicksInOrderAndOffersTheAddRowOnlyWithoutMatch) {
     signIn();
     seed();

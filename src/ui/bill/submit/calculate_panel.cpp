@@ -131,6 +131,10 @@ bool CalculatePanel::onKeyboardInput(QKeyEvent* e) {
     return _logic.onKeyboardInput(e->key(), e->modifiers(), e->text(), pressed);
 }
 
+bool CalculatePanel::takesKey(const QKeyEvent* e) {
+    return CalculatePanelLogic::cellForKey(e->key(), e->modifiers(), e->text()) >= 0;
+}
+
 void CalculatePanel::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     relayout();

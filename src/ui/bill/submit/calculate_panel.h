@@ -58,6 +58,8 @@ public:
     // Writes a text without a change action.
     void updateValue(const QString& text) { _logic.setText(text); }
     bool onKeyboardInput(QKeyEvent* e);
+    // Whether the key is one of the keypad's (a digit, the separator, +, -, Backspace, Enter).
+    static bool takesKey(const QKeyEvent* e);
     void setAddAnotherEnabled(bool enabled);
     // The margin of the layout class, for the rows beside the keypad.
     static int getButtonMargin(const QWidget* context);

@@ -13,10 +13,17 @@ constexpr qint64 kAddAnotherGapMs = 300;
 // The first operand is refused at 10 integer digits, the second only above 10 (so it takes 11).
 constexpr int kOperandDigits = 10;
 constexpr int kDecimals = 2;
+// The largest amount the keypad hands on, whatever sum its operands make.
+constexpr double kMaxAmount = 9999999999.0;
 
 QString sep() { return ZVMoneyFormatter::decimalSeparator(); }
 
 void toastTooLarge() { functions::toast(S::of().bill_money_too_large()); }
+bool tooLarge(Money value) {
+    if (value <= Money::of(kMaxAmount)) return false;
+    toastTooLarge();
+    return true;
+}
 void toastDecimals() { functions::toast(S::of().calculator_two_long_digital()); }
 
 // The operator the text is split at: "-" when it holds one, else "+".
@@ -162,6 +169,7 @@ bool CalculatePanelLogic::_replaceLastOption(QChar last, QChar replacement) {
 bool CalculatePanelLogic::_onAddOption(QChar op) {
     if (_replaceLastOption(u'+', u'-') || _replaceLastOption(u'-', u'+')) return true;
     const Money value = calculateMoney(_text);
+    if (tooLarge(value)) return false;
     if (value.isZero() || value.isNegative()) {
         _text = QStringLiteral("0");
     } else {
@@ -202,6 +210,7 @@ bool CalculatePanelLogic::_onDigit(int digit, bool hasOperator) {
 }
 
 bool CalculatePanelLogic::_onSave(bool another) {
+    if (tooLarge(calculateMoney(_text))) return false;
     if (!_actions.save || !_actions.save(another, calculateValue(_text))) return false;
     _text = QStringLiteral("0");
     return true;

@@ -28,6 +28,8 @@
 namespace choose_category_page_impl {
 
 constexpr qint64 kLongPressMs = 500;
+// The category id a grid cell stands for, so that a rebuilt grid gives the focus back to it.
+constexpr const char* kCellIdProperty = "zvCategoryId";
 
 // Turns a press held for half a second (or a right click) into the long-press action and
 // swallows the click that would follow.
@@ -150,6 +152,7 @@ QWidget* ChooseCategoryPage::buildCell(const Category& c, bool selected, const s
         icon = shownSub->icon;
     }
     QWidget* cell = category_item::buildCategoryItemBase(this, name, icon, selected, _o.color, std::move(onTap));
+    cell->setProperty(kCellIdProperty, QVariant::fromValue(c.id.value_or(-1)));
     new LongPress(cell, [this, c] { showCategoryOption(c); });
     return cell;
 }
@@ -160,6 +163,10 @@ void ChooseCategoryPage::rebuildGrid() {
         ChooseCategoryLogic::gridFor(Responsive::isSmallPhone(this), Responsive::isDesktop(this),
                                      Responsive::isTablet(this), Responsive::isLandscape(this), w.width(), w.height());
     _builtColumns = grid.columns;
+    // The focused cell is deleted with the old grid; its new twin takes the focus.
+    std::optional<qint64> focusedId;
+    if (QWidget* f = window()->focusWidget(); f && _content && _content->isAncestorOf(f))
+        focusedId = f->property(kCellIdProperty).toLongLong();
     const int scrollY = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
@@ -187,6 +194,7 @@ void ChooseCategoryPage::rebuildGrid() {
         col->addLayout(row);
         if (node && node->row == r && node->category && node->category->getSubListCount() > 0) {
             auto* panel = new SubPanel(grid.columns, node->column, content);
+            panel->setObjectName(QStringLiteral("subCategoryPanel"));
             auto* pl = new QGridLayout(panel);
             pl->setContentsMargins(metrics::space::xs, SubPanel::kPointer + metrics::space::xs, metrics::space::xs,
                                    metrics::space::xs);
@@ -207,6 +215,13 @@ void ChooseCategoryPage::rebuildGrid() {
     _scroll->setWidget(content);
     _content = content;
     if (_scroll->verticalScrollBar()) _scroll->verticalScrollBar()->setValue(scrollY);
+    if (focusedId) {
+        for (QWidget* cell : content->findChildren<QWidget*>(QStringLiteral("categoryItem")))
+            if (cell->property(kCellIdProperty).toLongLong() == *focusedId) {
+                cell->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    }
 }
 
 void ChooseCategoryPage::showCategoryOption(const Category& c) {

@@ -446,6 +446,15 @@ void SubmitBillPage::refreshAmount() {
 }
 
 void SubmitBillPage::rebuildChips() {
+    // A focused chip is rebuilt too; its new twin (or the page) takes the focus back.
+    QString focusedChip;
+    bool chipFocused = false;
+    if (QWidget* f = window()->focusWidget())
+        for (auto it = _chips.cbegin(); it != _chips.cend(); ++it)
+            if (it.value() == f || it.value()->isAncestorOf(f)) {
+                focusedChip = it.key();
+                chipFocused = true;
+            }
     kit::clearLayout(_chipRow);
     _chips.clear();
     const S& s = S::of();
@@ -457,6 +466,7 @@ void SubmitBillPage::rebuildChips() {
     QWidget* box = _chipScroll->widget();
     QPointer<SubmitBillPage> self(this);
     auto add = [&](const QString& name, ZVChip* c) {
+        c->setObjectName(QStringLiteral("entryChip_") + name);
         _chips.insert(name, c);
         _chipRow->addWidget(c);
     };
@@ -572,6 +582,12 @@ void SubmitBillPage::rebuildChips() {
         add(QStringLiteral("flag"), c);
     }
     _chipRow->addStretch(1);
+    if (chipFocused) {
+        if (QWidget* c = _chips.value(focusedChip))
+            c->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     if (!_scrollChip.isEmpty()) {
         const QString name = std::exchange(_scrollChip, QString());
         const int extra = std::exchange(_scrollOpening, false) ? kChipOpenExtra : 0;
@@ -726,10 +742,17 @@ void SubmitBillPage::rebuild() {
 }
 
 bool SubmitBillPage::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    if (e->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(o);
-    if (_closed || !w || !(w == this || isAncestorOf(w))) return false;
+    // Keys anywhere in the page's window reach the keypad: a rebuilt grid or chip row may leave the
+    // focus on the window itself. The remark and typing fields outside the page keep theirs.
+    if (_closed || !w || !isVisible() || w->window() != window()) return false;
     if (w == _remark || _remark->isAncestorOf(w)) return false;
+    if (w != this && !isAncestorOf(w) && w->testAttribute(Qt::WA_InputMethodEnabled)) return false;
     if (Navigator* nav = Navigator::of(this); nav && nav->topContent() != this) return false;
-    return _keypad->onKeyboardInput(static_cast<QKeyEvent*>(e));
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!_keypad->takesKey(key)) return false;
+    // Taken even when refused, so that the key does not travel on to the parents (a second toast).
+    _keypad->onKeyboardInput(key);
+    return true;
 }

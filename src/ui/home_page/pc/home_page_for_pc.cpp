@@ -72,7 +72,10 @@ std::optional<BaseState::Handlers> BookEntryForPC::initEventBus() {
             [this](const Book& b) {
                 if (b.bookid == BookManager::instance().getCurrentBookId()) rebuild();
             })
-        .on(events::accountChange, [this](bool) { rebuild(); });
+        .on(events::accountChange, [this](bool) { rebuild(); })
+        // The title follows the book manager's current book.
+        .on(events::bookSwitch, [this] { rebuild(); })
+        .on(events::bookRefreshLocal, [this](const QList<int>&) { rebuild(); });
 }
 
 void BookEntryForPC::rebuild() {
@@ -344,10 +347,16 @@ void HomePageForPC::onNewBillTap() {
         return;
     }
     const S& s = S::of();
+    QPointer<HomePageForPC> self(this);
+    // The tips come once, before the entry they are about.
     auto* dialog = new ZVDialogReact(
         {.title = s.common_tips(),
          .message = s.pc_home_add_new_date_tips() + QStringLiteral("\n\n") + s.pc_home_add_new_date_tips2(),
          .confirmText = s.common_i_see(),
+         .onConfirm =
+             [self] {
+                 if (self) home_routes::openBillEntry(self);
+             },
          .withCancel = false,
          .withConfirm = true});
     dialog->setObjectName(QStringLiteral("pcAddNewDateTip"));

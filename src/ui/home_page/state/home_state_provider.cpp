@@ -2,7 +2,9 @@
 
 #include "bean/billlist/home_page_data_list.h"
 #include "core/api_configs.h"
+#include "core/user_configs_notifier.h"
 #include "ui/home_page/home_period_logic.h"
+#include "utils/events.h"
 #include "utils/kv.h"
 
 #include <optional>
@@ -11,8 +13,18 @@ namespace home_providers {
 
 namespace home_state_provider_impl {
 
+// A switch follows the stored configuration while it is watched: the switches stored at a sign-in,
+// a refresh or in the settings, and a sign-out, change it at once.
 Switch makeSwitch(bool (*read)()) {
-    return Switch([read] { return std::make_shared<BoolState>(read()); });
+    return Switch([read] {
+        auto state = std::make_shared<BoolState>(read());
+        BoolState* raw = state.get();
+        QObject::connect(&UserConfigsNotifier::instance(), &UserConfigsNotifier::changed, raw,
+                         [raw, read] { raw->set(read()); });
+        const EventBus::Token account = listen(events::accountChange, [raw, read](bool) { raw->set(read()); });
+        QObject::connect(raw, &QObject::destroyed, [account] { unlisten(events::accountChange, account); });
+        return state;
+    });
 }
 
 struct RunState {

@@ -153,6 +153,7 @@ EditTagDialog::EditTagDialog(Options o, QWidget* parent) : QWidget(parent), _o(s
     connect(_field, &QLineEdit::textChanged, this, refresh);
     connect(_field, &QLineEdit::returnPressed, this, [this] { _onConfirm(); });
     refresh();
+    setFocusProxy(_field);
     _field->setFocus();
 }
 

@@ -44,6 +44,8 @@ QPushButton* ZVDialogReact::buildActionButton(const QString& text, const QColor&
                                               std::function<void()> onTap, int padH) {
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
+    // Enter presses a focused button, as Space does.
+    b->setAutoDefault(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     styleButton(b, bg, fg, padH);
     if (onTap) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] { f(); });
@@ -123,6 +125,15 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
         col->addWidget(_buttonRow);
         outer->addWidget(_body);
     }
+    // The focus starts where typing goes: a text field of the body, else the button Enter presses.
+    QWidget* focusTarget = nullptr;
+    for (QWidget* w : _body->findChildren<QWidget*>())
+        if (w->testAttribute(Qt::WA_InputMethodEnabled) && w->focusPolicy() != Qt::NoFocus) {
+            focusTarget = w;
+            break;
+        }
+    if (!focusTarget) focusTarget = _confirm ? _confirm : _cancel;
+    if (focusTarget) setFocusProxy(focusTarget);
     AppTheme::watch(this, [this] {
         const ThemeData& t = AppTheme::current();
         if (_titleLabel) applyTextStyle(_titleLabel, t.bodyMedium.with(std::nullopt, 16, 700));

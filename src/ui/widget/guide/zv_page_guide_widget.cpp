@@ -46,6 +46,8 @@ QWidget* actionChip(const ActionItem& a) {
     if (a.view) return a.view;
     auto* b = new QPushButton(a.text.value_or(QString()));
     b->setObjectName(QStringLiteral("guideAction"));
+    // Enter presses a focused button, as Space does.
+    b->setAutoDefault(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFlat(true);
     b->setAccessibleName(a.semanticLabel.value_or(a.text.value_or(QString())));

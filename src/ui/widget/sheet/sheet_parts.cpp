@@ -181,6 +181,8 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
                                                  std::function<QColor()> colorOf, std::function<QColor()> textColorOf) {
     auto* b = new QPushButton(text);
     b->setObjectName(QStringLiteral("sheetConfirm"));
+    // Enter presses a focused button, as Space does.
+    b->setAutoDefault(true);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
     AppTheme::watch(b, [b, colorOf, textColorOf] {
@@ -304,6 +306,8 @@ QWidget* buildBottomPanelWrapper(QWidget* child) { return new PanelWrapper(child
 QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, bool plain) {
     auto* b = new QPushButton(text);
     b->setObjectName(QStringLiteral("sheetBtn"));
+    // Enter presses a focused button, as Space does.
+    b->setAutoDefault(true);
     b->setCursor(Qt::PointingHandCursor);
     AppTheme::watch(b, [b, plain] {
         const bool dark = AppTheme::current().isDark();

@@ -25,6 +25,7 @@ public:
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, metrics::space::xsPlus, 0, 0);
         l->addWidget(content);
+        if (content->focusProxy()) setFocusProxy(content);
         AppTheme::watch(this, [this] { update(); });
     }
     bool hasHeightForWidth() const override { return true; }

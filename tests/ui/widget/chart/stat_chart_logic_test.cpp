@@ -428,6 +428,27 @@ TEST(StatPies, SlicesPaletteLabelsAndRing) {
     twelve.statSet.addPureSpend(12);
     EXPECT_EQ(stat_pie::buildCategoryPie({twelve}, 0, 12, {.showValueLabel = true}).slices[0].label, "Tea 12");
 
+    // Spending without a category is a slice of its own: ring and labels share the total.
+    struct Case {
+        const char* name;
+        QList<CategoryStat> stats;
+        int side;
+        double total;
+        QList<std::pair<double, QString>> slices;
+    };
+    const QList<Case> cases{
+        {"one category of a larger spend", {twelve}, 0, 223.46, {{12, "Tea 5.37%"}, {211.46, "Expense 94.63%"}}},
+        {"income without any category", {}, 1, 4200, {{4200, "Income 100.00%"}}},
+        {"every amount in a category", {twelve}, 0, 12, {{12, "Tea 100.00%"}}},
+    };
+    for (const Case& c : cases) {
+        const chart::PieData pie = stat_pie::buildCategoryPie(c.stats, c.side, c.total, {});
+        QList<std::pair<double, QString>> got;
+        for (const chart::PieSlice& s : pie.slices)
+            got.append({s.size, s.label});
+        EXPECT_EQ(got, c.slices) << c.name;
+    }
+
     MemberStat a, b;
     a.userid = "a";
     a.userName = "Ann";
