@@ -1275,6 +1275,25 @@ int BillDao::getUnSyncCount(const QString& userId) const {
     return v.is_number_integer() ? v.get<int>() : 0;
 }
 
+qint64 BillDao::waitingCountOfBook(const QString& userId, qint64 bookId) const {
+    const QList<zdb::Row> rows = db().query(qs("SELECT COUNT(*) AS n FROM user_bill WHERE (userid=? OR userid='') AND "
+                                               "bookid=? AND ") +
+                                                QLatin1String(DbSchema::kWaitingBillCondition),
+                                            {userId, bookId});
+    return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
+}
+
+qint64 BillDao::adoptSignedOutBills(const QString& userId) const {
+    if (userId.isEmpty()) return 0;
+    zdb::Database& d = db();
+    zdb::Transaction tx(d);
+    const qint64 n = d.execute(qs("UPDATE user_bill SET userid=?, status=CASE WHEN status=? THEN ? ELSE status END "
+                                  "WHERE userid='' OR userid IS NULL"),
+                               {userId, int(Bill::Synced), int(Bill::Changed)});
+    tx.commit();
+    return n;
+}
+
 namespace bill_dao_impl {
 
 // The ids as one JSON list: the argument of "id IN (SELECT value FROM json_each(?))".

@@ -301,6 +301,11 @@ public:
     // ---- sync state and maintenance
     QList<Bill> listUnSync(const QString& userId, int limit) const;
     int getUnSyncCount(const QString& userId) const;
+    // The book's bills of the user (or of nobody) that wait to be pushed.
+    qint64 waitingCountOfBook(const QString& userId, qint64 bookId) const;
+    // At sign-in: the bills recorded while nobody was signed in become the user's and wait to be
+    // pushed, in one transaction; gives how many.
+    qint64 adoptSignedOutBills(const QString& userId) const;
     // One transaction. A pulled bill never replaces a local deletion that waits to be pushed, and
     // replaces a waiting change only when it was updated later; pulled deletions remove any row.
     void savePullResult(const SyncResultPull& page) const;
