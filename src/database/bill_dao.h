@@ -326,6 +326,11 @@ public:
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
     // Deletes the reimbursement records of these bills; gives how many were deleted.
     int deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const;
+    // Bills of the category of the user (or of nobody) not marked deleted.
+    qint64 countLiveOfCategory(const QString& userId, qint64 cateId) const;
+    // After a category is deleted: its bills take the replacement (-1 for none); with newBookId,
+    // the user's (or nobody's) among them also move into that book. One transaction.
+    void replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const;
     // Rewrites the account descriptions after a rename; gives how many bills were rewritten.
     int changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const;
 
