@@ -105,6 +105,6 @@ TEST_F(BillItemPaint, ThePrefixIsTheSharedBillListIcon) {
                 p, QRect(QPoint(0, 0), box.size()),
                 bill.category ? std::optional<Category>(*bill.category) : std::nullopt, k.type, true, &context));
         }
-        EXPECT_EQ(painted.copy(box), shared);
+        EXPECT_TRUE(painted.copy(box) == shared) << "the row's prefix is not the shared bill-list icon";
     }
 }
