@@ -6,6 +6,7 @@
 #include "core/book_manager.h"
 #include "core/crash/detach.h"
 #include "core/local_auth.h"
+#include "database/bill_dao.h"
 #include "generated/s.h"
 #include "utils/core_ports.h"
 #include "utils/events.h"
@@ -130,6 +131,14 @@ bool AccountManager::onPreLogin(std::shared_ptr<User> user, std::optional<QStrin
 QCoro::Task<void> AccountManager::afterLogin() {
     _saveUserInfo(_user.get());
     _saveToken(_token);
+    // Bills recorded while nobody was signed in are this user's from now on: the signed-in lists
+    // read them and the next push sends them.
+    try {
+        const qint64 adopted = BillDao().adoptSignedOutBills(getLoginUserId());
+        if (adopted > 0) qCInfo(lcCore) << "sign-in: bills recorded signed out now wait to be pushed:" << adopted;
+    } catch (const std::exception& e) {
+        qCWarning(lcCore) << "sign-in: the bills recorded signed out could not be taken over:" << e.what();
+    }
     BookManager::instance().init();
     notifyLogin();
     // The feedback client keeps its own copy; hold the record for the call.

@@ -1275,6 +1275,49 @@ int BillDao::getUnSyncCount(const QString& userId) const {
     return v.is_number_integer() ? v.get<int>() : 0;
 }
 
+qint64 BillDao::waitingCountOfBook(const QString& userId, qint64 bookId) const {
+    const QList<zdb::Row> rows = db().query(qs("SELECT COUNT(*) AS n FROM user_bill WHERE (userid=? OR userid='') AND "
+                                               "bookid=? AND ") +
+                                                QLatin1String(DbSchema::kWaitingBillCondition),
+                                            {userId, bookId});
+    return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
+}
+
+qint64 BillDao::adoptSignedOutBills(const QString& userId) const {
+    if (userId.isEmpty()) return 0;
+    zdb::Database& d = db();
+    zdb::Transaction tx(d);
+    const qint64 n = d.execute(qs("UPDATE user_bill SET userid=?, status=CASE WHEN status=? THEN ? ELSE status END "
+                                  "WHERE userid='' OR userid IS NULL"),
+                               {userId, int(Bill::Synced), int(Bill::Changed)});
+    tx.commit();
+    return n;
+}
+
+qint64 BillDao::countLiveOfCategory(const QString& userId, qint64 cateId) const {
+    // Served by the cateid index; bills of nobody are a signed-out user's, not yet claimed.
+    const QList<zdb::Row> rows = db().query(qs("SELECT COUNT(*) AS n FROM user_bill WHERE cateid=? AND status!=? AND "
+                                               "(userid=? OR userid='' OR userid IS NULL)"),
+                                            {cateId, int(Bill::Deleted), userId});
+    return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
+}
+
+void BillDao::replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId,
+                              std::optional<qint64> newBookId) const {
+    zdb::Database& d = db();
+    zdb::Transaction tx(d);
+    const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
+    if (newBookId && newCateId > 0) {
+        // Only bills that change book assign it: an assigned column rewrites every index holding it,
+        // changed or not. The others take the category below.
+        d.execute(qs("UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND bookid IS NOT ? AND (userid=? "
+                     "OR userid='' OR userid IS NULL)"),
+                  {target, *newBookId, cateId, *newBookId, userId});
+    }
+    updateFieldsBy({qs("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
+    tx.commit();
+}
+
 namespace bill_dao_impl {
 
 // The ids as one JSON list: the argument of "id IN (SELECT value FROM json_each(?))".

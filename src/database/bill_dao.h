@@ -301,6 +301,11 @@ public:
     // ---- sync state and maintenance
     QList<Bill> listUnSync(const QString& userId, int limit) const;
     int getUnSyncCount(const QString& userId) const;
+    // The book's bills of the user (or of nobody) that wait to be pushed.
+    qint64 waitingCountOfBook(const QString& userId, qint64 bookId) const;
+    // At sign-in: the bills recorded while nobody was signed in become the user's and wait to be
+    // pushed, in one transaction; gives how many.
+    qint64 adoptSignedOutBills(const QString& userId) const;
     // One transaction. A pulled bill never replaces a local deletion that waits to be pushed, and
     // replaces a waiting change only when it was updated later; pulled deletions remove any row.
     void savePullResult(const SyncResultPull& page) const;
@@ -321,6 +326,11 @@ public:
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
     // Deletes the reimbursement records of these bills; gives how many were deleted.
     int deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const;
+    // Bills of the category of the user (or of nobody) not marked deleted.
+    qint64 countLiveOfCategory(const QString& userId, qint64 cateId) const;
+    // After a category is deleted: its bills take the replacement (-1 for none); with newBookId,
+    // the user's (or nobody's) among them also move into that book. One transaction.
+    void replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const;
     // Rewrites the account descriptions after a rename; gives how many bills were rewritten.
     int changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const;
 

@@ -41,6 +41,7 @@
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
+#include "ui/category/choose_category_sheet.h"
 #include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
@@ -197,6 +198,18 @@ void installScreenParts() {
                                         .initialSelectedId = selectedId,
                                         .onSelect = std::move(onSelect)});
     };
+    // The category chooser's book action (a deleted category's replacement may lie in another book).
+    ChooseCategorySheetWidget::setBookPicker([](const QWidget* context, const QString& title, qint64 selectedId,
+                                                std::function<void(const Book&)> onPicked) {
+        ChooseBookSheet::open(context, {.title = title,
+                                        .filter = 1,
+                                        .single = true,
+                                        .initialSelectedId = selectedId,
+                                        .onSelect = [onPicked = std::move(onPicked)](const Book& b, QWidget* sheet) {
+                                            if (Navigator* nav = Navigator::of(sheet)) nav->closeRouteOf(sheet);
+                                            onPicked(b);
+                                        }});
+    });
     // The detail sheet's image row opens the preview.
     // Keys still waiting for their upload show their local copies there.
     billDoors().imagePreview = [](const QWidget* context, const QStringList& keys, int index) {

@@ -14,6 +14,7 @@ RefreshListNoMoreWidget::RefreshListNoMoreWidget(const QString& text, QWidget* p
     row->setSpacing(0);
     _before = new QLabel(QStringLiteral("--- "));
     _text = new QLabel(text);
+    _text->setTextFormat(Qt::PlainText);
     _after = new QLabel(QStringLiteral(" ---"));
     row->addStretch(1);
     for (QLabel* l : {_before, _text, _after})

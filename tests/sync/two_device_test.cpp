@@ -255,3 +255,28 @@ TEST_F(TwoDeviceTest, ClearingABookThroughItsLastSecondHoldsOnBothSides) {
     settle();
     expectAgreement(Live{{2, "next day"}});
 }
+
+TEST_F(TwoDeviceTest, AnEditWaitingOnAnotherDeviceOutlivesAMoveOfItsBook) {
+    const qint64 source = addServerBook(501);
+    const qint64 target = addServerBook(502);
+    saveLocal(localBill(1, "v0", source));
+    saveLocal(localBill(2, "untouched", source));
+    ASSERT_TRUE(fullSync());
+    use(*b);
+    ASSERT_TRUE(fullSync());
+    ASSERT_TRUE(editLocal(1, "edited on B")); // waits on B while A moves the book
+    use(*a);
+    Clock::advanceMs(60'000);
+    ASSERT_EQ(run(BookAPI().migrateBook(uid, source, target)).ec, 200);
+    BillDao().deleteSyncedOfBook(uid, source);
+
+    settle();
+    expectAgreement(Live{{1, "edited on B"}, {2, "untouched"}});
+    const auto moved = server->store().queryOne("SELECT bookid FROM bills WHERE id='2'");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ((*moved)["bookid"].get<qint64>(), target);
+    for (SyncDevice* d : {a, b}) {
+        use(*d);
+        EXPECT_EQ(BillDao().findById(2)->bookId, target) << d->name.toStdString();
+    }
+}

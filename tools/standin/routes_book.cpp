@@ -441,7 +441,8 @@ void registerBookRoutes(StandinServer& server) {
                 bill["cateid"] = mapped ? Json(*mapped) : Json(nullptr);
             }
             bill["bookid"] = to;
-            bill["updatetime"] = nowSeconds();
+            // A new version, so pulls bring the move, but the bill's own update time: a change
+            // still waiting on a device is newer and wins its push and the pull.
             putBill(s, b.ownerId, bill);
         }
         return Reply::ok();

@@ -43,6 +43,7 @@ AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(metrics::space::xs);
     _label = new QLabel(o.label);
+    _label->setTextFormat(Qt::PlainText);
     _edit = new QLineEdit;
     _edit->setFrame(false);
     _edit->setTextMargins(0, metrics::space::xsPlus, 0, metrics::space::xsPlus);
@@ -51,6 +52,7 @@ AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
     if (o.maxLength > 0) _edit->setMaxLength(o.maxLength);
     if (o.digits) _edit->setInputMethodHints(Qt::ImhDigitsOnly);
     _error = new QLabel;
+    _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
     _error->hide();
     col->addWidget(_label);

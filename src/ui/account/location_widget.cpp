@@ -21,6 +21,7 @@ LocationWidget::LocationWidget(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
     _title = new QLabel(S::of().location_title());
     _value = new QLabel;
+    _value->setTextFormat(Qt::PlainText);
     row->addWidget(_title);
     row->addStretch(1);
     row->addWidget(_value);

@@ -14,6 +14,16 @@
 #include <qcoro/qcorotask.h>
 
 namespace login_completion_logic_impl {
+// The answered categories with their sub-categories, one row each.
+QList<Category> wholeTree(const APIResult& result) {
+    QList<Category> rows;
+    for (const Category& c : result.dataAs<QList<Category>>().value_or(QList<Category>())) {
+        rows << c;
+        if (c.subList) rows += *c.subList;
+    }
+    return rows;
+}
+
 LoginInitSteps& installedSteps() {
     static LoginInitSteps steps;
     return steps;
@@ -49,12 +59,16 @@ QCoro::Task<bool> LoginCompletion::_loadInitData() {
         CategoryAPI api;
         const APIResult result = co_await api.list(uid, bookId, -1);
         if (!result.isSuccess()) co_return false;
-        const QList<Category> categories = result.dataAs<QList<Category>>().value_or(QList<Category>());
-        CategoryDao().saveAll(categories);
+        CategoryDao().saveAll(login_completion_logic_impl::wholeTree(result));
         if (_steps.refreshClientConfigs) co_await _steps.refreshClientConfigs(false);
         if (_steps.loadBooks) {
-            std::optional<QList<Book>> books = co_await _steps.loadBooks(1);
-            Q_UNUSED(books);
+            const std::optional<QList<Book>> books = co_await _steps.loadBooks(1);
+            // The other books' trees too, so that their pulled bills show their categories.
+            for (const Book& b : books.value_or(QList<Book>())) {
+                if (b.bookid == bookId) continue;
+                const APIResult other = co_await api.list(uid, b.bookid, -1);
+                if (other.isSuccess()) CategoryDao().saveAll(login_completion_logic_impl::wholeTree(other));
+            }
         }
         co_return true;
     } catch (const std::exception& e) {

@@ -108,6 +108,7 @@ AuthPanelCode::AuthPanelCode(bool biometrics, std::function<void(bool)> callback
     col->addStretch(1);
     col->addWidget(buildAuthAsset(QStringLiteral("assets/icons/ic_security.svg"), 56), 0, Qt::AlignHCenter);
     _title = new QLabel;
+    _title->setTextFormat(Qt::PlainText);
     _title->setObjectName(QStringLiteral("authCodeTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);

@@ -37,10 +37,12 @@ LocalAuthCodeSetWidget::LocalAuthCodeSetWidget(std::function<void(const QString&
     col->setContentsMargins(metrics::space::l, metrics::space::xl, metrics::space::l, metrics::space::xl);
     col->setSpacing(metrics::space::m);
     _step = new QLabel;
+    _step->setTextFormat(Qt::PlainText);
     _step->setObjectName(QStringLiteral("codeSetStep"));
     _step->setAlignment(Qt::AlignCenter);
     _step->setWordWrap(true);
     _error = new QLabel;
+    _error->setTextFormat(Qt::PlainText);
     _error->setObjectName(QStringLiteral("codeSetError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);

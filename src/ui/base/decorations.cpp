@@ -185,6 +185,7 @@ void applyTextStyle(QWidget* w, const TextStyle& s) {
 
 QLabel* buildSheetTitle(const QWidget*, const QString& title) {
     auto* l = new QLabel(title);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("sheetTitle"));
     l->setContentsMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l);
     l->setWordWrap(false);

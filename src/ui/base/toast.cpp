@@ -35,6 +35,7 @@ void Toast::show(const QWidget* context, const QString& text, const ToastStyle& 
         old->deleteLater();
     }
     auto* l = new QLabel(text, win);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("toast"));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->setWordWrap(true);

@@ -4,12 +4,11 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/category/category_views.h"
 #include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/category/category_item.h"
-#include "ui/widget/category/category_picture.h"
 #include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QPainter>
@@ -404,34 +403,11 @@ void paintTypeDot(QPainter& p, const QRect& box, int billType, const QWidget* co
 }
 
 void paintCategoryIcon(QPainter& p, const QRect& box, const Bill& bill, bool showIcon, const PaintEnv& env) {
-    if (!showIcon || !bill.category) {
+    // The shared bill-list icon: the type's picture for transfers, repayments and debts, all in the
+    // bill's colour.
+    const std::optional<Category> c = bill.category ? std::optional<Category>(*bill.category) : std::nullopt;
+    if (!category_item::paintCategoryIconInBillList(p, box, c, bill.type, showIcon, env.context))
         paintTypeDot(p, box, bill.type, env.context);
-        return;
-    }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(category_item::getCategoryIconBgColor(false, std::nullopt));
-    p.drawEllipse(box);
-    const QString icon = bill.category->icon.value_or(QString());
-    const QColor tint = category_item::getCategoryIconColor(false);
-    const int inner = box.width() * 2 / 3;
-    const QRect pic(box.center().x() - inner / 2 + 1, box.center().y() - inner / 2 + 1, inner, inner);
-    QImage image;
-    if (category_picture::kindOf(icon) == category_picture::Kind::network && env.image) {
-        image = env.image(icon, pic.size());
-    } else if (category_picture::kindOf(icon) == category_picture::Kind::asset) {
-        image = category_picture::picture(icon, inner, tint, p.device() ? p.device()->devicePixelRatioF() : 1.0,
-                                          nullptr, {});
-    }
-    if (!image.isNull()) {
-        p.drawImage(QRectF(pic), image);
-    } else {
-        const QString name = bill.category->name.value_or(QString());
-        const QString text = category_picture::kindOf(icon) == category_picture::Kind::text ? icon : name.left(1);
-        drawLine(p, box, text, TextStyle{tint, metrics::font::caption, 500}, Qt::AlignHCenter);
-    }
-    p.restore();
 }
 
 void paintLabelLine(QPainter& p, const QRect& line, const BillRowContent& c) {

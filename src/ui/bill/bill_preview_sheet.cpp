@@ -106,6 +106,7 @@ protected:
 
 QLabel* label(const QString& text, const TextStyle& style, Qt::Alignment align = Qt::AlignLeft) {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setAlignment(align | Qt::AlignVCenter);
     applyTextStyle(l, style);
     return l;

@@ -10,14 +10,11 @@
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
-#include "database/db_provider.h"
-#include "database/db_schema.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/category/manage_presenter.h"
 #include "utils/core_ports.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 
@@ -105,26 +102,10 @@ std::optional<QString> migrateError(const std::optional<Book>& source, const std
     return std::nullopt;
 }
 
-namespace book_maintenance_logic_impl {
-
-// The book's bills that wait to be pushed.
-qint64 waitingOfBook(const QString& uid, qint64 bookId) {
-    const QList<zdb::Row> rows = DBProvider::db().database().query(
-        QStringLiteral("SELECT COUNT(*) AS n FROM user_bill WHERE (userid=? OR userid='') AND bookid=? AND ") +
-            QLatin1String(DbSchema::kWaitingBillCondition),
-        {uid, bookId});
-    if (rows.isEmpty()) return 0;
-    const zdb::Row& row = rows.first();
-    return row.contains("n") && row["n"].is_number_integer() ? row["n"].get<qint64>() : 0;
-}
-
-} // namespace book_maintenance_logic_impl
-
 QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     const QString uid = userId();
     // What waits locally reaches the server before it moves the book's bills.
-    if (!co_await bill_batch_operations::pushWaitingBills() ||
-        book_maintenance_logic_impl::waitingOfBook(uid, source.bookid) > 0) {
+    if (!co_await bill_batch_operations::pushWaitingBills() || BillDao().waitingCountOfBook(uid, source.bookid) > 0) {
         qCWarning(lcUi) << "book migration: the waiting bills could not be pushed first";
         co_return false;
     }

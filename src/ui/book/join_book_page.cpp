@@ -50,6 +50,7 @@ BookInviteCodeSheet::BookInviteCodeSheet(qint64 bookId, QWidget* parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch(1);
     _codeLabel = new QLabel;
+    _codeLabel->setTextFormat(Qt::PlainText);
     _codeLabel->setObjectName(QStringLiteral("inviteCode"));
     _codeLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     h->addWidget(_codeLabel);

@@ -141,12 +141,7 @@ QCoro::Task<ManagePresenter::MultipleResult> ManagePresenter::submitMultiple(std
 
 qint64 ManagePresenter::localBillCount(qint64 cateId) const {
     try {
-        // Served by the cateid index; bills of nobody are a signed-out user's, not yet claimed.
-        const QList<zdb::Row> rows = DBProvider::db().database().query(
-            QStringLiteral("SELECT COUNT(*) AS n FROM user_bill WHERE cateid=? AND status!=? AND "
-                           "(userid=? OR userid='' OR userid IS NULL)"),
-            {cateId, int(Bill::Deleted), Session::userId()});
-        return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
+        return BillDao().countLiveOfCategory(Session::userId(), cateId);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "bills of a category could not be counted:" << e.what();
         return 0;
@@ -181,24 +176,14 @@ QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateI
 
 void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) const {
     manage_presenter::writes().count();
+    // The replacement's own book when the caller names none: every bill it takes belongs there.
+    if (!newBookId && newCateId > 0) {
+        if (const std::optional<Category> replacement = _dao.findById(newCateId)) newBookId = replacement->bookId;
+    }
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     _dao.remove(cateId);
-    const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
-    if (newBookId && newCateId > 0) {
-        // Only bills that change book assign it: an assigned column rewrites every index holding it,
-        // changed or not. The others take the category below.
-        zdb::Statement st = d.prepare(
-            QStringLiteral("UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND bookid IS NOT ? AND (userid=? "
-                           "OR userid='' OR userid IS NULL)"));
-        st.bind(1, target);
-        st.bind(2, *newBookId);
-        st.bind(3, cateId);
-        st.bind(4, *newBookId);
-        st.bind(5, Session::userId());
-        st.run();
-    }
-    BillDao().updateFieldsBy({QStringLiteral("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
+    BillDao().replaceCategory(Session::userId(), cateId, newCateId, newBookId);
     tx.commit();
 }
 

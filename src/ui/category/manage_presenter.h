@@ -50,7 +50,8 @@ public:
     // row and the move of the local bills in one transaction. True when the server deleted it;
     // a value other than 1 toasts the failure. newBookId: the replacement lies in another book,
     // where the server has moved the caller's bills; the local ones of the caller (or of nobody)
-    // follow, so no bill points at a category of another book.
+    // follow, so no bill points at a category of another book. Without it, the stored
+    // replacement's book is taken.
     QCoro::Task<bool> deleteCategory(qint64 cateId, qint64 newCateId,
                                      std::optional<qint64> newBookId = std::nullopt) const;
     // The local part of a deletion: the row, and the bills moved to the replacement (and its

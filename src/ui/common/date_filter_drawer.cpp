@@ -38,6 +38,7 @@ protected:
 
 QLabel* boldLabel(const QString& text, const QString& name) {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     AppTheme::watch(l, [l] {
         const ThemeData& t = AppTheme::current();

@@ -15,10 +15,12 @@ HeaderMoneyItemWidget::HeaderMoneyItemWidget(Options o, QWidget* parent) : QWidg
     col->setSpacing(metrics::space::hair);
     col->addStretch(1);
     _money = new QLabel(date_utils::formatMoney(_o.money));
+    _money->setTextFormat(Qt::PlainText);
     _money->setObjectName(QStringLiteral("headerMoney"));
     _money->setAlignment(Qt::AlignCenter);
     col->addWidget(_money);
     _label = new QLabel(_o.label);
+    _label->setTextFormat(Qt::PlainText);
     _label->setObjectName(QStringLiteral("headerMoneyLabel"));
     _label->setAlignment(Qt::AlignCenter);
     col->addWidget(_label);

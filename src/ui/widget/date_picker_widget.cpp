@@ -60,6 +60,7 @@ DatePickerWidget::DatePickerWidget(DatePickerOptions o, QWidget* parent)
     _confirm = textButton(S::of().common_confirm(), this);
     _confirm->setObjectName("datePickerConfirm");
     _title = new QLabel(this);
+    _title->setTextFormat(Qt::PlainText);
     _title->setObjectName("datePickerTitle");
     _title->setAlignment(Qt::AlignCenter);
     header->addWidget(_cancel);

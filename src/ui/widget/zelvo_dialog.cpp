@@ -40,6 +40,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
     col->setSpacing(0);
     if (title) {
         auto* tl = new QLabel(*title);
+        tl->setTextFormat(Qt::PlainText);
         tl->setObjectName(QStringLiteral("dialogTitle"));
         tl->setAlignment(Qt::AlignCenter);
         tl->setWordWrap(true);
@@ -49,6 +50,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
     }
     if (o.message) {
         auto* ml = new QLabel(*o.message);
+        ml->setTextFormat(Qt::PlainText);
         ml->setObjectName(QStringLiteral("dialogMessage"));
         ml->setWordWrap(true);
         ml->setContentsMargins(0, 0, 0, metrics::space::m);

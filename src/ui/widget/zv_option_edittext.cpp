@@ -48,6 +48,7 @@ OptionEditItem::OptionEditItem(Options o, QWidget* parent) : QWidget(parent), _o
         col->setSpacing(metrics::space::hair);
         col->addWidget(_title);
         _sub = new QLabel(*_o.subTitle);
+        _sub->setTextFormat(Qt::PlainText);
         _sub->setObjectName(QStringLiteral("optionEditSubtitle"));
         col->addWidget(_sub);
         row->addLayout(col);
@@ -86,6 +87,7 @@ OptionEditItem::OptionEditItem(Options o, QWidget* parent) : QWidget(parent), _o
         // The box's own placeholder is always drawn on the left; this hint sits where the text goes.
         if (_o.hint) {
             _hint = new QLabel(*_o.hint, _box->viewport());
+            _hint->setTextFormat(Qt::PlainText);
             _hint->setObjectName(QStringLiteral("optionEditHint"));
             _hint->setAlignment(Qt::AlignRight | Qt::AlignTop);
             _hint->setAttribute(Qt::WA_TransparentForMouseEvents);

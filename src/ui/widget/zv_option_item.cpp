@@ -29,6 +29,7 @@ OptionItem::OptionItem(const QString& title, QWidget* trailing, OptionItemOption
         col->setSpacing(metrics::space::hair);
         col->addWidget(_title);
         _sub = new QLabel(*_o.subTitle);
+        _sub->setTextFormat(Qt::PlainText);
         _sub->setObjectName(QStringLiteral("optionSubtitle"));
         _sub->setWordWrap(true);
         col->addWidget(_sub);

@@ -3,7 +3,9 @@
 #include "support/text_recorder.h"
 #include "ui/bill/bill_item_logic.h"
 #include "ui/bill/bill_item_paint.h"
+#include "ui/category/category_views.h"
 
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
@@ -61,5 +63,48 @@ TEST_F(BillItemPaint, TextsWithRoomAreNotElided) {
     for (const Case& c : cases) {
         const QString drawn = drawnTexts(c.row, c.width);
         EXPECT_TRUE(drawn.contains(c.whole)) << c.name << ": " << drawn.toStdString();
+    }
+}
+
+// The prefix of a row is the bill list's shared icon: the type's picture where a bill has no
+// category (transfers, repayments, debts), in the bill's colour; with the icons switched off, a dot.
+TEST_F(BillItemPaint, ThePrefixIsTheSharedBillListIcon) {
+    QWidget context;
+    struct Case {
+        const char* name;
+        int type;
+        std::shared_ptr<const Category> category;
+    } cases[] = {
+        {"spend with a category", Bill::Spend, bill_fixture::category("Food")},
+        {"transfer", Bill::Transfer, nullptr},
+        {"card repayment", Bill::Repayment, nullptr},
+        {"lent money", Bill::DebtLend, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Bill bill = bill_fixture::bill(k.type, 20);
+        bill.category = k.category;
+        BillRowContent row;
+        row.bill = &bill;
+        row.showIcon = true;
+        row.title.text = QStringLiteral("Row");
+        row.money = {QStringLiteral("-20.00"), k.type, std::nullopt};
+        const QRect card(0, 0, 400, bill_item_paint::rowHeight(row));
+        QImage painted(card.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::white);
+        {
+            QPainter p(&painted);
+            bill_item_paint::paintRow(p, card, row, {}, {.context = &context});
+        }
+        const QRect box = bill_item_paint::prefixBox(card, row);
+        QImage shared = painted.copy(box);
+        shared.fill(painted.pixel(box.topLeft()));
+        {
+            QPainter p(&shared);
+            ASSERT_TRUE(category_item::paintCategoryIconInBillList(
+                p, QRect(QPoint(0, 0), box.size()),
+                bill.category ? std::optional<Category>(*bill.category) : std::nullopt, k.type, true, &context));
+        }
+        EXPECT_TRUE(painted.copy(box) == shared) << "the row's prefix is not the shared bill-list icon";
     }
 }

@@ -274,3 +274,22 @@ TEST_F(BillPreviewTest, MissingSourcesAndUnknownTypes) {
     EXPECT_TRUE(notice->text().contains("here"));
     EXPECT_TRUE(bill_preview_logic::build(bill(23, 1, 103), true, true, true).needUpgrade);
 }
+
+TEST_F(BillPreviewTest, TextsFromOtherDevicesAndMembersShowAsTypedNotAsMarkup) {
+    KitWindow win;
+    Bill b = mine(bill(Bill::Spend, 12, 104));
+    b.remark = QStringLiteral("<b>x</b>");
+    b.category = category("<i>Food</i>");
+    BillPreviewSheet* sheet = open(win, b);
+    ASSERT_NE(sheet, nullptr);
+    for (const QString& typed : {QStringLiteral("<b>x</b>"), QStringLiteral("<i>Food</i>")}) {
+        SCOPED_TRACE(typed.toStdString());
+        int shown = 0;
+        for (const QLabel* l : sheet->findChildren<QLabel*>()) {
+            if (l->text() != typed) continue;
+            ++shown;
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << "a label guessing the format would render the tags";
+        }
+        EXPECT_GT(shown, 0);
+    }
+}

@@ -465,28 +465,36 @@ TEST_F(CategoryTest, AReplacementInAnotherBookTakesTheCallersBillsThere) {
     const qint64 bookId = newBook();
     ASSERT_GT(bookId, 0);
     ManagePresenter p;
-    const qint64 shopping = *run(p.refresh(-1, 0))[0][1].id;
-    const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
-    standin::putBill(standin.server().store(), uid.toStdString(), serverBill("801", uid, -1, shopping));
-    putLocalBill(801, uid, -1, shopping, Bill::Synced);
-    putLocalBill(802, uid, -1, shopping, Bill::Changed);     // not pushed yet
-    putLocalBill(803, uid, bookId, shopping, Bill::Changed); // already in that book
-    EXPECT_TRUE(run(p.deleteCategory(shopping, tripFood, bookId)));
-    const auto moved = standin::findBill(standin.server().store(), "801");
-    ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bill["cateid"], tripFood);
-    EXPECT_EQ(moved->bookId, bookId);
-    for (qint64 id : {801, 802, 803}) {
-        const auto local = BillDao().findById(id);
-        ASSERT_TRUE(local);
-        EXPECT_EQ(local->cateid, tripFood) << id;
-        EXPECT_EQ(local->bookId, bookId) << id << ": the local bill follows its category into the other book";
+    // The page names the replacement's book; another caller may leave it to the stored category.
+    for (const bool callerNamesTheBook : {true, false}) {
+        SCOPED_TRACE(callerNamesTheBook ? "the book named" : "no book named");
+        const QList<Category> tree = run(p.refresh(-1, 0))[0];
+        const qint64 removed = *tree[callerNamesTheBook ? 1 : 2].id;
+        const qint64 tripFood = *run(p.refresh(bookId, 0))[0][0].id;
+        const qint64 base = callerNamesTheBook ? 800 : 900;
+        standin::putBill(standin.server().store(), uid.toStdString(),
+                         serverBill(std::to_string(base + 1), uid, -1, removed));
+        putLocalBill(base + 1, uid, -1, removed, Bill::Synced);
+        putLocalBill(base + 2, uid, -1, removed, Bill::Changed);     // not pushed yet
+        putLocalBill(base + 3, uid, bookId, removed, Bill::Changed); // already in that book
+        EXPECT_TRUE(run(callerNamesTheBook ? p.deleteCategory(removed, tripFood, bookId)
+                                           : p.deleteCategory(removed, tripFood)));
+        const auto moved = standin::findBill(standin.server().store(), std::to_string(base + 1));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->bill["cateid"], tripFood);
+        EXPECT_EQ(moved->bookId, bookId);
+        for (qint64 id : {base + 1, base + 2, base + 3}) {
+            const auto local = BillDao().findById(id);
+            ASSERT_TRUE(local);
+            EXPECT_EQ(local->cateid, tripFood) << id;
+            EXPECT_EQ(local->bookId, bookId) << id << ": the local bill follows its category into the other book";
+        }
     }
     // A replacement of the other type is refused.
     const qint64 tripSalary = *run(p.refresh(bookId, 1))[1][0].id;
-    const qint64 travel = *p.loadList(-1, 0)[2].id;
-    EXPECT_FALSE(run(p.deleteCategory(travel, tripSalary)));
-    EXPECT_TRUE(CategoryDao().findById(travel));
+    const qint64 other = *p.loadList(-1, 0).back().id;
+    EXPECT_FALSE(run(p.deleteCategory(other, tripSalary)));
+    EXPECT_TRUE(CategoryDao().findById(other));
 }
 
 TEST_F(CategoryTest, TheManagerOpenedByIdShowsTheBookOfThatId) {

@@ -7,11 +7,13 @@
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
+#include "ui/book/choose_book_sheet.h"
 #include "ui/category/cate_sort_page.h"
 #include "ui/category/category_delete_check_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
 #include "ui/category/choose_category_sheet.h"
+#include "ui/category/manage_presenter.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -371,4 +373,53 @@ TEST_F(CategoryScreens, MultipleRepeatsShowTheSheetAndKeepThePage) {
     EXPECT_EQ(page->logic().repeats().size(), 2);
     EXPECT_TRUE(page->logic().selected().isEmpty());
     EXPECT_TRUE(w.window->findChild<CategorySubmitPage*>()) << "the page stays";
+}
+
+TEST_F(CategoryScreens, AReplacementPickedInAnotherBookTakesTheLocalBillsIntoThatBook) {
+    signIn();
+    const qint64 trip = newBook();
+    ASSERT_GT(trip, 0);
+    ManagePresenter presenter;
+    const Category shopping = run(presenter.refresh(-1, 0))[0][1];
+    standin::putBill(standin.server().store(), uid.toStdString(), usedBill("901", uid, -1, *shopping.id));
+    BillDao().insertOrReplace(*Bill::fromJson(usedBill("901", uid, -1, *shopping.id)));
+
+    KitWindow w(1200, 700);
+    auto* page = new CategoryDeleteCheckPage(shopping, {1, 0});
+    gotoPage(w.root, page);
+    KitWindow::settle();
+    page->openChooser();
+    ChooseCategorySheetWidget* chooser = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        chooser = w.window->findChild<ChooseCategorySheetWidget*>();
+        return chooser && !chooser->loading() && chooser->bookButton();
+    })) << "the program's chooser offers the book choice";
+    QTest::mouseClick(chooser->bookButton(), Qt::LeftButton);
+    ChooseBookSheet* books = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        books = w.window->findChild<ChooseBookSheet*>();
+        return books && !books->loading() && !books->items().isEmpty();
+    }));
+    const QList<Book> listed = books->items();
+    const auto tripRow = std::find_if(listed.begin(), listed.end(), [&](const Book& b) { return b.bookid == trip; });
+    ASSERT_NE(tripRow, listed.end());
+    books->choose(*tripRow);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return chooser->currentBookId() == trip && !chooser->loading() && !chooser->items().isEmpty() &&
+               chooser->items().first().bookId == trip;
+    }));
+    QAbstractItemView* rows = chooser->rowsView();
+    ASSERT_TRUE(rows);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->replacement().has_value(); }));
+    ASSERT_TRUE(page->replacementBook());
+    EXPECT_EQ(page->replacementBook()->bookid, trip);
+    const std::optional<qint64> replacement = page->replacement()->id;
+
+    run(page->doDelete()); // the page closes
+    const std::optional<Bill> moved = BillDao().findById(901);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->cateid, replacement);
+    EXPECT_EQ(moved->bookId, trip) << "the local bill follows its new category into the other book";
+    EXPECT_EQ(standin::findBill(standin.server().store(), "901")->bookId, trip);
 }

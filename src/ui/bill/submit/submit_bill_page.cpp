@@ -202,6 +202,7 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     connect(_remark, &QLineEdit::textChanged, this, [this](const QString& t) { _p->setRemark(t); });
     rr->addWidget(_remark, 1);
     _amount = new QLabel(_remarkRow);
+    _amount->setTextFormat(Qt::PlainText);
     _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rr->addWidget(_amount);
     if (UserApiConfigs::isMultiCurrencyOpen() && BillEntryParts::instance().convertCurrency) {
@@ -221,6 +222,7 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     texts->addWidget(_feeHint);
     fl->addLayout(texts, 1);
     _feeValue = new QLabel(_feeLayout);
+    _feeValue->setTextFormat(Qt::PlainText);
     fl->addWidget(_feeValue);
     rowsL->addWidget(_feeLayout);
     _feeLayout->hide();

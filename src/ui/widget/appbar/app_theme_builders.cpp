@@ -35,6 +35,7 @@ public:
             row->addWidget(o.trailingWidget, 0, Qt::AlignVCenter);
         } else {
             v = new QLabel(value.value_or(QString()));
+            v->setTextFormat(Qt::PlainText);
             v->setObjectName(QStringLiteral("listTitleValue"));
             row->addWidget(v, 0, Qt::AlignVCenter);
         }

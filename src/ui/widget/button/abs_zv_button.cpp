@@ -36,6 +36,7 @@ ZVPushButtonBase::ZVPushButtonBase(QWidget* parent) : PressableWidget(parent) {
     _row->setSpacing(abs_zv_button_impl::kLeadingGap);
     _row->addStretch(1);
     _label = new QLabel;
+    _label->setTextFormat(Qt::PlainText);
     _label->setObjectName(QStringLiteral("buttonLabel"));
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     _label->setAlignment(Qt::AlignCenter);

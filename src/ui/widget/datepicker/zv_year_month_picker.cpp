@@ -310,6 +310,7 @@ void MonthPickerRangeLayout::rebuild() {
         tl->setContentsMargins(0, 0, 0, 0);
         tl->setSpacing(metrics::space::xs);
         auto* v = new QLabel(value);
+        v->setTextFormat(Qt::PlainText);
         v->setObjectName(name + QStringLiteral("Value"));
         AppTheme::watch(v,
                         [v] { applyTextStyle(v, AppTheme::current().bodyMedium.with(AppTheme::current().hintColor)); });

@@ -85,6 +85,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             col->addWidget(_o.titleWidget);
         } else {
             _titleLabel = new QLabel(_o.title.value_or(S::of().common_tips()));
+            _titleLabel->setTextFormat(Qt::PlainText);
             _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
             _titleLabel->setWordWrap(true);
             _titleLabel->setContentsMargins(0, 0, 0, metrics::space::m);
@@ -94,6 +95,7 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
             col->addWidget(_o.messageWidget);
         } else if (_o.message) {
             _messageLabel = new QLabel(*_o.message);
+            _messageLabel->setTextFormat(Qt::PlainText);
             _messageLabel->setObjectName(QStringLiteral("dialogMessage"));
             _messageLabel->setWordWrap(true);
             col->addWidget(_messageLabel);
@@ -210,11 +212,13 @@ ZVSimpleDialogTitle::ZVSimpleDialogTitle(const QString& title, const std::option
     col->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
     col->setSpacing(metrics::space::hair);
     auto* t = new QLabel(title);
+    t->setTextFormat(Qt::PlainText);
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
     col->addWidget(t);
     if (subTitle && !subTitle->isEmpty()) {
         _sub = new QLabel(*subTitle);
+        _sub->setTextFormat(Qt::PlainText);
         _sub->setAlignment(Qt::AlignCenter);
         _sub->setWordWrap(true);
         col->addWidget(_sub);
@@ -240,6 +244,7 @@ ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget
     row->setSpacing(metrics::space::s);
     row->addStretch(1);
     auto* l = new QLabel(_o.text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("optionText"));
     // A long choice in a narrow dialog takes a second line.
     l->setWordWrap(true);

@@ -50,6 +50,7 @@ EmptyListHintWidget::EmptyListHintWidget(Options o, QWidget* parent) : QWidget(p
     }
     if (_o.title) {
         _title = new QLabel(*_o.title);
+        _title->setTextFormat(Qt::PlainText);
         _title->setObjectName(QStringLiteral("emptyTitle"));
         _title->setAlignment(Qt::AlignCenter);
         _title->setWordWrap(true);
@@ -58,6 +59,7 @@ EmptyListHintWidget::EmptyListHintWidget(Options o, QWidget* parent) : QWidget(p
     }
     if (_o.hint) {
         _hint = new QLabel(*_o.hint);
+        _hint->setTextFormat(Qt::PlainText);
         _hint->setObjectName(QStringLiteral("emptyHint"));
         _hint->setAlignment(Qt::AlignCenter);
         _hint->setWordWrap(true);

@@ -114,6 +114,7 @@ ZVPageGuideWidget::ZVPageGuideWidget(Options o, QWidget* parent) : QWidget(paren
     auto* head = new QHBoxLayout;
     head->setSpacing(metrics::space::s);
     auto* title = new QLabel(_o.title);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("guideTitle"));
     title->setWordWrap(true);
     AppTheme::watch(title, [title] {

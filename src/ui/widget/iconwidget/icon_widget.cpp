@@ -54,6 +54,7 @@ IconWidget::IconWidget(Options o, QWidget* parent) : QWidget(parent), _o(std::mo
         } else {
             _emojiText = _icon;
             auto* label = new QLabel(_icon);
+            label->setTextFormat(Qt::PlainText);
             label->setObjectName(QStringLiteral("iconWidgetEmoji"));
             label->setAlignment(Qt::AlignCenter);
             _emoji = label;

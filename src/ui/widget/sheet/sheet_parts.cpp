@@ -101,11 +101,13 @@ SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent)
         col->addWidget(o.titleWidget);
     } else {
         _title = new QLabel(o.title);
+        _title->setTextFormat(Qt::PlainText);
         _title->setObjectName(QStringLiteral("sheetTitle"));
         col->addWidget(_title);
     }
     if (o.subTitle) {
         _sub = new QLabel(*o.subTitle);
+        _sub->setTextFormat(Qt::PlainText);
         _sub->setObjectName(QStringLiteral("sheetSubTitle"));
         _sub->setWordWrap(true);
         col->addWidget(_sub);
@@ -225,10 +227,12 @@ public:
         }
         auto* col = new QVBoxLayout;
         auto* title = new QLabel(_o.title);
+        title->setTextFormat(Qt::PlainText);
         applyTextStyle(title, TextStyle{_o.color, 15, 700});
         col->addWidget(title);
         if (!_o.subtitle.isEmpty()) {
             auto* sub = new QLabel(_o.subtitle);
+            sub->setTextFormat(Qt::PlainText);
             sub->setWordWrap(true);
             applyTextStyle(sub, _o.subtitleStyle.value_or(AppTheme::current().bodySmall).with(_o.color));
             col->addWidget(sub);

@@ -58,6 +58,7 @@ ListItemWidget::ListItemWidget(int index, QWidget* content, QWidget* parent) : Q
 
 ListItemWidget::ListItemWidget(int index, const QString& text, QWidget* parent) : QWidget(parent), _index(index) {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("tipsText"));
     l->setWordWrap(true);
     AppTheme::watch(l, [l] { applyTextStyle(l, AppTheme::current().bodyMedium); });
@@ -85,11 +86,13 @@ TileTipsItemWidget::TileTipsItemWidget(const TileItem& item, QWidget* parent) : 
     auto* col = new QVBoxLayout;
     col->setSpacing(metrics::space::hair);
     _title = new QLabel(item.title);
+    _title->setTextFormat(Qt::PlainText);
     _title->setObjectName(QStringLiteral("tipsTileTitle"));
     _title->setWordWrap(true);
     col->addWidget(_title);
     if (item.subtitle) {
         _subtitle = new QLabel(*item.subtitle);
+        _subtitle->setTextFormat(Qt::PlainText);
         _subtitle->setObjectName(QStringLiteral("tipsTileSubtitle"));
         _subtitle->setWordWrap(true);
         col->addWidget(_subtitle);

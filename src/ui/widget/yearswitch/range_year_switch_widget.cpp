@@ -34,6 +34,7 @@ RangeYearSwitchWidget::RangeYearSwitchWidget(Options o, QWidget* parent)
                                           rebuild();
                                       }});
     _title = new QLabel;
+    _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
     row->addWidget(_left);
     row->addWidget(_title);

@@ -333,12 +333,14 @@ QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
     col->setSpacing(metrics::space::hair);
     // Long texts wrap inside the sheet's width.
     auto* text = new QLabel(item);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("optionText"));
     text->setWordWrap(true);
     col->addWidget(text);
     QLabel* sub = nullptr;
     if (_o.subtitles && index < _o.subtitles->size()) {
         sub = new QLabel(_o.subtitles->at(index));
+        sub->setTextFormat(Qt::PlainText);
         sub->setObjectName(QStringLiteral("optionSubtitle"));
         sub->setWordWrap(true);
         col->addWidget(sub);
