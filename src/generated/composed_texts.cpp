@@ -457,4 +457,8 @@ QString reimbCancelOption(const QString& amount) {
     return S::of().baoxiao_cancel() + QLatin1Char('(') + amount + QLatin1Char(')');
 }
 
+QString feedbackCommentCount(int count) { return n(count) + S::of().feedback_comment_count(); }
+
+QString feedbackSubmitButton() { return QStringLiteral("+ ") + S::of().guide_submit2(); }
+
 } // namespace ComposedTexts

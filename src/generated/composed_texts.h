@@ -223,4 +223,8 @@ QString baoxiaoPackTitle(int count);
 QString reimbMonthCount(int count, const std::optional<QString>& total);
 QString reimbCancelOption(const QString& amount);
 
+// Feedback: a card's comment count ("3 comment") and the list's submit button ("+ Submit feedback").
+QString feedbackCommentCount(int count);
+QString feedbackSubmitButton();
+
 } // namespace ComposedTexts

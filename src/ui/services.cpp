@@ -13,6 +13,7 @@
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
+#include "pellora_client/pellora_helper.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/login_completion_logic.h"
@@ -46,6 +47,7 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
+#include "ui/feedback/feedback_list_page.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_refresh_provider.h"
@@ -87,9 +89,10 @@ void installServices() {
     BillShowSettingPage::registerLink();
     // The sync's push failures go to App Center.
     ports::install(&AppCenterErrorUploader::failureLog());
+    ports::install(static_cast<ports::Feedback*>(&PelloraHelper::instance()));
     installScreenParts();
-    // Shortcuts and feedback install theirs here once they exist;
-    // until then a call to them is logged once by name and does nothing.
+    // Shortcuts install theirs here once they exist; until then a call to them is logged once by
+    // name and does nothing.
 }
 
 namespace services_impl {
@@ -127,6 +130,8 @@ using services_impl::installAssetScreens;
 
 void installScreenParts() {
     listenForSyncedBills();
+    // Feedback: the menu's "feedback" page.
+    FeedbackListPage::install();
     AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
         AvatarChangeWidget::Options w;
         w.avatar = o.avatar;

@@ -41,7 +41,9 @@ const char* kDefaults = R"JSON({
     "urls": ["https://hopsa.zelvo.invalid/zv.json"]
   },
   "pellora": {
-    "host": "https://pellora.zelvo.invalid"
+    "host": "https://pellora.zelvo.invalid",
+    "api_key": "",
+    "api_secret": ""
   },
   "appcenter": {
     "host": "https://in.appcenter.invalid",

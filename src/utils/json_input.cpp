@@ -44,4 +44,19 @@ nlohmann::ordered_json parse(std::string_view text, const char* what) {
     return v;
 }
 
+bool saxParse(std::string_view text, nlohmann::json_sax<nlohmann::ordered_json>* sax, const char* what) {
+    if (nestsDeeperThan(text, kMaxDepth)) {
+        qCWarning(lcCore) << what << "refused: JSON nested deeper than" << kMaxDepth << "levels";
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), sax);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) qCWarning(lcCore) << what << "refused: not JSON text";
+    return ok;
+}
+
 } // namespace json_input

@@ -21,4 +21,9 @@ inline nlohmann::ordered_json parse(const QByteArray& bytes, const char* what) {
     return parse(std::string_view(bytes.constData(), size_t(bytes.size())), what);
 }
 
+// Hands the text's events to `sax` without building a value (for large stored files read once);
+// false, logged with `what`, for text that does not parse, nests too deep or that the handler
+// stops. Never throws.
+bool saxParse(std::string_view text, nlohmann::json_sax<nlohmann::ordered_json>* sax, const char* what);
+
 } // namespace json_input

@@ -9,18 +9,25 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 QString StorageService::createTempFile() {
-    const QString dir = AppPaths::tempDir();
-    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create the temporary folder");
+    const QString dir = AppPaths::privateTempDir();
+    if (dir.isEmpty()) throw std::runtime_error("cannot create the temporary folder");
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const QString name = QStringLiteral("zelvo_tmp_") + QString::number(Clock::nowSeconds()) +
+        const QString name = QLatin1String(kTempFilePrefix) + QString::number(Clock::nowSeconds()) +
                              QString::number(QRandomGenerator::global()->bounded(100000)) + QStringLiteral(".jpg");
         const QString path = QDir(dir).filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
-        if (!f.exists()) throw std::runtime_error(("cannot create " + path.toStdString()));
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) throw std::runtime_error("cannot create " + path.toStdString());
     }
     throw std::runtime_error("no free temporary file name");
 }

@@ -4,9 +4,10 @@
 
 class StorageService {
 public:
-    // A new empty file "zelvo_tmp_<seconds><random below 100000>.jpg" in the temporary folder,
-    // creating missing folders; an existing file is never reused. Throws std::runtime_error
-    // when the file cannot be made. Returns its path.
+    static constexpr const char* kTempFilePrefix = "zelvo_tmp_";
+    // A new empty file "zelvo_tmp_<seconds><random below 100000>.jpg" of mode 0600 in the data
+    // folder's private temporary folder (cleared at start); an existing file or link is never
+    // reused. Throws std::runtime_error when the file cannot be made. Returns its path.
     static QString createTempFile();
 };
 

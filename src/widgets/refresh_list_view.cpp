@@ -201,6 +201,20 @@ public:
         }
     }
 
+    // A press on a part of an item row that the inner delegate acts on itself (a link in a
+    // painted text): taken there, and the row's own click is then swallowed.
+    std::function<void()> onTaken;
+    bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!inner || !_rows->isItem(index.row())) return false;
+        QStyleOptionViewItem o(option);
+        o.rect = option.rect.marginsRemoved(extra(index.row()));
+        const QModelIndex source = _rows->toSource(index);
+        if (!inner->editorEvent(e, const_cast<QAbstractItemModel*>(source.model()), o, source)) return false;
+        if (onTaken) onTaken();
+        return true;
+    }
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override {
         editor->setGeometry(option.rect.marginsRemoved(extra(index.row())));
@@ -584,6 +598,7 @@ RefreshListView::RefreshListView(Options o, QWidget* parent) : QWidget(parent), 
     _list->setModel(_rows);
     _delegate = new RowDelegate(_rows, _list);
     _delegate->onRowChanged = [this](int row) { _list->remeasure(row); };
+    _delegate->onTaken = [this] { _list->swallowClick = true; };
     _list->hidden = [this](int row) {
         const bool items = _rows->items() > 0;
         return (row == _rows->emptyRow() && items) || (row == _rows->footerRow() && !items);

@@ -7,6 +7,7 @@
 #include "core/api_configs.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/server_host_config.h"
+#include "core/upload/file_upload_processor.h"
 #include "database/db_provider.h"
 #include "database/user_log_dao.h"
 #include "standin_records.h"
@@ -14,6 +15,7 @@
 #include "standin_store.h"
 #include "ui/account/avatar/avatar_change_logic.h"
 #include "ui/imagecrop/image_crop_logic.h"
+#include "utils/app_paths.h"
 #include "utils/clock.h"
 #include "utils/record_ids.h"
 #include "utils/ui_hooks.h"
@@ -22,11 +24,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <sys/stat.h>
 
 namespace object_storage_test_impl {
 
@@ -386,7 +390,13 @@ TEST(ImageCrop, TheFrameKeepsTheRatioAndTheResultIs640Square) {
     ASSERT_TRUE(file.path) << file.error.toStdString();
     EXPECT_EQ(file.error, "");
     EXPECT_EQ(QImage(*file.path).size(), QSize(640, 640));
-    QFile::remove(*file.path);
+    EXPECT_EQ(QFileInfo(*file.path).absolutePath(), QFileInfo(AppPaths::privateTempDir()).absoluteFilePath())
+        << "inside the data folder, never the shared temporary folder";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(*file.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ImageFileProcess::clearLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(*file.path)) << "a leftover crop goes at the next start";
 
     ImageCropLogic guard;
     Clock::setFixedMs(1000);

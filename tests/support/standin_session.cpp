@@ -3,6 +3,7 @@
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
 #include "standin_accounts.h"
+#include "standin_feedback.h"
 #include "standin_server.h"
 #include "standin_store.h"
 #include "utils/app_config.h"
@@ -33,7 +34,15 @@ StandinSession::StandinSession() : _server(std::make_unique<standin::StandinServ
     EXPECT_TRUE(ServerHostConfig::updateResHost(base + QStringLiteral("res/")));
     // Bill images go up to and come back from the stand-in.
     AppConfig::overlayForTest({{"bill_image_host", (base + QStringLiteral("billimg/")).toStdString()},
-                               {"upload", {{"host", base.toStdString()}}}});
+                               {"upload", {{"host", base.toStdString()}}},
+                               {"pellora",
+                                {{"host", base.chopped(1).toStdString()},
+                                 {"api_key", kTestPelloraKey},
+                                 {"api_secret", kTestPelloraSecret}}}});
+    {
+        std::lock_guard lock(_server->store().mutex());
+        standin::setPelloraKeys(_server->store(), kTestPelloraKey, kTestPelloraSecret);
+    }
     SharedHttpClient::drop();
 }
 

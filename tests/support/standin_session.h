@@ -16,6 +16,11 @@ namespace testsupport {
 // expects of a real build.
 DeviceValues standinDevice(const QString& deviceId = QStringLiteral("dev-1"));
 
+// The feedback project's key and secret of test runs (the stand-in checks them; the
+// configuration of a session carries them).
+inline constexpr const char* kTestPelloraKey = "0123456789abcdef0123456789abcdef";
+inline constexpr const char* kTestPelloraSecret = "fedcba9876543210fedcba9876543210";
+
 // A stand-in server on loopback for screen tests: the installed request layer calls it as
 // standinDevice(), and the resource host (random avatars) is the stand-in too. The request layer,
 // the hosts and the shared client are put back when it goes.

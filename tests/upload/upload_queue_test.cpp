@@ -162,6 +162,35 @@ TEST_F(UploadTest, RefusedTokensFailThePassWithOneToastAndALaterPassUploads) {
         EXPECT_TRUE(object(i->fileKey));
 }
 
+// A listener told that a failed task waits again may queue more pictures at once; the walk over
+// the queue must not be under its feet then.
+TEST_F(UploadTest, AListenerMayQueueMorePicturesWhileFailedOnesWakeUp) {
+    auto& q = imageUploadProcessor();
+    server->failNext({.path = "common/uploadtoken", .ec = 500, .em = "busy", .times = 2});
+    QList<FileItemPtr> items;
+    for (int i = 1; i <= 4; ++i)
+        items << FileItem::fromPickedFile(pick(i));
+    ASSERT_TRUE(q.addUploadFiles(items));
+    ASSERT_TRUE(waitFor([&] { return countStatus(items, FileItem::STATUS_FAILED) == 4; }));
+
+    QList<FileItemPtr> more;
+    const auto listener = FileUploadProcessor::makeCallback([&](const FileItemPtr& item) {
+        if (item->status != FileItem::STATUS_NONE || !items.contains(item) || more.size() >= 48) return;
+        for (int i = 0; i < 12; ++i) {
+            more << FileItem::fromPickedFile(pick(100 + int(more.size())));
+            q.addUploadFile(more.last());
+        }
+    });
+    q.addCallback(listener);
+    q.retryFailed();
+    q.removeCallback(listener);
+    ASSERT_EQ(more.size(), 48);
+    const QList<FileItemPtr> all = items + more;
+    ASSERT_TRUE(waitFor([&] { return countStatus(all, FileItem::STATUS_DONE) == int(all.size()); }, 60000));
+    for (const auto& i : all)
+        EXPECT_TRUE(object(i->fileKey));
+}
+
 TEST_F(UploadTest, RefusedPutsShowErrorUntilALaterPassAndARefusedTokenIsForgotten) {
     auto& q = imageUploadProcessor();
     // Every put of the first attempt is refused (the client tries each once more).

@@ -7,6 +7,7 @@
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
 #include "plan_schedule.h"
+#include "standin_feedback.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_seeds.h"
@@ -181,6 +182,10 @@ int main(int argc, char** argv) {
     standin::StandinServer server(options);
     // App Center's ingestion takes the app secret handed over in the environment.
     server.setAppCenterSecret(qEnvironmentVariable("ZELVO_STANDIN_APPCENTER_SECRET").toStdString());
+    // The feedback project's key and secret, handed over the same way.
+    if (qEnvironmentVariableIsSet("ZELVO_STANDIN_PELLORA_KEY"))
+        standin::setPelloraKeys(server.store(), qEnvironmentVariable("ZELVO_STANDIN_PELLORA_KEY").toStdString(),
+                                qEnvironmentVariable("ZELVO_STANDIN_PELLORA_SECRET").toStdString());
     const int port = server.start();
     if (port <= 0) {
         std::fprintf(stderr, "zelvo-standin: cannot listen\n");
@@ -230,6 +235,15 @@ int main(int argc, char** argv) {
         }
         standin::seedTrialAccounts(server.store(), uid, static_cast<long long>(std::time(nullptr)));
         markTrialAccounts(server.store(), uid);
+    }
+    if (demoData && !users.empty()) {
+        // The feedback board, once per file, with one record of the first user's own.
+        if (const auto row = server.store().queryOne("SELECT uid FROM users WHERE account=?", {users.front().first})) {
+            const std::string& account = users.front().first;
+            standin::seedDemoFeedback(server.store(), (*row)["uid"].get<std::string>(),
+                                      account.substr(0, account.find('@')),
+                                      static_cast<long long>(std::time(nullptr)) * 1000);
+        }
     }
     if (demoData) {
         // The home's announcement banner, valid for a year from each start.

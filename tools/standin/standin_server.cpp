@@ -3,6 +3,7 @@
 #include "bill_store.h"
 
 #include "standin_accounts.h"
+#include "standin_feedback.h"
 #include "standin_routes.h"
 #include "standin_signing.h"
 #include "standin_store.h"
@@ -337,32 +338,58 @@ StandinServer::StandinServer(Options options) : _impl(std::make_unique<Impl>()) 
     registerImportRoutes(*this);
     registerClientRoutes(*this);
     registerObjectRoutes(*this);
+    registerFeedbackRoutes(*this);
 
     _impl->http.set_keep_alive_max_count(1);
     _impl->http.set_payload_max_length(kMaxBody);
     // Bodies are read here, so that a chunked one obeys the same limit as one with a length.
-    _impl->http.Post(R"(/(.*))",
-                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                         std::string body;
-                         // Read into room for the whole body at once when its length is given.
-                         if (const size_t length = req.get_header_value<uint64_t>("Content-Length"); length <= kMaxBody)
-                             body.reserve(length);
-                         bool tooLong = false;
-                         reader([&](const char* data, size_t len) {
-                             if (body.size() + len > kMaxBody) {
-                                 tooLong = true;
-                                 return false;
-                             }
-                             body.append(data, len);
-                             return true;
-                         });
-                         if (tooLong) {
-                             res.status = 413;
-                             res.set_content("body too long", "text/plain");
-                             return;
-                         }
-                         _impl->handle(req, res, std::move(body));
-                     });
+    _impl->http.Post(
+        R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            std::string body;
+            // Read into room for the whole body at once when its length is given.
+            if (const size_t length = req.get_header_value<uint64_t>("Content-Length"); length <= kMaxBody)
+                body.reserve(length);
+            bool tooLong = false;
+            auto append = [&](const char* data, size_t len) {
+                if (body.size() + len > kMaxBody) {
+                    tooLong = true;
+                    return false;
+                }
+                body.append(data, len);
+                return true;
+            };
+            if (req.is_multipart_form_data()) {
+                // The library reads a form part by part: written back as the form
+                // text, so that a route reads it as it came.
+                const std::string type = req.get_header_value("Content-Type");
+                const size_t at = type.find("boundary=");
+                std::string boundary = at == std::string::npos ? std::string() : type.substr(at + 9);
+                if (!boundary.empty() && boundary.front() == '"')
+                    boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+                bool open = false;
+                reader(
+                    [&](const httplib::MultipartFormData& part) {
+                        const std::string head =
+                            std::string(open ? "\r\n" : "") + "--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"" +
+                            (part.filename.empty() ? std::string() : "; filename=\"" + part.filename + "\"") +
+                            "\r\nContent-Type: " + part.content_type + "\r\n\r\n";
+                        open = true;
+                        return append(head.data(), head.size());
+                    },
+                    append);
+                const std::string end = std::string(open ? "\r\n" : "") + "--" + boundary + "--\r\n";
+                append(end.data(), end.size());
+            } else {
+                reader(append);
+            }
+            if (tooLong) {
+                res.status = 413;
+                res.set_content("body too long", "text/plain");
+                return;
+            }
+            _impl->handle(req, res, std::move(body));
+        });
     _impl->http.Get(R"(/(.*))",
                     [this](const httplib::Request& req, httplib::Response& res) { _impl->handle(req, res, {}); });
     _impl->http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -574,6 +601,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     RecordedRequest rec;
     rec.method = req.method;
     rec.path = req.path.size() > 1 ? req.path.substr(1) : std::string();
+    rec.target = req.target;
     for (const auto& h : req.headers)
         rec.headers[lower(h.first)] = h.second;
     rec.body = std::move(body);
@@ -631,11 +659,14 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     // A failure of the transport or of the body, before the route or after it has committed.
     auto failTransport = [&]() {
         if (failure && (failure->status < 200 || failure->status > 299)) {
-            finish(failure->status, "stand-in failure", "text/plain");
+            if (failure->rawBody)
+                finish(failure->status, *failure->rawBody, failure->contentType.c_str());
+            else
+                finish(failure->status, "stand-in failure", "text/plain");
             return true;
         }
         if (failure && failure->rawBody) {
-            finish(200, *failure->rawBody, "application/json");
+            finish(200, *failure->rawBody, failure->contentType.c_str());
             return true;
         }
         return false;

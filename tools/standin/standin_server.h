@@ -27,6 +27,7 @@ struct RecordedRequest {
     std::vector<std::pair<std::string, std::string>> form; // in the order sent
     std::string body;
     std::map<std::string, std::string> query; // the query string's values
+    std::string target;                       // path and query as sent, still percent-encoded
     int status = 0;                           // HTTP status answered
     std::string response;                     // body answered
     // Older records keep only the first kKeptBytes of their body, form and answer.
@@ -47,11 +48,12 @@ struct Failure {
     std::string em;                // envelope message
     std::optional<int> nestedCode; // with ec 8888: em becomes {"code":..,"msg":..}
     std::string nestedMsg;
-    std::optional<std::string> rawBody; // answer with exactly this body (e.g. not JSON)
-    int delayMs = 0;                    // wait before answering
-    int times = 1;                      // how many requests it applies to
-    int skip = 0;                       // the first this many matching requests pass untouched
-    bool afterApply = false;            // run the route and commit its changes, then fail the answer
+    std::optional<std::string> rawBody;           // answer with exactly this body (e.g. not JSON), with any status
+    std::string contentType = "application/json"; // of rawBody
+    int delayMs = 0;                              // wait before answering
+    int times = 1;                                // how many requests it applies to
+    int skip = 0;                                 // the first this many matching requests pass untouched
+    bool afterApply = false;                      // run the route and commit its changes, then fail the answer
 };
 
 class Store;

@@ -18,6 +18,7 @@ std::shared_ptr<HttpClient>& sharedSlot() {
     return slot;
 }
 int g_sharedBuilds = 0;
+int g_sharedDrops = 0;
 
 bool applyProxy(QNetworkAccessManager& nam, const QString& hostPort) {
     const int colon = hostPort.lastIndexOf(':');
@@ -96,6 +97,11 @@ std::shared_ptr<HttpClient> SharedHttpClient::get() {
     return sharedSlot();
 }
 
-void SharedHttpClient::drop() { sharedSlot().reset(); }
+void SharedHttpClient::drop() {
+    ++g_sharedDrops;
+    sharedSlot().reset();
+}
+
+int SharedHttpClient::dropCount() { return g_sharedDrops; }
 
 int SharedHttpClient::buildCount() { return g_sharedBuilds; }

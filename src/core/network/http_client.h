@@ -37,6 +37,8 @@ public:
     static std::shared_ptr<HttpClient> get();
     static void drop();
     static int buildCount(); // how many shared clients were built so far (tests)
+    // How many times the shared client was dropped: clients of their own rebuild when it moved.
+    static int dropCount();
 };
 
 // Only https hosts are used, and http only for loopback addresses.

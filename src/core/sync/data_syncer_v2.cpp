@@ -3,7 +3,9 @@
 #include "utils/events.h"
 
 #include "core/account_manager.h"
+#include "core/bills/pending_bookings.h"
 #include "core/sync/sync_state.h"
+#include "database/asset_dao.h"
 #include "utils/app_helper.h"
 #include "utils/clock.h"
 #include "utils/event_bus.h"
@@ -60,6 +62,7 @@ QCoro::Task<bool> DataSyncerV2::startSync() {
     int pushed = 0;
     if (_stops == stops) tags = co_await _tags.start(run);
     if (_stops == stops) pulled = co_await _pull.start(run);
+    if (_stops == stops && run.isCurrent() && pulled.count > 0) _settleBookings(uid);
     if (_stops == stops) pushed = co_await _push.start(false, run);
     _onSyncFinished(pulled.count + pushed, runId, std::max(0, tags.count));
     if (run.isCurrent()) _lastStart.insert(uid, Clock::nowSeconds());
@@ -112,6 +115,18 @@ void DataSyncerV2::_onSyncFinished(int count, quint64 runId, int tagsChanged) {
     }
     // The home page's budget cards and weekly card reload on it when bills moved.
     send(events::billOnSyncSuccess, QList<int>{count, tagsChanged});
+}
+
+void DataSyncerV2::_settleBookings(const QString& uid) {
+    QList<qint64> changed;
+    try {
+        changed = pending_bookings::settle(uid);
+    } catch (const std::exception& e) {
+        qCWarning(lcSyncer) << "sync: pending bookings not settled:" << e.what();
+    }
+    for (qint64 id : changed)
+        if (std::optional<Asset> a = AssetDao().findById(id)) send(events::assetDetailChangeSingle, *a);
+    if (!changed.isEmpty()) send(events::assetRefreshLocal);
 }
 
 bool DataSyncerV2::needAutoRefreshByTime() {

@@ -52,6 +52,8 @@ signals:
 
 private:
     QCoro::Task<void> _waitForStoppedRuns();
+    // Books refunds whose answers were never stored and whose bills this pull brought.
+    void _settleBookings(const QString& uid);
     quint64 _onSyncStarted();
     void _onSyncFinished(int count, quint64 runId, int tagsChanged = 0);
 

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,7 +230,8 @@ void ImageFileProcess::clearLeftovers() {
     const QByteArray d = QFile::encodeName(dir);
     const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    const QStringList names = QDir(dir).entryList({QLatin1String(file_upload_processor_impl::kTempPrefix) + "*"},
+    const QStringList names = QDir(dir).entryList({QLatin1String(file_upload_processor_impl::kTempPrefix) + "*",
+                                                   QLatin1String(StorageService::kTempFilePrefix) + "*"},
                                                   QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
         ::unlinkat(fd, QFile::encodeName(name).constData(), 0);
@@ -364,6 +367,126 @@ QueueFile readQueueFile(const QString& dir, QByteArray* bytes) {
     return got == bytes->size() ? QueueFile::Good : QueueFile::Damaged;
 }
 
+// One task of the queue file as written, before any check.
+struct RawTask {
+    std::string key, owner, copy, picked;
+    qint64 attempts = 0;
+};
+
+// Reads {"tasks": [{...}, ...]} event by event, handing each task object over as it ends: a
+// queue of many tasks is never held as a document. Entries that are no object, or whose values
+// nest, count as bad.
+class QueueReader : public nlohmann::json_sax<nlohmann::ordered_json> {
+public:
+    explicit QueueReader(std::function<void(RawTask&)> onTask) : _onTask(std::move(onTask)) {}
+    bool wellShaped() const { return _topObject && _tasksArray; }
+    int bad = 0;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t v) override { return number(qint64(v)); }
+    bool number_unsigned(number_unsigned_t v) override {
+        return number(v > number_unsigned_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                : qint64(v));
+    }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool string(string_t& v) override {
+        if (inTaskValue()) {
+            if (_field == "key")
+                _task.key = std::move(v);
+            else if (_field == "owner")
+                _task.owner = std::move(v);
+            else if (_field == "copy")
+                _task.copy = std::move(v);
+            else if (_field == "picked")
+                _task.picked = std::move(v);
+            return true;
+        }
+        return scalar();
+    }
+    bool key(string_t& k) override {
+        if (_depth == 1)
+            _topKey = std::move(k);
+        else if (_inTask && _depth == 3)
+            _field = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        if (_depth == 0)
+            _topObject = true;
+        else if (_depth == 1 && _topKey == "tasks")
+            _tasksArray = false;
+        else if (_inTasks && _depth == 2) {
+            _inTask = true;
+            _taskBad = false;
+            _task = RawTask{};
+            _field.clear();
+        } else if (_inTask && _depth >= 3) {
+            _taskBad = true;
+        }
+        ++_depth;
+        return true;
+    }
+    bool end_object() override {
+        --_depth;
+        if (_inTask && _depth == 2) {
+            _inTask = false;
+            if (_taskBad)
+                ++bad;
+            else
+                _onTask(_task);
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (_depth == 1 && _topKey == "tasks") {
+            _tasksArray = true;
+            _inTasks = true;
+        } else if (_inTasks && _depth == 2) {
+            ++bad;
+        } else if (_inTask && _depth >= 3) {
+            _taskBad = true;
+        }
+        ++_depth;
+        return true;
+    }
+    bool end_array() override {
+        --_depth;
+        if (_inTasks && _depth == 1) _inTasks = false;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool inTaskValue() const { return _inTask && _depth == 3; }
+    bool number(qint64 v) {
+        if (inTaskValue()) {
+            if (_field == "attempts") _task.attempts = v;
+            return true;
+        }
+        return scalar();
+    }
+    bool scalar() {
+        if (_depth == 1 && _topKey == "tasks")
+            _tasksArray = false;
+        else if (_inTasks && _depth == 2)
+            ++bad;
+        return true;
+    }
+
+    std::function<void(RawTask&)> _onTask;
+    int _depth = 0;
+    bool _topObject = false;
+    bool _tasksArray = false;
+    bool _inTasks = false;
+    bool _inTask = false;
+    bool _taskBad = false;
+    std::string _topKey;
+    std::string _field;
+    RawTask _task;
+};
+
 } // namespace file_upload_processor_impl
 
 void FileUploadProcessor::load() {
@@ -386,44 +509,45 @@ void FileUploadProcessor::load() {
     }
     QByteArray bytes;
     QueueFile state = readQueueFile(dir, &bytes);
-    nlohmann::ordered_json doc;
+    bool changed = false;
+    int bad = 0, missing = 0, beyond = 0;
+    QList<TaskPtr> read;
     if (state == QueueFile::Good) {
-        doc = json_input::parse(bytes, "upload queue");
-        if (!doc.is_object() || !doc.contains("tasks") || !doc["tasks"].is_array()) state = QueueFile::Damaged;
+        // Only tasks whose copy is there become tasks: a missing one costs no more than its check.
+        QueueReader reader([&](RawTask& t) {
+            const QString key = QString::fromStdString(t.key);
+            const QString copy = QString::fromStdString(t.copy);
+            // Only names of our own making inside the queue folder.
+            if (key.size() != 32 || !isOwnCopyName(key) || !isOwnCopyName(copy) || !copy.startsWith(key)) {
+                ++bad;
+                return;
+            }
+            if (!present.contains(copy)) {
+                ++missing;
+                return;
+            }
+            if (read.size() >= kMaxTasks) {
+                ++beyond;
+                return;
+            }
+            auto task = std::make_shared<Task>();
+            task->key = key;
+            task->owner = QString::fromStdString(t.owner);
+            task->copy = copy;
+            task->picked = QString::fromStdString(t.picked).left(4096);
+            task->attempts = int(std::clamp<qint64>(t.attempts, 0, kMaxAttempts));
+            read.append(std::move(task));
+        });
+        const std::string_view text(bytes.constData(), size_t(bytes.size()));
+        if (!json_input::saxParse(text, &reader, "upload queue") || !reader.wellShaped()) state = QueueFile::Damaged;
+        bad += reader.bad;
     }
     bytes.clear();
-    bool changed = false;
+    bytes.squeeze();
     if (state == QueueFile::Good) {
-        int bad = 0, missing = 0, beyond = 0;
-        for (const auto& t : doc["tasks"]) {
-            if (!t.is_object()) {
+        for (const TaskPtr& task : std::as_const(read)) {
+            if (_byKey.contains(task->key)) {
                 ++bad;
-                continue;
-            }
-            auto text = [&](const char* k) {
-                const auto it = t.find(k);
-                return it != t.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-            };
-            auto task = std::make_shared<Task>();
-            task->key = text("key");
-            task->owner = text("owner");
-            task->copy = text("copy");
-            task->picked = text("picked").left(4096);
-            const auto at = t.find("attempts");
-            if (at != t.end() && at->is_number_integer())
-                task->attempts = int(std::clamp<qint64>(at->get<qint64>(), 0, kMaxAttempts));
-            // Only names of our own making inside the queue folder.
-            if (task->key.size() != 32 || !isOwnCopyName(task->key) || !isOwnCopyName(task->copy) ||
-                !task->copy.startsWith(task->key) || _byKey.contains(task->key)) {
-                ++bad;
-                continue;
-            }
-            if (!present.contains(task->copy)) {
-                ++missing;
-                continue;
-            }
-            if (_tasks.size() >= kMaxTasks) {
-                ++beyond;
                 continue;
             }
             task->item = FileItem::fromFileKey(task->key);
@@ -431,7 +555,7 @@ void FileUploadProcessor::load() {
             task->item->imagePath = task->picked;
             appendTask(task);
         }
-        doc = {};
+        read.clear();
         if (bad) qCWarning(lcCore) << "upload queue:" << bad << "tasks with bad fields are dropped";
         if (missing) qCWarning(lcCore) << "upload queue:" << missing << "tasks whose copy is gone are dropped";
         if (beyond) qCWarning(lcCore) << "upload queue:" << beyond << "tasks beyond" << kMaxTasks << "are dropped";
@@ -617,11 +741,15 @@ bool FileUploadProcessor::addUploadFiles(const QList<FileItemPtr>& items) {
 
 void FileUploadProcessor::retryFailed() {
     ensureLoaded();
+    // Listeners are told after the walk: one may add or remove tasks.
+    QList<FileItemPtr> waiting;
     for (const TaskPtr& t : std::as_const(_tasks)) {
         if (t->removed || t->running || t->item->status != FileItem::STATUS_FAILED) continue;
         t->item->status = FileItem::STATUS_NONE;
-        _callbackStatus(t->item);
+        waiting.append(t->item);
     }
+    for (const FileItemPtr& item : std::as_const(waiting))
+        _callbackStatus(item);
     rescan();
     detach(scheduleTask(), QStringLiteral("upload pass"));
 }

@@ -33,7 +33,7 @@ public:
     // Reads the copy `name` of the queue folder `dir` without following links and writes its
     // compressed bytes into a new file of mode 0600 in the data folder's temporary folder.
     static QCoro::Task<Prepared> preProcessFile(QString dir, QString name, std::shared_ptr<FileUploadLog> log);
-    // Temporary files of earlier runs that the queue left behind.
+    // Temporary files of earlier runs that the queue and the picture crop left behind.
     static void clearLeftovers();
     // Tests point the temporary folder elsewhere; an empty text restores the data folder's own.
     static void setTempFolderForTest(const QString& dir);

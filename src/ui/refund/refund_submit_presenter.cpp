@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/pending_bookings.h"
 #include "core/crash/detach.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer_v2.h"
@@ -51,6 +52,33 @@ private:
 };
 
 QCoro::Task<void> syncAfterRefund() { co_await dataSyncerV2().startSync(); }
+
+void noteBooking(const QString& uid, const QString& op, const BillAPI::RefundValues& values,
+                 const std::optional<Bill>& former, const std::optional<Asset>& account, const CurrencyExtra* rates,
+                 qint64 sourceId) {
+    try {
+        const QList<pending_bookings::AccountChange> changes =
+            RefundSubmitPresenter::accountChanges(former, account, rates, values.money);
+        if (changes.isEmpty()) return;
+        pending_bookings::RefundPrint print{
+            .sourceId = sourceId, .money = values.money, .time = values.time, .assetId = values.assetid.value_or(-1)};
+        if (former) {
+            print.formerId = former->id;
+            print.formerUpdateTime = former->updatetime;
+        }
+        pending_bookings::noteRefund(uid, op, print, changes);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "refund booking not noted:" << e.what();
+    }
+}
+
+void forgetBooking(const QString& uid, const QString& op) {
+    try {
+        pending_bookings::forget(uid, op);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "refund booking not forgotten:" << e.what();
+    }
+}
 
 } // namespace refund_submit_presenter_impl
 
@@ -198,18 +226,31 @@ void RefundSubmitPresenter::onCurrencyConfirmed(const CurrencyValues& values) {
     _view->rebuild();
 }
 
+QList<pending_bookings::AccountChange> RefundSubmitPresenter::accountChanges(const std::optional<Bill>& former,
+                                                                             const std::optional<Asset>& account,
+                                                                             const CurrencyExtra* values,
+                                                                             double amount) {
+    QList<pending_bookings::AccountChange> out;
+    AssetDao dao;
+    if (account && account->id > 0) {
+        if (const std::optional<Asset> a = dao.findById(account->id))
+            out.append(pending_bookings::AccountChange{
+                a->id, AssetDataHelper::getAssetMoneyFromSubBill(a->currencyOrBase(), values, amount)});
+    }
+    if (former && former->assetid > 0) {
+        if (const std::optional<Asset> a = dao.findById(former->assetid))
+            out.append(pending_bookings::AccountChange{
+                a->id, -AssetDataHelper::getAssetMoneyFromSubBill(a->currencyOrBase(), former->getCurrencyExtra(),
+                                                                  former->money)});
+    }
+    return out;
+}
+
 QList<Asset> RefundSubmitPresenter::processAsset(const std::optional<Bill>& former, const std::optional<Asset>& account,
                                                  const CurrencyExtra* values, double amount) {
     AssetWorkingMap map;
-    if (account) {
-        if (Asset* a = map.find(account->id))
-            a->money =
-                Decimal::add(a->money, AssetDataHelper::getAssetMoneyFromSubBill(a->currencyOrBase(), values, amount));
-    }
-    if (former && former->assetid > 0) {
-        if (Asset* a = map.find(former->assetid))
-            a->money = Decimal::sub(a->money, AssetDataHelper::getAssetMoneyFromSubBill(
-                                                  a->currencyOrBase(), former->getCurrencyExtra(), former->money));
+    for (const pending_bookings::AccountChange& c : accountChanges(former, account, values, amount)) {
+        if (Asset* a = map.find(c.assetId)) a->money = Decimal::add(a->money, c.delta);
     }
     const QList<Asset> changed = map.changed();
     for (const Asset& a : changed)
@@ -262,7 +303,13 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
     const std::optional<Asset> account = _asset;
     const std::optional<CurrencyValues> currency = _values;
     if (_operationId.isEmpty()) _operationId = QUuid::createUuid().toString(QUuid::Id128);
-    const APIResult r = co_await BillAPI().refund(uid, sourceId, BillAPI::buildRefundValues(values), _operationId);
+    const QString operationId = _operationId;
+    // Noted before the request: an answer that is never stored leaves the booking to the pull
+    // that brings the refund bill.
+    noteBooking(uid, operationId, values, former, account, currency ? &*currency : nullptr, sourceId);
+    const APIResult r = co_await BillAPI().refund(uid, sourceId, BillAPI::buildRefundValues(values), operationId);
+    // A refusal by the server made nothing; only a lost answer may have.
+    if (!r.isSuccess() && r.ec != -1) forgetBooking(uid, operationId);
     if (!r.isSuccess() || store_seam::dropsAnswer()) {
         // 7: the request layer has shown the server's message.
         if (!self) co_return false;
@@ -284,6 +331,7 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
             zdb::Transaction tx(DBProvider::db().database());
             BillDao().saveAll(*bills);
             written = processAsset(former, account, rates, money);
+            pending_bookings::forget(uid, operationId);
             tx.commit();
             stored = true;
         } catch (const std::exception& e) {
@@ -299,6 +347,7 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
         try {
             zdb::Transaction tx(DBProvider::db().database());
             written = processAsset(former, account, rates, money);
+            pending_bookings::forget(uid, operationId);
             tx.commit();
             booked = true;
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "bean/bill.h"
 #include "bean/currency_values.h"
 #include "bean/tag.h"
+#include "core/bills/pending_bookings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -112,6 +113,10 @@ public:
     // Books the refund into the accounts: the chosen account gains the amount in its currency;
     // an edit takes the former amount back from the former account. Each changed account is
     // written once (inside the caller's transaction); gives them in the order first met.
+    // The same changes unwritten: the account and its change in the account's currency.
+    static QList<pending_bookings::AccountChange> accountChanges(const std::optional<Bill>& former,
+                                                                 const std::optional<Asset>& account,
+                                                                 const CurrencyExtra* values, double amount);
     static QList<Asset> processAsset(const std::optional<Bill>& former, const std::optional<Asset>& account,
                                      const CurrencyExtra* values, double amount);
 

@@ -20,10 +20,7 @@ AppliedFilters initialFilters(const Book& currentBook) {
     return f;
 }
 
-QString keywordTooLongMessage() {
-    return S::of().card_remark_too_long_prefix() + QString::number(kMaxKeywordLength) +
-           S::of().card_remark_too_long_suffix();
-}
+QString keywordTooLongMessage() { return S::of().search_keyword_too_long(); }
 
 bool capKeyword(QString& text) {
     if (text.size() <= kMaxKeywordLength) return false;

@@ -288,6 +288,17 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::ImageStrip: return pick(0x33000000, 0x33000000);
     case ColorRole::RatingButton: return pick(0xFF78A0F8, 0xFF78A0F8);
     case ColorRole::NoteOrange: return pick(0xFFFF9138, 0xFFFF9138);
+    case ColorRole::BadgeTeal: return pick(0xFF009688, 0xFF26A69A);
+    case ColorRole::BadgeError: return pick(0xFFB3261E, 0xFFF2B8B5);
+    case ColorRole::BadgeOrange: return pick(0xFFFF9800, 0xFFFFA726);
+    case ColorRole::BadgeIndigoAccent: return pick(0xFF536DFE, 0xFF8C9EFF);
+    case ColorRole::BadgeBlue: return pick(0xFF2196F3, 0xFF42A5F5);
+    case ColorRole::BadgeBlueGrey: return pick(0xFF607D8B, 0xFF90A4AE);
+    case ColorRole::BadgeGreen: return pick(0xFF4CAF50, 0xFF66BB6A);
+    case ColorRole::BadgeDeepOrange: return pick(0xFFFF5722, 0xFFFF7043);
+    case ColorRole::BadgeBlueAccent: return pick(0xFF448AFF, 0xFF82B1FF);
+    case ColorRole::BadgeRedAccent: return pick(0xFFFF5252, 0xFFFF8A80);
+    case ColorRole::BadgePlain: return pick(0xFF000000, 0xFFE0E0E0);
     }
     return {};
 }

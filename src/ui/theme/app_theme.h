@@ -79,6 +79,18 @@ enum class ColorRole {
     ImageStrip,       // the darkened strip under texts on a cover picture
     RatingButton,     // the button of the home rating invitation
     NoteOrange,       // a caution note inside a card
+    // Badges of feedback cards: type, app type and marks.
+    BadgeTeal,
+    BadgeError,
+    BadgeOrange,
+    BadgeIndigoAccent,
+    BadgeBlue,
+    BadgeBlueGrey,
+    BadgeGreen,
+    BadgeDeepOrange,
+    BadgeBlueAccent,
+    BadgeRedAccent,
+    BadgePlain, // an app type of no known platform: black, light grey on the dark card
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);

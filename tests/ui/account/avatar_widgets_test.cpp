@@ -13,7 +13,9 @@
 #include "ui/widget/sheet/sheets.h"
 #include "utils/app_locale.h"
 
+#include "utils/app_paths.h"
 #include <QtCore/QDir>
+
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -140,10 +142,9 @@ TEST(AvatarWidgets, AFailedCropIsToldAndReportedAndThePageStays) {
     QFile plain(tmp.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QByteArray oldTmp = qgetenv("TMPDIR");
     struct Case {
         const char* name;
-        QString tmpDir;   // none: the usual one
+        QString tmpDir;   // a data folder whose temporary place cannot be made; none: the usual one
         bool dragAway;    // the picture moved out of the frame: nothing to crop
         QString reported; // the start of the crash report; none: nothing reported
     };
@@ -176,11 +177,13 @@ TEST(AvatarWidgets, AFailedCropIsToldAndReportedAndThePageStays) {
             QCoreApplication::sendEvent(view, &move);
             QCoreApplication::sendEvent(view, &release);
         }
-        if (!c.tmpDir.isNull()) qputenv("TMPDIR", c.tmpDir.toUtf8());
+        // The crop's file goes to the data folder's own temporary place.
+        const QString oldData = AppPaths::dataDir();
+        if (!c.tmpDir.isNull()) AppPaths::overrideDataDir(c.tmpDir);
         const int toasts = Toast::shownCount();
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         KitWindow::settle();
-        qputenv("TMPDIR", oldTmp);
+        AppPaths::overrideDataDir(oldData);
         EXPECT_EQ(Toast::shownCount(), toasts + 1) << c.name;
         EXPECT_EQ(Toast::last().text, "图片裁剪失败，请重试") << c.name;
         EXPECT_FALSE(closed) << c.name << ": the page stays for another try or Cancel";

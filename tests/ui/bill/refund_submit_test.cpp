@@ -412,6 +412,7 @@ TEST_F(RefundTest, ARefundTheServerMadeCountsAsDoneWhenTheLocalCopyFails) {
         unlisten(events::billOnSyncSuccess, token);
         EXPECT_DOUBLE_EQ(BillDao().findById(source.id)->getTotalRefundMoney(), 30)
             << "the synced source carries the refund";
+        EXPECT_DOUBLE_EQ(balance(41), 130) << "booked once: by the answer, or by the pull that brought the refund";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/base/base.h"
 #include "ui/imagecrop/image_crop_page.h"
 #include "ui/imagecrop/local_file_cache_manager.h"
+#include "utils/app_paths.h"
 
 #include <QtCore/QDirIterator>
 
@@ -15,9 +16,9 @@ int tempFiles(const QString& dir) { return int(QDir(dir).entryList({"zelvo_tmp_*
 using namespace image_crop_test_impl;
 
 TEST_F(ImageUiTest, CropsKeepTheCallersRatioAndMinimumSize) {
-    QTemporaryDir tmp;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    // The crop's file goes to the data folder's own temporary place, never the shared one.
+    const QString tmp = AppPaths::privateTempDir();
+    ASSERT_FALSE(tmp.isEmpty());
     const QString picked = picks.filePath("photo.png");
     QFile f(picked);
     f.open(QIODevice::WriteOnly);
@@ -36,10 +37,10 @@ TEST_F(ImageUiTest, CropsKeepTheCallersRatioAndMinimumSize) {
         auto run = [&]() -> QCoro::Task<void> { result = co_await gotoPage4Result<QString>(win.root, page); };
         auto task = run();
         ASSERT_TRUE(testenv::waitUntil([page] { return page->findChild<QWidget*>("cropView")->isVisible(); }));
-        const int before = tempFiles(tmp.path());
+        const int before = tempFiles(tmp);
         page->_startCrop();
         QCoro::waitFor(std::move(task));
-        EXPECT_EQ(tempFiles(tmp.path()), before + 1);
+        EXPECT_EQ(tempFiles(tmp), before + 1);
         ASSERT_TRUE(result && *result);
         const QImage out(**result);
         EXPECT_GE(out.width(), c.minW);
@@ -52,13 +53,12 @@ TEST_F(ImageUiTest, CropsKeepTheCallersRatioAndMinimumSize) {
     auto* page = new ImageCropPage(picked, 1.0, {.minWidth = 640, .minHeight = 640});
     gotoPage(win.root, page);
     ASSERT_TRUE(testenv::waitUntil([page] { return page->findChild<QWidget*>("cropView")->isVisible(); }));
-    const int before = tempFiles(tmp.path());
+    const int before = tempFiles(tmp);
     Clock::setFixedMs(5'000'000);
     page->_startCrop();
     Clock::advanceMs(300);
     page->_startCrop();
-    EXPECT_EQ(tempFiles(tmp.path()), before + 1);
-    qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(tempFiles(tmp), before + 1);
 }
 
 TEST_F(ImageUiTest, ACachedUploadLoadsWithoutARequest) {

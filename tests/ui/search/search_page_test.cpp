@@ -302,6 +302,8 @@ TEST_F(SearchPageTest, AKeywordLongerThanAnyRemarkIsCutWithAMessageAndStillFinds
         << "the bill whose remark holds the cut keyword is found";
     EXPECT_EQ(page->searchField()->field()->text().size(), search_page_logic::kMaxKeywordLength);
     EXPECT_GT(Toast::shownCount(), shownToasts) << "the cut is told";
+    EXPECT_EQ(Toast::last().text, QStringLiteral("Search keyword cannot exceed 500 characters"))
+        << "in words of its own, not the remark field's";
     for (const QString& line : log.lines())
         EXPECT_LT(line.size(), 2000) << "no log line carries the typed text";
 }
