@@ -152,8 +152,12 @@ QString repeatMaxDates(const QString& max);
 QString repeatNextRun(const QString& date, const QString& weekday);
 // Repeat-task editor hint of a transfer: fee or coupon part, amount out, amount in.
 QString repeatTransferHint(const QString& feePart, const QString& amountOut, const QString& amountIn);
+// A sheet's title with its count in full-width brackets: "Bill List（6）".
+QString fullWidthCount(const QString& title, int count);
 // Yearly report card: bill count tile and usage line.
 QString yearlyBillCount(const QString& count);
+// The yearly card's days of recording: "12 days" ("12天").
+QString yearlyRecordDays(const QString& count);
 QString yearlyUsageLine(const QString& registrationDate, const QString& days);
 // Sync card: records pulled so far, or none yet.
 QString syncing(std::optional<int> pulled);
