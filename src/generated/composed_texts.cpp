@@ -331,6 +331,15 @@ QString repeatTransferHint(const QString& feePart, const QString& amountOut, con
            S::of().common_comma() + S::of().transfer_in() + kBlank + amountIn;
 }
 
+QString itemStatTitle(const QString& kind, const QString& name) {
+    return name.isEmpty() ? kind : kind + QLatin1Char('-') + name;
+}
+
+QString averageExplanation(const QString& totalLabel, const QString& total, const QString& unitLabel,
+                           const QString& units) {
+    return statLine(totalLabel, total) + QLatin1Char('\n') + statLine(unitLabel, units);
+}
+
 QString fullWidthCount(const QString& title, int count) {
     return title + QStringLiteral("（") + QString::number(count) + QStringLiteral("）");
 }

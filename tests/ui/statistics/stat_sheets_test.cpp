@@ -66,6 +66,7 @@ CategoryStat stat(const QString& name, double own, double total) {
 using namespace stat_sheets_test;
 
 TEST_F(StatPageTest, CategorySheetCountsFromSixSortsFromFiveAndTurnsBackToTime) {
+    const auto installed = std::exchange(statDoors().category, {});
     const AbsBillListByFilterSheet s{
         .sheet = {.title = QStringLiteral("Bill List")},
         .filters = {.date = DateFilter::newMonthFilter(), .books = std::make_shared<BookFilter>(Book(-1, "u1"))}};
@@ -100,6 +101,7 @@ TEST_F(StatPageTest, CategorySheetCountsFromSixSortsFromFiveAndTurnsBackToTime) 
             want << b.id;
         EXPECT_EQ(ids, want);
     }
+    statDoors().category = installed;
 }
 
 TEST_F(StatPageTest, StatisticsActionFollowsTheDoorAndTheMemberSegmentsSwitchKinds) {
@@ -110,7 +112,8 @@ TEST_F(StatPageTest, StatisticsActionFollowsTheDoorAndTheMemberSegmentsSwitchKin
         b.bookId = 77;
     BillDao().saveAll(shared);
     std::optional<QString> opened;
-    statDoors().member = [&](const QWidget*, const BookMember& m) { opened = m.id; };
+    const auto installed =
+        std::exchange(statDoors().member, [&](const QWidget*, const BookMember& m) { opened = m.id; });
     KitWindow w;
     const AbsBillListByFilterSheet s{
         .filters = {.date = DateFilter::newMonthFilter(), .books = std::make_shared<BookFilter>(Book(77, "u1"))}};
@@ -122,7 +125,7 @@ TEST_F(StatPageTest, StatisticsActionFollowsTheDoorAndTheMemberSegmentsSwitchKin
     ASSERT_TRUE(statistics);
     statistics->click();
     EXPECT_EQ(opened, "u2");
-    statDoors().member = {};
+    statDoors().member = installed;
     struct Case {
         int kind;
         int type;
