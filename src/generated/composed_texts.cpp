@@ -331,11 +331,40 @@ QString repeatTransferHint(const QString& feePart, const QString& amountOut, con
            S::of().common_comma() + S::of().transfer_in() + kBlank + amountIn;
 }
 
-QString yearlyBillCount(const QString& count) { return count + S::of().search_page_count_suffix(); }
+QString itemStatTitle(const QString& kind, const QString& name) {
+    return name.isEmpty() ? kind : kind + QLatin1Char('-') + name;
+}
+
+QString averageExplanation(const QString& totalLabel, const QString& total, const QString& unitLabel,
+                           const QString& units) {
+    return statLine(totalLabel, total) + QLatin1Char('\n') + statLine(unitLabel, units);
+}
+
+QString fullWidthCount(const QString& title, int count) {
+    return title + QStringLiteral("（") + QString::number(count) + QStringLiteral("）");
+}
+
+QString yearlyBillCount(const QString& count) {
+    return count + S::of().common_money_space() + S::of().search_page_count_suffix();
+}
+
+QString yearlyRecordDays(const QString& count) {
+    return count + S::of().common_money_space() + S::of().register_day_suffix();
+}
 
 QString yearlyUsageLine(const QString& registrationDate, const QString& days) {
-    return S::of().share_card_reg_start_prefix() + kBlank + registrationDate + kBlank +
-           S::of().share_card_reg_start_prefix2() + kBlank + days + kBlank + S::of().share_card_reg_start_suffix();
+    // One space between the pieces, unless a piece brings its own or starts with a comma.
+    const QStringList parts{S::of().share_card_reg_start_prefix(), registrationDate,
+                            S::of().share_card_reg_start_prefix2(), days, S::of().share_card_reg_start_suffix()};
+    QString out;
+    for (const QString& part : parts) {
+        if (part.isEmpty()) continue;
+        const bool joined =
+            out.isEmpty() || out.back().isSpace() || part.front().isSpace() || part.front() == QLatin1Char(',');
+        if (!joined) out += kBlank;
+        out += part;
+    }
+    return out;
 }
 
 QString syncing(std::optional<int> pulled) {

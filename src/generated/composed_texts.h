@@ -152,8 +152,17 @@ QString repeatMaxDates(const QString& max);
 QString repeatNextRun(const QString& date, const QString& weekday);
 // Repeat-task editor hint of a transfer: fee or coupon part, amount out, amount in.
 QString repeatTransferHint(const QString& feePart, const QString& amountOut, const QString& amountIn);
+// The statistics page of one item: "Category-Food"; the kind alone without a name.
+QString itemStatTitle(const QString& kind, const QString& name);
+// An average's explanation: the total, then how many it is shared by ("Months: 12").
+QString averageExplanation(const QString& totalLabel, const QString& total, const QString& unitLabel,
+                           const QString& units);
+// A sheet's title with its count in full-width brackets: "Bill List（6）".
+QString fullWidthCount(const QString& title, int count);
 // Yearly report card: bill count tile and usage line.
 QString yearlyBillCount(const QString& count);
+// The yearly card's days of recording: "12 days" ("12天").
+QString yearlyRecordDays(const QString& count);
 QString yearlyUsageLine(const QString& registrationDate, const QString& days);
 // Sync card: records pulled so far, or none yet.
 QString syncing(std::optional<int> pulled);

@@ -58,6 +58,7 @@
 #include "ui/refund/refund_submit_page.h"
 #include "ui/search/search_page.h"
 #include "ui/statistics/bill_stat_page.h"
+#include "ui/statistics/category/single_stat_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/webview/webview_page.h"
@@ -185,6 +186,7 @@ void installScreenParts() {
     main_dashboard::registerSlot();
     // Statistics: the desktop action, the shortcut, the home's statistics doors and budget rows.
     BillStatPage::install();
+    SingleStatPage::install();
     calendar_hub::registerRoutes();
     // Day headers and calendar days open the entry at their date.
     home_routes::setBillEntryOpener([](QWidget* context, const home_routes::BillEntryOptions& o) {

@@ -97,6 +97,56 @@ void seedDemoBills(standin::StandinServer& server, const std::string& uid, long 
     server.putBillsAs(uid, bills);
 }
 
+// Bills that fill every part of the statistics: a dollar purchase, a partly refunded one, a
+// reimbursement that came back short, a bill left out of income and expense, and a shared book
+// "Family" in which a second member records too.
+void seedDemoStatistics(standin::StandinServer& server, const std::string& uid, long long now) {
+    const long long day = 86'400;
+    const long long shopping = demoCategory(server, uid, "Shopping");
+    auto bill = [&](long long id, int type, double money, long long daysAgo, const char* remark, long long cate,
+                    standin::Json extra) {
+        const long long t = now - daysAgo * day - 3600;
+        standin::Json b{{"id", id},         {"userid", uid}, {"bookid", -1}, {"type", type},    {"money", money},
+                        {"remark", remark}, {"status", 1},   {"time", t},    {"createtime", t}, {"updatetime", t}};
+        if (cate > 0) b["cateid"] = cate;
+        if (!extra.is_null()) b["extra"] = std::move(extra);
+        return b;
+    };
+    std::vector<standin::Json> bills{
+        bill(9'100'001, 0, 72, 2, "Headphones", shopping,
+             {{"curr", {{"ss", "USD"}, {"sv", 10}, {"ts", "CNY"}, {"tv", 72}, {"bs", "CNY"}, {"bv", 72}}}}),
+        bill(9'100'002, 0, 200, 6, "Shoes", shopping, {{"rfds", {{"9100003", 80}}}}),
+        bill(9'100'003, 20, 80, 4, "Shoes returned", -1, {{"refundsid", 9'100'002}}),
+        bill(9'100'004, 5, 150, 8, "Taxi to a client", -1, {{"bxs", {{"9100005", 120}}}}),
+        bill(9'100'005, 21, 120, 5, "Taxi reimbursed", -1, {{"bxsid", 9'100'004}}),
+        bill(9'100'006, 0, 500, 3, "Gift for a friend", shopping, {{"flag", 1}}),
+    };
+    server.putBillsAs(uid, bills);
+
+    const std::string family = server.addUser("family@zelvo.test", "demo1234", "Lin");
+    const long long book = standin::putSharedBook(server.store(), uid, "Family", {family});
+    // The family book has a copy of the demo tree: its own "Food".
+    long long familyFood = -1;
+    if (const auto tree = standin::categoryTreeFor(server.store(), uid, book, false))
+        if (const auto row =
+                server.store().queryOne("SELECT id FROM categories WHERE tree=? AND name=?", {*tree, "Food"}))
+            familyFood = (*row)["id"].get<long long>();
+    std::vector<standin::Json> mine, theirs;
+    for (int d = 0; d < 20; d += 2) {
+        standin::Json a = bill(9'200'000 + d, 0, 35 + d * 3, d, "Groceries", familyFood, nullptr);
+        a["bookid"] = book;
+        standin::Json b = a;
+        b["id"] = 9'300'000 + d;
+        b["userid"] = family;
+        b["money"] = 20 + d * 2;
+        b["remark"] = "Fruit";
+        mine.push_back(std::move(a));
+        theirs.push_back(std::move(b));
+    }
+    server.putBillsAs(uid, mine);
+    server.putBillsAs(family, theirs);
+}
+
 // A trial user's accounts are seeded once per stand-in file, remembered as a record.
 std::string trialAccountsStep(const std::string& uid) { return "trial_accounts_2_" + uid; }
 void markTrialAccounts(standin::Store& s, const std::string& uid) {
@@ -220,6 +270,7 @@ int main(int argc, char** argv) {
             if (demoData) {
                 seedDemoBills(server, uid, now);
                 seedDemoPlans(server, uid, now);
+                seedDemoStatistics(server, uid, now);
             }
         }
     }

@@ -154,6 +154,22 @@ RawReply helpPage(const std::string& title, const std::string& text) {
 
 using namespace routes_book_impl;
 
+long long putSharedBook(Store& s, const std::string& owner, const std::string& name,
+                        const std::vector<std::string>& members) {
+    ensureBookSchema(s);
+    std::lock_guard lock(s.mutex());
+    const long long id = s.nextId("book");
+    const long long sort = s.queryOne("SELECT COUNT(*) AS n FROM books WHERE userid=?", {owner}).value()["n"];
+    s.run("INSERT INTO books(bookid, userid, name, cover, createtime, sort, type, visible, config) "
+          "VALUES(?,?,?,?,?,?,?,1,?)",
+          {id, owner, name, Json(nullptr), nowSeconds(), sort, Json(4), Json(nullptr)});
+    addMember(s, id, owner);
+    for (const std::string& uid : members)
+        addMember(s, id, uid);
+    copyCategoryTree(s, owner, -1, id, owner);
+    return id;
+}
+
 void registerBookRoutes(StandinServer& server) {
     ensureBookSchema(server.store());
 

@@ -40,6 +40,9 @@ void registerLogRoutes(StandinServer& server);
 
 // Books, members, invitation codes, book types and covers, book-wide data calls.
 void registerBookRoutes(StandinServer& server);
+// A book of the owner shared with the members (the demo's family book); its id.
+long long putSharedBook(Store& s, const std::string& owner, const std::string& name,
+                        const std::vector<std::string>& members);
 
 // Category trees, tags and currencies.
 void registerCategoryRoutes(StandinServer& server);

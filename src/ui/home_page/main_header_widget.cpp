@@ -10,6 +10,7 @@
 #include "ui/icons/icon_set.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
@@ -110,6 +111,8 @@ QString MainHeaderWidget::balanceLabel() const { return _balanceLabel ? _balance
 QString MainHeaderWidget::balanceText() const { return _balance ? _balance->text() : QString(); }
 QString MainHeaderWidget::lineText() const { return _line ? _line->text() : QString(); }
 
+QAbstractButton* MainHeaderWidget::card() const { return qobject_cast<QAbstractButton*>(_content.data()); }
+
 int MainHeaderWidget::heightForWidth(int w) const { return qRound(w / kAspect); }
 QSize MainHeaderWidget::sizeHint() const { return {347, heightForWidth(347)}; }
 
@@ -132,7 +135,15 @@ void MainHeaderWidget::rebuild() {
         main_header_logic::texts(period, _data.get(), CurrencyHelper::getCommonCurrencySign());
     // Over a cover picture every text takes the picture's text colour.
     auto over = [image](TextFormat f) { return image ? f.in(ColorRole::ImageText) : f; };
-    _content = new QWidget(this);
+    // A press on the card opens the statistics of its period.
+    auto* card = new PressableWidget(this);
+    card->setObjectName(QStringLiteral("mainHeaderCard"));
+    card->setRing({.radius = metrics::radius::m});
+    card->setFocusPolicy(home_routes::hasStatistics() ? Qt::StrongFocus : Qt::NoFocus);
+    connect(card, &QAbstractButton::clicked, this, [this, period] {
+        if (home_routes::hasStatistics()) home_routes::openStatistics(this, period);
+    });
+    _content = card;
     _content->setAccessibleName(texts.a11y);
     auto* col = new QVBoxLayout(_content);
     col->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,8 @@ public:
     QString balanceText() const;
     QString lineText() const;
     QAbstractButton* bookPill() const { return _pill; }
+    // The card itself: a press opens the statistics of its period.
+    QAbstractButton* card() const;
     int rebuilds() const { return _rebuilds; }
 
     bool hasHeightForWidth() const override { return true; }

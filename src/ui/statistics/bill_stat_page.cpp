@@ -31,6 +31,7 @@
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/sheet/sheets.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
@@ -300,7 +301,7 @@ void BillStatPage::openRow(int row) {
     }
 }
 
-void BillStatPage::onCategoryTap(const CategoryStat& row, int) {
+void BillStatPage::onCategoryTap(const CategoryStat& row, int index) {
     using stat_list::CategoryTap;
     switch (stat_list::categoryTap(row)) {
     case CategoryTap::FeeSheet:
@@ -316,23 +317,37 @@ void BillStatPage::onCategoryTap(const CategoryStat& row, int) {
             row.title());
         return;
     case CategoryTap::Unsupported: Toast::show(this, S::of().not_support()); return;
-    case CategoryTap::SubSheet:
+    case CategoryTap::SubSheet: {
+        QPointer<BillStatPage> self(this);
+        const CategoryStat parent = row;
+        const auto& currency = statCurrencyFilterProvider().get()->value();
+        const std::optional<QString> code =
+            currency && !currency->currency.isEmpty() ? std::optional<QString>(currency->currency) : std::nullopt;
+        detach(showSheet(this,
+                         [self, parent, index, code] {
+                             return new SubCateStatListSheet(
+                                 parent, index,
+                                 [self](const CategoryStat& sub, int) {
+                                     if (self) self->showBillListByCategory(sub);
+                                 },
+                                 code);
+                         }),
+               QStringLiteral("sub-category statistics"));
+        return;
+    }
     case CategoryTap::CategorySheet: showBillListByCategory(row); return;
     }
 }
 
 void BillStatPage::showBillListByCategory(const CategoryStat& row) {
     if (!row.category) return;
-    // The category's own book is listed, not the chosen books; a parent row lists its
-    // sub-categories' bills with its own.
+    // The category's own book is listed, not the chosen books; its own bills alone.
     AbsBillListByFilterSheet sheet{.filters = stat_bill_sheets::currentFilters()};
     sheet.sheet.title = S::of().bill_list_title();
     const std::optional<BookConfig> config = _books->getBookConfig();
     const Category category = *row.category;
-    const bool withSubs = row.hasSubList();
-    AbsBillListByFilterState::open(this, [sheet, config, category, withSubs] {
-        return new BillListByCategorySheet(sheet, config, category, withSubs);
-    });
+    AbsBillListByFilterState::open(
+        this, [sheet, config, category] { return new BillListByCategorySheet(sheet, config, category, false); });
 }
 
 void BillStatPage::onMember(const MemberStat& m, int side) {

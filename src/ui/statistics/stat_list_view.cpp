@@ -26,7 +26,6 @@ using stat_list::RowKind;
 
 constexpr int kIcon = 34;
 constexpr int kBar = 4;
-constexpr int kCategoryHeight = 60;
 constexpr int kTimeHeight = 40;
 constexpr int kAllRecordsHeight = 48;
 constexpr int kTimeHeaderHeight = metrics::size::groupHeader + 36;
@@ -54,6 +53,86 @@ QRect cardRect(const QRect& r) { return r.adjusted(rowpaint::kCardInset, 0, -row
 } // namespace stat_list_view_impl
 
 using namespace stat_list_view_impl;
+
+namespace stat_row_paint {
+
+void paintCategory(QPainter& p, const QRect& r, const CategoryLook& look, QWidget* repaint) {
+    const QRect card = cardRect(r);
+    rowpaint::card(p, card, rowpaint::groupCorners(look.first, look.last, metrics::radius::m));
+    const CategoryStat& c = look.stat;
+    const QRect inner = card.adjusted(metrics::space::m, 0, -metrics::space::m, 0);
+    if (!c.category) {
+        paintText(p, inner, QStringLiteral("出错了"), textformat::body);
+        return;
+    }
+    const QColor colour = QColor::fromRgba(stat_pie::paletteColor(look.side, look.colorIndex));
+    const QRectF iconBox(inner.left(), inner.center().y() - kIcon / 2.0, kIcon, kIcon);
+    const QString icon = c.category->icon.value_or(QString());
+    const QString name = c.category->name.value_or(QString());
+    category_item::IconViewOptions iconLook{
+        .size = kIcon, .selected = true, .selectedColor = colour, .withBadge = c.hasSubList()};
+    QPointer<QWidget> viewport = repaint;
+    const QImage picture =
+        category_item::iconPicture(icon, kIcon, category_item::getCategoryIconColor(true),
+                                   p.device() ? p.device()->devicePixelRatioF() : 1.0, viewport.data(), [viewport] {
+                                       if (viewport) viewport->update();
+                                   });
+    category_item::paintCategoryIcon(p, iconBox, name, icon, iconLook, picture);
+
+    const int left = int(iconBox.right()) + metrics::space::m;
+    const QRect text(left, inner.top() + metrics::space::s, inner.right() - left, inner.height() / 2);
+    const double value = look.value;
+    const QString amount = date_utils::formatMoney(value, {.currencySign = look.sign});
+    const int amountWidth = rowpaint::amount(p, text, amount, look.side == 1 ? 1 : 0);
+    int right = text.right() - amountWidth - metrics::space::s;
+    if (const std::optional<double> previous = look.previous) {
+        if (const auto badge = stat_rows::compareBadge(look.side, value, *previous, look.sign)) {
+            const QColor tint = rowpaint::amountColor(badge->colourType);
+            const TextFormat f = textformat::caption;
+            const int w = textWidth(f, badge->text) + metrics::size::icon + metrics::space::xs;
+            const QRect box(right - w, text.center().y() - 10, w, 20);
+            QColor wash = tint;
+            wash.setAlphaF(0.08);
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(box, metrics::radius::s, metrics::radius::s);
+            QPainterPath arrow;
+            const QPointF mid(box.left() + metrics::size::icon / 2.0, box.center().y() + 0.5);
+            const double a = 4;
+            if (badge->rose) {
+                arrow.moveTo(mid.x() - a, mid.y() + a / 2);
+                arrow.lineTo(mid.x(), mid.y() - a / 2);
+                arrow.lineTo(mid.x() + a, mid.y() + a / 2);
+            } else {
+                arrow.moveTo(mid.x() - a, mid.y() - a / 2);
+                arrow.lineTo(mid.x(), mid.y() + a / 2);
+                arrow.lineTo(mid.x() + a, mid.y() - a / 2);
+            }
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(tint, 1.5));
+            p.drawPath(arrow);
+            paintTextInColor(p, box.adjusted(metrics::size::icon, 0, 0, 0), badge->text, f, tint);
+            right = box.left() - metrics::space::s;
+        }
+    }
+    const double share = stat_rows::share(value, look.total);
+    paintText(p, QRect(text.left(), text.top(), std::max(0, right - text.left()), text.height()),
+              name + stat_rows::shareText(share), kShareFormat);
+
+    const QRectF track(left, text.bottom() + metrics::space::s, inner.right() - left, kBar);
+    QColor hint = colour;
+    hint.setAlphaF(0.15);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hint);
+    p.drawRoundedRect(track, kBar / 2.0, kBar / 2.0);
+    p.setBrush(colour);
+    p.drawRoundedRect(
+        QRectF(track.left(), track.top(), track.width() * std::clamp(stat_rows::barFraction(share), 0.0, 1.0), kBar),
+        kBar / 2.0, kBar / 2.0);
+    if (look.focused) rowpaint::focusRing(p, QRectF(card), metrics::radius::m);
+}
+
+} // namespace stat_row_paint
 
 void StatRowsModel::setResult(const TimeRangeStatistics& result, int side, const QList<stat_list::Position>& positions,
                               const std::optional<QString>& currency) {
@@ -119,7 +198,7 @@ StatRowDelegate::StatRowDelegate(const StatRowsModel* model, QObject* parent)
 
 int StatRowDelegate::heightOf(stat_list::RowKind kind) {
     switch (kind) {
-    case RowKind::Category: return kCategoryHeight;
+    case RowKind::Category: return stat_row_paint::kCategoryHeight;
     case RowKind::TimeHeader: return kTimeHeaderHeight;
     case RowKind::Time: return kTimeHeight;
     case RowKind::AllRecords: return kAllRecordsHeight;
@@ -150,79 +229,18 @@ void StatRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
 
 void StatRowDelegate::paintCategory(QPainter& p, const QRect& r, int i, bool focused) const {
     const StatRowsModel::Row& row = _model->row(i);
-    const QRect card = cardRect(r);
-    rowpaint::card(p, card, rowpaint::groupCorners(false, row.last, metrics::radius::m));
-    const CategoryStat& c = _model->category(row.index);
-    const QRect inner = card.adjusted(metrics::space::m, 0, -metrics::space::m, 0);
-    if (!c.category) {
-        paintText(p, inner, QStringLiteral("出错了"), textformat::body);
-        return;
-    }
-    const QColor colour = QColor::fromRgba(stat_pie::paletteColor(_model->side(), row.index));
-    const QRectF iconBox(inner.left(), inner.center().y() - kIcon / 2.0, kIcon, kIcon);
-    const QString icon = c.category->icon.value_or(QString());
-    const QString name = c.category->name.value_or(QString());
-    category_item::IconViewOptions look{
-        .size = kIcon, .selected = true, .selectedColor = colour, .withBadge = c.hasSubList()};
-    QPointer<QWidget> viewport = _viewport;
-    const QImage picture =
-        category_item::iconPicture(icon, kIcon, category_item::getCategoryIconColor(true),
-                                   p.device() ? p.device()->devicePixelRatioF() : 1.0, viewport.data(), [viewport] {
-                                       if (viewport) viewport->update();
-                                   });
-    category_item::paintCategoryIcon(p, iconBox, name, icon, look, picture);
-
-    const int left = int(iconBox.right()) + metrics::space::m;
-    const QRect text(left, inner.top() + metrics::space::s, inner.right() - left, inner.height() / 2);
-    const double value = c.getValue();
-    const QString amount = date_utils::formatMoney(value, {.currencySign = _model->sign()});
-    const int amountWidth = rowpaint::amount(p, text, amount, _model->side() == 1 ? 1 : 0);
-    int right = text.right() - amountWidth - metrics::space::s;
-    if (const std::optional<double> previous = _model->previous(row.index)) {
-        if (const auto badge = stat_rows::compareBadge(_model->side(), value, *previous, _model->sign())) {
-            const QColor tint = rowpaint::amountColor(badge->colourType);
-            const TextFormat f = textformat::caption;
-            const int w = textWidth(f, badge->text) + metrics::size::icon + metrics::space::xs;
-            const QRect box(right - w, text.center().y() - 10, w, 20);
-            QColor wash = tint;
-            wash.setAlphaF(0.08);
-            p.setPen(Qt::NoPen);
-            p.setBrush(wash);
-            p.drawRoundedRect(box, metrics::radius::s, metrics::radius::s);
-            QPainterPath arrow;
-            const QPointF mid(box.left() + metrics::size::icon / 2.0, box.center().y() + 0.5);
-            const double a = 4;
-            if (badge->rose) {
-                arrow.moveTo(mid.x() - a, mid.y() + a / 2);
-                arrow.lineTo(mid.x(), mid.y() - a / 2);
-                arrow.lineTo(mid.x() + a, mid.y() + a / 2);
-            } else {
-                arrow.moveTo(mid.x() - a, mid.y() - a / 2);
-                arrow.lineTo(mid.x(), mid.y() + a / 2);
-                arrow.lineTo(mid.x() + a, mid.y() - a / 2);
-            }
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(tint, 1.5));
-            p.drawPath(arrow);
-            paintTextInColor(p, box.adjusted(metrics::size::icon, 0, 0, 0), badge->text, f, tint);
-            right = box.left() - metrics::space::s;
-        }
-    }
-    const double share = stat_rows::share(value, _model->sideTotal());
-    paintText(p, QRect(text.left(), text.top(), std::max(0, right - text.left()), text.height()),
-              name + stat_rows::shareText(share), kShareFormat);
-
-    const QRectF track(left, text.bottom() + metrics::space::s, inner.right() - left, kBar);
-    QColor hint = colour;
-    hint.setAlphaF(0.15);
-    p.setPen(Qt::NoPen);
-    p.setBrush(hint);
-    p.drawRoundedRect(track, kBar / 2.0, kBar / 2.0);
-    p.setBrush(colour);
-    p.drawRoundedRect(
-        QRectF(track.left(), track.top(), track.width() * std::clamp(stat_rows::barFraction(share), 0.0, 1.0), kBar),
-        kBar / 2.0, kBar / 2.0);
-    if (focused) rowpaint::focusRing(p, QRectF(card), metrics::radius::m);
+    stat_row_paint::paintCategory(p, r,
+                                  {.stat = _model->category(row.index),
+                                   .side = _model->side(),
+                                   .colorIndex = row.index,
+                                   .value = _model->category(row.index).getValue(),
+                                   .total = _model->sideTotal(),
+                                   .previous = _model->previous(row.index),
+                                   .sign = _model->sign(),
+                                   .first = false,
+                                   .last = row.last,
+                                   .focused = focused},
+                                  _viewport);
 }
 
 void StatRowDelegate::paintTimeHeader(QPainter& p, const QRect& r) const {

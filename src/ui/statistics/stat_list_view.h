@@ -7,7 +7,28 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
 
+class QPainter;
+
 #include <optional>
+
+namespace stat_row_paint {
+// One category row: icon, name and share, amount, the badge against the period before, the bar.
+struct CategoryLook {
+    const CategoryStat& stat;
+    int side = 0;
+    int colorIndex = 0;
+    double value = 0;
+    double total = 0;
+    std::optional<double> previous;
+    QString sign;
+    bool first = false;
+    bool last = false;
+    bool focused = false;
+};
+// `repaint` is updated when the category's picture arrives.
+void paintCategory(QPainter& p, const QRect& r, const CategoryLook& look, QWidget* repaint);
+constexpr int kCategoryHeight = 60;
+} // namespace stat_row_paint
 
 // The painted rows of the statistics list below its header cards: the category rows of the side
 // shown, the report's header and rows, and the entry to every bill of the period.

@@ -405,6 +405,23 @@ TEST_F(HomeShellTest, TheHeaderCardFollowsSignInCoverAndPeriod) {
     date_utils::setFormatLocale({});
 }
 
+TEST_F(HomeShellTest, ThePressedHeaderCardOpensTheStatisticsOfItsPeriod) {
+    const DateFilter may = DateFilter::newMonthFilter({.month = 5, .year = 2026});
+    {
+        // Without the statistics the card takes no focus.
+        MainHeaderWidget card(std::make_shared<HomePageDataList>(may));
+        ASSERT_TRUE(card.card());
+        EXPECT_EQ(card.card()->focusPolicy(), Qt::NoFocus);
+    }
+    std::optional<DateFilter> opened;
+    home_routes::setStatisticsOpener([&](QWidget*, const std::optional<DateFilter>& p) { opened = p; });
+    MainHeaderWidget card(std::make_shared<HomePageDataList>(may));
+    ASSERT_TRUE(card.card());
+    EXPECT_EQ(card.card()->focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(card.card(), Qt::Key_Space);
+    EXPECT_EQ(opened, std::optional<DateFilter>(may));
+}
+
 TEST_F(HomeShellTest, PhoneWithoutTheAssetAreaHasTheFabAndTheMonthTitle) {
     RootHooks::setOpenBillEntry([](QObject*, int) {});
     signIn();

@@ -2,10 +2,13 @@
 
 #include "core/global/root_hooks.h"
 #include "core/goto_handler.h"
+#include "generated/s.h"
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
+#include "ui/base/toast.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/startup/native_calls_logic.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_date_filter_pick_widget.h"
@@ -17,6 +20,7 @@
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "ui/widget/state/async_view.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 
@@ -233,4 +237,29 @@ TEST_F(StatPageTest, MemberAndDateSheetsListTheirBills) {
         auto* sheet = w.window->findChild<BillListByDate*>();
         return sheet && sheet->items().size() == 3;
     }));
+}
+
+TEST_F(StatPageTest, TheStatisticsShortcutAsksForASignInFirst) {
+    KitWindow w;
+    NativeCallsLogic calls;
+    calls.context = [&] { return static_cast<QObject*>(w.root); };
+    const auto click = [&] {
+        QCoro::waitFor(
+            calls.handle(QStringLiteral("clickShortcut"), NativeCallsLogic::Json(NativeCallsLogic::kStatics)));
+        KitWindow::settle();
+    };
+    // Signed out: the toast, no page.
+    AccountManager::instance().resetForTest();
+    Session::setUserIdForTest({});
+    click();
+    EXPECT_EQ(Toast::last().text, S::of().login_check_not());
+    EXPECT_FALSE(page(w));
+    // Signed in: this month's statistics.
+    auto user = std::make_shared<User>();
+    user->id = QStringLiteral("u1");
+    AccountManager::instance().onPreLogin(user, QStringLiteral("token"));
+    Session::setUserIdForTest(user->id);
+    click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page(w) && page(w)->reloads() > 0; }));
+    EXPECT_EQ(stat_providers::statDateFilterProvider().get()->value(), DateFilter::newMonthFilter());
 }

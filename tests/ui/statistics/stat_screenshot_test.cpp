@@ -3,11 +3,15 @@
 #include "support/screen_shots.h"
 #include "widgets/refresh_list_view.h"
 
+#include "bean/filter/book_filters.h"
 #include "ui/base/base.h"
+#include "ui/share/yearcard/share_card_page.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_date_filter_pick_widget.h"
 #include "ui/statistics/stat_list_view.h"
+#include "ui/statistics/widget/asset_init_value_widget.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
+#include "utils/database/sqlite_db.h"
 #include <QtCore/QEasingCurve>
 
 namespace stat_screenshot_test {
@@ -47,6 +51,7 @@ using namespace stat_screenshot_test;
 
 TEST_F(StatPageTest, Screenshots) {
     fill();
+    DBProvider::db().database().execute("UPDATE user_bill SET assetid=501");
     screenshots::shootAll(
         QStringLiteral("stat"),
         {
@@ -66,8 +71,59 @@ TEST_F(StatPageTest, Screenshots) {
                  p->currencyAction()->setCurrencies({"CNY", "USD"});
                  p->currencyAction()->openList();
              })},
-            {"category_sheet", openThen([](BillStatPage* p) { p->openRow(0); }), sheetShown<BillListByCategorySheet>()},
+            {"sub_category_sheet", openThen([](BillStatPage* p) { p->openRow(0); }),
+             sheetShown<SubCateStatListSheet>()},
+            {"category_sheet", openThen([](BillStatPage* p) { p->openRow(1); }), sheetShown<BillListByCategorySheet>()},
+            {"member_sheet",
+             [](KitWindow& w) {
+                 const AbsBillListByFilterSheet s{.sheet = {.title = QStringLiteral("Ann's bill")},
+                                                  .filters = {.date = DateFilter::newMonthFilter(),
+                                                              .books = std::make_shared<BookFilter>(Book(-1, "u1"))}};
+                 AbsBillListByFilterState::open(w.root, [s] {
+                     return new BillListByMemberSheet(s, BookMember(-1, QString("Ann"), QString("u1")), 0);
+                 });
+             },
+             sheetShown<BillListByMemberSheet>()},
+            {"asset_sheet",
+             [](KitWindow& w) {
+                 auto cash = std::make_shared<Asset>(QStringLiteral("u1"));
+                 cash->id = 501;
+                 cash->name = QStringLiteral("Cash");
+                 cash->extra = AssetExtra{};
+                 cash->extra->initmoney = -50;
+                 const AbsBillListByFilterSheet s{.sheet = {.title = QStringLiteral("Cash")},
+                                                  .filters = {.date = DateFilter::newMonthFilter()}};
+                 AbsBillListByFilterState::open(w.root, [s, cash] { return new BillListByAsset(s, cash, true); });
+             },
+             sheetShown<BillListByAsset>()},
             {"date_sheet", openThen([](BillStatPage* p) { p->openRow(p->rows()->rowCount() - 1); }),
              sheetShown<BillListByDate>()},
         });
+}
+
+// A year in season: the entry under the overview, and the card in two looks.
+TEST_F(StatPageTest, YearCardScreenshots) {
+    fill();
+    Clock::setFixed(QDateTime(QDate(2024, 12, 26), QTime(9, 30)));
+    const auto card = [](std::function<void(ShareCardPage*)> then) {
+        return [then](KitWindow& w) {
+            gotoPage(w.root, new BillStatPage(DateFilter::newYearFilter(2024)));
+            testenv::waitUntil([&] { return filled(w); });
+            gotoPage(w.root, new ShareCardPage(
+                                 {.year = 2024, .result = StatPageTest::page(w)->result(), .books = {Book(-1, "u1")}}));
+            ShareCardPage* p = nullptr;
+            testenv::waitUntil([&] { return (p = w.window->findChild<ShareCardPage*>()) && p->card(); });
+            if (p) then(p);
+        };
+    };
+    screenshots::shootAll(QStringLiteral("stat"),
+                          {
+                              {"year_in_season", openOn(DateFilter::newYearFilter(2024)), filled},
+                              {"card_darkblue", card([](ShareCardPage*) {})},
+                              {"card_red_hidden", card([](ShareCardPage* p) {
+                                   for (int i = 0; i < 4; ++i)
+                                       p->toggleStyle();
+                                   p->toggleData();
+                               })},
+                          });
 }

@@ -64,12 +64,15 @@ void AbsBillListByFilterState::onGetData(const std::optional<QList<Bill>>& list)
     if (!list && !(_filters.members && _filters.members->hasValue())) return;
     AbsListSheetState<Bill>::onGetData(
         bill_list_filter::byMembers(list.value_or(QList<Bill>()), _filters.members.get()));
+    onItemsChanged();
 }
 
 void AbsBillListByFilterState::_onDelete(const std::optional<Bill>& bill) {
     if (!bill) return;
     QList<Bill> shown = items();
-    if (bill_list_filter::removeById(shown, bill->id)) AbsListSheetState<Bill>::onGetData(shown);
+    if (!bill_list_filter::removeById(shown, bill->id)) return;
+    AbsListSheetState<Bill>::onGetData(shown);
+    onItemsChanged();
 }
 
 QCoro::Task<bool> AbsBillListByFilterState::needRefresh(std::optional<QList<Bill>>) { co_return false; }

@@ -44,6 +44,8 @@ protected:
     void rowClicked(int index) override;
 
     void _onDelete(const std::optional<Bill>& bill);
+    // After the shown bills changed (a load or a deletion).
+    virtual void onItemsChanged() {}
     // The query every sheet runs with its own test.
     QList<Bill> query(bill_list_filter::Test test, bool loadParentCategory = false,
                       std::optional<CategoryFilter> category = std::nullopt) const;

@@ -7,6 +7,7 @@
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/share/yearcard/share_card_entry_widget.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/common_stat_header_widget.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
@@ -47,6 +48,7 @@ StatTopItemsWidget::StatTopItemsWidget(const TimeRangeStatistics& result, QWidge
     _grid = new StatTopItemsGrid;
     _grid->setObjectName(QStringLiteral("statTopItemsGrid"));
     _col->addWidget(_grid);
+    _entry = new ShareCardEntryWidget({});
     // The cells follow the chosen currency.
     QPointer<StatTopItemsWidget> self(this);
     stat_providers::statCurrencyFilterProvider().watch(this, [self] {
@@ -100,9 +102,14 @@ void StatTopItemsWidget::rebuild() {
         _strip->setObjectName(QStringLiteral("statTopItemsStrip"));
         _strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(_strip, &QAbstractButton::clicked, this, [this] { setCollapsed(!_collapsed); });
-        _col->addWidget(_strip);
+        _col->insertWidget(_col->indexOf(_grid) + 1, _strip);
         if (hadFocus) _strip->setFocus();
     }
+    // The yearly report's entry at the foot, while that year's card is offered.
+    if (_col->indexOf(_entry) < 0) _col->addWidget(_entry);
+    ShareCardParams params{.result = _rangeStat};
+    params.books = stat_providers::statBookFilterProvider().get()->books;
+    _entry->setParams(std::move(params), stat_providers::statDateFilterProvider().get()->value());
     updateGeometry();
 }
 
@@ -120,7 +127,7 @@ int StatTopItemsWidget::heightForWidth(int w) const {
     int h = 0;
     for (int i = 0; i < _col->count(); ++i) {
         QWidget* child = _col->itemAt(i)->widget();
-        if (!child) continue;
+        if (!child || child->isHidden()) continue;
         const int inner = w - _col->contentsMargins().left() - _col->contentsMargins().right();
         h += child->hasHeightForWidth() ? child->heightForWidth(inner) : child->sizeHint().height();
     }

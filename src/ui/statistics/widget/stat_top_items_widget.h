@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 class KitGlyphButton;
+class ShareCardEntryWidget;
 class StatTopItemsGrid;
 class QVBoxLayout;
 
@@ -25,6 +26,7 @@ public:
     StatTopItemsGrid* grid() const { return _grid; }
     // The collapse strip; null with four cells or fewer.
     KitGlyphButton* strip() const { return _strip; }
+    ShareCardEntryWidget* shareEntry() const { return _entry; }
     // Opens what a cell's tap opens.
     void tap(const stat_top_items::Cell& cell);
 
@@ -45,4 +47,5 @@ private:
     QVBoxLayout* _col = nullptr;
     StatTopItemsGrid* _grid = nullptr;
     KitGlyphButton* _strip = nullptr;
+    ShareCardEntryWidget* _entry = nullptr;
 };

@@ -606,7 +606,19 @@ void editTag(QWidget* context, const Tag& tag, std::function<void(const QString&
                   }});
 }
 
-void openStatOfTag(const QWidget*, const Tag&) { functions::toast(S::of().not_support()); }
+std::function<void(const QWidget*, const Tag&)>& statOfTagOpener() {
+    static std::function<void(const QWidget*, const Tag&)> opener;
+    return opener;
+}
+
+void setOpenStatOfTag(std::function<void(const QWidget*, const Tag&)> opener) { statOfTagOpener() = std::move(opener); }
+
+void openStatOfTag(const QWidget* context, const Tag& tag) {
+    if (statOfTagOpener())
+        statOfTagOpener()(context, tag);
+    else
+        functions::toast(S::of().not_support());
+}
 void openStatOfGroup(const QWidget*, const TagGroup&) { functions::toast(S::of().not_support()); }
 
 } // namespace tag_screens
