@@ -1,6 +1,7 @@
 #include "database/repeat_task_dao.h"
 
 #include "database/tag_dao.h"
+#include "utils/database/sqlite_db.h"
 
 #include <QtCore/QHash>
 
@@ -20,4 +21,11 @@ QList<RepeatTask> RepeatTaskDao::listAll(const QStringList& wheres, const QVaria
         }
     }
     return tasks;
+}
+
+void RepeatTaskDao::replaceAllOfUser(const QString& userId, const QList<RepeatTask>& tasks) const {
+    zdb::Transaction tx(db());
+    deleteAll({QStringLiteral("userid")}, {userId});
+    saveAll(tasks);
+    tx.commit();
 }

@@ -15,4 +15,6 @@ public:
     QList<RepeatTask> listAll(const QStringList& wheres = {}, const QVariantList& whereArgs = {}) const {
         return listAll(wheres, whereArgs, ListOptions{});
     }
+    // The user's tasks replaced by the given ones, in one transaction.
+    void replaceAllOfUser(const QString& userId, const QList<RepeatTask>& tasks) const;
 };

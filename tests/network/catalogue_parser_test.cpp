@@ -95,6 +95,19 @@ TEST_F(NetworkTest, InstallmentCallsSucceedWithoutAReadablePlan) {
     }
 }
 
+// Likewise a saved task: a second Save would make a second task.
+TEST_F(NetworkTest, ARepeatTaskSaveSucceedsWithoutAReadableTask) {
+    const QString uid = signIn();
+    for (const char* data : {"{}", R"({"task":{"id":"x"},"bills":[]})"}) {
+        server->failNext({.path = "repeat_task/submit", .rawBody = cpt::answer(data)});
+        const APIResult r = run(RepeatTaskAPI().submit(uid, RepeatTask()));
+        EXPECT_EQ(r.ec, 200) << data;
+        auto bean = r.dataAs<RepeatTaskSubmitBean>();
+        ASSERT_TRUE(bean) << data;
+        EXPECT_FALSE(bean->task) << data;
+    }
+}
+
 TEST_F(NetworkTest, RecordParsersThatMustReadARecordFailWithoutOne) {
     const QString uid = signIn();
     struct Case {
@@ -107,7 +120,6 @@ TEST_F(NetworkTest, RecordParsersThatMustReadARecordFailWithoutOne) {
         {"tag/archivetag", "null", [&] { return TagAPI().archiveTag(uid, "t1"); }},
         {"tag/submitgroup", R"({"name":"no id"})", [&] { return TagAPI().submitGroup(uid, {}, "x"); }},
         {"category/submitv2", "{}", [&] { return CategoryAPI().submit(uid, {}, -1, -1, "x", "", 0); }},
-        {"repeat_task/submit", "{}", [&] { return RepeatTaskAPI().submit(uid, RepeatTask()); }},
         {"import/submitfile", "{}", [&] { return ImportAPI().submit(uid, -1, "k", "f.csv", 1, 0); }},
         {"import/confirmresult", "null", [&] { return ImportAPI().confirmResult(uid, 1, true); }},
         {"asset/submit", "null", [&] { return AssetAPI().submit(uid, Asset(uid)); }},

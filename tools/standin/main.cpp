@@ -3,10 +3,11 @@
 // --config-doc: the remote configuration document served at GET hopsa/zv.json; "@BASE@" in it
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // --demo-data 1: new accounts also get about three months of bills, an installment plan on the
-// card ("Laptop") and the home a banner.
+// card ("Laptop"), a monthly rent from the bank ("Rent") and the home a banner.
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
 #include "plan_schedule.h"
+#include "repeat_schedule.h"
 #include "standin_feedback.h"
 #include "standin_records.h"
 #include "standin_routes.h"
@@ -189,6 +190,38 @@ void seedDemoPlans(standin::StandinServer& server, const std::string& uid, long 
           {"feeincount", 1}}}};
     standin::Json bills = standin::Json::array();
     standin::createInstallment(s, uid, plan, bills);
+
+    // Rent: monthly on the 1st from the bank account, started on the 1st three months back.
+    long long bank = -1;
+    for (const standin::Record& a : standin::listRecords(s, "asset", uid)) {
+        const std::string name = a.body.value("name", std::string());
+        if (bank < 0 && a.body.value("type", 0) == 1 && name.find("Bank") != std::string::npos) bank = std::stoll(a.id);
+    }
+    if (bank < 0) return;
+    auto housing = s.queryOne("SELECT id, name FROM categories WHERE tree=? AND type=0 AND (name LIKE '%Rent%' OR name "
+                              "LIKE '%Hous%') ORDER BY level, id LIMIT 1",
+                              {*tree});
+    if (!housing) housing = category;
+    const QDate first = QDateTime::fromSecsSinceEpoch(now).date().addMonths(-3);
+    const long long rentCategory = (*housing)["id"].get<long long>();
+    standin::Json task = {
+        {"type", 0},
+        {"data",
+         {{"start", QDate(first.year(), first.month(), 1).toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+          {"end", nullptr},
+          {"repeat", {{"type", "month"}, {"value", {"1"}}}},
+          {"cateid", rentCategory},
+          {"fromid", bank},
+          {"targetid", -1},
+          {"remark", "Rent"},
+          {"bookid", -1},
+          {"money", 900},
+          {"fee", 0},
+          {"time", "9:0"},
+          {"category", {{"id", rentCategory}, {"name", (*housing)["name"]}, {"type", 0}, {"bookid", -1}}},
+          {"billflag", 0}}}};
+    standin::Json taskBills = standin::Json::array();
+    standin::saveRepeatTask(s, uid, task, std::nullopt, standin::textOf(s.nextId("repeattask")), taskBills);
 }
 
 } // namespace main_impl

@@ -1,6 +1,7 @@
 #include "plan_schedule.h"
 
 #include "bill_store.h"
+#include "repeat_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -53,6 +54,15 @@ Json dataOf(const Json& plan) {
     return data.is_object() ? data : Json::object();
 }
 
+void ensureClockSchema(Store& s) {
+    s.exec("CREATE TABLE IF NOT EXISTS schedule_clock (id INTEGER PRIMARY KEY CHECK (id = 1), days INTEGER NOT NULL)");
+}
+
+long long advancedDays(Store& s) {
+    auto row = s.queryOne("SELECT days FROM schedule_clock WHERE id=1");
+    return row ? (*row)["days"].get<long long>() : 0;
+}
+
 long long categoryBook(Store& s, long long cateId) {
     auto row = s.queryOne("SELECT bookid FROM categories WHERE id=?", {cateId});
     return row ? (*row)["bookid"].get<long long>() : -1;
@@ -91,7 +101,7 @@ void catchUp(Store& s, const std::string& owner, Json& plan, Json& bills) {
     if (jsonInt(plan.value("status", Json(1)), 1) != 1) return;
     const auto periods = installmentPeriods(plan);
     long long made = jsonInt(plan.value("made", Json(0)));
-    const long long now = nowSeconds();
+    const long long now = scheduleNowSeconds(s);
     long long money = centsOf(jsonNum(plan.value("money", Json(0.0))));
     long long fee = centsOf(jsonNum(plan.value("fee", Json(0.0))));
     const long long asset = jsonInt(plan.value("assetid", Json(-1)), -1);
@@ -118,6 +128,49 @@ void catchUp(Store& s, const std::string& owner, Json& plan, Json& bills) {
 } // namespace plan_schedule_impl
 
 using namespace plan_schedule_impl;
+
+long long scheduleNowSeconds(Store& s) {
+    const long long days = advancedDays(s);
+    const long long now = nowSeconds();
+    if (days == 0) return now;
+    return QDateTime::fromSecsSinceEpoch(now).addDays(days).toSecsSinceEpoch();
+}
+
+std::optional<long long> advanceSchedule(Store& s, int days) {
+    if (days < 1 || days > 3660) return std::nullopt;
+    const long long total = advancedDays(s) + days;
+    s.run("INSERT OR REPLACE INTO schedule_clock(id, days) VALUES(1, ?)", {total});
+    std::vector<std::string> owners;
+    for (const Json& row : s.query("SELECT DISTINCT owner FROM records WHERE kind IN ('installment', 'repeattask')"))
+        owners.push_back(row["owner"].get<std::string>());
+    for (const std::string& owner : owners) {
+        runDueInstallments(s, owner);
+        runDueRepeatTasks(s, owner);
+    }
+    return scheduleNowSeconds(s);
+}
+
+void registerScheduleRoutes(StandinServer& server) {
+    // Only a tester on this machine reaches it: the stand-in listens on loopback. It only ever
+    // moves the schedule forward, by a bounded number of days.
+    ensureClockSchema(server.store());
+    server.addRawRoute("POST", "schedule/advance", [](const RecordedRequest& r, Store& s) {
+        auto it = r.query.find("days");
+        int days = 0;
+        if (it != r.query.end()) {
+            try {
+                size_t used = 0;
+                days = std::stoi(it->second, &used);
+                if (used != it->second.size()) days = 0;
+            } catch (const std::exception&) {
+                days = 0;
+            }
+        }
+        const auto now = advanceSchedule(s, days);
+        if (!now) return RawReply{400, "application/json", Json{{"error", "days must be 1 to 3660"}}.dump()};
+        return RawReply{200, "application/json", Json{{"schedule_time", *now}}.dump()};
+    });
+}
 
 Json installmentOut(Json plan) {
     plan.erase("made");
@@ -199,7 +252,7 @@ Json runDueInstallments(Store& s, const std::string& owner) {
         if (jsonInt(r.body.value("status", Json(1)), 1) != 1) continue;
         const auto periods = installmentPeriods(r.body);
         const long long made = jsonInt(r.body.value("made", Json(0)));
-        if (made >= static_cast<long long>(periods.size()) || periods[made].time > nowSeconds()) continue;
+        if (made >= static_cast<long long>(periods.size()) || periods[made].time > scheduleNowSeconds(s)) continue;
         catchUp(s, owner, r.body, bills);
         r.body["updatetime"] = nowSeconds();
         putRecord(s, "installment", r);

@@ -36,6 +36,15 @@ Json runDueInstallments(Store& store, const std::string& owner);
 // and a repayment from the paying account; the plan ends. Fills `bills`; returns the plan.
 Json prepayInstallment(Store& store, const std::string& owner, Json plan, const Json& values, Json& bills);
 
+// The schedule clock: the server's clock moved on by the calendar days a tester advanced it
+// (POST /schedule/advance). Plans and tasks run by it; signatures and record times never see it.
+long long scheduleNowSeconds(Store& store);
+// Moves the schedule clock on by days (1 to 3660) and runs every user's due schedules; returns
+// the new schedule time in seconds, or none for a day count out of range.
+std::optional<long long> advanceSchedule(Store& store, int days);
+// The raw route POST /schedule/advance?days=N.
+void registerScheduleRoutes(StandinServer& server);
+
 // Moves an account of the owner by delta; false when the account is not theirs.
 bool moveAccount(Store& store, const std::string& owner, long long assetId, double delta);
 // Whether the user may put bills in this category (their own tree or a book they use).

@@ -1,5 +1,6 @@
 #include "bill_store.h"
 #include "plan_schedule.h"
+#include "repeat_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_store.h"
@@ -118,7 +119,11 @@ void registerPlanRoutes(StandinServer& server) {
     using namespace routes_plan_impl;
     ensureRecordSchema(server.store());
     // The schedules run as the server's clock passes their dates, seen at the user's next call.
-    server.setBeforeSignedInCall([](Store& s, const std::string& uid) { runDueInstallments(s, uid); });
+    server.setBeforeSignedInCall([](Store& s, const std::string& uid) {
+        runDueInstallments(s, uid);
+        runDueRepeatTasks(s, uid);
+    });
+    registerScheduleRoutes(server);
 
     // ---- budgets, keyed by book (book -1: by user) and period ----
 
@@ -220,7 +225,10 @@ void registerPlanRoutes(StandinServer& server) {
     // ---- repeat tasks ----
 
     server.addRoute("repeat_task/list", true, [](Call& c, Store& s) {
-        return Reply::ok(Json{{"list", listOf(s, "repeattask", c.userId)}});
+        Json list = Json::array();
+        for (const Record& r : listRecords(s, "repeattask", c.userId))
+            list.push_back(repeatTaskOut(r.body));
+        return Reply::ok(Json{{"list", list}});
     });
 
     server.addRoute("repeat_task/submit", true, [](Call& c, Store& s) {
@@ -228,23 +236,22 @@ void registerPlanRoutes(StandinServer& server) {
         if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
         auto r = planRecord(s, "repeattask", *v, c.userId, "id");
         if (!r) return Reply::error(30404, "Task not found");
-        Json task = *v;
-        task["id"] = std::stoll(r->id);
-        task["userid"] = c.userId;
-        if (!task.contains("status") || task["status"].is_null()) task["status"] = 1;
-        task["updatetime"] = nowSeconds();
-        if (!task.contains("createtime") || task["createtime"].is_null()) task["createtime"] = nowSeconds();
-        r->body = task;
-        putRecord(s, "repeattask", *r);
-        return Reply::ok(Json{{"task", task}, {"bills", Json::array()}});
+        const std::string refusal = repeatTaskRefusal(s, c.userId, *v);
+        if (refusal == "Asset not found" || refusal == "Book not found" || refusal == "Category not found")
+            return Reply::error(30404, refusal);
+        if (!refusal.empty()) return Reply::error(400, refusal);
+        const bool edit = jsonInt(v->value("id", Json(-1)), -1) > 0;
+        Json bills = Json::array();
+        Json task = saveRepeatTask(s, c.userId, *v, edit ? std::optional<Json>(r->body) : std::nullopt, r->id, bills);
+        return Reply::ok(Json{{"task", task}, {"bills", bills}});
     });
 
     server.addRoute("repeat_task/toggle", true, [](Call& c, Store& s) {
         auto r = ownRecord(s, "repeattask", c.str("did"), c.userId);
         if (!r) return Reply::error(30404, "Task not found");
-        r->body["status"] = jsonInt(r->body.value("status", Json(1)), 1) == 0 ? 1 : 0;
-        putRecord(s, "repeattask", *r);
-        return Reply::ok(Json{{"task", r->body}, {"bills", Json::array()}});
+        auto task = toggleRepeatTask(s, c.userId, r->body, r->id);
+        if (!task) return Reply::error(400, "Only tasks in progress or suspended can be switched");
+        return Reply::ok(Json{{"task", *task}, {"bills", Json::array()}});
     });
 
     server.addRoute("repeat_task/delete", true, [](Call& c, Store& s) {

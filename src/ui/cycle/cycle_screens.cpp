@@ -1,13 +1,11 @@
 #include "ui/cycle/cycle_screens.h"
 
 #include "core/goto_handler.h"
-#include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/bill/bill_doors.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 #include "ui/cycle/repeattask_tab_page.h"
 #include "ui/home_page/home_routes.h"
-#include "utils/ui_hooks.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QWidget>
@@ -20,11 +18,7 @@ void install() {
     home_routes::registerOpener(QStringLiteral("installment_add"),
                                 [](QWidget* context) { gotoPage(context, new InstallmentSubmitPage); });
     billDoors().repeatTasks = [](const QWidget* context, int tab) {
-        if (tab != 0) {
-            functions::toast(S::of().not_support());
-            return;
-        }
-        gotoPage(context, new RepeatTaskTabPage(0));
+        gotoPage(context, new RepeatTaskTabPage(tab == 1 ? 1 : 0));
     };
     GotoHandler::instance().registerTarget(QStringLiteral("open_repeat"), [](QObject* context, const QUrlQuery&) {
         const QWidget* w = linkContext(context);

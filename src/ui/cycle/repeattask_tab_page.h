@@ -4,12 +4,13 @@
 
 class InstallmentListPage;
 class QStackedWidget;
+class RepeatTaskListPage;
+class SlidingSegmentedControl;
 class ZVAppBar;
 class ZVRefreshAppBarButton;
 
-// The installment and recurring page: the pages side by side in a stack (both kept alive, no
-// swipe), the refresh of the page shown and its guide. Until recurring tasks come, the
-// installments are the only page and the bar shows their title.
+// The installment and recurring page: the two lists in a stack (both kept alive, no swipe), a
+// switch between them in the bar, the refresh of the page shown and its guide.
 class RepeatTaskTabPage : public BasePage {
     Q_OBJECT
 public:
@@ -17,8 +18,11 @@ public:
 
     int currentPage() const { return _current; }
     InstallmentListPage* installmentPage() const { return _installments; }
+    RepeatTaskListPage* repeatTaskPage() const { return _tasks; }
     ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
+    SlidingSegmentedControl* pageSwitch() const { return _switch; }
     ZVAppBar* appBar() const { return _bar; }
+    void setCurrentPage(int page);
     void refreshShownPage();
     void openGuide();
 
@@ -28,7 +32,9 @@ protected:
 private:
     int _current = 0;
     ZVAppBar* _bar = nullptr;
+    SlidingSegmentedControl* _switch = nullptr;
     QStackedWidget* _stack = nullptr;
     InstallmentListPage* _installments = nullptr;
+    RepeatTaskListPage* _tasks = nullptr;
     ZVRefreshAppBarButton* _refresh = nullptr;
 };

@@ -4,9 +4,16 @@
 #include "database/installment_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "ui/base/base.h"
+#include "ui/bill/bill_item.h"
+#include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/list/installment_list_presenter.h"
+#include "ui/cycle/pack_bills_view.h"
+#include "ui/kit_fixture.h"
 #include "utils/date_utils.h"
+#include "utils/events.h"
+#include "widgets/refresh_list_view.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -136,4 +143,29 @@ TEST_F(InstallmentDetailTest, PrepaymentOpensOnlyForAPlanInProgress) {
         plan.status = status;
         EXPECT_EQ(InstallmentDetailPresenter(plan).prepayAction(), action) << status;
     }
+}
+
+TEST_F(InstallmentDetailTest, ThePageListsThePlansBillsAsPaintedRowsAndFollowsBillChanges) {
+    const Installment plan = madePlan(2);
+    KitWindow w(1200, 700);
+    auto* page = new InstallmentDetailPage(plan);
+    gotoPage(w.root, page);
+    KitWindow::settle();
+    const int made = int(BillDao().listByPackId(uid, *plan.packid).size());
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(page->billCount(), made);
+    EXPECT_TRUE(page->billsView()->list()->listView()) << "rows of a list view, not a widget each";
+    auto* head = qobject_cast<BillGroupHeaderWidget*>(page->billsView()->groupHead());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->content().title, S::of().installment_bill_record() + QStringLiteral("(%1").arg(made) +
+                                         S::of().common_tiao() + QLatin1Char(')'));
+
+    // Another period synced here: the rows follow.
+    Bill next = BillDao().listByPackId(uid, *plan.packid).first();
+    next.id += 1'000;
+    next.time += 86'400;
+    BillDao().saveAll({next});
+    send(events::billOnSyncSuccess, QList<int>{1, 0});
+    EXPECT_EQ(page->billCount(), made + 1);
+    EXPECT_EQ(page->billsView()->bills().first().id, next.id) << "newest first";
 }

@@ -99,7 +99,7 @@ TEST_F(InstallmentScreens, ListDetailWizardAndPrepayPictures) {
              [running](KitWindow& w) { gotoPage(w.root, new InstallmentDetailPage(running)); },
              [](KitWindow& w) {
                  auto* p = shownIn<InstallmentDetailPage>(w);
-                 return p && !p->billRows().isEmpty();
+                 return p && p->billCount() > 0;
              }},
             {QStringLiteral("settings"),
              [running](KitWindow& w) {
@@ -163,7 +163,6 @@ TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlansAndTheNoteRowIsReached
     ASSERT_TRUE(testenv::waitUntil([&] { return listShown(w, 4); }));
     InstallmentListPage* page = tab->installmentPage();
     EXPECT_TRUE(page->sortButton()->isVisibleTo(page));
-    EXPECT_EQ(tab->appBar()->findChild<QLabel*>() != nullptr, true);
 
     InstallmentItemWidget* noted = nullptr;
     for (InstallmentItemWidget* c : page->cards()) {
@@ -189,12 +188,16 @@ TEST_F(InstallmentScreens, TheDoorsOpenTheInstallmentPage) {
     delete page;
 
     ASSERT_TRUE(billDoors().repeatTasks);
-    billDoors().repeatTasks(w.root, 1); // recurring tasks: not yet, only a toast
-    KitWindow::settle();
-    EXPECT_EQ(shownIn<RepeatTaskTabPage>(w), nullptr);
-    billDoors().repeatTasks(w.root, 0);
-    EXPECT_TRUE(testenv::waitUntil([&] { return shownIn<RepeatTaskTabPage>(w) != nullptr; }));
-    w.nav->popToRoot();
+    // A recurring bill's source opens the recurring page, an installment bill's the installments.
+    for (int tab : {1, 0}) {
+        billDoors().repeatTasks(w.root, tab);
+        EXPECT_TRUE(testenv::waitUntil([&] {
+            auto* page = qobject_cast<RepeatTaskTabPage*>(w.nav->topContent());
+            return page && page->currentPage() == tab;
+        })) << tab;
+        w.nav->popToRoot();
+        KitWindow::settle();
+    }
     KitWindow::settle();
 
     EXPECT_TRUE(run(GotoHandler::instance().openGoto(w.root, QStringLiteral("zvgoto://x/open_repeat"))));

@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 
 #include <cmath>
+#include <httplib.h>
 
 namespace installment_standin_test {
 
@@ -67,6 +68,39 @@ TEST_F(CycleTest, LaterPeriodsAreMadeAsTheServerClockPassesThem) {
     EXPECT_EQ(plans->first().status, Installment::Completed);
     EXPECT_DOUBLE_EQ(plans->first().money, 0);
     EXPECT_DOUBLE_EQ(serverMoneyOf(72), -200);
+}
+
+TEST_F(CycleTest, AdvancingTheScheduleClockMakesTheDuePeriodsAndRefusesBadDayCounts) {
+    const APIResult r = submit(planFrom(monthsBack(0).addDays(-1), 3, 300, 0));
+    auto bean = r.dataAs<InstallmentSubmitBean>();
+    ASSERT_TRUE(bean && bean->install);
+    const qint64 pack = *bean->install->packid;
+    ASSERT_EQ(serverBillsOfPack(pack), 1);
+
+    httplib::Client raw("127.0.0.1", standin.server().port());
+    for (const char* bad : {"", "?days=0", "?days=3661", "?days=-5", "?days=ten", "?days=3x"}) {
+        auto res = raw.Post(std::string("/schedule/advance") + bad, "", "text/plain");
+        ASSERT_TRUE(res) << bad;
+        EXPECT_EQ(res->status, 400) << bad;
+    }
+    EXPECT_NE(raw.Get("/schedule/advance?days=31")->status, 200) << "only a POST moves the clock";
+    EXPECT_EQ(serverBillsOfPack(pack), 1);
+
+    // A month and a day on: the second period is made at once, with no call of the user.
+    auto res = raw.Post("/schedule/advance?days=32", "", "text/plain");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const auto answer = standin::Json::parse(res->body);
+    const QDate scheduleDay = QDateTime::fromSecsSinceEpoch(answer["schedule_time"].get<long long>()).date();
+    EXPECT_EQ(scheduleDay, QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date().addDays(32));
+    EXPECT_EQ(serverBillsOfPack(pack), 2);
+    EXPECT_DOUBLE_EQ(serverMoneyOf(72), -300);
+    // Record times keep the real clock.
+    const APIResult list = run(InstallmentAPI().list(uid, SortFilter()));
+    auto plans = list.dataAs<QList<Installment>>();
+    ASSERT_TRUE(plans && plans->size() == 1);
+    EXPECT_EQ(plans->first().count, 2);
+    EXPECT_LE(plans->first().updatetime.value_or(0), Clock::nowMs() / 1000 + 1);
 }
 
 TEST_F(CycleTest, PlansTheServerCannotRunAreRefused) {

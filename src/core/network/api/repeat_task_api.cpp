@@ -41,7 +41,7 @@ QCoro::Task<APIResult> RepeatTaskAPI::list(const QString& uid, const SortFilter&
 QCoro::Task<APIResult> RepeatTaskAPI::submit(const QString& uid, const RepeatTask& task) {
     CommonRequest r("repeat_task", "submit");
     r.userId(uid).value(task.toJson());
-    return r.withParser(std::make_shared<repeat_task_api_impl::RepeatTaskSubmitParser>(true)).post();
+    return r.withParser(std::make_shared<repeat_task_api_impl::RepeatTaskSubmitParser>(false)).post();
 }
 
 QCoro::Task<APIResult> RepeatTaskAPI::toggle(const QString& uid, qint64 taskId) {

@@ -3,12 +3,12 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_item.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 #include "ui/cycle/installment/prepay/installment_pre_pay_submit_page.h"
+#include "ui/cycle/pack_bills_view.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -19,7 +19,6 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
-#include "ui/widget/page_parts.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
@@ -38,6 +37,7 @@
 namespace installment_detail_page_impl {
 
 constexpr int kHeaderColumns = 2; // two to a row, so that the long labels fit a phone
+constexpr int kHeaders = 2;       // the amounts and the status row
 
 // The settings dialog's content: the two switches, the second only while the first is on.
 class DetailSettingsContent : public QWidget {
@@ -107,21 +107,15 @@ InstallmentDetailPage::InstallmentDetailPage(Installment plan, QWidget* parent)
                                        {.icon = QStringLiteral("settings"), .tooltips = s.common_setting()});
     settings->setObjectName(QStringLiteral("installmentOptions"));
     col->addWidget(new ZVAppBar({.title = s.installment_detail_title(), .actions = {settings}, .withDivider = true}));
-    QVBoxLayout* v = page_parts::primaryScrollColumn(
-        col, QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l));
-    v->setSpacing(metrics::space::m);
-    _headerBox = new QWidget;
-    _header = new QVBoxLayout(_headerBox);
-    _header->setContentsMargins(0, 0, 0, 0);
-    _header->setSpacing(metrics::space::m);
-    v->addWidget(_headerBox);
-    auto* billsBox = new QWidget;
-    _bills = new QVBoxLayout(billsBox);
-    _bills->setContentsMargins(0, 0, 0, 0);
-    _bills->setSpacing(0);
-    v->addWidget(billsBox);
-    v->addStretch(1);
-    rebuildHeader();
+    _view = new PackBillsView({.headerCount = kHeaders,
+                               .headerBuilder = [this](const QWidget*, int index) { return buildHeader(index); },
+                               .groupTitle =
+                                   [](int n) {
+                                       const S& s = S::of();
+                                       return s.installment_bill_record() + QLatin1Char('(') + QString::number(n) +
+                                              s.common_tiao() + QLatin1Char(')');
+                                   }});
+    col->addWidget(_view, 1);
 }
 
 InstallmentDetailPage::~InstallmentDetailPage() = default;
@@ -146,30 +140,33 @@ void InstallmentDetailPage::onStart() {
     refresh();
 }
 
-void InstallmentDetailPage::refresh() {
-    _loaded = true;
-    rebuildBills();
-}
+void InstallmentDetailPage::refresh() { _view->setBills(_p->loadBills()); }
 
-void InstallmentDetailPage::rebuildHeader() {
-    kit::clearLayout(_header);
+void InstallmentDetailPage::rebuildHeader() { _view->rebuildHeaders(); }
+
+QWidget* InstallmentDetailPage::buildHeader(int index) {
     const Installment& plan = _p->plan();
-    auto* cells = new ZVTapRow;
-    cells->setObjectName(QStringLiteral("installmentDetailCells"));
     const double r = metrics::radius::m;
-    cells->setCorners({r, r, r, r});
-    auto* grid = new QGridLayout(cells);
-    grid->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
-    grid->setHorizontalSpacing(metrics::space::s);
-    grid->setVerticalSpacing(metrics::space::m);
-    int i = 0;
-    for (const installment_texts::Cell& c : installment_texts::detailCells(plan)) {
-        grid->addWidget(new HeaderMoneyItemWidget({.money = c.value, .label = c.label}), i / kHeaderColumns,
-                        i % kHeaderColumns);
-        ++i;
+    auto* box = new QWidget;
+    auto* pad = new QVBoxLayout(box);
+    pad->setContentsMargins(BillItemDelegate::kCardInset, metrics::space::m, BillItemDelegate::kCardInset, 0);
+    if (index == 0) {
+        auto* cells = new ZVTapRow;
+        cells->setObjectName(QStringLiteral("installmentDetailCells"));
+        cells->setCorners({r, r, r, r});
+        auto* grid = new QGridLayout(cells);
+        grid->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
+        grid->setHorizontalSpacing(metrics::space::s);
+        grid->setVerticalSpacing(metrics::space::m);
+        int i = 0;
+        for (const installment_texts::Cell& c : installment_texts::detailCells(plan)) {
+            grid->addWidget(new HeaderMoneyItemWidget({.money = c.value, .label = c.label}), i / kHeaderColumns,
+                            i % kHeaderColumns);
+            ++i;
+        }
+        pad->addWidget(cells);
+        return box;
     }
-    _header->addWidget(cells);
-
     _planRow = new InstallmentPlanRow;
     _planRow->setObjectName(QStringLiteral("installmentPlanRow"));
     _planRow->setRing({.radius = r});
@@ -187,28 +184,11 @@ void InstallmentDetailPage::rebuildHeader() {
     connect(_planRow, &QAbstractButton::clicked, this, [self] {
         if (self) InstallmentPlanBillsSheet::open(self, self->_p->plan());
     });
-    _header->addWidget(_planRow);
+    pad->addWidget(_planRow);
+    return box;
 }
 
-void InstallmentDetailPage::rebuildBills() {
-    kit::clearLayout(_bills);
-    _billRows.clear();
-    const QList<Bill> bills = _p->loadBills();
-    if (bills.isEmpty()) return;
-    const S& s = S::of();
-    QWidget* head = bill_item::buildCommonGroup(this,
-                                                s.installment_bill_record() + QLatin1Char('(') +
-                                                    QString::number(bills.size()) + s.common_tiao() + QLatin1Char(')'),
-                                                std::nullopt);
-    _bills->addWidget(head);
-    _billRows.append(head);
-    for (int i = 0; i < bills.size(); ++i) {
-        auto* w =
-            new BillItemWidget(i, bills[i], {.fullDate = true, .showDate = true, .roundBottom = i == bills.size() - 1});
-        _bills->addWidget(w);
-        _billRows.append(w);
-    }
-}
+int InstallmentDetailPage::billCount() const { return _view->billCount(); }
 
 void InstallmentDetailPage::openOptions() {
     const S& s = S::of();

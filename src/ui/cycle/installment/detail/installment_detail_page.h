@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QVBoxLayout;
+class PackBillsView;
 class PressableWidget;
 
 // One plan: the six amounts, the status row (opens the plan's periods), the bills it made; the
@@ -18,7 +18,9 @@ public:
 
     InstallmentDetailPresenter& presenter() { return *_p; }
     PressableWidget* planRow() const { return _planRow; }
-    QList<QWidget*> billRows() const { return _billRows; }
+    // The bills shown as painted rows.
+    int billCount() const;
+    PackBillsView* billsView() const { return _view; }
     void refresh();
     void openOptions();
     void openSettings();
@@ -32,14 +34,10 @@ protected:
 
 private:
     void rebuildHeader();
-    void rebuildBills();
+    QWidget* buildHeader(int index);
     void closePage();
 
     std::unique_ptr<InstallmentDetailPresenter> _p;
-    QVBoxLayout* _header = nullptr;
-    QWidget* _headerBox = nullptr;
+    PackBillsView* _view = nullptr;
     PressableWidget* _planRow = nullptr;
-    QVBoxLayout* _bills = nullptr;
-    QList<QWidget*> _billRows;
-    bool _loaded = false;
 };

@@ -4,6 +4,7 @@
 #include "generated/s.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/dialog/platform_utils.h"
@@ -24,6 +25,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace installment_item_widget_impl {
+
+constexpr double kDateTint = 0.08;
 
 QWidget* labelled(const QString& label, const QString& value) {
     auto* box = new QWidget;
@@ -80,6 +83,7 @@ InstallmentItemWidget::InstallmentItemWidget(const Installment& plan, std::funct
     }
 
     auto* box = new QWidget;
+    _dates = box;
     box->setObjectName(QStringLiteral("installmentCardDates"));
     auto* dates = new QHBoxLayout(box);
     dates->setContentsMargins(metrics::space::m, metrics::space::s, metrics::space::m, metrics::space::s);
@@ -126,5 +130,12 @@ void InstallmentItemWidget::showNoteDialog() {
 void InstallmentItemWidget::paintContent(QPainter& p) {
     const double r = metrics::radius::m;
     rowpaint::card(p, QRectF(rect()), {r, r, r, r});
+    if (_dates) {
+        // The dates sit on a light wash of the accent.
+        QColor tint = AppTheme::current().scheme.secondary;
+        tint.setAlphaF(kDateTint);
+        const double s = metrics::radius::s;
+        rowpaint::card(p, QRectF(_dates->geometry()), {s, s, s, s}, tint);
+    }
     PressableWidget::paintContent(p);
 }

@@ -23,4 +23,5 @@ protected:
 private:
     Installment _plan;
     PressableWidget* _note = nullptr;
+    QWidget* _dates = nullptr;
 };

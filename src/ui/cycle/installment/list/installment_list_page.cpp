@@ -7,11 +7,11 @@
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
+#include "ui/cycle/sliding_bottom_bar.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/button/zv_button_secondary.h"
-#include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 #include "ui/widget/sortmenu/sort_menu.h"
 #include "ui/widget/text/themed_label.h"
 
@@ -78,12 +78,10 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     bar->addWidget(_add, 1);
     page->addWidget(_bar);
 
-    auto* hide = new ScrollHideViewWrapper(this);
-    QPointer<QWidget> barRef(_bar);
-    hide->init(scroll, [barRef](bool visible) {
-        if (barRef) barRef->setVisible(visible);
-    });
+    _slide = new SlidingBottomBar(_bar, scroll);
 }
+
+void InstallmentListPage::slideBar(bool visible) { _slide->slide(visible); }
 
 InstallmentListPage::~InstallmentListPage() = default;
 

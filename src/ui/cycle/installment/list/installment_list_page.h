@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class SlidingBottomBar;
 class QScrollArea;
 class QVBoxLayout;
 class ZVButtonCommon;
@@ -30,6 +31,9 @@ public:
     QList<InstallmentItemWidget*> cards() const { return _cards; }
     QWidget* sortButton() const;
     QWidget* addButton() const;
+    QWidget* bottomBar() const { return _bar; }
+    // Slides the bottom bar out of view (down) or back.
+    void slideBar(bool visible);
 
     void onGetList(const std::optional<QList<Installment>>& list) override;
     std::optional<Handlers> initEventBus() override;
@@ -48,6 +52,7 @@ private:
     QList<InstallmentItemWidget*> _cards;
     QWidget* _notes = nullptr;
     QWidget* _bar = nullptr;
+    SlidingBottomBar* _slide = nullptr;
     ZVSecondaryButton* _sort = nullptr;
     ZVButtonCommon* _add = nullptr;
 };

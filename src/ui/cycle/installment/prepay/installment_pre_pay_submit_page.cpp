@@ -22,6 +22,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/clock.h"
+#include "utils/currency_helper.h"
 #include "utils/date_utils.h"
 #include "utils/session.h"
 #include "utils/zv_money_formatter.h"
@@ -144,8 +145,10 @@ void InstallmentPrePaySubmitPage::rebuild() {
     const S& s = S::of();
     const Installment& plan = _p->plan();
     _planValue->setText(_p->planAsset() ? _p->planAsset()->name : s.common_to_select());
-    QString owed = date_utils::formatMoney(plan.money);
-    if (plan.fee > 0) owed += QStringLiteral(" + ") + date_utils::formatMoney(plan.fee);
+    const std::optional<Asset>& card = _p->planAsset();
+    const QString sign = CurrencyHelper::getAssetSign(card.has_value(), card ? card->currency : std::nullopt);
+    QString owed = date_utils::formatMoney(plan.money, {.currencySign = sign});
+    if (plan.fee > 0) owed += QStringLiteral(" + ") + date_utils::formatMoney(plan.fee, {.currencySign = sign});
     _owedValue->setText(owed);
     if (_p->sourceAsset()) {
         _sourceValue->setText(_p->sourceAsset()->name);

@@ -5,6 +5,7 @@
 #include "generated/s.h"
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_view.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"
@@ -267,26 +268,28 @@ QCoro::Task<std::optional<QList<QString>>> SimpleOptionListSheet::loadFromAPI() 
 
 namespace zelvo_list_sheet_impl {
 
-class OptionRow : public QWidget {
+// One option: reached by Tab, pressed by a tap, Enter or Space.
+class OptionRow : public PressableWidget {
 public:
-    OptionRow(std::function<void()> onTap) : _onTap(std::move(onTap)) {
+    OptionRow(const QString& text, std::function<void()> onTap) {
         setObjectName(QStringLiteral("optionRow"));
         setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text);
+        setRing({.radius = 0});
+        connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] {
+            if (tap) tap();
+        });
         AppTheme::watch(this, [this] { update(); });
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    void paintContent(QPainter& p) override {
+        p.save();
         p.setPen(QPen(AppTheme::current().dividerColor, 0.5));
         p.drawLine(QPointF(0, 0.25), QPointF(width(), 0.25));
+        p.restore();
+        PressableWidget::paintContent(p);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (rect().contains(e->position().toPoint()) && _onTap) _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
 };
 
 } // namespace zelvo_list_sheet_impl
@@ -316,7 +319,7 @@ void SimpleOptionListSheet::rowClicked(int index) {
 QWidget* SimpleOptionListSheet::buildItem(const QString& item, int index) {
     if (_o.itemBuilder) return _o.itemBuilder(index);
     auto select = widget().onSelect;
-    auto* row = new OptionRow([select, item, index] {
+    auto* row = new OptionRow(item, [select, item, index] {
         if (select) select(item, index);
     });
     auto* l = new QHBoxLayout(row);
