@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QStyledItemDelegate>
@@ -72,7 +73,7 @@ private:
 };
 
 // One card on its own (the join page, the statistics book filter), painted as the grid's.
-class BookItemWidget : public QWidget {
+class BookItemWidget : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -92,8 +93,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Book _book;
@@ -127,7 +126,7 @@ private:
 };
 
 // A picker row: thumbnail, name, badges, and a radio (single choice) or a check box.
-class BookItemForChooseWidget : public QWidget {
+class BookItemForChooseWidget : public PressableWidget {
     Q_OBJECT
 public:
     BookItemForChooseWidget(const Book& book, bool selected, bool single, std::function<void(const Book&)> onChoose,
@@ -136,8 +135,6 @@ public:
     const Book& book() const { return _book; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
