@@ -88,6 +88,13 @@ TEST_F(NetworkTest, BookAnswersAreReadIntoRecords) {
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ(list->first().bookid, -1);
     EXPECT_EQ(list->last().bookid, book->bookid);
+    // Every book names its type, the initial one too (a daily book).
+    EXPECT_EQ(list->first().typeName, QString("Daily"));
+    auto travel =
+        run(api.submit(owner, BookAPI::buildSubmitValues("Trip", std::nullopt, 2, std::nullopt, std::nullopt)))
+            .dataAs<Book>();
+    ASSERT_TRUE(travel);
+    EXPECT_EQ(travel->typeName, QString("Travel"));
     EXPECT_TRUE(run(api.list(owner, 0)).dataAs<QList<Book>>()->isEmpty());
 
     const auto code = run(api.getInviteCode(owner, book->bookid)).dataAs<QString>();

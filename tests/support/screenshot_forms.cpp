@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 #include <QtGui/QImage>
 
 namespace screenshots {
@@ -17,14 +18,23 @@ QString dir() {
     return d;
 }
 
-void forEachForm(const std::function<void(const char* theme, const Size& s)>& fn) {
-    const Size sizes[] = {{1200, 700}, {390, 800}};
+namespace screenshot_forms_impl {
+void eachForm(const QList<Size>& sizes, const std::function<void(const char* theme, const Size& s)>& fn) {
     for (const char* theme : {"white", "dblack"}) {
         themeProvider().set(theme);
         for (const Size& s : sizes)
             fn(theme, s);
     }
     themeProvider().set("white");
+}
+} // namespace screenshot_forms_impl
+
+void forEachForm(const std::function<void(const char* theme, const Size& s)>& fn) {
+    screenshot_forms_impl::eachForm({{1200, 700}, {390, 800}}, fn);
+}
+
+void forEachFormWithTablet(const std::function<void(const char* theme, const Size& s)>& fn) {
+    screenshot_forms_impl::eachForm({{1200, 700}, {800, 700}, {390, 800}}, fn);
 }
 
 void keepCopy(const QString& png, const QString& destination) {

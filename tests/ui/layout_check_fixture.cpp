@@ -1,6 +1,13 @@
 #include "layout_check_fixture.h"
 
+#include "ui/theme/text_format.h"
+#include "ui/widget/elided_label.h"
+#include "ui/widget/zv_checkbox.h"
+#include "ui/widget/zv_switch_widget.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
@@ -11,8 +18,11 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 
 namespace layout_check_impl {
 
@@ -129,6 +139,43 @@ QString overflow(const QScrollArea* area) {
         .arg(room);
 }
 
+// An amount: digits with signs, separators, spaces and currency symbols, and nothing else.
+bool amountLike(const QString& text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!(c.isSpace() || c.category() == QChar::Symbol_Currency || QStringLiteral("+-−.,").contains(c)))
+            return false;
+    }
+    return digit;
+}
+
+// What a screen reader says for it.
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name).trimmed() : w->accessibleName();
+}
+
+bool isReachableControl(const QWidget* w) {
+    if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// A button that shows no text of its own and is the size of an icon; switches and check boxes
+// are named by the row they stand in.
+bool iconOnly(const QWidget* w) {
+    auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || b->isCheckable() || qobject_cast<const ZVSwitchWidget*>(w) || qobject_cast<const ZVCheckBox*>(w))
+        return false;
+    if (!b->text().trimmed().isEmpty() || std::max(w->width(), w->height()) > 56) return false;
+    const QList<QLabel*> labels = w->findChildren<QLabel*>();
+    return std::none_of(labels.begin(), labels.end(),
+                        [](const QLabel* l) { return l->isVisible() && !l->text().trimmed().isEmpty(); });
+}
+
 void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
     const QRect area = window->rect();
     QList<QWidget*> controls;
@@ -146,6 +193,21 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
                                           .arg(area.width())
                                           .arg(area.height()),
                                       r};
+        // A text or control that runs past the edge of the widget holding it is cut off there.
+        if (w != window && isControl(c) && !scrolled(c, window) && !c->property("layoutCheckOverlay").toBool()) {
+            const QRect inParent = c->geometry(), room = w->rect();
+            if (!room.adjusted(-1, -1, 1, 1).contains(inParent))
+                out << layoutcheck::Fault{"clipped", nameOf(c),
+                                          QStringLiteral("reaches %1,%2 %3x%4 in %5 of %6x%7")
+                                              .arg(inParent.x())
+                                              .arg(inParent.y())
+                                              .arg(inParent.width())
+                                              .arg(inParent.height())
+                                              .arg(nameOf(w))
+                                              .arg(room.width())
+                                              .arg(room.height()),
+                                          r};
+        }
         if (auto* area = qobject_cast<QScrollArea*>(c)) {
             const QString over = overflow(area);
             if (!over.isEmpty()) out << layoutcheck::Fault{"overflow", nameOf(c), over, r};
@@ -154,6 +216,18 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
             const QString cut = cutText(l);
             if (!cut.isEmpty())
                 out << layoutcheck::Fault{"cut", nameOf(c), QStringLiteral("\"%1\" %2").arg(l->text(), cut), r};
+        }
+        if (auto* e = qobject_cast<ElidedLabel*>(c); e && e->isElided() && amountLike(e->fullText()))
+            out << layoutcheck::Fault{"amount", nameOf(c),
+                                      QStringLiteral("\"%1\" is shown as \"%2\"").arg(e->fullText(), e->text()), r};
+        if (isReachableControl(c)) {
+            if (accessibleName(c).isEmpty())
+                out << layoutcheck::Fault{"unnamed", nameOf(c),
+                                          QStringLiteral("in %1 is reached by Tab but has no name").arg(nameOf(w)), r};
+            else if (iconOnly(c) && c->toolTip().trimmed().isEmpty())
+                out << layoutcheck::Fault{
+                    "tooltip", nameOf(c),
+                    QStringLiteral("\"%1\" shows only an icon and has no tooltip").arg(accessibleName(c)), r};
         }
         const QString text = shownText(c);
         if (!text.isEmpty()) {
@@ -195,7 +269,30 @@ namespace layoutcheck {
 
 QList<Fault> check(QWidget* window) {
     QList<Fault> out;
-    if (window) layout_check_impl::walk(window, window, out);
+    if (!window) return out;
+    layout_check_impl::walk(window, window, out);
+    // Painted amounts that had to be cut, seen while the window paints itself once.
+    struct Cut {
+        QPointer<QWidget> widget;
+        QRect rect;
+        QString text;
+    };
+    QList<Cut> cuts;
+    setCutTextWatcher([&cuts](QPaintDevice* device, const QRect& rect, const QString& text) {
+        if (auto* w = dynamic_cast<QWidget*>(device); w && layout_check_impl::amountLike(text))
+            cuts.append({w, rect, text});
+    });
+    window->repaint();
+    setCutTextWatcher({});
+    for (const Cut& c : cuts) {
+        if (!c.widget || (c.widget != window && !window->isAncestorOf(c.widget))) continue;
+        const QRect where = layout_check_impl::inWindow(c.widget, window);
+        const QString fault = QStringLiteral("\"%1\" is cut to fit %2 px").arg(c.text).arg(c.rect.width());
+        const bool known = std::any_of(out.begin(), out.end(), [&](const Fault& f) {
+            return f.kind == QLatin1String("amount") && f.where == where && f.detail == fault;
+        });
+        if (!known) out << Fault{"amount", layout_check_impl::nameOf(c.widget), fault, where};
+    }
     return out;
 }
 

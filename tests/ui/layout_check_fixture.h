@@ -11,16 +11,20 @@ class QWidget;
 namespace layoutcheck {
 
 struct Fault {
-    QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed", "overflow"
+    QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed", "overflow", "amount", "unnamed", "tooltip",
+                    // "clipped"
     QString widget; // class and object name
     QString detail;
     QRect where; // in the window's coordinates
 };
 
-// A visible child lying (partly) outside its window; a label whose text does not fit and is not
+// A visible child lying (partly) outside its window; a text or control running past the edge of
+// the widget that holds it (cut off there); a label whose text does not fit and is not
 // elided; sibling controls that overlap; a text with a character that no installed font draws;
 // a control smaller than its minimum size hint; the content of a vertically scrolled area that is
-// wider than the area and cannot be scrolled sideways. Children of scrolled viewports are clipped
+// wider than the area and cannot be scrolled sideways; an amount cut with an ellipsis, in a label
+// or painted; a control reached by Tab that screen readers cannot name; a button showing only an
+// icon without a tooltip. Children of scrolled viewports are clipped
 // by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);

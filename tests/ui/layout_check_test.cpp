@@ -1,12 +1,20 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/elided_label.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <functional>
 
 namespace layout_check_test {
 
@@ -44,10 +52,26 @@ QStringList kinds(const QList<layoutcheck::Fault>& faults) {
     return out;
 }
 
+// A card that paints one text in a box of a given width, as painted rows do.
+class PaintedText : public QWidget {
+public:
+    PaintedText(QString text, int width) : _text(std::move(text)) { setFixedSize(width, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintText(p, rect(), _text, textformat::body);
+    }
+
+private:
+    QString _text;
+};
+
 } // namespace layout_check_test
 
 using layout_check_test::kinds;
 using layout_check_test::Page;
+using layout_check_test::PaintedText;
 
 TEST(LayoutCheck, APageLaidOutByLayoutsIsClean) {
     Page p;
@@ -163,4 +187,93 @@ TEST(LayoutCheck, ASidewaysStripMayBeWiderThanItsViewport) {
     p.col->insertWidget(2, strip);
     p.show();
     EXPECT_EQ(layoutcheck::describe(p.faults()), "");
+}
+
+// An amount is never shown cut, neither in a label nor painted; other texts may end in an ellipsis.
+TEST(LayoutCheck, AnAmountCutWithAnEllipsisFails) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool fault;
+    };
+    const QList<Case> cases = {
+        {"elided balance",
+         [] {
+             auto* l = new ElidedLabel("-3,396.00");
+             l->setFixedWidth(30);
+             return l;
+         },
+         true},
+        {"painted amount", [] { return new PaintedText(QString::fromUtf8("¥ -4,560.00"), 24); }, true},
+        {"painted amount that fits", [] { return new PaintedText("-4,560.00", 200); }, false},
+        {"painted name", [] { return new PaintedText("Shopping and more", 24); }, false},
+        {"elided remark",
+         [] {
+             auto* l = new ElidedLabel("Lunch with the team");
+             l->setFixedWidth(40);
+             return l;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        QWidget* w = c.make();
+        w->setObjectName("amount");
+        p.col->insertWidget(1, w, 0, Qt::AlignLeft);
+        p.show();
+        const auto faults = p.faults();
+        if (c.fault) {
+            ASSERT_EQ(kinds(faults), QStringList({"amount"})) << c.name << ": " << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("amount")) << c.name;
+        } else {
+            EXPECT_EQ(layoutcheck::describe(faults), "") << c.name;
+        }
+    }
+}
+
+// Screen readers name every control Tab reaches; one that shows only an icon also has a tooltip.
+TEST(LayoutCheck, ControlsWithoutANameOrIconsWithoutATooltipFail) {
+    Page p;
+    auto* field = new QLineEdit;
+    field->setObjectName("remarkField");
+    auto* icon = new QToolButton;
+    icon->setObjectName("refresh");
+    icon->setIcon(QIcon(QPixmap(16, 16)));
+    icon->setAccessibleName("Refresh");
+    auto* named = new QToolButton;
+    named->setIcon(QIcon(QPixmap(16, 16)));
+    named->setAccessibleName("Share");
+    named->setToolTip("Share");
+    auto* plain = new QToolButton;
+    plain->setFocusPolicy(Qt::NoFocus); // not reached by Tab: no name needed
+    for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(icon), static_cast<QWidget*>(named),
+                       static_cast<QWidget*>(plain)})
+        p.col->insertWidget(1, w, 0, Qt::AlignLeft);
+    p.show();
+    const auto faults = p.faults();
+    ASSERT_EQ(kinds(faults), QStringList({"unnamed", "tooltip"})) << layoutcheck::describe(faults);
+    EXPECT_TRUE(faults.at(0).widget.contains("remarkField"));
+    EXPECT_TRUE(faults.at(1).widget.contains("refresh"));
+}
+
+// A label wide enough for its text, but held by a narrower card, is cut off at the card's edge.
+TEST(LayoutCheck, ATextRunningPastTheEdgeOfItsHolderFails) {
+    for (const bool fits : {false, true}) {
+        Page p;
+        auto* card = new QWidget;
+        card->setObjectName("card");
+        card->setFixedSize(fits ? 200 : 80, 30);
+        auto* balance = new QLabel("Balance 3396.00", card);
+        balance->setObjectName("balance");
+        balance->setGeometry(0, 0, balance->sizeHint().width(), 30);
+        p.col->insertWidget(1, card, 0, Qt::AlignLeft);
+        p.show();
+        const auto faults = p.faults();
+        if (fits) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+        } else {
+            ASSERT_EQ(kinds(faults), QStringList({"clipped"})) << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("balance"));
+        }
+    }
 }

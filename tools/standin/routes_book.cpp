@@ -36,6 +36,8 @@ void ensureBookSchema(Store& s) {
 
 constexpr long long kInviteSeconds = 300;
 
+const char* kTypeNames[][2] = {{"1", "Daily"}, {"2", "Travel"}, {"3", "Business"}, {"4", "Family"}};
+
 // The user's initial book, made with its default values when missing.
 Json initialRow(Store& s, const std::string& uid) {
     s.run("INSERT OR IGNORE INTO initial_books(userid, name, cover, createtime, config) VALUES(?,?,?,?,?)",
@@ -45,7 +47,7 @@ Json initialRow(Store& s, const std::string& uid) {
     row["sort"] = 0;
     row["type"] = nullptr;
     row["visible"] = 1;
-    row["typename"] = nullptr;
+    row["typename"] = kTypeNames[0][1]; // the initial book is a daily one
     return row;
 }
 
@@ -126,8 +128,6 @@ void dropExpiredInvites(Store& s) {
 }
 Reply notOwner() { return Reply::error(30403, "Only the owner of the book can do this"); }
 
-const char* kTypeNames[][2] = {{"1", "Daily"}, {"2", "Travel"}, {"3", "Business"}, {"4", "Family"}};
-
 // A drawn cover picture: a gradient of its own colours for each number.
 std::string drawBookCover(int n) {
     QImage img(694, 280, QImage::Format_RGB32);
@@ -206,6 +206,10 @@ void registerBookRoutes(StandinServer& server) {
             range.is_string() && !range.get<std::string>().empty() ? Json{{"range", range}} : Json(nullptr);
         const Json cover = v->contains("cover") ? (*v)["cover"] : Json(nullptr);
         const Json type = v->contains("type") ? (*v)["type"] : Json(nullptr);
+        // The type's name is the server's, recorded with the type.
+        Json typeName = nullptr;
+        for (const auto& t : kTypeNames)
+            if (type.is_number_integer() && type.get<long long>() == std::stoll(t[0])) typeName = t[1];
         long long id = 0;
         if (v->contains("bookid")) {
             id = (*v)["bookid"].is_number_integer() ? (*v)["bookid"].get<long long>() : -2;
@@ -218,15 +222,16 @@ void registerBookRoutes(StandinServer& server) {
             auto row = bookRow(s, id);
             if (!row) return bookNotFound();
             if ((*row)["userid"] != c.userId) return notOwner();
-            s.run("UPDATE books SET name=?, cover=?, type=COALESCE(?, type), config=? WHERE bookid=?",
-                  {name, cover, type, config.is_null() ? Json(nullptr) : Json(config.dump()), id});
+            s.run("UPDATE books SET name=?, cover=?, type=COALESCE(?, type), typename=COALESCE(?, typename), config=? "
+                  "WHERE bookid=?",
+                  {name, cover, type, typeName, config.is_null() ? Json(nullptr) : Json(config.dump()), id});
         } else {
             id = s.nextId("book");
             const long long sort =
                 s.queryOne("SELECT COUNT(*) AS n FROM books WHERE userid=?", {c.userId}).value()["n"];
-            s.run("INSERT INTO books(bookid, userid, name, cover, createtime, sort, type, visible, config) "
-                  "VALUES(?,?,?,?,?,?,?,1,?)",
-                  {id, c.userId, name, cover, nowSeconds(), sort, type,
+            s.run("INSERT INTO books(bookid, userid, name, cover, createtime, sort, type, visible, typename, config) "
+                  "VALUES(?,?,?,?,?,?,?,1,?,?)",
+                  {id, c.userId, name, cover, nowSeconds(), sort, type, typeName,
                    config.is_null() ? Json(nullptr) : Json(config.dump())});
             addMember(s, id, c.userId);
         }

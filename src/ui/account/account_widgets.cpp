@@ -48,6 +48,7 @@ AccountField::AccountField(Options o, QWidget* parent) : QWidget(parent) {
     _edit->setFrame(false);
     _edit->setTextMargins(0, metrics::space::xsPlus, 0, metrics::space::xsPlus);
     _edit->setPlaceholderText(o.hint);
+    _edit->setAccessibleName(o.label.isEmpty() ? o.hint : o.label);
     if (o.obscured) _edit->setEchoMode(QLineEdit::Password);
     if (o.maxLength > 0) _edit->setMaxLength(o.maxLength);
     if (o.digits) _edit->setInputMethodHints(Qt::ImhDigitsOnly);

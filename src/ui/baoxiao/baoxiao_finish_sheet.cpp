@@ -134,6 +134,7 @@ QWidget* BoxiaoFinishSheet::buildRows() {
     _amountRow =
         new ZVListTile({.trailing = amountTrailing, .titleWidget = amountTitle, .onTap = [this] { showInputMoney(); }});
     _amountRow->setObjectName(QStringLiteral("baoxiaoAmountRow"));
+    _amountRow->setAccessibleName(s.baoxiao_money());
     v->addWidget(_amountRow);
 
     _timeLabel = valueLabel(textformat::body);

@@ -214,11 +214,13 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
         b->setIcon(QIcon(QPixmap::fromImage(IconSet::render(QStringLiteral("add"), metrics::size::iconLarge,
                                                             t.scheme.onSecondary, b->devicePixelRatioF()))));
         b->setStyleSheet(
-            QStringLiteral("QToolButton#fab{border-radius:%3px;background:%1;color:%2;font-size:%4px;padding:%5px}")
+            QStringLiteral("QToolButton#fab{border-radius:%3px;background:%1;color:%2;font-size:%4px;padding:%5px}"
+                           "QToolButton#fab:focus{%6}")
                 .arg(t.scheme.secondary.name(), t.scheme.onSecondary.name())
                 .arg(metrics::size::fab / 2)
                 .arg(metrics::size::iconLarge)
-                .arg(metrics::space::m));
+                .arg(metrics::space::m)
+                .arg(focusBorderCss(t.scheme.secondary)));
     });
     QObject::connect(b, &QToolButton::clicked, b, [f = std::move(onPressed)] {
         if (f) f();

@@ -15,7 +15,6 @@
 #include "utils/app_helper.h"
 #include "utils/events.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
@@ -259,15 +258,19 @@ void BillItemDelegate::onItemClick(const QWidget* context, const BillListModel& 
 // ---- one row as a widget
 
 BillItemWidget::BillItemWidget(int index, Bill bill, bill_item::RowOptions o, QWidget* parent)
-    : QWidget(parent), _index(index), _given(std::move(bill)), _o(std::move(o)), _switches(this, [this] { update(); }),
-      _images(new BillRowImages(this)) {
+    : PressableWidget(parent), _index(index), _given(std::move(bill)), _o(std::move(o)),
+      _switches(this, [this] { update(); }), _images(new BillRowImages(this)) {
     connect(_images, &BillRowImages::arrived, this, qOverload<>(&QWidget::update));
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (_o.canClick) {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
+    updatePressable();
+    // A release on the check box of selection mode checks; anything else taps.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const std::optional<QPoint> at = clickPoint();
+        if (_o.onCheckClicked && at && bill_item_paint::prefixBox(rect(), content()).contains(*at))
+            tapCheck();
+        else
+            tap();
+    });
     const BillRowContent c = content();
     setAccessibleName(c.title.text + QLatin1Char(' ') + c.money.money);
     AppTheme::watch(this, [this] { update(); });
@@ -282,6 +285,18 @@ BillRowContent BillItemWidget::content() const {
 
 QSize BillItemWidget::sizeHint() const { return {metrics::size::minSheetWidth, bill_item_paint::rowHeight(content())}; }
 QSize BillItemWidget::minimumSizeHint() const { return {metrics::size::row, bill_item_paint::rowHeight(content())}; }
+
+void BillItemWidget::setOnTap(std::function<void()> onTap) {
+    _onTap = std::move(onTap);
+    updatePressable();
+}
+
+void BillItemWidget::updatePressable() {
+    const bool taps = _o.canClick || bool(_onTap);
+    setPressable(taps || bool(_o.onCheckClicked));
+    setFocusPolicy(taps ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(taps ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
 
 void BillItemWidget::tap() {
     if (!_o.canClick && !_onTap) return;
@@ -304,64 +319,25 @@ void BillItemWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     bill_item_paint::RowFrame f = frameOf(_o, _given.isLastInGroup);
     f.canClick = _o.canClick || bool(_onTap);
-    f.hovered = _hovered;
-    f.pressed = _pressed;
+    f.hovered = state() != State::Idle;
+    f.pressed = isDown() && f.canClick;
     f.focused = hasFocus() && f.canClick;
     bill_item_paint::paintRow(p, rect(), content(), f,
                               {.context = this, .image = _images->source(devicePixelRatioF())});
-}
-
-void BillItemWidget::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && (_o.canClick || _onTap)) {
-        _pressed = true;
-        update();
-    }
-    QWidget::mousePressEvent(e);
-}
-
-void BillItemWidget::mouseReleaseEvent(QMouseEvent* e) {
-    const bool was = _pressed;
-    _pressed = false;
-    update();
-    if (_o.onCheckClicked && e->button() == Qt::LeftButton &&
-        bill_item_paint::prefixBox(rect(), content()).contains(e->position().toPoint())) {
-        tapCheck();
-    } else if (was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-        tap();
-    }
-    QWidget::mouseReleaseEvent(e);
-}
-
-void BillItemWidget::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
-        (_o.canClick || _onTap)) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void BillItemWidget::enterEvent(QEnterEvent* e) {
-    _hovered = true;
-    update();
-    QWidget::enterEvent(e);
-}
-
-void BillItemWidget::leaveEvent(QEvent* e) {
-    _hovered = false;
-    _pressed = false;
-    update();
-    QWidget::leaveEvent(e);
 }
 
 // ---- headers, special rows and companions
 
 BillGroupHeaderWidget::BillGroupHeaderWidget(bill_item_logic::GroupHeaderContent g, int topMargin,
                                              std::function<void()> onClick, QWidget* parent)
-    : QWidget(parent), _g(std::move(g)), _topMargin(topMargin), _onClick(std::move(onClick)) {
+    : PressableWidget(parent), _g(std::move(g)), _topMargin(topMargin), _onClick(std::move(onClick)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover, bool(_onClick));
+    setPressable(bool(_onClick));
+    setRing({.radius = double(metrics::radius::s)});
     setAccessibleName(_g.title);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onClick) _onClick();
+    });
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -371,12 +347,8 @@ QSize BillGroupHeaderWidget::sizeHint() const {
 
 void BillGroupHeaderWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    bill_item_paint::paintGroupHeader(p, rect(), _g, _topMargin, _onClick && underMouse());
-}
-
-void BillGroupHeaderWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (_onClick && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _onClick();
-    QWidget::mouseReleaseEvent(e);
+    bill_item_paint::paintGroupHeader(p, rect(), _g, _topMargin, state() != State::Idle);
+    paintFocusRing(p);
 }
 
 BillSpecialRowWidget::BillSpecialRowWidget(Kind kind, bill_item_logic::SpecialRowContent c, bool roundBottom,

@@ -4,6 +4,7 @@
 #include "ui/bill/bill_item_logic.h"
 #include "ui/bill/bill_item_paint.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QHash>
@@ -139,7 +140,7 @@ private:
 };
 
 // One bill row as a widget (short lists: linked bills, the display settings' sample row).
-class BillItemWidget : public QWidget {
+class BillItemWidget : public PressableWidget {
     Q_OBJECT
 public:
     BillItemWidget(int index, Bill bill, bill_item::RowOptions o = {}, QWidget* parent = nullptr);
@@ -151,7 +152,7 @@ public:
     int index() const { return _index; }
     BillRowContent content() const;
     // Replaces the tap (the linked bills open nested sheets).
-    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+    void setOnTap(std::function<void()> onTap);
     void tap();
     // The check box of selection mode: asks onPreCheckClicked, then calls onCheckClicked.
     void tapCheck();
@@ -161,25 +162,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
 
 private:
+    void updatePressable();
     int _index;
     Bill _given;
     bill_item::RowOptions _o;
     BillRowSwitchWatcher _switches;
     BillRowImages* _images = nullptr;
     std::function<void()> _onTap;
-    bool _hovered = false;
-    bool _pressed = false;
 };
 
 // A group header as a widget.
-class BillGroupHeaderWidget : public QWidget {
+class BillGroupHeaderWidget : public PressableWidget {
     Q_OBJECT
 public:
     BillGroupHeaderWidget(bill_item_logic::GroupHeaderContent g, int topMargin, std::function<void()> onClick,
@@ -189,7 +184,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     bill_item_logic::GroupHeaderContent _g;

@@ -61,6 +61,7 @@ int drawLine(QPainter& p, const QRect& r, const QString& text, const TextStyle& 
     p.setFont(style.font());
     p.setPen(style.color);
     const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, r.width());
+    if (shown != text) noteCutText(p, r, text);
     const int w = std::min(r.width(), p.fontMetrics().horizontalAdvance(shown) + 1);
     p.drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     if (struck) {

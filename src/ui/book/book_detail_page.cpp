@@ -39,8 +39,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -138,10 +136,14 @@ void BookMemberItemWidget::paintEvent(QPaintEvent*) {
 
 BookMemberForChoose::BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap,
                                          QWidget* parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
+    : PressableWidget(parent), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("bookMemberChip"));
     setAccessibleName(member.name.value_or(member.id));
-    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::m)});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap) _onTap();
+    });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(metrics::space::hair);
@@ -151,18 +153,6 @@ BookMemberForChoose::BookMemberForChoose(const BookMember& member, bool selected
     name->setAlignment(Qt::AlignHCenter);
     name->setMaximumWidth(book_detail_page::kChipAvatar + metrics::space::l);
     col->addWidget(name, 0, Qt::AlignHCenter);
-}
-
-void BookMemberForChoose::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap) _onTap();
-}
-
-void BookMemberForChoose::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onTap) {
-        _onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 BookDetailPage::BookDetailPage(Book book, bool asSheet, QWidget* parent)

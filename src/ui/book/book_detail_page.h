@@ -3,6 +3,7 @@
 #include "bean/book.h"
 #include "ui/base/base_state.h"
 #include "ui/book/book_member_presenter.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <memory>
 
@@ -38,15 +39,11 @@ protected:
 };
 
 // A member chip of the statistics member filter.
-class BookMemberForChoose : public QWidget {
+class BookMemberForChoose : public PressableWidget {
     Q_OBJECT
 public:
     BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap,
                         QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::function<void()> _onTap;

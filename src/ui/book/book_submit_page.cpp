@@ -21,11 +21,11 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/datepicker/choose_date_sheet.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/image/network_image_wrapper.h"
-#include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
@@ -43,7 +43,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QFileDialog>
@@ -72,11 +71,13 @@ QIcon assetIcon(const QString& name) {
 QWidget* trailing(QLabel*& label, const TextFormat& f) { return page_parts::valueWithArrow(label, f); }
 
 // One cover cell: a picture, the blank cover or the upload picture.
-class CoverCell : public QWidget {
+class CoverCell : public PressableWidget {
 public:
     CoverCell(book_covers::Cell cell, std::function<void()> onTap) : _cell(std::move(cell)), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setRing({.radius = double(metrics::radius::m), .inset = QMarginsF(1, 1, 1, 1)});
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (_onTap) _onTap();
+        });
         setAccessibleName(_cell.kind == book_covers::CellKind::Upload  ? S::of().upload_image()
                           : _cell.kind == book_covers::CellKind::Blank ? S::of().book_cover_empty()
                                                                        : _cell.cover);
@@ -129,17 +130,7 @@ protected:
                           Qt::AlignCenter);
             }
         }
-        if (hasFocus()) rowpaint::focusRing(p, r, metrics::radius::m);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap) _onTap();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onTap) {
-            _onTap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
+        paintFocusRing(p);
     }
 
 private:

@@ -16,7 +16,6 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -200,13 +199,22 @@ bool BookItemDelegate::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleO
 }
 
 BookItemWidget::BookItemWidget(Book book, Options o, QWidget* parent)
-    : QWidget(parent), _book(std::move(book)), _o(std::move(o)) {
+    : PressableWidget(parent), _book(std::move(book)), _o(std::move(o)) {
     setObjectName(QStringLiteral("bookItem"));
     setAccessibleName(_book.name.value_or(QString()));
+    setPressable(_o.onTap || _o.onMore);
     setFocusPolicy(_o.onTap ? Qt::StrongFocus : Qt::NoFocus);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // A release on the "more" mark opens the book's menu; anything else taps.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const std::optional<QPoint> at = clickPoint();
+        if (_o.onMore && at && book_card::moreRect(rect()).contains(*at))
+            _o.onMore(_book);
+        else if (_o.onTap)
+            _o.onTap(_book);
+    });
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -228,23 +236,6 @@ void BookItemWidget::paintEvent(QPaintEvent*) {
                       .compactCheck = _o.compactCheck,
                       .withMore = bool(_o.onMore)},
                      hasFocus());
-}
-
-void BookItemWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
-    if (_o.onMore && book_card::moreRect(rect()).contains(e->position().toPoint())) {
-        _o.onMore(_book);
-        return;
-    }
-    if (_o.onTap) _o.onTap(_book);
-}
-
-void BookItemWidget::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _o.onTap) {
-        _o.onTap(_book);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 namespace BookLabelWrapper {
@@ -311,10 +302,14 @@ void BookThumb::paintEvent(QPaintEvent*) {
 
 BookItemForChooseWidget::BookItemForChooseWidget(const Book& book, bool selected, bool single,
                                                  std::function<void(const Book&)> onChoose, QWidget* parent)
-    : QWidget(parent), _book(book), _selected(selected), _onChoose(std::move(onChoose)) {
+    : PressableWidget(parent), _book(book), _selected(selected), _onChoose(std::move(onChoose)) {
     setObjectName(QStringLiteral("bookChooseRow"));
     setAccessibleName(book.name.value_or(QString()));
-    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::s)});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onChoose) _onChoose(_book);
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
     row->setSpacing(metrics::space::m);
@@ -343,17 +338,5 @@ void BookItemForChooseWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), AppTheme::current().cardColor);
     rowpaint::divider(p, QRectF(rect()));
-    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
-}
-
-void BookItemForChooseWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onChoose) _onChoose(_book);
-}
-
-void BookItemForChooseWidget::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onChoose) {
-        _onChoose(_book);
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    paintFocusRing(p);
 }

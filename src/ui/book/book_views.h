@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QStyledItemDelegate>
@@ -76,7 +77,7 @@ private:
 };
 
 // One card on its own (the join page, the statistics book filter), painted as the grid's.
-class BookItemWidget : public QWidget {
+class BookItemWidget : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -96,8 +97,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Book _book;
@@ -131,7 +130,7 @@ private:
 };
 
 // A picker row: thumbnail, name, badges, and a radio (single choice) or a check box.
-class BookItemForChooseWidget : public QWidget {
+class BookItemForChooseWidget : public PressableWidget {
     Q_OBJECT
 public:
     BookItemForChooseWidget(const Book& book, bool selected, bool single, std::function<void(const Book&)> onChoose,
@@ -140,8 +139,6 @@ public:
     const Book& book() const { return _book; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
 private:

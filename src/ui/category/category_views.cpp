@@ -256,6 +256,7 @@ CategorySelectCell::CategorySelectCell(QString name, QString icon, category_item
     setAccessibleName(_name);
     setToolTip(_name);
     setCheckable(false);
+    setRing({.radius = double(category_views::kPressRadius)});
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -283,6 +284,7 @@ void CategorySelectCell::paintEvent(QPaintEvent*) {
     p.setPen(category_item::getCategoryNameColor(_o.selected, _o.selectedColor));
     const QRectF nameRect(0, circle.bottom() + category_views::kNameGap, width(), fm.height());
     p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(_name, Qt::ElideRight, width()));
+    paintFocusRing(p);
 }
 
 CategoryIconWidgetInBill::CategoryIconWidgetInBill(std::optional<Category> c, int billType, QWidget* parent)

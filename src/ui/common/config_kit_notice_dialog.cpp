@@ -75,9 +75,9 @@ QSize ConfigKitNoticeDialog::sizeHint() const {
     return s;
 }
 
-void showConfigKitNoticeDialog(const QWidget* context, const ConfigKitNotice& notice) {
+int showConfigKitNoticeDialog(const QWidget* context, const ConfigKitNotice& notice) {
     ZVDialogReact::Options o;
     o.content = new ConfigKitNoticeDialog(notice);
-    showZVDialog(context, new ZVDialogReact(o),
-                 {.barrierDismissible = false, .name = QStringLiteral("configkit_notice")});
+    return showZVDialog(context, new ZVDialogReact(o),
+                        {.barrierDismissible = false, .name = QStringLiteral("configkit_notice")});
 }

@@ -30,5 +30,5 @@ private:
     QPushButton* _link = nullptr;
 };
 
-// Shows the notice in the shared dialog frame; a tap outside does not close it.
-void showConfigKitNoticeDialog(const QWidget* context, const ConfigKitNotice& notice);
+// Shows the notice in the shared dialog frame (a tap outside does not close it); gives its route.
+int showConfigKitNoticeDialog(const QWidget* context, const ConfigKitNotice& notice);

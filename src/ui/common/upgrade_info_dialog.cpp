@@ -196,6 +196,6 @@ void UpgradeInfoDialog::build(const std::optional<VersionLog>& log) {
     Q_EMIT loaded();
 }
 
-void openUpgradeInfoSheet(const QWidget* context) {
-    openSheet(context, [] { return new UpgradeInfoDialog; }, {.isFullHeight = true});
+int openUpgradeInfoSheet(const QWidget* context) {
+    return openSheet(context, [] { return new UpgradeInfoDialog; }, {.isFullHeight = true});
 }

@@ -37,5 +37,5 @@ private:
     QWidget* _list = nullptr;
 };
 
-// Opens the what's-new sheet without waiting.
-void openUpgradeInfoSheet(const QWidget* context);
+// Opens the what's-new sheet without waiting; gives its route (0 when none opened).
+int openUpgradeInfoSheet(const QWidget* context);

@@ -96,9 +96,9 @@ bool UpgradeVersionDialog::startDownload(const QWidget* context) {
     return GotoHandler::instance().open(Navigator::of(context), _version.getDownloadUrl());
 }
 
-void showUpgradeVersionDialog(const QWidget* context, const UpgradeVersionInfo& version) {
+int showUpgradeVersionDialog(const QWidget* context, const UpgradeVersionInfo& version) {
     ZVDialogReact::Options o;
     o.content = new UpgradeVersionDialog(version);
-    showZVDialog(context, new ZVDialogReact(o),
-                 {.barrierDismissible = false, .name = QStringLiteral("upgrade_version")});
+    return showZVDialog(context, new ZVDialogReact(o),
+                        {.barrierDismissible = false, .name = QStringLiteral("upgrade_version")});
 }

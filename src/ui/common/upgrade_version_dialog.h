@@ -36,5 +36,5 @@ private:
     QPushButton* _download = nullptr;
 };
 
-// Shows the record in the shared dialog frame; a tap outside does not close it.
-void showUpgradeVersionDialog(const QWidget* context, const UpgradeVersionInfo& version);
+// Shows the record in the shared dialog frame (a tap outside does not close it); gives its route.
+int showUpgradeVersionDialog(const QWidget* context, const UpgradeVersionInfo& version);

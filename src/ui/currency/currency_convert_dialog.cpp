@@ -33,6 +33,9 @@ constexpr int kAmountLength = 12;
 constexpr int kRateLength = 20;
 constexpr int kLabelWidth = 96;
 
+// A field's name for screen readers: its row's title, else the dialog's.
+QString nameOr(const QString& title, const QString& fallback) { return title.trimmed().isEmpty() ? fallback : title; }
+
 QLineEdit* amountField(const QString& name, int maxLength) {
     auto* f = new QLineEdit;
     f->setObjectName(name);
@@ -89,6 +92,7 @@ CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidg
 
     QHBoxLayout* src = rowOf(col, _logic->getFromAmountName());
     _src = amountField(QStringLiteral("currencySrc"), kAmountLength);
+    _src->setAccessibleName(nameOr(_logic->getFromAmountName(), S::of().currency_convert_title()));
     _src->setReadOnly(!v.srcEditable);
     src->addWidget(_src, 1);
     _srcChoose = new CurrencyChooseWidget(
@@ -98,6 +102,7 @@ CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidg
     if (_logic->hasFeeRow()) {
         QHBoxLayout* fee = rowOf(col, _logic->getFeeOrCouponTitle());
         _fee = amountField(QStringLiteral("currencyFee"), kAmountLength);
+        _fee->setAccessibleName(nameOr(_logic->getFeeOrCouponTitle(), S::of().currency_convert_title()));
         _fee->setReadOnly(!v.feeEditable);
         fee->addWidget(_fee, 1);
         fee->addWidget(new CurrencyChooseWidget(v.srcSymbol.value_or(QString()), {}, false));
@@ -106,6 +111,7 @@ CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidg
 
     QHBoxLayout* rate = rowOf(col, S::of().currency_price());
     _rate = amountField(QStringLiteral("currencyRate"), kRateLength);
+    _rate->setAccessibleName(S::of().currency_price());
     rate->addWidget(_rate, 1);
     _spin = new ActivityIndicator(metrics::size::spinner);
     rate->addWidget(_spin);
@@ -135,6 +141,7 @@ CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidg
     }
     target->addLayout(titles);
     _target = amountField(QStringLiteral("currencyTarget"), kAmountLength);
+    _target->setAccessibleName(nameOr(_logic->getTargetTitle(), S::of().currency_convert_title()));
     target->addWidget(_target, 1);
     _targetCode = themedLabel(v.targetSymbol.value_or(QString()), textformat::body, false);
     _targetCode->setObjectName(QStringLiteral("currencyTargetCode"));

@@ -20,8 +20,6 @@
 #include "utils/events.h"
 #include "utils/zv_money_formatter.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <qcoro/qcorotask.h>
@@ -56,12 +54,13 @@ using namespace currency_views;
 // ---- the choose button ----
 
 CurrencyChooseWidget::CurrencyChooseWidget(QString code, std::function<void()> onChange, bool enabled, QWidget* parent)
-    : QAbstractButton(parent), _code(std::move(code)) {
+    : PressableWidget(parent), _code(std::move(code)) {
     setObjectName(QStringLiteral("currencyChoose"));
     setAccessibleName(S::of().a11_switch_currency());
+    setToolTip(S::of().a11_switch_currency());
     setEnabled(enabled);
-    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setPressable(enabled);
+    setRing({.radius = double(metrics::radius::s)});
     connect(this, &QAbstractButton::clicked, this, [onChange] {
         if (onChange) onChange();
     });
@@ -94,7 +93,7 @@ void CurrencyChooseWidget::paintEvent(QPaintEvent*) {
     const double cx = width() - metrics::size::icon / 2.0, cy = height() / 2.0, s = metrics::space::xs;
     p.drawLine(QPointF(cx - s / 2, cy - s), QPointF(cx + s / 2, cy));
     p.drawLine(QPointF(cx + s / 2, cy), QPointF(cx - s / 2, cy + s));
-    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
+    paintFocusRing(p);
 }
 
 // ---- painting ----
@@ -142,11 +141,14 @@ void paintRow(QPainter& p, const QRect& rect, const Currency& c, std::optional<d
 
 CurrencySimpleItemWidget::CurrencySimpleItemWidget(Currency c, std::function<void()> onTap, std::optional<double> price,
                                                    QWidget* parent)
-    : QWidget(parent), _c(std::move(c)), _onTap(std::move(onTap)), _price(price) {
+    : PressableWidget(parent), _c(std::move(c)), _onTap(std::move(onTap)), _price(price) {
     setObjectName(QStringLiteral("currencySimpleItem"));
     setAccessibleName(_c.name + QStringLiteral(" ") + _c.symbol);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::s)});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap) _onTap();
+    });
 }
 
 QSize CurrencySimpleItemWidget::sizeHint() const {
@@ -159,19 +161,7 @@ void CurrencySimpleItemWidget::paintEvent(QPaintEvent*) {
     const QRect r = rect().adjusted(metrics::space::l, 0, -metrics::space::l, 0);
     currency_paint::paintRow(p, r, _c, _price, r.right());
     rowpaint::divider(p, QRectF(r));
-    if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
-}
-
-void CurrencySimpleItemWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && _onTap) _onTap();
-}
-
-void CurrencySimpleItemWidget::keyPressEvent(QKeyEvent* e) {
-    if (_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        _onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    paintFocusRing(p);
 }
 
 // ---- conversion detail row ----

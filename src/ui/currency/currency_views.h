@@ -2,9 +2,9 @@
 
 #include "bean/tag.h"
 #include "ui/currency/currency_convertor_logic.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QStyledItemDelegate>
 #include <functional>
 #include <memory>
@@ -13,7 +13,7 @@
 class CurrencyManagePresenterImpl;
 
 // The button of a chosen currency: its code and an arrow; disabled it ignores taps.
-class CurrencyChooseWidget : public QAbstractButton {
+class CurrencyChooseWidget : public PressableWidget {
     Q_OBJECT
 public:
     CurrencyChooseWidget(QString code, std::function<void()> onChange, bool enabled, QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ void paintRow(QPainter& p, const QRect& rect, const Currency& c, std::optional<d
 } // namespace currency_paint
 
 // One currency row with an optional price; the whole row taps.
-class CurrencySimpleItemWidget : public QWidget {
+class CurrencySimpleItemWidget : public PressableWidget {
     Q_OBJECT
 public:
     CurrencySimpleItemWidget(Currency c, std::function<void()> onTap, std::optional<double> price,
@@ -48,8 +48,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Currency _c;

@@ -153,7 +153,7 @@ void MainHeaderWidget::rebuild() {
     auto* balanceCol = new QVBoxLayout;
     balanceCol->setSpacing(metrics::space::xs);
     _balanceLabel = themedLabel(texts.balanceLabel, over(textformat::caption), false);
-    _balance = themedLabel(texts.balance, over(textformat::headline), false);
+    _balance = fitLabel(texts.balance, over(textformat::headline));
     balanceCol->addWidget(_balanceLabel);
     balanceCol->addWidget(_balance);
     top->addLayout(balanceCol);
@@ -209,7 +209,8 @@ void MainHeaderWidget::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(rect()), metrics::radius::m, metrics::radius::m);
     p.setClipPath(clip);
     if (hasImage()) {
-        p.fillRect(rect(), t.dividerColor);
+        // Until the picture is there (or when it fails) a colour the white texts stay readable on.
+        p.fillRect(rect(), AppTheme::color(ColorRole::ImageFallback));
         if (!_image.isNull()) {
             // Scaled to cover the card.
             const QSizeF img = QSizeF(_image.size()) / _image.devicePixelRatio();

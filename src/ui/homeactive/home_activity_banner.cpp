@@ -45,6 +45,7 @@ public:
     explicit CloseControl(bool round) : _round(round) {
         setObjectName(QStringLiteral("homeActivityClose"));
         setAccessibleName(S::of().common_close());
+        setToolTip(S::of().common_close());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         AppTheme::watch(this, [this] { update(); });

@@ -10,6 +10,8 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace app_theme_impl {
 
@@ -265,6 +267,43 @@ StateProvider<QString>& themeProvider() {
     return *p;
 }
 
+namespace app_theme_impl {
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace app_theme_impl
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = app_theme_impl::luminance(a), lb = app_theme_impl::luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor focusRingColorOn(const QColor& background) {
+    constexpr double kRingContrast = 3.0;
+    const ThemeData& t = AppTheme::current();
+    QColor bg = background;
+    bg.setAlpha(255);
+    const QColor accent = t.scheme.secondary;
+    if (contrastRatio(accent, bg) >= kRingContrast) return accent;
+    if (contrastRatio(t.scheme.onSecondary, bg) >= kRingContrast) return t.scheme.onSecondary;
+    // Away from the background's side: darker on light backgrounds, lighter on dark ones.
+    const bool lightBg = contrastRatio(bg, Qt::black) > contrastRatio(bg, Qt::white);
+    QColor c = accent;
+    for (int i = 0; i < 20 && contrastRatio(c, bg) < kRingContrast; ++i)
+        c = lightBg ? c.darker(115) : c.lighter(115);
+    return c;
+}
+
+QString focusBorderCss(const QColor& background) {
+    const QColor c = focusRingColorOn(background);
+    return QStringLiteral("border:2px solid rgba(%1,%2,%3,%4);")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alphaF());
+}
+
 QColor colorOf(ColorRole role, bool dark) {
     auto pick = [dark](QRgb light, QRgb darkValue) { return QColor::fromRgba(dark ? darkValue : light); };
     switch (role) {
@@ -286,6 +325,7 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::PlainBlue: return pick(0xFF2196F3, 0xFF2196F3);
     case ColorRole::ImageText: return pick(0xFFFFFFFF, 0xFFFFFFFF);
     case ColorRole::ImageStrip: return pick(0x33000000, 0x33000000);
+    case ColorRole::ImageFallback: return pick(0xFF5F6B7A, 0xFF3C4450);
     case ColorRole::RatingButton: return pick(0xFF78A0F8, 0xFF78A0F8);
     case ColorRole::NoteOrange: return pick(0xFFFF9138, 0xFFFF9138);
     case ColorRole::BadgeTeal: return pick(0xFF009688, 0xFF26A69A);

@@ -77,6 +77,7 @@ enum class ColorRole {
     PlainBlue,        // a pane whose key names no screen
     ImageText,        // texts over a cover picture
     ImageStrip,       // the darkened strip under texts on a cover picture
+    ImageFallback,    // a cover card whose picture is missing, under texts in ImageText
     RatingButton,     // the button of the home rating invitation
     NoteOrange,       // a caution note inside a card
     // Badges of feedback cards: type, app type and marks.
@@ -94,6 +95,16 @@ enum class ColorRole {
 };
 // The role's light value, or its dark value when dark.
 QColor colorOf(ColorRole role, bool dark);
+
+// The contrast of two opaque colours by their relative luminance: 1 (equal) up to 21 (black on
+// white). Texts need 4.5, focus rings and other marks 3.
+double contrastRatio(const QColor& a, const QColor& b);
+// A focus ring colour that keeps 3:1 on an opaque background: the accent where it does, else the
+// colour on the accent (an accent-filled button), else the accent darkened (lightened on dark
+// backgrounds) until it does.
+QColor focusRingColorOn(const QColor& background);
+// The focus rule of a styled push button, "border:2px solid <focusRingColorOn(background)>;".
+QString focusBorderCss(const QColor& background);
 
 // The font families of every text in the current locale: Noto Sans CJK in the face of the
 // locale's region (SC; TC for zh_TW; HK for zh_HK), MiSans first for simplified text where

@@ -80,6 +80,20 @@ void bindText(QWidget* w, const TextFormat& f) {
     AppTheme::watch(w, [w, f] { applyFormat(w, f); });
 }
 
+namespace text_format_impl {
+CutTextWatcher& cutTextWatcher() {
+    static CutTextWatcher w;
+    return w;
+}
+} // namespace text_format_impl
+
+void setCutTextWatcher(CutTextWatcher watcher) { text_format_impl::cutTextWatcher() = std::move(watcher); }
+
+void noteCutText(QPainter& p, const QRect& rect, const QString& text) {
+    if (text_format_impl::cutTextWatcher())
+        text_format_impl::cutTextWatcher()(p.device(), p.transform().mapRect(rect), text);
+}
+
 int paintText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, Qt::Alignment alignment) {
     return paintTextInColor(p, rect, text, f, colorOf(f), alignment);
 }
@@ -92,6 +106,25 @@ int paintTextInColor(QPainter& p, const QRect& rect, const QString& text, const 
     p.setPen(color);
     const QFontMetricsF fm(p.font(), p.device());
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    if (shown != text) noteCutText(p, rect, text);
+    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
+    p.restore();
+    return std::min(rect.width(), int(std::ceil(fm.horizontalAdvance(shown))));
+}
+
+int paintAmountText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, const QColor& color,
+                    Qt::Alignment alignment, int minPixelSize) {
+    if (rect.width() <= 0 || text.isEmpty()) return 0;
+    QFont font = fontOf(f);
+    while (font.pixelSize() > minPixelSize && QFontMetricsF(font, p.device()).horizontalAdvance(text) > rect.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF fm(font, p.device());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    if (shown != text) noteCutText(p, rect, text);
     if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
     p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
     p.restore();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QPaintDevice;
 class QPainter;
 class QRect;
 class QWidget;
@@ -96,5 +97,16 @@ int paintText(QPainter& p, const QRect& rect, const QString& text, const TextFor
 // The same in a colour of the painter's choosing (an amount coloured by its bill type).
 int paintTextInColor(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, const QColor& color,
                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// Watches every text the two above had to cut, with the device and the rect (in the device's
+// coordinates) it was painted in; the screenshot checker lists cut amounts by it. One watcher at a
+// time; an empty function removes it.
+using CutTextWatcher = std::function<void(QPaintDevice* device, const QRect& rect, const QString& text)>;
+void setCutTextWatcher(CutTextWatcher watcher);
+// Tells the watcher of a text cut by other painting code.
+void noteCutText(QPainter& p, const QRect& rect, const QString& text);
+// An amount in a colour, never cut while it can be read: a text wider than rect is drawn smaller,
+// down to minPixelSize, and only below that cut (and told to the watcher). Returns the width taken.
+int paintAmountText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, const QColor& color,
+                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, int minPixelSize = 8);
 // The width a whole text takes in a format, rounded up.
 int textWidth(const TextFormat& f, const QString& text);

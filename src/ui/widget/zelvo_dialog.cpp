@@ -65,6 +65,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         field->setObjectName(QStringLiteral("dialogField"));
         field->setAlignment(Qt::AlignCenter);
         if (hint) field->setPlaceholderText(*hint);
+        field->setAccessibleName(hint && !hint->isEmpty() ? *hint : title.value_or(o.message.value_or(QString())));
         if (o.maxLength) field->setMaxLength(*o.maxLength);
         if (o.keyboardType == KeyboardType::Number) field->setInputMethodHints(Qt::ImhDigitsOnly);
         installInputFormatters(field, o.inputFormatters);

@@ -13,6 +13,8 @@ OptionItem::OptionItem(const QString& title, QWidget* trailing, OptionItemOption
     setObjectName(QStringLiteral("optionItem"));
     setAccessibleName(title);
     setOnTap(_o.onTap);
+    // A switch or field at the end is read out under the row's title.
+    if (trailing && trailing->accessibleName().isEmpty()) trailing->setAccessibleName(title);
     if (_o.decoration) {
         setCorners(_o.decoration->corners);
         setBackground(_o.decoration->color);

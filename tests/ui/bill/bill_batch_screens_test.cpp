@@ -1,6 +1,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
 #include "core/api_configs.h"
+#include "generated/s.h"
 #include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
 #include "support/test_env.h"
@@ -218,6 +219,10 @@ TEST_F(BillBatchScreensTest, ModifyRowsClearOnlyChosenValues) {
     KitWindow::settle();
     using F = BillBatchModifyPage::Field;
     EXPECT_EQ(page->row(F::Tags), nullptr); // tags are off for this user
+    int otherTitles = 0;                    // one title over the remark and time; the flag card has none of its own
+    for (QLabel* l : page->findChildren<QLabel*>())
+        otherTitles += l->text() == S::of().batch_form_other_info();
+    EXPECT_EQ(otherTitles, 1);
     const int before = Toast::shownCount();
     page->clearField(F::Time); // unchanged: nothing, no toast
     EXPECT_EQ(Toast::shownCount(), before);

@@ -422,6 +422,22 @@ TEST_F(HomeShellTest, ThePressedHeaderCardOpensTheStatisticsOfItsPeriod) {
     EXPECT_EQ(opened, std::optional<DateFilter>(may));
 }
 
+// Until the cover picture is there (or when it cannot be had) the card's white texts stand on a
+// colour they can be read on.
+TEST_F(HomeShellTest, TheHeaderCardKeepsItsTextsReadableWithoutItsPicture) {
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        MainHeaderWidget card(nullptr);
+        card.setCover(QStringLiteral("https://img.zelvo.invalid/missing.jpg"));
+        ASSERT_TRUE(card.hasImage());
+        card.resize(347, card.heightForWidth(347));
+        const QImage img = card.grab().toImage();
+        const QColor behind = img.pixelColor(img.width() - 8, img.height() / 2);
+        EXPECT_GE(contrastRatio(AppTheme::color(ColorRole::ImageText), behind), 4.5) << theme;
+    }
+    themeProvider().set("white");
+}
+
 TEST_F(HomeShellTest, PhoneWithoutTheAssetAreaHasTheFabAndTheMonthTitle) {
     RootHooks::setOpenBillEntry([](QObject*, int) {});
     signIn();

@@ -9,6 +9,7 @@
 #include "ui/common/upgrade_info_logic.h"
 #include "ui/common/upgrade_version_dialog.h"
 #include "ui/home_page/home_startup_logic.h"
+#include "ui/home_page/home_startup_tasks.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -205,7 +206,7 @@ TEST(StartupDialogs, ScreenshotsInBothThemesAndForms) {
     const auto theNotice = ConfigKitNotice::fromJson(n);
     const auto theVersion = UpgradeVersionInfo::fromJson(version(1400, 10));
     ASSERT_TRUE(theNotice && theVersion);
-    screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+    screenshots::forEachFormWithTablet([&](const char* theme, const screenshots::Size& s) {
         const QString suffix = QStringLiteral("%1_%2x%3.png").arg(theme).arg(s.w).arg(s.h);
         {
             KitWindow win(s.w, s.h);
@@ -239,5 +240,37 @@ TEST(StartupDialogs, ScreenshotsInBothThemesAndForms) {
         }
     });
     themeProvider().set("white");
+    KV::closeForTest();
+}
+
+// The change log and the notice asked for at start-up come one after the other, never one over
+// the other; an opener that opens nothing lets the next one through.
+TEST(StartupDialogs, StartUpDialogsOpenOneAtATimeInTheOrderAsked) {
+    testenv::ScopedDataDir dir;
+    KV::closeForTest();
+    const auto theNotice = ConfigKitNotice::fromJson(notice("n1"));
+    ASSERT_TRUE(theNotice);
+    KitWindow win(1200, 700);
+    home_startup_tasks::DialogQueue queue(win.root);
+    auto shownLog = [&] {
+        auto* sheet = win.window->findChild<UpgradeInfoDialog*>();
+        return sheet && sheet->isVisible();
+    };
+    queue.add([&] { return openUpgradeInfoSheet(win.root); });
+    queue.add([] { return 0; });
+    queue.add([&] { return showConfigKitNoticeDialog(win.root, *theNotice); });
+    KitWindow::settle();
+    EXPECT_EQ(win.nav->depth(), 1);
+    EXPECT_TRUE(shownLog());
+
+    win.nav->pop();
+    ASSERT_TRUE(testenv::waitUntil([&] { return win.nav->depth() == 1 && !shownLog(); }));
+    ASSERT_TRUE(win.nav->topRoute());
+    EXPECT_EQ(win.nav->topRoute()->name, "configkit_notice");
+
+    win.nav->pop();
+    KitWindow::settle();
+    EXPECT_EQ(win.nav->depth(), 0);
+    EXPECT_EQ(queue.openRoute(), 0);
     KV::closeForTest();
 }

@@ -191,7 +191,8 @@ BillBatchModifyPage::BillBatchModifyPage(int count, QList<Bill> bills, QWidget* 
     }
     other << buildRow(Field::Time, s.batch_form_time(), valueLabel(), [this] { onChooseTime(); });
     addCard(other);
-    sectionTitle();
+    // The flag card sits apart without a second "Other Information" over it.
+    list->addSpacing(metrics::space::l);
     addCard({buildRow(Field::Flag, s.batch_form_flag(), valueLabel(), [this] { onChooseFlag(); })});
     list->addStretch(1);
 

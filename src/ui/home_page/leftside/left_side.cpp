@@ -21,7 +21,6 @@
 #include "ui/widget/text/themed_label.h"
 #include "utils/events.h"
 
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -137,9 +136,13 @@ void LeftSideItemWidget::restyle() {
 
 // ---- LeftSideHeaderMobile
 
-LeftSideHeaderMobile::LeftSideHeaderMobile(QWidget* parent) : QWidget(parent) {
+LeftSideHeaderMobile::LeftSideHeaderMobile(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("leftSideHeaderMobile"));
-    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        home_routes::open(this,
+                          AccountManager::instance().isLogin() ? QStringLiteral("profile") : QStringLiteral("login"));
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(metrics::space::l, metrics::space::xl, metrics::space::l, metrics::space::l);
     row->setSpacing(metrics::space::m);
@@ -154,11 +157,6 @@ LeftSideHeaderMobile::LeftSideHeaderMobile(QWidget* parent) : QWidget(parent) {
         themedLabel(user ? ComposedTexts::registeredDays(user->dayCount()) : QString(), textformat::caption, false));
     row->addLayout(col, 1);
     setAccessibleName(name);
-}
-
-void LeftSideHeaderMobile::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->pos())) return;
-    home_routes::open(this, AccountManager::instance().isLogin() ? QStringLiteral("profile") : QStringLiteral("login"));
 }
 
 // ---- BaseLeftSide

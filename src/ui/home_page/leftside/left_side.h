@@ -41,13 +41,10 @@ public:
 
 // The header of the drawer: the signed-in user (a tap opens the profile) or "Not Logged In" (a
 // tap opens the sign-in page).
-class LeftSideHeaderMobile : public QWidget {
+class LeftSideHeaderMobile : public PressableWidget {
     Q_OBJECT
 public:
     explicit LeftSideHeaderMobile(QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 // What both menus share: the entries of their form, rebuilt on sign-in changes and profile

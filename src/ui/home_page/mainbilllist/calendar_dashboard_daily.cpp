@@ -166,8 +166,9 @@ int CalendarValueItemBuilderDetails::build(QPainter& p, const QRect& rect, const
     int y = rect.top();
     for (const dashboard_calendar::ValueLine& line : v.lines) {
         const QColor c = selected ? AppTheme::current().scheme.secondary : rowpaint::amountColor(line.billType);
-        paintTextInColor(p, QRect(rect.left() + 2, y, rect.width() - 4, lh), line.text,
-                         calendar_dashboard_daily_impl::kValueFormat, c, Qt::AlignCenter);
+        // A narrow day draws its amounts smaller rather than cut.
+        paintAmountText(p, QRect(rect.left() + 2, y, rect.width() - 4, lh), line.text,
+                        calendar_dashboard_daily_impl::kValueFormat, c, Qt::AlignCenter, 7);
         y += lh;
     }
     return y - rect.top();

@@ -27,7 +27,6 @@
 #include "utils/kv.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -58,13 +57,23 @@ QWidget* emptySlot(const char* name) {
 
 // ---- BookEntryForPC
 
-BookEntryForPC::BookEntryForPC(QWidget* parent) : BasePage(parent) {
+BookEntryForPC::BookEntryForPC(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("bookEntryForPC"));
     setAccessibleName(S::of().a11y_book_entry_button());
-    start();
+    setToolTip(S::of().a11y_book_entry_button());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::m),
+             .inset = QMarginsF(0.5, 0.5, 0.5, 0.5),
+             .style = {.color = std::nullopt, .width = 1.5}});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_tappable) home_routes::open(this, QStringLiteral("book_list"));
+    });
+    startEventBus();
     rebuild();
     AppTheme::watch(this, [this] { update(); });
 }
+
+BookEntryForPC::~BookEntryForPC() { endEventBus(); }
 
 std::optional<BaseState::Handlers> BookEntryForPC::initEventBus() {
     return Handlers()
@@ -84,8 +93,7 @@ void BookEntryForPC::rebuild() {
     const Book& book = BookManager::instance().currentBook();
     _name = signedIn ? book.name.value_or(S::of().book_default_name()) : QString();
     _tappable = signedIn && home_routes::hasOpener(QStringLiteral("book_list"));
-    setFocusPolicy(_tappable ? Qt::StrongFocus : Qt::NoFocus);
-    setCursor(_tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setPressable(_tappable);
     setVisible(signedIn);
     const QString cover = signedIn && !book.isPureCover() ? book.getCover() : QString();
     if (cover != _cover) {
@@ -139,29 +147,15 @@ void BookEntryForPC::paintEvent(QPaintEvent*) {
                    QRectF(width() - metrics::space::s - metrics::size::icon, (height() - metrics::size::icon) / 2.0,
                           metrics::size::icon, metrics::size::icon),
                    QStringLiteral("keyboard_arrow_down"), t.hintColor);
-    if (hasFocus()) rowpaint::focusRing(p, box, metrics::radius::m, {.color = t.scheme.secondary, .width = 1.5});
-}
-
-void BookEntryForPC::mouseReleaseEvent(QMouseEvent* e) {
-    if (_tappable && rect().contains(e->position().toPoint())) home_routes::open(this, QStringLiteral("book_list"));
-}
-
-void BookEntryForPC::keyPressEvent(QKeyEvent* e) {
-    if (_tappable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        home_routes::open(this, QStringLiteral("book_list"));
-        return;
-    }
-    BasePage::keyPressEvent(e);
+    paintFocusRing(p);
 }
 
 // ---- HomeNewBillButton
 
-HomeNewBillButton::HomeNewBillButton(QWidget* parent) : QAbstractButton(parent) {
+HomeNewBillButton::HomeNewBillButton(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("homeNewBill"));
     setText(S::of().add_new_bill());
     setAccessibleName(text());
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -191,17 +185,20 @@ void HomeNewBillButton::paintEvent(QPaintEvent*) {
 
 // ---- HomeSearchBox
 
-HomeSearchBox::HomeSearchBox(QWidget* parent) : QAbstractButton(parent) {
+HomeSearchBox::HomeSearchBox(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("homeSearchBox"));
     setText(S::of().common_search());
     setAccessibleName(text());
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     AppTheme::watch(this, [this] { update(); });
 }
 
 QSize HomeSearchBox::sizeHint() const {
     return {home_page_for_pc_impl::kSearchWidth, home_page_for_pc_impl::kBoxHeight};
+}
+
+QSize HomeSearchBox::minimumSizeHint() const {
+    return {metrics::space::s * 2 + metrics::size::icon + metrics::space::xs + metrics::size::icon,
+            home_page_for_pc_impl::kBoxHeight};
 }
 
 void HomeSearchBox::paintEvent(QPaintEvent*) {

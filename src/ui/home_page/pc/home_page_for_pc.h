@@ -3,6 +3,7 @@
 #include "ui/base/base_state.h"
 
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 
 #include <QtCore/QPointer>
@@ -20,10 +21,11 @@ class Task;
 
 // The desktop title: the current book's small cover, its name and a down arrow; a tap opens the
 // book list. Nothing while signed out.
-class BookEntryForPC : public BasePage {
+class BookEntryForPC : public PressableWidget, public BaseState {
     Q_OBJECT
 public:
     explicit BookEntryForPC(QWidget* parent = nullptr);
+    ~BookEntryForPC() override;
     QString shownName() const { return _name; }
     bool tappable() const { return _tappable; }
     int rebuilds() const { return _rebuilds; }
@@ -33,8 +35,6 @@ public:
 protected:
     std::optional<Handlers> initEventBus() override;
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void rebuild();
@@ -46,7 +46,7 @@ private:
 };
 
 // The filled "Add a new bill" button of the desktop bar.
-class HomeNewBillButton : public QAbstractButton {
+class HomeNewBillButton : public PressableWidget {
     Q_OBJECT
 public:
     explicit HomeNewBillButton(QWidget* parent = nullptr);
@@ -58,12 +58,13 @@ protected:
 };
 
 // The search box of the desktop bar: opens the search page.
-class HomeSearchBox : public QAbstractButton {
+class HomeSearchBox : public PressableWidget {
     Q_OBJECT
 public:
     explicit HomeSearchBox(QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A narrow bar takes room from the box first (its text is a hint, cut with an ellipsis).
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -12,18 +12,17 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
-SelectTagsListTile::SelectTagsListTile(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
+SelectTagsListTile::SelectTagsListTile(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("selectTagsTile"));
     _tags = _o.tags;
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::m)});
+    connect(this, &QAbstractButton::clicked, this, &SelectTagsListTile::openChooser);
     setAccessibleName(_o.title.value_or(S::of().tag()));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::m, metrics::space::m);
@@ -74,16 +73,5 @@ void SelectTagsListTile::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), metrics::radius::m, metrics::radius::m);
     p.fillPath(path, AppTheme::current().cardColor);
-}
-
-void SelectTagsListTile::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) openChooser();
-}
-
-void SelectTagsListTile::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        openChooser();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    paintFocusRing(p);
 }

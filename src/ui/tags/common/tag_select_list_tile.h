@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bean/tag.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
 
@@ -12,7 +12,7 @@ class QBoxLayout;
 class ZVWrapLayout;
 
 // The tags row of a form: its title, the chosen tags as chips, and the chooser on a tap.
-class SelectTagsListTile : public QWidget {
+class SelectTagsListTile : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -31,8 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void rebuildChips();

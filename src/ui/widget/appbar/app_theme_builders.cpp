@@ -2,18 +2,16 @@
 
 #include "ui/base/decorations.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
-#include "ui/widget/list/row_painter.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
 namespace app_theme_builders_impl {
 
-class ListTitleRow : public QWidget {
+class ListTitleRow : public PressableWidget {
 public:
     ListTitleRow(const QString& title, const std::optional<QString>& value, const app_theme::ListTitleOptions& o)
         : _onTap(o.onTap) {
@@ -21,10 +19,11 @@ public:
         setAccessibleName(title);
         setMinimumHeight(metrics::size::row);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (_onTap) {
-            setFocusPolicy(Qt::StrongFocus);
-            setCursor(Qt::PointingHandCursor);
-        }
+        setPressable(bool(_onTap));
+        setRing({.radius = double(metrics::radius::s)});
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (_onTap) _onTap();
+        });
         auto* row = new QHBoxLayout(this);
         row->setSpacing(metrics::space::l);
         auto* t = new ElidedLabel(title);
@@ -50,24 +49,10 @@ public:
     QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(QSize(0, metrics::size::row)); }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { e->setAccepted(bool(_onTap)); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (_onTap && rect().contains(e->position().toPoint())) _onTap();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        const int k = e->key();
-        if (_onTap && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
-            _onTap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
     void paintEvent(QPaintEvent*) override {
         if (!hasFocus()) return;
         QPainter p(this);
-        rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s);
+        paintFocusRing(p);
     }
 
 private:

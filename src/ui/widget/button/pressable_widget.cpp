@@ -2,7 +2,9 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 namespace pressable_impl {
@@ -16,7 +18,7 @@ PressableWidget::PressableWidget(QWidget* parent) : QAbstractButton(parent) {
 }
 
 PressableWidget::State PressableWidget::state() const {
-    if (!isEnabled()) return State::Idle;
+    if (!isEnabled() || !_pressable) return State::Idle;
     if (isDown()) return State::Pressed;
     return _hovered ? State::Hovered : State::Idle;
 }
@@ -38,6 +40,14 @@ void PressableWidget::setRing(const Ring& ring) {
 
 void PressableWidget::setShadesState(bool on) {
     _shades = on;
+    update();
+}
+
+void PressableWidget::setPressable(bool on) {
+    _pressable = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!on) setDown(false);
     update();
 }
 
@@ -77,12 +87,36 @@ void PressableWidget::paintEvent(QPaintEvent*) {
 }
 
 void PressableWidget::keyPressEvent(QKeyEvent* e) {
+    if (!_pressable) return QWidget::keyPressEvent(e);
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (isEnabled() && !e->isAutoRepeat()) click();
         e->accept();
         return;
     }
     QAbstractButton::keyPressEvent(e);
+}
+
+void PressableWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!_pressable) return QWidget::keyReleaseEvent(e);
+    QAbstractButton::keyReleaseEvent(e);
+}
+
+void PressableWidget::mousePressEvent(QMouseEvent* e) {
+    if (!_pressable) return e->ignore();
+    QAbstractButton::mousePressEvent(e);
+}
+
+void PressableWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!_pressable) return e->ignore();
+    QAbstractButton::mouseMoveEvent(e);
+}
+
+void PressableWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_pressable) return e->ignore();
+    _clickPoint = e->position().toPoint();
+    const QPointer<PressableWidget> self(this); // the click may close what holds it
+    QAbstractButton::mouseReleaseEvent(e);
+    if (self) _clickPoint.reset();
 }
 
 void PressableWidget::focusInEvent(QFocusEvent* e) {

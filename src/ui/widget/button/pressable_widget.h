@@ -4,6 +4,7 @@
 
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
+#include <optional>
 
 class QPainter;
 
@@ -11,7 +12,8 @@ class QPainter;
 // once, the focus ring is drawn (by rowpaint::focusRing) only while it has focus, hover and press
 // shade it in the theme's colours, and screen readers see a button under its accessible name.
 // A subclass paints its face in paintContent(), or keeps its own paintEvent() and calls
-// paintFocusRing() last.
+// paintFocusRing() last. A control whose action is optional turns pressing off while it has none:
+// it then takes no focus and leaves mouse and keys to its parent.
 class PressableWidget : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,6 +38,13 @@ public:
     // turn it off.
     void setShadesState(bool on);
 
+    // Off: no focus, no shade, no click; presses and keys go on to the parent. On by default.
+    void setPressable(bool on);
+    bool isPressable() const { return _pressable; }
+    // While clicked() is sent for a mouse release: where the release was (rows with a part of
+    // their own, such as a check box or a "more" mark). Empty for a click by key or by code.
+    std::optional<QPoint> clickPoint() const { return _clickPoint; }
+
 protected:
     virtual void paintContent(QPainter& p);
     // The ring, when the widget has focus.
@@ -43,6 +52,10 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
@@ -52,4 +65,6 @@ private:
     Ring _ring;
     bool _shades = true;
     bool _hovered = false;
+    bool _pressable = true;
+    std::optional<QPoint> _clickPoint;
 };

@@ -96,8 +96,7 @@ QWidget* buildCategoryItemBase(const QWidget*, const QString& name, const std::o
 CategoryItemBase::CategoryItemBase(category_item::CellLook look, QWidget* parent)
     : PressableWidget(parent), _look(std::move(look)) {
     setObjectName(QStringLiteral("categoryItem"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    setRing({.radius = double(category_item_impl::kPressRadius)});
     setAccessibleName(_look.name);
     setToolTip(_look.name);
     AppTheme::watch(this, [this] { update(); });
@@ -123,4 +122,5 @@ void CategoryItemBase::paintEvent(QPaintEvent*) {
     const int px = int(_look.iconSize * category_item_impl::kPictureShare);
     const QImage img = category_picture::picture(_look.icon, px, tint, devicePixelRatioF(), this, [this] { update(); });
     category_item::paintCategoryCell(p, QRectF(rect()), _look, img);
+    paintFocusRing(p);
 }

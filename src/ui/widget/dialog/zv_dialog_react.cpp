@@ -26,12 +26,13 @@ QString rgba(const QColor& c) {
 void styleButton(QPushButton* b, const QColor& bg, const QColor& fg, int padH) {
     b->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%5px;padding:%6px %3px;}"
-                       "QPushButton:pressed{background:%4;}")
+                       "QPushButton:pressed{background:%4;}QPushButton:focus{%7}")
             .arg(rgba(bg), rgba(fg))
             .arg(padH)
             .arg(rgba(bg.darker(115)))
             .arg(metrics::radius::m)
-            .arg(metrics::space::xsPlus));
+            .arg(metrics::space::xsPlus)
+            .arg(focusBorderCss(bg.alpha() == 255 ? bg : AppTheme::current().dialogColor)));
 }
 
 constexpr int kMinDialogWidth = 280;

@@ -23,6 +23,7 @@ ColorPickerEntry::ColorPickerEntry(QColor color, QWidget* parent) : PressableWid
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(color.name(QColor::HexRgb));
+    setToolTip(color.name(QColor::HexRgb));
     AppTheme::watch(this, [this] { update(); });
 }
 

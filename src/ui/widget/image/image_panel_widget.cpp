@@ -10,6 +10,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/image/image_item_widget.h"
 #include "ui/widget/image/image_location_sheet.h"
 #include "ui/widget/image/image_preview_page.h"
@@ -25,7 +26,6 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -87,30 +87,24 @@ private:
 };
 
 // A small underlined text that answers a click.
-class LinkText : public QLabel {
+class LinkText : public PressableWidget {
 public:
-    LinkText(const QString& text, std::function<void()> onTap) : _onTap(std::move(onTap)) {
-        setTextFormat(Qt::RichText);
-        setText(QStringLiteral("<u>%1</u>").arg(text.toHtmlEscaped()));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+    LinkText(const QString& text, std::function<void()> onTap) {
         setAccessibleName(text);
-        bindText(this, textformat::caption);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setShadesState(false);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(metrics::space::xs, metrics::space::hair, metrics::space::xs, metrics::space::hair);
+        auto* label = new QLabel;
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<u>%1</u>").arg(text.toHtmlEscaped()));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bindText(label, textformat::caption);
+        col->addWidget(label);
+        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+            if (onTap) onTap();
+        });
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap) _onTap();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onTap)
-            _onTap();
-        else
-            QLabel::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> _onTap;
 };
 
 } // namespace image_panel_widget_impl

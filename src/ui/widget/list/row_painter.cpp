@@ -16,8 +16,9 @@ namespace row_painter_impl {
 constexpr double kSoftDiscAlpha = 0.14;
 
 QPen ringPen(const rowpaint::RingStyle& s) {
-    QPen pen(s.color.value_or(AppTheme::current().scheme.secondary));
+    QPen pen(s.color ? *s.color : s.on ? focusRingColorOn(*s.on) : AppTheme::current().scheme.secondary);
     pen.setWidthF(s.width);
+    if (s.dotted) pen.setStyle(Qt::DotLine);
     return pen;
 }
 

@@ -52,9 +52,12 @@ int amount(QPainter& p, const QRect& rect, const QString& text, int billType, co
 void divider(QPainter& p, const QRectF& rect);
 
 struct RingStyle {
-    std::optional<QColor> color; // the accent when absent
+    std::optional<QColor> color; // the accent when absent (or focusRingColorOn(on))
     double width = 2;
+    bool dotted = false;      // a dotted line (small chips) instead of a solid one
+    std::optional<QColor> on; // the background the ring stands on, when the accent may not show there
 };
+
 // The focus ring inside rect (inset by half its width) with the given corner radius.
 void focusRing(QPainter& p, const QRectF& rect, double radius, const RingStyle& s = {});
 // The focus ring as a circle inside rect.

@@ -45,6 +45,9 @@ ZVListTile::ZVListTile(Options o, QWidget* parent) : ZVTapRow(parent), _o(std::m
     if (_o.trailing) {
         row->addSpacing(metrics::space::s);
         row->addWidget(_o.trailing, 0, Qt::AlignVCenter);
+        // A switch or field at the end is read out under the row's title.
+        if (_titleLabel && _o.trailing->accessibleName().isEmpty())
+            _o.trailing->setAccessibleName(_titleLabel->fullText());
     }
     AppTheme::watch(this, [this, row] {
         row->setContentsMargins(padding());

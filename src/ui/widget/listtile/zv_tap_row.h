@@ -1,15 +1,15 @@
 #pragma once
 
 #include "ui/base/decorations.h"
+#include "ui/widget/button/pressable_widget.h"
 
-#include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
 
 // The surface the kit's rows share: a background (card colour unless given) in an optional
 // rounded shape, an optional 0.5 px bottom line in the divider colour, and, with a tap action,
 // Tab focus with a ring, a pressed wash, and Space or Enter to run it. Colours are read at paint.
-class ZVTapRow : public QWidget {
+class ZVTapRow : public PressableWidget {
     Q_OBJECT
 public:
     explicit ZVTapRow(QWidget* parent = nullptr);
@@ -29,20 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    // A click on the row that runs no tap action (OptionEditItem focuses its field).
-    virtual void rowClicked() {}
 
 private:
     std::function<void()> _onTap;
     RoundCorners _corners;
     std::optional<QColor> _bg;
     bool _bottomLine = false;
-    bool _pressed = false;
 };
 
 // Half the theme's list-row side padding (left + right, halved), used on each side.

@@ -4,9 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
-#include "ui/widget/list/row_painter.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
 namespace zv_refresh_appbar_button_impl {
@@ -21,9 +19,8 @@ ZVRefreshAppBarButton::ZVRefreshAppBarButton(Options o, QWidget* parent)
     setObjectName(QStringLiteral("refreshAppBarButton"));
     setToolTip(S::of().common_refresh());
     setAccessibleName(S::of().common_refresh());
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
+    setRing({.ellipse = true, .inset = QMarginsF(3, 3, 3, 3)});
     _spinner = new ActivityIndicator(kSpinnerBox / 2 - 2, this);
     _spinner->move((kButton - _spinner->width()) / 2, (kButton - _spinner->height()) / 2);
     _spinner->hide();
@@ -48,13 +45,5 @@ void ZVRefreshAppBarButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF icon((width() - kIcon) / 2.0, (height() - kIcon) / 2.0, kIcon, kIcon);
     buildContent(p, icon, t.scheme.onPrimary);
-    if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()).adjusted(3, 3, -3, -3));
-}
-
-void ZVRefreshAppBarButton::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    ZVRefreshButtonStateBase::keyPressEvent(e);
+    paintFocusRing(p);
 }

@@ -15,7 +15,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void refreshStateChanged() override;
 
 private:

@@ -7,7 +7,7 @@
 
 #include <QtGui/QPainter>
 
-ZVRefreshButtonBase::ZVRefreshButtonBase(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {}
+ZVRefreshButtonBase::ZVRefreshButtonBase(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {}
 
 void ZVRefreshButtonStateBase::updateRefreshState(bool refreshing) {
     if (refreshing == _refreshing) return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_button_logic.h"
 
-#include <QtWidgets/QAbstractButton>
 #include <functional>
 
 class QColor;
@@ -10,7 +10,7 @@ class QColor;
 // A refresh button of an app bar: a tap starts the page's reload unless the last accepted tap
 // was less than 3 s ago ("Do not operate frequently"); the page shows it busy with startRefresh
 // and stopRefresh through a QPointer it keeps to the button.
-class ZVRefreshButtonBase : public QAbstractButton {
+class ZVRefreshButtonBase : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {

@@ -9,9 +9,9 @@
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/image/network_image_wrapper.h"
+#include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -81,10 +81,12 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
             copy.noBorder ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(css(t.dividerColor));
         b->setStyleSheet(
             QStringLiteral(
-                "QToolButton#sheetAction{color:%1;border:%2;border-radius:%3px;padding:0 %4px;background:transparent;}")
+                "QToolButton#sheetAction{color:%1;border:%2;border-radius:%3px;padding:0 %4px;background:transparent;}"
+                "QToolButton#sheetAction:focus{%5}")
                 .arg(css(fg), border)
                 .arg(metrics::radius::m)
-                .arg(metrics::space::s));
+                .arg(metrics::space::s)
+                .arg(focusBorderCss(t.cardColor)));
     });
     if (a.onPressed) QObject::connect(b, &QToolButton::clicked, b, [f = a.onPressed] { f(); });
     return b;
@@ -132,12 +134,17 @@ SheetTitleWidget::SheetTitleWidget(Options o, QWidget* parent) : QWidget(parent)
 }
 
 BottomSheetCloseButton::BottomSheetCloseButton(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
+    : PressableWidget(parent), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("sheetClose"));
     setFixedSize(28, 28);
-    setCursor(Qt::PointingHandCursor);
     setToolTip(S::of().common_close());
     setAccessibleName(S::of().common_close());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap)
+            _onTap();
+        else
+            closeSheetOf(this);
+    });
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -152,14 +159,7 @@ void BottomSheetCloseButton::paintEvent(QPaintEvent*) {
     const QRectF x = QRectF(rect()).adjusted(9, 9, -9, -9);
     p.drawLine(x.topLeft(), x.bottomRight());
     p.drawLine(x.topRight(), x.bottomLeft());
-}
-
-void BottomSheetCloseButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (!rect().contains(e->position().toPoint())) return;
-    if (_onTap)
-        _onTap();
-    else
-        closeSheetOf(this);
+    if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()), {.on = t.canvasColor});
 }
 
 QWidget* buildSimpleSheetHeaderWidget(const QString& title, const std::optional<QString>& subTitle,
@@ -194,10 +194,12 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
             textColorOf ? textColorOf() : t.raisedButtonText.value_or(AppTheme::color(ColorRole::OnAccent));
         b->setStyleSheet(
             QStringLiteral(
-                "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:%3px;margin:0 %4px;}")
+                "QPushButton#sheetConfirm{background:%1;color:%2;border:none;border-radius:%3px;margin:0 %4px;}"
+                "QPushButton#sheetConfirm:focus{%5}")
                 .arg(css(bg), css(fg))
                 .arg(metrics::radius::m)
-                .arg(metrics::space::l));
+                .arg(metrics::space::l)
+                .arg(focusBorderCss(bg)));
     });
     if (onPressed) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onPressed)] { f(); });
     return b;
@@ -205,11 +207,17 @@ QPushButton* buildSimpleSheetConfirmButtonWidget(const QString& text, std::funct
 
 namespace sheet_parts_impl {
 
-class ColoredOption : public QWidget {
+class ColoredOption : public PressableWidget {
 public:
     explicit ColoredOption(SheetOptionColoredItemOptions o) : _o(std::move(o)) {
         setObjectName(QStringLiteral("coloredOption"));
-        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setAccessibleName(_o.title);
+        setPressable(bool(_o.onTap));
+        setRing({.radius = 12, .inset = QMarginsF(16, 16, 16, _o.bottomMargin ? 16 : 0)});
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (_o.onTap) _o.onTap();
+        });
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16 + 16, 16 + 16, 16 + 16, 16 + (_o.bottomMargin ? 16 : 0));
         row->setSpacing(metrics::space::m);
@@ -258,9 +266,7 @@ protected:
         bg.setAlphaF(0.1f);
         const QRectF r = QRectF(rect()).adjusted(16, 16, -16, _o.bottomMargin ? -16 : 0);
         BoxDecoration{bg, std::nullopt, {12, 12, 12, 12}}.paint(p, r);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (rect().contains(e->position().toPoint()) && _o.onTap) _o.onTap();
+        paintFocusRing(p);
     }
 
 private:
@@ -318,12 +324,14 @@ QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, boo
         const QColor bg = plain ? colorOf(ColorRole::PlainButton, dark) : Base::getPrimaryColor(b);
         const QColor fg = plain ? Base::getTextColor(b) : colorOf(ColorRole::OnAccent, dark);
         b->setStyleSheet(QStringLiteral("QPushButton#sheetBtn{background:%1;color:%2;border:none;border-radius:%3px;"
-                                        "padding:%4px %5px;font-size:%6px;font-weight:500;}")
+                                        "padding:%4px %5px;font-size:%6px;font-weight:500;}"
+                                        "QPushButton#sheetBtn:focus{%7}")
                              .arg(css(bg), css(fg))
                              .arg(metrics::size::pillButton / 2)
                              .arg(metrics::space::xsPlus)
                              .arg(metrics::size::pillButton / 2)
-                             .arg(metrics::font::title));
+                             .arg(metrics::font::title)
+                             .arg(focusBorderCss(bg)));
     });
     if (onTap) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onTap)] { f(); });
     return b;

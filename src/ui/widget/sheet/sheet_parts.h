@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
@@ -50,14 +51,13 @@ private:
 };
 
 // A close button: runs onTap when given, else closes the sheet it sits in.
-class BottomSheetCloseButton : public QWidget {
+class BottomSheetCloseButton : public PressableWidget {
     Q_OBJECT
 public:
     explicit BottomSheetCloseButton(std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     std::function<void()> _onTap;

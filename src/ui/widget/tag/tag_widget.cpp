@@ -5,8 +5,6 @@
 #include "ui/theme/text_format.h"
 
 #include <QtGui/QFontMetrics>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <algorithm>
@@ -103,13 +101,15 @@ int paintTinyRow(QPainter& p, const QRect& rect, const QList<Tag>& tags) {
 
 } // namespace tag_paint
 
-TagWidget::TagWidget(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
+TagWidget::TagWidget(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setAccessibleName(_o.tag.name);
     setToolTip(_o.tag.name);
-    if (_o.onTap) {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
+    setPressable(bool(_o.onTap));
+    const int radius = tag_paint::lookOf(_o.size).radius;
+    setRing({.radius = double(radius), .inset = _o.margin.toMarginsF(), .style = {.width = 1, .dotted = true}});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_o.onTap) _o.onTap();
+    });
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -134,28 +134,7 @@ void TagWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF r = QRectF(rect()).marginsRemoved(_o.margin.toMarginsF());
     tag_paint::paintChip(p, r, _o.tag, _o.size, _o.style);
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::current().scheme.secondary, 1, Qt::DotLine));
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), tag_paint::lookOf(_o.size).radius,
-                          tag_paint::lookOf(_o.size).radius);
-    }
-}
-
-void TagWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (_o.onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-        _o.onTap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(e);
-}
-
-void TagWidget::keyPressEvent(QKeyEvent* e) {
-    if (_o.onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        _o.onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    paintFocusRing(p);
 }
 
 TagsLayoutTiny::TagsLayoutTiny(QList<Tag> tags, QWidget* parent) : QWidget(parent), _tags(std::move(tags)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/tag.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMargins>
@@ -31,8 +32,8 @@ int tinyRowWidth(const QList<Tag>& tags);
 
 } // namespace tag_paint
 
-// One tag chip. With onTap it takes focus and answers clicks, Enter and Space.
-class TagWidget : public QWidget {
+// One tag chip. With onTap it takes focus and answers clicks, Enter and Space; its ring is dotted.
+class TagWidget : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -53,8 +54,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Options _o;

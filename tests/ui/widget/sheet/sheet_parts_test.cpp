@@ -8,9 +8,12 @@
 
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace sheet_parts_test_impl {
 
@@ -172,6 +175,47 @@ TEST(SheetBtn, PlainAndPrimaryColoursPerTheme) {
         EXPECT_TRUE(plain->styleSheet().contains(dark ? "background:rgba(66,66,66," : "background:rgba(255,255,255,"));
         EXPECT_TRUE(primary->styleSheet().contains("background:rgba(46,152,255,"));
         EXPECT_TRUE(primary->styleSheet().contains("border-radius:18px"));
+    }
+    themeProvider().set("white");
+}
+
+// The styled sheet buttons show focus by a ring that stands out from their own fill: the accent on
+// a plain button, the colour on the accent on the accent-filled one.
+TEST(SheetBtn, AFocusedButtonShowsARingThatContrastsWithItsFill) {
+    AppTheme::install();
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        struct Case {
+            const char* name;
+            QPushButton* button;
+        };
+        QWidget window;
+        auto* col = new QVBoxLayout(&window);
+        auto* field = new QLineEdit; // holds the focus while a button is looked at without it
+        col->addWidget(field);
+        const QList<Case> cases = {{"plain", buildSheetBtn("Cancel", {}, true)},
+                                   {"primary", buildSheetBtn("Confirm", {})},
+                                   {"full width", buildSimpleSheetConfirmButtonWidget("Save", {})}};
+        for (const Case& c : cases)
+            col->addWidget(c.button);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        KitWindow::settle();
+        for (const Case& c : cases) {
+            auto edgeContrast = [&] {
+                const QImage img = c.button->grab().toImage();
+                const int x = img.width() / 2;
+                return contrastRatio(img.pixelColor(x, 0), img.pixelColor(x, 5));
+            };
+            field->setFocus();
+            KitWindow::settle();
+            EXPECT_LT(edgeContrast(), 1.2) << theme << " " << c.name;
+            c.button->setFocus();
+            KitWindow::settle();
+            ASSERT_TRUE(c.button->hasFocus()) << c.name;
+            EXPECT_GE(edgeContrast(), 3.0) << theme << " " << c.name;
+        }
     }
     themeProvider().set("white");
 }

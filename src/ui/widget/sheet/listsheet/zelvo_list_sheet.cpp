@@ -242,17 +242,18 @@ void AbsListSheetBase::rebuild() {
 }
 
 QSize AbsListSheetBase::sizeHint() const {
+    // As tall as the title and every row: the sheet or dialog holding it bounds that by what its
+    // form may take, and the rows scroll past it.
     QSize s = BasePage::sizeHint();
-    if (_c.shrinkWrap && _list) {
-        // A long list: as tall as its rows, within what a sheet may take.
-        const int titleH = _title ? _title->sizeHint().height() : 0;
+    const int titleH = _title ? _title->sizeHint().height() : 0;
+    if (_list) {
         int rows = 0;
         for (int i = 0; i < _list->rowCount() && rows < 2000; ++i)
             rows += std::max(0, _list->rowRect(i).height());
-        s.setHeight(titleH + rows);
-    } else if (_c.shrinkWrap && _rowsBox) {
-        const int titleH = _title ? _title->sizeHint().height() : 0;
-        s.setHeight(titleH + _rowsBox->sizeHint().height());
+        s.setHeight(_c.shrinkWrap ? titleH + rows : std::max(s.height(), titleH + rows));
+    } else if (_rowsBox) {
+        const int content = titleH + _rowsBox->sizeHint().height();
+        s.setHeight(_c.shrinkWrap ? content : std::max(s.height(), content));
     }
     return s.expandedTo(QSize(320, 120));
 }
