@@ -41,7 +41,8 @@ const char* kDefaults = R"JSON({
     "urls": ["https://hopsa.zelvo.invalid/zv.json"]
   },
   "pellora": {
-    "host": "https://pellora.zelvo.invalid"
+    "host": "https://pellora.zelvo.invalid",
+    "bank_thread_id": ""
   },
   "appcenter": {
     "host": "https://in.appcenter.invalid",
