@@ -3,10 +3,12 @@
 #include "asset_list_fixture.h"
 
 #include "bean/installment.h"
+#include "core/bills/bill_batch_operations.h"
 #include "database/installment_dao.h"
 #include "generated/s.h"
 #include "standin_routes.h"
 #include "ui/asset/submit/submit_asset_presenter.h"
+#include "ui/bill/bill_handler_logic.h"
 #include "utils/events.h"
 
 #include <QCoroTask>
@@ -283,6 +285,15 @@ TEST_F(SubmitAsset, ABalanceChangeWaitsForUnpushedBillsAndAsksAboutTheDifference
     EXPECT_EQ(*diff, (nlohmann::ordered_json{{"cateid", category}, {"billflag", 0}, {"remark", "fix"}}));
     EXPECT_DOUBLE_EQ(localMoney(ids.cash), (Money::of(before) - Money::of(100)).value());
     EXPECT_DOUBLE_EQ(serverMoney(ids.cash), localMoney(ids.cash));
+    // The difference bill deleted and pushed: the balance is back where it was, on both sides.
+    qint64 diffBill = 0;
+    for (const Bill& b : BillDao().listByAsset(uid, ids.cash))
+        if (b.cateid == category && b.money == 100) diffBill = b.id;
+    ASSERT_GT(diffBill, 0);
+    run(bill_handler_logic::deleteLocally(*BillDao().findById(diffBill)));
+    ASSERT_TRUE(run(bill_batch_operations::pushWaitingBills()));
+    EXPECT_DOUBLE_EQ(localMoney(ids.cash), before);
+    EXPECT_DOUBLE_EQ(serverMoney(ids.cash), before);
 
     // Left without an answer: nothing is sent.
     view.answer = {};
