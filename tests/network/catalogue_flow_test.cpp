@@ -31,6 +31,7 @@
 #include "database/db_provider.h"
 #include "standin_records.h"
 #include "standin_routes.h"
+#include "standin_store.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantList>
