@@ -20,6 +20,7 @@
 #include "ui/account/login_page.h"
 #include "ui/account/register_pages.h"
 #include "ui/asset/asset_doors.h"
+#include "ui/asset/asset_screens.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
@@ -112,9 +113,14 @@ void installAssetScreens() {
     home_routes::registerPage(QStringLiteral("assets"), [](const home_routes::PageArgs& args) -> QWidget* {
         return new HomeAssetListPage({.inPager = args.inPager});
     });
+    home_routes::registerOpener(QStringLiteral("asset_add"), &asset_screens::openAddAsset);
+    asset_screens::install();
     AssetDoors& doors = assetDoors();
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
-        {"asset_add", &doors.addAsset}, {"hidden_assets", &doors.hiddenAssets}, {"asset_groups", &doors.assetGroups}};
+        {"asset_add", &doors.addAsset},
+        {"hidden_assets", &doors.hiddenAssets},
+        {"asset_groups", &doors.assetGroups},
+        {"installment_add", &doors.addInstallment}};
     for (const auto& [key, door] : openers) {
         const QString name = QString::fromLatin1(key);
         if (home_routes::hasOpener(name)) *door = [name](QWidget* c) { home_routes::open(c, name); };

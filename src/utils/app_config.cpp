@@ -43,7 +43,8 @@ const char* kDefaults = R"JSON({
   "pellora": {
     "host": "https://pellora.zelvo.invalid",
     "api_key": "",
-    "api_secret": ""
+    "api_secret": "",
+    "bank_thread_id": ""
   },
   "appcenter": {
     "host": "https://in.appcenter.invalid",

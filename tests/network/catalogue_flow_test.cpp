@@ -31,6 +31,7 @@
 #include "database/db_provider.h"
 #include "standin_records.h"
 #include "standin_routes.h"
+#include "standin_store.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantList>
@@ -158,11 +159,20 @@ TEST_F(NetworkTest, AssetGroupAndCardFlow) {
     Asset wallet = *saved->asset;
     EXPECT_GT(wallet.id, 0);
 
-    // A changed balance recorded as a bill.
+    // A changed balance recorded as a bill, in a category the user has (another one is refused).
     wallet.money = 80;
+    EXPECT_FALSE(run(assets.submit(uid, wallet, {}, AssetAPI::buildDiffParams(987654, 0, "fix"))).isSuccess());
+    qint64 category = -1;
+    {
+        std::lock_guard lock(server->store().mutex());
+        const std::optional<std::string> tree = standin::categoryTreeFor(server->store(), uid.toStdString(), -1, false);
+        ASSERT_TRUE(tree);
+        category = standin::categoryList(server->store(), *tree, 0).at(0)["id"].get<qint64>();
+    }
     auto changed =
-        run(assets.submit(uid, wallet, {}, AssetAPI::buildDiffParams(11, 0, "fix"))).dataAs<SubmitAssetWrapper>();
+        run(assets.submit(uid, wallet, {}, AssetAPI::buildDiffParams(category, 0, "fix"))).dataAs<SubmitAssetWrapper>();
     ASSERT_TRUE(changed && changed->bindBill);
+    EXPECT_EQ(changed->bindBill->cateid, category);
     EXPECT_EQ(changed->bindBill->money, 20.0);
     EXPECT_EQ(changed->bindBill->type, 0);
     EXPECT_EQ(changed->bindBill->assetid, wallet.id);

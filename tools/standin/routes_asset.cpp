@@ -1,4 +1,6 @@
+#include "asset_balances.h"
 #include "bill_store.h"
+#include "plan_schedule.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_seeds.h"
@@ -107,7 +109,17 @@ void registerAssetRoutes(StandinServer& server) {
         Json asset = *v;
         asset["id"] = std::stoll(r.id);
         asset["userid"] = c.userId;
-        if (!oldMoney) asset["createtime"] = nowSeconds();
+        if (!oldMoney) {
+            asset["createtime"] = nowSeconds();
+        } else {
+            // An edit changes what the form holds; the account's age, place and group stay.
+            for (const char* key : {"createtime", "sort", "groupid"}) {
+                if (r.body.contains(key))
+                    asset[key] = r.body[key];
+                else
+                    asset.erase(key);
+            }
+        }
         if (!std::isfinite(jsonNum(asset.value("money", Json(0.0))))) return Reply::error(400, "money is not a number");
         r.body = asset;
         Json reply = Json::object();
@@ -130,10 +142,19 @@ void registerAssetRoutes(StandinServer& server) {
             }
         }
         if (diff && diff->is_object() && oldMoney) {
-            const double delta = jsonNum(asset.value("money", Json(0.0))) - *oldMoney;
+            const long long delta = toCents(jsonNum(asset.value("money", Json(0.0)))) - toCents(*oldMoney);
             if (delta != 0) {
-                Json bill = newBill(s, c.userId, -1, delta > 0 ? 1 : 0, std::fabs(delta), std::stoll(r.id));
-                bill["cateid"] = jsonInt(diff->value("cateid", Json(-1)), -1);
+                // The bill goes into its category's book; a category the user cannot use is refused.
+                const long long cate = jsonInt(diff->value("cateid", Json(-1)), -1);
+                long long bookId = -1;
+                if (cate > 0) {
+                    if (!categoryUsable(s, c.userId, cate)) return Reply::error(30404, "Category not found");
+                    if (auto row = s.queryOne("SELECT bookid FROM categories WHERE id=?", {cate}))
+                        bookId = (*row)["bookid"].get<long long>();
+                }
+                Json bill = newBill(s, c.userId, bookId, delta > 0 ? 1 : 0, double(delta > 0 ? delta : -delta) / 100.0,
+                                    std::stoll(r.id));
+                bill["cateid"] = cate;
                 bill["remark"] = diff->value("remark", Json(nullptr));
                 bill["extra"] = Json{{"flag", jsonInt(diff->value("billflag", Json(0)))}};
                 putBill(s, c.userId, bill);

@@ -80,19 +80,6 @@ bool moveAccount(Store& s, const std::string& owner, long long assetId, double d
     return true;
 }
 
-// A refund bill's amount in its account's currency: the converted amount when it was converted
-// into that currency, else the amount.
-double refundInAccount(Store& s, const std::string& owner, const Json& refund) {
-    const double money = jsonNum(refund.value("money", Json(0.0)));
-    const Json curr = routes_bill_impl::extraOf(refund).value("curr", Json(nullptr));
-    auto account = ownRecord(s, "asset", textOf(jsonInt(refund.value("assetid", Json(-1)), -1)), owner);
-    if (!curr.is_object() || !account) return money;
-    const Json code = account->body.value("currency", Json(nullptr));
-    if (code.is_string() && curr.value("ts", Json(nullptr)) == code) return jsonNum(curr.value("tv", Json(money)));
-    if (code.is_string() && curr.value("ss", Json(nullptr)) == code) return jsonNum(curr.value("sv", Json(money)));
-    return money;
-}
-
 bool categoryUsable(Store& s, const std::string& uid, long long id) {
     auto row = s.queryOne("SELECT tree, bookid FROM categories WHERE id=?", {id});
     if (!row) return false;
@@ -164,12 +151,9 @@ void registerBillRoutes(StandinServer& server) {
         refund["extra"] = extra;
         refund = touch(refund);
         putBill(s, c.userId, refund);
-        // The accounts follow: an edit takes the former amount back from its account first.
-        if (formerRefund) {
-            const long long formerAsset = jsonInt(formerRefund->value("assetid", Json(-1)), -1);
-            if (formerAsset > 0) moveAccount(s, c.userId, formerAsset, -refundInAccount(s, c.userId, *formerRefund));
-        }
-        if (assetId > 0) moveAccount(s, c.userId, assetId, refundInAccount(s, c.userId, refund));
+        // The accounts follow by the balance rules: an edit undoes the former refund first.
+        if (formerRefund) applyBill(s, c.userId, *formerRefund, -1);
+        applyBill(s, c.userId, refund, +1);
 
         Json src = source->bill;
         Json srcExtra = extraOf(src);
@@ -289,7 +273,6 @@ void registerBillRoutes(StandinServer& server) {
         auto images = c.json("images");
         const long long when = c.integer("bxtime", nowSeconds());
         Json bills = Json::array();
-        double total = 0;
         for (Part& p : parts) {
             const long long now = nowSeconds();
             Json record = {{"id", newServerBillId(s)},
@@ -313,6 +296,7 @@ void registerBillRoutes(StandinServer& server) {
             if (!p.curr.is_null()) extra["curr"] = p.curr;
             record["extra"] = extra;
             putBill(s, c.userId, record);
+            applyBill(s, c.userId, record, +1);
 
             Json src = p.source.bill;
             Json srcExtra = extraOf(src);
@@ -325,13 +309,9 @@ void registerBillRoutes(StandinServer& server) {
             putBill(s, p.source.ownerId, src);
             bills.push_back(src);
             bills.push_back(record);
-            total += p.money;
         }
         Json reply = {{"bills", bills}};
-        if (account > 0) {
-            moveAccount(s, c.userId, account, total);
-            reply["asset"] = ownRecord(s, "asset", textOf(account), c.userId)->body;
-        }
+        if (account > 0) reply["asset"] = ownRecord(s, "asset", textOf(account), c.userId)->body;
         return Reply::ok(reply);
     });
 
@@ -356,9 +336,7 @@ void registerBillRoutes(StandinServer& server) {
             for (const StoredBill& r : records[i]) {
                 auto record = findBill(s, r.id);
                 if (!record || record->deleted) continue;
-                const long long account = jsonInt(record->bill.value("assetid", Json(-1)), -1);
-                if (account > 0)
-                    moveAccount(s, record->ownerId, account, -jsonNum(record->bill.value("money", Json(0.0))));
+                applyBill(s, record->ownerId, record->bill, -1);
                 deleteBill(s, record->id);
             }
             // Reimbursed in no form afterwards: the map and the older mark both go (the client

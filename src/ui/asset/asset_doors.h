@@ -28,5 +28,6 @@ struct AssetDoors {
     std::function<void(QWidget* context, const AssetSortArgs& args)> sort;
     std::function<void(QWidget* context, int stype)> debtLoanHome; // 51 debts, 52 loans
     std::function<void(QWidget* context)> installments;            // the installment plans
+    std::function<void(QWidget* context)> addInstallment;          // a new installment plan
 };
 AssetDoors& assetDoors();

@@ -46,14 +46,23 @@ void AssetIconWidget::paintEvent(QPaintEvent*) {
         p.drawEllipse(r);
         return;
     }
-    QColor bg = t.scheme.secondary;
+    // The account's own picture by its name in the icon table, else the glyph of its type.
+    QString glyph = glyphOf(*_asset);
+    QColor tint = t.scheme.secondary;
+    if (_asset->icon && !_asset->icon->isEmpty()) {
+        if (const std::optional<IconSet::Asset> entry = IconSet::asset(*_asset->icon);
+            entry && !entry->glyph.isEmpty()) {
+            glyph = entry->glyph;
+            if (const QColor c = IconSet::roleColor(entry->role); c.isValid()) tint = c;
+        }
+    }
+    QColor bg = tint;
     bg.setAlphaF(0.15);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawEllipse(r);
     const double g = _size * 0.6;
-    IconSet::paint(p, QRectF(width() / 2.0 - g / 2, height() / 2.0 - g / 2, g, g), glyphOf(*_asset),
-                   t.scheme.secondary);
+    IconSet::paint(p, QRectF(width() / 2.0 - g / 2, height() / 2.0 - g / 2, g, g), glyph, tint);
 }
 
 namespace choose_asset_sheet_widget {

@@ -6,7 +6,8 @@
 #include <QtCore/QSet>
 #include <functional>
 
-// The round icon of an account (by its type), or an empty circle in a faint hint colour.
+// The round icon of an account: its picture by name from the icon table, else the glyph of its
+// type; an empty circle in a faint hint colour for no account.
 class AssetIconWidget : public QWidget {
     Q_OBJECT
 public:

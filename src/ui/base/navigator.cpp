@@ -1,5 +1,7 @@
 #include "ui/base/navigator.h"
 
+#include <QtWidgets/QApplication>
+
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
@@ -193,7 +195,15 @@ int Navigator::add(std::unique_ptr<Route> r) {
     w->raise();
     layoutRoutes();
     updateVisibility();
-    w->setFocus();
+    // A route whose content took the focus as it opened (a field, a first control) keeps it;
+    // else its content takes it, so a dialog's keys go to the dialog, not to its backdrop.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == w || !w->isAncestorOf(focused)) {
+        if (QWidget* c = _routes.back()->content)
+            c->setFocus();
+        else
+            w->setFocus();
+    }
     notify(RouteChange::Push, info);
     return info.id;
 }

@@ -22,6 +22,7 @@
 #include "ui/widget/button/zv_button_alert.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/label/list_label_widget.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheets.h"
@@ -104,9 +105,9 @@ BookMemberItemWidget::BookMemberItemWidget(const Book& book, const BookMember& m
     texts->setSpacing(metrics::space::hair);
     texts->addWidget(themedLabel(member.name.value_or(member.id), textformat::body.bold(), false));
     if (member.id == book.userid) {
-        QLabel* owner = themedLabel(S::of().book_member_role_owner(), textformat::caption.in(TextColor::Accent), false);
+        auto* owner = new BookOwnerHidden;
         owner->setObjectName(QStringLiteral("bookOwnerBadge"));
-        texts->addWidget(owner);
+        texts->addWidget(owner, 0, Qt::AlignLeft);
     }
     row->addLayout(texts, 1);
     const QString id = member.id;

@@ -4,6 +4,8 @@
 
 #include "bean/category.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/network/api/baoxiao_api.h"
+#include "core/network/api/bill_api.h"
 #include "ui/bill/bill_handler_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
@@ -136,4 +138,52 @@ TEST_F(BalancesAfterSync, ABatchDeleteOfTwoSpends) {
     syncAndCompare("batch delete");
     EXPECT_DOUBLE_EQ(serverMoney(ids.cash), cash);
     EXPECT_DOUBLE_EQ(serverMoney(ids.card), card);
+}
+
+// The server's own bills, refunds and reimbursement records, move accounts by the same rules that
+// undo them when their source bill goes.
+TEST_F(BalancesAfterSync, RefundsAndReimbursementsAreUndoneByTheRulesThatAppliedThem) {
+    const double cash = serverMoney(ids.cash), bank = serverMoney(ids.bank);
+    const Bill source = spend("100", ids.cash);
+    const Bill second = spend("50", ids.cash);
+    ASSERT_TRUE(run(bill_batch_operations::pushWaitingBills()));
+    const qint64 now = Clock::nowSeconds();
+    BillAPI api;
+    APIResult r =
+        run(api.refund(uid, source.id, BillAPI::buildRefundValues({.money = 30, .time = now, .assetid = ids.bank})));
+    ASSERT_TRUE(r.isSuccess());
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), bank + 30);
+    qint64 refundId = 0;
+    for (const Bill& b : r.dataAs<QList<Bill>>().value_or(QList<Bill>()))
+        if (b.type == 20) refundId = b.id;
+    ASSERT_GT(refundId, 0);
+    // Edited into another account at another amount: the first account gets back what it had.
+    r = run(
+        api.refund(uid, source.id,
+                   BillAPI::buildRefundValues({.money = 40, .time = now, .billid = refundId, .assetid = ids.cash})));
+    ASSERT_TRUE(r.isSuccess());
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), bank);
+    EXPECT_DOUBLE_EQ(serverMoney(ids.cash), (Money::of(cash) - Money::of(150) + Money::of(40)).value());
+    // A refund in dollars gives the account what the conversion made of it.
+    nlohmann::ordered_json usd = BillAPI::buildRefundValues({.money = 10, .time = now, .assetid = ids.bank});
+    usd["currency"] = {{"ss", "USD"}, {"sv", 10}, {"ts", "CNY"}, {"tv", 71.55}};
+    ASSERT_TRUE(run(api.refund(uid, source.id, usd)).isSuccess());
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), (Money::of(bank) + Money::of(71.55)).value());
+
+    // A reimbursement into the bank card, cancelled, then made again.
+    BaoxiaoAPI bx;
+    const nlohmann::ordered_json amounts = BaoxiaoAPI::buildAmounts({{.billId = second.id, .money = 50.25}});
+    ASSERT_TRUE(run(bx.baoxiao(uid, ids.bank, now, std::nullopt, amounts, {}, std::nullopt)).isSuccess());
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), (Money::of(bank) + Money::of(71.55) + Money::of(50.25)).value());
+    ASSERT_TRUE(run(bx.cancelBaoXiao(uid, {second.id})).isSuccess());
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), (Money::of(bank) + Money::of(71.55)).value());
+    ASSERT_TRUE(run(bx.baoxiao(uid, ids.bank, now, std::nullopt, amounts, {}, std::nullopt)).isSuccess());
+
+    // Both sources deleted and pushed: every account is where it started.
+    run(list.doRefresh(true));
+    run(bill_handler_logic::deleteLocally(*BillDao().findById(source.id)));
+    run(bill_handler_logic::deleteLocally(*BillDao().findById(second.id)));
+    ASSERT_TRUE(run(bill_batch_operations::pushWaitingBills()));
+    EXPECT_DOUBLE_EQ(serverMoney(ids.cash), cash);
+    EXPECT_DOUBLE_EQ(serverMoney(ids.bank), bank);
 }

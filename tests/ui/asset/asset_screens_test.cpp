@@ -142,9 +142,27 @@ TEST_F(AssetScreens, HiddenAmountsAndSignedOutShowNoFigures) {
     EXPECT_TRUE(page->accountRows().isEmpty());
 }
 
-// Off for now: the menu key opens the row's menu, but the chosen Hide does not reach the dialog in
-// the offscreen run yet.
-TEST_F(AssetScreens, DISABLED_FromTheMenuToHidingCashByKeyboardOnly) {
+TEST_F(AssetScreens, ShowingOrHidingAmountsPlacesTheRebuiltRowsAtOnce) {
+    seedWithGroup();
+    KitWindow w(390, 800);
+    auto* page = new AssetListPage;
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return rowNamed(page, "Family card") != nullptr; }));
+    for (bool visible : {false, true}) {
+        home_providers::assetAmountVisibleProvider().set(visible);
+        // No event is handled in between: the rows must already stand one under the other at
+        // their full height.
+        int bottom = -1;
+        for (QWidget* row : page->accountRows()) {
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << visible;
+            EXPECT_GT(row->y(), bottom) << visible;
+            bottom = row->geometry().bottom();
+        }
+        EXPECT_GE(page->accountRows().size(), 4);
+    }
+}
+
+TEST_F(AssetScreens, FromTheMenuToHidingCashByKeyboardOnly) {
     const standin::TrialAccounts ids = seed();
     KitWindow w(1200, 700);
     auto* home = new HomePage;
@@ -181,8 +199,12 @@ TEST_F(AssetScreens, DISABLED_FromTheMenuToHidingCashByKeyboardOnly) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         menuSeen = true;
-        EXPECT_EQ(menu->actions().value(0)->text(), S::of().asset_hide());
-        QTest::keyClick(menu, Qt::Key_Down);
+        int hide = -1;
+        for (int i = 0; i < menu->actions().size(); ++i)
+            if (menu->actions()[i]->text() == S::of().asset_hide()) hide = i;
+        EXPECT_GE(hide, 0);
+        for (int i = 0; i <= hide; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     // The menu key as the platform hands it on: a keyboard request for the focused row's menu.
@@ -194,8 +216,12 @@ TEST_F(AssetScreens, DISABLED_FromTheMenuToHidingCashByKeyboardOnly) {
     ASSERT_TRUE(testenv::waitUntil([&] { return (dialog = w.window->findChild<ZVDialogReact*>()) != nullptr; }));
     KitWindow::settle();
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus && dialog->isAncestorOf(focus)) << "the dialog takes focus";
+    ASSERT_TRUE(focus && dialog->isAncestorOf(focus))
+        << "the dialog takes focus, not " << (focus ? focus->metaObject()->className() : "nothing") << " "
+        << (focus ? focus->objectName().toStdString() : std::string());
+    EXPECT_EQ(focus->objectName(), "dialogConfirm");
     QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "Return answers the dialog";
     EXPECT_TRUE(testenv::waitUntil([&] { return session->server().arrivedCount("asset/visible") == 1; }));
     EXPECT_TRUE(testenv::waitUntil([&] { return !rowNamed(page, "Cash"); }));
     EXPECT_EQ(AssetDao().findById(ids.cash)->status, Asset::Hidden);

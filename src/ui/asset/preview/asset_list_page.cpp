@@ -68,6 +68,8 @@ AssetListPage::AssetListPage(Options o, QWidget* parent)
     // Taller than the window, the list scrolls; its rows never squeeze below their height.
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _body = new QVBoxLayout(body);
+    // Rebuilt rows get their places at once: the body grows to hold them as the layout runs.
+    _body->setSizeConstraint(QLayout::SetMinimumSize);
     _body->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
     _body->setSpacing(0);
     _scroll->setWidget(body);
@@ -83,11 +85,22 @@ AssetListPage::AssetListPage(Options o, QWidget* parent)
     _graceSwitch = home_providers::gracePeriodSwitchProvider().watch(this, [self] {
         if (self) self->showList();
     });
+    watchMultiCurrency();
     rebuildBar();
     rebuildRows();
 }
 
 AssetListPage::~AssetListPage() = default;
+
+void AssetListPage::watchMultiCurrency() {
+    QPointer<AssetListPage> self(this);
+    const QString uid = AccountManager::instance().getLoginUserId();
+    if (_multiCurrency && _multiCurrency == home_providers::multiCurrencyProvider().get(uid)) return;
+    // The rows' amounts name their currencies only with several currencies: read them again.
+    _multiCurrency = home_providers::multiCurrencyProvider().watch(this, uid, [self] {
+        if (self) self->_presenter->refreshLocal();
+    });
+}
 
 std::optional<BaseState::Handlers> AssetListPage::initEventBus() {
     QPointer<AssetListPage> self(this);
@@ -107,6 +120,7 @@ std::optional<BaseState::Handlers> AssetListPage::initEventBus() {
         .on(events::accountChange, [self, refresh](bool) {
             if (!self) return;
             home_providers::balanceSheetSwitchProvider().get()->set(UserApiConfigs::isAssetRecordOpened());
+            self->watchMultiCurrency();
             self->rebuildBar();
             refresh(true);
         });
@@ -255,6 +269,9 @@ void AssetListPage::rebuildRows() {
     auto add = [this](QWidget* w, int gapAfter) {
         _rows << w;
         _body->addWidget(w);
+        // Shown now: the layout places only shown rows, so one left for the deferred show would
+        // keep no place until the next pass.
+        w->show();
         if (gapAfter > 0) _body->addSpacing(gapAfter);
     };
 
@@ -341,6 +358,8 @@ void AssetListPage::rebuildRows() {
         add(guide, 0);
     }
     _body->addStretch(1);
+    // Placed now rather than at the next layout pass, so no row is ever drawn squeezed.
+    _body->activate();
 }
 
 void AssetListPage::confirmHide(const Asset&, std::function<void()> confirmed) {

@@ -49,6 +49,7 @@ protected:
 private:
     void rebuildBar();
     void rebuildRows();
+    void watchMultiCurrency();
     QWidget* buildAccountRow(const Asset& asset);
 
     Options _o;
@@ -64,4 +65,5 @@ private:
     QList<QPointer<QWidget>> _barActions;
     bool _refreshing = false;
     std::shared_ptr<home_providers::BoolState> _graceSwitch;
+    std::shared_ptr<home_providers::BoolState> _multiCurrency;
 };

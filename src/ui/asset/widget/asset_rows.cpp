@@ -9,8 +9,8 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/label/list_label_widget.h"
 #include "ui/widget/list/row_painter.h"
-#include "ui/widget/status_badge_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
 #include "utils/currency_helper.h"
@@ -85,7 +85,7 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
     : ZVTapRow(parent), _asset(asset), _o(std::move(o)) {
     setObjectName(QStringLiteral("assetRow"));
     setAccessibleName(asset.name);
-    setOnTap(_o.onTap ? _o.onTap : [] {});
+    if (_o.tappable) setOnTap(_o.onTap ? _o.onTap : [] {});
     const S& s = S::of();
     const bool credit = asset.type == Asset::Credit;
     auto* row = new QHBoxLayout(this);
@@ -122,7 +122,9 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
     bottom->setSpacing(metrics::space::s);
     const asset_row::PayText pay = asset_row::payDateText(asset, balance, Clock::now().date());
     if (!pay.text.isEmpty()) {
-        _pay = themedLabel(pay.text, textformat::caption, false);
+        auto* payLabel = new ElidedLabel(pay.text);
+        bindText(payLabel, textformat::caption);
+        _pay = payLabel;
         _pay->setObjectName(QStringLiteral("assetPayDate"));
         if (pay.tone == asset_row::PayTone::Spend) {
             // A due date close by is said in the spend colour of the user's colour switch.
@@ -143,7 +145,10 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
             asset.creditInfo && asset.creditInfo->shareAsset ? asset.creditInfo->shareAsset->currency : asset.currency;
         const QString value =
             _o.amountVisible ? CurrencyHelper::getAssetMoneyFormat(f.available.value(), holderCurrency) : kHiddenAmount;
-        _available = themedLabel(s.asset_credit_available() + QStringLiteral(": ") + value, textformat::caption, false);
+        auto* available = new ElidedLabel(s.asset_credit_available() + QStringLiteral(": ") + value);
+        available->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        bindText(available, textformat::caption);
+        _available = available;
         _available->setObjectName(QStringLiteral("assetAvailable"));
         bottom->addWidget(_available);
     }
@@ -151,29 +156,27 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
 }
 
 QWidget* AssetRowWidget::buildBadges(bool credit) {
-    const S& s = S::of();
-    const ThemeData& t = AppTheme::current();
-    QList<StatusBadgeWidget::Options> list;
+    QList<BaseListLabelWidget*> list;
     if (credit && _asset.creditInfo && (_asset.creditInfo->shareid || _asset.creditInfo->shareMoney))
-        list.append({s.credit_limit_share_short(), t.scheme.secondary});
-    if (_o.showHideLabel && _asset.status != Asset::Shown) list.append({s.common_hidden(), t.hintColor});
-    if (_asset.incount != 1) list.append({s.asset_not_count(), t.hintColor});
+        list << new AssetSharedLimitLabel;
+    if (_o.showHideLabel && _asset.status != Asset::Shown) list << new AssetHiddenLabel;
+    if (_asset.incount != 1) list << new AssetNotInCountLabel;
     if (list.isEmpty()) return nullptr;
     auto* box = new QWidget;
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(metrics::space::xs);
-    for (const auto& b : list) {
-        l->addWidget(new StatusBadgeWidget(b));
-        _badges << b.text;
+    for (BaseListLabelWidget* b : list) {
+        l->addWidget(b);
+        _badges << b->text();
     }
     if (!credit) l->addStretch(1);
     return box;
 }
 
 QString AssetRowWidget::amountText() const { return _amount ? _amount->text() : QString(); }
-QString AssetRowWidget::payText() const { return _pay ? _pay->text() : QString(); }
-QString AssetRowWidget::availableText() const { return _available ? _available->text() : QString(); }
+QString AssetRowWidget::payText() const { return _pay ? _pay->fullText() : QString(); }
+QString AssetRowWidget::availableText() const { return _available ? _available->fullText() : QString(); }
 
 // ---- AssetGroupHeaderWidget
 

@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 #include <functional>
 
+class ElidedLabel;
 class QLabel;
 
 // The thin bar of a card's available credit: the share left in the secondary colour, a used-up
@@ -30,6 +31,7 @@ private:
 struct AssetRowOptions {
     bool amountVisible = true;
     bool showHideLabel = true;
+    bool tappable = true; // a row that only shows takes no focus
     std::function<void()> onTap;
 };
 
@@ -51,8 +53,8 @@ private:
     Asset _asset;
     AssetRowOptions _o;
     QLabel* _amount = nullptr;
-    QLabel* _pay = nullptr;
-    QLabel* _available = nullptr;
+    ElidedLabel* _pay = nullptr;
+    ElidedLabel* _available = nullptr;
     CreditBarWidget* _bar = nullptr;
     QStringList _badges;
 };

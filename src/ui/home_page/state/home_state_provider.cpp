@@ -80,6 +80,12 @@ Switch& gracePeriodSwitchProvider() {
     return p;
 }
 
+StateFamily<QString, BoolState>& multiCurrencyProvider() {
+    static StateFamily<QString, BoolState> p(
+        [](const QString&) { return std::make_shared<BoolState>(UserApiConfigs::isMultiCurrencyOpen()); });
+    return p;
+}
+
 BoolState& assetAmountVisibleProvider() {
     auto& slot = runState().amountVisible;
     if (!slot) {

@@ -26,6 +26,10 @@ Switch& billTagSwitchProvider();     // "tagon"
 Switch& openDebtLoanEntryProvider(); // "open_debt_loan", default on
 Switch& gracePeriodSwitchProvider(); // "graceperiod", default on
 
+// Whether the user keeps several currencies, per user ("mcurrency"): made from the stored switch
+// when first watched; the settings write it.
+StateFamily<QString, BoolState>& multiCurrencyProvider();
+
 // Whether asset amounts are shown: kept for the run, first read from "asset_amount_visible"
 // (missing = shown), and stored back as 1 or 0 on every change.
 BoolState& assetAmountVisibleProvider();

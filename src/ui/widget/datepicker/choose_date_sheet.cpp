@@ -51,29 +51,39 @@ private:
 
 } // namespace choose_date_sheet
 
+DayGridWidget::DayGridWidget(int maxDay, int highlighted, std::function<void(int)> onTap, QWidget* parent)
+    : QWidget(parent), _highlighted(highlighted) {
+    setObjectName(QStringLiteral("dayGrid"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
+    grid->setSpacing(metrics::space::xs);
+    for (int day = 1; day <= maxDay; ++day) {
+        auto* b = new choose_date_sheet::DayButton(day, day == highlighted);
+        b->setObjectName(QStringLiteral("day%1").arg(day));
+        connect(b, &QAbstractButton::clicked, this, [onTap, day] {
+            if (onTap) onTap(day);
+        });
+        grid->addWidget(b, (day - 1) / choose_date_sheet::kColumns, (day - 1) % choose_date_sheet::kColumns,
+                        Qt::AlignCenter);
+        _days << b;
+    }
+}
+
+QAbstractButton* DayGridWidget::dayButton(int day) const {
+    return day >= 1 && day <= _days.size() ? _days.at(day - 1) : nullptr;
+}
+
 ChooseDateSheet::ChooseDateSheet(Options o, QWidget* parent) : BasePage(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("chooseDateSheet"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, metrics::space::l);
     col->setSpacing(metrics::space::m);
     col->addWidget(buildSimpleSheetHeaderWidget(_o.title));
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
-    grid->setSpacing(metrics::space::xs);
-    for (int day = 1; day <= _o.maxDay; ++day) {
-        auto* b = new choose_date_sheet::DayButton(day, day == _o.selected);
-        b->setObjectName(QStringLiteral("day%1").arg(day));
-        connect(b, &QAbstractButton::clicked, this, [this, day] {
-            if (_o.onSelect) _o.onSelect(day, this);
-        });
-        grid->addWidget(b, (day - 1) / choose_date_sheet::kColumns, (day - 1) % choose_date_sheet::kColumns,
-                        Qt::AlignCenter);
-        _days << b;
-    }
-    col->addLayout(grid);
+    _grid = new DayGridWidget(_o.maxDay, _o.selected, [this](int day) {
+        if (_o.onSelect) _o.onSelect(day, this);
+    });
+    col->addWidget(_grid);
     col->addStretch(1);
 }
 
-QAbstractButton* ChooseDateSheet::dayButton(int day) const {
-    return day >= 1 && day <= _days.size() ? _days.at(day - 1) : nullptr;
-}
+QAbstractButton* ChooseDateSheet::dayButton(int day) const { return _grid->dayButton(day); }

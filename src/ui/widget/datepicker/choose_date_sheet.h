@@ -7,6 +7,20 @@
 
 class QAbstractButton;
 
+// The days 1 to maxDay in seven columns, each a circle with its number; the highlighted day is
+// filled in the accent. A tap (or Enter, Space) on a day reports it.
+class DayGridWidget : public QWidget {
+    Q_OBJECT
+public:
+    DayGridWidget(int maxDay, int highlighted, std::function<void(int day)> onTap, QWidget* parent = nullptr);
+    QAbstractButton* dayButton(int day) const;
+    int highlighted() const { return _highlighted; }
+
+private:
+    int _highlighted;
+    QList<QAbstractButton*> _days;
+};
+
 // A day-of-month sheet: the days 1 to maxDay in a grid of seven columns, the shown day marked;
 // a tap reports the day (the caller closes the sheet).
 class ChooseDateSheet : public BasePage {
@@ -24,5 +38,5 @@ public:
 
 private:
     Options _o;
-    QList<QAbstractButton*> _days;
+    DayGridWidget* _grid;
 };

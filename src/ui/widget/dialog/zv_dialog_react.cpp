@@ -1,5 +1,8 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/theme/metrics.h"
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -127,6 +130,11 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
         }
         col->addWidget(_buttonRow);
         outer->addWidget(_body);
+        // Opened, the dialog's focus is on its answer: Enter confirms, Tab reaches Cancel.
+        if (_confirm)
+            setFocusProxy(_confirm);
+        else if (_cancel)
+            setFocusProxy(_cancel);
     }
     // The focus starts where typing goes: a text field of the body, else the button Enter presses.
     QWidget* focusTarget = nullptr;
@@ -181,6 +189,17 @@ int ZVDialogReact::heightForWidth(int w) const {
 void ZVDialogReact::showEvent(QShowEvent* e) {
     applyLimits();
     QWidget::showEvent(e);
+}
+
+void ZVDialogReact::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && isAncestorOf(b)) {
+            e->accept();
+            b->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ZVDialogReact::paintEvent(QPaintEvent*) {

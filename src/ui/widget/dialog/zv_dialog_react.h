@@ -61,6 +61,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    // Enter and Return press the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void applyLimits();

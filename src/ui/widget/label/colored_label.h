@@ -18,6 +18,8 @@ public:
     };
     explicit ColoredLabel(Options o, QWidget* parent = nullptr);
     QString text() const { return _o.text; }
+    QColor backgroundColor() const { return _o.backgroundColor; }
+    QColor textColor() const { return _o.textStyle.color; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

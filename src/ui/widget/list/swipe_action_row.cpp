@@ -208,9 +208,11 @@ void SwipeActionRow::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu;
     menu.setObjectName(QStringLiteral("swipeActionMenu"));
     QPointer<SwipeActionRow> self(this);
-    for (int i = 0; i < _actions.size(); ++i)
-        menu.addAction(_actions[i].text, &menu, [self, i] {
-            if (self) self->trigger(i);
+    // Each entry holds its own action: a row rebuilt while the menu is open still gets the choice.
+    for (const SwipeAction& a : std::as_const(_actions))
+        menu.addAction(a.text, &menu, [self, onTap = a.onTap] {
+            if (self) self->close(false);
+            if (onTap) onTap();
         });
     menu.exec(e->globalPos());
 }

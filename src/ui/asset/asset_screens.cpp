@@ -1,0 +1,33 @@
+#include "ui/asset/asset_screens.h"
+
+#include "bean/asset.h"
+#include "ui/asset/asset_doors.h"
+#include "ui/asset/assettype/choose_asset_type_sheet.h"
+#include "ui/asset/submit/submit_asset_page.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+namespace asset_screens {
+
+void openAddAsset(QWidget* context) {
+    QPointer<QWidget> c(context);
+    ChooseAssetTypeSheetWidget::show(
+        context,
+        [c](const AssetType& type, const std::optional<Bank>& bank) {
+            const int t = type.type.value_or(0);
+            // Debts and loans have a form of their own.
+            if (c && t >= Asset::Cash && t <= Asset::Invest)
+                SubmitAssetCommonWidget::show(c, {type, bank, std::nullopt});
+        },
+        true);
+}
+
+void install() {
+    assetDoors().edit = [](QWidget* context, const Asset& asset) {
+        if (asset.type >= Asset::Cash && asset.type <= Asset::Invest)
+            SubmitAssetCommonWidget::show(context, {std::nullopt, std::nullopt, asset});
+    };
+}
+
+} // namespace asset_screens

@@ -1,0 +1,45 @@
+#include "ui/asset/detail/shared_limit_asset_list_sheet.h"
+
+#include "database/asset_dao.h"
+#include "ui/asset/widget/asset_rows.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/log_categories.h"
+
+SharedLimitAssetListSheet::SharedLimitAssetListSheet(const QString& title, const Asset& card, QWidget* parent)
+    : AbsListSheetState<Asset>({.title = title, .shrinkWrap = true}, parent), _card(card) {
+    setObjectName(QStringLiteral("sharedLimitAssetListSheet"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SharedLimitAssetListSheet::open(const QWidget* context, const QString& title, const Asset& card) {
+    openSheet(context, [title, card] { return new SharedLimitAssetListSheet(title, card); });
+}
+
+void SharedLimitAssetListSheet::onStart() {
+    AbsListSheetState<Asset>::onStart();
+    setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<std::optional<QList<Asset>>> SharedLimitAssetListSheet::loadFromDB() {
+    try {
+        // A card that shares its limit with no other card has an empty list.
+        co_return AssetDao().loadSharedLimitAsset(_card).value_or(QList<Asset>());
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "shared-limit cards not read:" << e.what();
+        co_return QList<Asset>();
+    }
+}
+
+void SharedLimitAssetListSheet::onGetData(const std::optional<QList<Asset>>& list) {
+    // The server has nothing to add: its empty answer keeps the stored cards.
+    if (!list || (list->isEmpty() && !items().isEmpty())) return;
+    AbsListSheetState<Asset>::onGetData(list);
+}
+
+QWidget* SharedLimitAssetListSheet::buildItem(const Asset& item, int index) {
+    auto* row = new AssetRowWidget(item, {.amountVisible = true, .showHideLabel = true, .tappable = false});
+    row->setBottomLine(index + 1 < items().size());
+    row->setBackground(QColor(Qt::transparent));
+    return row;
+}

@@ -1,0 +1,232 @@
+// The account editor on screen: its rows, the keyboard path from "Add Asset" to a new row, the
+// balance-difference page, and their pictures.
+#include "asset_list_fixture.h"
+
+#include "database/installment_dao.h"
+#include "generated/s.h"
+#include "support/screen_shots.h"
+#include "ui/asset/asset_doors.h"
+#include "ui/asset/asset_screens.h"
+#include "ui/asset/assettype/choose_asset_type_sheet.h"
+#include "ui/asset/diff/asset_diff_page.h"
+#include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/submit/set_credit_sheets.h"
+#include "ui/asset/submit/submit_asset_page.h"
+#include "ui/asset/widget/asset_rows.h"
+#include "ui/base/base.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/zv_option_edittext.h"
+#include "ui/widget/zv_process_button.h"
+#include "utils/kv.h"
+#include "utils/zv_money_formatter.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+
+namespace submit_asset_screens_test_impl {
+
+AssetType screenCashType() {
+    AssetType t;
+    t.name = QStringLiteral("Cash");
+    t.icon = QStringLiteral("asset_cash.png");
+    t.type = Asset::Cash;
+    t.stype = 11;
+    return t;
+}
+
+bool tabTo(QWidget* target, QWidget* start, int limit = 60) {
+    if (!QApplication::focusWidget()) start->setFocus(Qt::TabFocusReason);
+    QStringList seen;
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i) {
+        QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : start;
+        seen << QString::fromLatin1(f->metaObject()->className()) + "#" + f->objectName();
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() != target) ADD_FAILURE() << seen.mid(0, 12).join(", ").toStdString();
+    return QApplication::focusWidget() == target;
+}
+
+} // namespace submit_asset_screens_test_impl
+
+using namespace submit_asset_screens_test_impl;
+
+class SubmitAssetScreens : public AssetListTest {
+protected:
+    void SetUp() override {
+        AssetListTest::SetUp();
+        saved = assetDoors();
+        assetDoors().addAsset = &asset_screens::openAddAsset;
+        asset_screens::install();
+    }
+    void TearDown() override {
+        assetDoors() = saved;
+        home_providers::resetForTest();
+        AssetListTest::TearDown();
+    }
+    Asset card() {
+        Asset holder(uid);
+        holder.id = 1;
+        holder.name = "Main card";
+        holder.type = Asset::Credit;
+        holder.stype = 21;
+        holder.creditInfo = CreditInfo();
+        holder.creditInfo->limit = 20000;
+        AssetDao().insertOrReplace(holder);
+        Asset a(uid);
+        a.id = 2;
+        a.name = "Second card";
+        a.type = Asset::Credit;
+        a.stype = 21;
+        a.money = -200;
+        CreditInfo c;
+        c.shareid = 1;
+        c.statedate = 5;
+        c.paydate2 = "20d";
+        a.creditInfo = c;
+        AssetDao().insertOrReplace(a);
+        Installment p = Installment::newInstance();
+        p.id = 1;
+        p.userid = uid;
+        p.assetid = 2;
+        p.money = 1000;
+        p.fee = 50;
+        p.incount = 1;
+        p.status = Installment::InProgress;
+        InstallmentData d;
+        d.feeincount = 1;
+        p.data = d;
+        InstallmentDao().replaceAllOfUser(uid, {p});
+        return a;
+    }
+    AssetDoors saved;
+};
+
+TEST_F(SubmitAssetScreens, ANewCashAccountShowsOnlyItsRows) {
+    const S& s = S::of();
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    auto* page = new SubmitAssetCommonWidget({.assetType = screenCashType()});
+    gotoPage(w.root, page);
+    KitWindow::settle();
+    EXPECT_EQ(page->rowTitles(), (QStringList{s.account_type(), s.asset_submit_name(), s.remark_not_must(),
+                                              s.account_money(), s.asset_currency(), s.account_in_count()}));
+    EXPECT_EQ(page->rowValue(s.asset_currency()), UserApiConfigs::getBaseCurrency());
+    EXPECT_TRUE(page->nameItem()->field()->hasFocus()) << "the editor takes focus in the name";
+    QTest::keyClicks(page->nameItem()->lineEdit(), QString(31, 'n'));
+    EXPECT_EQ(page->nameItem()->lineEdit()->text().size(), 30) << "no 31st character";
+
+    // An edited card: its whole debt, the plans, the shared limit and its days.
+    auto* edit = new SubmitAssetCommonWidget({.editAsset = card()});
+    gotoPage(w.root, edit);
+    ASSERT_TRUE(testenv::waitUntil([&] { return edit->rowTitled(s.asset_submit_exist_installment()) != nullptr; }));
+    EXPECT_EQ(edit->balanceItem()->lineEdit()->text(), "-1250");
+    EXPECT_EQ(edit->rowValue(s.asset_submit_exist_installment()),
+              date_utils::formatMoney(-1050, {.withThousands = true}));
+    EXPECT_TRUE(edit->rowTitled(s.credit_limit_share()));
+    EXPECT_TRUE(edit->rowValue(s.credit_limit_share()).startsWith("Main card"));
+    EXPECT_EQ(edit->rowValue(s.account_state_date()),
+              s.account_pay_date_fix_prefix() + "05" + s.account_pay_date_fix_suffix());
+    EXPECT_EQ(edit->rowValue(s.account_pay_date()), CreditInfo::getPayDateDisplay("20d"));
+}
+
+TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {
+    KitWindow w(1200, 700);
+    auto* list = new AssetListPage;
+    gotoPage(w.root, list);
+    QWidget* add = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (add = list->appBar()->findChild<QWidget*>("assetAdd")) != nullptr; }));
+    QApplication::setActiveWindow(w.window.get());
+    ASSERT_TRUE(tabTo(add, list));
+    QTest::keyClick(add, Qt::Key_Return);
+    ChooseAssetTypeSheetWidget* types = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        types = w.window->findChild<ChooseAssetTypeSheetWidget*>();
+        return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
+    }));
+    EXPECT_TRUE(QApplication::focusWidget() == types) << "the picker takes focus";
+    ASSERT_TRUE(tabTo(types->typeCell("Cash"), types));
+    QTest::keyClick(types->typeCell("Cash"), Qt::Key_Return);
+    SubmitAssetCommonWidget* editor = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        editor = w.window->findChild<SubmitAssetCommonWidget*>();
+        return editor && editor->nameItem()->field()->hasFocus();
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), "Wallet");
+    ASSERT_TRUE(tabTo(editor->balanceItem()->field(), editor));
+    QTest::keyClicks(QApplication::focusWidget(), "100");
+    ASSERT_TRUE(tabTo(editor->saveButton(), editor));
+    QTest::keyClick(editor->saveButton(), Qt::Key_Return);
+    AssetRowWidget* row = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
+            if (r->asset().name == "Wallet") row = r;
+        return row != nullptr;
+    }));
+    EXPECT_EQ(row->amountText(), CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
+    auto* left = w.window->findChild<SubmitAssetCommonWidget*>();
+    EXPECT_TRUE(!left || !left->isVisible()) << "the editor closed";
+}
+
+TEST_F(SubmitAssetScreens, TheDifferencePageShowsTheChangeAndItsDefaultRemark) {
+    const S& s = S::of();
+    KV::saveUserInt(QString::fromLatin1(AssetDiffPresenter::kFlagKey), 3);
+    KitWindow w(390, 800);
+    std::optional<AssetDiffAnswer> answer;
+    AssetDiffPage::show(
+        w.root, [&](const AssetDiffAnswer& a) { answer = a; }, 80, 100);
+    AssetDiffPage* page = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (page = w.window->findChild<AssetDiffPage*>()) != nullptr; }));
+    KitWindow::settle();
+    EXPECT_EQ(page->rowValue(s.asset_money_diff_bill_value()), date_utils::formatMoney(-20));
+    EXPECT_EQ(page->rowValue(s.str_type()), s.spend());
+    EXPECT_EQ(page->presenter().flags(), 3) << "a spend keeps the stored flags";
+    EXPECT_EQ(page->remarkItem()->textBox() ? page->remarkItem()->textBox()->toPlainText()
+                                            : page->remarkItem()->lineEdit()->text(),
+              s.asset_money_diff_short() + "(" + date_utils::formatMoney(100) + " ~ " + date_utils::formatMoney(80) +
+                  ")");
+    // An income starts without the budget flag.
+    AssetDiffPresenter income(100, 130);
+    EXPECT_EQ(income.billType(), 1);
+    EXPECT_EQ(income.flags(), 0);
+    page->confirmResult(true);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->answered);
+    ASSERT_TRUE(answer->params);
+    EXPECT_EQ(answer->params->billFlag, 3);
+
+    // Left without an answer: the editor hears nothing to save.
+    answer.reset();
+    AssetDiffPage::show(
+        w.root, [&](const AssetDiffAnswer& a) { answer = a; }, 80, 100);
+    ASSERT_TRUE(testenv::waitUntil([&] { return (page = w.window->findChild<AssetDiffPage*>()) != nullptr; }));
+    w.nav->popToRoot();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return answer.has_value();
+    }));
+    EXPECT_FALSE(answer->answered);
+    // Without a remark the key is left out.
+    EXPECT_FALSE((AssetDiffParams{.cateId = 4, .billFlag = 1}.toJson().contains("remark")));
+}
+
+TEST_F(SubmitAssetScreens, Pictures) {
+    const Asset edited = card();
+    screenshots::shootAll(
+        "asset_editor",
+        {
+            {"new_cash", [](KitWindow& w) { SubmitAssetCommonWidget::show(w.root, {.assetType = screenCashType()}); },
+             [](KitWindow& w) { return w.window->findChild<SubmitAssetCommonWidget*>() != nullptr; }},
+            {"card", [edited](KitWindow& w) { SubmitAssetCommonWidget::show(w.root, {.editAsset = edited}); },
+             [](KitWindow& w) {
+                 auto* p = w.window->findChild<SubmitAssetCommonWidget*>();
+                 return p && p->rowTitled(S::of().asset_submit_exist_installment());
+             }},
+            {"pay_date", [](KitWindow& w) { SetCreditPayDateSheet::open(w.root, QStringLiteral("5d"), {}); },
+             [](KitWindow& w) { return w.window->findChild<SetCreditPayDateSheet*>() != nullptr; }},
+            {"difference", [](KitWindow& w) { AssetDiffPage::show(w.root, {}, 80, 100); },
+             [](KitWindow& w) { return w.window->findChild<AssetDiffPage*>() != nullptr; }},
+        });
+}
