@@ -2,6 +2,9 @@
 #include "bean/json_amounts.h"
 
 #include "bean/bill_extra.h"
+#include "bean/savingplan/deposit_rule.h"
+#include "utils/date_utils.h"
+#include "utils/money.h"
 
 using namespace json_utils;
 
@@ -70,6 +73,7 @@ std::optional<SavingPlan> SavingPlan::fromJsonOrThrow(const Json& map) {
     SavingPlan p;
     p.mode = *mode;
     p.rule = *rule;
+    p.depositRule = parseDepositRule(*mode, *rule);
     if (const Json* list = find(map, "transactions"); list && !list->is_null()) {
         if (!list->is_array()) throw BeanError("\"transactions\" is not a list");
         for (const Json& item : *list) {
@@ -134,6 +138,54 @@ std::optional<QColor> SavingPlan::parseColor(const std::optional<QString>& text)
     const uint argb = (color ? *color : *text).toUInt(&ok, 16);
     if (!ok) return std::nullopt;
     return QColor::fromRgba(argb);
+}
+
+std::shared_ptr<const DepositRule> SavingPlan::parseDepositRule(SavingsMode mode, const Json& map) {
+    if (map.is_null()) return nullptr;
+    return DepositRule::read(mode, map);
+}
+
+void SavingPlan::setRule(std::shared_ptr<const DepositRule> value) {
+    rule = value ? value->toJson() : Json(nullptr);
+    depositRule = std::move(value);
+}
+
+std::shared_ptr<const DepositRule> SavingPlan::ruleObject() const {
+    if (depositRule) return depositRule;
+    try {
+        return parseDepositRule(mode, rule);
+    } catch (const BeanError& e) {
+        logRefused("saving plan rule", e);
+        return nullptr;
+    }
+}
+
+double SavingPlan::getTotalAmount() const {
+    if (!_cachedTotal) {
+        const auto r = ruleObject();
+        const auto total = r ? r->calculateTotalAmount() : std::nullopt;
+        _cachedTotal = total.value_or(0.0);
+    }
+    return *_cachedTotal;
+}
+
+double SavingPlan::getProgress(bool to100) const {
+    const Money total = Money::of(getTotalAmount());
+    if (total.isZero()) return 0.0;
+    const double share = Money::of(savedAmount).dividedBy(total);
+    // The share has 8 places; its percent rounded to 6 keeps 0.29 at 29, not 28.999….
+    return to100 ? std::min(Decimal::round(share * 100.0, 6), 100.0) : std::min(share, 1.0);
+}
+
+std::optional<QString> SavingPlan::getDateRange() const {
+    const auto r = ruleObject();
+    if (!r) return std::nullopt;
+    const qint64 start = r->rangeStart();
+    const qint64 end = r->rangeEnd().value_or(0);
+    if (start >= 1 && end > 0) return date_utils::time2Date(start) + QLatin1Char('~') + date_utils::time2Date(end);
+    if (start >= 1) return date_utils::time2Date(start);
+    if (end >= 1) return date_utils::time2Date(end);
+    return std::nullopt;
 }
 
 std::optional<SavingPlanDepositResult> SavingPlanDepositResult::parseFromJson(const Json& data) {

@@ -6,7 +6,10 @@
 #include <QtCore/QList>
 #include <QtCore/QMetaType>
 #include <QtGui/QColor>
+#include <memory>
 #include <optional>
+
+class DepositRule;
 
 // How a saving plan's deposits are laid out; stored and sent by name.
 enum class SavingsMode {
@@ -41,14 +44,15 @@ public:
     bool hasRecord() const { return transid && !transid->isEmpty(); }
 };
 
-// A savings goal. The deposit rule is kept as its JSON map; the rules of the saving plans read it.
+// A savings goal. The deposit rule is kept as its JSON map beside the rule object read from it.
 class SavingPlan : public IBean {
 public:
     QString planid;
     QString userid;
     QString name;
     SavingsMode mode = SavingsMode::fixedAmount;
-    Json rule; // the rule's map
+    Json rule;                                      // the rule's map
+    std::shared_ptr<const DepositRule> depositRule; // read from rule; see ruleObject()
     std::optional<QString> currency;
     std::optional<QString> remark;
     std::optional<QString> icon;
@@ -72,8 +76,23 @@ public:
     std::optional<QColor> getPlanColor();
     std::optional<QColor> parseColor(const std::optional<QString>& text);
 
+    // The mode's rule read from map; none for a null map; throws BeanError for a malformed one.
+    static std::shared_ptr<const DepositRule> parseDepositRule(SavingsMode mode, const Json& map);
+    // Sets the rule object and its map together.
+    void setRule(std::shared_ptr<const DepositRule> value);
+    // The rule object, read from the map when none is held; none when the map does not read.
+    std::shared_ptr<const DepositRule> ruleObject() const;
+    // What the rule adds up to (0 when it has none); the first answer is kept for this object.
+    double getTotalAmount() const;
+    // The saved share of the total in percent (capped at 100) or as a fraction (capped at 1),
+    // computed to the cent; 0 when the total is 0.
+    double getProgress(bool to100 = true) const;
+    // "start~end", the start or the end date alone (yyyy-MM-dd), or none.
+    std::optional<QString> getDateRange() const;
+
 private:
     std::optional<QColor> _cachedColor;
+    mutable std::optional<double> _cachedTotal;
 };
 
 // The answer of a deposit.

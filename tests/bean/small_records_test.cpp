@@ -181,7 +181,7 @@ TEST(AssetSnapshot, IdsTimesAndDisplay) {
 
 TEST(SavingPlan, FormsColoursAndDeposits) {
     auto plan = SavingPlan::fromJson(J(R"({"name":"Trip","mode":"weekly52","createtime":5,"color":"3792FA",
-        "rule":"{\"amount\":10}","transactions":[null,{"planid":"p","userid":"u","time":1,"amount":"2.5"}]})"));
+        "rule":"{\"initialAmount\":10,\"increment\":10,\"start\":0}","transactions":[null,{"planid":"p","userid":"u","time":1,"amount":"2.5"}]})"));
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->planid, "");
     EXPECT_EQ(plan->mode, SavingsMode::weekly52);
@@ -190,8 +190,8 @@ TEST(SavingPlan, FormsColoursAndDeposits) {
     EXPECT_FALSE(plan->transactions[0].hasRecord());
     EXPECT_EQ(plan->getPlanColor()->rgba(), 0xFF3792FAu);
     EXPECT_EQ(plan->toDbJson()["color"], Json("FF3792FA"));
-    EXPECT_EQ(plan->toDbJson()["rule"], Json(R"({"amount":10})"));
-    EXPECT_EQ(plan->toJson()["rule"], J(R"({"amount":10})"));
+    EXPECT_EQ(plan->toDbJson()["rule"], Json(R"({"initialAmount":10,"increment":10,"start":0})"));
+    EXPECT_EQ(plan->toJson()["rule"], J(R"({"initialAmount":10,"increment":10,"start":0})"));
     EXPECT_EQ(plan->toJson().size(), 13u);
     EXPECT_EQ(SavingPlan::fromJson(plan->toDbJson())->toDbJson(), plan->toDbJson());
     EXPECT_EQ(savingsModeText(SavingsMode::random), "SavingsMode.random");

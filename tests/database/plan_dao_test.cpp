@@ -53,7 +53,7 @@ SavingPlan savingPlan(const QString& id, int sort, qint64 createtime, QList<Savi
     p.planid = id;
     p.userid = "u1";
     p.name = id;
-    p.rule = Json{{"amount", 10}};
+    p.rule = Json{{"amount", 10}, {"start", 0}, {"period", 3}, {"frequency", "month"}};
     p.sort = sort;
     p.createtime = createtime;
     p.transactions = std::move(deposits);

@@ -232,7 +232,7 @@ TEST_F(CatalogueFieldsTest, PlanCalls) {
         {[&] { return tasks.deleteTask(uid, 5); }, "repeat_task/delete", u + "&did=5"},
         {[&] { return savings.list(uid); }, "saving/list", u},
         {[&] { return savings.submit(uid, saving); }, "saving/submit",
-         u + "&mode=fixedAmount&name=Trip&currency=CNY&rule={\"amount\":100}"},
+         u + "&did=&mode=fixedAmount&name=Trip&currency=CNY&rule={\"amount\":100}"},
         {[&] { return savings.deletePlan(uid, "sp1", true); }, "saving/delete", u + "&did=sp1&deleteBills=1"},
         {[&] { return savings.reorder(uid, {"sp1"}); }, "saving/reorder", u + "&v=[\"sp1\"]"},
         {[&] { return savings.deposit(uid, "sp1", "", 1700000000, SavingPlanAPI::buildBillInfo(std::nullopt), 100); },

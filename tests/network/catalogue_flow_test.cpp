@@ -357,7 +357,7 @@ TEST_F(NetworkTest, BudgetAndSavingFlow) {
     SavingPlanAPI api;
     SavingPlan plan;
     plan.name = "Trip";
-    plan.rule = Json{{"amount", 100}};
+    plan.rule = Json{{"amount", 100}, {"start", 0}, {"period", 3}, {"frequency", "month"}};
     auto made = run(api.submit(uid, plan)).dataAs<SavingPlan>();
     ASSERT_TRUE(made);
     const SavingPlanAPI::DepositBill withBill{.bookId = -1};

@@ -154,6 +154,40 @@ void markTrialAccounts(standin::Store& s, const std::string& uid) {
     standin::putRecord(s, "trial_step", standin::Record{trialAccountsStep(uid), uid, -1, 0, standin::Json::object()});
 }
 
+// A trial user's saving plan "Holiday": 52 weeks from 10 rising by 10, started five weeks back,
+// with four deposits, the last with a transfer bill from the bank account to cash.
+void seedDemoSaving(standin::Store& s, const std::string& uid, long long now) {
+    long long bank = -1, cash = -1;
+    for (const standin::Record& a : standin::listRecords(s, "asset", uid)) {
+        const std::string name = a.body.value("name", std::string());
+        if (name == "Cash") cash = std::stoll(a.id);
+        if (bank < 0 && name.rfind("Bank", 0) == 0) bank = std::stoll(a.id);
+    }
+    const qint64 start = QDateTime::fromSecsSinceEpoch(now).date().addDays(-35).startOfDay().toSecsSinceEpoch();
+    standin::Record plan{"sp" + standin::Store::randomHex(8), uid, -1,
+                         static_cast<long long>(standin::listRecords(s, "saving", uid).size()), standin::Json()};
+    plan.body = {{"planid", plan.id},
+                 {"userid", uid},
+                 {"name", "Holiday"},
+                 {"mode", "weekly52"},
+                 {"rule", {{"initialAmount", 10}, {"increment", 10}, {"period", 52}, {"start", start}}},
+                 {"currency", nullptr},
+                 {"remark", nullptr},
+                 {"icon", nullptr},
+                 {"color", "326beb"},
+                 {"status", 1},
+                 {"createtime", start},
+                 {"updatetime", now}};
+    standin::putRecord(s, "saving", plan);
+    for (int week = 0; week < 4; ++week) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(start).addDays(7 * week);
+        standin::Json info = standin::Json::object();
+        if (week == 3 && bank > 0 && cash > 0)
+            info = {{"images", standin::Json::array()}, {"outAssetId", bank}, {"inAssetId", cash}, {"bookId", -1}};
+        standin::recordSavingDeposit(s, uid, plan.id, 10.0 * (week + 1), at.toSecsSinceEpoch(), nullptr, info);
+    }
+}
+
 // A trial user's installment plan on the credit card: 1200 in 12 periods with 36 interest spread,
 // started three months back, so its past bills exist and are pulled.
 void seedDemoPlans(standin::StandinServer& server, const std::string& uid, long long now) {
@@ -190,6 +224,7 @@ void seedDemoPlans(standin::StandinServer& server, const std::string& uid, long 
           {"feeincount", 1}}}};
     standin::Json bills = standin::Json::array();
     standin::createInstallment(s, uid, plan, bills);
+    seedDemoSaving(s, uid, now);
 
     // Rent: monthly on the 1st from the bank account, started on the 1st three months back.
     long long bank = -1;

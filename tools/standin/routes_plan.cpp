@@ -1,3 +1,4 @@
+#include "asset_balances.h"
 #include "bill_store.h"
 #include "plan_schedule.h"
 #include "repeat_schedule.h"
@@ -5,6 +6,7 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace standin {
@@ -113,7 +115,129 @@ Json savingPlanOut(Store& s, const Record& plan) {
     return p;
 }
 
+// Why a saving plan's rule does not fit its mode, or "" when it does: the keys each mode needs and
+// their kinds, as the plans' readers expect them.
+std::string savingRuleProblem(const std::string& mode, const Json& rule) {
+    if (!rule.is_object()) return "rule must be a JSON object";
+    auto has = [&](const char* key) { return rule.contains(key) && !rule[key].is_null(); };
+    auto number = [&](const char* key, bool needed) {
+        if (!has(key)) return !needed;
+        return rule[key].is_number();
+    };
+    auto integer = [&](const char* key, bool needed) {
+        if (!has(key)) return !needed;
+        return rule[key].is_number_integer();
+    };
+    bool ok = false;
+    if (mode == "fixedAmount") {
+        static const char* const kFrequencies[] = {"day", "week", "month", "quarter", "year"};
+        const std::string f =
+            has("frequency") && rule["frequency"].is_string() ? rule["frequency"].get<std::string>() : "";
+        bool known = false;
+        for (const char* k : kFrequencies)
+            known = known || f == k;
+        ok = number("amount", true) && integer("start", true) && integer("period", true) && known &&
+             rule["period"].get<long long>() > 0;
+    } else if (mode == "fixedAmount12" || mode == "fixedAmount36") {
+        ok = number("amount", true) && integer("start", true);
+    } else if (mode == "daily365") {
+        ok = number("initialAmount", false) && number("increment", false) && integer("start", false);
+    } else if (mode == "weekly52" || mode == "reverseWeekly52") {
+        ok = number("initialAmount", true) && number("increment", true) && integer("start", true);
+    } else if (mode == "random") {
+        ok = has("min") && has("max") && rule["min"].is_number_float() && rule["max"].is_number_float();
+    } else if (mode == "custom") {
+        ok = number("total", true) && integer("start", false) && integer("end", false);
+    } else {
+        return "Unknown saving mode";
+    }
+    return ok ? "" : "The rule does not fit the saving mode";
+}
+
+// The currency of a plan's amounts; a plan without one counts in the base currency.
+std::string savingPlanCurrency(const Record& plan) {
+    const Json c = plan.body.value("currency", Json());
+    if (c.is_string() && !c.get<std::string>().empty()) return c.get<std::string>();
+    return "CNY";
+}
+
+// An account's currency; an account without one counts in the base currency.
+std::string depositAccountCurrency(Store& s, const std::string& owner, long long id) {
+    if (const auto r = ownRecord(s, "asset", textOf(id), owner)) {
+        const Json c = r->body.value("currency", Json());
+        if (c.is_string() && !c.get<std::string>().empty()) return c.get<std::string>();
+    }
+    return "CNY";
+}
+
+// Takes back a deposit's transfer bill: the accounts move back and the bill leaves a tombstone.
+void takeBackDepositBill(Store& s, const std::string& owner, long long billId) {
+    if (billId <= 0) return;
+    if (auto stored = findBill(s, textOf(billId)); stored && !stored->deleted) applyBill(s, owner, stored->bill, -1);
+    deleteBill(s, textOf(billId));
+}
+
 } // namespace routes_plan_impl
+
+SavingDepositOutcome recordSavingDeposit(Store& s, const std::string& uid, const std::string& planId, double amount,
+                                         long long time, const Json& remark, const Json& info) {
+    using namespace routes_plan_impl;
+    auto plan = ownRecord(s, "saving", planId, uid);
+    if (!plan) return {30404, "Plan not found", Json()};
+    if (!std::isfinite(amount) || !(amount > 0)) return {400, "The deposit amount must be above 0", Json()};
+    if (!info.is_object()) return {400, "billInfo must be a JSON object", Json()};
+    Record d;
+    d.id = "dp" + Store::randomHex(8);
+    d.owner = uid;
+    d.sort = time;
+    d.body = Json{{"transid", d.id}, {"planid", planId}, {"userid", uid},    {"amount", amount},
+                  {"time", d.sort},  {"remark", remark}, {"billid", nullptr}};
+    Json reply = Json::object();
+    if (!info.empty()) {
+        const long long bookId = jsonInt(info.value("bookId", Json(-1)), -1);
+        if (!canUseBook(s, uid, bookId)) return {30404, "Book not found", Json()};
+        const long long out = jsonInt(info.value("outAssetId", Json(-1)), -1);
+        const long long in = jsonInt(info.value("inAssetId", Json(-1)), -1);
+        for (long long a : {out, in}) {
+            if (a > 0 && !ownRecord(s, "asset", textOf(a), uid)) return {30404, "Asset not found", Json()};
+        }
+        if (out > 0 && out == in) return {400, "Transfer in and out accounts cannot be the same", Json()};
+        if (in > 0 && depositAccountCurrency(s, uid, in) != savingPlanCurrency(*plan))
+            return {400, "The currency of the deposit account must be the same as the savings plan.", Json()};
+        const Json curr = info.value("currency", Json());
+        // The bill's amount leaves the debit account in its own currency; the plan's amount enters.
+        double money = amount;
+        if (curr.is_object() && jsonNum(curr.value("sv", Json(0.0))) > 0) money = jsonNum(curr["sv"]);
+        const long long now = nowSeconds();
+        Json bill = {{"id", newServerBillId(s)},
+                     {"userid", uid},
+                     {"bookid", bookId},
+                     {"type", 2},
+                     {"remark", d.body["remark"]},
+                     {"money", money},
+                     {"status", 1},
+                     {"cateid", nullptr},
+                     {"time", d.sort},
+                     {"createtime", now},
+                     {"updatetime", now},
+                     {"assetid", -1},
+                     {"fromid", out},
+                     {"targetid", in},
+                     {"images", info.value("images", Json::array())},
+                     {"platform", 0}};
+        Json extra = Json::object();
+        if (info.contains("tags")) extra["tags"] = info["tags"];
+        if (curr.is_object()) extra["curr"] = curr;
+        if (!extra.empty()) bill["extra"] = extra;
+        putBill(s, uid, bill);
+        applyBill(s, uid, bill, +1);
+        d.body["billid"] = bill["id"];
+        reply["bill"] = bill;
+    }
+    putRecord(s, "deposit", d);
+    reply["transaction"] = d.body;
+    return {200, "", reply};
+}
 
 void registerPlanRoutes(StandinServer& server) {
     using namespace routes_plan_impl;
@@ -271,7 +395,7 @@ void registerPlanRoutes(StandinServer& server) {
 
     server.addRoute("saving/submit", true, [](Call& c, Store& s) {
         Record r;
-        if (c.field("did")) {
+        if (c.field("did") && !c.str("did").empty()) {
             auto old = ownRecord(s, "saving", c.str("did"), c.userId);
             if (!old) return planNotFound();
             r = *old;
@@ -291,6 +415,8 @@ void registerPlanRoutes(StandinServer& server) {
             r.body["rule"] = *rule;
         }
         if (!r.body.contains("mode") || !r.body.contains("rule")) return Reply::error(400, "mode and rule are needed");
+        if (const std::string problem = savingRuleProblem(jsonText(r.body["mode"]), r.body["rule"]); !problem.empty())
+            return Reply::error(400, problem);
         r.body["updatetime"] = nowSeconds();
         putRecord(s, "saving", r);
         return Reply::ok(savingPlanOut(s, r));
@@ -303,7 +429,7 @@ void registerPlanRoutes(StandinServer& server) {
         for (const Record& d : listRecords(s, "deposit", c.userId)) {
             if (d.body.value("planid", std::string()) != plan->id) continue;
             const long long bill = jsonInt(d.body.value("billid", Json(-1)), -1);
-            if (withBills && bill > 0) deleteBill(s, textOf(bill));
+            if (withBills) takeBackDepositBill(s, c.userId, bill);
             deleteRecord(s, "deposit", d.id);
         }
         deleteRecord(s, "saving", plan->id);
@@ -339,55 +465,17 @@ void registerPlanRoutes(StandinServer& server) {
         } catch (...) {
             return Reply::error(400, "amount must be a number");
         }
-        Record d;
-        d.id = "dp" + Store::randomHex(8);
-        d.owner = c.userId;
-        d.sort = c.integer("time", nowSeconds());
-        d.body = Json{{"transid", d.id},    {"planid", plan->id},
-                      {"userid", c.userId}, {"amount", amount},
-                      {"time", d.sort},     {"remark", c.field("remark") ? Json(c.str("remark")) : Json(nullptr)},
-                      {"billid", nullptr}};
-        Json reply = Json::object();
-        if (!info->empty()) {
-            const long long bookId = jsonInt(info->value("bookId", Json(-1)), -1);
-            if (!canUseBook(s, c.userId, bookId)) return Reply::error(30404, "Book not found");
-            const long long out = jsonInt(info->value("outAssetId", Json(-1)), -1);
-            const long long in = jsonInt(info->value("inAssetId", Json(-1)), -1);
-            for (long long a : {out, in}) {
-                if (a > 0 && !ownRecord(s, "asset", textOf(a), c.userId)) return Reply::error(30404, "Asset not found");
-            }
-            const long long now = nowSeconds();
-            Json bill = {{"id", newServerBillId(s)},
-                         {"userid", c.userId},
-                         {"bookid", bookId},
-                         {"type", 2},
-                         {"remark", d.body["remark"]},
-                         {"money", amount},
-                         {"status", 1},
-                         {"cateid", nullptr},
-                         {"time", d.sort},
-                         {"createtime", now},
-                         {"updatetime", now},
-                         {"assetid", -1},
-                         {"fromid", out},
-                         {"targetid", in},
-                         {"images", info->value("images", Json::array())},
-                         {"platform", 0}};
-            if (info->contains("tags")) bill["extra"] = Json{{"tags", (*info)["tags"]}};
-            putBill(s, c.userId, bill);
-            d.body["billid"] = bill["id"];
-            reply["bill"] = bill;
-        }
-        putRecord(s, "deposit", d);
-        reply["transaction"] = d.body;
-        return Reply::ok(reply);
+        const Json remark = c.field("remark") ? Json(c.str("remark")) : Json(nullptr);
+        SavingDepositOutcome r =
+            recordSavingDeposit(s, c.userId, plan->id, amount, c.integer("time", nowSeconds()), remark, *info);
+        if (r.ec != 200) return Reply::error(r.ec, r.message);
+        return Reply::ok(r.reply);
     });
 
     server.addRoute("saving/canceldeposit", true, [](Call& c, Store& s) {
         auto d = ownRecord(s, "deposit", c.str("did"), c.userId);
         if (!d) return Reply::error(30404, "Deposit not found");
-        const long long bill = jsonInt(d->body.value("billid", Json(-1)), -1);
-        if (bill > 0) deleteBill(s, textOf(bill));
+        takeBackDepositBill(s, c.userId, jsonInt(d->body.value("billid", Json(-1)), -1));
         deleteRecord(s, "deposit", d->id);
         return Reply::ok();
     });

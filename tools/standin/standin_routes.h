@@ -68,6 +68,15 @@ Json categoryList(Store& store, const std::string& tree, int type);
 // Assets, asset groups, cards and asset lines.
 void registerAssetRoutes(StandinServer& server);
 // Budgets, installments, repeat tasks and saving plans.
+// A deposit into one of uid's saving plans, with a transfer bill (accounts moved) when info
+// names one, as the deposit call makes it: ec 200 and {"transaction", "bill"?}, else why not.
+struct SavingDepositOutcome {
+    int ec = 200;
+    std::string message;
+    Json reply;
+};
+SavingDepositOutcome recordSavingDeposit(Store& store, const std::string& uid, const std::string& planId, double amount,
+                                         long long time, const Json& remark, const Json& info);
 void registerPlanRoutes(StandinServer& server);
 // Refunds, batch changes and reimbursements.
 void registerBillRoutes(StandinServer& server);

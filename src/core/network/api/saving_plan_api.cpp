@@ -40,7 +40,7 @@ QCoro::Task<APIResult> SavingPlanAPI::list(const QString& uid) {
 QCoro::Task<APIResult> SavingPlanAPI::submit(const QString& uid, const SavingPlan& plan) {
     CommonRequest r("saving", "submit");
     r.userId(uid)
-        .dataId(saving_plan_api_impl::nonEmpty(plan.planid))
+        .dataId(plan.planid) // "" for a new plan
         .param("mode", savingsModeName(plan.mode))
         .param("name", plan.name)
         .param("currency", plan.currency);
