@@ -130,6 +130,17 @@ QString totalBudgetSpendLine(const QString& budget, const QString& spent) {
     return budgetTotal(budget) + QLatin1String(" | ") + S::of().budget_total_spend_prefix() + QLatin1Char(':') + spent;
 }
 
+QString budgetCardFigure(const QString& label, const QString& amount) { return label + QLatin1Char(':') + amount; }
+
+QString budgetCardLeftWithAverage(const QString& left, const QString& average) {
+    return left + QLatin1String(" | ") + S::of().budget_left_average(average);
+}
+
+QString budgetCardAccessible(const QString& left, const QString& total) {
+    const QString head = S::of().budget_total() + kBlank + left;
+    return total.isEmpty() ? head : head + QLatin1String("  ") + total;
+}
+
 QString cancelAccountAuthNotice(const QString& channel) {
     const QString c = channel.isEmpty() ? QStringLiteral("--") : channel;
     return S::of().cancel_account_auth_tips_1() + kBlank + c + kBlank + S::of().cancel_account_auth_tips_2() + kBlank +

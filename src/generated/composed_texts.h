@@ -75,6 +75,11 @@ QString bookMemberCount(const QString& count);
 QString budgetTotal(const QString& budget);
 QString categoryBudgetLine(const QString& budget, const QString& spendCount, const QString& spent);
 QString totalBudgetSpendLine(const QString& budget, const QString& spent);
+// Home budget card: "Left:12.00"; with the daily average "Left:12.00 | Avg. Daily Left:3.00";
+// read aloud as "Total Budget Left:12.00  Total:100.00" ("Total Budget Not Set" without a total).
+QString budgetCardFigure(const QString& label, const QString& amount);
+QString budgetCardLeftWithAverage(const QString& left, const QString& average);
+QString budgetCardAccessible(const QString& left, const QString& total);
 // Notice of deleting an account registered through a sign-in channel ("--" when unknown).
 QString cancelAccountAuthNotice(const QString& channel);
 // Bill-count line of the category delete page.

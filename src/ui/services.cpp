@@ -38,7 +38,6 @@
 #include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
-#include "ui/budget/home_budget_card.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
@@ -49,6 +48,8 @@
 #include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
 #include "ui/feedback/feedback_list_page.h"
+#include "ui/home_page/budget/budget_entry_for_mobile.h"
+#include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_refresh_provider.h"
@@ -179,7 +180,8 @@ void installScreenParts() {
     main_bill_list::registerSlot();
     // Budgets: the "budgets" menu page, the "open_budget" link and the home list's budget card.
     BudgetManagePage::install();
-    HomeBudgetCard::install();
+    BudgetEntryForMobile::install();
+    installHomeBudgetProviders();
     // Categories: the bill entry's grid and add action open the manager and the sub-category form.
     BillEntryParts& entry = BillEntryParts::instance();
     entry.manageCategories = [](QWidget* c, qint64 bookId, int tab) {

@@ -86,7 +86,7 @@ TEST_F(DataSyncerTest, OneRunAtATime) {
 TEST_F(DataSyncerTest, EventAfterEveryRunAndTheBudgetCounterOnlyWhenSomethingMoved) {
     int weekly = 0;
     setWeeklyEntryStatRefresh([&] { ++weekly; });
-    const int budget = homeBudgetRefreshProvider().value();
+    const qint64 budget = homeBudgetRefreshProvider().value();
     ASSERT_TRUE(fullSync());
     EXPECT_EQ(syncEvents, QList<int>{0});
     EXPECT_EQ(homeBudgetRefreshProvider().value(), budget);

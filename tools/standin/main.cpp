@@ -148,6 +148,41 @@ void seedDemoStatistics(standin::StandinServer& server, const std::string& uid, 
     server.putBillsAs(family, theirs);
 }
 
+// This month's budgets of the demo book (a total of 3,000, Food 800, Traffic 200) and this
+// year's total, stored as budget/submitv2 stores them, so the home budget cards have figures.
+void seedDemoBudgets(standin::StandinServer& server, const std::string& uid, long long now) {
+    const std::time_t t = std::time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::string year = std::to_string(local.tm_year + 1900);
+    const std::string month = year + "," + std::to_string(local.tm_mon + 1);
+    standin::Store& s = server.store();
+    standin::ensureRecordSchema(s);
+    const auto budget = [&](int type, const std::string& info, int flag, long long cateId, double money) {
+        standin::Json b{{"budgetid", s.nextId("budget")},
+                        {"userid", uid},
+                        {"bookid", -1},
+                        {"type", type},
+                        {"typeinfo", info},
+                        {"flag", flag},
+                        {"cateid", cateId},
+                        {"money", money},
+                        {"createtime", now}};
+        if (cateId < 0) b["cateid"] = nullptr;
+        return b;
+    };
+    const std::string monthKey = uid + "|-1|" + standin::Json{{"month", month}}.dump();
+    const std::string yearKey = uid + "|-1|" + standin::Json{{"year", year}}.dump();
+    standin::Json monthly = standin::Json::array({budget(1, month, 1, -1, 3000)});
+    if (const long long food = demoCategory(server, uid, "Food"); food > 0)
+        monthly.push_back(budget(1, month, 2, food, 800));
+    if (const long long traffic = demoCategory(server, uid, "Traffic"); traffic > 0)
+        monthly.push_back(budget(1, month, 2, traffic, 200));
+    standin::putRecord(s, "budget", standin::Record{monthKey, uid, -1, 0, monthly});
+    standin::putRecord(s, "budget",
+                       standin::Record{yearKey, uid, -1, 0, standin::Json::array({budget(2, year, 1, -1, 36000)})});
+}
+
 // A trial user's accounts are seeded once per stand-in file, remembered as a record.
 std::string trialAccountsStep(const std::string& uid) { return "trial_accounts_2_" + uid; }
 void markTrialAccounts(standin::Store& s, const std::string& uid) {
@@ -337,6 +372,7 @@ int main(int argc, char** argv) {
             standin::putUserConfigs(server.store(), uid, {{"baoxiaoon", 1}, {"tagon", 1}});
             if (demoData) {
                 seedDemoBills(server, uid, now);
+                seedDemoBudgets(server, uid, now);
                 seedDemoPlans(server, uid, now);
                 seedDemoStatistics(server, uid, now);
             }

@@ -6,6 +6,8 @@
 #include "core/local_writes.h"
 #include "core/network/api/budget_api.h"
 #include "database/user_budget_dao.h"
+#include "ui/home_page/budget/home_budget_rules_logic.h"
+#include "utils/clock.h"
 #include "utils/time_gates.h"
 
 QString HomeBudgetLoader::refreshKeySuffix(const Book& book, const DateFilter& filter) {
@@ -23,10 +25,14 @@ bool HomeBudgetLoader::refreshDue(const Book& book, const DateFilter& filter) {
     return gateOpen(gates::budgets, refreshKeySuffix(book, filter));
 }
 
-BudgetSetV2 HomeBudgetLoader::loadFromDB(const DateFilter& filter, const Book& book) {
+BudgetSetV2 HomeBudgetLoader::loadFromDB(const DateFilter& filter, const Book& book, LoadOptions opts) {
     const QString uid = AccountManager::instance().getLoginUserId();
-    BudgetSetV2 set(filter);
-    set.refresh(UserBudgetDao().listByDateFilter(uid, book, filter));
+    const UserBudgetDao dao;
+    const home_budget_rules::Pick pick =
+        home_budget_rules::pick(filter, opts.budgetSettingType, Clock::now().date(),
+                                [&](const DateFilter& period) { return dao.listByDateFilter(uid, book, period); });
+    BudgetSetV2 set(pick.period);
+    set.refresh(pick.rows);
     return set;
 }
 
@@ -35,7 +41,7 @@ LocalWrites& HomeBudgetLoader::localWrites() {
     return writes;
 }
 
-QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(DateFilter filter, Book book) {
+QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(DateFilter filter, Book book, LoadOptions opts) {
     const QString uid = AccountManager::instance().getLoginUserId();
     if (uid.isEmpty()) co_return std::nullopt;
     const std::optional<QString> range = book.config ? book.config->range : std::nullopt;
@@ -51,5 +57,5 @@ QCoro::Task<std::optional<BudgetSetV2>> HomeBudgetLoader::loadFromAPI(DateFilter
     if (AccountManager::instance().getLoginUserId() != uid) co_return std::nullopt;
     gateStamp(gates::budgets, refreshKeySuffix(book, filter));
     UserBudgetDao().saveBudgetList(book.bookid, filter, *list);
-    co_return loadFromDB(filter, book);
+    co_return loadFromDB(filter, book, opts);
 }

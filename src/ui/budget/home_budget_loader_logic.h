@@ -26,12 +26,17 @@ public:
     // True when the period was never fetched or its fetch is older than the interval.
     static bool refreshDue(const Book& book, const DateFilter& filter);
 
-    static BudgetSetV2 loadFromDB(const DateFilter& filter, const Book& book);
-    // budget/list; on success the gate is stamped, the local rows replaced and the set read
-    // again from the local table. None on a refusal or failure, or without a signed-in user.
+    struct LoadOptions {
+        // The home cards' data type (home_budget_rules); none reads the given period as it is.
+        std::optional<int> budgetSettingType;
+    };
+    // The set of the period the rules name, read from the local table; never none.
+    static BudgetSetV2 loadFromDB(const DateFilter& filter, const Book& book, LoadOptions opts = {});
+    // budget/list for the period itself; on success the gate is stamped, the local rows replaced
+    // and the set read again from the local table under the rules of opts. None on a refusal or failure, or without a signed-in user.
     // A list asked for before a save of this device stored its rows is asked for again, and never
     // stored over them.
-    static QCoro::Task<std::optional<BudgetSetV2>> loadFromAPI(DateFilter filter, Book book);
+    static QCoro::Task<std::optional<BudgetSetV2>> loadFromAPI(DateFilter filter, Book book, LoadOptions opts = {});
     // Saves of budget rows on this device, counted as each stores the server's answer.
     static LocalWrites& localWrites();
 };

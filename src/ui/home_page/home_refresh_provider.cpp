@@ -13,8 +13,8 @@ EventBus::Token& syncToken() {
 }
 } // namespace home_refresh_provider_impl
 
-StateProvider<int>& homeBudgetRefreshProvider() {
-    static StateProvider<int>* p = new StateProvider<int>(0);
+StateProvider<qint64>& homeBudgetRefreshProvider() {
+    static StateProvider<qint64>* p = new StateProvider<qint64>(0);
     return *p;
 }
 

@@ -6,8 +6,13 @@
 #include "database/user_log_dao.h"
 #include "standin_store.h"
 #include "support/test_env.h"
+#include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_presenter.h"
 #include "ui/budget/budget_views_logic.h"
+#include "ui/budget/home_budget_loader_logic.h"
+#include "ui/home_page/budget/home_budget_provider.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "utils/time_gates.h"
 
 #include <nlohmann/json.hpp>
 
@@ -293,4 +298,80 @@ TEST_F(BudgetServerTest, CategoryBudgetsArriveWithTheirCategory) {
     ASSERT_TRUE(list->at(1).category);
     EXPECT_EQ(list->at(1).category->name, food.name);
     EXPECT_EQ(list->at(1).category->id, food.id);
+}
+
+class HomeBudgetServerTest : public BudgetServerTest {
+protected:
+    void SetUp() override {
+        BudgetServerTest::SetUp();
+        installHomeBudgetProviders();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
+        homeBudgetTempSettingProvider().set(std::nullopt);
+    }
+    void TearDown() override {
+        home_providers::homeTimeProvider().set(DateFilter::newMonthFilter());
+        BudgetServerTest::TearDown();
+    }
+    void storeLocal(const DateFilter& f, double money) {
+        UserBudget b = serverTotal(f, money);
+        b.budgetId = qint64(money);
+        b.userid = uid;
+        UserBudgetDao().saveBudgetList(-1, f, {b});
+    }
+    static double shownTotal() { return totalOf(homeBudgetDataProvider().value()); }
+};
+
+TEST_F(HomeBudgetServerTest, TheServerIsAskedForTheHomePeriodWhileTheRulesShowAnother) {
+    signInAtStandin(standin);
+    const DateFilter year = DateFilter::newYearFilter(2024);
+    storeLocal(year, 100);
+    storeLocal(may2024(), 500);
+    putOnServer(year, {serverTotal(year, 900)});
+    budget_helper::switchBudgetEntry(1, 1, false);
+    home_providers::homeTimeProvider().set(year);
+    recomputeHomeBudgetEnable();
+
+    run(home_budget_entry::load());
+    ASSERT_TRUE(homeBudgetDataProvider().value());
+    EXPECT_EQ(homeBudgetDataProvider().value()->dateFilter, may2024()) << "month first shows this month";
+    EXPECT_DOUBLE_EQ(shownTotal(), 500);
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 1);
+    EXPECT_DOUBLE_EQ(totalOf(BudgetSetV2(year).refresh(localOf(year))), 900) << "the year's rows were replaced";
+}
+
+TEST_F(HomeBudgetServerTest, ARefusedListKeepsTheLocalSetAndTheNextLoadAsksAgain) {
+    signInAtStandin(standin);
+    storeLocal(may2024(), 500);
+    putOnServer(may2024(), {serverTotal(may2024(), 800)});
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    standin.server().failNext({.path = "budget/list", .ec = 500, .em = "busy"});
+
+    run(home_budget_entry::load());
+    EXPECT_DOUBLE_EQ(shownTotal(), 500);
+    run(home_budget_entry::load());
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 2);
+    EXPECT_DOUBLE_EQ(shownTotal(), 800);
+    run(home_budget_entry::load());
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 2) << "the gate holds after an answer";
+}
+
+TEST_F(HomeBudgetServerTest, ALateAnswerOfAnOlderPeriodNeverReplacesTheNewerSet) {
+    signInAtStandin(standin);
+    const DateFilter april = DateFilter::newMonthFilter({.month = 4, .year = 2024});
+    storeLocal(april, 40);
+    putOnServer(may2024(), {serverTotal(may2024(), 800)});
+    gateStamp(gates::budgets, HomeBudgetLoader::refreshKeySuffix(BookManager::instance().currentBook(), april));
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    standin.server().failNext({.path = "budget/list", .delayMs = 300});
+
+    QCoro::Task<void> older = home_budget_entry::load();
+    home_providers::homeTimeProvider().set(april);
+    run(home_budget_entry::load());
+    EXPECT_DOUBLE_EQ(shownTotal(), 40);
+    run(std::move(older));
+    EXPECT_EQ(standin.server().arrivedCount("budget/list"), 1);
+    EXPECT_EQ(homeBudgetDataProvider().value()->dateFilter, april);
+    EXPECT_DOUBLE_EQ(shownTotal(), 40) << "May's answer came last and stays out";
 }

@@ -1,5 +1,7 @@
 #include "budget_fixture.h"
 
+#include "bean/billlist/home_page_data_list.h"
+#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/budget_api.h"
 #include "generated/s.h"
@@ -9,18 +11,24 @@
 #include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
-#include "ui/budget/home_budget_card.h"
 #include "ui/budget/home_budget_loader_logic.h"
 #include "ui/category/choose_category_sheet.h"
+#include "ui/home_page/budget/budget_entry_for_mobile.h"
+#include "ui/home_page/budget/budget_entry_setting_sheet.h"
+#include "ui/home_page/budget/home_budget_provider.h"
+#include "ui/home_page/budget/home_budget_widget_pc.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
 #include "ui/widget/list/swipe_action_row.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
+#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/switch_button.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
@@ -28,6 +36,8 @@
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -300,19 +310,17 @@ TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhe
     auto* host = new QWidget(w.root);
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* card = new HomeBudgetCard;
+    auto* card = new BudgetEntryForMobile;
     column->addWidget(card);
     column->addStretch(1);
     host->resize(390, 400);
     host->show();
     ASSERT_TRUE(testenv::waitUntil([&] { return card->shown().has_value(); }));
     EXPECT_DOUBLE_EQ(card->shown()->getFullBudget()->money, 500);
-    FullBudgetWidget* full = nullptr;
-    // The tap goes to the row once it is laid out: a row of no height takes no tap.
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        full = card->findChild<FullBudgetWidget*>();
-        return full && full->isVisible() && !full->rect().isEmpty();
-    }));
+    BudgetEntryFace* full = card->face();
+    // The tap goes to the face once it is laid out: a face of no height takes no tap.
+    ASSERT_TRUE(testenv::waitUntil([&] { return full->isVisible() && !full->rect().isEmpty(); }));
+    EXPECT_EQ(full->texts().right, "Total:500.00");
     EXPECT_GT(card->height(), 0);
     QTest::mouseClick(full, Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return pageIn(w) != nullptr; }));
@@ -323,4 +331,196 @@ TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhe
     ASSERT_TRUE(testenv::waitUntil([&] { return !card->shown().has_value(); }));
     EXPECT_EQ(card->maximumHeight(), 0) << "a switched-off card takes no room";
     homeBudgetEnableProvider().set({});
+}
+
+TEST_F(BudgetScreens, TheCardsSettingsWorkByKeyboardAndHidingStoresAndToasts) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    KitWindow w(390, 800);
+    auto* host = new QWidget(w.root);
+    auto* column = new QVBoxLayout(host);
+    auto* card = new BudgetEntryForMobile;
+    column->addWidget(card);
+    column->addStretch(1);
+    host->resize(390, 400);
+    host->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return card->shown().has_value() && card->face()->isVisible(); }));
+
+    card->face()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), card->moreButton());
+    QTest::keyClick(card->moreButton(), Qt::Key_Return);
+    BudgetEntrySettingSheet* sheet = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        sheet = w.window->findChild<BudgetEntrySettingSheet*>();
+        return sheet && sheet->isAncestorOf(QApplication::focusWidget());
+    })) << "the sheet takes focus; focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << (w.window->findChild<BudgetEntrySettingSheet*>() ? " (sheet shown)" : " (no sheet)");
+    EXPECT_EQ(QApplication::focusWidget(), sheet->styleSwitch()->segments().at(0));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->styleSwitch()->segments().at(1)) << "Hide";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(sheet->settings().style, 0);
+    EXPECT_FALSE(sheet->typeSwitch()->isVisibleTo(sheet));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !card->shown().has_value(); })) << "the preview hides the card";
+    EXPECT_FALSE(KV::containsUserKey(QStringLiteral("budget_entry_style"))) << "nothing stored yet";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->confirmButton());
+    QPointer<BudgetEntrySettingSheet> open(sheet);
+    QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+    EXPECT_TRUE(testenv::waitUntil([&] { return !open || !open->isVisible(); })) << "the sheet closes";
+    EXPECT_EQ(KV::getUserInt(QStringLiteral("budget_entry_style")), 0);
+    EXPECT_FALSE(homeBudgetTempSettingProvider().value().has_value());
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        for (QLabel* l : w.window->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QStringLiteral("可以在 设置 页面重新开启此模块")) return true;
+        return false;
+    })) << "the toast shows";
+    EXPECT_FALSE(card->shown().has_value());
+    EXPECT_EQ(card->maximumHeight(), 0);
+}
+
+TEST_F(BudgetScreens, DismissingTheSettingsDropsThePreview) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    KitWindow w(390, 800);
+    QPointer<QWidget> sheet;
+    bool closed = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        co_await BudgetEntrySettingSheet::showSheet(w.root);
+        closed = true;
+    };
+    QCoro::Task<void> shown = task();
+    ASSERT_TRUE(testenv::waitUntil([&] { return (sheet = w.window->findChild<BudgetEntrySettingSheet*>()); }));
+    auto* typed = static_cast<BudgetEntrySettingSheet*>(sheet.data());
+    typed->typeSwitch()->segments().at(2)->click();
+    EXPECT_EQ(homeBudgetEnableProvider().value(), (BudgetEntrySettings{.style = 1, .type = 2}));
+    closeSheetOf(typed);
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed; }));
+    EXPECT_FALSE(homeBudgetTempSettingProvider().value().has_value());
+    EXPECT_EQ(homeBudgetEnableProvider().value(), (BudgetEntrySettings{.style = 1, .type = 0}));
+    EXPECT_FALSE(KV::containsUserKey(QStringLiteral("budget_entry_type")));
+}
+
+TEST_F(BudgetScreens, DesktopPanelShowsTodayAndTheTotalAndATapSelectsTheBudgetsPane) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    KitWindow w(1200, 700);
+    auto* panel = new HomeBudgetWidgetPC(w.root);
+    panel->resize(800, 300);
+    panel->show();
+    auto data = std::make_shared<HomePageDataList>(may2024());
+    data->refresh(QList<Bill>{spend(9, 30, 1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)).toSecsSinceEpoch())},
+                  may2024());
+    panel->setHomeData(data);
+    ASSERT_TRUE(testenv::waitUntil([&] { return panel->totalCard() != nullptr; }));
+    const auto items = [](QWidget* card) {
+        QStringList out;
+        for (auto* i : card->findChildren<SubBudgetItemWidget*>())
+            out << i->label() + "=" + i->value();
+        return out;
+    };
+    ASSERT_TRUE(panel->todayCard());
+    // 307.50 left over the 12 days from the 20th: 25.63 a day, and today's 30 spent it all.
+    EXPECT_EQ(items(panel->todayCard()), (QStringList{"Remaining today=0.00", "Avg. Daily Left=25.63"}));
+    EXPECT_EQ(panel->todayCard()->fill(), 0);
+    EXPECT_EQ(items(panel->totalCard()), (QStringList{"Used=192.50", "Left=307.50", "Total=500.00"}));
+
+    home_providers::leftSideIndexProvider().set(QStringLiteral("bills"));
+    QTest::keyClick(panel->totalCard(), Qt::Key_Space);
+    EXPECT_EQ(home_providers::leftSideIndexProvider().value(), "budgets");
+
+    // Over budget: the total card alone, full and in the spend colour.
+    UserBudget small(-1, UserBudget::Total, UserBudget::Month, QStringLiteral("2024,5"), QStringLiteral("u1"), 100);
+    small.budgetId = 7;
+    UserBudgetDao().saveBudgetList(-1, may2024(), {small});
+    homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return panel->totalCard() && !panel->todayCard(); }));
+    EXPECT_EQ(items(panel->totalCard()), (QStringList{"Used=192.50", "Exceeded=92.50", "Total=100.00"}));
+    EXPECT_EQ(panel->totalCard()->fill(), 1);
+    EXPECT_EQ(panel->totalCard()->colourType(), 0);
+
+    UserBudgetDao().saveBudgetList(-1, may2024(), {});
+    homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !panel->totalCard(); }));
+    EXPECT_EQ(panel->maximumHeight(), 0) << "no total budget, no panel";
+}
+
+TEST_F(BudgetScreens, HomeBudgetScreenshots) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    const auto face = [](double limit, double used) {
+        BudgetSetV2 set = setOf(may2024(), limit, {});
+        if (UserBudget* t = set.getFullBudget()) t->used = t->totalCateUsed = used;
+        auto* f = new BudgetEntryFace;
+        const home_budget_card::Figures fig = home_budget_card::figuresOf(set, Book(), Clock::now());
+        f->setContent(home_budget_card::phoneTexts(set, fig), fig);
+        return f;
+    };
+    struct HomeShot {
+        QString name;
+        std::function<void(KitWindow&, QVBoxLayout*)> build;
+        std::function<bool(KitWindow&)> ready;
+    };
+    const QList<HomeShot> shots = {
+        {"cards",
+         [&](KitWindow&, QVBoxLayout* col) {
+             col->addWidget(new BudgetEntryForMobile);
+             col->addWidget(face(150, 192.5)); // over budget
+             col->addWidget(face(-1, 0));      // not set
+         },
+         [](KitWindow& w) {
+             auto* c = w.root->findChild<BudgetEntryForMobile*>();
+             return c && c->shown().has_value() && c->face()->isVisible();
+         }},
+        {"settings",
+         [&](KitWindow& w, QVBoxLayout* col) {
+             col->addWidget(new BudgetEntryForMobile);
+             detach(BudgetEntrySettingSheet::showSheet(w.root), QStringLiteral("shot"));
+         },
+         [](KitWindow& w) { return w.window->findChild<BudgetEntrySettingSheet*>() != nullptr; }},
+        {"panel", [&](KitWindow&, QVBoxLayout* col) { col->addWidget(new HomeBudgetWidgetPC); },
+         [](KitWindow& w) {
+             auto* p = w.root->findChild<HomeBudgetWidgetPC*>();
+             return p && p->totalCard();
+         }},
+    };
+    for (const HomeShot& s : shots) {
+        SCOPED_TRACE(s.name.toStdString());
+        screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
+            KitWindow win(z.w, z.h);
+            auto* host = new QWidget(win.root);
+            auto* col = new QVBoxLayout(host);
+            col->setContentsMargins(0, 0, 0, 0);
+            s.build(win, col);
+            col->addStretch(1);
+            host->resize(win.root->size());
+            host->show();
+            EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); }));
+            EXPECT_TRUE(screenshots::waitForQuiet());
+            KitWindow::settle();
+            const QString file =
+                QString("%1/homebudget_%2_%3_%4x%5.png").arg(screenshots::dir(), s.name, theme).arg(z.w).arg(z.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "")
+                << file.toStdString();
+            homeBudgetTempSettingProvider().set(std::nullopt);
+            win.nav->popToRoot();
+            KitWindow::settle();
+        });
+    }
 }

@@ -100,7 +100,7 @@ protected:
         return b;
     }
     static void setPeriod(const DateFilter& f) { home_providers::homeTimeProvider().set(f); }
-    static int budgetCount() { return homeBudgetRefreshProvider().value(); }
+    static qint64 budgetCount() { return homeBudgetRefreshProvider().value(); }
     // A notifier that has loaded the present period.
     std::unique_ptr<MainBillListNotifier> loaded() {
         auto n = std::make_unique<MainBillListNotifier>(&sink);
@@ -131,7 +131,7 @@ TEST_F(MainBillListTest, ALoadGroupsThePeriodsBillsOfTheCurrentBookNewestFirst) 
 TEST_F(MainBillListTest, SingleBillEventsPatchTheListWithoutARead) {
     auto n = loaded();
     const HomePageDataList* shown = n->monthData().get();
-    int budget = budgetCount();
+    qint64 budget = budgetCount();
 
     // Another book or another period: the list stays, the budget cards still reload.
     send(events::billAdd, otherBook(20, at(2024, 6, 5)));

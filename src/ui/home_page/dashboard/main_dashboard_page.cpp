@@ -11,6 +11,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
+#include "ui/home_page/budget/home_budget_widget_pc.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
 #include "ui/home_page/home_routes.h"
@@ -297,6 +298,8 @@ MainDashBoardPage::MainDashBoardPage(QWidget* parent) : QWidget(parent) {
     col->addWidget(_bar);
     _pie = new CategoryPieChartDashBoard;
     col->addWidget(_pie);
+    _budget = new HomeBudgetWidgetPC;
+    col->addWidget(_budget);
     col->addWidget(new ResponsiveListFooter(false));
     col->addStretch(1);
     scroll->setWidget(body);
@@ -315,6 +318,7 @@ void MainDashBoardPage::rebuild() {
     else
         _bar->hide();
     _pie->setData(data);
+    _budget->setHomeData(data);
 }
 
 namespace main_dashboard {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DailyBarChartDashBoard;
+class HomeBudgetWidgetPC;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -85,6 +86,7 @@ public:
     DashboardSummaryWidget* summary() const { return _summary; }
     DailyBarChartDashBoard* barCard() const { return _bar; }
     CategoryPieChartDashBoard* pieCard() const { return _pie; }
+    HomeBudgetWidgetPC* budgetPanel() const { return _budget; }
 
 private:
     void rebuild();
@@ -92,6 +94,7 @@ private:
     DashboardSummaryWidget* _summary = nullptr;
     DailyBarChartDashBoard* _bar = nullptr;
     CategoryPieChartDashBoard* _pie = nullptr;
+    HomeBudgetWidgetPC* _budget = nullptr;
 };
 
 namespace main_dashboard {
