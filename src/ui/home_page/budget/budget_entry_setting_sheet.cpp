@@ -1,5 +1,6 @@
 #include "ui/home_page/budget/budget_entry_setting_sheet.h"
 
+#include "bean/book.h"
 #include "core/book_manager.h"
 #include "generated/s.h"
 #include "ui/budget/budget_helper_logic.h"
