@@ -6,14 +6,13 @@
 #include "database/installment_dao.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
-#include "utils/kv.h"
+#include "ui/cycle/stored_sort_logic.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
 #include "utils/time_gates.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
 #include <qcoro/qcorotask.h>
 
 namespace installment_sort {
@@ -22,13 +21,9 @@ namespace installment_sort_impl {
 
 const QString kSortKey = QStringLiteral("installment_sort");
 
-struct Column {
-    int code;
-    const char* column;
-};
 // The only columns the list is ever ordered by.
-constexpr Column kColumns[] = {{0, "createtime"}, {1, "status"},    {2, "totalmoney"},
-                               {3, "money"},      {4, "starttime"}, {5, "(totalcount-count)"}};
+constexpr stored_sort::Column kColumns[] = {{0, "createtime"}, {1, "status"},    {2, "totalmoney"},
+                                            {3, "money"},      {4, "starttime"}, {5, "(totalcount-count)"}};
 
 } // namespace installment_sort_impl
 
@@ -41,26 +36,11 @@ QList<Entry> menuEntries() {
             {3, s.installment_sort_money()},  {5, s.installment_sort_left_count()}};
 }
 
-QString columnOf(int code) {
-    for (const Column& c : kColumns) {
-        if (c.code == code) return QString::fromLatin1(c.column);
-    }
-    return QString::fromLatin1(kColumns[0].column);
-}
+QString columnOf(int code) { return stored_sort::columnOf(kColumns, code); }
 
-SortFilter stored() {
-    // Only "code,1" or "code,0" is read; anything else is the default choice.
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,2},[01]$"));
-    const auto text = KV::getUserString(kSortKey);
-    if (!text || !form.match(*text).hasMatch()) return SortFilter();
-    SortFilter s = SortFilter::parse(*text);
-    bool known = false;
-    for (const Column& c : kColumns)
-        known = known || c.code == s.column;
-    return known ? s : SortFilter();
-}
+SortFilter stored() { return stored_sort::stored(kSortKey, kColumns); }
 
-void store(const SortFilter& sort) { KV::saveUserString(kSortKey, sort.getValue()); }
+void store(const SortFilter& sort) { stored_sort::store(kSortKey, sort); }
 
 SortFilter next(const SortFilter& current, int code) {
     if (current.column == code) return SortFilter(code, !current.ascending);

@@ -7,8 +7,8 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/cycle/repeattask/repeat_task_utils_logic.h"
+#include "ui/cycle/stored_sort_logic.h"
 #include "utils/date_utils.h"
-#include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
 #include "utils/session.h"
@@ -16,7 +16,6 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
 #include <cmath>
 #include <qcoro/qcorotask.h>
 
@@ -26,12 +25,8 @@ namespace repeat_task_sort_impl {
 
 const QString kSortKey = QStringLiteral("repeattask_sort");
 
-struct Column {
-    int code;
-    const char* column;
-};
 // The only columns the list is ever ordered by.
-constexpr Column kColumns[] = {{0, "createtime"}, {1, "status"}, {2, "count"}, {3, "type"}};
+constexpr stored_sort::Column kColumns[] = {{0, "createtime"}, {1, "status"}, {2, "count"}, {3, "type"}};
 
 } // namespace repeat_task_sort_impl
 
@@ -45,24 +40,11 @@ QList<Entry> menuEntries() {
             {3, s.repeattast_sort_type()}};
 }
 
-QString columnOf(int code) {
-    for (const Column& c : kColumns)
-        if (c.code == code) return QString::fromLatin1(c.column);
-    return QString::fromLatin1(kColumns[0].column);
-}
+QString columnOf(int code) { return stored_sort::columnOf(kColumns, code); }
 
-SortFilter stored() {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,2},[01]$"));
-    const auto text = KV::getUserString(kSortKey);
-    if (!text || !form.match(*text).hasMatch()) return SortFilter();
-    SortFilter s = SortFilter::parse(*text);
-    bool known = false;
-    for (const Column& c : kColumns)
-        known = known || c.code == s.column;
-    return known ? s : SortFilter();
-}
+SortFilter stored() { return stored_sort::stored(kSortKey, kColumns); }
 
-void store(const SortFilter& sort) { KV::saveUserString(kSortKey, sort.getValue()); }
+void store(const SortFilter& sort) { stored_sort::store(kSortKey, sort); }
 
 } // namespace repeat_task_sort
 
