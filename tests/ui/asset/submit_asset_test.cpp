@@ -170,7 +170,9 @@ TEST_F(SubmitAsset, TheChecksOfASave) {
         card.state().balanceText = c.entered;
         const SubmitAssetPresenter::Check check = card.check();
         EXPECT_EQ(check.refusal, c.refusal) << c.entered.toStdString();
-        if (!c.refusal) EXPECT_DOUBLE_EQ(check.amountToStore, c.stored) << c.entered.toStdString();
+        if (!c.refusal) {
+            EXPECT_DOUBLE_EQ(check.amountToStore, c.stored) << c.entered.toStdString();
+        }
     }
 }
 
