@@ -154,7 +154,12 @@ bool amountLike(const QString& text) {
 // What a screen reader says for it.
 QString accessibleName(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    return a ? a->text(QAccessible::Name).trimmed() : w->accessibleName();
+    if (a && a->isValid() && a->object() == w) return a->text(QAccessible::Name).trimmed();
+    // Qt's cache can hand back the interface of a widget that lived at this address before
+    // (made while it was going away); name the widget from its own texts then.
+    if (!w->accessibleName().trimmed().isEmpty()) return w->accessibleName().trimmed();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().remove(QLatin1Char('&')).trimmed();
+    return {};
 }
 
 bool isReachableControl(const QWidget* w) {

@@ -138,6 +138,15 @@ void finish(const std::shared_ptr<nav_detail::WaitState>& w, std::optional<QVari
         h.resume();
 }
 
+// The first control inside `c` that Tab would reach, in the window's focus order.
+QWidget* firstControlIn(QWidget* c) {
+    QWidget* f = c->nextInFocusChain();
+    for (int guard = 0; f && f != c && guard < 10000; f = f->nextInFocusChain(), ++guard) {
+        if (c->isAncestorOf(f) && (f->focusPolicy() & Qt::TabFocus) && f->isEnabled() && f->isVisibleTo(c)) return f;
+    }
+    return nullptr;
+}
+
 } // namespace navigator_impl
 
 using namespace navigator_impl;
@@ -199,8 +208,11 @@ int Navigator::add(std::unique_ptr<Route> r) {
     // else its content takes it, so a dialog's keys go to the dialog, not to its backdrop.
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused == w || !w->isAncestorOf(focused)) {
-        if (QWidget* c = _routes.back()->content)
+        QWidget* c = _routes.back()->content;
+        if (c && c->focusProxy())
             c->setFocus();
+        else if (QWidget* first = c ? firstControlIn(c) : nullptr)
+            first->setFocus(Qt::TabFocusReason);
         else
             w->setFocus();
     }

@@ -80,7 +80,7 @@ TEST_F(CycleTest, AddingADailyTaskByKeyboardShowsItsCardAndTodaysBill) {
     key(w, Qt::Key_Return);
     DatePickerWidget* dates = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (dates = shown<DatePickerWidget>(w)) != nullptr; }));
-    ASSERT_TRUE(tabToWidget(w, dates->confirmButton()));
+    ASSERT_TRUE(tabToWidget(w, dates->confirmButton())) << passed().join(QLatin1Char(' ')).toStdString();
     key(w, Qt::Key_Space);
     const QDate today = QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date();
     EXPECT_EQ(form->valueOf(QStringLiteral("start")), today.toString(Qt::ISODate));

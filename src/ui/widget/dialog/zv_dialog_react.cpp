@@ -136,10 +136,10 @@ ZVDialogReact::ZVDialogReact(Options o, QWidget* parent) : QWidget(parent), _o(s
         else if (_cancel)
             setFocusProxy(_cancel);
     }
-    // The focus starts where typing goes: a text field of the body, else the button Enter presses.
+    // The focus starts where typing goes: a shown text field of the body, else the button Enter presses.
     QWidget* focusTarget = nullptr;
     for (QWidget* w : _body->findChildren<QWidget*>())
-        if (w->testAttribute(Qt::WA_InputMethodEnabled) && w->focusPolicy() != Qt::NoFocus) {
+        if (w->testAttribute(Qt::WA_InputMethodEnabled) && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this)) {
             focusTarget = w;
             break;
         }

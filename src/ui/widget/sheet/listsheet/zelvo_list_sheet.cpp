@@ -275,6 +275,8 @@ public:
     OptionRow(const QString& text, std::function<void()> onTap) {
         setObjectName(QStringLiteral("optionRow"));
         setCursor(Qt::PointingHandCursor);
+        // A button may not be narrower than its one-line text; a row wraps its texts to the sheet.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         setAccessibleName(text);
         setRing({.radius = 0});
         connect(this, &QAbstractButton::clicked, this, [tap = std::move(onTap)] {
