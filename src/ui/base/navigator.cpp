@@ -209,7 +209,7 @@ int Navigator::add(std::unique_ptr<Route> r) {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused == w || !w->isAncestorOf(focused)) {
         QWidget* c = _routes.back()->content;
-        if (c && c->focusProxy())
+        if (c && (c->focusProxy() || (c->focusPolicy() & Qt::TabFocus)))
             c->setFocus();
         else if (QWidget* first = c ? firstControlIn(c) : nullptr)
             first->setFocus(Qt::TabFocusReason);
