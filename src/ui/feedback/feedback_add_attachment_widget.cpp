@@ -49,7 +49,7 @@ FeedbackImageTile::FeedbackImageTile(const QString& path, int size, int markInse
     setObjectName(QStringLiteral("feedbackImageTile"));
     setFixedSize(size, size);
     setAccessibleName(feedback_upload::attachmentName(path));
-    setToolTip(S::of().common_delete());
+    setToolTip(feedback_upload::attachmentName(path));
     setRing({.radius = double(metrics::radius::m)});
     _image = ImageCompressHandler::decodeScaled(path, size * 2);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -118,6 +118,7 @@ FeedbackAddTile::FeedbackAddTile(int size, QWidget* parent) : PressableWidget(pa
     _spinner = new ActivityIndicator(metrics::size::spinner);
     col->addWidget(_spinner, 0, Qt::AlignHCenter);
     _progress = new QLabel;
+    _progress->setTextFormat(Qt::PlainText);
     _progress->setObjectName(QStringLiteral("feedbackUploadCount"));
     bindText(_progress, textformat::caption);
     _progress->setAlignment(Qt::AlignCenter);

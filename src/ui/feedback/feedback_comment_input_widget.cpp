@@ -133,6 +133,7 @@ FeedbackCommentInputWidget::FeedbackCommentInputWidget(FeedbackCommentState::Sen
     auto* reply = new QHBoxLayout(_replyRow);
     reply->setContentsMargins(0, 0, 0, metrics::space::m);
     _replyLabel = new QLabel;
+    _replyLabel->setTextFormat(Qt::PlainText);
     _replyLabel->setObjectName(QStringLiteral("feedbackReplyTo"));
     bindText(_replyLabel, textformat::bodySmall);
     reply->addWidget(_replyLabel, 1);

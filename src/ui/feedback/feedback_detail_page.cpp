@@ -139,7 +139,8 @@ void CommentListTitleWidget::_showSortBottomSheet() {
 void CommentListTitleWidget::_onSortChanged(const QString& sort) {
     if (sort == _sort) return;
     _sort = sort;
-    if (_onChanged) _onChanged(sort);
+    // The page rebuilds its headers, this title among them: call a copy.
+    if (const auto changed = _onChanged) changed(sort);
 }
 
 FeedbackDetailPage::FeedbackDetailPage(std::optional<QString> id, std::optional<pellora::Feedback> feedback,
@@ -234,6 +235,7 @@ void FeedbackDetailPage::buildContent() {
         bottom->addWidget(_input);
     } else {
         _notAllowed = new QLabel(S::of().feedback_comment_not_allowed());
+        _notAllowed->setTextFormat(Qt::PlainText);
         _notAllowed->setObjectName(QStringLiteral("feedbackCommentsClosed"));
         _notAllowed->setAlignment(Qt::AlignCenter);
         _notAllowed->setWordWrap(true);

@@ -117,6 +117,7 @@ void FeedbackTypeChip::paintContent(QPainter& p) {
 
 FeedbackSubmitPage::FeedbackSubmitPage(const QString& initialText, QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("feedbackSubmitPage"));
+    setFocusPolicy(Qt::StrongFocus);
     const S& s = S::of();
     _p = std::make_unique<FeedbackSubmitPresenter>(this);
 
@@ -165,6 +166,7 @@ FeedbackSubmitPage::FeedbackSubmitPage(const QString& initialText, QWidget* pare
     _fieldFrame = new FieldFrame(_field, &_hasError);
     v->addWidget(_fieldFrame);
     _error = new QLabel;
+    _error->setTextFormat(Qt::PlainText);
     _error->setObjectName(QStringLiteral("feedbackContentError"));
     _error->setWordWrap(true);
     bindText(_error, textformat::caption.in(TextColor::Error));

@@ -168,10 +168,12 @@ FeedbackWidget::FeedbackWidget(pellora::Feedback f, Options o, QWidget* parent) 
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     auto* name = new QLabel(feedback_card::authorName(f.author));
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("feedbackAuthor"));
     bindText(name, kWName);
     names->addWidget(name);
     auto* time = new QLabel(DateFormatUtils::formatTimeAgo(f.createdAt.toLocalTime()));
+    time->setTextFormat(Qt::PlainText);
     bindText(time, textformat::bodySmall);
     names->addWidget(time);
     head->addLayout(names, 1);
@@ -195,6 +197,7 @@ FeedbackWidget::FeedbackWidget(pellora::Feedback f, Options o, QWidget* parent) 
         }
         if (!count.isEmpty()) {
             _count = new QLabel(count);
+            _count->setTextFormat(Qt::PlainText);
             _count->setObjectName(QStringLiteral("feedbackCommentCount"));
             bindText(_count, textformat::bodySmall);
             row->addWidget(_count);

@@ -77,8 +77,9 @@ protected:
             FeedbackDetailPage::open(c, std::nullopt, f);
         };
         FeedbackDetailPage::install();
-        // The upload policy was shown already, so the picker opens at once.
+        // The upload policy was shown already, so the picker opens at once; no file dialog.
         feedback_upload::tipStamp();
+        feedback_images::setPickerForTest([](QWidget*, int) { return QStringList{}; });
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
@@ -174,7 +175,7 @@ TEST_F(FeedbackPagesTest, ACommentAndAnAnswerFromTheDetailPage) {
     const int before = list->presenter()->list(0).model->rows().first().commentCount;
     RefreshListView* rows = list->list(0);
     const QRect first = rows->rowRect(rows->options().headerCount);
-    QTest::mouseClick(rows->listView()->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseClick(rows->listView()->viewport(), Qt::LeftButton, {}, first.topRight() + QPoint(-40, 24));
     KitWindow::settle();
     auto* page = top<FeedbackDetailPage>(w);
     ASSERT_TRUE(page);
@@ -194,7 +195,7 @@ TEST_F(FeedbackPagesTest, ACommentAndAnAnswerFromTheDetailPage) {
     // A tap on the first comment makes it the reply target.
     RefreshListView* comments = page->list();
     const QRect c0 = comments->rowRect(comments->options().headerCount);
-    QTest::mouseClick(comments->listView()->viewport(), Qt::LeftButton, {}, c0.center());
+    QTest::mouseClick(comments->listView()->viewport(), Qt::LeftButton, {}, c0.topRight() + QPoint(-40, 20));
     KitWindow::settle();
     EXPECT_TRUE(page->input()->replyRow()->isVisible());
     EXPECT_EQ(page->input()->replyLabel()->text(), "Reply to: @Zelvo team ");

@@ -127,7 +127,9 @@ TEST_F(FeedbackSubmitTest, SuccessAnnouncesTheRecordThenCloses) {
     QObject::connect(&submitFeedbackProvider(), &StateNode::changed, &listener, [this] {
         view.events << QStringLiteral("announced:") + submitFeedbackProvider().value()->content;
     });
-    p.setAttachments({pellora::Attachment{"a.png", "https://files.test/a", pellora::FileType::img}});
+    const QString url = QCoro::waitFor(
+        PelloraClient::instance().uploadPublicFile(writeImage(dir.path(), QStringLiteral("a.png"), 8, 8, 1)));
+    p.setAttachments({pellora::Attachment{"a.png", url, pellora::FileType::img}});
     run(p._onSave(QStringLiteral("Please add dark icons")));
     EXPECT_EQ(view.events, (QStringList{"announced:Please add dark icons", "close"}));
     ASSERT_TRUE(lastCreate());
