@@ -24,6 +24,7 @@ public:
         setObjectName(QStringLiteral("feedbackSendComment"));
         setFixedSize(size, size);
         setAccessibleName(S::of().feedback_send_comment());
+        setText(S::of().feedback_send_comment()); // painted by paintContent
         setRing({.radius = double(metrics::radius::m), .style = {.on = AppTheme::current().scheme.secondary}});
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +71,7 @@ public:
     ReplyCancel() {
         setObjectName(QStringLiteral("feedbackReplyCancel"));
         setAccessibleName(S::of().common_cancel());
+        setText(S::of().common_cancel()); // painted by paintContent
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {

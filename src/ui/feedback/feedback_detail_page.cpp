@@ -203,7 +203,8 @@ void FeedbackDetailPage::onStart() {
 }
 
 CommentListTitleWidget* FeedbackDetailPage::sortTitle() const {
-    return _list ? qobject_cast<CommentListTitleWidget*>(_list->rowWidget(1)) : nullptr;
+    QWidget* row = _list ? _list->rowWidget(1) : nullptr;
+    return row ? row->findChild<CommentListTitleWidget*>() : nullptr;
 }
 
 void FeedbackDetailPage::buildContent() {

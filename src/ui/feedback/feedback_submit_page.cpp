@@ -71,6 +71,7 @@ using namespace feedback_submit_page_impl;
 FeedbackTypeChip::FeedbackTypeChip(pellora::FeedbackType type, QWidget* parent) : PressableWidget(parent), _type(type) {
     setObjectName(QStringLiteral("feedbackType_") + pellora::wireText(type));
     setAccessibleName(feedback_card::getTypeString(type));
+    setText(feedback_card::getTypeString(type)); // painted by paintContent
     setRing({.radius = double(kChipHeight) / 2, .style = {.dotted = true}});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

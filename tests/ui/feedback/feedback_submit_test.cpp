@@ -9,6 +9,7 @@
 #include "ui/feedback/feedback_submit_presenter.h"
 #include "utils/clock.h"
 #include "utils/json_input.h"
+#include "utils/time_gates.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -289,6 +290,7 @@ TEST_F(FeedbackSubmitTest, UploadsGoToTheServiceAndAnAnswerWithoutUrlFails) {
 
 TEST_F(FeedbackSubmitTest, TheUploadPolicyShowsOnceThenAfterThreeDays) {
     Clock::setFixedMs(1'790'000'000'000);
+    gateClear(gates::feedbackUploadTips);
     EXPECT_TRUE(feedback_upload::tipDue()) << "never shown";
     feedback_upload::tipStamp();
     Clock::advanceMs(3'600'000);
