@@ -126,6 +126,7 @@ void scrollFrames(benchmark::State& state, Model& model, Delegate* delegate) {
 
 void BM_FeedbackListFirstPage(benchmark::State& state) {
     world();
+    int rows = 0;
     for (auto _ : state) {
         QWidget w;
         auto* l = new QVBoxLayout(&w);
@@ -139,7 +140,9 @@ void BM_FeedbackListFirstPage(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w.grab());
+        rows = page->presenter()->list(0).model->rowCount();
     }
+    state.counters["rows"] = rows;
 }
 
 void BM_FeedbackListScroll(benchmark::State& state) {
@@ -186,7 +189,9 @@ void BM_FeedbackDetailFirstRows(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w.grab());
+        rows = page->presenter()->model()->rowCount();
     }
+    state.counters["rows"] = rows;
 }
 
 void BM_CommentListScroll(benchmark::State& state) {
