@@ -198,7 +198,9 @@ TEST_F(FeedbackPagesTest, ACommentAndAnAnswerFromTheDetailPage) {
     QTest::mouseClick(comments->listView()->viewport(), Qt::LeftButton, {}, c0.topRight() + QPoint(-40, 20));
     KitWindow::settle();
     EXPECT_TRUE(page->input()->replyRow()->isVisible());
-    EXPECT_EQ(page->input()->replyLabel()->text(), "Reply to: @Zelvo team ");
+    // The two seeded comments share their moment, so either may come first.
+    const QString name = *page->presenter()->model()->rows().first().author.username;
+    EXPECT_EQ(page->input()->replyLabel()->text(), "Reply to: @" + name + " ");
     EXPECT_EQ(QApplication::focusWidget(), page->input()->field());
     QTest::keyClicks(page->input()->field(), QStringLiteral("Great"));
     QTest::mouseClick(page->input()->sendButton(), Qt::LeftButton);
@@ -206,7 +208,7 @@ TEST_F(FeedbackPagesTest, ACommentAndAnAnswerFromTheDetailPage) {
     const std::optional<Json> sent = lastBody("api/v2/feedbacks/" + id + "/comments");
     ASSERT_TRUE(sent);
     EXPECT_EQ((*sent)["parentId"], page->presenter()->model()->rows().first().id.toStdString());
-    EXPECT_EQ(feedback_card::commentText(page->presenter()->model()->rows().last()), "回复@Zelvo team:Great");
+    EXPECT_EQ(feedback_card::commentText(page->presenter()->model()->rows().last()), "回复@" + name + ":Great");
     EXPECT_FALSE(page->input()->replyRow()->isVisible());
 }
 
