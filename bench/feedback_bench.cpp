@@ -176,6 +176,7 @@ void BM_FeedbackDetailFirstRows(benchmark::State& state) {
     World& wd = world();
     const pellora::Feedback f =
         QCoro::waitFor(PelloraClient::instance().getFeedback(QString::fromStdString(wd.thread)));
+    int rows = 0;
     for (auto _ : state) {
         QWidget w;
         auto* l = new QVBoxLayout(&w);
