@@ -47,7 +47,10 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
+#include "ui/feedback/feedback_detail_page.h"
+#include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_list_page.h"
+#include "ui/feedback/feedback_submit_page.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/client_configs_logic.h"
@@ -138,7 +141,14 @@ using services_impl::installAssetScreens;
 
 void installScreenParts() {
     listenForSyncedBills();
-    // Feedback: the menu's "feedback" page.
+    // Feedback: the menu's "feedback" page, its submit and detail pages, the "feedback" link.
+    feedbackDoors().openSubmit = [](const QWidget* context, const QString& initialText) {
+        FeedbackSubmitPage::open(context, initialText);
+    };
+    feedbackDoors().openDetail = [](const QWidget* context, const pellora::Feedback& f) {
+        FeedbackDetailPage::open(context, std::nullopt, f);
+    };
+    FeedbackDetailPage::install();
     FeedbackListPage::install();
     AvatarSlot::setFactory([](const AvatarSlot::Options& o, std::function<void(const QString&)> onChanged) -> QWidget* {
         AvatarChangeWidget::Options w;

@@ -55,6 +55,8 @@ inline constexpr RefreshGate banners = plain("home_activity_refresh", 7'200'000)
 inline constexpr RefreshGate budgets = {"budget_refresh_", 14'400'000, 28'800'000};
 inline constexpr RefreshGate resetSync = plain("reset_sync_time", 60'000);
 inline constexpr RefreshGate uploadTips = plain("show_upload_tips", 864'000'000);
+// The feedback upload policy: shown again after 72 hours, on the submit page and the comment input.
+inline constexpr RefreshGate feedbackUploadTips = plain("pellora_upload_tips_show", 259'200'000, false);
 inline constexpr RefreshGate feedbackProjectConfig = plain("pellora_project_config_update", 7'200'000, false);
 
 } // namespace gates

@@ -146,6 +146,8 @@ void seedDemoFeedback(Store& s, const std::string& demoUid, const std::string& d
                {"clientInfo", feedback_seeds_impl::client(seed.appType)},
                {"attachments", seed.attachments},
                {"createdMs", at}};
+        // The first record has a fixed id, so that a link can open it: zvgoto://x/feedback?id=fb_demo_board.
+        if (n == 0) f["id"] = kDemoFeedbackId;
         ids.push_back(putFeedback(s, f));
         ++n;
     }

@@ -26,6 +26,9 @@ void setPelloraConfig(Store& store, const Json& config);
 // Stores a file as if uploaded; returns its path under the stand-in's address ("pellora/files/<name>").
 std::string putPelloraFile(Store& store, const std::string& name, const std::string& bytes);
 
+// The id of the seeded record with more than a page of comments.
+inline constexpr const char* kDemoFeedbackId = "fb_demo_board";
+
 // The demo records, once per file: 25 public ones and one of the demo user's own.
 void seedDemoFeedback(Store& store, const std::string& demoUid, const std::string& demoName, long long nowMs);
 

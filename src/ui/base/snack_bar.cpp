@@ -25,6 +25,7 @@ void SnackBar::show(const QWidget* context, const QString& text) {
         old->deleteLater();
     }
     auto* l = new QLabel(text, win);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("snackBar"));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->setWordWrap(true);

@@ -82,4 +82,20 @@ bool avatarIsPicture(const pellora::Author& a) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+QList<Badge> commentBadgesOf(const pellora::Comment& c, const QString& feedbackAuthorId) {
+    const S& s = S::of();
+    QList<Badge> out;
+    if (c.pinned) out.append(Badge{s.feedback_pinned(), BadgeColor::IndigoAccent});
+    if (c.mark && c.mark->adminSet()) out.append(Badge{s.feedback_is_admin(), BadgeColor::Blue});
+    if (!c.author.id.isEmpty() && c.author.id == feedbackAuthorId)
+        out.append(Badge{s.feedback_is_author(), BadgeColor::BlueAccent});
+    return out;
+}
+
+QString commentText(const pellora::Comment& c) {
+    if (c.parentId && c.parentUserName)
+        return QStringLiteral("回复@") + *c.parentUserName + QLatin1Char(':') + c.content;
+    return c.content;
+}
+
 } // namespace feedback_card

@@ -39,6 +39,12 @@ QList<Badge> badgesOf(const pellora::Feedback& f);
 // "<n> comment" when there are comments, else empty.
 QString commentCountText(const pellora::Feedback& f);
 
+// A comment's name-line badges: Pinned, Official (a mark with isAdmin 1), Author (written by
+// the feedback's author), in that order.
+QList<Badge> commentBadgesOf(const pellora::Comment& c, const QString& feedbackAuthorId);
+// "回复@<name>:" before the text when the comment answers one and names its author.
+QString commentText(const pellora::Comment& c);
+
 // The author's name; "Anonymous" only when the name is missing.
 QString authorName(const pellora::Author& a);
 // The avatar's letter: the name's first character in capitals, "L" without a name.

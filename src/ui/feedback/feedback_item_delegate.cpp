@@ -7,6 +7,7 @@
 #include "ui/base/snack_bar.h"
 #include "ui/feedback/feedback_card_logic.h"
 #include "ui/feedback/feedback_list_logic.h"
+#include "ui/feedback/feedback_paint.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -33,97 +34,13 @@
 namespace feedback_item_delegate_impl {
 
 constexpr int kFbPad = metrics::space::m; // inside the card
-constexpr int kFbAvatar = 32;             // the avatar's diameter
 constexpr int kFbGap = metrics::space::s;
-constexpr int kFbCellInset = metrics::space::xs; // 4 around each grid cell
-constexpr int kFbRowLine = 24;
-constexpr int kFbBadgeHeight = 18;
 
 const TextFormat kFbName = textformat::body.withWeight(500);
 const TextFormat kFbTime = textformat::bodySmall;
-const TextFormat kFbBadge = textformat::caption;
-
-QFont feedbackTextFont() {
-    QFont f = fontOf(textformat::body);
-    f.setPixelSize(int(metrics::font::body));
-    return f;
-}
-double feedbackLineHeight() { return std::ceil(metrics::font::body * 1.5); }
-
-QColor feedbackBadgeColor(feedback_card::BadgeColor c) {
-    using B = feedback_card::BadgeColor;
-    switch (c) {
-    case B::Teal: return AppTheme::color(ColorRole::BadgeTeal);
-    case B::Error: return AppTheme::color(ColorRole::BadgeError);
-    case B::Orange: return AppTheme::color(ColorRole::BadgeOrange);
-    case B::IndigoAccent: return AppTheme::color(ColorRole::BadgeIndigoAccent);
-    case B::Blue: return AppTheme::color(ColorRole::BadgeBlue);
-    case B::BlueGrey: return AppTheme::color(ColorRole::BadgeBlueGrey);
-    case B::Green: return AppTheme::color(ColorRole::BadgeGreen);
-    case B::DeepOrange: return AppTheme::color(ColorRole::BadgeDeepOrange);
-    case B::BlueAccent: return AppTheme::color(ColorRole::BadgeBlueAccent);
-    case B::RedAccent: return AppTheme::color(ColorRole::BadgeRedAccent);
-    case B::Plain: return AppTheme::color(ColorRole::BadgePlain);
-    }
-    return AppTheme::color(ColorRole::BadgePlain);
-}
-
-// The text laid out at a width, each piece in its own format; the service's text stays plain.
-struct FeedbackLaidText {
-    std::unique_ptr<QTextLayout> layout;
-    QList<rich_text_links::RichPiece> pieces;
-    QList<int> starts; // of each piece in the text
-    int height = 0;
-};
-
-FeedbackLaidText layFeedbackText(const QString& text, int width) {
-    FeedbackLaidText out;
-    out.pieces = rich_text_links::pieces(text);
-    QString whole;
-    QList<QTextLayout::FormatRange> formats;
-    const ThemeData& theme = AppTheme::current();
-    for (const auto& piece : out.pieces) {
-        out.starts << int(whole.size());
-        if (piece.match) {
-            QTextLayout::FormatRange r;
-            r.start = int(whole.size());
-            r.length = int(piece.text.size());
-            r.format.setForeground(piece.match->kind == rich_text_links::LinkKind::Hashtag
-                                       ? AppTheme::color(ColorRole::BadgeTeal)
-                                       : theme.scheme.secondary);
-            r.format.setFontUnderline(piece.underlined());
-            formats << r;
-        }
-        whole += piece.text;
-    }
-    whole.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    out.layout = std::make_unique<QTextLayout>(whole, feedbackTextFont());
-    out.layout->setFormats(formats);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    out.layout->setTextOption(opt);
-    const double lh = feedbackLineHeight();
-    out.layout->beginLayout();
-    double y = 0;
-    while (true) {
-        QTextLine line = out.layout->createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
-        y += lh;
-    }
-    out.layout->endLayout();
-    out.height = int(std::ceil(y));
-    return out;
-}
 
 QString feedbackTimeText(const pellora::Feedback& f) {
     return DateFormatUtils::formatTimeAgo(f.createdAt.toLocalTime());
-}
-
-bool isFeedbackWebUrl(const QString& url) {
-    const QString scheme = QUrl(url).scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace feedback_item_delegate_impl
@@ -135,56 +52,30 @@ FeedbackItemDelegate::FeedbackItemDelegate(QWidget* context, QObject* parent)
 
 FeedbackItemDelegate::Layout FeedbackItemDelegate::layoutOf(const pellora::Feedback& f, int width,
                                                             const waterfall::RatioCache& ratios) {
+    using namespace feedback_paint;
     Layout l;
     const int inner = std::max(1, width - 2 * kFbPad);
     int y = kFbPad;
-    l.avatar = QRect(kFbPad, y, kFbAvatar, kFbAvatar);
-    const int textLeft = kFbPad + kFbAvatar + kFbPad;
-    l.name = QRect(textLeft, y, std::max(1, width - textLeft - kFbPad), kFbAvatar / 2 + 2);
-    l.time = QRect(textLeft, y + kFbAvatar / 2 + 2, l.name.width(), kFbAvatar / 2 - 2);
-    y += kFbAvatar + kFbGap;
-    const FeedbackLaidText laid = layFeedbackText(f.content, inner);
+    l.avatar = QRect(kFbPad, y, kAvatar, kAvatar);
+    const int textLeft = kFbPad + kAvatar + kFbPad;
+    l.name = QRect(textLeft, y, std::max(1, width - textLeft - kFbPad), kAvatar / 2 + 2);
+    l.time = QRect(textLeft, y + kAvatar / 2 + 2, l.name.width(), kAvatar / 2 - 2);
+    y += kAvatar + kFbGap;
+    const LaidText laid = layText(f.content, inner);
     l.text = QRect(kFbPad, y, inner, laid.height);
     y += laid.height;
     if (f.attachments && !f.attachments->isEmpty()) {
-        const waterfall::Groups g = waterfall::_categorizeAttachments(*f.attachments);
-        bool above = false;
-        if (!g.media.isEmpty()) {
-            y += kFbPad;
-            const QList<double> r = ratios.ratiosOf(g.media);
-            const auto columns = waterfall::_distributeImages(r);
-            const double colW = inner / double(waterfall::kColumns);
-            int bottom = y;
-            for (int c = 0; c < waterfall::kColumns; ++c) {
-                double cy = y;
-                for (int i : columns[c]) {
-                    const double h = colW / waterfall::limitRatio(r[i]);
-                    const QRect cell(int(kFbPad + c * colW) + kFbCellInset, int(cy) + kFbCellInset,
-                                     int(colW) - 2 * kFbCellInset, int(h) - 2 * kFbCellInset);
-                    l.cells.append(Cell{cell, i});
-                    cy += h;
-                }
-                bottom = std::max(bottom, int(std::ceil(cy)));
-            }
-            y = bottom;
-            above = true;
-        }
-        for (const auto* group : {&g.refs, &g.others}) {
-            if (group->isEmpty()) continue;
-            if (above) y += kFbGap;
-            for (const pellora::Attachment& a : *group) {
-                l.rows.append(qMakePair(QRect(kFbPad, y, inner, kFbRowLine), a));
-                y += kFbRowLine + kFbGap;
-            }
-            y -= kFbGap;
-            above = true;
-        }
+        const bool media = !waterfall::_categorizeAttachments(*f.attachments).media.isEmpty();
+        const Blocks b = layBlocks(*f.attachments, ratios, kFbPad, y + (media ? kFbPad : 0), inner);
+        l.cells = b.cells;
+        l.rows = b.rows;
+        y = b.bottom;
     }
     const bool badges = !feedback_card::badgesOf(f).isEmpty() || f.commentCount > 0;
     if (badges) {
         y += kFbPad;
-        l.badges = QRect(kFbPad, y, inner, kFbBadgeHeight);
-        y += kFbBadgeHeight;
+        l.badges = QRect(kFbPad, y, inner, kBadgeHeight);
+        y += kBadgeHeight;
     }
     l.height = y + kFbPad;
     return l;
@@ -192,18 +83,8 @@ FeedbackItemDelegate::Layout FeedbackItemDelegate::layoutOf(const pellora::Feedb
 
 int FeedbackItemDelegate::pieceAt(const pellora::Feedback& f, const QRect& textRect, const QPoint& at) {
     if (!textRect.contains(at)) return -1;
-    const FeedbackLaidText laid = layFeedbackText(f.content, textRect.width());
-    const QPointF local = at - textRect.topLeft();
-    for (int i = 0; i < laid.layout->lineCount(); ++i) {
-        const QTextLine line = laid.layout->lineAt(i);
-        const double top = line.y() - (feedbackLineHeight() - line.height()) / 2;
-        if (local.y() < top || local.y() >= top + feedbackLineHeight()) continue;
-        if (local.x() > line.naturalTextWidth()) return -1;
-        const int pos = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
-        for (int p = int(laid.pieces.size()) - 1; p >= 0; --p)
-            if (pos >= laid.starts[p]) return pos < laid.starts[p] + laid.pieces[p].text.size() ? p : -1;
-    }
-    return -1;
+    const feedback_paint::LaidText laid = feedback_paint::layText(f.content, textRect.width());
+    return feedback_paint::pieceAt(laid, at - textRect.topLeft());
 }
 
 QSize FeedbackItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -216,19 +97,11 @@ QSize FeedbackItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 void FeedbackItemDelegate::measure(const pellora::Feedback& f, const QModelIndex& index) const {
     if (!f.attachments) return;
-    for (const pellora::Attachment& a : *f.attachments) {
-        if (a.fileType != pellora::FileType::img && a.fileType != pellora::FileType::vid) continue;
-        const QString thumb = waterfall::thumbnailOf(a.fileUrl);
-        if (_ratios.has(thumb) || _asked.contains(thumb) || !isFeedbackWebUrl(a.fileUrl)) continue;
-        _asked.insert(thumb);
-        QPointer<FeedbackItemDelegate> self(const_cast<FeedbackItemDelegate*>(this));
-        const QPersistentModelIndex row(index);
-        NetworkImageCache::instance().load(ImageRequest(thumb), this, [self, thumb, row](const QImage& img) {
-            if (!self || img.isNull() || img.height() <= 0) return;
-            self->_ratios.put(thumb, double(img.width()) / img.height());
-            if (row.isValid()) emit self->sizeHintChanged(row);
-        });
-    }
+    QPointer<FeedbackItemDelegate> self(const_cast<FeedbackItemDelegate*>(this));
+    const QPersistentModelIndex row(index);
+    feedback_paint::measure(_ratios, _asked, *f.attachments, this, [self, row] {
+        if (self && row.isValid()) emit self->sizeHintChanged(row);
+    });
 }
 
 void FeedbackItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -236,7 +109,6 @@ void FeedbackItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const pellora::Feedback* f = model ? model->at(index.row()) : nullptr;
     if (!f) return;
     measure(*f, index);
-    const ThemeData& theme = AppTheme::current();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->translate(option.rect.topLeft());
@@ -244,104 +116,20 @@ void FeedbackItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     rowpaint::card(*p, box,
                    RoundCorners{metrics::radius::m, metrics::radius::m, metrics::radius::m, metrics::radius::m});
     const Layout l = layoutOf(*f, box.width(), _ratios);
-
-    // The author line.
-    const QImage face = feedback_card::avatarIsPicture(f->author)
-                            ? NetworkImageCache::instance().peek(ImageRequest(*f->author.avatar, QSize(64, 64)))
-                            : QImage();
-    if (!face.isNull()) {
-        QPainterPath clip;
-        clip.addEllipse(l.avatar);
-        p->save();
-        p->setClipPath(clip);
-        p->drawImage(l.avatar, face);
-        p->restore();
-    } else {
-        if (feedback_card::avatarIsPicture(f->author))
-            NetworkImageCache::instance().load(ImageRequest(*f->author.avatar, QSize(64, 64)), this,
-                                               [v = QPointer<QWidget>(_context)](const QImage&) {
-                                                   if (v) v->update();
-                                               });
-        p->setPen(Qt::NoPen);
-        p->setBrush(AppTheme::color(ColorRole::BasePrimary));
-        p->drawEllipse(l.avatar);
-        paintTextInColor(*p, l.avatar, feedback_card::avatarLetter(f->author), kFbName,
-                         AppTheme::color(ColorRole::OnAccent), Qt::AlignCenter);
-    }
+    feedback_paint::paintAvatar(*p, l.avatar, f->author, this, _context);
     paintText(*p, l.name, feedback_card::authorName(f->author), kFbName);
     paintText(*p, l.time, feedbackTimeText(*f), kFbTime);
 
-    // The text.
-    const FeedbackLaidText laid = layFeedbackText(f->content, l.text.width());
+    const feedback_paint::LaidText laid = feedback_paint::layText(f->content, l.text.width());
     p->setPen(colorOf(textformat::body));
     laid.layout->draw(p, l.text.topLeft());
 
-    // Pictures, videos, references and documents.
-    if (!l.cells.isEmpty()) {
-        const waterfall::Groups g = waterfall::_categorizeAttachments(*f->attachments);
-        for (const Cell& c : l.cells) {
-            const pellora::Attachment& a = g.media[c.media];
-            QPainterPath clip;
-            clip.addRoundedRect(c.rect, metrics::radius::m, metrics::radius::m);
-            p->save();
-            p->setClipPath(clip);
-            p->fillRect(c.rect, theme.dividerColor);
-            const QImage img = isFeedbackWebUrl(a.fileUrl)
-                                   ? NetworkImageCache::instance().peek(ImageRequest(
-                                         a.fileUrl, c.rect.size() * 2, std::nullopt, Qt::KeepAspectRatioByExpanding))
-                                   : QImage();
-            if (!img.isNull()) {
-                const QSizeF s = QSizeF(img.size()).scaled(c.rect.size(), Qt::KeepAspectRatioByExpanding);
-                p->drawImage(QRectF(c.rect.center().x() - s.width() / 2, c.rect.center().y() - s.height() / 2,
-                                    s.width(), s.height()),
-                             img);
-            } else if (isFeedbackWebUrl(a.fileUrl) && a.fileType == pellora::FileType::img) {
-                NetworkImageCache::instance().load(
-                    ImageRequest(a.fileUrl, c.rect.size() * 2, std::nullopt, Qt::KeepAspectRatioByExpanding), this,
-                    [v = QPointer<QWidget>(_context)](const QImage&) {
-                        if (v) v->update();
-                    });
-            }
-            if (a.fileType == pellora::FileType::vid) {
-                p->fillRect(c.rect, QColor(0, 0, 0, 51));
-                const int d = 24 + 2 * metrics::space::m;
-                const QRect disc(c.rect.center().x() - d / 2, c.rect.center().y() - d / 2, d, d);
-                rowpaint::iconDisc(*p, disc, QStringLiteral("play_arrow"), QColor(0, 0, 0, 128));
-            }
-            p->restore();
-        }
-    }
-    for (const auto& [rect, a] : l.rows) {
-        const QString glyph =
-            a.fileType == pellora::FileType::fref ? QStringLiteral("link") : QStringLiteral("insert_drive_file");
-        rowpaint::iconDisc(*p, QRect(rect.left(), rect.top(), rect.height(), rect.height()), glyph, theme.hintColor,
-                           rowpaint::DiscStyle::Soft, 0.7);
-        const QRect text = rect.adjusted(rect.height() + kFbGap, 0, 0, 0);
-        QFont font = fontOf(textformat::bodySmall);
-        font.setUnderline(true);
-        p->setFont(font);
-        p->setPen(colorOf(textformat::bodySmall));
-        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(a.fileName, Qt::ElideRight, text.width()));
-    }
+    if (f->attachments)
+        feedback_paint::paintBlocks(*p, feedback_paint::Blocks{l.cells, l.rows, 0}, *f->attachments, this, _context);
 
     // Badges, then the comment count.
     if (!l.badges.isEmpty()) {
-        int x = l.badges.left();
-        for (const feedback_card::Badge& b : feedback_card::badgesOf(*f)) {
-            const QColor c = feedbackBadgeColor(b.color);
-            const int w = textWidth(kFbBadge, b.text) + 2 * 6;
-            const QRectF r(x, l.badges.top(), w, l.badges.height());
-            QColor fill = c;
-            fill.setAlphaF(0.1);
-            QColor border = c;
-            border.setAlphaF(0.3);
-            p->setPen(QPen(border, 0.5));
-            p->setBrush(fill);
-            p->drawRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), metrics::radius::s, metrics::radius::s);
-            paintTextInColor(*p, r.toRect(), b.text, kFbBadge, c, Qt::AlignCenter);
-            x += w + kFbGap;
-        }
+        const int x = feedback_paint::paintBadges(*p, l.badges, feedback_card::badgesOf(*f));
         const QString count = feedback_card::commentCountText(*f);
         if (!count.isEmpty())
             paintText(*p, QRect(x, l.badges.top(), l.badges.right() - x, l.badges.height()), count, kFbTime);
@@ -366,22 +154,9 @@ bool FeedbackItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             return true;
         }
     }
-    for (const Cell& c : l.cells) {
-        if (!c.rect.contains(at)) continue;
-        const waterfall::Groups g = waterfall::_categorizeAttachments(*f->attachments);
-        if (g.previews.isEmpty()) return true;
-        QList<FileItemPtr> items;
-        for (const QString& url : g.previews)
-            items << FileItem::fromUrl(url);
-        const int start = std::min(int(g.previews.size()) - 1, waterfall::galleryIndex(g.media, c.media));
-        ImagePreviewPage::open(_context, items, start);
+    if (f->attachments &&
+        feedback_paint::pressBlocks(_context, feedback_paint::Blocks{l.cells, l.rows, 0}, *f->attachments, at))
         return true;
-    }
-    for (const auto& [rect, a] : l.rows) {
-        if (!rect.contains(at)) continue;
-        if (isFeedbackWebUrl(a.fileUrl)) functions::openUrl(a.fileUrl, {.beautyUrl = false});
-        return true;
-    }
     return false;
 }
 
@@ -408,7 +183,7 @@ void showFeedbackLinkDialog(const QWidget* context, const rich_text_links::LinkD
                                                case rich_text_links::DialogAction::OpenUrl:
                                                case rich_text_links::DialogAction::OpenSpecial:
                                                    // Web addresses only: a service text never drives the program.
-                                                   ok = isFeedbackWebUrl(d.target) &&
+                                                   ok = feedback_paint::isWebUrl(d.target) &&
                                                         functions::openUrl(d.target, {.beautyUrl = false});
                                                    break;
                                                case rich_text_links::DialogAction::SendMail:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellora_client/pellora_models.h"
+#include "ui/feedback/feedback_paint.h"
 #include "ui/feedback/rich_text_links_logic.h"
 #include "ui/feedback/waterfall_logic.h"
 
@@ -26,10 +27,7 @@ public:
                      const QModelIndex& index) override;
 
     // The parts of a card laid out at a width (for tests and hit tests).
-    struct Cell {
-        QRect rect;
-        int media = -1; // index into the media list
-    };
+    using Cell = feedback_paint::Cell;
     struct Layout {
         int height = 0;
         QRect avatar, name, time, text;

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "ui/base/base.h"
 #include "ui/base/snack_bar.h"
+#include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_item_delegate.h"
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_list_presenter.h"
@@ -143,7 +144,7 @@ TEST_F(FeedbackListPageTest, TheMenuEntryOpensTheBoardAndTheKeyboardSearchesAndS
     EXPECT_EQ(QApplication::focusWidget(), page) << "the page takes focus when it opens";
     EXPECT_EQ(shown(page, 0).first(), "Welcome to the new board https://www.zelvo.invalid/notes") << "pinned first";
     EXPECT_EQ(shown(page, 0).size(), 20);
-    EXPECT_FALSE(page->submitButton()) << "hidden until the submit page exists";
+    EXPECT_EQ(page->submitButton() != nullptr, bool(feedbackDoors().openSubmit)) << "shown with its page's door";
 
     // Tab reaches the search field; typing and a pause search.
     for (int i = 0; i < 12 && QApplication::focusWidget() != page->searchField()->field(); ++i)

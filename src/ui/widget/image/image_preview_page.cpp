@@ -237,7 +237,7 @@ void ImagePreviewPage::ZoomPage::paintEvent(QPaintEvent*) {
 void ImagePreviewPage::ZoomPage::wheelEvent(QWheelEvent* e) {
     if (_image.isNull()) return;
     const double step = e->angleDelta().y() > 0 ? 1.25 : 0.8;
-    _zoom = std::clamp(_zoom * step, 1.0, ImagePreviewPage::kMaxZoom);
+    _zoom = std::clamp(_zoom * step, 1.0, _maxZoom);
     if (_zoom == 1.0) _offset = {};
     update();
     e->accept();
@@ -277,16 +277,16 @@ QString ImagePreviewPage::proposedName() {
            QString::number(Clock::nowSeconds()) + QStringLiteral(".jpg");
 }
 
-ImagePreviewPage* ImagePreviewPage::open(const QWidget* context, QList<FileItemPtr> items, int index) {
+ImagePreviewPage* ImagePreviewPage::open(const QWidget* context, QList<FileItemPtr> items, int index, double maxZoom) {
     Navigator* nav = Navigator::of(context);
     if (!nav || items.isEmpty()) return nullptr;
-    auto* page = new ImagePreviewPage(std::move(items), index);
+    auto* page = new ImagePreviewPage(std::move(items), index, nullptr, maxZoom);
     nav->push(page, QStringLiteral("image_preview"));
     return page;
 }
 
-ImagePreviewPage::ImagePreviewPage(QList<FileItemPtr> items, int index, QWidget* parent)
-    : BasePage(parent), _items(std::move(items)) {
+ImagePreviewPage::ImagePreviewPage(QList<FileItemPtr> items, int index, QWidget* parent, double maxZoom)
+    : BasePage(parent), _items(std::move(items)), _maxZoom(std::max(1.0, maxZoom)) {
     using namespace image_preview_page_impl;
     setObjectName(QStringLiteral("imagePreviewPage"));
     setFocusPolicy(Qt::StrongFocus);
@@ -321,6 +321,7 @@ ImagePreviewPage::ImagePreviewPage(QList<FileItemPtr> items, int index, QWidget*
     _gallery->setObjectName(QStringLiteral("previewGallery"));
     for (int i = 0; i < _items.size(); ++i) {
         auto* p = new ZoomPage(_items[i], _gallery);
+        p->setMaxZoom(_maxZoom);
         p->onSingleClick = [this] { closePage(); };
         p->onDoubleClick = [this, i] { showLoadLog(i); };
         _pages.append(p);

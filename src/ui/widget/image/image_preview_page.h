@@ -14,7 +14,7 @@ class QVariantAnimation;
 class ImageLoadLog;
 
 // The images of a strip or a stored bill full screen on black: a paged gallery (zoom 1 to 4 times
-// by the wheel, drag to move, Left/Right to turn), thumbnails to jump between them, Save for a
+// by the wheel unless a lower limit is given, drag to move, Left/Right to turn), thumbnails to jump between them, Save for a
 // stored image. A single click closes it, a double click shows how the image loaded.
 class ImagePreviewPage : public BasePage {
     Q_OBJECT
@@ -24,9 +24,11 @@ public:
     static constexpr int kTurnMs = 200;
     static constexpr double kMaxZoom = 4.0;
 
-    ImagePreviewPage(QList<FileItemPtr> items, int index, QWidget* parent = nullptr);
-    // Pushes it over the context's screen.
-    static ImagePreviewPage* open(const QWidget* context, QList<FileItemPtr> items, int index);
+    ImagePreviewPage(QList<FileItemPtr> items, int index, QWidget* parent = nullptr, double maxZoom = kMaxZoom);
+    // Pushes it over the context's screen; maxZoom is the largest zoom the wheel reaches.
+    static ImagePreviewPage* open(const QWidget* context, QList<FileItemPtr> items, int index,
+                                  double maxZoom = kMaxZoom);
+    double maxZoom() const { return _maxZoom; }
 
     class ZoomPage;
     int current() const { return _current; }
@@ -65,6 +67,7 @@ private:
     QAbstractButton* _close = nullptr;
     QWidget* _bar = nullptr;
     QVariantAnimation* _turn = nullptr;
+    double _maxZoom = kMaxZoom;
 };
 
 // One page: a picture fitted inside, zoomable, with its load ring and load log.
@@ -81,6 +84,7 @@ public:
     QWidget* ring() const { return _ring; }
     // Loads again (after the cache was cleared).
     void reload();
+    void setMaxZoom(double z) { _maxZoom = z; }
 
     std::function<void()> onSingleClick;
     std::function<void()> onDoubleClick;
@@ -103,6 +107,7 @@ private:
     QImage _image;
     bool _failed = false;
     double _zoom = 1;
+    double _maxZoom = ImagePreviewPage::kMaxZoom;
     QPointF _offset;
     QPointF _drag;
     bool _moved = false;
