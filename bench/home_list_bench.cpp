@@ -5,6 +5,8 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "core/book_manager.h"
+#include "ui/budget/home_budget_loader_logic.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/budget/home_budget_provider.h"
@@ -17,6 +19,7 @@
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "utils/clock.h"
 #include "utils/kv.h"
+#include "utils/time_gates.h"
 #include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
@@ -56,6 +59,10 @@ struct HomeCards {
         }();
         (void)installed;
         Clock::setFixed(QDateTime(QDate(2023, 6, 14), QTime(12, 0)));
+        // The budgets count as fetched: no server is reached.
+        for (int m : {6, 7})
+            gateStamp(gates::budgets,
+                      HomeBudgetLoader::refreshKeySuffix(BookManager::instance().currentBook(), month(2023, m)));
     }
     ~HomeCards() { Clock::reset(); }
 };

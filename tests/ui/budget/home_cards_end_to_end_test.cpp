@@ -3,6 +3,7 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "core/network/api/budget_api.h"
 #include "core/sync/data_syncer_v2.h"
+#include "support/screen_shots.h"
 #include "ui/home_page/budget/budget_category_compare_chart.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/budget/home_budget_provider.h"
@@ -14,6 +15,8 @@
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/home_page/weeklyentry/zv_weekly_chart_widget.h"
 #include "ui/kit_fixture.h"
+#include "ui/layout_check_fixture.h"
+#include "ui/theme/app_theme.h"
 #include "utils/events.h"
 
 class HomeCardsEndToEnd : public BudgetTest {
@@ -74,6 +77,14 @@ TEST_F(HomeCardsEndToEnd, StandinBudgetsAndBillsFillThePhoneCardsAndTheDashboard
         auto* w = phone.window->findChild<WeeklyEntryWidget*>();
         return b && w && b->shown() && spent(*b->shown()) == 100 && w->totalText().endsWith("75.00");
     })) << "both cards follow the new bill";
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        EXPECT_TRUE(screenshots::waitForQuiet());
+        KitWindow::settle();
+        const QString file = QString("%1/homecards_phone_list_%2_390x800.png").arg(screenshots::dir(), theme);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(phone.window.get(), file)), "") << file.toStdString();
+    }
+    themeProvider().set("white");
 
     KitWindow desk(1200, 700);
     auto* dash = new MainDashBoardPage;
@@ -84,4 +95,12 @@ TEST_F(HomeCardsEndToEnd, StandinBudgetsAndBillsFillThePhoneCardsAndTheDashboard
     EXPECT_EQ(dash->budgetChart()->model().pairs.size(), 2);
     EXPECT_EQ(dash->budgetTable()->rows().at(1)->row().cells.first(), "Food");
     EXPECT_EQ(dash->budgetTable()->rows().at(2)->row().cells.at(3), "100.00");
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(theme);
+        EXPECT_TRUE(screenshots::waitForQuiet());
+        KitWindow::settle();
+        const QString file = QString("%1/homecards_dashboard_%2_1200x700.png").arg(screenshots::dir(), theme);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(desk.window.get(), file)), "") << file.toStdString();
+    }
+    themeProvider().set("white");
 }

@@ -156,7 +156,6 @@ void BudgetTableRowWidget::paintContent(QPainter& p) {
         else
             paintTextInColor(p, cell, _row.cells[i], format, colour, align);
     }
-    paintFocusRing(p);
 }
 
 // ---- BudgetCategoryListTableWidget
