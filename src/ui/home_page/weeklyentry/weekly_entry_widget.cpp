@@ -81,17 +81,43 @@ WeeklyEntryWidget::WeeklyEntryWidget(QWidget* parent) : QWidget(parent) {
     col->addLayout(header);
     col->addSpacing(metrics::space::m);
 
-    auto* inner = new QWidget;
-    _area = new QVBoxLayout(inner);
+    _inner = new QWidget;
+    _area = new QVBoxLayout(_inner);
     _area->setContentsMargins(0, 0, 0, 0);
-    const double ratio = weekly_card::chartRatio(Responsive::isDesktop(this), Responsive::isTablet(this));
-    _chartBox = new chart::ChartAspectBox(inner, ratio, QMargins(metrics::space::m, 0, metrics::space::m, 0));
-    col->addWidget(_chartBox);
+    _cardColumn = col;
+    placeChartBox();
 
     connect(&weeklyEntryParamProvider(), &StateNode::changed, this, &WeeklyEntryWidget::rebuild);
     connect(&weeklyEntryDataProvider(), &StateNode::changed, this, &WeeklyEntryWidget::rebuild);
     weekly_entry::ensureLoaded();
     rebuild();
+}
+
+void WeeklyEntryWidget::placeChartBox() {
+    const double ratio = weekly_card::chartRatio(Responsive::isDesktop(this), Responsive::isTablet(this));
+    if (_chartBox && _ratio == ratio) return;
+    _ratio = ratio;
+    QWidget* old = _chartBox;
+    _chartBox = new chart::ChartAspectBox(_inner, ratio, QMargins(metrics::space::m, 0, metrics::space::m, 0));
+    if (old) {
+        _cardColumn->replaceWidget(old, _chartBox);
+        old->deleteLater();
+        _inner->show(); // a new parent hides it
+        _chartBox->show();
+    } else {
+        _cardColumn->addWidget(_chartBox);
+    }
+}
+
+void WeeklyEntryWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The window's form is known once the card is in it.
+    placeChartBox();
+}
+
+void WeeklyEntryWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeChartBox();
 }
 
 void WeeklyEntryWidget::install() {

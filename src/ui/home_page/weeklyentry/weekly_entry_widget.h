@@ -26,8 +26,17 @@ public:
     ZVBarIconButton* moreButton() const { return _more; }
     QWidget* chartBox() const { return _chartBox; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void rebuild();
+    // The chart's box at the ratio of the window's form.
+    void placeChartBox();
+    QVBoxLayout* _cardColumn = nullptr;
+    QWidget* _inner = nullptr;
+    double _ratio = 0;
     QWidget* _card = nullptr;
     QLabel* _title = nullptr;
     QLabel* _total = nullptr;
