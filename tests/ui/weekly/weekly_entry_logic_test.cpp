@@ -233,9 +233,11 @@ TEST(WeeklyChart, NegativeBalanceDaysHangBelowTheRaisedAxis) {
 }
 
 TEST(WeeklyChart, CloseSpendAndIncomeStackTheirLabelsOverTheTallerBar) {
-    QList<WeeklyChartEntry> s = {{0, "spend", 80, 1}, {0, "income", 100, 1}};
+    // Tuesday's 300 keeps Monday's bars below the top of the band.
+    QList<WeeklyChartEntry> s = {{0, "spend", 80, 1}, {0, "income", 100, 1}, {1, "spend", 300, 2}};
     const weekly_chart::Layout close = weekly_chart::layout(s, kDays, 350, 140, 1, kMeasure);
     ASSERT_EQ(close.bars.size(), 8);
+    ASSERT_GT(close.bars[0].rect.top(), 40);
     const weekly_chart::Bar& income = close.bars[0];
     const weekly_chart::Bar& spend = close.bars[1];
     EXPECT_EQ(income.colour, weekly_chart::Colour::Income);
@@ -256,4 +258,20 @@ TEST(WeeklyChart, BarsWidenAbove400Pixels) {
     EXPECT_EQ(wide.barWidth, 15);
     EXPECT_EQ(wide.bars[0].rect.width(), 15);
     EXPECT_TRUE(weekly_chart::layout({}, kDays, 401, 140, 1, kMeasure).bars.isEmpty()) << "an empty series";
+}
+
+TEST_F(WeeklyData, ABookSwitchReadsThatBooksModeAndBills) {
+    weekly_entry::installWeeklyEntryProviders();
+    WeeklyEntryHelper::setWeeklyEntry(-1, 13);
+    WeeklyEntryHelper::setWeeklyEntry(5, 22);
+    BillDao().saveAll({income(1, 70, at(5, 21), 5), income(2, 9, at(5, 21))});
+    weekly_entry::rebuildParams();
+    ASSERT_EQ(weeklyEntryParamProvider().value().mode, 13);
+    Book other(5, QStringLiteral("u1"));
+    ASSERT_TRUE(BookManager::instance().switchBook(other, false));
+    EXPECT_EQ(weeklyEntryParamProvider().value().mode, 22) << "the mode is kept per book";
+    const auto& data = *weeklyEntryDataProvider().value().data;
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->bookId, 5);
+    EXPECT_DOUBLE_EQ(data->dayList->statSet.totalIncome(), 70);
 }

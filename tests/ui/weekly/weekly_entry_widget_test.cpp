@@ -60,7 +60,7 @@ TEST_F(WeeklyCard, ShowsTheModesTitleTotalAndChart) {
     ASSERT_TRUE(card->chart());
     EXPECT_EQ(card->chart()->series().size(), 7);
     EXPECT_GT(card->height(), 0);
-    EXPECT_NEAR(double(card->chartBox()->width()) / card->chartBox()->height(), 2.6, 0.05) << "phone ratio";
+    EXPECT_NEAR(double(card->chart()->width()) / card->chart()->height(), 2.6, 0.05) << "phone ratio";
 
     weeklyEntryParamProvider().refreshType(24);
     EXPECT_EQ(card->title(), S::of().weekly_stat_title_latest7days_both());
@@ -106,7 +106,9 @@ TEST_F(WeeklyCard, HidingByKeyboardStoresMinusOneToastsAndTakesTheRoom) {
     ASSERT_TRUE(testenv::waitUntil([&] {
         sheet = w.window->findChild<WeeklyEntrySettingSheet*>();
         return sheet && sheet->isAncestorOf(QApplication::focusWidget());
-    })) << "the sheet takes focus";
+    })) << "the sheet takes focus; focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << (sheet ? " (sheet shown)" : " (no sheet)");
     EXPECT_EQ(QApplication::focusWidget(), sheet->typeSwitch()->segments().at(0)) << "the chosen type";
     EXPECT_EQ(sheet->displaySwitch()->selectedIndex(), 1) << "this week";
     // Type's four choices, then Display's first: "Do Not Display".

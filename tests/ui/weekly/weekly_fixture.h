@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
+#include "bean/book.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"

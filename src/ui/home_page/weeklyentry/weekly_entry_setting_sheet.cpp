@@ -1,7 +1,6 @@
 #include "ui/home_page/weeklyentry/weekly_entry_setting_sheet.h"
 
 #include "core/book_manager.h"
-#include "core/l10n/language_manager.h"
 #include "generated/s.h"
 #include "ui/home_page/weeklyentry/weekly_entry_helper_logic.h"
 #include "ui/home_page/weeklyentry/weekly_entry_provider.h"
@@ -22,14 +21,14 @@
 
 namespace {
 
+// A label and its selector under it.
 QWidget* settingRow(const QString& label, QWidget* control) {
     auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::s);
-    h->setSpacing(metrics::space::m);
-    h->addWidget(themedLabel(label, textformat::body, false));
-    h->addStretch(1);
-    h->addWidget(control);
+    auto* v = new QVBoxLayout(row);
+    v->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::s);
+    v->setSpacing(metrics::space::s);
+    v->addWidget(themedLabel(label, textformat::body, false));
+    v->addWidget(control, 0, Qt::AlignLeft);
     return row;
 }
 
@@ -37,7 +36,8 @@ QWidget* settingRow(const QString& label, QWidget* control) {
 
 QString WeeklyEntrySettingSheet::bothLabel() {
     const S& s = S::of();
-    if (LanguageManager::getCurrentLocaleNoneNull().normalized().language == QLatin1String("en"))
+    // The language the texts are shown in.
+    if (S::localeName().startsWith(QLatin1String("en")))
         return QStringLiteral(" ") + s.spend() + QStringLiteral("\n& ") + s.income();
     return s.spend() + QStringLiteral("&") + s.income();
 }
@@ -79,6 +79,9 @@ WeeklyEntrySettingSheet::WeeklyEntrySettingSheet(int mode, std::function<void(in
         if (self) self->confirm();
     });
     _confirm->setObjectName(QStringLiteral("weeklyEntryConfirm"));
+    // The sheet takes focus on the first selector's choice.
+    SwitchButtonBase* first = _display != 0 ? _type : _range;
+    setFocusProxy(first->segments().value(first->selectedIndex()));
     auto* confirmRow = new QHBoxLayout;
     confirmRow->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
     confirmRow->addWidget(_confirm);
