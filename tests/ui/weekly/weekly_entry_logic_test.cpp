@@ -76,7 +76,14 @@ TEST(WeeklyModes, SheetChoicesSplitAndComposeBack) {
     EXPECT_EQ(weekly_mode::split(23), qMakePair(2, 2));
 }
 
-class WeeklyData : public WeeklyTest {};
+class WeeklyData : public WeeklyTest {
+protected:
+    // The data are read while a card shows them.
+    struct CardShown {
+        CardShown() { weekly_entry::attachCard(); }
+        ~CardShown() { weekly_entry::detachCard(); }
+    };
+};
 
 TEST_F(WeeklyData, SeriesHasOneOrTwoEntriesADayByMode) {
     // Monday 20 May to Sunday 26 May; today is Wednesday the 22nd.
@@ -159,6 +166,7 @@ TEST_F(WeeklyData, ParamsAreHiddenOutsideTheHomePeriodAndFollowTheStoredMode) {
     EXPECT_EQ(showWeeklyEntry(-1), 13);
     EXPECT_EQ(showWeeklyEntry(5), 1) << "the default";
     weekly_entry::installWeeklyEntryProviders();
+    CardShown card;
     home_providers::homeTimeProvider().set(DateFilter::newMonthFilter({.month = 4, .year = 2024}));
     EXPECT_EQ(weeklyEntryParamProvider().value().mode, -1);
     EXPECT_TRUE(weeklyEntryDataProvider().value().hasData());
@@ -262,6 +270,7 @@ TEST(WeeklyChart, BarsWidenAbove400Pixels) {
 
 TEST_F(WeeklyData, ABookSwitchReadsThatBooksModeAndBills) {
     weekly_entry::installWeeklyEntryProviders();
+    CardShown card;
     WeeklyEntryHelper::setWeeklyEntry(-1, 13);
     WeeklyEntryHelper::setWeeklyEntry(5, 22);
     BillDao().saveAll({income(1, 70, at(5, 21), 5), income(2, 9, at(5, 21))});
@@ -274,4 +283,27 @@ TEST_F(WeeklyData, ABookSwitchReadsThatBooksModeAndBills) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data->bookId, 5);
     EXPECT_DOUBLE_EQ(data->dayList->statSet.totalIncome(), 70);
+}
+
+TEST_F(WeeklyData, NothingIsReadWhileNoCardShowsAndTheFirstCardReads) {
+    weekly_entry::installWeeklyEntryProviders();
+    BillDao().saveAll({spend(1, 12, at(5, 21))});
+    int reads = 0;
+    QObject context;
+    QObject::connect(&weeklyEntryDataProvider(), &StateNode::changed, &context, [&] { ++reads; });
+    weekly_entry::rebuildParams();
+    weeklyEntryParamProvider().refresh(); // a sync run that moved bills, with no card
+    KV::saveUserInt(QStringLiteral("main_week_entry_-1"), 2);
+    weekly_entry::rebuildParams();
+    EXPECT_EQ(weeklyEntryParamProvider().value().mode, 2);
+    EXPECT_EQ(reads, 0) << "not read without a card";
+    {
+        CardShown card;
+        EXPECT_GT(reads, 0);
+        ASSERT_TRUE(weeklyEntryDataProvider().value().hasData());
+        const auto& data = *weeklyEntryDataProvider().value().data;
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->mode, 2);
+        EXPECT_DOUBLE_EQ(data->dayList->statSet.totalSpend(), 12);
+    }
 }

@@ -39,6 +39,17 @@ bool& loadedOnce() {
     static bool b = false;
     return b;
 }
+int& cards() {
+    static int n = 0;
+    return n;
+}
+// Reads the data while a card shows them; else the next card reads them.
+void reload() {
+    if (cards() > 0)
+        load();
+    else
+        loadedOnce() = false;
+}
 
 int modeOfHomePeriod() {
     const Book& book = BookManager::instance().currentBook();
@@ -59,7 +70,7 @@ WeeklyEntryData* held() {
 void rebuildParams() {
     const WeeklyEntryStatParams p{.mode = modeOfHomePeriod(), .reload = 0};
     if (p == weeklyEntryParamProvider().value())
-        load(); // the same params still read anew: the book may differ
+        reload(); // the same params still read anew: the book may differ
     else
         weeklyEntryParamProvider().set(p);
 }
@@ -76,8 +87,13 @@ void load() {
     }
 }
 
-void ensureLoaded() {
+void attachCard() {
+    ++cards();
     if (!loadedOnce()) rebuildParams();
+}
+
+void detachCard() {
+    if (cards() > 0) --cards();
 }
 
 bool onBillAdd(const Bill& bill) {
@@ -99,7 +115,7 @@ void installWeeklyEntryProviders() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    QObject::connect(&weeklyEntryParamProvider(), &StateNode::changed, [] { load(); });
+    QObject::connect(&weeklyEntryParamProvider(), &StateNode::changed, [] { reload(); });
     QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed, [] { rebuildParams(); });
     // The mode is stored per book.
     listen(events::bookSwitch, [] { rebuildParams(); });

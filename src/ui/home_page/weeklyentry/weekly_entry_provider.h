@@ -25,7 +25,8 @@ public:
 // The params of the home period: -1 while now lies outside it, else the current book's stored
 // mode; rebuilt on a new home period and a book switch.
 WeeklyEntryStatNotifier& weeklyEntryParamProvider();
-// The loaded data of the params (a null pointer for mode -1), read again on every params change.
+// The loaded data of the params (a null pointer for mode -1), read again on every params change
+// while a card shows them.
 AsyncProvider<std::shared_ptr<WeeklyEntryData>>& weeklyEntryDataProvider();
 
 namespace weekly_entry {
@@ -33,8 +34,9 @@ namespace weekly_entry {
 void rebuildParams();
 // Reads the data of the params now.
 void load();
-// Loads once, for the first card that shows.
-void ensureLoaded();
+// A card shows the data from now on (read now when they are not current) / no longer shows them.
+void attachCard();
+void detachCard();
 // The home list's bill events: the held data take the bill in place; true when they changed
 // (the caller then refreshes).
 bool onBillAdd(const Bill& bill);

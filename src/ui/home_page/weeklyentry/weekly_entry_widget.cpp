@@ -89,7 +89,8 @@ WeeklyEntryWidget::WeeklyEntryWidget(QWidget* parent) : QWidget(parent) {
 
     connect(&weeklyEntryParamProvider(), &StateNode::changed, this, &WeeklyEntryWidget::rebuild);
     connect(&weeklyEntryDataProvider(), &StateNode::changed, this, &WeeklyEntryWidget::rebuild);
-    weekly_entry::ensureLoaded();
+    weekly_entry::attachCard();
+    connect(this, &QObject::destroyed, [] { weekly_entry::detachCard(); });
     rebuild();
 }
 
