@@ -6,7 +6,7 @@
 
 using namespace WeeklyEntryHelper;
 
-namespace {
+namespace weekly_entry_logic_test_impl {
 
 QDateTime day(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
@@ -19,7 +19,9 @@ QList<int> daysOf(const QList<WeeklyChartEntry>& series) {
     return out;
 }
 
-} // namespace
+} // namespace weekly_entry_logic_test_impl
+
+using namespace weekly_entry_logic_test_impl;
 
 TEST(WeeklyRange, WeeksStartOnTheChosenDayAndTheLastSevenDaysEndToday) {
     struct Case {
@@ -192,7 +194,7 @@ TEST_F(WeeklyData, ParamsAreHiddenOutsideTheHomePeriodAndFollowTheStoredMode) {
 
 // ---- the chart's layout
 
-namespace {
+namespace weekly_entry_logic_test_impl {
 const weekly_chart::TextMeasure kMeasure{.width = [](const QString& t) { return 6.0 * t.size(); }, .height = 12};
 const QStringList kDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
@@ -202,7 +204,9 @@ QList<WeeklyChartEntry> week(const QList<double>& values, const QString& type = 
         out.append({i, type, values[i], i + 1});
     return out;
 }
-} // namespace
+} // namespace weekly_entry_logic_test_impl
+
+using namespace weekly_entry_logic_test_impl;
 
 TEST(WeeklyChart, AllZeroDaysSitOnTheAxisWithZeroLabels) {
     const weekly_chart::Layout l = weekly_chart::layout(week({0, 0, 0, 0, 0, 0, 0}), kDays, 350, 140, 1, kMeasure);

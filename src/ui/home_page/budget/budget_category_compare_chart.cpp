@@ -20,7 +20,7 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace budget_category_compare_chart_impl {
 
 constexpr int kChartHeight = 220;
 constexpr int kColumns = 5;
@@ -49,7 +49,9 @@ TextFormat formatOf(BudgetTableRowWidget::Kind kind) {
 
 QFont cellFont(BudgetTableRowWidget::Kind kind) { return fontOf(formatOf(kind)); }
 
-} // namespace
+} // namespace budget_category_compare_chart_impl
+
+using namespace budget_category_compare_chart_impl;
 
 // ---- BudgetCategoryCompareChart
 

@@ -10,7 +10,7 @@
 
 namespace budget_compare {
 
-namespace {
+namespace budget_category_compare_logic_impl {
 constexpr int kSpendColour = 0;
 constexpr int kIncomeColour = 1;
 constexpr double kRodWidth = 8;
@@ -33,7 +33,9 @@ chart::ChartColor bodyText(double opacity) {
     c.opacity = opacity;
     return c;
 }
-} // namespace
+} // namespace budget_category_compare_logic_impl
+
+using namespace budget_category_compare_logic_impl;
 
 ChartModel buildChart(const QList<UserBudget>& budgets) {
     ChartModel m;

@@ -9,7 +9,7 @@
 
 namespace weekly_chart {
 
-namespace {
+namespace weekly_chart_logic_impl {
 
 const QString kSpend = QStringLiteral("spend");
 const QString kIncome = QStringLiteral("income");
@@ -56,7 +56,9 @@ Label valueLabel(double value, double x, double anchor, Colour colour, const Tex
     return l;
 }
 
-} // namespace
+} // namespace weekly_chart_logic_impl
+
+using namespace weekly_chart_logic_impl;
 
 std::pair<double, double> valueRange(const QList<WeeklyChartEntry>& series) {
     double largest = 0, smallest = 0;

@@ -47,7 +47,7 @@ int compose(int display, int content) {
 
 } // namespace weekly_mode
 
-namespace {
+namespace weekly_entry_helper_logic_impl {
 
 const QString kSpend = QStringLiteral("spend");
 const QString kIncome = QStringLiteral("income");
@@ -57,7 +57,9 @@ QString modeKey(qint64 bookId) { return QStringLiteral("main_week_entry_") + QSt
 
 QDateTime endOfDay(const QDate& d) { return QDateTime(d, QTime(23, 59, 59)); }
 
-} // namespace
+} // namespace weekly_entry_helper_logic_impl
+
+using namespace weekly_entry_helper_logic_impl;
 
 namespace WeeklyEntryHelper {
 
@@ -191,11 +193,13 @@ QString titleOf(int mode) {
     }
 }
 
-namespace {
+namespace weekly_entry_helper_logic_impl {
 QString money(double v) {
     return date_utils::formatMoney(v, {.currencySign = CurrencyHelper::getCommonCurrencySign()});
 }
-} // namespace
+} // namespace weekly_entry_helper_logic_impl
+
+using namespace weekly_entry_helper_logic_impl;
 
 QString totalLine(int mode, const StatSet& set) {
     const S& s = S::of();

@@ -34,7 +34,7 @@ AsyncProvider<std::shared_ptr<WeeklyEntryData>>& weeklyEntryDataProvider() {
 
 namespace weekly_entry {
 
-namespace {
+namespace weekly_entry_provider_impl {
 bool& loadedOnce() {
     static bool b = false;
     return b;
@@ -65,7 +65,9 @@ WeeklyEntryData* held() {
     const auto& v = weeklyEntryDataProvider().value();
     return v.hasData() && v.data && *v.data ? v.data->get() : nullptr;
 }
-} // namespace
+} // namespace weekly_entry_provider_impl
+
+using namespace weekly_entry_provider_impl;
 
 void rebuildParams() {
     const WeeklyEntryStatParams p{.mode = modeOfHomePeriod(), .reload = 0};

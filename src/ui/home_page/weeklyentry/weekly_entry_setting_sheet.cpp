@@ -19,7 +19,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace weekly_entry_setting_sheet_impl {
 
 // A label and its selector under it.
 QWidget* settingRow(const QString& label, QWidget* control) {
@@ -32,7 +32,9 @@ QWidget* settingRow(const QString& label, QWidget* control) {
     return row;
 }
 
-} // namespace
+} // namespace weekly_entry_setting_sheet_impl
+
+using namespace weekly_entry_setting_sheet_impl;
 
 QString WeeklyEntrySettingSheet::bothLabel() {
     const S& s = S::of();

@@ -22,7 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace weekly_entry_widget_impl {
 
 // The card's face: the card colour behind the header and the chart.
 class WeeklyCardFace : public QWidget {
@@ -37,7 +37,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace weekly_entry_widget_impl
+
+using namespace weekly_entry_widget_impl;
 
 WeeklyEntryWidget::WeeklyEntryWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("weeklyEntryWidget"));

@@ -11,7 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
-namespace {
+namespace zv_weekly_chart_widget_impl {
 
 QFont labelFont() {
     QFont f = fontOf(textformat::bodySmall);
@@ -35,7 +35,9 @@ QPainterPath barPath(const weekly_chart::Bar& b) {
     return path.simplified();
 }
 
-} // namespace
+} // namespace zv_weekly_chart_widget_impl
+
+using namespace zv_weekly_chart_widget_impl;
 
 ZVChartPainter::ZVChartPainter(QList<WeeklyChartEntry> series, QStringList dayNames, double progress, QColor spend,
                                QColor income)
