@@ -53,6 +53,7 @@ TEST_F(HomeCardsEndToEnd, StandinBudgetsAndBillsFillThePhoneCardsAndTheDashboard
     ASSERT_EQ(BillDao().listByTime(uid, {-1}, mayDay(1) - 3600, mayDay(31)).size(), 3) << "synced into the file";
 
     home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable(); // this user's stored card settings
     KitWindow phone(390, 800);
     auto* list = new MainBillListForMobile;
     phone.nav->setRootPage(list);
