@@ -1,16 +1,25 @@
 // The home lists over the real-use 100,000-bill file (bench_bill_files.h): the phone list's
 // reload of a month and of all time to its first painted rows, a month switch, the scroll to the
-// end of all time, the desktop home of a month and the calendar view's month. Peaks are reported.
+// end of all time, the desktop home of a month (with the budget panel, chart and table) and the
+// calendar view's month. Peaks are reported.
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "core/book_manager.h"
+#include "ui/budget/home_budget_loader_logic.h"
 #include "ui/calendarhub/calendar_hub_page.h"
+#include "ui/home_page/budget/budget_entry_for_mobile.h"
+#include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/state/home_state_provider.h"
+#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
+#include "ui/home_page/weeklyentry/weekly_entry_widget.h"
+#include "utils/clock.h"
 #include "utils/kv.h"
+#include "utils/time_gates.h"
 #include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
@@ -38,6 +47,26 @@ void openReal() {
 
 DateFilter month(int y, int m) { return DateFilter::create(y, {.month = m}); }
 
+// The phone list's budget and weekly cards, on a day of June 2023 (so the weekly card shows).
+struct HomeCards {
+    HomeCards() {
+        static const bool installed = [] {
+            BudgetEntryForMobile::install();
+            installHomeBudgetProviders();
+            WeeklyEntryWidget::install();
+            weekly_entry::installWeeklyEntryProviders();
+            return true;
+        }();
+        (void)installed;
+        Clock::setFixed(QDateTime(QDate(2023, 6, 14), QTime(12, 0)));
+        // The budgets count as fetched: no server is reached.
+        for (int m : {6, 7})
+            gateStamp(gates::budgets,
+                      HomeBudgetLoader::refreshKeySuffix(BookManager::instance().currentBook(), month(2023, m)));
+    }
+    ~HomeCards() { Clock::reset(); }
+};
+
 struct Window {
     QWidget w;
     explicit Window(QWidget* content, QSize size) {
@@ -60,6 +89,7 @@ void loadAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& f)
 
 void BM_HomeMonthFirstRows(benchmark::State& state) {
     openReal();
+    HomeCards cards;
     auto* list = new MainBillListForMobile;
     Window win(list, {390, 800});
     bench_memory::CasePeak peak(state);
@@ -106,6 +136,7 @@ void BM_HomeAllTimeScrollToEnd(benchmark::State& state) {
 
 void BM_DesktopHomeMonth(benchmark::State& state) {
     openReal();
+    HomeCards cards;
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);

@@ -59,6 +59,8 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
+#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
+#include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/icons/icon_set.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/search/search_page.h"
@@ -192,6 +194,9 @@ void installScreenParts() {
     BudgetManagePage::install();
     BudgetEntryForMobile::install();
     installHomeBudgetProviders();
+    // The home list's weekly card and the providers behind it.
+    WeeklyEntryWidget::install();
+    weekly_entry::installWeeklyEntryProviders();
     // Categories: the bill entry's grid and add action open the manager and the sub-category form.
     BillEntryParts& entry = BillEntryParts::instance();
     entry.manageCategories = [](QWidget* c, qint64 bookId, int tab) {

@@ -33,7 +33,10 @@ SwitchButtonSegment::SwitchButtonSegment(const QString& text, QWidget* parent) :
 QSize SwitchButtonSegment::sizeHint() const {
     using namespace switch_button_impl;
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 2 * kPadH, fm.height() + 2 * kPadV};
+    // A text of two lines is as wide as its longer line.
+    const QSize t =
+        text().contains(QLatin1Char('\n')) ? fm.size(0, text()) : QSize(fm.horizontalAdvance(text()), fm.height());
+    return {t.width() + 2 * kPadH, t.height() + 2 * kPadV};
 }
 
 void SwitchButtonSegment::paintEvent(QPaintEvent*) {

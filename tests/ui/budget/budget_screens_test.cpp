@@ -13,6 +13,7 @@
 #include "ui/budget/budget_views.h"
 #include "ui/budget/home_budget_loader_logic.h"
 #include "ui/category/choose_category_sheet.h"
+#include "ui/home_page/budget/budget_category_compare_chart.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/budget/budget_entry_setting_sheet.h"
 #include "ui/home_page/budget/home_budget_provider.h"
@@ -22,6 +23,7 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/chart/bar_chart_view.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
 #include "ui/widget/list/swipe_action_row.h"
@@ -523,4 +525,92 @@ TEST_F(BudgetScreens, HomeBudgetScreenshots) {
             KitWindow::settle();
         });
     }
+}
+
+TEST_F(BudgetScreens, DashboardChartAndTableFollowTheHomeSetAndARowOpensItsBills) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    QList<std::pair<qint64, DateFilter>> opened;
+    budget_openers::setOpenCategoryBills([&](QWidget*, const UserBudget& b, const DateFilter& period) {
+        opened.append({b.cateid.value_or(0), period});
+    });
+    KitWindow w(1200, 700);
+    auto* host = new QWidget(w.root);
+    auto* col = new QVBoxLayout(host);
+    auto* panel = new HomeBudgetWidgetPC;
+    auto* chart = new BudgetCategoryCompareChart;
+    auto* table = new BudgetCategoryListTableWidget;
+    col->addWidget(panel);
+    col->addWidget(chart);
+    col->addWidget(table);
+    col->addStretch(1);
+    host->resize(800, 700);
+    host->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return table->rows().size() == 5; }));
+    EXPECT_EQ(chart->model().pairs.size(), 4);
+    EXPECT_GT(chart->height(), 0);
+    EXPECT_LE(chart->chart()->height(), 220);
+    const QList<BudgetTableRowWidget*> rows = table->rows();
+    EXPECT_EQ(rows[0]->kind(), BudgetTableRowWidget::Kind::Header);
+    EXPECT_EQ(rows[0]->row().cells.first(), S::of().category());
+    EXPECT_EQ(rows[4]->kind(), BudgetTableRowWidget::Kind::Total);
+    EXPECT_FALSE(rows[4]->isPressable());
+    EXPECT_FALSE(rows[0]->isPressable());
+    // Lunch: a sub-category's row, pressed by keyboard.
+    BudgetTableRowWidget* lunch = rows[2];
+    ASSERT_EQ(lunch->row().cells.first(), "Lunch");
+    EXPECT_FALSE(budget_compare::isFirstLevel(*lunch->row().budget));
+    lunch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lunch, Qt::Key_Space);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, 11);
+    EXPECT_EQ(opened[0].second, may2024()) << "the home period";
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].first, 1);
+    EXPECT_TRUE(budget_compare::isFirstLevel(*rows[1]->row().budget));
+
+    // A touch on a group darkens it; hiding the card takes both away.
+    chart->chart()->setTouchedIndex(1);
+    EXPECT_EQ(chart->chart()->touchedIndex(), 1);
+    homeBudgetEnableProvider().set({.style = 0, .type = 0});
+    ASSERT_TRUE(testenv::waitUntil([&] { return table->rows().isEmpty(); }));
+    EXPECT_EQ(chart->maximumHeight(), 0);
+    EXPECT_EQ(table->maximumHeight(), 0);
+    homeBudgetEnableProvider().set({});
+    budget_openers::setOpenCategoryBills(nullptr);
+}
+
+TEST_F(BudgetScreens, DashboardBudgetScreenshots) {
+    signInLocal();
+    putMayBudgets();
+    closeGate();
+    home_providers::homeTimeProvider().set(may2024());
+    recomputeHomeBudgetEnable();
+    screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
+        KitWindow win(z.w, z.h);
+        auto* host = new QWidget(win.root);
+        auto* col = new QVBoxLayout(host);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(new HomeBudgetWidgetPC);
+        auto* chart = new BudgetCategoryCompareChart;
+        col->addWidget(chart);
+        auto* table = new BudgetCategoryListTableWidget;
+        col->addWidget(table);
+        col->addStretch(1);
+        host->resize(win.root->size());
+        host->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return table->rows().size() == 5; }));
+        chart->chart()->setTouchedIndex(2);
+        chart->chart()->finishAnimation();
+        EXPECT_TRUE(screenshots::waitForQuiet());
+        KitWindow::settle();
+        const QString file =
+            QString("%1/homebudget_dashboard_%2_%3x%4.png").arg(screenshots::dir(), theme).arg(z.w).arg(z.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), file)), "") << file.toStdString();
+    });
 }

@@ -5,7 +5,7 @@
 
 #include <QtCore/QDateTime>
 
-namespace {
+namespace home_budget_card_logic_test_impl {
 
 using namespace home_budget_card;
 
@@ -119,4 +119,6 @@ TEST(HomeBudgetCardLogic, CustomMonthsShowTheirRange) {
     EXPECT_EQ(customRangeLine(set, custom), "2024-05-05 ~ 2024-06-04");
 }
 
-} // namespace
+} // namespace home_budget_card_logic_test_impl
+
+using namespace home_budget_card_logic_test_impl;

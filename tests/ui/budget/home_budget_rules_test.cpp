@@ -10,7 +10,7 @@
 
 #include <QtCore/QDateTime>
 
-namespace {
+namespace home_budget_rules_test_impl {
 
 DateFilter month(int y, int m) { return DateFilter::newMonthFilter({.month = m, .year = y}); }
 DateFilter year(int y) { return DateFilter::newYearFilter(y); }
@@ -202,4 +202,6 @@ TEST_F(HomeBudgetRules, ANewHomePeriodReloadsTheCards) {
     EXPECT_GT(homeBudgetRefreshProvider().value(), before);
 }
 
-} // namespace
+} // namespace home_budget_rules_test_impl
+
+using namespace home_budget_rules_test_impl;

@@ -22,7 +22,7 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace budget_entry_for_mobile_impl {
 
 constexpr TextFormat kTitle = textformat::body.bold();
 constexpr TextFormat kLine = textformat::bodySmall;
@@ -30,7 +30,9 @@ constexpr int kMoreSize = 40; // ZVBarIconButton's box
 
 int lineHeight(const TextFormat& f) { return QFontMetrics(fontOf(f)).height(); }
 
-} // namespace
+} // namespace budget_entry_for_mobile_impl
+
+using namespace budget_entry_for_mobile_impl;
 
 BudgetEntryFace::BudgetEntryFace(QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("budgetEntryFace"));

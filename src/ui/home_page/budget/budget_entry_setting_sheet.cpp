@@ -21,7 +21,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace budget_entry_setting_sheet_impl {
 
 // A label (with its help) and its selector beside it, or under it when stacked.
 QWidget* settingRow(const QString& label, QWidget* help, QWidget* control, bool stacked = false) {
@@ -55,7 +55,9 @@ void openTypeHelp(const QWidget* context) {
     });
 }
 
-} // namespace
+} // namespace budget_entry_setting_sheet_impl
+
+using namespace budget_entry_setting_sheet_impl;
 
 BudgetEntrySettingSheet::BudgetEntrySettingSheet(QWidget* parent)
     : QWidget(parent), _s(budget_helper::enableBudgetEntry(BookManager::instance().currentBook().bookid)) {

@@ -11,11 +11,13 @@
 
 namespace home_budget_card {
 
-namespace {
+namespace home_budget_card_logic_impl {
 
 const BookConfig* configOf(const Book& book) { return book.config ? &*book.config : nullptr; }
 
-} // namespace
+} // namespace home_budget_card_logic_impl
+
+using namespace home_budget_card_logic_impl;
 
 Figures figuresOf(const BudgetSetV2& set, const Book& book, const QDateTime& now) {
     Figures f;

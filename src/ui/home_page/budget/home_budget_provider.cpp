@@ -51,7 +51,7 @@ void installHomeBudgetProviders() {
 
 namespace home_budget_entry {
 
-namespace {
+namespace home_budget_provider_impl {
 int& lastRun() {
     static int run = 0;
     return run;
@@ -60,7 +60,9 @@ void show(int run, std::optional<BudgetSetV2> set) {
     if (run != lastRun()) return;
     homeBudgetDataProvider().update([&](std::optional<BudgetSetV2>& v) { v = std::move(set); });
 }
-} // namespace
+} // namespace home_budget_provider_impl
+
+using namespace home_budget_provider_impl;
 
 QCoro::Task<void> load() {
     const int run = ++lastRun();

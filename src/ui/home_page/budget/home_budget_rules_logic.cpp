@@ -2,7 +2,7 @@
 
 namespace home_budget_rules {
 
-namespace {
+namespace home_budget_rules_logic_impl {
 
 DateFilter monthOf(const QDate& d) { return DateFilter().setMonthFilter(d.year(), d.month()); }
 DateFilter yearOf(int year) { return DateFilter().setYearFilter(year); }
@@ -30,7 +30,9 @@ Pick byDefault(const DateFilter& period, const QDate& today, const Query& query)
     return {period, {}};
 }
 
-} // namespace
+} // namespace home_budget_rules_logic_impl
+
+using namespace home_budget_rules_logic_impl;
 
 Pick pick(const DateFilter& period, std::optional<int> type, const QDate& today, const Query& query) {
     if (!type) return asked(period, query);

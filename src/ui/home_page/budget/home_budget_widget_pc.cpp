@@ -24,7 +24,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+namespace home_budget_widget_pc_impl {
 
 constexpr TextFormat kItemLabel = textformat::bodySmall;
 constexpr TextFormat kItemValue = textformat::body;
@@ -38,7 +38,9 @@ QString money(Money m) { return date_utils::formatMoney(m.value()); }
 
 void selectBudgetsPane() { home_providers::leftSideIndexProvider().set(QStringLiteral("budgets")); }
 
-} // namespace
+} // namespace home_budget_widget_pc_impl
+
+using namespace home_budget_widget_pc_impl;
 
 SubBudgetItemWidget::SubBudgetItemWidget(int colourType, const QString& label, const QString& value, QWidget* parent)
     : QWidget(parent), _colourType(colourType), _label(label), _value(value) {
@@ -111,7 +113,7 @@ void BudgetBarCardForPC::paintContent(QPainter& p) {
     }
 }
 
-namespace {
+namespace home_budget_widget_pc_impl {
 home_budget_card::Figures totalFigures(Money limit, Money used) {
     home_budget_card::Figures f;
     f.limit = limit;
@@ -122,7 +124,9 @@ home_budget_card::Figures totalFigures(Money limit, Money used) {
     f.fill = std::clamp(f.ratio, 0.0, 1.0);
     return f;
 }
-} // namespace
+} // namespace home_budget_widget_pc_impl
+
+using namespace home_budget_widget_pc_impl;
 
 BudgetTotalForPC::BudgetTotalForPC(Money limit, Money used, QWidget* parent)
     : BudgetBarCardForPC(S::of().budget_total(), totalFigures(limit, used).fill, totalFigures(limit, used).colour,

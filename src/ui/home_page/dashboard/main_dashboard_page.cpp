@@ -11,6 +11,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
+#include "ui/home_page/budget/budget_category_compare_chart.h"
 #include "ui/home_page/budget/home_budget_widget_pc.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
@@ -300,6 +301,16 @@ MainDashBoardPage::MainDashBoardPage(QWidget* parent) : QWidget(parent) {
     col->addWidget(_pie);
     _budget = new HomeBudgetWidgetPC;
     col->addWidget(_budget);
+    // The chart and the table below it read the set the panel loads.
+    auto* compare = new QWidget;
+    auto* compareCol = new QVBoxLayout(compare);
+    compareCol->setContentsMargins(0, 0, metrics::space::m, 0);
+    compareCol->setSpacing(0);
+    _compareChart = new BudgetCategoryCompareChart;
+    compareCol->addWidget(_compareChart);
+    _compareTable = new BudgetCategoryListTableWidget;
+    compareCol->addWidget(_compareTable);
+    col->addWidget(compare);
     col->addWidget(new ResponsiveListFooter(false));
     col->addStretch(1);
     scroll->setWidget(body);

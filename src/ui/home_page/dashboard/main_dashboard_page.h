@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class BudgetCategoryCompareChart;
+class BudgetCategoryListTableWidget;
 class DailyBarChartDashBoard;
 class HomeBudgetWidgetPC;
 class QHBoxLayout;
@@ -75,8 +77,8 @@ private:
     SwitchButtonBase* _switch = nullptr;
 };
 
-// The wide column of the desktop home: the totals, the bar card, the pie card and the footer,
-// following the desktop home's data.
+// The wide column of the desktop home: the totals, the bar card, the pie card, the budget panel
+// with its chart and table, and the footer, following the desktop home's data.
 class MainDashBoardPage : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +89,8 @@ public:
     DailyBarChartDashBoard* barCard() const { return _bar; }
     CategoryPieChartDashBoard* pieCard() const { return _pie; }
     HomeBudgetWidgetPC* budgetPanel() const { return _budget; }
+    BudgetCategoryCompareChart* budgetChart() const { return _compareChart; }
+    BudgetCategoryListTableWidget* budgetTable() const { return _compareTable; }
 
 private:
     void rebuild();
@@ -95,6 +99,8 @@ private:
     DailyBarChartDashBoard* _bar = nullptr;
     CategoryPieChartDashBoard* _pie = nullptr;
     HomeBudgetWidgetPC* _budget = nullptr;
+    BudgetCategoryCompareChart* _compareChart = nullptr;
+    BudgetCategoryListTableWidget* _compareTable = nullptr;
 };
 
 namespace main_dashboard {

@@ -11,6 +11,7 @@
 #include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "ui/home_page/state/home_state_provider.h"
+#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
 #include "utils/events.h"
 
 #include "core/crash/detach.h"
@@ -151,16 +152,19 @@ void MainBillListNotifier::changed() {
 void MainBillListNotifier::onBillAdd(const Bill& bill) {
     if (inThisMonth(bill) && bill.bookId == BookManager::instance().getCurrentBookId() && _monthData->append(bill))
         changed();
+    if (weekly_entry::onBillAdd(bill)) main_bill_list_logic::refreshWeeklyData();
     main_bill_list_logic::refreshBudget();
 }
 
 void MainBillListNotifier::onBillEdit(const Bill& bill) {
     if (_monthData->update(bill)) changed();
+    if (weekly_entry::onBillEdit(bill)) main_bill_list_logic::refreshWeeklyData();
     main_bill_list_logic::refreshBudget();
 }
 
 void MainBillListNotifier::onBillDelete(const Bill& bill) {
     if (bill.id < 0) return;
     if (inThisMonth(bill) && _monthData->remove(bill)) changed();
+    if (weekly_entry::onBillDelete(bill)) main_bill_list_logic::refreshWeeklyData();
     main_bill_list_logic::refreshBudget();
 }
