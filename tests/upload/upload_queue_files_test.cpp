@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <climits>
+#include <optional>
 #include <sys/stat.h>
 
 // The queue's files against damage and links: nothing the user picked is lost, nothing outside
@@ -236,4 +237,61 @@ TEST_F(UploadTest, WithoutATemporaryFolderTheCopyStaysAndALaterTryUploadsIt) {
     q.retryFailed();
     ASSERT_TRUE(waitFor([&] { return item->status == FileItem::STATUS_DONE; }));
     EXPECT_TRUE(object(item->fileKey));
+}
+
+// The queue file as the program writes it and the same tasks in other JSON forms load alike: the
+// same tasks kept, the same ones dropped, the same file written back.
+TEST_F(UploadTest, AQueueFileLoadsAlikeInTheFormItIsWrittenInAndInAnyOtherJsonForm) {
+    const QString a(32, 'a'), b(32, 'b'), gone(32, 'd');
+    auto task = [](const QString& key, const QString& copy, const QString& picked, int attempts) {
+        return QStringLiteral(R"({"key":"%1","owner":"someone else","copy":"%2","picked":"%3","attempts":%4})")
+            .arg(key, copy, picked)
+            .arg(attempts);
+    };
+    const QStringList written{task(a, a + ".png", QString::fromUtf8("/Bilder/Kassenbon é 票.png"), 2),
+                              task(b, b + ".png", "/b.png", 0), task(gone, gone + ".png", "/g.png", 1),
+                              task("not-a-key", "x.png", "/x.png", 0)};
+    QString spaced = "{\n  \"version\": 1,\n  \"tasks\": [\n    " + written.join(",\n    ") + "\n  ]\n}\n";
+    spaced.replace("\":", "\" : ");
+    QString reordered = R"({"tasks":[)" + written.join(',') + R"(],"version":1})";
+    reordered.replace(R"({"key":)", R"({"note":"x","key":)");
+    QString escaped = R"({"version":1,"tasks":[)" + written.join(',') + "]}";
+    escaped.replace(QString::fromUtf8("é 票"), R"(\u00e9 \u7968)").replace("/b.png", R"(\/b.png)");
+    QString otherVersion = R"({"version":2,"tasks":[)" + written.join(',') + "]}";
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {{"as written", R"({"version":1,"tasks":[)" + written.join(',') + "]}"},
+                          {"spaced", spaced},
+                          {"reordered, with a field more", reordered},
+                          {"escaped", escaped},
+                          {"another version", otherVersion}};
+    auto& q = imageUploadProcessor();
+    std::optional<nlohmann::json> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.resetForTest();
+        QDir(q.queueDir()).removeRecursively();
+        QDir().mkpath(q.queueDir());
+        for (const QString& key : {a, b})
+            writeFile(q.queueDir(), key + ".png", encoded(halves(8, 8), "PNG"));
+        writeFile(q.queueDir(), "queue.json", c.text.toUtf8());
+        testenv::LogCapture log;
+        q.restore();
+        QStringList keys, picked;
+        for (const FileItemPtr& item : q.pendingItems()) {
+            keys << item->fileKey;
+            picked << item->imagePath;
+        }
+        EXPECT_EQ(keys, (QStringList{a, b}));
+        EXPECT_EQ(picked, (QStringList{QString::fromUtf8("/Bilder/Kassenbon é 票.png"), "/b.png"}));
+        EXPECT_EQ(log.lines().filter("copy is gone").size(), 1);
+        EXPECT_EQ(log.lines().filter("bad fields").size(), 1);
+        const nlohmann::json doc = queueDoc(q.queueDir());
+        ASSERT_EQ(doc["tasks"].size(), 2u) << doc.dump();
+        EXPECT_EQ(doc["tasks"][0]["attempts"], 2);
+        if (!first) first = doc;
+        EXPECT_EQ(doc, *first);
+    }
 }

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -342,16 +343,38 @@ namespace file_upload_processor_impl {
 
 enum class QueueFile { Absent, Good, Damaged };
 
-// The queue file's bytes when it is a regular file of a sane size; read without following links.
-QueueFile readQueueFile(const QString& dir, QByteArray* bytes) {
+// The queue file opened without following links when it is a regular file of a sane size: its
+// descriptor, or -1 with the state (absent or damaged).
+int openQueueFile(const QString& dir, QueueFile* state) {
     const int dfd = openQueueFolder(dir);
-    if (dfd < 0) return QueueFile::Absent;
+    if (dfd < 0) {
+        *state = QueueFile::Absent;
+        return -1;
+    }
     const int fd = ::openat(dfd, kQueueFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const int openError = errno;
     ::close(dfd);
-    if (fd < 0) return openError == ENOENT ? QueueFile::Absent : QueueFile::Damaged;
+    if (fd < 0) {
+        *state = openError == ENOENT ? QueueFile::Absent : QueueFile::Damaged;
+        return -1;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > FileUploadProcessor::kMaxQueueFileBytes) {
+        ::close(fd);
+        *state = QueueFile::Damaged;
+        return -1;
+    }
+    *state = QueueFile::Good;
+    return fd;
+}
+
+// The queue file's bytes when it is a regular file of a sane size; read without following links.
+QueueFile readQueueFile(const QString& dir, QByteArray* bytes) {
+    QueueFile state = QueueFile::Absent;
+    const int fd = openQueueFile(dir, &state);
+    if (fd < 0) return state;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return QueueFile::Damaged;
     }
@@ -487,6 +510,122 @@ private:
     RawTask _task;
 };
 
+// The length of the UTF-8 sequence at `p` (1 to 4), 0 when it is not well formed (an overlong
+// form, a surrogate, beyond U+10FFFF, cut short).
+int utf8Length(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return end - p > i && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+// Reads the queue file in the very form persist() writes it (no white space, the fields in their
+// order, strings without escapes, a small whole number of attempts), a window of the file at a
+// time, handing each task over as the general reader would. Anything else returns false, maybe
+// after some tasks were handed over; the caller then forgets them and reads the file with the
+// general reader.
+class PlainQueueScan {
+public:
+    explicit PlainQueueScan(int fd) : _fd(fd), _buf(kBuffer, Qt::Uninitialized) {}
+
+    bool run(const std::function<void(RawTask&)>& onTask) {
+        if (!fill() || !literal(R"({"version":1,"tasks":[)")) return false;
+        RawTask task;
+        if (!literal("]}")) {
+            for (;;) {
+                // A task longer than the window is not one this program wrote.
+                if (!fill()) return false;
+                if (!literal(R"({"key":")") || !string(task.key) || !literal(R"(,"owner":")") || !string(task.owner) ||
+                    !literal(R"(,"copy":")") || !string(task.copy) || !literal(R"(,"picked":")") ||
+                    !string(task.picked) || !literal(R"(,"attempts":)") || !integer(task.attempts) || !literal("}"))
+                    return false;
+                onTask(task);
+                if (literal(",")) continue;
+                if (literal("]}")) break;
+                return false;
+            }
+        }
+        return fill() && _p == _end && _eof;
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 1 << 20;
+    static constexpr qsizetype kWindow = 64 * 1024;
+
+    // Keeps at least a window of the file ahead, unless the file ends sooner.
+    bool fill() {
+        if (_eof || _end - _p >= kWindow) return true;
+        auto* data = reinterpret_cast<unsigned char*>(_buf.data());
+        const qsizetype kept = _end - _p;
+        if (kept > 0) std::memmove(data, _p, size_t(kept));
+        qsizetype have = kept;
+        while (have < _buf.size() && !_eof) {
+            const ssize_t n = ::read(_fd, data + have, size_t(_buf.size() - have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) _eof = true;
+            have += n;
+        }
+        _p = data;
+        _end = data + have;
+        return true;
+    }
+    bool literal(std::string_view s) {
+        if (size_t(_end - _p) < s.size() || std::memcmp(_p, s.data(), s.size()) != 0) return false;
+        _p += s.size();
+        return true;
+    }
+    // The rest of a string whose opening quote is read, up to and past its closing one.
+    bool string(std::string& out) {
+        const unsigned char* from = _p;
+        while (_p < _end) {
+            const unsigned char c = *_p;
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++_p;
+                continue;
+            }
+            if (c == '"') {
+                out.assign(reinterpret_cast<const char*>(from), size_t(_p - from));
+                ++_p;
+                return true;
+            }
+            const int n = c < 0x80 ? 0 : utf8Length(_p, _end);
+            if (n == 0) return false;
+            _p += n;
+        }
+        return false;
+    }
+    bool integer(qint64& out) {
+        const bool negative = _p < _end && *_p == '-';
+        const unsigned char* from = _p + (negative ? 1 : 0);
+        const unsigned char* q = from;
+        qint64 v = 0;
+        while (q < _end && *q >= '0' && *q <= '9' && q - from < 18)
+            v = v * 10 + (*q++ - '0');
+        // No digit, a leading zero, more digits than kept, a fraction or an exponent: not ours.
+        if (q == from || (*from == '0' && q - from > 1)) return false;
+        if (q < _end && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E')) return false;
+        out = negative ? -v : v;
+        _p = q;
+        return true;
+    }
+
+    int _fd;
+    QByteArray _buf;
+    const unsigned char* _p = nullptr;
+    const unsigned char* _end = nullptr;
+    bool _eof = false;
+};
+
 } // namespace file_upload_processor_impl
 
 void FileUploadProcessor::load() {
@@ -508,13 +647,14 @@ void FileUploadProcessor::load() {
         }
     }
     QByteArray bytes;
-    QueueFile state = readQueueFile(dir, &bytes);
+    QueueFile state = QueueFile::Absent;
+    const int fd = openQueueFile(dir, &state);
     bool changed = false;
     int bad = 0, missing = 0, beyond = 0;
     QList<TaskPtr> read;
     if (state == QueueFile::Good) {
         // Only tasks whose copy is there become tasks: a missing one costs no more than its check.
-        QueueReader reader([&](RawTask& t) {
+        const std::function<void(RawTask&)> onTask = [&](RawTask& t) {
             const QString key = QString::fromStdString(t.key);
             const QString copy = QString::fromStdString(t.copy);
             // Only names of our own making inside the queue folder.
@@ -537,10 +677,21 @@ void FileUploadProcessor::load() {
             task->picked = QString::fromStdString(t.picked).left(4096);
             task->attempts = int(std::clamp<qint64>(t.attempts, 0, kMaxAttempts));
             read.append(std::move(task));
-        });
-        const std::string_view text(bytes.constData(), size_t(bytes.size()));
-        if (!json_input::saxParse(text, &reader, "upload queue") || !reader.wellShaped()) state = QueueFile::Damaged;
-        bad += reader.bad;
+        };
+        // The form this program writes is read directly; any other goes through the JSON reader.
+        const bool plain = PlainQueueScan(fd).run(onTask);
+        ::close(fd);
+        if (!plain) {
+            read.clear();
+            bad = missing = beyond = 0;
+            state = readQueueFile(dir, &bytes);
+            QueueReader reader(onTask);
+            const std::string_view text(bytes.constData(), size_t(bytes.size()));
+            if (state != QueueFile::Good || !json_input::saxParse(text, &reader, "upload queue") ||
+                !reader.wellShaped())
+                state = QueueFile::Damaged;
+            bad += reader.bad;
+        }
     }
     bytes.clear();
     bytes.squeeze();

@@ -16,6 +16,7 @@
 #include "ui/base/first_frame.h"
 #include "ui/base/navigator.h"
 #include "ui/home_page/home_page.h"
+#include "ui/home_page/state/home_state_provider.h"
 #include "ui/startup/home_window.h"
 #include "ui/startup/native_calls_logic.h"
 #include "ui/startup/root_state_logic.h"
@@ -208,8 +209,27 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
 }
 
 void armStartupProbe(HomeWindow* window) {
-    if (qEnvironmentVariable("ZELVO_STARTUP_PROBE") != QLatin1String("1")) return;
-    first_frame::printAgeAndQuit(window);
+    const QString probe = qEnvironmentVariable("ZELVO_STARTUP_PROBE");
+    if (probe == QLatin1String("1")) return first_frame::printAgeAndQuit(window);
+    if (probe != QLatin1String("home")) return;
+    // The first frame, then the first paint after the signed-in home's bills came in.
+    first_frame::onFirstFrame(window, [window] {
+        const long long frame = first_frame::processAgeMs();
+        std::printf("first frame after %lld ms\n", frame);
+        auto printPainted = [](long long ms) {
+            std::printf("home painted after %lld ms\n", ms);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        };
+        if (!AccountManager::instance().isLogin()) return printPainted(frame);
+        auto data = home_providers::homeDataProvider().get();
+        QObject::connect(
+            data.get(), &home_providers::HomeData::changed, window,
+            [window, data, printPainted] {
+                first_frame::onFirstFrame(window, [printPainted] { printPainted(first_frame::processAgeMs()); });
+            },
+            Qt::SingleShotConnection);
+    });
 }
 
 } // namespace app_startup

@@ -33,7 +33,8 @@ void _init();
 RootView* buildRoot(HomeWindow* window, const QStringList& arguments);
 
 // With ZELVO_STARTUP_PROBE=1: prints the milliseconds from process start to the first frame
-// and quits.
+// and quits. With ZELVO_STARTUP_PROBE=home: the first frame, then (signed in) the first paint
+// after the home's bills of the period came in ("home painted after <ms> ms"), and quits.
 void armStartupProbe(HomeWindow* window);
 
 } // namespace app_startup

@@ -7,6 +7,7 @@
 #include "ui/statistics/line_chart_helper_logic.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QHash>
@@ -262,14 +263,19 @@ chart::BarChartData barChartData(const BarModel& m) {
     QList<double> xs;
     for (const auto& g : m.points)
         xs.append(g.isEmpty() ? 0 : g.first().x);
-    d.bottom.text = [grain, monthFilter, ym, xs, groups](double, int index) -> QString {
+    // The day labels once, not at every paint.
+    QStringList dayLabels;
+    if (grain == Grain::Day && monthFilter) {
+        local_time::refreshZone();
+        for (double x : std::as_const(xs)) {
+            const int day = local_time::dateOf(qint64(x)).day();
+            dayLabels.append(day % 2 == 1 ? date_utils::twoDigits(day) : QString());
+        }
+    }
+    d.bottom.text = [grain, monthFilter, ym, xs, groups, dayLabels](double, int index) -> QString {
         if (index < 0 || index >= groups) return {};
         switch (grain) {
-        case Grain::Day: {
-            if (!monthFilter) return {};
-            const int day = date_utils::fromSeconds(qint64(xs[index])).date().day();
-            return day % 2 == 1 ? date_utils::twoDigits(day) : QString();
-        }
+        case Grain::Day: return monthFilter ? dayLabels.value(index) : QString();
         case Grain::Month: return ComposedTexts::monthNumber(QString::number(ym.value(index).second));
         case Grain::Year: {
             const int first = int(xs.first()), last = int(xs.last()), year = int(xs[index]);

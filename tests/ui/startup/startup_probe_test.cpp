@@ -38,3 +38,24 @@ TEST(StartupProbe, NothingReachesTheNetworkBeforeTheFirstFrame) {
                     .hasMatch());
     EXPECT_TRUE(server.requests().empty()) << server.requests().front().path;
 }
+
+// The probe "home" waits for the signed-in home's bills; signed out there are none to wait for, so
+// the home painted is the first frame and the program quits there.
+TEST(StartupProbe, TheHomeProbeSignedOutEndsAtTheFirstFrame) {
+    QTemporaryDir data;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZELVO_STARTUP_PROBE", "home");
+    env.insert("ZELVO_DATA_DIR", data.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.start(ZELVO_APP_PATH, {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const auto frame = QRegularExpression(R"(first frame after (\d+) ms)").match(out);
+    const auto home = QRegularExpression(R"(home painted after (\d+) ms)").match(out);
+    ASSERT_TRUE(frame.hasMatch()) << out.toStdString();
+    ASSERT_TRUE(home.hasMatch()) << out.toStdString();
+    EXPECT_EQ(home.captured(1), frame.captured(1));
+}

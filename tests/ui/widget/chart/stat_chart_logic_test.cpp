@@ -469,3 +469,31 @@ TEST(StatPies, SlicesPaletteLabelsAndRing) {
     EXPECT_EQ(chart::pieSliceAt(d, box, circle.center()), -1);
     EXPECT_EQ(chart::pieSliceAt(d, box, QPointF(1, 1)), -1);
 }
+
+// A month's day labels name the local day of each column (every other day), through a change to and
+// from daylight saving time.
+TEST(StatBarCharts, DayLabelsOfAMonthAcrossADaylightSavingChange) {
+    struct Case {
+        const char* tz;
+        int year, month;
+    };
+    for (const Case& c : {Case{"Europe/Berlin", 2026, 3}, Case{"America/New_York", 2025, 11}}) {
+        SCOPED_TRACE(c.tz);
+        testenv::ScopedTz zone(c.tz);
+        const DateFilter month = DateFilter::create(c.year, {.month = c.month});
+        QList<std::shared_ptr<TimeGroupStat>> list;
+        const QDate first(c.year, c.month, 1);
+        for (QDate d = first; d.month() == c.month; d = d.addDays(1)) {
+            auto r = std::make_shared<DayStat>();
+            r->time = date_utils::endOfDate(d);
+            r->statSet = sums(d.day(), 0);
+            list.append(r);
+        }
+        const TimeRows rows = list;
+        const chart::BarChartData d = barChartData(buildDailyBar(month, nullptr, rows, -1));
+        QStringList expected;
+        for (QDate day = first; day.month() == c.month; day = day.addDays(1))
+            expected << (day.day() % 2 == 1 ? QString::asprintf("%02d", day.day()) : QString());
+        EXPECT_EQ(bottomTitles(d), expected);
+    }
+}
