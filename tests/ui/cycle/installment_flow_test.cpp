@@ -3,6 +3,7 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "generated/s.h"
 #include "core/book_manager.h"
 #include "core/global/root_hooks.h"
 #include "core/sync/data_syncer_v2.h"
@@ -119,6 +120,12 @@ TEST_F(InstallmentFlowTest, AddingAPlanFromTheMenuByKeyboardStoresItAndItsBills)
     key(w, Qt::Key_Return);
     ChooseAssetSheetWidget* cards = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (cards = shown<ChooseAssetSheetWidget>(w)) && !cards->loading(); }));
+    if (!cards->mode()) {
+        // The picker's first opening asks how to show the accounts: as a list.
+        ASSERT_TRUE(tabTo(w, [](QWidget* f) { return f->accessibleName() == S::of().choose_asset_mode_list(); }));
+        key(w, Qt::Key_Space);
+        ASSERT_TRUE(testenv::waitUntil([&] { return cards->mode() && !cards->loading(); }));
+    }
     ASSERT_TRUE(tabTo(w, [](QWidget* f) { return f->accessibleName() == QStringLiteral("Card"); }));
     key(w, Qt::Key_Space);
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown<ChooseAssetSheetWidget>(w); }));
