@@ -220,7 +220,10 @@ TEST_F(AccountPicker, TheFirstOpeningAsksForTheModeAndLaterOnesKeepIt) {
     ASSERT_TRUE(testenv::waitUntil([&] { return sheet->grid() && sheet->grid()->isVisible(); }));
     sheet->switchShowMode();
     ASSERT_TRUE(testenv::waitUntil([&] { return !sheet->grid() && rowNames(sheet).size() == 5; }));
-    EXPECT_EQ(rowNames(sheet), (QStringList{"Home card", "Kids", "Tickets", "Visa", "Wallet"}));
+    // The groups' accounts in the order read, then the rest, cards first.
+    const QStringList names = rowNames(sheet);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.begin() + 2), (QSet<QString>{"Home card", "Kids"}));
+    EXPECT_EQ(names.mid(2), (QStringList{"Tickets", "Visa", "Wallet"}));
     EXPECT_EQ(KV::getUserInt(QString::fromLatin1(ChooseAssetSheetLogic::kModeKey)), 2);
     EXPECT_TRUE(qobject_cast<AssetRowWidget*>(rows(sheet).value(0))) << "the asset list's own rows";
 }

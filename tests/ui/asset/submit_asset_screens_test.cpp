@@ -311,12 +311,20 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
         editor->balanceItem()->lineEdit()->setText("100");
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         AssetRowWidget* row = nullptr;
-        ASSERT_TRUE(testenv::waitUntil([&] {
+        const bool listed = testenv::waitUntil([&] {
             row = nullptr;
             for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
                 if (r->asset().name == f.name && r->isVisible()) row = r;
             return row != nullptr;
-        }));
+        });
+        if (!listed) {
+            QStringList rows;
+            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
+                rows << r->asset().name + (r->isVisible() ? "+" : "-");
+            ADD_FAILURE() << "stored " << AssetDao().listAllAssets(uid, -1).size() << " rows "
+                          << rows.join(",").toStdString() << " editor " << editor->isVisible();
+            return;
+        }
         EXPECT_EQ(row->amountText(), CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
         const qint64 id = row->asset().id;
 
@@ -333,19 +341,22 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
         }));
         editor->balanceItem()->lineEdit()->setText("80");
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        QPushButton* generate = nullptr;
+        AssetDiffPage* diff = nullptr;
         ASSERT_TRUE(testenv::waitUntil([&] {
-            generate = nullptr;
-            for (QPushButton* b : w.window->findChildren<QPushButton*>())
-                if (b->text() == S::of().asset_money_diff_yes() && b->isVisible()) generate = b;
-            return generate != nullptr;
+            diff = w.window->findChild<AssetDiffPage*>();
+            return diff && diff->isVisible();
         }));
+        KitWindow::settle();
+        auto* generate = diff->findChild<QPushButton*>("assetDiffYes");
+        ASSERT_TRUE(generate);
+        EXPECT_EQ(generate->text(), S::of().asset_money_diff_yes());
+        ASSERT_TRUE(diff->presenter().category()) << "a category to book the difference in";
         QTest::mouseClick(generate, Qt::LeftButton);
         EXPECT_TRUE(testenv::waitUntil([&] { return serverMoney(id) == 80; }))
             << localMoney(id) << " " << serverMoney(id) << " editor " << editor->isVisible() << " "
             << editor->presenter()->state().balanceText.toStdString() << " diff "
-            << (w.window->findChild<AssetDiffPage*>() != nullptr) << " requests "
-            << session->server().arrivedCount("asset/submit");
+            << (w.window->findChild<AssetDiffPage*>() ? w.window->findChild<AssetDiffPage*>()->isVisible() : false)
+            << " requests " << session->server().arrivedCount("asset/submit");
         ASSERT_TRUE(testenv::waitUntil([&] {
             for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
                 if (r->asset().id == id && r->isVisible() &&

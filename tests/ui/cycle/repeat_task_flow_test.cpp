@@ -3,10 +3,10 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "generated/s.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/repeat_task_dao.h"
+#include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/book/book_views.h"
