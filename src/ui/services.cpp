@@ -131,6 +131,8 @@ void installAssetScreens() {
         const QString name = QString::fromLatin1(key);
         if (home_routes::hasOpener(name)) *door = [name](QWidget* c) { home_routes::open(c, name); };
     }
+    if (home_routes::hasPage(QStringLiteral("settings")))
+        doors.settings = [](QWidget* c) { home_routes::openPage(c, QStringLiteral("settings")); };
     if (billDoors().repeatTasks)
         doors.installments = [](QWidget* c) {
             if (billDoors().repeatTasks) billDoors().repeatTasks(c, 0);

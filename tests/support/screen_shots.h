@@ -41,9 +41,10 @@ struct Shot {
 
 // Opens each shot in every form, waits until it is ready (the kit's animations are off in tests,
 // so nothing is left moving), checks the layout and saves <dir>/<prefix>_<name>_<theme>_<w>x<h>.png.
-inline void shootAll(const QString& prefix, const QList<Shot>& shots) {
+// withTablet adds the tablet form (800x700) for screens with a form of their own there.
+inline void shootAll(const QString& prefix, const QList<Shot>& shots, bool withTablet = false) {
     for (const Shot& s : shots) {
-        forEachForm([&](const char* theme, const Size& z) {
+        (withTablet ? forEachFormWithTablet : forEachForm)([&](const char* theme, const Size& z) {
             KitWindow win(z.w, z.h);
             s.open(win);
             EXPECT_TRUE(testenv::waitUntil([&] { return s.ready(win); })) << s.name.toStdString();

@@ -29,5 +29,6 @@ struct AssetDoors {
     std::function<void(QWidget* context, int stype)> debtLoanHome; // 51 debts, 52 loans
     std::function<void(QWidget* context)> installments;            // the installment plans
     std::function<void(QWidget* context)> addInstallment;          // a new installment plan
+    std::function<void(QWidget* context)> settings;                // the settings page
 };
 AssetDoors& assetDoors();

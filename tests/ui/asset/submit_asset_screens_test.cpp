@@ -2,22 +2,31 @@
 // balance-difference page, and their pictures.
 #include "asset_list_fixture.h"
 
+#include "core/api_configs.h"
+#include "database/category_dao.h"
 #include "database/installment_dao.h"
 #include "generated/s.h"
+#include "standin_routes.h"
 #include "support/screen_shots.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
+#include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/asset/diff/asset_diff_page.h"
+#include "ui/asset/diff/asset_diff_presenter.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/submit/set_credit_sheets.h"
 #include "ui/asset/submit/submit_asset_page.h"
 #include "ui/asset/widget/asset_rows.h"
 #include "ui/base/base.h"
+#include "ui/home_page/home_page.h"
+#include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/state/home_state_provider.h"
+#include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/currency_helper.h"
 #include "utils/kv.h"
 #include "utils/zv_money_formatter.h"
 
@@ -25,6 +34,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 namespace submit_asset_screens_test_impl {
 
@@ -147,7 +157,16 @@ TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {
         return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
     }));
     EXPECT_TRUE(QApplication::focusWidget() == types) << "the picker takes focus";
-    ASSERT_TRUE(tabTo(types->typeCell("Cash"), types));
+    // Arrows walk the cells: into the grid, along a row, down to the next group and back.
+    const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Down, "Cash"},
+                                                     {Qt::Key_Right, "Debit Card"},
+                                                     {Qt::Key_Left, "Cash"},
+                                                     {Qt::Key_Down, "Credit Card"},
+                                                     {Qt::Key_Up, "Cash"}};
+    for (const auto& [key, name] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(QApplication::focusWidget(), types->typeCell(name)) << name;
+    }
     QTest::keyClick(types->typeCell("Cash"), Qt::Key_Return);
     SubmitAssetCommonWidget* editor = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] {
@@ -228,5 +247,240 @@ TEST_F(SubmitAssetScreens, Pictures) {
              [](KitWindow& w) { return w.window->findChild<SetCreditPayDateSheet*>() != nullptr; }},
             {"difference", [](KitWindow& w) { AssetDiffPage::show(w.root, {}, 80, 100); },
              [](KitWindow& w) { return w.window->findChild<AssetDiffPage*>() != nullptr; }},
+        },
+        true);
+}
+
+TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADifferenceBill) {
+    KV::saveSysBool(HomeStartupLogic::upgradeLogKey(), true);
+    // The default book's spend categories as the server keeps them, stored here as a sync would.
+    {
+        std::lock_guard lock(store().mutex());
+        const std::optional<std::string> tree = standin::categoryTreeFor(store(), suid(), -1, false);
+        const nlohmann::ordered_json list = standin::categoryList(store(), *tree, 0);
+        QList<Category> cats;
+        for (const auto& c : list)
+            if (std::optional<Category> parsed = Category::fromJson(c)) {
+                parsed->userid = uid;
+                parsed->bookId = -1;
+                cats << *parsed;
+            }
+        ASSERT_FALSE(cats.isEmpty());
+        CategoryDao().saveNewList(uid, cats, 0, true);
+    }
+    struct Form {
+        int w, h;
+        const char* action;
+        QString name;
+    };
+    for (const Form& f : {Form{1200, 700, "assetAdd", "Desk wallet"}, Form{390, 800, "homeAssetAdd", "Phone wallet"}}) {
+        SCOPED_TRACE(f.action);
+        KitWindow w(f.w, f.h);
+        QWidget* list = nullptr;
+        if (f.w >= 1100) {
+            auto* page = new AssetListPage;
+            gotoPage(w.root, page);
+            list = page;
+        } else {
+            // The phone frame's own add action on its asset tab.
+            auto* home = new HomePage;
+            w.nav->setRootPage(home);
+            HomePageForMobile* phone = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] { return (phone = home->findChild<HomePageForMobile*>()) != nullptr; }));
+            phone->_setCurrentPage(2);
+            list = home;
+        }
+        QWidget* add = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            add = w.window->findChild<QWidget*>(f.action);
+            return add && add->isVisible();
+        }));
+        QTest::mouseClick(add, Qt::LeftButton);
+        ChooseAssetTypeSheetWidget* types = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            types = w.window->findChild<ChooseAssetTypeSheetWidget*>();
+            return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
+        }));
+        QTest::mouseClick(types->typeCell("Cash"), Qt::LeftButton);
+        SubmitAssetCommonWidget* editor = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            editor = w.window->findChild<SubmitAssetCommonWidget*>();
+            return editor && editor->isVisible();
+        }));
+        editor->nameItem()->lineEdit()->setText(f.name);
+        editor->balanceItem()->lineEdit()->setText("100");
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        AssetRowWidget* row = nullptr;
+        const bool listed = testenv::waitUntil([&] {
+            row = nullptr;
+            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
+                if (r->asset().name == f.name && r->isVisible()) row = r;
+            return row != nullptr;
         });
+        if (!listed) {
+            QStringList rows;
+            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
+                rows << r->asset().name + (r->isVisible() ? "+" : "-");
+            ADD_FAILURE() << "stored " << AssetDao().listAllAssets(uid, -1).size() << " rows "
+                          << rows.join(",").toStdString() << " editor " << editor->isVisible();
+            return;
+        }
+        EXPECT_EQ(row->amountText(), CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
+        const qint64 id = row->asset().id;
+
+        // Edited to 80 with "Generate": a spend of 20 booked by the server, both balances at 80.
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            auto* left = w.window->findChild<SubmitAssetCommonWidget*>();
+            return !left || !left->isVisible();
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        assetDoors().edit(list, row->asset());
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            editor = w.window->findChild<SubmitAssetCommonWidget*>();
+            return editor && editor->isVisible() && editor->presenter()->state().editMode();
+        }));
+        editor->balanceItem()->lineEdit()->setText("80");
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        AssetDiffPage* diff = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            diff = w.window->findChild<AssetDiffPage*>();
+            return diff && diff->isVisible();
+        }));
+        KitWindow::settle();
+        auto* generate = diff->findChild<QPushButton*>("assetDiffYes");
+        ASSERT_TRUE(generate);
+        EXPECT_EQ(generate->text(), S::of().asset_money_diff_yes());
+        ASSERT_TRUE(diff->presenter().category()) << "a category to book the difference in";
+        QTest::mouseClick(generate, Qt::LeftButton);
+        EXPECT_TRUE(testenv::waitUntil([&] { return serverMoney(id) == 80; }))
+            << localMoney(id) << " " << serverMoney(id) << " editor " << editor->isVisible() << " "
+            << editor->presenter()->state().balanceText.toStdString() << " diff "
+            << (w.window->findChild<AssetDiffPage*>() ? w.window->findChild<AssetDiffPage*>()->isVisible() : false)
+            << " requests " << session->server().arrivedCount("asset/submit");
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
+                if (r->asset().id == id && r->isVisible() &&
+                    r->amountText() == CurrencyHelper::getAssetMoneyFormat(80, std::nullopt))
+                    return true;
+            return false;
+        }));
+        EXPECT_DOUBLE_EQ(localMoney(id), 80);
+        EXPECT_DOUBLE_EQ(serverMoney(id), 80);
+        int spends = 0;
+        for (const Bill& b : BillDao().listByAsset(uid, id))
+            if (b.type == Bill::Spend && b.money == 20) ++spends;
+        EXPECT_EQ(spends, 1);
+        w.nav->popToRoot();
+        KitWindow::settle();
+    }
+}
+
+TEST_F(SubmitAssetScreens, TheDifferencePageFallsBackToTheDefaultBookAndLeavesOutSwitchedOffFlags) {
+    const S& s = S::of();
+    auto category = [&](qint64 id, const QString& name, qint64 book) {
+        Category c(name, 0);
+        c.id = id;
+        c.userid = uid;
+        c.bookId = book;
+        c.editable = 0;
+        return c;
+    };
+    CategoryDao().saveNewList(uid, {category(501, "Food", -1)}, 0, true);
+    CategoryDao().saveNewList(uid, {category(777, "Gone", 77)}, 0, false);
+    // The last category belongs to a book this user no longer has.
+    KV::saveUserInt(AssetDiffPresenter::lastCategoryKey(0), 777);
+    AssetDiffPresenter p(100, 80);
+    p.loadInitData();
+    ASSERT_TRUE(p.category());
+    EXPECT_EQ(p.category()->id, 501);
+    EXPECT_EQ(p.book().bookid, -1);
+
+    KitWindow w(390, 800);
+    AssetDiffPage::show(w.root, {}, 80, 100);
+    AssetDiffPage* page = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (page = w.window->findChild<AssetDiffPage*>()) != nullptr; }));
+    KitWindow::settle();
+    EXPECT_TRUE(page->hasRow(s.bill_flag_title()));
+    w.nav->popToRoot();
+    KitWindow::settle();
+    UserApiConfigs::updateUserSwitch("billflag", 0);
+    std::optional<AssetDiffAnswer> answer;
+    AssetDiffPage::show(
+        w.root, [&](const AssetDiffAnswer& a) { answer = a; }, 80, 100);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        page = nullptr;
+        for (AssetDiffPage* p : w.window->findChildren<AssetDiffPage*>())
+            if (p->isVisible()) page = p;
+        return page != nullptr;
+    }));
+    KitWindow::settle();
+    EXPECT_FALSE(page->hasRow(s.bill_flag_title())) << "no Bill Mark row with the marks off";
+
+    // "Do not generate" asks first; confirming answers without a bill.
+    QTest::mouseClick(page->findChild<QPushButton*>("assetDiffNo"), Qt::LeftButton);
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QPushButton* b : w.window->findChildren<QPushButton*>())
+            if (b->text() == s.asset_money_diff_not_confirm_button() && b->isVisible()) confirm = b;
+        return confirm != nullptr;
+    }));
+    EXPECT_FALSE(answer) << "nothing decided before the confirmation";
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->answered);
+    EXPECT_FALSE(answer->params);
+}
+
+TEST_F(SubmitAssetScreens, ACardWhoseLimitOthersShareOnlyHearsGotIt) {
+    const Asset second = card();
+    KitWindow w(1200, 700);
+    auto* edit = new SubmitAssetCommonWidget({.editAsset = *AssetDao().findById(1)});
+    gotoPage(w.root, edit);
+    ASSERT_TRUE(testenv::waitUntil([&] { return edit->presenter()->state().limitSharedByOthers; }));
+    edit->chooseSharedCard();
+    QPushButton* gotIt = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QPushButton* b : w.window->findChildren<QPushButton*>())
+            if (b->text() == S::of().common_i_see() && b->isVisible()) gotIt = b;
+        return gotIt != nullptr;
+    }));
+    KitWindow::settle();
+    EXPECT_FALSE(w.window->findChild<ChooseAssetSheetWidget*>()) << "no card picker";
+    QTest::mouseClick(gotIt, Qt::LeftButton);
+    KitWindow::settle();
+    EXPECT_FALSE(w.window->findChild<ChooseAssetSheetWidget*>());
+    EXPECT_EQ(second.creditInfo->shareid, 1);
+}
+
+TEST_F(SubmitAssetScreens, TheCurrencyTipsOfferTheSettingsPageOnlyWhenThereIsOne) {
+    const S& s = S::of();
+    KitWindow w(390, 800);
+    auto* edit = new SubmitAssetCommonWidget({.assetType = screenCashType()});
+    gotoPage(w.root, edit);
+    auto tipsButtons = [&] {
+        QStringList texts;
+        for (QPushButton* b : w.window->findChildren<QPushButton*>())
+            if (b->isVisible() && b->property("tipsRole").isValid()) texts << b->text();
+        return texts;
+    };
+    edit->chooseCurrency();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !tipsButtons().isEmpty(); }));
+    EXPECT_EQ(tipsButtons(), QStringList{s.common_cancel()}) << "no settings page yet";
+    w.nav->popToRoot();
+    KitWindow::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    int opened = 0;
+    assetDoors().settings = [&](QWidget*) { ++opened; };
+    edit = new SubmitAssetCommonWidget({.assetType = screenCashType()});
+    gotoPage(w.root, edit);
+    edit->chooseCurrency();
+    ASSERT_TRUE(testenv::waitUntil([&] { return tipsButtons().size() == 2; }));
+    EXPECT_TRUE(tipsButtons().contains(s.asset_currency_open_confirm()));
+    EXPECT_TRUE(tipsButtons().contains(s.common_cancel()));
+    for (QPushButton* b : w.window->findChildren<QPushButton*>())
+        if (b->isVisible() && b->property("tipsRole") == "confirm") QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    KitWindow::settle();
+    EXPECT_TRUE(tipsButtons().isEmpty()) << "the tips closed";
 }

@@ -306,3 +306,82 @@ TEST_F(SubmitAsset, ABalanceChangeWaitsForUnpushedBillsAndAsksAboutTheDifference
     }
     EXPECT_EQ(submits(), 2);
 }
+
+TEST_F(SubmitAsset, BalancesAgreeAfterASyncForEveryKindOfEdit) {
+    FakeEditorView view;
+    auto agree = [&](qint64 id, double expected, const char* step) {
+        ASSERT_TRUE(run(bill_batch_operations::pushWaitingBills())) << step;
+        EXPECT_DOUBLE_EQ(localMoney(id), expected) << step;
+        EXPECT_DOUBLE_EQ(serverMoney(id), expected) << step;
+        dataSyncerV2().resetForTest();
+        run(dataSyncerV2().startSync());
+        EXPECT_DOUBLE_EQ(localMoney(id), expected) << step << ", after a sync";
+        EXPECT_DOUBLE_EQ(serverMoney(id), expected) << step << ", after a sync";
+    };
+    auto edit = [&](qint64 id, std::function<void(SubmitAssetState&)> change, AssetDiffAnswer answer) {
+        view.answer = std::move(answer);
+        SubmitAssetPresenter p(&view, std::nullopt, std::nullopt, *AssetDao().findById(id));
+        p.afterFirstFrame();
+        change(p.state());
+        run(p.save());
+    };
+    {
+        SubmitAssetPresenter p(&view, editorCashType(), std::nullopt, std::nullopt);
+        p.state().name = "Cash";
+        p.state().balanceText = "100";
+        run(p.save());
+    }
+    const qint64 cash = AssetDao().listAllAssets(uid, -1).value(0).id;
+    agree(cash, 100, "made with 100");
+
+    // 100 to 80 with "Generate": the server books a spend of 20 in the category's book.
+    const qint64 category = serverSpendCategory();
+    edit(cash, [](SubmitAssetState& s) { s.balanceText = "80"; },
+         {.answered = true, .params = AssetDiffParams{.cateId = category}});
+    agree(cash, 80, "100 to 80 with a bill");
+    QList<Bill> made;
+    for (const Bill& b : BillDao().listByAsset(uid, cash))
+        if (b.cateid == category) made << b;
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].type, Bill::Spend);
+    EXPECT_DOUBLE_EQ(made[0].money, 20);
+    EXPECT_EQ(made[0].bookId, -1) << "the category's book";
+
+    // The difference bill deleted: back to 100.
+    run(bill_handler_logic::deleteLocally(made[0]));
+    agree(cash, 100, "difference bill deleted");
+
+    // 100 to 130 without a bill.
+    const int billsBefore = int(BillDao().listByAsset(uid, cash).size());
+    edit(cash, [](SubmitAssetState& s) { s.balanceText = "130"; }, {.answered = true});
+    EXPECT_FALSE(lastSubmitted("diffparams"));
+    agree(cash, 130, "100 to 130 without a bill");
+    EXPECT_EQ(BillDao().listByAsset(uid, cash).size(), billsBefore);
+
+    // A rename while a spend of 50 waits: the spend goes first and counts once.
+    Bill spend = Bill::newInstance(uid, Bill::Spend, std::nullopt, Clock::nowSeconds(), 50);
+    spend.assetid = cash;
+    spend.cateid = category;
+    BillDao().insertOrReplace(spend);
+    Asset moved = *AssetDao().findById(cash);
+    moved.money = 80;
+    AssetDao().update(moved);
+    edit(cash, [](SubmitAssetState& s) { s.name = "Pocket"; }, {});
+    EXPECT_EQ(AssetDao().findById(cash)->name, "Pocket");
+    agree(cash, 80, "renamed while a spend waited");
+
+    // A card with plans of 1,050 set to a whole debt of 2,000 stores 950.
+    {
+        SubmitAssetPresenter p(&view, editorCardType(), std::nullopt, std::nullopt);
+        p.state().name = "Card";
+        p.setLimitAmount("5000");
+        run(p.save());
+    }
+    qint64 card = 0;
+    for (const Asset& a : AssetDao().listAllAssets(uid, -1))
+        if (a.type == Asset::Credit) card = a.id;
+    ASSERT_GT(card, 0);
+    InstallmentDao().replaceAllOfUser(uid, {editorPlan(uid, 1, card, 1000, 50, 1, Installment::InProgress)});
+    edit(card, [](SubmitAssetState& s) { s.balanceText = "-2000"; }, {.answered = true});
+    agree(card, -950, "card debt with its plans");
+}

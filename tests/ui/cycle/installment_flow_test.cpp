@@ -9,6 +9,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/installment_dao.h"
+#include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/book/book_views.h"
@@ -119,6 +120,12 @@ TEST_F(InstallmentFlowTest, AddingAPlanFromTheMenuByKeyboardStoresItAndItsBills)
     key(w, Qt::Key_Return);
     ChooseAssetSheetWidget* cards = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (cards = shown<ChooseAssetSheetWidget>(w)) && !cards->loading(); }));
+    if (!cards->mode()) {
+        // The picker's first opening asks how to show the accounts: as a list.
+        ASSERT_TRUE(tabTo(w, [](QWidget* f) { return f->accessibleName() == S::of().choose_asset_mode_list(); }));
+        key(w, Qt::Key_Space);
+        ASSERT_TRUE(testenv::waitUntil([&] { return cards->mode() && !cards->loading(); }));
+    }
     ASSERT_TRUE(tabTo(w, [](QWidget* f) { return f->accessibleName() == QStringLiteral("Card"); }));
     key(w, Qt::Key_Space);
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown<ChooseAssetSheetWidget>(w); }));

@@ -6,6 +6,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/repeat_task_dao.h"
+#include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/book/book_views.h"
@@ -133,6 +134,12 @@ TEST_F(CycleTest, AddingADailyTaskByKeyboardShowsItsCardAndTodaysBill) {
     ChooseAssetSheetWidget* accounts = nullptr;
     ASSERT_TRUE(
         testenv::waitUntil([&] { return (accounts = shown<ChooseAssetSheetWidget>(w)) && !accounts->loading(); }));
+    if (!accounts->mode()) {
+        // The picker's first opening asks how to show the accounts: as a list.
+        ASSERT_TRUE(tabToNamed(w, accounts, S::of().choose_asset_mode_list()));
+        key(w, Qt::Key_Space);
+        ASSERT_TRUE(testenv::waitUntil([&] { return accounts->mode() && !accounts->loading(); }));
+    }
     ASSERT_TRUE(tabToNamed(w, accounts, QStringLiteral("Bank")));
     key(w, Qt::Key_Space);
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown<ChooseAssetSheetWidget>(w); }));

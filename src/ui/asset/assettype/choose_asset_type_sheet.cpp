@@ -13,6 +13,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/focus/arrow_focus_group.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
@@ -76,6 +77,8 @@ ChooseAssetTypeSheetWidget::ChooseAssetTypeSheetWidget(Options o, QWidget* paren
     : AbsListSheetState<Group>({.title = S::of().title_choose_asset_type()}, parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("chooseAssetTypeSheet"));
     setFocusPolicy(Qt::StrongFocus);
+    // Arrows walk the type cells; from the sheet itself they start at the first one.
+    _arrows = new ArrowFocusGroup(this);
 }
 
 void ChooseAssetTypeSheetWidget::show(const QWidget* context, AssetTypeChoice onChoose, bool withInstallment) {
@@ -138,6 +141,7 @@ QCoro::Task<std::optional<QList<Group>>> ChooseAssetTypeSheetWidget::loadFromAPI
 QWidget* ChooseAssetTypeSheetWidget::buildItem(const Group& item, int index) {
     QPointer<ChooseAssetTypeSheetWidget> self(this);
     if (index == 0) {
+        _arrows->clear();
         _installment = nullptr;
         if (!_o.withInstallment || !assetDoors().addInstallment) return nullptr;
         auto* row = new ZVTapRow;
@@ -168,11 +172,11 @@ QWidget* ChooseAssetTypeSheetWidget::buildItem(const Group& item, int index) {
         grid->setColumnStretch(i, 1);
     for (int i = 0; i < item.types.size(); ++i) {
         const AssetType type = item.types[i];
-        grid->addWidget(choose_asset_type_sheet_impl::typeCell(type,
-                                                               [self, type] {
-                                                                   if (self) self->choose(type);
-                                                               }),
-                        i / columns, i % columns);
+        QWidget* cell = choose_asset_type_sheet_impl::typeCell(type, [self, type] {
+            if (self) self->choose(type);
+        });
+        _arrows->add(cell);
+        grid->addWidget(cell, i / columns, i % columns);
     }
     col->addLayout(grid);
     return card;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class ArrowFocusGroup;
 class QLineEdit;
 class QTimer;
 
@@ -40,6 +41,7 @@ protected:
 private:
     Options _o;
     QWidget* _installment = nullptr;
+    ArrowFocusGroup* _arrows = nullptr;
 };
 
 // The search field of the bank picker: a search 200 ms after a change, when the text is still

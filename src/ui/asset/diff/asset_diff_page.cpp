@@ -170,17 +170,17 @@ AssetDiffPage::~AssetDiffPage() {
 }
 
 QCoro::Task<AssetDiffAnswer> AssetDiffPage::ask(const QWidget* context, double oldMoney, double newMoney) {
+    // The answer is kept when the page gives it; the wait ends when its route is closed.
     auto result = std::make_shared<AssetDiffAnswer>();
-    QPointer<QObject> waiter = new QObject;
-    AssetDiffPage::show(
-        context,
-        [result, waiter](const AssetDiffAnswer& a) {
-            *result = a;
-            // At once, not later: the wait ends even where no event loop runs the deferred deletes.
-            delete waiter.data();
-        },
-        newMoney, oldMoney);
-    if (waiter) co_await qCoro(waiter.data(), &QObject::destroyed);
+    QPointer<Navigator> nav = Navigator::of(context);
+    if (!nav) co_return AssetDiffAnswer{};
+    auto build = [result, oldMoney, newMoney] {
+        return new AssetDiffPage(oldMoney, newMoney, [result](const AssetDiffAnswer& a) { *result = a; });
+    };
+    const int id =
+        Responsive::isDesktop(context) ? openSheet(context, build, {.showAsDialog = true}) : nav->push(build());
+    if (!id || !nav) co_return AssetDiffAnswer{};
+    co_await nav->closed(id);
     co_return *result;
 }
 
@@ -311,7 +311,10 @@ void AssetDiffPage::confirmResult(bool generate) {
 void AssetDiffPage::finalCallback(std::optional<AssetDiffParams> p) {
     if (_answered) return;
     _answered = true;
+    // The answer first: whoever waits for the route to close finds it there.
     const Answer answer = _answer;
-    if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
+    QPointer<AssetDiffPage> self(this);
     if (answer) answer(AssetDiffAnswer{.answered = true, .params = std::move(p)});
+    if (!self) return;
+    if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
 }

@@ -135,7 +135,9 @@ void AssetListPage::onStart() {
     });
 }
 
-bool AssetListPage::isPageShown() const { return isVisible(); }
+// Still in its window, even while another page covers it (a form opened over the phone's tab):
+// a refresh it hears then is not lost.
+bool AssetListPage::isPageShown() const { return window() && window()->isVisible(); }
 
 void AssetListPage::setRefreshing(bool refreshing) { _refreshing = refreshing; }
 

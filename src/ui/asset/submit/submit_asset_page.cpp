@@ -4,6 +4,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/asset/asset_doors.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/asset/diff/asset_diff_page.h"
@@ -428,14 +429,34 @@ void SubmitAssetCommonWidget::chooseCurrency() {
         });
     };
     if (!UserApiConfigs::isMultiCurrencyOpen()) {
-        // "Enable Multi-Currency" waits for the settings page.
-        openSheet(this, [] {
+        openSheet(this, [self] {
             const S& t = S::of();
-            return new IndexTipsListSheet({.title = t.common_tips(),
-                                           .items = {t.asset_currency_guide_1(), t.asset_currency_guide_2(),
-                                                     t.asset_currency_guide_3(), t.asset_currency_change_alert()},
-                                           .confirmText = t.common_cancel(),
-                                           .onConfirm = [](QWidget* sheet) { closeSheetOf(sheet); }});
+            const QStringList items = {t.asset_currency_guide_1(), t.asset_currency_guide_2(),
+                                       t.asset_currency_guide_3(), t.asset_currency_change_alert()};
+            // "Enable Multi-Currency" only while there is a settings page to open.
+            if (!assetDoors().settings)
+                return new IndexTipsListSheet({.title = t.common_tips(),
+                                               .items = items,
+                                               .confirmText = t.common_cancel(),
+                                               .onConfirm = [](QWidget* sheet) { closeSheetOf(sheet); }});
+            // The second button is the cancel: it only closes the sheet.
+            auto shown = std::make_shared<QPointer<QWidget>>();
+            auto* sheet = new IndexTipsListSheet({.title = t.common_tips(),
+                                                  .items = items,
+                                                  .confirmText = t.asset_currency_open_confirm(),
+                                                  .secondText = t.common_cancel(),
+                                                  .onConfirm =
+                                                      [self](QWidget* sheet) {
+                                                          closeSheetOf(sheet);
+                                                          if (self && assetDoors().settings)
+                                                              assetDoors().settings(self);
+                                                      },
+                                                  .onSecond =
+                                                      [shown] {
+                                                          if (*shown) closeSheetOf(*shown);
+                                                      }});
+            *shown = sheet;
+            return sheet;
         });
         return;
     }

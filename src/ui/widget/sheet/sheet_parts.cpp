@@ -65,6 +65,7 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (hasText && hasIcon && a.iconAfterText) b->setLayoutDirection(Qt::RightToLeft);
     if (a.semanticLabel && (!hasText || !hasIcon)) b->setAccessibleName(*a.semanticLabel);
+    if (a.semanticLabel && hasIcon && !hasText) b->setToolTip(*a.semanticLabel);
     if (hasIcon && !hasText)
         b->setMinimumSize(48, 36);
     else
