@@ -1,0 +1,1 @@
+#include "ui/asset/debtloan/debt_asset_detail_page.h"

@@ -1,0 +1,1 @@
+#include "ui/asset/debtloan/debt_forms.h"

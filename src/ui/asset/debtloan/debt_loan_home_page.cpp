@@ -1,0 +1,1 @@
+#include "ui/asset/debtloan/debt_loan_home_page.h"

@@ -1,0 +1,1 @@
+#include "ui/asset/detail/asset_detail_presenter.h"

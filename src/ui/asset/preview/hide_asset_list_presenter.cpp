@@ -1,0 +1,1 @@
+#include "ui/asset/preview/hide_asset_list_presenter.h"
