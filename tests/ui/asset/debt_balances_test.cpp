@@ -3,6 +3,7 @@
 #include "asset_list_fixture.h"
 
 #include "bean/category.h"
+#include "bill_store.h"
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/asset_api.h"
 #include "ui/asset/asset_data_helper_logic.h"
@@ -11,6 +12,7 @@
 #include "ui/bill/bill_handler_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "utils/events.h"
 
 namespace debt_balances_test_impl {
 
