@@ -1,1 +1,0 @@
-#include "ui/asset/debtloan/debt_asset_detail_page.h"

@@ -1,1 +1,0 @@
-#include "ui/asset/detail/asset_detail_page.h"

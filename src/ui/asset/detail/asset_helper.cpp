@@ -1,1 +1,0 @@
-#include "ui/asset/detail/asset_helper.h"

@@ -1,0 +1,1 @@
+#include "ui/assetdetail/asset_helper.h"

@@ -1,0 +1,1 @@
+#include "ui/assetdetail/bill_group_in_out_widget.h"

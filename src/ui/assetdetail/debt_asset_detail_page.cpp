@@ -1,0 +1,1 @@
+#include "ui/assetdetail/debt_asset_detail_page.h"
