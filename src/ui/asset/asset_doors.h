@@ -29,5 +29,9 @@ struct AssetDoors {
     std::function<void(QWidget* context, int stype)> debtLoanHome; // 51 debts, 52 loans
     std::function<void(QWidget* context)> installments;            // the installment plans
     std::function<void(QWidget* context)> addInstallment;          // a new installment plan
+    // An account's monthly balance line and its statistics (the detail pages' Trend and
+    // Statistics).
+    std::function<void(QWidget* context, const Asset& asset)> line;
+    std::function<void(QWidget* context, const Asset& asset)> stat;
 };
 AssetDoors& assetDoors();
