@@ -130,7 +130,7 @@ void AbsAssetDetailPage::build() {
     _batch = new BillBatchListBinding(_delegate, &_p->model(), this);
     connect(_batch, &BillBatchListBinding::selectionChanged, this, [this] {
         _list->listView()->viewport()->update();
-        rebuildBottom();
+        if (_batch->isSelecting() != _selecting) rebuildBottom();
     });
     col->addWidget(new BillBatchOperationPanel(true, this));
     auto* bottomHolder = new QWidget;
@@ -142,7 +142,6 @@ void AbsAssetDetailPage::build() {
 
 void AbsAssetDetailPage::rebuildBottom() {
     const bool selecting = _batch && _batch->isSelecting();
-    if (_bottom && selecting == _selecting) return;
     _selecting = selecting;
     if (_bottom) {
         _bottom->hide();
@@ -210,8 +209,9 @@ void AbsAssetDetailPage::clickRow(int row, QPoint at) {
 
 void AbsAssetDetailPage::rebuild() {
     if (_bar && _bar->titleView()) _bar->setTitle(_p->asset().name);
-    // The header follows the asset and the list's figures.
+    // The header and the bottom bar follow the asset and the list's figures.
     if (_list) _list->setOptions(_list->options());
+    if (_bottomBox) rebuildBottom();
 }
 
 void AbsAssetDetailPage::setRefreshing(bool) {}

@@ -1,6 +1,9 @@
 #include "ui/asset/debtloan/debt_bill_save_logic.h"
 
 #include "core/account_manager.h"
+#include "core/network/api/asset_api.h"
+#include "utils/events.h"
+#include "utils/log_categories.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -8,6 +11,8 @@
 #include "utils/clock.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/money.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <map>
 
@@ -192,6 +197,34 @@ DebtSaveResult savePay(const PayInput& in) {
     out.debt = *debt;
     out.changedAccounts = accounts.rows();
     return out;
+}
+
+} // namespace debt_bills
+
+namespace debt_bills {
+
+QCoro::Task<std::optional<Asset>> finish(qint64 assetId, std::optional<QDate> date) {
+    const APIResult r = co_await AssetAPI().finish(AccountManager::instance().getLoginUserId(), assetId, date);
+    if (!r.isSuccess()) co_return std::nullopt;
+    std::optional<Asset> row;
+    try {
+        row = AssetDao().findById(assetId);
+        if (row) {
+            if (date) {
+                row->status = Asset::Finished;
+                if (!row->extra) row->extra = AssetExtra();
+                row->extra->ftime = date->startOfDay().toSecsSinceEpoch();
+            } else {
+                row->status = Asset::Shown;
+            }
+            AssetDao().update(*row);
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "finished debt not stored:" << e.what();
+    }
+    send(events::assetRefreshLocal);
+    if (row) send(events::assetRefreshDebtLocal, row->stype);
+    co_return row;
 }
 
 } // namespace debt_bills

@@ -6,7 +6,13 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QDate>
 #include <optional>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 // The book a debt bill is booked into.
 struct DebtBillBook {
@@ -63,5 +69,11 @@ DebtSaveResult savePay(const PayInput& in);
 // The interest bill of a repayment or receipt, not stored.
 Bill buildInterestBill(const DebtBillBook& book, const Asset& debt, const Asset* account, qint64 time,
                        const std::optional<QStringList>& images, double interest, const QString& remark);
+
+// Finishes the debt or loan on the given day, or opens it again without one. On success the
+// stored row takes the status (and, when finishing, extra.ftime: the day's local midnight;
+// a reopen keeps the old one), then "asset.refresh_local" and "asset.refresh_debt_local" go out.
+// The row as written, or none after a refusal.
+QCoro::Task<std::optional<Asset>> finish(qint64 assetId, std::optional<QDate> date);
 
 } // namespace debt_bills
