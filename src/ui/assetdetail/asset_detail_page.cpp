@@ -40,7 +40,9 @@ namespace asset_detail_page_impl {
 // A card behind the header's parts.
 class DetailCard : public QWidget {
 public:
-    DetailCard() { AppTheme::watch(this, [this] { update(); }); }
+    DetailCard() {
+        AppTheme::watch(this, [this] { update(); });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -218,17 +220,16 @@ void AbsAssetDetailPage::setRefreshing(bool) {}
 
 QList<QWidget*> AbsAssetDetailPage::getActions() {
     QPointer<AbsAssetDetailPage> self(this);
-    auto* more = new ZVBarIconButton({.glyph = QStringLiteral("more_vert"),
-                                      .tooltip = S::of().common_setting(),
-                                      .onTap = [self] {
-                                          if (!self) return;
-                                          AssetInfoSheet::open(self, self->_p->asset(), [self] {
-                                              if (!self || !assetDoors().remove) return;
-                                              assetDoors().remove(self, self->_p->asset(), [self] {
-                                                  if (self) self->closePage();
-                                              });
-                                          });
-                                      }});
+    auto* more = new ZVBarIconButton(
+        {.glyph = QStringLiteral("more_vert"), .tooltip = S::of().common_setting(), .onTap = [self] {
+             if (!self) return;
+             AssetInfoSheet::open(self, self->_p->asset(), [self] {
+                 if (!self || !assetDoors().remove) return;
+                 assetDoors().remove(self, self->_p->asset(), [self] {
+                     if (self) self->closePage();
+                 });
+             });
+         }});
     more->setObjectName(QStringLiteral("assetDetailSettings"));
     more->setAccessibleName(S::of().common_setting());
     return {more};
@@ -247,9 +248,8 @@ QWidget* AbsAssetDetailPage::buildBalanceHeader() {
     auto* top = new QVBoxLayout;
     top->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
     top->setSpacing(metrics::space::xs);
-    QLabel* label = themedLabel(h.label, h.labelSecondary ? textformat::bodySmall.in(TextColor::Accent)
-                                                          : textformat::bodySmall,
-                                false);
+    QLabel* label = themedLabel(
+        h.label, h.labelSecondary ? textformat::bodySmall.in(TextColor::Accent) : textformat::bodySmall, false);
     label->setObjectName(QStringLiteral("assetDetailLabel"));
     top->addWidget(label);
     QLabel* amount = themedLabel(h.sign + date_utils::formatMoney(h.amount.value()), textformat::headline, false);
@@ -384,7 +384,8 @@ QWidget* CreditAssetDetailPage::buildBottomActions() {
                                     }});
     add->setObjectName(QStringLiteral("assetDetailAddBill"));
     auto* repay = new ZVButtonCommon({.text = s.tranfser_credit_simple(), .onPressed = [self, id] {
-                                          if (self) SubmitBillPage::open(self, {.initType = 2, .transferInAssetId = id});
+                                          if (self)
+                                              SubmitBillPage::open(self, {.initType = 2, .transferInAssetId = id});
                                       }});
     repay->setObjectName(QStringLiteral("assetDetailRepayment"));
     return buttonRow({add, repay});

@@ -74,10 +74,8 @@ void BillGroupInOutDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         paintText(*p, title, group.getTitle(), titleFormat);
     } else {
         const int h = lineHeight(titleFormat);
-        paintText(*p, QRect(title.left(), title.center().y() - h, title.width(), h), group.getTitle(),
-                              titleFormat);
-        paintText(*p, QRect(title.left(), title.center().y(), title.width(), h), range,
-                              textformat::bodySmall);
+        paintText(*p, QRect(title.left(), title.center().y() - h, title.width(), h), group.getTitle(), titleFormat);
+        paintText(*p, QRect(title.left(), title.center().y(), title.width(), h), range, textformat::bodySmall);
     }
     const S& s = S::of();
     const QString sign = CurrencyHelper::getAssetSign(true, _p->asset().currency);
@@ -87,10 +85,10 @@ void BillGroupInOutDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     const QString out = s.outflow() + QStringLiteral(": ") +
                         money(AssetDetailPresenter::sum(AssetDetailPresenter::outflows(group.statSet)), sign);
     const QColor sub = colorOf(textformat::bodySmall);
-    paintAmountText(*p, QRect(flow.left(), flow.center().y() - h, flow.width(), h), in,
-                                textformat::bodySmall, sub, Qt::AlignRight | Qt::AlignVCenter);
-    paintAmountText(*p, QRect(flow.left(), flow.center().y(), flow.width(), h), out,
-                                textformat::bodySmall, sub, Qt::AlignRight | Qt::AlignVCenter);
+    paintAmountText(*p, QRect(flow.left(), flow.center().y() - h, flow.width(), h), in, textformat::bodySmall, sub,
+                    Qt::AlignRight | Qt::AlignVCenter);
+    paintAmountText(*p, QRect(flow.left(), flow.center().y(), flow.width(), h), out, textformat::bodySmall, sub,
+                    Qt::AlignRight | Qt::AlignVCenter);
     const QRectF chevron(inner.right() - kChevron, inner.center().y() - kChevron / 2.0, kChevron, kChevron);
     IconSet::paint(*p, chevron, collapsed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), sub);
     if (option.state & QStyle::State_HasFocus) rowpaint::focusRing(*p, QRectF(card), r);

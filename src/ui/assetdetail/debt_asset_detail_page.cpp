@@ -9,6 +9,7 @@
 #include "ui/asset/debtloan/debt_forms.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
 #include "ui/base/navigator.h"
+#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -18,7 +19,6 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_process_button.h"
-#include "ui/icons/icon_view.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
@@ -35,7 +35,9 @@ namespace debt_asset_detail_page_impl {
 
 class GridCard : public QWidget {
 public:
-    GridCard() { AppTheme::watch(this, [this] { update(); }); }
+    GridCard() {
+        AppTheme::watch(this, [this] { update(); });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -70,14 +72,13 @@ QList<QWidget*> DebtAssetDetailPage::getActions() {
                                       }});
     edit->setObjectName(QStringLiteral("debtDetailEdit"));
     edit->setAccessibleName(s.common_edit());
-    auto* del = new ZVBarIconButton({.glyph = QStringLiteral("delete_outline"),
-                                     .tooltip = s.common_delete(),
-                                     .onTap = [self] {
-                                         if (!self || !assetDoors().remove) return;
-                                         assetDoors().remove(self, self->asset(), [self] {
-                                             if (self) self->closePage();
-                                         });
-                                     }});
+    auto* del =
+        new ZVBarIconButton({.glyph = QStringLiteral("delete_outline"), .tooltip = s.common_delete(), .onTap = [self] {
+                                 if (!self || !assetDoors().remove) return;
+                                 assetDoors().remove(self, self->asset(), [self] {
+                                     if (self) self->closePage();
+                                 });
+                             }});
     del->setObjectName(QStringLiteral("debtDetailDelete"));
     del->setAccessibleName(s.common_delete());
     return {edit, del};
@@ -93,15 +94,18 @@ QWidget* DebtAssetDetailPage::buildHeader() {
                               : a.stype == Asset::Loan ? s.title_debtloan_left_get_amount()
                                                        : QStringLiteral("--");
     _cells.append({leftTitle, plain(Money::of(a.getDebtLoanMoney()).abs().value())});
-    _cells.append({s.title_debtloan_total_amount(), plain(Money::of(loan ? loan->money.value_or(0) : 0).abs().value())});
+    _cells.append(
+        {s.title_debtloan_total_amount(), plain(Money::of(loan ? loan->money.value_or(0) : 0).abs().value())});
     _cells.append({debt ? s.title_debt_payed_amount() : s.title_loan_payed_amount(),
                    plain(loan ? loan->totalpay.value_or(0) : 0)});
     const StatSet& stat = _p->model().list().statSet;
     _cells.append({s.title_debtloan_total_lixi(), plain(debt ? stat.zhaiwuLixiSpend : stat.zhaiwuLixiIncome)});
-    if (loan && loan->startdate && !loan->startdate->isEmpty()) _cells.append({s.title_debtloan_date(), *loan->startdate});
+    if (loan && loan->startdate && !loan->startdate->isEmpty())
+        _cells.append({s.title_debtloan_date(), *loan->startdate});
     if (loan && loan->enddate && !loan->enddate->isEmpty()) _cells.append({s.title_pay_debt_date(), *loan->enddate});
     _cells.append({s.debtloan_add_date(), date_utils::time2Date(a.createtime)});
-    _cells.append({debt ? s.title_debt_incount() : s.title_loan_incount(), a.incount == 1 ? s.common_yes() : s.common_no()});
+    _cells.append(
+        {debt ? s.title_debt_incount() : s.title_loan_incount(), a.incount == 1 ? s.common_yes() : s.common_no()});
     const bool finished = a.isFinished();
     if (finished) {
         const qint64 ftime = a.extra ? a.extra->ftime.value_or(0) : 0;
@@ -153,7 +157,8 @@ QWidget* DebtAssetDetailPage::buildBottomActions() {
         append->setObjectName(QStringLiteral("debtDetailAppend"));
         buttons << repay << append;
     }
-    auto* icon = new IconView({.glyph = QStringLiteral("done_all"), .size = 18, .color = AppTheme::color(ColorRole::ChartTooltipText)});
+    auto* icon = new IconView(
+        {.glyph = QStringLiteral("done_all"), .size = 18, .color = AppTheme::color(ColorRole::ChartTooltipText)});
     _finish = new ProcessButton(finished ? s.title_debtloan_finish_status() : s.title_debtloan_finish(),
                                 [self] {
                                     if (self) self->_beforeFinish();

@@ -2,14 +2,14 @@
 
 #include "core/account_manager.h"
 #include "core/network/api/asset_api.h"
-#include "utils/events.h"
-#include "utils/log_categories.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "ui/asset/asset_data_helper_logic.h"
 #include "utils/clock.h"
 #include "utils/database/sqlite_db.h"
+#include "utils/events.h"
+#include "utils/log_categories.h"
 #include "utils/money.h"
 
 #include <qcoro/qcorotask.h>

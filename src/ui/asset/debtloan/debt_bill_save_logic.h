@@ -3,10 +3,10 @@
 #include "bean/asset.h"
 #include "bean/bill.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QDate>
 #include <optional>
 
 namespace QCoro {

@@ -88,18 +88,18 @@ QVBoxLayout* DebtFormPageBase::buildFrame(const QString& title) {
 void DebtFormPageBase::addNameRow(QVBoxLayout* v, bool editable, const QString& text) {
     const S& s = S::of();
     _name->setText(text);
-    _nameItem = new OptionEditItem({.title = s.title_debtloan_name(),
-                                    .controller = _name,
-                                    .maxLength = kNameMax,
-                                    .hint = s.common_click_to_input(),
-                                    .onSubmitted =
-                                        [this](const QString&) {
-                                            if (QLineEdit* e = amountField()) e->setFocus();
-                                        },
-                                    .decoration = BoxDecoration{.corners = {metrics::radius::m, metrics::radius::m,
-                                                                            0, 0}},
-                                    .maxLines = 1,
-                                    .enabled = editable});
+    _nameItem =
+        new OptionEditItem({.title = s.title_debtloan_name(),
+                            .controller = _name,
+                            .maxLength = kNameMax,
+                            .hint = s.common_click_to_input(),
+                            .onSubmitted =
+                                [this](const QString&) {
+                                    if (QLineEdit* e = amountField()) e->setFocus();
+                                },
+                            .decoration = BoxDecoration{.corners = {metrics::radius::m, metrics::radius::m, 0, 0}},
+                            .maxLines = 1,
+                            .enabled = editable});
     _nameItem->setObjectName(QStringLiteral("debtNameItem"));
     v->addWidget(_nameItem);
 }
@@ -161,23 +161,21 @@ void DebtFormPageBase::addBookRow(QVBoxLayout* v, std::function<DebtBillBook()> 
                                   std::function<void(DebtBillBook)> set) {
     const S& s = S::of();
     QPointer<DebtFormPageBase> self(this);
-    auto* row = new OptionItem(s.title_which_book(), page_parts::valueWithArrow(_bookValue, textformat::body),
-                               {.onTap = [self, get, set] {
-                                    if (!self) return;
-                                    self->dropFocus();
-                                    ChooseBookSheet::open(self, {.title = S::of().title_choose_book(),
-                                                                 .single = true,
-                                                                 .initialSelectedId = get().id,
-                                                                 .onSelect = [self, set](const Book& b, QWidget* sheet) {
-                                                                     if (Navigator* nav = Navigator::of(sheet))
-                                                                         nav->closeRouteOf(sheet);
-                                                                     if (!self) return;
-                                                                     DebtBillBook book{b.bookid,
-                                                                                       b.name.value_or(QString())};
-                                                                     set(book);
-                                                                     self->showBook(book);
-                                                                 }});
-                                }});
+    auto* row = new OptionItem(
+        s.title_which_book(), page_parts::valueWithArrow(_bookValue, textformat::body), {.onTap = [self, get, set] {
+            if (!self) return;
+            self->dropFocus();
+            ChooseBookSheet::open(self, {.title = S::of().title_choose_book(),
+                                         .single = true,
+                                         .initialSelectedId = get().id,
+                                         .onSelect = [self, set](const Book& b, QWidget* sheet) {
+                                             if (Navigator* nav = Navigator::of(sheet)) nav->closeRouteOf(sheet);
+                                             if (!self) return;
+                                             DebtBillBook book{b.bookid, b.name.value_or(QString())};
+                                             set(book);
+                                             self->showBook(book);
+                                         }});
+        }});
     row->setObjectName(QStringLiteral("debtBookRow"));
     v->addWidget(row);
 }
@@ -305,21 +303,23 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> editAsset, QWidge
     }
     _loanDate = addDateRow(v, s.title_debtloan_date(), [this] {
         const QDate first = QDate::currentDate().addMonths(1);
-        pickDate(_p->state().loanDate.startOfDay(), false,
-                 [this](const QDateTime& d) {
-                     _p->state().loanDate = d.date();
-                     rebuild();
-                 },
-                 QDate(first.year(), first.month(), 1).startOfDay());
+        pickDate(
+            _p->state().loanDate.startOfDay(), false,
+            [this](const QDateTime& d) {
+                _p->state().loanDate = d.date();
+                rebuild();
+            },
+            QDate(first.year(), first.month(), 1).startOfDay());
     });
     _endDate = addDateRow(v, s.title_pay_date(), [this] {
         const QDate ahead = QDate::currentDate().addYears(5);
-        pickDate(_p->state().endDate.value_or(QDate::currentDate()).startOfDay(), false,
-                 [this](const QDateTime& d) {
-                     _p->state().endDate = d.date();
-                     rebuild();
-                 },
-                 QDate(ahead.year(), ahead.month(), 1).startOfDay());
+        pickDate(
+            _p->state().endDate.value_or(QDate::currentDate()).startOfDay(), false,
+            [this](const QDateTime& d) {
+                _p->state().endDate = d.date();
+                rebuild();
+            },
+            QDate(ahead.year(), ahead.month(), 1).startOfDay());
     });
     const QString countTitle = debt ? s.title_debt_incount() : s.title_loan_incount();
     _count = new ZVSwitchWidget({.value = _p->state().inCount, .onChanged = [this](bool on) {
@@ -360,8 +360,8 @@ void SubmitLoanPage::rebuild() {
     showAccount(st.account);
     showBook(st.book);
     setValue(_loanDate, st.loanDate.toString(QStringLiteral("yyyy-MM-dd")));
-    setValue(_endDate, st.endDate ? std::optional<QString>(st.endDate->toString(QStringLiteral("yyyy-MM-dd")))
-                                  : std::nullopt);
+    setValue(_endDate,
+             st.endDate ? std::optional<QString>(st.endDate->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt);
     _count->setValue(st.inCount);
     _save->setLoading(st.busy);
 }
@@ -481,8 +481,7 @@ PayDebtPage::PayDebtPage(Asset asset, QWidget* parent) : DebtFormPageBase(parent
         connect(e, &QLineEdit::returnPressed, this, [this] {
             if (QLineEdit* i = interestField()) i->setFocus();
         });
-    _interestItem =
-        addAmountRow(v, debt ? s.title_lixi_outcome_money() : s.title_lixi_income_money(), _interest);
+    _interestItem = addAmountRow(v, debt ? s.title_lixi_outcome_money() : s.title_lixi_income_money(), _interest);
     _interestItem->setObjectName(QStringLiteral("debtInterestItem"));
     connect(_interest.get(), &TextEditingController::textChanged, this,
             [this](const QString& t) { _p->state().interestText = t; });

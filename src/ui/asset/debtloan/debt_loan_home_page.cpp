@@ -152,12 +152,12 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, QWidget* parent)
     QPointer<DebtLoanHomePage> self(this);
     if (!isFinishedList()) {
         if (assetDoors().sort) {
-            auto* sort = new ZVBarIconButton({.glyph = QStringLiteral("sort"), .tooltip = s.common_sort(), .onTap = [self] {
-                                                  if (self && assetDoors().sort)
-                                                      assetDoors().sort(self, {.type = Asset::DebtLoan,
-                                                                               .stype = self->_stype,
-                                                                               .status = self->_status});
-                                              }});
+            auto* sort = new ZVBarIconButton(
+                {.glyph = QStringLiteral("sort"), .tooltip = s.common_sort(), .onTap = [self] {
+                     if (self && assetDoors().sort)
+                         assetDoors().sort(self,
+                                           {.type = Asset::DebtLoan, .stype = self->_stype, .status = self->_status});
+                 }});
             sort->setObjectName(QStringLiteral("debtLoanSort"));
             sort->setAccessibleName(s.common_sort());
             actions << sort;
@@ -172,7 +172,7 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, QWidget* parent)
         help->setAccessibleName(s.title_help());
         actions << help;
     }
-    const QString title = isFinishedList()            ? s.title_debtloan_finished()
+    const QString title = isFinishedList()       ? s.title_debtloan_finished()
                           : stype == Asset::Debt ? s.title_debt_list()
                                                  : s.title_loan_list();
     col->addWidget(new ZVAppBar({.title = title, .actions = actions, .tapScrollToTop = true}));
@@ -186,7 +186,8 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, QWidget* parent)
     _column->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, kBottomSpace);
     _column->setSpacing(metrics::space::m);
     scroll->setWidget(body);
-    col->addWidget(new ZVRefreshIndicator({.child = scroll, .onRefresh = [self]() -> QCoro::Task<void> {
+    col->addWidget(new ZVRefreshIndicator({.child = scroll,
+                                           .onRefresh = [self]() -> QCoro::Task<void> {
                                                if (self) co_await self->_refreshByUser();
                                            }}),
                    1);
@@ -195,10 +196,9 @@ DebtLoanHomePage::DebtLoanHomePage(int stype, int status, QWidget* parent)
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(metrics::space::m, metrics::space::m, metrics::space::m, metrics::space::m);
         row->setSpacing(metrics::space::m);
-        auto* add =
-            new ZVButtonCommon({.text = QStringLiteral("+ ") + s.title_add_new_debtloan(), .onPressed = [self] {
-                                    if (self) SubmitLoanPage::show(self, self->_stype);
-                                }});
+        auto* add = new ZVButtonCommon({.text = QStringLiteral("+ ") + s.title_add_new_debtloan(), .onPressed = [self] {
+                                            if (self) SubmitLoanPage::show(self, self->_stype);
+                                        }});
         add->setObjectName(QStringLiteral("debtLoanAdd"));
         auto* finished = new ZVButtonCommon({.text = s.title_debtloan_finished(), .onPressed = [self] {
                                                  if (self) DebtLoanHomePage::open(self, self->_stype, 1);

@@ -21,10 +21,10 @@ public:
 
 // The header figures of the open list.
 struct DebtLoanHeaderFigures {
-    Money left;   // still to pay or to receive
-    Money total;  // the principals
-    double share; // repaid share, 0 to 1
-    int items;    // every row, counted or not
+    Money left;                  // still to pay or to receive
+    Money total;                 // the principals
+    double share;                // repaid share, 0 to 1
+    int items;                   // every row, counted or not
     QString percentText() const; // "37.50%"
 };
 

@@ -63,8 +63,8 @@ void AssetDetailPresenter::doRefresh() {
     _view->setRefreshing(true);
     ++_refreshes;
     try {
-        QList<Bill> bills = BillDao().listByAsset(AccountManager::instance().getLoginUserId(), _asset.id,
-                                                  {.startTimeInSec = -1});
+        QList<Bill> bills =
+            BillDao().listByAsset(AccountManager::instance().getLoginUserId(), _asset.id, {.startTimeInSec = -1});
         _model->refresh(std::move(bills));
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "account bills not read:" << e.what();
@@ -119,7 +119,8 @@ AssetDetailHeader AssetDetailPresenter::header() const {
     h.limitSet = limit.value_or(-1) >= 0;
     h.limitValue = h.limitSet ? date_utils::formatMoney(*limit, {.currencySign = h.sign}) : s.common_not_set();
     h.stateSet = credit.statedate.value_or(-1) >= 1;
-    h.stateValue = h.stateSet ? QStringLiteral("%1").arg(*credit.statedate, 2, 10, QLatin1Char('0')) : s.common_not_set();
+    h.stateValue =
+        h.stateSet ? QStringLiteral("%1").arg(*credit.statedate, 2, 10, QLatin1Char('0')) : s.common_not_set();
     const std::optional<QDate> due = credit.getNextPayDate();
     h.paySet = due.has_value();
     h.payValue = due ? due->toString(QStringLiteral("MM-dd")) : s.common_not_set();

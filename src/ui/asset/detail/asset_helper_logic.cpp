@@ -3,6 +3,7 @@
 #include "bean/home_records.h"
 #include "bean/user_log.h"
 #include "core/account_manager.h"
+#include "core/crash/detach.h"
 #include "core/network/api/asset_api.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
@@ -14,6 +15,12 @@
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>
 
+namespace asset_helper_logic_impl {
+QCoro::Task<void> finish(std::shared_ptr<IAssetDeleteView> view, Asset asset, std::function<void()> onDeleted) {
+    if (co_await asset_helper_logic::deleteAfterCode(view, asset) && onDeleted) onDeleted();
+}
+} // namespace asset_helper_logic_impl
+
 namespace asset_helper_logic {
 
 QString deleteCheckMessage(int installCount, int repeatCount) {
@@ -24,11 +31,16 @@ QString deleteCheckMessage(int installCount, int repeatCount) {
     return text + s.asset_delete_check_msg_4();
 }
 
-QCoro::Task<bool> deleteAsset(IAssetDeleteView* view, Asset asset) {
+QCoro::Task<void> deleteAsset(std::shared_ptr<IAssetDeleteView> view, Asset asset, std::function<void()> onDeleted) {
     const S& s = S::of();
     if (!co_await view->confirmDanger(s.asset_delete_title2(), s.asset_delete_msg(), s.asset_delete_confirm()))
-        co_return false;
-    if (!co_await view->confirmCode()) co_return false;
+        co_return;
+    view->confirmCode(
+        [view, asset, onDeleted] { detach(asset_helper_logic_impl::finish(view, asset, onDeleted), "delete asset"); });
+}
+
+QCoro::Task<bool> deleteAfterCode(std::shared_ptr<IAssetDeleteView> view, Asset asset) {
+    const S& s = S::of();
     const QString uid = AccountManager::instance().getLoginUserId();
     AssetAPI api;
     if (!asset.isDebtLoan()) {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 
 namespace QCoro {
 template <typename T>
@@ -16,8 +17,8 @@ public:
     virtual ~IAssetDeleteView() = default;
     // The confirm dialog in the error colour: true when confirmed.
     virtual QCoro::Task<bool> confirmDanger(QString title, QString message, QString confirmText) = 0;
-    // The four-digit confirmation code: true when typed back.
-    virtual QCoro::Task<bool> confirmCode() = 0;
+    // The four-digit confirmation code: onTyped runs when it was typed back.
+    virtual void confirmCode(std::function<void()> onTyped) = 0;
     // The modal activity indicator; the result closes it.
     virtual std::function<void()> showLoading() = 0;
 };
@@ -30,8 +31,10 @@ namespace asset_helper_logic {
 // "Detected N installments and M repeat tasks under this asset. ..." with only the counts above 0.
 QString deleteCheckMessage(int installCount, int repeatCount);
 
-// True when the asset was deleted (on the server and here).
-QCoro::Task<bool> deleteAsset(IAssetDeleteView* view, Asset asset);
+// Asks, then (once the code was typed) checks and deletes; onDeleted runs after a success.
+QCoro::Task<void> deleteAsset(std::shared_ptr<IAssetDeleteView> view, Asset asset, std::function<void()> onDeleted);
+// The steps after the code: true when the asset was deleted (on the server and here).
+QCoro::Task<bool> deleteAfterCode(std::shared_ptr<IAssetDeleteView> view, Asset asset);
 
 // After the server deleted it: the user log, the asset's row and bills in one transaction, then
 // the events, then the shortcut data.

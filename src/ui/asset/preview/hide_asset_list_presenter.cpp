@@ -25,10 +25,9 @@ bool HideAssetListPresenter::hasRows() const {
 }
 
 void HideAssetListPresenter::_updateList(const QList<Asset>& assets) {
-    _stat.setAssetList(assets, Asset::Hidden, false, true,
-                       {.customGroups = _groups,
-                        .priceMap = CurrencyConvertor::loadCurrencyMap(assets),
-                        .restoreToggle = false});
+    _stat.setAssetList(
+        assets, Asset::Hidden, false, true,
+        {.customGroups = _groups, .priceMap = CurrencyConvertor::loadCurrencyMap(assets), .restoreToggle = false});
     _view->showList();
 }
 
