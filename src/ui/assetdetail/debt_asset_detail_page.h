@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/assetdetail/asset_detail_page.h"
+#include "ui/widget/zv_process_button.h"
 
-class ProcessButton;
+#include <QtCore/QPointer>
+
 
 // One debt or loan: its figures, its bills in one group, Edit and Delete, and the buttons to
 // repay or receive, to borrow or lend more, and to finish or reopen it.
@@ -12,7 +14,7 @@ public:
     explicit DebtAssetDetailPage(Asset asset, QWidget* parent = nullptr);
 
     bool isDebt() const { return asset().stype == Asset::Debt; }
-    ProcessButton* finishButton() const { return _finish; }
+    ProcessButton* finishButton() const { return _finish.data(); }
     // The header cells as (title, value), and the grid's column count.
     QList<QPair<QString, QString>> cells() const { return _cells; }
     int columns() const { return _columns; }
@@ -31,7 +33,7 @@ protected:
 private:
     void _showFinishDatePicker();
 
-    ProcessButton* _finish = nullptr;
+    QPointer<ProcessButton> _finish;
     bool _finishing = false;
     QList<QPair<QString, QString>> _cells;
     int _columns = 2;

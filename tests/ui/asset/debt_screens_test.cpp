@@ -214,6 +214,23 @@ TEST_F(DebtScreens, TheDemoDebtRepaidFromItsRowThenItsBillsDeleted) {
     EXPECT_DOUBLE_EQ(serverMoney(ids.bank), bank);
 }
 
+TEST_F(DebtScreens, TheFinishedListHasNoHeaderActionsOrButtons) {
+    put({{"name", "Settled"}, {"money", 0}, {"type", 5}, {"stype", 51}, {"status", 1}});
+    KitWindow w(1200, 700);
+    auto* page = new DebtLoanHomePage(51, 1);
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->rows().isEmpty(); }));
+    EXPECT_FALSE(page->header());
+    EXPECT_FALSE(page->addButton());
+    EXPECT_FALSE(page->finishedButton());
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("debtLoanHelp")));
+    auto* open = new DebtLoanHomePage(51, 0);
+    gotoPage(w.root, open);
+    ASSERT_TRUE(testenv::waitUntil([&] { return open->header() != nullptr; }));
+    EXPECT_TRUE(open->findChild<QWidget*>(QStringLiteral("debtLoanHelp")));
+    EXPECT_TRUE(open->addButton());
+}
+
 TEST_F(DebtScreens, HiddenPageEmptyHasNoHelp) {
     KitWindow w(390, 800);
     HideAssetListPage::open(w.root);
