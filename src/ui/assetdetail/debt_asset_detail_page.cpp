@@ -19,6 +19,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
@@ -212,7 +213,7 @@ void DebtAssetDetailPage::_showFinishDatePicker() {
         if (self)
             if (Navigator* nav = Navigator::of(self)) nav->closeRoute(*routeId);
     };
-    DatePickerOptions o{.initialDateTime = QDateTime::currentDateTime(),
+    DatePickerOptions o{.initialDateTime = Clock::now(),
                         .onConfirm =
                             [self, close](const QDateTime& d) {
                                 close();

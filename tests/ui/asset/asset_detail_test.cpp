@@ -18,13 +18,13 @@
 
 namespace asset_detail_test_impl {
 
-struct DetailView : IAssetDetailView {
+struct DetailTestView : IAssetDetailView {
     int rebuilds = 0;
     void rebuild() override { ++rebuilds; }
     void setRefreshing(bool) override {}
 };
 
-struct DeleteView : IAssetDeleteView {
+struct DeleteTestView : IAssetDeleteView {
     QStringList asked; // titles and messages of the confirmations
     bool answer = true;
     QCoro::Task<bool> confirmDanger(QString title, QString message, QString) override {
@@ -37,20 +37,20 @@ struct DeleteView : IAssetDeleteView {
     }
 };
 
-struct HiddenView : IHideAssetListView {
+struct HiddenTestView : IHideAssetListView {
     int shown = 0;
     void showList() override { ++shown; }
     void setRefreshing(bool) override {}
     bool isPageShown() const override { return true; }
 };
 
-struct DebtView : DebtLoanHomeView {
+struct DebtListTestView : DebtLoanHomeView {
     QList<QList<Asset>> lists;
     void _updateList(const QList<Asset>& l) override { lists << l; }
     bool isPageShown() const override { return true; }
 };
 
-Asset card(double money, std::optional<double> limit, int statedate, std::optional<QString> paydate) {
+Asset detailCard(double money, std::optional<double> limit, int statedate, std::optional<QString> paydate) {
     Asset a;
     a.id = 77;
     a.name = QStringLiteral("Card");
@@ -88,9 +88,9 @@ protected:
 };
 
 TEST(AssetDetailHeader, ACardWithinACentOfZeroShowsNoDebtAndUnsetCells) {
-    DetailView view;
+    DetailTestView view;
     const S& s = S::of();
-    AssetDetailPresenter near(&view, card(-0.004, std::nullopt, -1, std::nullopt));
+    AssetDetailPresenter near(&view, detailCard(-0.004, std::nullopt, -1, std::nullopt));
     AssetDetailHeader h = near.header();
     EXPECT_EQ(h.label, s.asset_credit_no_debt());
     EXPECT_TRUE(h.amount.isZero());
@@ -101,12 +101,12 @@ TEST(AssetDetailHeader, ACardWithinACentOfZeroShowsNoDebtAndUnsetCells) {
     for (const QString& v : {h.limitValue, h.stateValue, h.payValue})
         EXPECT_EQ(v, s.common_not_set());
 
-    AssetDetailPresenter owed(&view, card(-120.5, 5000, 7, QStringLiteral("25")));
+    AssetDetailPresenter owed(&view, detailCard(-120.5, 5000, 7, QStringLiteral("25")));
     h = owed.header();
     EXPECT_EQ(h.label, s.account_credit_debt());
     EXPECT_EQ(h.stateValue, QStringLiteral("07"));
     EXPECT_TRUE(h.limitSet && h.paySet && h.payBold);
-    AssetDetailPresenter over(&view, card(10, 5000, 7, QStringLiteral("25")));
+    AssetDetailPresenter over(&view, detailCard(10, 5000, 7, QStringLiteral("25")));
     EXPECT_EQ(over.header().label, s.asset_credit_over());
     EXPECT_TRUE(over.header().labelSecondary);
 }
@@ -136,7 +136,7 @@ TEST(AssetDetailKinds, EachTypeOpensItsPage) {
 }
 
 TEST_F(AssetDetail, AnotherAssetsEventDoesNotRefreshAndANewerCopyKeepsThePlans) {
-    DetailView view;
+    DetailTestView view;
     Asset cash = *AssetDao().findById(ids.cash);
     Installment plan;
     plan.id = 5;
@@ -154,7 +154,7 @@ TEST_F(AssetDetail, AnotherAssetsEventDoesNotRefreshAndANewerCopyKeepsThePlans) 
 }
 
 TEST_F(AssetDetail, MonthGroupsStartWithTheNewestOpenAndACollapseSurvivesARefresh) {
-    DetailView view;
+    DetailTestView view;
     AssetDetailPresenter p(&view, *AssetDao().findById(ids.bank));
     p.doRefresh();
     const BillListModel& m = p.model();
@@ -174,7 +174,7 @@ TEST_F(AssetDetail, MonthGroupsStartWithTheNewestOpenAndACollapseSurvivesARefres
 }
 
 TEST_F(AssetDetail, DeletingADebtAsksNoCheckAndACardWithPlansAsksTwiceWithItsPlanCount) {
-    auto view = std::make_shared<DeleteView>();
+    auto view = std::make_shared<DeleteTestView>();
     bool deleted = false;
     run(asset_helper_logic::deleteAsset(view, *AssetDao().findById(ids.debt), [&] { deleted = true; }));
     QTRY_VERIFY(deleted);
@@ -210,7 +210,7 @@ TEST_F(AssetDetail, HiddenAccountsAskTheServerOnlyWhenTheGateExpiredOrByAPull) {
     put({{"name", "Hidden debt"}, {"money", -5}, {"type", 5}, {"stype", 51}, {"status", 2}});
     const qint64 t0 = Clock::nowMs();
     Clock::setFixedMs(t0);
-    HiddenView view;
+    HiddenTestView view;
     HideAssetListPresenter p(&view);
     run(p._doRefresh(false)); // nothing stored yet: the server
     EXPECT_EQ(p.serverAsks(), 1);
@@ -238,7 +238,7 @@ TEST_F(AssetDetail, DebtListsAreLocalFirstAndAPullRewritesOnlyItsOwnRows) {
     const qint64 loan = put({{"name", "Lent"}, {"money", 40}, {"type", 5}, {"stype", 52}, {"loan", {{"money", 40}}}});
     const qint64 done =
         put({{"name", "Settled"}, {"money", 0}, {"type", 5}, {"stype", 51}, {"status", 1}, {"loan", {{"money", -9}}}});
-    DebtView view;
+    DebtListTestView view;
     DebtLoanHomePresenterImpl finishedList(&view, 51, 1);
     run(finishedList.loadList(true));
     ASSERT_TRUE(AssetDao().findById(done));
@@ -304,7 +304,7 @@ TEST_F(AssetDetail, FinishingMovesADebtToTheFinishedListAndAReopenKeepsItsDay) {
     const qint64 ftime = day.startOfDay().toSecsSinceEpoch();
     EXPECT_EQ(row->extra->ftime.value_or(0), ftime);
     EXPECT_EQ(session->server().lastRequest("asset/finish")->form.size() > 0, true);
-    DebtView view;
+    DebtListTestView view;
     DebtLoanHomePresenterImpl finished(&view, 51, 1);
     run(finished.loadList(false));
     ASSERT_FALSE(view.lists.isEmpty());

@@ -16,7 +16,7 @@
 
 namespace debt_balances_test_impl {
 
-struct FormView : IDebtFormView, ISubmitLoanView {
+struct DebtFormView : IDebtFormView, ISubmitLoanView {
     QStringList toasts;
     QStringList keys;
     QList<bool> finished;
@@ -31,7 +31,7 @@ struct FormView : IDebtFormView, ISubmitLoanView {
     void onSubmit(bool ok) override { finished << ok; }
 };
 
-struct QuietEntryView : ISubmitBillView {
+struct DebtEntryView : ISubmitBillView {
     void updateCalculateValue(const QString&) override {}
     void setRemarkText(const QString&) override {}
     void showFeeLayout(bool) override {}
@@ -41,7 +41,7 @@ struct QuietEntryView : ISubmitBillView {
 };
 
 // An account's figures: balance, and for a debt or loan its principal and paid amount.
-struct Figures {
+struct DebtFigures {
     double money = 0;
     std::optional<double> principal;
     std::optional<double> paid;
@@ -77,19 +77,19 @@ protected:
         run(list.doRefresh(true));
         return id;
     }
-    Figures local(qint64 id) {
+    DebtFigures local(qint64 id) {
         const Asset x = *AssetDao().findById(id);
-        Figures f{x.money};
+        DebtFigures f{x.money};
         if (x.loanInfo) {
             f.principal = x.loanInfo->money;
             f.paid = x.loanInfo->totalpay;
         }
         return f;
     }
-    Figures server(qint64 id) {
+    DebtFigures server(qint64 id) {
         std::lock_guard lock(store().mutex());
         const auto body = standin::getRecord(store(), "asset", std::to_string(id))->body;
-        Figures f{body["money"].get<double>()};
+        DebtFigures f{body["money"].get<double>()};
         if (body.contains("loan") && body["loan"].is_object()) {
             f.principal = standin::jsonNum(body["loan"].value("money", nlohmann::ordered_json(0.0)));
             f.paid = standin::jsonNum(body["loan"].value("totalpay", nlohmann::ordered_json(0.0)));
@@ -97,7 +97,7 @@ protected:
         return f;
     }
     // The same figures here and on the server.
-    void expect(qint64 id, Figures want, const char* step) {
+    void expect(qint64 id, DebtFigures want, const char* step) {
         for (const auto& [where, got] : {std::pair{"local", local(id)}, std::pair{"server", server(id)}}) {
             EXPECT_DOUBLE_EQ(got.money, want.money) << step << " " << where << " account " << id;
             if (want.principal) EXPECT_DOUBLE_EQ(got.principal.value_or(-9e9), *want.principal) << step << " " << where;
@@ -128,7 +128,7 @@ protected:
         return best;
     }
 
-    FormView view;
+    DebtFormView view;
     FakeAssetListView listView;
     AssetListPresenter list{&listView};
     qint64 a = -1, b = -1;
@@ -284,7 +284,7 @@ TEST_F(DebtBalances, ASaveAgainAfterAFailedPushMovesNothingTwice) {
 TEST_F(DebtBalances, TenSpendsOfTenCentsFiveDeleted) {
     const qint64 cash = account("Coins", 1);
     run(list.doRefresh(true));
-    QuietEntryView entryView;
+    DebtEntryView entryView;
     QList<qint64> made;
     for (int i = 0; i < 10; ++i) {
         SubmitBillPresenter entry(&entryView, {}, SubmitBillPresenter::Deps{.startPush = [] {}});

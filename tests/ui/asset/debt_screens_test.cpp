@@ -35,7 +35,7 @@
 
 namespace debt_screens_test_impl {
 
-bool tabTo(QWidget* target, QWidget* start, int limit = 80) {
+bool tabToControl(QWidget* target, QWidget* start, int limit = 80) {
     if (!QApplication::focusWidget()) start->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i) {
         QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : start;
@@ -45,7 +45,7 @@ bool tabTo(QWidget* target, QWidget* start, int limit = 80) {
 }
 
 template <typename T>
-T* find(KitWindow& w) {
+T* findIn(KitWindow& w) {
     return w.window->findChild<T*>();
 }
 
@@ -132,7 +132,7 @@ TEST_F(DebtScreens, ADebtDetailTellsAClearedDebtAndOpensANegativeLoansForm) {
     page->onRepay();
     EXPECT_EQ(Toast::shownCount(), toasts + 1);
     EXPECT_EQ(Toast::last().text, S::of().debgloan_has_cleared());
-    EXPECT_FALSE(find<PayDebtPage>(w));
+    EXPECT_FALSE(findIn<PayDebtPage>(w));
     // 6 cells (no dates) on a tablet width: 4 columns.
     EXPECT_EQ(page->cells().size(), 6);
     EXPECT_EQ(DebtAssetDetailPage::columnsFor({800, 700}, 6), 4);
@@ -150,7 +150,7 @@ TEST_F(DebtScreens, ADebtDetailTellsAClearedDebtAndOpensANegativeLoansForm) {
     KitWindow::settle();
     EXPECT_EQ(loan->cells().first().second, date_utils::formatMoney(0.0));
     loan->onRepay();
-    EXPECT_TRUE(testenv::waitUntil([&] { return find<PayDebtPage>(w) != nullptr; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return findIn<PayDebtPage>(w) != nullptr; }));
 }
 
 TEST_F(DebtScreens, KeyboardFromTheDebtTileToANewDebt) {
@@ -159,22 +159,22 @@ TEST_F(DebtScreens, KeyboardFromTheDebtTileToANewDebt) {
     auto* assets = new AssetListPage;
     gotoPage(w.root, assets);
     ASSERT_TRUE(testenv::waitUntil([&] { return assets->debtLoanEntry() != nullptr; }));
-    ASSERT_TRUE(tabTo(assets->debtLoanEntry()->debtTile(), assets));
+    ASSERT_TRUE(tabToControl(assets->debtLoanEntry()->debtTile(), assets));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     DebtLoanHomePage* home = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (home = find<DebtLoanHomePage>(w)) && home->isVisible(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (home = findIn<DebtLoanHomePage>(w)) && home->isVisible(); }));
     ASSERT_TRUE(
         testenv::waitUntil([&] { return home->isAncestorOf(QApplication::focusWidget()) || home->hasFocus(); }));
-    ASSERT_TRUE(tabTo(home->addButton(), home));
+    ASSERT_TRUE(tabToControl(home->addButton(), home));
     QTest::keyClick(home->addButton(), Qt::Key_Return);
     SubmitLoanPage* form = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (form = find<SubmitLoanPage>(w)) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (form = findIn<SubmitLoanPage>(w)) != nullptr; }));
     ASSERT_TRUE(testenv::waitUntil([&] { return form->nameField()->hasFocus(); }));
     QTest::keyClicks(form->nameField(), QStringLiteral("Jo"));
     QTest::keyClick(form->nameField(), Qt::Key_Tab);
     ASSERT_TRUE(form->amountField()->hasFocus());
     QTest::keyClicks(form->amountField(), QStringLiteral("100"));
-    ASSERT_TRUE(tabTo(form->saveButton(), form->amountField()));
+    ASSERT_TRUE(tabToControl(form->saveButton(), form->amountField()));
     QTest::keyClick(form->saveButton(), Qt::Key_Return);
     ASSERT_TRUE(testenv::waitUntil([&] {
         for (DebtLoanItemWidget* r : home->rows())
@@ -187,20 +187,20 @@ TEST_F(DebtScreens, TheDemoDebtRepaidFromItsRowThenItsBillsDeleted) {
     KitWindow w(1200, 700);
     DebtLoanHomePage::open(w.root, 51);
     DebtLoanHomePage* home = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (home = find<DebtLoanHomePage>(w)) && !home->rows().isEmpty(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (home = findIn<DebtLoanHomePage>(w)) && !home->rows().isEmpty(); }));
     const double bank = localMoney(ids.bank);
     const double before = localMoney(ids.debt);
     home->rows().first()->click();
     DebtAssetDetailPage* page = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (page = find<DebtAssetDetailPage>(w)) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (page = findIn<DebtAssetDetailPage>(w)) != nullptr; }));
     page->onRepay();
     PayDebtPage* pay = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = find<PayDebtPage>(w)) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = findIn<PayDebtPage>(w)) != nullptr; }));
     pay->presenter().setAccount(AssetDao().findById(ids.bank));
     QTest::keyClicks(pay->amountField(), QStringLiteral("250"));
     QTest::keyClicks(pay->interestField(), QStringLiteral("5.5"));
     pay->save();
-    ASSERT_TRUE(testenv::waitUntil([&] { return find<PayDebtPage>(w) == nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return findIn<PayDebtPage>(w) == nullptr; }));
     EXPECT_DOUBLE_EQ(localMoney(ids.debt), (Money::of(before) + Money::of(250)).value());
     EXPECT_DOUBLE_EQ(localMoney(ids.bank), (Money::of(bank) - Money::of(255.5)).value());
     EXPECT_DOUBLE_EQ(serverMoney(ids.debt), localMoney(ids.debt));
@@ -235,7 +235,7 @@ TEST_F(DebtScreens, HiddenPageEmptyHasNoHelp) {
     KitWindow w(390, 800);
     HideAssetListPage::open(w.root);
     HideAssetListPage* page = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (page = find<HideAssetListPage>(w)) && page->emptyHint(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (page = findIn<HideAssetListPage>(w)) && page->emptyHint(); }));
     EXPECT_FALSE(page->helpAction());
 }
 
@@ -243,7 +243,7 @@ TEST_F(DebtScreens, TheBillSheetsAccountRowOpensACardsPage) {
     KitWindow w(390, 800);
     ASSERT_TRUE(billDoors().assetDetails);
     billDoors().assetDetails(w.root, stored(ids.card));
-    EXPECT_TRUE(testenv::waitUntil([&] { return find<CreditAssetDetailPage>(w) != nullptr; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return findIn<CreditAssetDetailPage>(w) != nullptr; }));
 }
 
 TEST_F(DebtScreens, Pictures) {

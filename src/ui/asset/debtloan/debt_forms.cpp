@@ -22,6 +22,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
@@ -302,7 +303,7 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> editAsset, QWidge
                       [this](const std::optional<Asset>& a) { _p->setAccount(a); });
     }
     _loanDate = addDateRow(v, s.title_debtloan_date(), [this] {
-        const QDate first = QDate::currentDate().addMonths(1);
+        const QDate first = Clock::now().date().addMonths(1);
         pickDate(
             _p->state().loanDate.startOfDay(), false,
             [this](const QDateTime& d) {
@@ -312,9 +313,9 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> editAsset, QWidge
             QDate(first.year(), first.month(), 1).startOfDay());
     });
     _endDate = addDateRow(v, s.title_pay_date(), [this] {
-        const QDate ahead = QDate::currentDate().addYears(5);
+        const QDate ahead = Clock::now().date().addYears(5);
         pickDate(
-            _p->state().endDate.value_or(QDate::currentDate()).startOfDay(), false,
+            _p->state().endDate.value_or(Clock::now().date()).startOfDay(), false,
             [this](const QDateTime& d) {
                 _p->state().endDate = d.date();
                 rebuild();
