@@ -56,7 +56,8 @@ QCoro::Task<void> DebtFormPresenterBase::afterSave(DebtSaveResult saved) {
         send(events::assetDetailChangeSingle, a);
     send(events::assetRefreshLocal);
     if (saved.debt) _s.asset = saved.debt;
-    const bool pushed = _deps.startPush ? co_await _deps.startPush() : co_await dataSyncerV2().startPush();
+    QCoro::Task<bool> push = _deps.startPush ? _deps.startPush() : dataSyncerV2().startPush();
+    const bool pushed = co_await std::move(push);
     if (!self) co_return;
     _s.busy = false;
     _view->onFinished(pushed);

@@ -141,8 +141,8 @@ QCoro::Task<void> SubmitLoanPresenterImpl::submit(Asset asset, nlohmann::ordered
     if (_s.editMode()) {
         // The stored balance holds bills the server has not seen: they go first, so that the
         // record sent back does not lose them.
-        const bool pushed =
-            _deps.pushWaiting ? co_await _deps.pushWaiting() : co_await bill_batch_operations::pushWaitingBills();
+        QCoro::Task<bool> push = _deps.pushWaiting ? _deps.pushWaiting() : bill_batch_operations::pushWaitingBills();
+        const bool pushed = co_await std::move(push);
         if (!self) co_return;
         int waiting = 1;
         try {

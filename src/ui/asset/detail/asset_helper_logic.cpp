@@ -17,7 +17,8 @@
 
 namespace asset_helper_logic_impl {
 QCoro::Task<void> finish(std::shared_ptr<IAssetDeleteView> view, Asset asset, std::function<void()> onDeleted) {
-    if (co_await asset_helper_logic::deleteAfterCode(view, asset) && onDeleted) onDeleted();
+    const bool deleted = co_await asset_helper_logic::deleteAfterCode(view, asset);
+    if (deleted && onDeleted) onDeleted();
 }
 } // namespace asset_helper_logic_impl
 
@@ -33,8 +34,9 @@ QString deleteCheckMessage(int installCount, int repeatCount) {
 
 QCoro::Task<void> deleteAsset(std::shared_ptr<IAssetDeleteView> view, Asset asset, std::function<void()> onDeleted) {
     const S& s = S::of();
-    if (!co_await view->confirmDanger(s.asset_delete_title2(), s.asset_delete_msg(), s.asset_delete_confirm()))
-        co_return;
+    const bool confirmed =
+        co_await view->confirmDanger(s.asset_delete_title2(), s.asset_delete_msg(), s.asset_delete_confirm());
+    if (!confirmed) co_return;
     view->confirmCode(
         [view, asset, onDeleted] { detach(asset_helper_logic_impl::finish(view, asset, onDeleted), "delete asset"); });
 }
@@ -50,10 +52,10 @@ QCoro::Task<bool> deleteAfterCode(std::shared_ptr<IAssetDeleteView> view, Asset 
                 check.isSuccess() ? check.dataAs<AssetDeleteCheck>() : std::nullopt;
             if (!found) co_return false;
             if (found->installcount > 0 || found->repeatcount > 0) {
-                if (!co_await view->confirmDanger(s.asset_delete_check_title(),
-                                                  deleteCheckMessage(found->installcount, found->repeatcount),
-                                                  s.asset_delete_confirm()))
-                    co_return false;
+                const bool again = co_await view->confirmDanger(
+                    s.asset_delete_check_title(), deleteCheckMessage(found->installcount, found->repeatcount),
+                    s.asset_delete_confirm());
+                if (!again) co_return false;
             }
         } catch (const std::exception& e) {
             qCWarning(lcNet) << "asset delete check failed:" << e.what();
