@@ -75,6 +75,8 @@ protected:
         AssetListTest::SetUp();
         ids = seed();
         run(list.doRefresh(true));
+        // The demo bills, as a sync brings them.
+        EXPECT_TRUE(run(dataSyncerV2().startSync()));
     }
     qint64 put(const nlohmann::ordered_json& j) {
         std::lock_guard lock(store().mutex());

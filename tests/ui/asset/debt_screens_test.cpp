@@ -62,6 +62,8 @@ protected:
         AssetHelper::install();
         ids = seed();
         run(list.doRefresh(true));
+        // The demo bills, as a sync brings them.
+        EXPECT_TRUE(run(dataSyncerV2().startSync()));
     }
     void TearDown() override {
         billBatchProvider()->exitSelectionMode();
