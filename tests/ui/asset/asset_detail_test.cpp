@@ -240,6 +240,7 @@ TEST_F(AssetDetail, DebtListsAreLocalFirstAndAPullRewritesOnlyItsOwnRows) {
     const qint64 loan = put({{"name", "Lent"}, {"money", 40}, {"type", 5}, {"stype", 52}, {"loan", {{"money", 40}}}});
     const qint64 done =
         put({{"name", "Settled"}, {"money", 0}, {"type", 5}, {"stype", 51}, {"status", 1}, {"loan", {{"money", -9}}}});
+    run(list.doRefresh(true));
     DebtListTestView view;
     DebtLoanHomePresenterImpl finishedList(&view, 51, 1);
     run(finishedList.loadList(true));
@@ -317,7 +318,9 @@ TEST_F(AssetDetail, FinishingMovesADebtToTheFinishedListAndAReopenKeepsItsDay) {
     EXPECT_EQ(row->status, Asset::Shown);
     EXPECT_EQ(row->extra->ftime.value_or(0), ftime);
     bool sentV = false;
-    for (const auto& [k, v] : session->server().lastRequest("asset/finish")->form)
+    const std::optional<standin::RecordedRequest> reopen = session->server().lastRequest("asset/finish");
+    ASSERT_TRUE(reopen);
+    for (const auto& [k, v] : reopen->form)
         sentV |= k == "v";
     EXPECT_FALSE(sentV);
     {
