@@ -89,18 +89,16 @@ QVBoxLayout* DebtFormPageBase::buildFrame(const QString& title) {
 void DebtFormPageBase::addNameRow(QVBoxLayout* v, bool editable, const QString& text) {
     const S& s = S::of();
     _name->setText(text);
-    _nameItem =
-        new OptionEditItem({.title = s.title_debtloan_name(),
-                            .controller = _name,
-                            .maxLength = kNameMax,
-                            .hint = s.common_click_to_input(),
-                            .onSubmitted =
-                                [this](const QString&) {
-                                    if (QLineEdit* e = amountField()) e->setFocus();
-                                },
-                            .decoration = BoxDecoration{.corners = {metrics::radius::m, metrics::radius::m, 0, 0}},
-                            .maxLines = 1,
-                            .enabled = editable});
+    _nameItem = new OptionEditItem({.title = s.title_debtloan_name(),
+                                    .controller = _name,
+                                    .maxLength = kNameMax,
+                                    .hint = s.common_click_to_input(),
+                                    .onSubmitted =
+                                        [this](const QString&) {
+                                            if (QLineEdit* e = amountField()) e->setFocus();
+                                        },
+                                    .maxLines = 1,
+                                    .enabled = editable});
     _nameItem->setObjectName(QStringLiteral("debtNameItem"));
     v->addWidget(_nameItem);
 }
