@@ -5,7 +5,6 @@
 
 #include <QtCore/QPointer>
 
-
 // One debt or loan: its figures, its bills in one group, Edit and Delete, and the buttons to
 // repay or receive, to borrow or lend more, and to finish or reopen it.
 class DebtAssetDetailPage : public AbsAssetDetailPage {
