@@ -390,3 +390,36 @@ TEST(DebtHelpers, BillDescriptionsNameBothSides) {
         EXPECT_FALSE(none.descinfo) << c.type;
     }
 }
+
+TEST_F(DebtBalances, RefusedDebtFormsKeepEverythingAndSendNothing) {
+    const S& s = S::of();
+    struct Case {
+        QString name, amount, toast;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  "), QStringLiteral("10"), s.alert_no_name()},
+        {QString(31, QLatin1Char('n')), QStringLiteral("10"),
+         s.alert_name_to_large_x_prefix() + QStringLiteral("30") + s.alert_name_to_large_x_suffix()},
+        {QStringLiteral("Lee"), QString(), s.alert_no_money()},
+        {QStringLiteral("Lee"), QStringLiteral("-5"), s.alert_no_money()},
+        {QStringLiteral("Lee"), QStringLiteral("1234567890123"), s.alert_money_to_large_12()},
+    };
+    const int before = session->server().arrivedCount("asset/submit");
+    for (const Case& c : cases) {
+        SubmitLoanPresenterImpl p(&view, Asset::Loan, std::nullopt);
+        p.state().name = c.name;
+        p.state().amountText = c.amount;
+        run(p.onSave());
+        EXPECT_EQ(view.toasts.value(view.toasts.size() - 1), c.toast) << c.name.toStdString();
+        EXPECT_FALSE(p.state().busy);
+    }
+    EXPECT_EQ(session->server().arrivedCount("asset/submit"), before);
+
+    // A repayment of nothing is refused; an amount of 0 borrowed more is taken.
+    const qint64 d = debt(51, -100, -100);
+    PayDebtPresenterImpl pay(&view, *stored(d));
+    pay.state().amountText = QStringLiteral("0");
+    run(pay.onSave());
+    EXPECT_EQ(view.toasts.last(), s.alert_no_money());
+    EXPECT_TRUE(BillDao().listByAsset(uid, d, {.startTimeInSec = -1}).isEmpty());
+}
