@@ -6,6 +6,7 @@
 #include "bill_store.h"
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/asset_api.h"
+#include "generated/s.h"
 #include "ui/asset/asset_data_helper_logic.h"
 #include "ui/asset/debtloan/debt_form_presenter.h"
 #include "ui/asset/debtloan/submit_loan_presenter.h"
