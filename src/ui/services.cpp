@@ -22,6 +22,8 @@
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/preview/hide_asset_list_page.h"
+#include "ui/assetdetail/asset_helper.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
@@ -121,6 +123,8 @@ void installAssetScreens() {
     });
     home_routes::registerOpener(QStringLiteral("asset_add"), &asset_screens::openAddAsset);
     asset_screens::install();
+    home_routes::registerOpener(QStringLiteral("hidden_assets"), &HideAssetListPage::open);
+    AssetHelper::install();
     AssetDoors& doors = assetDoors();
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
         {"asset_add", &doors.addAsset},

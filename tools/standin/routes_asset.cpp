@@ -6,7 +6,11 @@
 #include "standin_seeds.h"
 #include "standin_store.h"
 
+#include "utils/json_input.h"
+
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace standin {
 
@@ -132,12 +136,17 @@ void registerAssetRoutes(StandinServer& server) {
                 const bool debt = jsonInt(asset.value("stype", Json(51))) == 51;
                 const long long account = jsonInt(extra->value("accountId", Json(-1)), -1);
                 if (account > 0 && !ownRecord(s, "asset", textOf(account), c.userId)) return assetNotFound();
+                // The debt in assetid, the account in targetid (borrowed) or fromid (lent).
                 Json bill = newBill(s, c.userId, bookId, debt ? 6 : 7,
-                                    std::fabs(jsonNum(asset.value("money", Json(0.0)))), account);
-                bill["fromid"] = std::stoll(r.id);
+                                    std::fabs(jsonNum(asset.value("money", Json(0.0)))), std::stoll(r.id));
+                bill[debt ? "targetid" : "fromid"] = account;
                 if (extra->contains("remark")) bill["remark"] = (*extra)["remark"];
                 if (extra->contains("images")) bill["images"] = (*extra)["images"];
                 putBill(s, c.userId, bill);
+                // The form set the debt's own balance; the account moves as the bill says.
+                Json accountSide = bill;
+                accountSide["assetid"] = -1;
+                applyBill(s, c.userId, accountSide, +1);
                 reply["bill"] = bill;
             }
         }
@@ -189,8 +198,25 @@ void registerAssetRoutes(StandinServer& server) {
         auto r = ownRecord(s, "asset", c.str("did"), c.userId);
         if (!r) return assetNotFound();
         const long long id = std::stoll(r->id);
+        // The bills that cannot live without the account go; the others lose it. No balance moves.
         for (const StoredBill& b : listBillsOfOwner(s, c.userId)) {
-            if (jsonInt(b.bill.value("assetid", Json(-1)), -1) == id) deleteBill(s, b.id);
+            const long long type = jsonInt(b.bill.value("type", Json(-1)), -1);
+            const long long asset = jsonInt(b.bill.value("assetid", Json(-1)), -1);
+            const long long from = jsonInt(b.bill.value("fromid", Json(-1)), -1);
+            const long long target = jsonInt(b.bill.value("targetid", Json(-1)), -1);
+            if (asset != id && from != id && target != id) continue;
+            const bool debtBill = asset == id && (type == 4 || type == 6 || type == 7 || type == 9);
+            const bool interest = from == id && (type == 10 || type == 11);
+            const bool transfer = (type == 2 || type == 3) && (from == id || target == id);
+            if (debtBill || interest || transfer) {
+                deleteBill(s, b.id);
+                continue;
+            }
+            Json bill = b.bill;
+            for (const char* key : {"assetid", "fromid", "targetid"}) {
+                if (jsonInt(bill.value(key, Json(-1)), -1) == id) bill[key] = -1;
+            }
+            putBill(s, b.ownerId, bill);
         }
         deleteRecord(s, "asset", r->id);
         return Reply::ok();
@@ -228,7 +254,25 @@ void registerAssetRoutes(StandinServer& server) {
         auto r = ownRecord(s, "asset", c.str("did"), c.userId);
         if (!r) return assetNotFound();
         if (!isDebtOrLoan(r->body)) return Reply::error(400, "Only a debt or loan can be settled");
-        r->body["status"] = c.field("v") && !c.str("v").empty() ? 1 : 0;
+        const bool finish = c.field("v") && !c.str("v").empty();
+        if (finish) {
+            // "v" is the finish day, yyyy-MM-dd; its local midnight becomes extra.ftime.
+            std::tm tm{};
+            const std::string v = c.str("v");
+            if (std::sscanf(v.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3 || tm.tm_mon < 1 ||
+                tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31)
+                return Reply::error(400, "v must be a date yyyy-MM-dd");
+            tm.tm_year -= 1900;
+            tm.tm_mon -= 1;
+            tm.tm_isdst = -1;
+            Json extra = r->body.value("extra", Json::object());
+            if (extra.is_string()) extra = json_input::parse(extra.get<std::string>(), "stand-in asset extra");
+            if (!extra.is_object()) extra = Json::object();
+            extra["ftime"] = static_cast<long long>(std::mktime(&tm));
+            r->body["extra"] = extra;
+        }
+        // A reopen keeps the finish time.
+        r->body["status"] = finish ? 1 : 0;
         putRecord(s, "asset", *r);
         return Reply::ok();
     });

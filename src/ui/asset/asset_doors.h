@@ -30,5 +30,9 @@ struct AssetDoors {
     std::function<void(QWidget* context)> installments;            // the installment plans
     std::function<void(QWidget* context)> addInstallment;          // a new installment plan
     std::function<void(QWidget* context)> settings;                // the settings page
+    // An account's monthly balance line and its statistics (the detail pages' Trend and
+    // Statistics).
+    std::function<void(QWidget* context, const Asset& asset)> line;
+    std::function<void(QWidget* context, const Asset& asset)> stat;
 };
 AssetDoors& assetDoors();
