@@ -40,7 +40,9 @@ TEST_F(SavingDepositTest, APlannedCellPrefillsItsDayAndItsAmountAsTyped) {
     SavingPlan daily;
     daily.name = "Daily";
     daily.mode = SavingsMode::daily365;
-    daily.rule = Json{{"initialAmount", 0.1}, {"increment", 0.1}, {"period", 365},
+    daily.rule = Json{{"initialAmount", 0.1},
+                      {"increment", 0.1},
+                      {"period", 365},
                       {"start", QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toSecsSinceEpoch()}};
     daily = made(daily);
     const QList<SavingTransaction> schedule = daily.ruleObject()->calculateAllTransactions();

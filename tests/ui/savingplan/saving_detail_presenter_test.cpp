@@ -38,8 +38,10 @@ protected:
         plan.userid = uid;
         plan.name = "Fixed";
         plan.mode = SavingsMode::fixedAmount;
-        plan.rule = Json{{"amount", 100}, {"start", QDateTime(QDate(2026, 1, 1), QTime(0, 0)).toSecsSinceEpoch()},
-                         {"period", 4}, {"frequency", "month"}};
+        plan.rule = Json{{"amount", 100},
+                         {"start", QDateTime(QDate(2026, 1, 1), QTime(0, 0)).toSecsSinceEpoch()},
+                         {"period", 4},
+                         {"frequency", "month"}};
         ASSERT_TRUE(SavingPlanDao().savePlans({plan}));
     }
     void deposit(const QString& id, double amount) {
@@ -117,7 +119,7 @@ TEST_F(SavingDetailTest, AFixedPlanWithoutDepositsShowsItsSchedule) {
 
 TEST_F(SavingDetailTest, DeletingAPlanWithoutItsBillsKeepsThem) {
     SavingPlan onServer = made(weekly(1767225600));
-    ASSERT_TRUE(SavingPlanDao().savePlans({onServer}));
+    ASSERT_TRUE(SavingPlanDao().insertOrReplace(onServer));
     Bill bill;
     bill.id = 4242;
     bill.userid = uid;

@@ -93,8 +93,8 @@ TEST_F(SavingFlowTest, APlanMadeAndDepositedIntoByKeyboard) {
     ASSERT_TRUE(tabToWidget(w, home->addAction())) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     key(w, Qt::Key_Return);
     ASSERT_TRUE(testenv::waitUntil([&] {
-        return tabTo(w, [](QWidget* f) { return f->accessibleName() == QStringLiteral("52-Weeks Savings Challenge"); },
-                     40);
+        return tabTo(
+            w, [](QWidget* f) { return f->accessibleName() == QStringLiteral("52-Weeks Savings Challenge"); }, 40);
     }));
     key(w, Qt::Key_Space);
     SubmitSavingPlanIncreasingPage* form = nullptr;
@@ -103,7 +103,8 @@ TEST_F(SavingFlowTest, APlanMadeAndDepositedIntoByKeyboard) {
     QTest::keyClicks(form->nameField(), QStringLiteral("Trip"));
     ASSERT_TRUE(tabToWidget(w, form->saveButton()));
     key(w, Qt::Key_Return);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !shown<SubmitSavingPlanIncreasingPage>(w) && home->cards().size() == 1; }));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return !shown<SubmitSavingPlanIncreasingPage>(w) && home->cards().size() == 1; }));
     EXPECT_EQ(SavingPlanDao().listAllPlans(uid).size(), 1);
     SavingPlanItemWidget* card = home->cards().first();
     EXPECT_EQ(card->percentText(), "");
@@ -111,7 +112,8 @@ TEST_F(SavingFlowTest, APlanMadeAndDepositedIntoByKeyboard) {
     ASSERT_TRUE(tabToWidget(w, card)) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     key(w, Qt::Key_Return);
     SavingPlanDetailPage* detail = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (detail = shown<SavingPlanDetailPage>(w)) && detail->cells().size() == 52; }));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return (detail = shown<SavingPlanDetailPage>(w)) && detail->cells().size() == 52; }));
     QWidget* firstCell = detail->cells().first();
     ASSERT_TRUE(tabToWidget(w, firstCell)) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     key(w, Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include "saving_fixture.h"
 
 #include "database/saving_plan_dao.h"
+#include "generated/s.h"
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
@@ -11,10 +12,9 @@
 #include "ui/savingplan/sort/saving_plan_sort_page.h"
 #include "ui/savingplan/submit/saving_plan_submit_pages.h"
 #include "ui/savingplan/widget/deposit_level_confetti_widget.h"
+#include "ui/savingplan/widget/saving_plan_grid.h"
 #include "ui/savingplan/widget/saving_plan_item_widget.h"
 #include "ui/widget/confetti/confetti_view.h"
-#include "generated/s.h"
-#include "ui/savingplan/widget/saving_plan_grid.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/kv.h"
@@ -135,8 +135,8 @@ TEST_F(SavingScreens, TheHomeLaysItsCardsByTheWindowsWidth) {
         int h;
         int columns;
     };
-    for (const Case c : {Case{390, 800, 1}, Case{700, 800, 1}, Case{800, 700, 2}, Case{1200, 700, 3},
-                         Case{1200, 450, 1}}) {
+    for (const Case c :
+         {Case{390, 800, 1}, Case{700, 800, 1}, Case{800, 700, 2}, Case{1200, 700, 3}, Case{1200, 450, 1}}) {
         KitWindow w(c.w, c.h);
         gotoPage(w.root, new SavingPlanHomePage);
         ASSERT_TRUE(testenv::waitUntil([&] { return homeShows(w, 3); })) << c.w;
@@ -151,7 +151,8 @@ TEST_F(SavingScreens, ThePlanDetailGridMarksTheDepositsOfPlannedCells) {
     KitWindow w(1200, 700);
     gotoPage(w.root, new SavingPlanDetailPage(planOf("sp-weeks")));
     SavingPlanDetailPage* page = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (page = shownIn<SavingPlanDetailPage>(w)) && page->cells().size() > 0; }));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return (page = shownIn<SavingPlanDetailPage>(w)) && page->cells().size() > 0; }));
     EXPECT_TRUE(page->gridForm());
     EXPECT_EQ(page->cells().size(), 52);
     EXPECT_EQ(page->grid()->columns(), 8);
@@ -179,7 +180,8 @@ TEST_F(SavingScreens, Pictures) {
                  gotoPage(w.root, p);
                  p->startAddPlan();
              }},
-            {QStringLiteral("detail_grid"), [weeks](KitWindow& w) { gotoPage(w.root, new SavingPlanDetailPage(weeks)); },
+            {QStringLiteral("detail_grid"),
+             [weeks](KitWindow& w) { gotoPage(w.root, new SavingPlanDetailPage(weeks)); },
              [](KitWindow& w) {
                  auto* p = shownIn<SavingPlanDetailPage>(w);
                  return p && p->cells().size() == 52;
@@ -216,12 +218,12 @@ TEST_F(SavingScreens, Pictures) {
 }
 
 TEST_F(SavingScreens, AnEmptyHomeShowsTheHint) {
-    screenshots::shootAll(QStringLiteral("saving"),
-                          {{QStringLiteral("home_empty"), [](KitWindow& w) { gotoPage(w.root, new SavingPlanHomePage); },
-                            [](KitWindow& w) {
-                                auto* p = shownIn<SavingPlanHomePage>(w);
-                                return p && p->presenter() && p->presenter()->finalShown();
-                            }}});
+    screenshots::shootAll(QStringLiteral("saving"), {{QStringLiteral("home_empty"),
+                                                      [](KitWindow& w) { gotoPage(w.root, new SavingPlanHomePage); },
+                                                      [](KitWindow& w) {
+                                                          auto* p = shownIn<SavingPlanHomePage>(w);
+                                                          return p && p->presenter() && p->presenter()->finalShown();
+                                                      }}});
     EXPECT_GE(arrived("saving/list"), 1);
 }
 
@@ -283,5 +285,6 @@ TEST_F(SavingScreens, ASavedOrderIsStoredAsZeroToNAndTheHomeFollows) {
         EXPECT_EQ(stored[i].sort, i);
     }
     EXPECT_EQ(ids, order);
-    ASSERT_TRUE(testenv::waitUntil([&] { return home->cards().size() == 3 && home->cards()[0]->plan().planid == order[0]; }));
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return home->cards().size() == 3 && home->cards()[0]->plan().planid == order[0]; }));
 }

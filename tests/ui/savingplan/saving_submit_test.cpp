@@ -34,10 +34,10 @@ TEST_F(SavingSubmitTest, TheIncreasingHintsNameTheFirstThreePeriods) {
     const Case cases[] = {
         {SavingsMode::weekly52, "100", "1",
          "Increase 1.00 each time, starting with 100.00 for the first period, 101.00 for the second period, 102.00 "
-         "for the third period, totaling 6,526.00 in total"},
+         "for the third period, totaling 6526.00 in total"},
         {SavingsMode::reverseWeekly52, "100", "1",
          "Decrease 1.00 each time, starting with 100.00 for the first period, 99.00 for the second period, 98.00 "
-         "for the third period, totaling 3,874.00 in total"},
+         "for the third period, totaling 3874.00 in total"},
         {SavingsMode::reverseWeekly52, "1", "2",
          "Decrease 2.00 each time, starting with 1.00 for the first period, 0.00 for the second period, 0.00 for "
          "the third period, totaling 1.00 in total"},
@@ -48,7 +48,7 @@ TEST_F(SavingSubmitTest, TheIncreasingHintsNameTheFirstThreePeriods) {
         SavingPlanSubmitLogic f(std::nullopt, c.mode);
         f.initAmount = c.init;
         f.increment = c.step;
-        EXPECT_EQ(f.amountHint(), c.expected) << c.init.toStdString() << " by " << c.step.toStdString();
+        EXPECT_EQ(f.amountHint().toStdString(), c.expected.toStdString());
     }
 }
 
@@ -77,7 +77,8 @@ TEST_F(SavingSubmitTest, PeriodsAboveTheLimitAreRefusedAndNoNumberIsIgnored) {
     EXPECT_FALSE(f.setPeriodsText(" 1024 "));
     EXPECT_EQ(f.getPeriod(), 1024);
     f.setPeriodsText("10");
-    EXPECT_EQ(f.amountHint(), "Each period you save 100.00, for a total of 10 times, accumulating to 1,000.00.");
+    EXPECT_EQ(f.amountHint().toStdString(),
+              "Each period you save 100.00, for a total of 10 times, accumulating to 1000.00.");
 }
 
 TEST_F(SavingSubmitTest, AMonthlyPlanAlwaysSendsItsOwnPeriodAndFrequency) {

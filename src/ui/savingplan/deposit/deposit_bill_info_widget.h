@@ -18,8 +18,8 @@ class SavingPlanDepositPresenter;
 class DepositBillInfoWidget : public QWidget {
     Q_OBJECT
 public:
-    DepositBillInfoWidget(SavingPlanDepositPresenter* state, std::function<void(const CurrencyValues&)> onCurrencyChanged,
-                          QWidget* parent = nullptr);
+    DepositBillInfoWidget(SavingPlanDepositPresenter* state,
+                          std::function<void(const CurrencyValues&)> onCurrencyChanged, QWidget* parent = nullptr);
 
     // True when the deposit may be sent with this amount; else it has said why or opened the
     // conversion dialog.

@@ -34,8 +34,8 @@ private:
 class SavingTransactionListItemWidget : public PressableWidget {
     Q_OBJECT
 public:
-    SavingTransactionListItemWidget(const SavingPlan& plan, const SavingTransaction& entry,
-                                    std::function<void()> onTap, QWidget* parent = nullptr);
+    SavingTransactionListItemWidget(const SavingPlan& plan, const SavingTransaction& entry, std::function<void()> onTap,
+                                    QWidget* parent = nullptr);
     const SavingTransaction& entry() const { return _entry; }
     QString amountText() const { return _amount; }
     QSize sizeHint() const override;

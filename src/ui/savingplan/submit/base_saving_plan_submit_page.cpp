@@ -104,7 +104,8 @@ void BaseSavingPlanSubmitPage::build() {
     _icon = new SetIconWidget({.icon = _logic->icon, .color = _logic->color});
     auto* iconButton = new PlanIconButton(_icon);
     iconButton->setObjectName(QStringLiteral("savingPlanIcon"));
-    iconButton->setAccessibleName(s.saving_plan_name_hint());
+    iconButton->setAccessibleName(s.icon_picker_title());
+    iconButton->setToolTip(s.icon_picker_title());
     connect(iconButton, &QAbstractButton::clicked, this, [self] {
         if (self) self->showIconPicker();
     });

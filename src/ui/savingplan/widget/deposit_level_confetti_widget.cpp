@@ -11,6 +11,7 @@
 #include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -62,6 +63,11 @@ QString DepositLevelConfettiWidget::message() const { return _message->text(); }
 void DepositLevelConfettiWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     _close->setFocus();
+    // The dialog route gives the focus to its first control once shown; Close takes it back.
+    QPointer<QWidget> close = _close;
+    QTimer::singleShot(0, this, [close] {
+        if (close) close->setFocus();
+    });
     if (_started) return;
     _started = true;
     _confetti->start();

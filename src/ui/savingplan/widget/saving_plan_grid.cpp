@@ -43,7 +43,8 @@ int SavingPlanGrid::rowHeight(int w, int row) const {
     int h = int(std::lround(cw / _ratio));
     for (int i = row * _columns; i < std::min<int>(_cells.size(), (row + 1) * _columns); ++i) {
         QWidget* c = _cells[i];
-        const int need = c->hasHeightForWidth() ? c->heightForWidth(cw) : c->minimumSizeHint().height();
+        const int need = c->hasHeightForWidth() ? c->heightForWidth(cw)
+                                                : std::max(c->sizeHint().height(), c->minimumSizeHint().height());
         h = std::max(h, need);
     }
     return h;
