@@ -12,6 +12,7 @@
 #include "ui/savingplan/details/saving_plan_detail_page.h"
 #include "ui/savingplan/home/saving_plan_home_page.h"
 #include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/kv.h"
 #include "utils/session.h"
 #include "utils/time_gates.h"
