@@ -152,6 +152,7 @@ void SavingPlanDetailPage::rebuild() {
             _grid->addCell(cell);
             _cells.append(cell);
         }
+        _grid->relayout();
         _column->addWidget(_grid);
     } else {
         for (const SavingTransaction& e : _entries) {

@@ -10,6 +10,7 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 
@@ -22,7 +23,17 @@ constexpr int kCellMinWidth = 72;
 
 QString cellDayOf(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd")); }
 
-int cellLineHeight(const TextFormat& f) { return QFontMetrics(fontOf(f)).height(); }
+// Line heights by text size; the cells of a long grid ask them hundreds of times.
+int cellLineHeight(const TextFormat& f) {
+    static QHash<QString, int> heights;
+    const QFont font = fontOf(f);
+    const QString key = font.key();
+    auto it = heights.constFind(key);
+    if (it != heights.constEnd()) return *it;
+    const int h = QFontMetrics(font).height();
+    heights.insert(key, h);
+    return h;
+}
 
 } // namespace saving_transaction_item_widgets_impl
 

@@ -184,6 +184,7 @@ void SavingPlanHomePage::buildListContent() {
         _grid->addCell(card);
         _cards.append(card);
     }
+    _grid->relayout();
     _empty->setVisible(_plans.isEmpty());
 }
 

@@ -15,14 +15,17 @@ void SavingPlanGrid::setShape(int columns, double ratio) {
     if (columns == _columns && ratio == _ratio) return;
     _columns = columns;
     _ratio = ratio;
-    updateGeometry();
-    place();
+    relayout();
 }
 
 void SavingPlanGrid::addCell(QWidget* cell) {
     cell->setParent(this);
     _cells.append(cell);
     cell->show();
+}
+
+void SavingPlanGrid::relayout() {
+    _cachedWidth = -1;
     updateGeometry();
     place();
 }
@@ -33,6 +36,7 @@ void SavingPlanGrid::clear() {
         c->deleteLater();
     }
     _cells.clear();
+    _cachedWidth = -1;
     updateGeometry();
 }
 
@@ -52,11 +56,14 @@ int SavingPlanGrid::rowHeight(int w, int row) const {
 
 int SavingPlanGrid::heightForWidth(int w) const {
     if (_cells.isEmpty()) return 0;
+    if (w == _cachedWidth) return _cachedHeight;
     const int rows = int((_cells.size() + _columns - 1) / _columns);
     int h = 0;
     for (int r = 0; r < rows; ++r)
         h += rowHeight(w, r);
-    return h + _spacing * (rows - 1);
+    _cachedWidth = w;
+    _cachedHeight = h + _spacing * (rows - 1);
+    return _cachedHeight;
 }
 
 QSize SavingPlanGrid::sizeHint() const {

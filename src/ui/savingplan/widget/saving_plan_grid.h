@@ -10,7 +10,9 @@ public:
     SavingPlanGrid(int columns, double ratio, int spacing, QWidget* parent = nullptr);
 
     void setShape(int columns, double ratio);
+    // Adds a cell; call relayout() once the cells are in.
     void addCell(QWidget* cell);
+    void relayout();
     // Deletes every cell.
     void clear();
     QList<QWidget*> cells() const { return _cells; }
@@ -33,4 +35,6 @@ private:
     double _ratio;
     int _spacing;
     QList<QWidget*> _cells;
+    mutable int _cachedWidth = -1;
+    mutable int _cachedHeight = 0;
 };
