@@ -65,6 +65,7 @@
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/icons/icon_set.h"
 #include "ui/refund/refund_submit_page.h"
+#include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/single_stat_page.h"
@@ -299,6 +300,8 @@ void installScreenParts() {
     // Installments: the "install_repeat" menu page, the "open_repeat" link, the source row of an
     // installment bill and the opener "installment_add".
     cycle_screens::install();
+    // Saving plans: the "saving_plan" menu page.
+    saving_plan_screens::install();
     BaoxiaoPackDetailPage::install();
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();

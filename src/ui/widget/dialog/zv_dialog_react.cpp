@@ -257,8 +257,12 @@ void ZVSimpleDialogTitle::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
 }
 
-ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {
+ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(_o.text);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_o.onTap) _o.onTap();
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(metrics::space::xs, metrics::space::m, metrics::space::xs, metrics::space::m);
     row->setSpacing(metrics::space::s);
@@ -287,15 +291,14 @@ ZVSimpleDialogOption::ZVSimpleDialogOption(Options o, QWidget* parent) : QWidget
     });
 }
 
-void ZVSimpleDialogOption::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint()) && _o.onTap) _o.onTap();
-}
-
-void ZVSimpleDialogOption::paintEvent(QPaintEvent*) {
-    if (!_o.withDivider) return;
-    QPainter p(this);
-    p.setPen(QPen(AppTheme::current().dividerColor, 0.5));
-    p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+void ZVSimpleDialogOption::paintContent(QPainter& p) {
+    if (_o.withDivider) {
+        p.save();
+        p.setPen(QPen(AppTheme::current().dividerColor, 0.5));
+        p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+        p.restore();
+    }
+    PressableWidget::paintContent(p);
 }
 
 ZVSimpleDialogOptionCancel::ZVSimpleDialogOptionCancel(const std::optional<QString>& text, QWidget* parent)
@@ -322,7 +325,7 @@ int showSimpleOptionsDialog(const QWidget* context, const QString& title, const 
     for (const auto& c : choices) {
         // Each choice closes the dialog first, then acts.
         auto tap = c.onTap;
-        col->addWidget(new ZVSimpleDialogOption({c.text, std::nullopt,
+        col->addWidget(new ZVSimpleDialogOption({c.text, c.textColor,
                                                  [boxRef, tap] {
                                                      if (auto* nav = Navigator::of(boxRef)) nav->closeRouteOf(boxRef);
                                                      if (tap) tap();

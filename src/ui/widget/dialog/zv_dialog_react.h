@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QMargins>
@@ -99,7 +100,8 @@ private:
     QLabel* _sub = nullptr;
 };
 
-class ZVSimpleDialogOption : public QWidget {
+// A choice of an option dialog: reached by Tab, pressed by click, Enter or Space.
+class ZVSimpleDialogOption : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -113,8 +115,7 @@ public:
     bool selected() const { return _o.selected; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void paintEvent(QPaintEvent*) override;
+    void paintContent(QPainter& p) override;
 
 private:
     Options _o;
@@ -131,6 +132,7 @@ struct SimpleDialogChoice {
     QString text;
     std::function<void()> onTap;
     bool selected = false;
+    std::optional<QColor> textColor; // the accent when absent
 };
 int showSimpleOptionsDialog(const QWidget* context, const QString& title, const std::optional<QString>& subTitle,
                             const QList<SimpleDialogChoice>& choices);
