@@ -17,6 +17,8 @@
 
 namespace single_stat_charts_impl {
 
+constexpr double kBesideBarsRatio = 1.6;
+
 QList<int> presentTypes(const AbsRangeBillList& list) {
     QList<int> out;
     for (auto it = list.cateStats.cbegin(); it != list.cateStats.cend(); ++it)
@@ -81,9 +83,9 @@ void SingleStatTimeBarChart::rebuild() {
 bool SingleStatCategoryPieChart::shown(const AbsRangeBillList& list) { return !presentTypes(list).isEmpty(); }
 
 SingleStatCategoryPieChart::SingleStatCategoryPieChart(const single_stat::Item& item, const AbsRangeBillList& list,
-                                                       QWidget* parent)
+                                                       bool besideBars, QWidget* parent)
     : QWidget(parent), _item(item), _present(presentTypes(list)), _spend(list.statSet.totalSpend()),
-      _income(list.statSet.totalIncome()) {
+      _income(list.statSet.totalIncome()), _besideBars(besideBars) {
     setObjectName(QStringLiteral("singleStatPieChart"));
     for (auto it = list.cateStats.cbegin(); it != list.cateStats.cend(); ++it)
         _stats.insert(it.key(), it.value().values());
@@ -113,8 +115,11 @@ void SingleStatCategoryPieChart::rebuild() {
     const QList<CategoryStat> stats = _stats.value(_type);
     if (stats.isEmpty()) return;
     const double total = _type != 0 ? _income : _spend;
-    _pie = CategoryPieChartWrapperState::buildCategoryPieChart(this, stats, _type, total,
-                                                               {.showValueLabel = _amounts, .withTotal = true});
+    _pie = CategoryPieChartWrapperState::buildCategoryPieChart(
+        this, stats, _type, total,
+        {.chartRatio = _besideBars ? std::optional<double>(kBesideBarsRatio) : std::nullopt,
+         .showValueLabel = _amounts,
+         .withTotal = true});
     _col->addWidget(_pie);
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::space::m);

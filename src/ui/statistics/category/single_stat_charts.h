@@ -44,7 +44,9 @@ private:
 class SingleStatCategoryPieChart : public QWidget {
     Q_OBJECT
 public:
-    SingleStatCategoryPieChart(const single_stat::Item& item, const AbsRangeBillList& list, QWidget* parent = nullptr);
+    // Beside the bar chart (desktops) the ring keeps a lower ratio, so its total stays legible.
+    SingleStatCategoryPieChart(const single_stat::Item& item, const AbsRangeBillList& list, bool besideBars = false,
+                               QWidget* parent = nullptr);
 
     // Whether the list has category statistics at all (else the page leaves the pie out).
     static bool shown(const AbsRangeBillList& list);
@@ -66,6 +68,7 @@ private:
     double _spend = 0, _income = 0;
     int _type = 0;
     bool _amounts = false;
+    bool _besideBars = false;
     QVBoxLayout* _col = nullptr;
     QWidget* _pie = nullptr;
     SwitchButtonBase* _switch = nullptr;

@@ -397,7 +397,7 @@ QWidget* SingleStatPage::buildHeader() {
     col->addSpacing(metrics::space::xxl);
 
     _timeChart = new SingleStatTimeBarChart(_item, _shown, list);
-    if (SingleStatCategoryPieChart::shown(list)) _pieChart = new SingleStatCategoryPieChart(_item, list);
+    if (SingleStatCategoryPieChart::shown(list)) _pieChart = new SingleStatCategoryPieChart(_item, list, desktop);
     if (desktop) {
         auto* row = new QHBoxLayout;
         row->setSpacing(metrics::space::m);

@@ -199,7 +199,8 @@ BookMemberFilterList::BookMemberFilterList(std::shared_ptr<BookFilter> books, st
     _grid->setColumns(5, 0.5);
     _grid->setSpacing(metrics::space::m);
     col->addWidget(_grid);
-    setVisible(AccountManager::instance().isLogin());
+    // Not shown while nobody is signed in (setVisible(true) would make a window of it here).
+    if (!AccountManager::instance().isLogin()) hide();
     connect(_books.get(), &BookFilter::changed, this, [this] { onSelectBookChanged(); });
     connect(_members.get(), &BookMemberFilter::changed, this, [this] { rebuild(); });
     if (_applyInstantly) {
