@@ -4,6 +4,7 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_list_model.h"
 #include "core/global/root_hooks.h"
+#include "database/tag_dao.h"
 #include "generated/s.h"
 #include "support/screen_shots.h"
 #include "support/test_services.h"
@@ -158,20 +159,27 @@ TEST_F(StatPageTest, SingleStatScreenshots) {
 
 namespace single_stat_test {
 
-Bill tagged(Bill b, QStringList tags) {
+Bill taggedBill(Bill b, QStringList tags) {
     b.extra = BillExtra();
     b.extra->tagIDs = std::move(tags);
     return b;
 }
 
-Tag tagOf(const QString& id, const QString& name) {
+Tag tagNamed(const QString& id, const QString& name) {
     Tag t;
     t.id = id;
     t.name = name;
+    t.userid = QStringLiteral("u1");
     return t;
 }
 
-Bill at(Bill b, const QDateTime& t) {
+// The tags stored, as the tag sync stores them.
+void storeTags() { TagDao().saveAll({tagNamed("t1", "Trip"), tagNamed("t2", "Hotel")}); }
+
+// Pages a closed route left are gone before the next is looked for.
+void dropClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+Bill atTime(Bill b, const QDateTime& t) {
     b.time = t.toSecsSinceEpoch();
     return b;
 }
@@ -182,16 +190,18 @@ TEST_F(StatPageTest, EachKindLoadsItsBillsOfThePeriod) {
     fill();
     // A tag "Trip" on two June bills, one of them at midnight of 1 June; an asset's bill at
     // midnight of 1 June too.
-    Bill midnight = at(tagged(bill(0, 7, QDate(2024, 6, 1), 2), {"t1"}), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
-    Bill hotel = tagged(bill(0, 60, QDate(2024, 6, 2), 1), {"t1", "t2"});
-    Bill onAsset = at(bill(1, 90, QDate(2024, 6, 1), 3), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    Bill midnight =
+        atTime(taggedBill(bill(0, 7, QDate(2024, 6, 1), 2), {"t1"}), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    Bill hotel = taggedBill(bill(0, 60, QDate(2024, 6, 2), 1), {"t1", "t2"});
+    Bill onAsset = atTime(bill(1, 90, QDate(2024, 6, 1), 3), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
     onAsset.assetid = 5;
     BillDao().saveAll({midnight, hotel, onAsset});
+    storeTags();
     const DateFilter june = DateFilter::newMonthFilter({.month = 6, .year = 2024});
     TagGroup travel;
     travel.id = QStringLiteral("g1");
     travel.name = QStringLiteral("Travel");
-    travel.tags = QList<Tag>{tagOf("t1", "Trip"), tagOf("t2", "Hotel")};
+    travel.tags = QList<Tag>{tagNamed("t1", "Trip"), tagNamed("t2", "Hotel")};
     TagGroup empty;
     empty.name = QStringLiteral("Nothing");
     empty.tags = QList<Tag>{};
@@ -205,7 +215,7 @@ TEST_F(StatPageTest, EachKindLoadsItsBillsOfThePeriod) {
     };
     const Case cases[] = {
         {"category with its sub-category", ofCategory(cate(1, 0, "Food", "")), 3},
-        {"tag, a midnight bill included", ofTag(tagOf("t1", "Trip")), 2},
+        {"tag, a midnight bill included", ofTag(tagNamed("t1", "Trip")), 2},
         {"tag group", ofTagGroup(travel), 2},
         {"tag group without tags: nothing", ofTagGroup(empty), 0},
         {"member", ofMember(BookMember(-1, QString("Ann"), QString("u1"))), 7},
@@ -215,7 +225,7 @@ TEST_F(StatPageTest, EachKindLoadsItsBillsOfThePeriod) {
         EXPECT_EQ(loadBills("u1", c.item, june).size(), c.bills) << c.what;
     EXPECT_EQ(title(ofTagGroup(travel)), S::of().tag_group_stat_title() + "-Travel");
     EXPECT_EQ(title(ofAsset(card)), S::of().asset_stat_title() + "-Card");
-    EXPECT_EQ(title(ofTag(tagOf("t1", "Trip"))), S::of().tag_stat_title() + "-Trip");
+    EXPECT_EQ(title(ofTag(tagNamed("t1", "Trip"))), S::of().tag_stat_title() + "-Trip");
     // A tag group keeps the tags' statistics; a single tag does not.
     auto list = groupedList(june, ofTagGroup(travel));
     list->refresh(loadBills("u1", ofTagGroup(travel), june));
@@ -249,7 +259,7 @@ TEST_F(StatPageTest, TheHeaderOfACategoryInMarchSeenOnTheFifteenth) {
     // A tag page: no averages, and its flag cells open nothing.
     StatSet flagged = t;
     flagged.totalFlagNotCount = 5;
-    const QList<Cell> tag = headerCells(ofTag(tagOf("t1", "Trip")), flagged, {.bills = 3, .expenses = 3}, march);
+    const QList<Cell> tag = headerCells(ofTag(tagNamed("t1", "Trip")), flagged, {.bills = 3, .expenses = 3}, march);
     EXPECT_FALSE(cellTitled(tag, s.average_per_count()));
     ASSERT_TRUE(cellTitled(tag, s.bill_flag_not_count_short()));
     EXPECT_EQ(cellTitled(tag, s.bill_flag_not_count_short())->flagSegment, -1);
@@ -366,8 +376,9 @@ TEST_F(StatPageTest, TheTagManagerAndTheBillEntryOpenThePage) {
     TagGroup travel;
     travel.id = QStringLiteral("g1");
     travel.name = QStringLiteral("Travel");
-    travel.tags = QList<Tag>{tagOf("t1", "Trip")};
-    BillDao().saveAll({tagged(bill(0, 60, QDate(2024, 6, 2), 1), {"t1"})});
+    travel.tags = QList<Tag>{tagNamed("t1", "Trip")};
+    BillDao().saveAll({taggedBill(bill(0, 60, QDate(2024, 6, 2), 1), {"t1"})});
+    storeTags();
     tag_screens::openStatOfGroup(w.root, travel);
     SingleStatPage* page = nullptr;
     ASSERT_TRUE(
@@ -376,13 +387,15 @@ TEST_F(StatPageTest, TheTagManagerAndTheBillEntryOpenThePage) {
     EXPECT_TRUE(page->tagNote());
     w.nav->pop();
     KitWindow::settle();
+    dropClosed();
     ASSERT_TRUE(billDoors().tagStat);
-    billDoors().tagStat(w.root, tagOf("t1", "Trip"));
+    billDoors().tagStat(w.root, tagNamed("t1", "Trip"));
     ASSERT_TRUE(testenv::waitUntil(
         [&] { return (page = w.window->findChild<SingleStatPage*>()) && page->titleText().endsWith("-Trip"); }));
     EXPECT_FALSE(page->tagNote());
     w.nav->pop();
     KitWindow::settle();
+    dropClosed();
     ASSERT_TRUE(BillEntryParts::instance().categoryStats);
     BillEntryParts::instance().categoryStats(w.root, cate(2, 0, "Traffic", ""));
     ASSERT_TRUE(testenv::waitUntil(
@@ -393,7 +406,8 @@ TEST_F(StatPageTest, TheTagManagerAndTheBillEntryOpenThePage) {
 
 TEST_F(StatPageTest, SingleStatKindsScreenshots) {
     fill();
-    BillDao().saveAll({tagged(bill(0, 60, QDate(2024, 6, 2), 1), {"t1"})});
+    BillDao().saveAll({taggedBill(bill(0, 60, QDate(2024, 6, 2), 1), {"t1"})});
+    storeTags();
     const auto member = [](KitWindow& w) {
         SingleStatPage::startBookMember(w.root, BookMember(-1, QString("Ann"), QString("u1")));
     };
@@ -401,7 +415,7 @@ TEST_F(StatPageTest, SingleStatKindsScreenshots) {
         TagGroup travel;
         travel.id = QStringLiteral("g1");
         travel.name = QStringLiteral("Travel");
-        travel.tags = QList<Tag>{tagOf("t1", "Trip")};
+        travel.tags = QList<Tag>{tagNamed("t1", "Trip")};
         SingleStatPage::startTagGroup(w.root, travel);
     };
     const auto panel = [](KitWindow& w) {

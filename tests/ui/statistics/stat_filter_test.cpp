@@ -13,6 +13,7 @@
 #include "ui/statistics/widget/stat_top_items_widget.h"
 #include "ui/widget/filter/filter_date_period_button.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
+#include "utils/date_utils.h"
 #include "utils/time_gates.h"
 
 #include <QtTest/QTest>
@@ -23,9 +24,9 @@ namespace stat_filter_test {
 using stat_filter::QuickChip;
 using namespace stat_providers;
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QDateTime dayAt(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
-DateFilter range(const QDate& a, const QDate& b) {
+DateFilter rangeOf(const QDate& a, const QDate& b) {
     DateFilter f;
     f.setTimeRangeFilter(QDateTime(a, QTime(0, 0)), QDateTime(b, QTime(0, 0)));
     return f;
@@ -40,7 +41,7 @@ struct Applied {
     std::shared_ptr<Counter> counter = statRefreshProvider().watch(&owner);
 };
 
-bool tabTo(QWidget* window, const std::function<bool(QWidget*)>& target) {
+bool tabUntil(QWidget* window, const std::function<bool(QWidget*)>& target) {
     for (int i = 0; i < 60; ++i) {
         QWidget* f = QApplication::focusWidget();
         if (f && target(f)) return true;
@@ -93,15 +94,15 @@ TEST(StatFilterLogic, TheTimePanelsCustomRangeInTheSidePane) {
     ASSERT_TRUE(side.confirmShown());
     const int before = a.counter->value();
     side.onConfirm();
-    EXPECT_EQ(a.period->value(), range(QDate(2024, 3, 20), QDate(2024, 3, 25)));
+    EXPECT_EQ(a.period->value(), rangeOf(QDate(2024, 3, 20), QDate(2024, 3, 25)));
     EXPECT_EQ(a.counter->value(), before + 1);
     // The applied period is a copy: a later pick leaves it.
     side.checkCustomFilter(QDate(2024, 3, 21), true);
-    EXPECT_EQ(a.period->value(), range(QDate(2024, 3, 20), QDate(2024, 3, 25)));
+    EXPECT_EQ(a.period->value(), rangeOf(QDate(2024, 3, 20), QDate(2024, 3, 25)));
     // Start equal to the end keeps both: a one-day range.
     side.checkCustomFilter(QDate(2024, 3, 25), true);
     side.onConfirm();
-    EXPECT_EQ(a.period->value(), range(QDate(2024, 3, 25), QDate(2024, 3, 25)));
+    EXPECT_EQ(a.period->value(), rangeOf(QDate(2024, 3, 25), QDate(2024, 3, 25)));
     // A quick chip clears the range and applies at once, also when chosen again.
     const int counted = a.counter->value();
     side.onChip(QuickChip::lastYear);
@@ -125,11 +126,11 @@ TEST(StatFilterLogic, ThePhonePanelTakesARangeOnceBothDatesAreSet) {
     phone.checkCustomFilter(QDate(2024, 3, 5), true);
     EXPECT_TRUE(pane->value().isThisMonth());
     phone.checkCustomFilter(QDate(2024, 3, 9), false);
-    EXPECT_EQ(pane->value(), range(QDate(2024, 3, 5), QDate(2024, 3, 9)));
+    EXPECT_EQ(pane->value(), rangeOf(QDate(2024, 3, 5), QDate(2024, 3, 9)));
     // A start after the end clears the end: from the start onward.
     phone.checkCustomFilter(QDate(2024, 3, 12), true);
     EXPECT_EQ(phone.endLabel(), S::of().common_end_date());
-    EXPECT_EQ(pane->value().start, day(2024, 3, 12));
+    EXPECT_EQ(pane->value().start, dayAt(2024, 3, 12));
     EXPECT_FALSE(pane->value().end);
     EXPECT_FALSE(phone.confirmShown());
     // Nothing applied on the phone until its Confirm.
@@ -140,17 +141,17 @@ TEST(StatFilterLogic, ThePhonePanelTakesARangeOnceBothDatesAreSet) {
 
 TEST(StatFilterLogic, ChipsTitlesAndTheStartFromTheAppliedPeriod) {
     Clock::setFixed(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
-    EXPECT_EQ(stat_filter::quickFilter(QuickChip::twoYears), range(QDate(2025, 1, 1), QDate(2026, 12, 31)));
+    EXPECT_EQ(stat_filter::quickFilter(QuickChip::twoYears), rangeOf(QDate(2025, 1, 1), QDate(2026, 12, 31)));
     EXPECT_EQ(stat_filter::quickFilter(QuickChip::lastMonth), DateFilter::newMonthFilter({.month = 12, .year = 2025}));
     EXPECT_EQ(stat_filter::CategoryDatePanelLogic::chipTitle(QuickChip::twoYears), "2025-2026");
     Clock::setFixed(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
     auto pane = std::make_shared<stat_filter::PaneDateState>();
-    stat_filter::StatTimePanelLogic opened(pane, true, range(QDate(2024, 3, 1), QDate(2024, 3, 15)));
+    stat_filter::StatTimePanelLogic opened(pane, true, rangeOf(QDate(2024, 3, 1), QDate(2024, 3, 15)));
     opened.start();
     EXPECT_TRUE(opened.startSet());
     EXPECT_TRUE(opened.endSet());
-    EXPECT_EQ(opened.startLabel(), DateTimeExtension::formattedDate(day(2024, 3, 1)));
-    EXPECT_EQ(opened.endLabel(), DateTimeExtension::formattedDate(day(2024, 3, 15)));
+    EXPECT_EQ(opened.startLabel(), DateTimeExtension::formattedDate(dayAt(2024, 3, 1)));
+    EXPECT_EQ(opened.endLabel(), DateTimeExtension::formattedDate(dayAt(2024, 3, 15)));
     for (QuickChip c : stat_filter::StatTimePanelLogic::kChips)
         EXPECT_FALSE(opened.isSelected(c));
     // Another year copies no dates.
@@ -180,13 +181,13 @@ TEST(StatFilterLogic, TheDatePanelAcceptsAnyOrderAndAppliesEveryConfirm) {
     panel.onConfirm();
     panel.onConfirm();
     ASSERT_EQ(applied.size(), 2);
-    EXPECT_EQ(applied[0].start, day(2024, 3, 18));
-    EXPECT_EQ(applied[0].end, day(2024, 3, 2));
+    EXPECT_EQ(applied[0].start, dayAt(2024, 3, 18));
+    EXPECT_EQ(applied[0].end, dayAt(2024, 3, 2));
     // An open end is applied as it is.
     stat_filter::CategoryDatePanelLogic open([&] { return watched; }, [&](const DateFilter& f) { applied << f; });
     open.pick(QDate(2024, 2, 1), true);
     open.onConfirm();
-    EXPECT_EQ(applied.last().start, day(2024, 2, 1));
+    EXPECT_EQ(applied.last().start, dayAt(2024, 2, 1));
     EXPECT_FALSE(applied.last().end);
     Clock::reset();
 }
@@ -242,7 +243,7 @@ TEST_F(StatFilterTest, TheFilterButtonsTint) {
         {"last month", DateFilter::newLastMonthFilter(), &one, &nobody, false},
         {"this year", DateFilter::newYearFilter(2024), &one, &nobody, false},
         {"all", DateFilter::newAllFilter(), &one, &nobody, false},
-        {"range", range(QDate(2024, 6, 1), QDate(2024, 6, 3)), &one, &nobody, true},
+        {"range", rangeOf(QDate(2024, 6, 1), QDate(2024, 6, 3)), &one, &nobody, true},
         {"two years", stat_filter::quickFilter(QuickChip::twoYears), &one, &nobody, true},
         {"second book", DateFilter::newMonthFilter(), &two, &nobody, true},
         {"another book", DateFilter::newMonthFilter(), &other, &nobody, true},
@@ -256,6 +257,8 @@ TEST_F(StatFilterTest, TheFilterButtonsTint) {
 TEST_F(StatFilterTest, ThePhonePageAppliesOnlyAtConfirmAndBackDiscards) {
     fill();
     KitWindow w(390, 800);
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     gotoPage(w.root, new BillStatPage);
     ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w); }));
     BillStatPage* p = page(w);
@@ -274,7 +277,9 @@ TEST_F(StatFilterTest, ThePhonePageAppliesOnlyAtConfirmAndBackDiscards) {
     };
     StatFilterPageForMobile* f = openFilters();
     ASSERT_TRUE(f);
-    EXPECT_TRUE(testenv::waitUntil([&] { return f->hasFocus(); }));
+    // The page is its window's focus (covering the statistics page leaves the offscreen window
+    // inactive, so the application's focus widget is asked after the window is active again).
+    EXPECT_TRUE(testenv::waitUntil([&] { return w.window->focusWidget() == f; }));
     // Last year and both members, then back: nothing changes.
     f->pane()->timePanel()->chip(QuickChip::lastYear)->click();
     BookMemberFilterList* members = f->pane()->memberList();
@@ -285,6 +290,7 @@ TEST_F(StatFilterTest, ThePhonePageAppliesOnlyAtConfirmAndBackDiscards) {
     const int reloads = p->reloads();
     w.nav->pop();
     KitWindow::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(statDateFilterProvider().get()->value().isThisMonth());
     EXPECT_FALSE(statMemberFilterProvider().get()->hasValue());
     EXPECT_EQ(p->reloads(), reloads);
@@ -294,8 +300,9 @@ TEST_F(StatFilterTest, ThePhonePageAppliesOnlyAtConfirmAndBackDiscards) {
     EXPECT_FALSE(f->pane()->getMemberFilter().hasValue());
     // Current year and Confirm: exactly that, one reload.
     f->pane()->timePanel()->chip(QuickChip::thisYear)->click();
+    const int depth = w.nav->depth();
     f->confirm();
-    ASSERT_TRUE(testenv::waitUntil([&] { return !w.window->findChild<StatFilterPageForMobile*>(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return w.nav->depth() == depth - 1; }));
     EXPECT_EQ(statDateFilterProvider().get()->value(), DateFilter::newYearFilter(2024));
     EXPECT_EQ(p->reloads(), reloads + 1);
     EXPECT_TRUE(testenv::waitUntil([&] { return p->result().getTotalSpend() == 78; }));
@@ -375,22 +382,28 @@ TEST_F(StatFilterTest, SignedOutThereIsNoMemberRow) {
 TEST_F(StatFilterTest, KeyboardOnlyThePhoneFilterPage) {
     fill();
     KitWindow w(390, 800);
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     gotoPage(w.root, new BillStatPage);
     ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w); }));
     BillStatPage* p = page(w);
-    ASSERT_TRUE(tabTo(w.window.get(), [&](QWidget* f) { return f == p->filterAction(); }));
+    ASSERT_TRUE(tabUntil(w.window.get(), [&](QWidget* f) { return f == p->filterAction(); }));
     w.press(Qt::Key_Return);
     StatFilterPageForMobile* f = nullptr;
-    ASSERT_TRUE(
-        testenv::waitUntil([&] { return (f = w.window->findChild<StatFilterPageForMobile*>()) && f->hasFocus(); }));
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] { return (f = w.window->findChild<StatFilterPageForMobile*>()) && w.window->focusWidget() == f; }));
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    EXPECT_TRUE(f->hasFocus());
     QWidget* lastYear = f->pane()->timePanel()->chip(QuickChip::lastYear);
-    ASSERT_TRUE(tabTo(w.window.get(), [&](QWidget* x) { return x == lastYear; }));
+    ASSERT_TRUE(tabUntil(w.window.get(), [&](QWidget* x) { return x == lastYear; }));
     w.press(Qt::Key_Space);
     ASSERT_TRUE(testenv::waitUntil([&] { return f->pane()->getDateFilter() == DateFilter::newYearFilter(2023); }));
     QWidget* confirm = f->confirmAction();
-    ASSERT_TRUE(tabTo(w.window.get(), [&](QWidget* x) { return x == confirm; }));
+    ASSERT_TRUE(tabUntil(w.window.get(), [&](QWidget* x) { return x == confirm; }));
+    const int depth = w.nav->depth();
     w.press(Qt::Key_Return);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !w.window->findChild<StatFilterPageForMobile*>(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return w.nav->depth() == depth - 1; }));
     EXPECT_EQ(statDateFilterProvider().get()->value(), DateFilter::newYearFilter(2023));
 }
 
