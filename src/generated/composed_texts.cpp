@@ -346,9 +346,11 @@ QString itemStatTitle(const QString& kind, const QString& name) {
     return name.isEmpty() ? kind : kind + QLatin1Char('-') + name;
 }
 
-QString averageExplanation(const QString& totalLabel, const QString& total, const QString& unitLabel,
-                           const QString& units) {
-    return statLine(totalLabel, total) + QLatin1Char('\n') + statLine(unitLabel, units);
+QString averageExplanation(const QString& total, const QString& unitLabel, const QString& units,
+                           const QString& result) {
+    const S& s = S::of();
+    return statLine(s.total_amount(), total) + QLatin1Char('\n') + statLine(unitLabel, units) + QLatin1Char('\n') +
+           statLine(s.average(), total + QLatin1Char('/') + units + QLatin1Char('=') + result);
 }
 
 QString fullWidthCount(const QString& title, int count) {

@@ -159,9 +159,8 @@ QString repeatNextRun(const QString& date, const QString& weekday);
 QString repeatTransferHint(const QString& feePart, const QString& amountOut, const QString& amountIn);
 // The statistics page of one item: "Category-Food"; the kind alone without a name.
 QString itemStatTitle(const QString& kind, const QString& name);
-// An average's explanation: the total, then how many it is shared by ("Months: 12").
-QString averageExplanation(const QString& totalLabel, const QString& total, const QString& unitLabel,
-                           const QString& units);
+// An average's working on three lines: "Total amount: 60.0", "Days: 15", "Average: 60.0/15=4.00".
+QString averageExplanation(const QString& total, const QString& unitLabel, const QString& units, const QString& result);
 // A sheet's title with its count in full-width brackets: "Bill List（6）".
 QString fullWidthCount(const QString& title, int count);
 // Yearly report card: bill count tile and usage line.

@@ -148,6 +148,54 @@ void seedDemoStatistics(standin::StandinServer& server, const std::string& uid, 
     server.putBillsAs(family, theirs);
 }
 
+// A tag group "Travel" with the tags "Trip" and "Hotel", and the bills of a short trip that
+// carry them, so the tag screens and their statistics have figures.
+void seedDemoTags(standin::StandinServer& server, const std::string& uid, long long now) {
+    standin::Store& s = server.store();
+    standin::ensureRecordSchema(s);
+    const std::string group = "gdemotravel";
+    standin::putRecord(s, "taggroup",
+                       standin::Record{group, uid, -1, 0,
+                                       standin::Json{{"id", group},
+                                                     {"name", "Travel"},
+                                                     {"bookid", nullptr},
+                                                     {"userid", uid},
+                                                     {"sort", 0},
+                                                     {"createtime", now}}});
+    const auto tag = [&](const std::string& id, const char* name, int sort, const char* color) {
+        standin::putTag(s, uid,
+                        standin::Json{{"id", id},
+                                      {"groupid", group},
+                                      {"name", name},
+                                      {"sort", sort},
+                                      {"bookid", nullptr},
+                                      {"userid", uid},
+                                      {"color", color},
+                                      {"createtime", now},
+                                      {"updatetime", now},
+                                      {"status", 1}});
+    };
+    tag("tdemotrip", "Trip", 0, "#4A90E2");
+    tag("tdemohotel", "Hotel", 1, "#E29A4A");
+    const long long day = 86'400;
+    const long long traffic = demoCategory(server, uid, "Traffic");
+    const long long food = demoCategory(server, uid, "Food");
+    const long long shopping = demoCategory(server, uid, "Shopping");
+    auto bill = [&](long long id, double money, long long daysAgo, const char* remark, long long cate,
+                    std::vector<std::string> tags) {
+        const long long t = now - daysAgo * day - 2 * 3600;
+        standin::Json b{{"id", id},         {"userid", uid}, {"bookid", -1}, {"type", 0},       {"money", money},
+                        {"remark", remark}, {"status", 1},   {"time", t},    {"createtime", t}, {"updatetime", t}};
+        if (cate > 0) b["cateid"] = cate;
+        b["extra"] = standin::Json{{"tags", tags}};
+        return b;
+    };
+    server.putBillsAs(uid, {bill(9'400'001, 180, 12, "Train tickets", traffic, {"tdemotrip"}),
+                            bill(9'400'002, 320, 11, "Hotel night", shopping, {"tdemotrip", "tdemohotel"}),
+                            bill(9'400'003, 96, 11, "Dinner on the trip", food, {"tdemotrip"}),
+                            bill(9'400'004, 45, 10, "Taxi to the station", traffic, {"tdemotrip"})});
+}
+
 // This month's budgets of the demo book (a total of 3,000, Food 800, Traffic 200) and this
 // year's total, stored as budget/submitv2 stores them, so the home budget cards have figures.
 void seedDemoBudgets(standin::StandinServer& server, const std::string& uid, long long now) {
@@ -375,6 +423,7 @@ int main(int argc, char** argv) {
                 seedDemoBudgets(server, uid, now);
                 seedDemoPlans(server, uid, now);
                 seedDemoStatistics(server, uid, now);
+                seedDemoTags(server, uid, now);
             }
         }
     }

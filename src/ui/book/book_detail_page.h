@@ -3,29 +3,13 @@
 #include "bean/book.h"
 #include "ui/base/base_state.h"
 #include "ui/book/book_member_presenter.h"
+#include "ui/book/book_views.h"
 #include "ui/widget/button/pressable_widget.h"
 
 #include <memory>
 
 class QVBoxLayout;
 class ZVSwitchWidget;
-
-// A round member picture: the avatar on light grey; a dark check over it when selected.
-class MemberAvatar : public QWidget {
-    Q_OBJECT
-public:
-    MemberAvatar(QString url, int size, bool selected = false, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {_size, _size}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString _url;
-    int _size;
-    bool _selected;
-};
 
 // One member of a book: avatar, name, the owner badge and Remove or Quit.
 class BookMemberItemWidget : public QWidget {
@@ -36,17 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-};
-
-// A member chip of the statistics member filter.
-class BookMemberForChoose : public PressableWidget {
-    Q_OBJECT
-public:
-    BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap,
-                        QWidget* parent = nullptr);
-
-private:
-    std::function<void()> _onTap;
 };
 
 // The settings page of one book: form, categories, hiding, type and time, migration, clearing,

@@ -16,6 +16,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -339,4 +340,65 @@ void BookItemForChooseWidget::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), AppTheme::current().cardColor);
     rowpaint::divider(p, QRectF(rect()));
     paintFocusRing(p);
+}
+
+namespace book_views_impl {
+constexpr int kChipAvatar = 64;
+} // namespace book_views_impl
+
+MemberAvatar::MemberAvatar(QString url, int size, bool selected, QWidget* parent)
+    : QWidget(parent), _url(std::move(url)), _size(size), _selected(selected) {
+    setFixedSize(size, size);
+    AppTheme::watch(this, [this] { update(); });
+}
+
+void MemberAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    p.fillPath(circle, palette::coverPlaceholder(AppTheme::current().isDark()));
+    if (!_url.isEmpty()) {
+        const double dpr = devicePixelRatioF();
+        const ImageRequest r(_url, QSize(int(_size * dpr), int(_size * dpr)));
+        QImage img = NetworkImageCache::instance().peek(r);
+        if (img.isNull()) {
+            QPointer<MemberAvatar> self(this);
+            NetworkImageCache::instance().load(r, this, [self](const QImage&) {
+                if (self) self->update();
+            });
+        } else {
+            p.setClipPath(circle);
+            p.drawImage(QRectF(rect()), img);
+            p.setClipping(false);
+        }
+    }
+    if (_selected) {
+        QColor shade = Qt::black;
+        shade.setAlphaF(0.5);
+        p.fillPath(circle, shade);
+        IconSet::paint(p, QRectF(rect()).adjusted(_size / 4.0, _size / 4.0, -_size / 4.0, -_size / 4.0),
+                       QStringLiteral("check"), AppTheme::color(ColorRole::OnAccent));
+    }
+}
+
+BookMemberForChoose::BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap,
+                                         QWidget* parent, int avatarSize)
+    : PressableWidget(parent), _onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("bookMemberChip"));
+    setAccessibleName(member.name.value_or(member.id));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setRing({.radius = double(metrics::radius::m)});
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap) _onTap();
+    });
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(metrics::space::hair);
+    const int avatar = avatarSize > 0 ? avatarSize : book_views_impl::kChipAvatar;
+    col->addWidget(new MemberAvatar(member.avatar.value_or(QString()), avatar, selected), 0, Qt::AlignHCenter);
+    QLabel* name = themedLabel(member.name.value_or(member.id), textformat::bodySmall.bold(), false);
+    name->setAlignment(Qt::AlignHCenter);
+    name->setMaximumWidth(avatar + metrics::space::l);
+    col->addWidget(name, 0, Qt::AlignHCenter);
 }

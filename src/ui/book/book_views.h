@@ -146,3 +146,32 @@ private:
     bool _selected;
     std::function<void(const Book&)> _onChoose;
 };
+
+// A round member picture: the avatar on light grey; a dark check over it when selected.
+class MemberAvatar : public QWidget {
+    Q_OBJECT
+public:
+    MemberAvatar(QString url, int size, bool selected = false, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {_size, _size}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _url;
+    int _size;
+    bool _selected;
+};
+
+// A member chip of the statistics member filter.
+class BookMemberForChoose : public PressableWidget {
+    Q_OBJECT
+public:
+    // avatarSize 0: the chip's usual size.
+    BookMemberForChoose(const BookMember& member, bool selected, std::function<void()> onTap, QWidget* parent = nullptr,
+                        int avatarSize = 0);
+
+private:
+    std::function<void()> _onTap;
+};

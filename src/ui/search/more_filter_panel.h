@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/search/base_filter_panel.h"
 #include "ui/search/more_filter_panel_logic.h"
+#include "ui/widget/filter/base_filter_panel.h"
 
 #include <QtCore/QMap>
 #include <functional>

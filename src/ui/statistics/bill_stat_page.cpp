@@ -20,6 +20,9 @@
 #include "ui/statistics/chart_wrapper_logic.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_date_filter_pick_widget.h"
+#include "ui/statistics/stat_filter/bill_stat_filter_list.h"
+#include "ui/statistics/stat_filter/stat_filter_page_mobile.h"
+#include "ui/statistics/stat_filter/stat_filter_provider.h"
 #include "ui/statistics/stat_list_logic.h"
 #include "ui/statistics/stat_list_view.h"
 #include "ui/statistics/stat_pie_charts.h"
@@ -39,13 +42,21 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace bill_stat_page_impl {
 
 constexpr int kHeaderCount = 5;
+// The side pane's width range by form, and its share of the page's width within that range.
+constexpr int kPanePhone[] = {200, 300};
+constexpr int kPaneTablet[] = {200, 320};
+constexpr int kPaneDesktop[] = {250, 350};
+constexpr double kPaneShare = 0.28;
 
 using CardKind = chart_wrapper::CardKind;
 
@@ -90,8 +101,13 @@ BillStatPage::BillStatPage(std::optional<DateFilter> period, QWidget* parent)
     _title = new StatTitleWidget2;
     _currency = new BillStatCurrencyActionButton;
     auto* sync = new SyncIngActionButton;
-    col->addWidget(app_theme::buildAppBar(
-        QString(), {.actions = {sync, _currency}, .centerTitle = true, .tapScrollToTop = true, .titleWidget = _title}));
+    _filterAction = new StatFilterActionButtonForMobile([self](const StatPickedFilters& picked) {
+        if (self) self->onGetFilter(picked);
+    });
+    col->addWidget(app_theme::buildAppBar(QString(), {.actions = {sync, _currency, _filterAction},
+                                                      .centerTitle = true,
+                                                      .tapScrollToTop = true,
+                                                      .titleWidget = _title}));
     _periodBar = new StatDateFilterPickWidget;
     col->addWidget(_periodBar);
 
@@ -122,7 +138,18 @@ BillStatPage::BillStatPage(std::optional<DateFilter> period, QWidget* parent)
                               if (self) self->refresh();
                           }});
     _load->showContent();
-    col->addWidget(_load, 1);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("statContent"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(metrics::space::m);
+    row->addWidget(_load, 1);
+    _paneBox = new QWidget;
+    _paneBox->setObjectName(QStringLiteral("statFilterPaneBox"));
+    auto* paneCol = new QVBoxLayout(_paneBox);
+    paneCol->setContentsMargins(0, 0, metrics::space::m, 0);
+    row->addWidget(_paneBox);
+    col->addWidget(content, 1);
 
     _grid = new StatTopItemsWidget(_result);
     setHost(1, _grid);
@@ -132,6 +159,39 @@ BillStatPage::BillStatPage(std::optional<DateFilter> period, QWidget* parent)
         setPalette(pal);
     });
     rebuild();
+}
+
+bool BillStatPage::isNarrow() const {
+    return (Responsive::isMobile(this) && !Responsive::isLandscape(this)) || Responsive::isSmallTablet(this);
+}
+
+void BillStatPage::resizeEvent(QResizeEvent* e) {
+    BasePage::resizeEvent(e);
+    placeFilters();
+}
+
+void BillStatPage::placeFilters() {
+    const bool narrow = isNarrow();
+    _filterAction->setVisible(narrow);
+    _paneBox->setVisible(!narrow);
+    if (narrow) return;
+    if (!_pane) {
+        _pane = new BillStatFilterList(true);
+        _paneBox->layout()->addWidget(_pane);
+    }
+    int lo = kPanePhone[0], hi = kPanePhone[1];
+    if (Responsive::isDesktop(this)) {
+        lo = kPaneDesktop[0];
+        hi = kPaneDesktop[1];
+    } else if (Responsive::isTablet(this)) {
+        lo = kPaneTablet[0];
+        hi = kPaneTablet[1];
+    }
+    _paneBox->setFixedWidth(std::clamp(int(width() * kPaneShare), lo, hi) + metrics::space::m);
+}
+
+void BillStatPage::onGetFilter(const StatPickedFilters& picked) {
+    stat_filter::applyPicked(picked.period, picked.books.get(), picked.members.get());
 }
 
 BillStatPage::~BillStatPage() { _presenter->detachView(); }
@@ -170,6 +230,7 @@ std::optional<BaseState::Handlers> BillStatPage::initEventBus() {
 }
 
 void BillStatPage::onStart() {
+    placeFilters();
     if (_start) setStatPeriod(DateFilter().copy(*_start));
     refresh();
     setFocus();
@@ -193,6 +254,7 @@ void BillStatPage::onGetData(const TimeRangeStatistics& result) {
     _currency->setCurrencies(_result.currencies);
     rebuild();
     _load->showContent();
+    ++_results;
 }
 
 void BillStatPage::onStatFailed(const QString& message) { _load->showError(message); }

@@ -11,6 +11,9 @@
 class AsyncView;
 class BaseChartWrapper;
 class BillStatCurrencyActionButton;
+class BillStatFilterList;
+class StatFilterActionButtonForMobile;
+struct StatPickedFilters;
 class BookFilter;
 class QVBoxLayout;
 class RefreshListView;
@@ -42,6 +45,8 @@ public:
     const TimeRangeStatistics& result() const { return _result; }
     int side() const { return _side; }
     int reloads() const { return _reloads; }
+    // How many results have arrived.
+    int results() const { return _results; }
     AsyncView* loadView() const { return _load; }
     RefreshListView* list() const { return _list; }
     StatRowsModel* rows() const { return _rows; }
@@ -55,12 +60,21 @@ public:
     void openRow(int row);
     // The category pie's side switch.
     void onSide(int side);
+    // The phone filter page's result: the given period, books and members, then a reload.
+    void onGetFilter(const StatPickedFilters& picked);
+    // The side pane (made on the first wide layout, then kept) and the narrow page's button.
+    BillStatFilterList* filterPane() const { return _pane; }
+    StatFilterActionButtonForMobile* filterAction() const { return _filterAction; }
+    // A phone in portrait or a small tablet: no side pane, the filter button instead.
+    bool isNarrow() const;
 
 protected:
     std::optional<Handlers> initEventBus() override;
     void onStart() override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void placeFilters();
     void rebuild();
     void setHost(int position, QWidget* content);
     void rebuildChart();
@@ -73,6 +87,7 @@ private:
     TimeRangeStatistics _result;
     int _side = 0;
     int _reloads = 0;
+    int _results = 0;
     std::shared_ptr<BookFilter> _books;
 
     StatTitleWidget2* _title = nullptr;
@@ -85,4 +100,7 @@ private:
     QList<QWidget*> _hosts;
     StatTopItemsWidget* _grid = nullptr;
     BaseChartWrapper* _chart = nullptr;
+    QWidget* _paneBox = nullptr;
+    BillStatFilterList* _pane = nullptr;
+    StatFilterActionButtonForMobile* _filterAction = nullptr;
 };

@@ -35,6 +35,20 @@ Item ofTag(const Tag& t) {
     return i;
 }
 
+Item ofTagGroup(const TagGroup& g) {
+    Item i;
+    i.kind = ItemKind::TagGroup;
+    i.group = g;
+    return i;
+}
+
+Item ofAsset(const Asset& a) {
+    Item i;
+    i.kind = ItemKind::Asset;
+    i.asset = a;
+    return i;
+}
+
 QString title(const Item& item) {
     const S& s = S::of();
     switch (item.kind) {
@@ -42,6 +56,9 @@ QString title(const Item& item) {
     case ItemKind::Member:
         return ComposedTexts::itemStatTitle(s.book_member_stat_title(), item.member.name.value_or(QString()));
     case ItemKind::Tag: return ComposedTexts::itemStatTitle(s.tag_stat_title(), item.tag.name);
+    case ItemKind::TagGroup:
+        return ComposedTexts::itemStatTitle(s.tag_group_stat_title(), item.group.name.value_or(QString()));
+    case ItemKind::Asset: return ComposedTexts::itemStatTitle(s.asset_stat_title(), item.asset.name);
     }
     return {};
 }
@@ -71,13 +88,31 @@ QList<Bill> loadBills(const QString& userId, const Item& item, const DateFilter&
     case ItemKind::Tag:
         if (item.tag.id.isEmpty()) return {};
         return dao.listByTag(userId, {item.tag.id}, start - 1, end);
+    case ItemKind::TagGroup: {
+        // An empty set would ask for every bill.
+        QSet<QString> ids;
+        for (const Tag& t : item.group.tags.value_or(QList<Tag>()))
+            if (!t.id.isEmpty()) ids.insert(t.id);
+        if (ids.isEmpty()) return {};
+        return dao.listByTag(userId, ids, start - 1, end);
+    }
+    case ItemKind::Asset:
+        return dao.listByAsset(userId, item.asset.id, {.startTimeInSec = start - 1, .endTimeInSec = end});
     }
     return {};
 }
 
-std::unique_ptr<AbsRangeBillList> groupedList(const DateFilter& period) {
-    if (period.isMonthFilter()) return std::make_unique<RangeBillListDay>();
-    return std::make_unique<RangeBillListMonth>();
+std::unique_ptr<AbsRangeBillList> groupedList(const DateFilter& period, const Item& item) {
+    const bool tags = item.kind == ItemKind::TagGroup;
+    if (period.isMonthFilter()) return std::make_unique<RangeBillListDay>(tags);
+    return std::make_unique<RangeBillListMonth>(nullptr, BillListOptions{.loadTagStat = tags});
+}
+
+QString plainAmount(double v) {
+    QString s = QString::number(v, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QStringLiteral(".0")))
+        s.chop(1);
+    return s;
 }
 
 Counts countsOf(const QList<Bill>& bills) {
@@ -105,12 +140,12 @@ QList<Cell> headerCells(const Item& item, const StatSet& t, const Counts& counts
         const bool incomeSide = item.category.type != 0;
         const Money base = Money::of(incomeSide ? income : spend);
         const int n = incomeSide ? counts.incomes : counts.expenses;
-        const QString totalLabel = incomeSide ? s.total_income() : s.total_spend();
         const double perBill = n == 0 ? 0.0 : base.dividedBy(n);
+        const QString b = plainAmount(base.value());
         if (perBill > 0)
             out.append({s.average_per_count(), money(perBill),
-                        ComposedTexts::averageExplanation(totalLabel, money(base.value()), s.total_count(),
-                                                          QString::number(n))});
+                        ComposedTexts::averageExplanation(b, s.bill_count(), QString::number(n), money(perBill)),
+                        s.average_per_count()});
         std::optional<int> units;
         QString label, unitName;
         if (period.isYearFilter()) {
@@ -125,8 +160,8 @@ QList<Cell> headerCells(const Item& item, const StatSet& t, const Counts& counts
         if (units) {
             const double perUnit = *units == 0 ? 0.0 : base.dividedBy(*units);
             out.append({label, money(perUnit),
-                        ComposedTexts::averageExplanation(totalLabel, money(base.value()), unitName,
-                                                          QString::number(*units))});
+                        ComposedTexts::averageExplanation(b, unitName, QString::number(*units), money(perUnit)),
+                        label});
         }
     }
     const auto add = [&](double v, const QString& title, const QString& withSign) {
@@ -139,7 +174,38 @@ QList<Cell> headerCells(const Item& item, const StatSet& t, const Counts& counts
     add(t.creditHuanKuan, s.credit_huankuan(), sign);
     add(t.transferFee, s.fee(), CurrencyHelper::getCommonCurrencySign());
     add(t.coupon, s.coupon_short(), CurrencyHelper::getCommonCurrencySign());
+    add(t.refundIncome, s.refund_income_title(), sign);
+    // The flag sheets open for a category or a member only.
+    const bool flagSheets = item.kind == ItemKind::Category || item.kind == ItemKind::Member;
+    if (t.totalFlagCount() > 0)
+        out.append({s.bill_flag_not_count_short(), money(t.totalFlagCount()), {}, {}, flagSheets ? 0 : -1});
+    if (t.totalFlagBudget() > 0)
+        out.append({s.bill_flag_not_budget_short(), money(t.totalFlagBudget()), {}, {}, flagSheets ? 1 : -1});
+    if (t.imageCount > 0) out.append({s.image(), QString::number(t.imageCount) + s.bill_image_count_suffix(), {}});
     return out;
+}
+
+} // namespace single_stat
+
+namespace single_stat {
+
+int chosenType(const Item& item, const QList<int>& present, int current) {
+    if (item.kind == ItemKind::Category) return item.category.type;
+    const bool spend = present.contains(0);
+    const bool income = present.contains(1);
+    if (spend && income) return current;
+    if (spend) return 0;
+    if (income) return 1;
+    return current;
+}
+
+bool typeSwitchShown(const Item& item, const QList<int>& present) {
+    return item.kind != ItemKind::Category && present.size() >= 2;
+}
+
+TimeChart timeChartOf(const DateFilter& period, bool groupedByDay) {
+    if (groupedByDay) return TimeChart::Day;
+    return period.isYearFilter() ? TimeChart::Month : TimeChart::None;
 }
 
 } // namespace single_stat

@@ -619,6 +619,20 @@ void openStatOfTag(const QWidget* context, const Tag& tag) {
     else
         functions::toast(S::of().not_support());
 }
-void openStatOfGroup(const QWidget*, const TagGroup&) { functions::toast(S::of().not_support()); }
+std::function<void(const QWidget*, const TagGroup&)>& statOfGroupOpener() {
+    static std::function<void(const QWidget*, const TagGroup&)> opener;
+    return opener;
+}
+
+void setOpenStatOfGroup(std::function<void(const QWidget*, const TagGroup&)> opener) {
+    statOfGroupOpener() = std::move(opener);
+}
+
+void openStatOfGroup(const QWidget* context, const TagGroup& group) {
+    if (statOfGroupOpener())
+        statOfGroupOpener()(context, group);
+    else
+        functions::toast(S::of().not_support());
+}
 
 } // namespace tag_screens

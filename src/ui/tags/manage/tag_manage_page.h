@@ -181,5 +181,6 @@ void editTag(QWidget* context, const Tag& tag, std::function<void(const QString&
 // The statistics of a tag, once that page is installed ("Not Supported" until then).
 void openStatOfTag(const QWidget* context, const Tag& tag);
 void setOpenStatOfTag(std::function<void(const QWidget*, const Tag&)> opener);
+void setOpenStatOfGroup(std::function<void(const QWidget*, const TagGroup&)> opener);
 void openStatOfGroup(const QWidget* context, const TagGroup& group);
 } // namespace tag_screens

@@ -120,16 +120,24 @@ void StatTopItemsGrid::setColumns(int columns, double ratio) {
     place();
 }
 
+void StatTopItemsGrid::setSpacing(int spacing) {
+    if (spacing == _spacing) return;
+    _spacing = std::max(0, spacing);
+    updateGeometry();
+    place();
+}
+
 int StatTopItemsGrid::rowHeight(int width) const {
-    const int rows = int((_cells.size() + _columns - 1) / _columns);
-    const int need = rows > 0 ? minimumSizeHint().height() / rows : 0;
-    const double cell = double(width) / _columns;
+    int need = 0;
+    for (const QWidget* c : _cells)
+        need = std::max(need, c->minimumSizeHint().height());
+    const double cell = double(width - _spacing * (_columns - 1)) / _columns;
     return std::max(need, int(std::ceil(cell / _ratio)));
 }
 
 int StatTopItemsGrid::heightForWidth(int w) const {
     const int rows = int((_cells.size() + _columns - 1) / _columns);
-    return rows * rowHeight(w);
+    return rows > 0 ? rows * rowHeight(w) + (rows - 1) * _spacing : 0;
 }
 
 QSize StatTopItemsGrid::sizeHint() const {
@@ -149,18 +157,19 @@ QSize StatTopItemsGrid::minimumSizeHint() const {
     for (const QWidget* c : _cells)
         need = std::max(need, c->minimumSizeHint().height());
     const int rows = int((_cells.size() + _columns - 1) / _columns);
-    return {w, rows * need};
+    return {w, rows > 0 ? rows * need + (rows - 1) * _spacing : 0};
 }
 
 void StatTopItemsGrid::resizeEvent(QResizeEvent*) { place(); }
 
 void StatTopItemsGrid::place() {
     const int h = rowHeight(width());
+    const int inner = width() - _spacing * (_columns - 1);
     for (int i = 0; i < _cells.size(); ++i) {
         const int row = i / _columns;
         const int col = i % _columns;
-        const int x0 = width() * col / _columns;
-        const int x1 = width() * (col + 1) / _columns;
-        _cells[i]->setGeometry(x0, row * h, x1 - x0, h);
+        const int x0 = inner * col / _columns + col * _spacing;
+        const int x1 = inner * (col + 1) / _columns + col * _spacing;
+        _cells[i]->setGeometry(x0, row * (h + _spacing), x1 - x0, h);
     }
 }

@@ -35,7 +35,8 @@ private:
 };
 
 // Cells in rows of a number of columns, each cell's width over its height at a ratio (never
-// lower than the cell needs), no spacing; as tall as its rows and never scrolling.
+// lower than the cell needs), with a spacing (none unless set) between cells in both directions;
+// as tall as its rows and never scrolling.
 class StatTopItemsGrid : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     void setColumns(int columns, double ratio);
     int columns() const { return _columns; }
     double ratio() const { return _ratio; }
+    void setSpacing(int spacing);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -61,6 +63,7 @@ private:
     void place();
 
     QList<QWidget*> _cells;
+    int _spacing = 0;
     int _columns = 2;
     double _ratio = 3;
 };

@@ -1,4 +1,4 @@
-#include "ui/search/widget/filter_date_period_button.h"
+#include "ui/widget/filter/filter_date_period_button.h"
 
 #include "ui/theme/metrics.h"
 

@@ -1,4 +1,4 @@
-#include "ui/search/base_filter_panel.h"
+#include "ui/widget/filter/base_filter_panel.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/animation_switch.h"
