@@ -14,6 +14,7 @@
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
 #include "utils/app_paths.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 #include "utils/session.h"
