@@ -5,6 +5,7 @@
 #include "bean/installment.h"
 #include "bean/user.h"
 #include "bench_app.h"
+#include "bench_data_folder.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
@@ -76,37 +77,11 @@ void fill() {
     InstallmentDao().replaceAllOfUser(kUser, plans);
 }
 
-QTemporaryDir& tempDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void open() {
-    static bool filled = false;
-    benchApp();
-    Session::setUserIdForTest(kUser);
-    if (!filled) {
-        DBProvider::db().close();
-        AppPaths::overrideDataDir(tempDir().path());
-        KV::init();
-        fill();
-        DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
-        filled = true;
-    }
-    if (!AccountManager::instance().isLogin()) {
-        auto user = std::make_shared<User>();
-        user->id = kUser;
-        user->name = QStringLiteral("Bench");
-        AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
-    }
+    static bench_data_folder::Folder folder;
+    folder.open(kUser, fill);
     // A fresh gate: the list shows its stored plans and asks no server.
     gateStamp(gates::installments);
-}
-
-template <typename Done>
-void spinUntil(Done done) {
-    while (!done())
-        QCoreApplication::processEvents();
 }
 
 } // namespace installment_bench
@@ -123,7 +98,7 @@ static void BM_InstallmentListLocalToPaintedCards(benchmark::State& state) {
     l->addWidget(page);
     w.resize(int(state.range(0)), int(state.range(1)));
     w.show();
-    installment_bench::spinUntil([page] { return page->cards().size() == installment_bench::kPlans; });
+    bench_data_folder::spinUntil([page] { return page->cards().size() == installment_bench::kPlans; });
     for (auto _ : state) {
         send(events::installRefreshLoc);
         benchmark::DoNotOptimize(w.grab());
@@ -157,7 +132,7 @@ static void BM_InstallmentPlanSheet9999(benchmark::State& state) {
         InstallmentPlanBillsSheet sheet(plan);
         sheet.resize(390, 800);
         sheet.show();
-        installment_bench::spinUntil([&sheet] { return !sheet.loading(); });
+        bench_data_folder::spinUntil([&sheet] { return !sheet.loading(); });
         benchmark::DoNotOptimize(sheet.grab());
     }
 }

@@ -5,6 +5,7 @@
 #include "bean/repeat_task.h"
 #include "bean/user.h"
 #include "bench_app.h"
+#include "bench_data_folder.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
@@ -58,39 +59,23 @@ RepeatTask taskOf(int i) {
     return t;
 }
 
-QTemporaryDir& tempDir() {
-    static QTemporaryDir dir;
-    return dir;
+void fill() {
+    QList<Bill> bills = bench_real_bills::make(kUser, kBills);
+    for (int i = 0; i < kPackBills; ++i) {
+        Bill& b = bills[i * 97];
+        b.packId = kPackId;
+        b.platform = 120;
+    }
+    BillDao().saveAll(bills);
+    QList<RepeatTask> tasks;
+    for (int i = 0; i < kTasks; ++i)
+        tasks << taskOf(i);
+    RepeatTaskDao().replaceAllOfUser(kUser, tasks);
 }
 
 void open() {
-    static bool filled = false;
-    benchApp();
-    Session::setUserIdForTest(kUser);
-    if (!filled) {
-        DBProvider::db().close();
-        AppPaths::overrideDataDir(tempDir().path());
-        KV::init();
-        QList<Bill> bills = bench_real_bills::make(kUser, kBills);
-        for (int i = 0; i < kPackBills; ++i) {
-            Bill& b = bills[i * 97];
-            b.packId = kPackId;
-            b.platform = 120;
-        }
-        BillDao().saveAll(bills);
-        QList<RepeatTask> tasks;
-        for (int i = 0; i < kTasks; ++i)
-            tasks << taskOf(i);
-        RepeatTaskDao().replaceAllOfUser(kUser, tasks);
-        DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
-        filled = true;
-    }
-    if (!AccountManager::instance().isLogin()) {
-        auto user = std::make_shared<User>();
-        user->id = kUser;
-        user->name = QStringLiteral("Bench");
-        AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
-    }
+    static bench_data_folder::Folder folder;
+    folder.open(kUser, fill);
     // A fresh gate: the list shows its stored tasks and asks no server.
     gateStamp(gates::repeatTasks);
 }

@@ -4,6 +4,7 @@
 #include "bean/saving_plan.h"
 #include "bean/user.h"
 #include "bench_app.h"
+#include "bench_data_folder.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
@@ -61,41 +62,19 @@ SavingPlan planOf(int i) {
     return p;
 }
 
-QTemporaryDir& tempDir() {
-    static QTemporaryDir dir;
-    return dir;
+void fill() {
+    BillDao().saveAll(bench_real_bills::make(kUser, kBills));
+    QList<SavingPlan> plans;
+    for (int i = 0; i < kPlans; ++i)
+        plans << planOf(i);
+    SavingPlanDao().savePlans(plans);
 }
 
 void open() {
-    static bool filled = false;
-    benchApp();
-    Session::setUserIdForTest(kUser);
-    if (!filled) {
-        DBProvider::db().close();
-        AppPaths::overrideDataDir(tempDir().path());
-        KV::init();
-        BillDao().saveAll(bench_real_bills::make(kUser, kBills));
-        QList<SavingPlan> plans;
-        for (int i = 0; i < kPlans; ++i)
-            plans << planOf(i);
-        SavingPlanDao().savePlans(plans);
-        DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
-        filled = true;
-    }
-    if (!AccountManager::instance().isLogin()) {
-        auto user = std::make_shared<User>();
-        user->id = kUser;
-        user->name = QStringLiteral("Bench");
-        AccountManager::instance().onPreLogin(user, QStringLiteral("bench-token"));
-    }
+    static bench_data_folder::Folder folder;
+    folder.open(kUser, fill);
     // A fresh gate: the home shows its stored plans and asks no server.
     gateStamp(gates::savingPlans);
-}
-
-template <typename Done>
-void spinUntil(Done done) {
-    while (!done())
-        QCoreApplication::processEvents();
 }
 
 } // namespace saving_plan_bench
@@ -109,7 +88,7 @@ static void BM_SavingHomeToPaintedCards(benchmark::State& state) {
         SavingPlanHomePage page;
         page.resize(int(state.range(0)), int(state.range(1)));
         page.show();
-        saving_plan_bench::spinUntil([&page] { return page.cards().size() == saving_plan_bench::kPlans; });
+        bench_data_folder::spinUntil([&page] { return page.cards().size() == saving_plan_bench::kPlans; });
         benchmark::DoNotOptimize(page.grab());
         cards = int(page.cards().size());
     }
@@ -125,7 +104,7 @@ static void BM_SavingDetail365ToPaintedGrid(benchmark::State& state) {
         SavingPlanDetailPage page(plan);
         page.resize(int(state.range(0)), int(state.range(1)));
         page.show();
-        saving_plan_bench::spinUntil([&page] { return page.cells().size() == saving_plan_bench::kDays; });
+        bench_data_folder::spinUntil([&page] { return page.cells().size() == saving_plan_bench::kDays; });
         benchmark::DoNotOptimize(page.grab());
         cells = int(page.cells().size());
     }

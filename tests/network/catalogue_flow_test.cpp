@@ -225,11 +225,12 @@ TEST_F(NetworkTest, AssetGroupAndCardFlow) {
     ASSERT_TRUE(savedCard && savedCard->id);
     EXPECT_EQ(run(cards.list(uid)).dataAs<QList<Card>>()->size(), 1);
 
-    // Asset deletion takes its bills with it.
+    // Asset deletion keeps a spend or income of the account, which only loses the account.
     EXPECT_EQ(run(assets.deleteAsset(uid, wallet.id)).ec, 200);
-    auto gone = standin::findBill(server->store(), std::to_string(changed->bindBill->id));
-    ASSERT_TRUE(gone);
-    EXPECT_TRUE(gone->deleted);
+    auto kept = standin::findBill(server->store(), std::to_string(changed->bindBill->id));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->deleted);
+    EXPECT_EQ(kept->bill.value("assetid", Json(0)), Json(-1));
 }
 
 TEST_F(NetworkTest, AnotherUserCannotTouchTheRecords) {

@@ -142,12 +142,18 @@ TEST_F(BillEditTest, EditorsOpenThroughTheirDoorsAndTypesWithoutOneOpenNothing) 
     EXPECT_EQ(Toast::shownCount(), toasts);
     Bill borrow = bill(6, 10, 6);
     borrow.userid = "me";
-    EXPECT_TRUE(bill_handler::onEditBill(win.root, borrow)); // no debt page yet
+    // Without a debt page the edit says so; with one, the debt bill opens it.
+    billDoors().appendDebt = nullptr;
+    EXPECT_TRUE(bill_handler::onEditBill(win.root, borrow));
     EXPECT_EQ(Toast::last().text, "Not Supported");
+    billDoors().appendDebt = [&opened](const QWidget*, const Bill& b) {
+        opened << QStringLiteral("debt:%1").arg(b.id);
+    };
+    EXPECT_TRUE(bill_handler::onEditBill(win.root, borrow));
     Bill record = bill(21, 10, 7);
     record.userid = "me";
     EXPECT_FALSE(bill_handler::onEditBill(win.root, record));
-    EXPECT_EQ(opened, QStringList({"submit:3:0"}));
+    EXPECT_EQ(opened, QStringList({"submit:3:0", "debt:6"}));
 }
 
 // Deletion against a real database file and the stand-in.

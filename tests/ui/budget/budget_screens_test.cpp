@@ -307,6 +307,9 @@ TEST_F(BudgetScreens, HomeCardShowsTheHomePeriodsTotalOpensTheManagerAndHidesWhe
     closeGate();
     BudgetManagePage::install();
     home_providers::homeTimeProvider().set(may2024());
+    // As the program starts them: the card's switch follows the stored settings of the book.
+    installHomeBudgetProviders();
+    recomputeHomeBudgetEnable();
     KitWindow w(390, 800);
     // In a column, as the home list holds it: the card takes the height of what it shows.
     auto* host = new QWidget(w.root);
