@@ -554,7 +554,8 @@ TEST_F(BudgetScreens, DashboardChartAndTableFollowTheHomeSetAndARowOpensItsBills
     host->show();
     ASSERT_TRUE(testenv::waitUntil([&] { return table->rows().size() == 5; }));
     EXPECT_EQ(chart->model().pairs.size(), 4);
-    EXPECT_GT(chart->height(), 0);
+    // The chart takes room once the column is laid out again.
+    EXPECT_TRUE(testenv::waitUntil([&] { return chart->height() > 0; }));
     EXPECT_LE(chart->chart()->height(), 220);
     const QList<BudgetTableRowWidget*> rows = table->rows();
     EXPECT_EQ(rows[0]->kind(), BudgetTableRowWidget::Kind::Header);
