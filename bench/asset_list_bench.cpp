@@ -25,21 +25,7 @@ namespace asset_list_bench {
 using namespace bench_bill_files;
 
 Asset account(qint64 id, int type, int stype, double money, const QString& name) {
-    Asset a(kUser);
-    a.id = id;
-    a.name = name;
-    a.type = type;
-    a.stype = stype;
-    a.money = money;
-    a.sort = int(id);
-    a.createtime = utc(2020, 1, 1);
-    if (type == Asset::Credit) {
-        CreditInfo c;
-        c.limit = 20000;
-        c.statedate = 5;
-        c.paydate2 = QStringLiteral("25");
-        a.creditInfo = c;
-    }
+    Asset a = benchAccount(id, type, stype, money, name);
     if (type == Asset::DebtLoan) {
         LoanInfo l;
         l.money = money;

@@ -24,22 +24,7 @@ namespace asset_picker_bench {
 using namespace bench_bill_files;
 
 Asset pickerBenchAccount(qint64 id, int type, int stype, double money) {
-    Asset a(kUser);
-    a.id = id;
-    a.name = QStringLiteral("Account %1").arg(id);
-    a.type = type;
-    a.stype = stype;
-    a.money = money;
-    a.sort = int(id);
-    a.createtime = utc(2020, 1, 1);
-    if (type == Asset::Credit) {
-        CreditInfo c;
-        c.limit = 20000;
-        c.statedate = 5;
-        c.paydate2 = QStringLiteral("25");
-        a.creditInfo = c;
-    }
-    return a;
+    return benchAccount(id, type, stype, money, QStringLiteral("Account %1").arg(id));
 }
 
 // 0: the real file's ten accounts; 1: two hundred in ten groups.

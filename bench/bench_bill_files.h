@@ -4,6 +4,7 @@
 // "real" (random times over five years, ids not in time order, 20 flat categories, 10 accounts,
 // remarks "n<id>") and "realbx" (the real file with a tenth of the spends reimbursable, a third of
 // those reimbursed, some refunded), opened with use(shape), and the Peak counters of a case.
+#include "bean/asset.h"
 #include "bean/category.h"
 #include "bean/user.h"
 #include "bench_real_bills.h"
@@ -40,6 +41,27 @@ enum class Shape { Even, Real, RealBx };
 
 inline qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+// One of the bench user's accounts, ordered by its id; a credit card has a limit of 20,000, its
+// bill on the 5th and payment on the 25th.
+inline Asset benchAccount(qint64 id, int type, int stype, double money, const QString& name) {
+    Asset a(kUser);
+    a.id = id;
+    a.name = name;
+    a.type = type;
+    a.stype = stype;
+    a.money = money;
+    a.sort = int(id);
+    a.createtime = utc(2020, 1, 1);
+    if (type == Asset::Credit) {
+        CreditInfo c;
+        c.limit = 20000;
+        c.statedate = 5;
+        c.paydate2 = QStringLiteral("25");
+        a.creditInfo = c;
+    }
+    return a;
 }
 
 inline Bill evenBill(qint64 id, qint64 time, int status) {
