@@ -114,12 +114,15 @@ TEST_F(RefundBookingTest, ALostAnswerIsBookedWhenThePullBringsItsBillAndOnlyTher
     EXPECT_DOUBLE_EQ(balance(41), 100);
     EXPECT_DOUBLE_EQ(balance(42), 210);
 
-    // The accounts this device refunded into agree with the server's to the cent.
-    std::lock_guard lock(server->store().mutex());
-    for (qint64 id : {41, 42}) {
-        const auto r = standin::getRecord(server->store(), "asset", std::to_string(id));
-        ASSERT_TRUE(r) << id;
-        EXPECT_DOUBLE_EQ(standin::jsonNum(r->body.value("money", standin::Json(0.0))), balance(id)) << id;
+    // The accounts this device refunded into agree with the server's to the cent. The server's
+    // lock is let go before B syncs, or every request of B's would wait out its timeout.
+    {
+        std::lock_guard lock(server->store().mutex());
+        for (qint64 id : {41, 42}) {
+            const auto r = standin::getRecord(server->store(), "asset", std::to_string(id));
+            ASSERT_TRUE(r) << id;
+            EXPECT_DOUBLE_EQ(standin::jsonNum(r->body.value("money", standin::Json(0.0))), balance(id)) << id;
+        }
     }
 
     use(*b);
