@@ -39,7 +39,8 @@ TEST_F(NetworkTest, RefusedRequestsKeepNoBodiesAndTheRecordStaysBounded) {
     server->setRecordLimit(50);
     httplib::Client raw("127.0.0.1", server->port());
     const std::string body(1 << 20, 'a');
-    for (int i = 0; i < 1000; ++i) {
+    // Four times the limit: kept bodies would come to 200 MiB.
+    for (int i = 0; i < 200; ++i) {
         auto res = raw.Post("/book/typeList", body, "application/x-www-form-urlencoded"); // no signature
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 403);
