@@ -196,7 +196,7 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget* parent) : BasePage(
     }
     _remark->setParent(_remarkRow);
     _remark->setPlaceholderText(s.input_bill_remark_hint());
-    _remark->setMaxLength(kRemarkMaxLength);
+    _remark->setMaxLength(submit_bill_page_impl::kRemarkMaxLength);
     _remark->setFrame(false);
     _remark->setAccessibleName(s.input_bill_remark_hint());
     connect(_remark, &QLineEdit::textChanged, this, [this](const QString& t) { _p->setRemark(t); });
