@@ -3,6 +3,8 @@
 #include "standin_store.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace standin {
 
@@ -25,12 +27,13 @@ bool configsNewer(const Json& configs, const std::string& callerVersion) {
 
 } // namespace routes_client_impl
 
-void setHomeActivity(Store& s, const Json& activity) {
+void setHomeActivity(Store& s, const Json& activity, const std::string& userId) {
     ensureRecordSchema(s);
+    const std::string id = userId.empty() ? std::string("home") : "home:" + userId;
     if (activity.is_null())
-        deleteRecord(s, "activity", "home");
+        deleteRecord(s, "activity", id);
     else
-        putRecord(s, "activity", Record{"home", "", -1, 0, activity});
+        putRecord(s, "activity", Record{id, userId, -1, 0, activity});
 }
 
 void registerClientRoutes(StandinServer& server) {
@@ -48,8 +51,11 @@ void registerClientRoutes(StandinServer& server) {
         return Reply::ok(data);
     });
 
-    server.addRoute("active/home", false, [](Call&, Store& s) {
-        auto r = getRecord(s, "activity", "home");
+    server.addRoute("active/home", false, [](Call& c, Store& s) {
+        // A signed-in user's own announcement comes before the one for everybody.
+        std::optional<Record> r;
+        if (!c.userId.empty()) r = getRecord(s, "activity", "home:" + c.userId);
+        if (!r) r = getRecord(s, "activity", "home");
         return Reply::ok(r ? r->body : Json::object());
     });
 
