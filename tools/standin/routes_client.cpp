@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace standin {
 
@@ -88,6 +89,23 @@ void registerClientRoutes(StandinServer& server) {
         return Reply::ok(
             Json{{"url", "https://shortcuts.zelvo.invalid/install?u=" + c.userId}, {"startAt", nowSeconds()}});
     });
+    // The automatic-recording help page and the two guide videos (small pages in their place).
+    const std::pair<const char*, const char*> pages[] = {
+        {"auto/zelvo_auto_ios.html",
+         "<h1>Auto Record</h1><p>A payment tool hands Zelvo one JSON payload; Zelvo saves it as a bill with its "
+         "account moves. On a desktop: <code>zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3}'</code>."
+         "</p>"},
+        {"app/shortcuts_double_tapv5.mp4", "<h1>Video: back tap</h1><p>The guide video of the back tap.</p>"},
+        {"app/shortcuts_action_buttonv5.mp4", "<h1>Video: action button</h1><p>The guide video of the action "
+                                              "button.</p>"}};
+    for (const auto& [path, body] : pages) {
+        const std::string html = std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Auto "
+                                             "Record</title></head><body>") +
+                                 body + "</body></html>";
+        server.addRawRoute("GET", path, [html](const RecordedRequest&, Store&) {
+            return RawReply{200, "text/html; charset=utf-8", html};
+        });
+    }
 }
 
 } // namespace standin
