@@ -231,9 +231,8 @@ TEST_F(AutoRecordTest, AFailedWriteAnswersFalseAndKeepsTheAccounts) {
     EXPECT_TRUE(added.isEmpty());
 }
 
-TEST_F(AutoRecordTest, AnImageIsQueuedAndTheBillWrittenAtOnceAlsoSignedOut) {
+TEST_F(AutoRecordTest, AnImageIsQueuedAndTheBillWrittenAtOnceWithItsPendingKey) {
     imageUploadProcessor().resetForTest();
-    signOut();
     QTemporaryDir dir;
     const QString png = dir.filePath("shot.png");
     QImage img(8, 8, QImage::Format_RGB32);
@@ -246,18 +245,22 @@ TEST_F(AutoRecordTest, AnImageIsQueuedAndTheBillWrittenAtOnceAlsoSignedOut) {
         f.write("not a picture");
     }
     ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 2}, {"imagePath", png.toStdString()}}).result);
+    // Signed out the queue keeps no pictures (they belong to a user): saved without one.
+    signOut();
+    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 3}, {"imagePath", png.toStdString()}}).result);
     ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 3}, {"imagePath", notImage.toStdString()}}).result);
     ASSERT_TRUE(
         record({{"cateLevel1Id", 3}, {"amount", 4}, {"imagePath", dir.filePath("gone.png").toStdString()}}).result);
-    ASSERT_EQ(added.size(), 3);
+    ASSERT_EQ(added.size(), 4);
     ASSERT_TRUE(added[0].images && added[0].images->size() == 1);
     const QString key = added[0].images->first();
     EXPECT_FALSE(imageUploadProcessor().pendingCopy(key).isEmpty()) << "the upload waits for its owner";
     EXPECT_EQ(storedBill(added[0].id)->images, added[0].images);
     EXPECT_FALSE(added[1].images);
     EXPECT_FALSE(added[2].images);
-    EXPECT_EQ(logs().size(), 3);
-    EXPECT_EQ(storedBill(added[0].id)->userid, "");
+    EXPECT_FALSE(added[3].images);
+    EXPECT_EQ(logs().size(), 4);
+    EXPECT_EQ(storedBill(added[1].id)->userid, "");
     imageUploadProcessor().resetForTest();
 }
 

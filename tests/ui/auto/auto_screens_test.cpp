@@ -3,18 +3,23 @@
 #include "bean/auto_bill_log.h"
 #include "core/global/root_hooks.h"
 #include "database/auto_bill_log_dao.h"
+#include "database/category_dao.h"
 #include "support/screenshot_forms.h"
 #include "ui/auto/log/auto_bill_log_page.h"
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 #include "ui/auto/xcallback/x_callback_handler_logic.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
+#include "ui/bill/submit/choose_category_page.h"
+#include "ui/bill/submit/submit_bill_page.h"
 #include "ui/feedback/feedback_doors.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/services.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/kv.h"
+#include "utils/ui_hooks.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
@@ -36,15 +41,21 @@ void putLog(const QString& id, qint64 billId, qint64 time, const Json& params, c
     AutoBillLogDao().insertOrReplace(log);
 }
 
-// Tabs until the widget has focus (at most 60 presses).
-bool tabTo(QWidget* target) {
-    for (int i = 0; i < 60; ++i) {
-        if (QApplication::focusWidget() == target) return true;
-        QWidget* f = QApplication::focusWidget();
-        QTest::keyClick(f ? f : target->window(), Qt::Key_Tab);
-        KitWindow::settle();
+// The control with the focus in the window.
+QWidget* current(KitWindow& w) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && w.window->isAncestorOf(f)) return f;
+    return w.window->focusWidget();
+}
+
+// Tabs until the widget has focus (at most 150 presses).
+bool tabTo(KitWindow& w, const QWidget* target) {
+    for (int i = 0; i < 150; ++i) {
+        QWidget* f = current(w);
+        if (f == target) return true;
+        QTest::keyClick(f ? f : w.window.get(), Qt::Key_Tab);
     }
-    return QApplication::focusWidget() == target;
+    return current(w) == target;
 }
 
 } // namespace auto_screens_test_impl
@@ -101,6 +112,7 @@ TEST_F(AutoScreensTest, TheLogPageListsTheNewest1000AndCopiesOrOpensTheirBills) 
         putLog(QStringLiteral("log%1").arg(i), 5000 + i, 1'700'000'000 + i, Json{{"amount", i}, {"remark", "Tea"}});
     putLog("other", 1, 1'800'000'000, Json::object(), "someone else");
     KitWindow win(390, 800);
+    UiHooks::setHost(&testsupport::services());
     AutoBillLogPage::open(win.root);
     AutoBillLogPage* page = top<AutoBillLogPage>(win);
     ASSERT_TRUE(page);
@@ -126,10 +138,11 @@ TEST_F(AutoScreensTest, TheDesktopActionsLinkOpensThePageAndTheKeyboardReachesTh
         if (const QWidget* w = linkContext(context)) ShortcutsSettingsPage::open(w);
     };
     KitWindow win(1200, 700);
+    UiHooks::setHost(&testsupport::services());
     XCallbackHandler::process(win.root, Json{{"url", "zelvo://x-callback-url/appstore/iae?id=auto_record"}});
     ShortcutsSettingsPage* page = top<ShortcutsSettingsPage>(win);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(tabTo(page->logRow()));
+    ASSERT_TRUE(tabTo(win, page->logRow()));
     QTest::keyClick(page->logRow(), Qt::Key_Return);
     AutoBillLogPage* logs = top<AutoBillLogPage>(win);
     ASSERT_TRUE(logs);
@@ -140,6 +153,39 @@ TEST_F(AutoScreensTest, TheDesktopActionsLinkOpensThePageAndTheKeyboardReachesTh
     KitWindow::settle();
     EXPECT_FALSE(toasts().contains("No bill data"));
     XCallbackHandler::openers() = saved;
+}
+
+TEST_F(AutoScreensTest, TheAddBillLinkOpensTheEntryFilledAndEnterSavesWithALogRow) {
+    for (int i = 0; i < 3; ++i) {
+        Category c(QStringLiteral("C%1").arg(i + 1), 0);
+        c.id = 100 + i;
+        c.bookId = -1;
+        c.userid = "u1";
+        c.sort = i;
+        CategoryDao().insertOrReplace(c);
+    }
+    KitWindow win(1200, 700);
+    installScreenParts();
+    XCallbackHandler::process(
+        win.root,
+        Json{{"url", "zelvo://x-callback-url/auto/addbill?amount=12.5&cateLevel1Id=101&assetId=2&remark=Tea"}});
+    KitWindow::settle();
+    auto* page = qobject_cast<SubmitBillPage*>(win.nav->topContent());
+    ASSERT_TRUE(page);
+    testenv::waitUntil([&] { return page->categoryPage(0) && page->categoryPage(0)->logic().hasRead(); });
+    QTest::keyClick(page, Qt::Key_Return);
+    KitWindow::settle();
+    ASSERT_EQ(storedBills().size(), 1);
+    const Bill b = storedBills().first();
+    EXPECT_DOUBLE_EQ(b.money, 12.5);
+    EXPECT_EQ(b.cateid, 101);
+    EXPECT_EQ(b.assetid, 2);
+    EXPECT_DOUBLE_EQ(balance(2), 4987.5);
+    const QList<AutoBillLog> rows = AutoBillLogDao().listAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().billid, b.id);
+    EXPECT_EQ(rows.first().params["amount"], "12.5");
+    RootHooks::resetForTest();
 }
 
 TEST_F(AutoScreensTest, Screenshots) {

@@ -34,6 +34,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtGui/QImageReader>
 
@@ -101,10 +102,13 @@ qint64 payloadLenientId(const Json& payload, const char* key) {
     return it == payload.end() ? -1 : BillExtra::parseAsInt(*it, -1);
 }
 
-// A number's plain decimal form, always with a fraction: -5 gives "-5.0".
+// A number's plain decimal form, always with a fraction: -5 gives "-5.0", 9.1e13
+// "91000000000000.0"; an exponent only from 1e21 on.
 QString autoPlainNumber(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[400];
+    const bool whole = std::isfinite(v) && std::fabs(v) < 1e21 && v == std::trunc(v);
+    const auto r = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return QString::fromStdString(s);
@@ -486,4 +490,6 @@ void ShortcutsHandler::install() {
     RootHooks::setAutoRecord([](const QString& payload) -> QCoro::Task<AutoResult> {
         co_return co_await receiveZelvoAutoShortcuts(Json(payload.toStdString()));
     });
+    // The desktop host keeps nothing between runs: it learns the stored options once the loop runs.
+    QTimer::singleShot(0, [] { detach(sendCustomConfigs(loadCustomConfigs()), QStringLiteral("shortcut options")); });
 }
