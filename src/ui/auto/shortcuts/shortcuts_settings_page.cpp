@@ -31,15 +31,30 @@
 
 namespace shortcuts_settings_page_impl {
 
-// The hand-over command a payment tool runs on this desktop.
-const QString kHandOverCommand =
-    QStringLiteral("zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3,\"assetId\":1}'");
-
 QWidget* arrow() { return new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}); }
 
 } // namespace shortcuts_settings_page_impl
 
 using namespace shortcuts_settings_page_impl;
+
+// ---- the install guide
+
+const QString ShortcutsGuideWidget::kHandOverCommand =
+    QStringLiteral("zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3,\"assetId\":1}'");
+
+ShortcutsGuideWidget::ShortcutsGuideWidget(std::function<void()> onAdd, std::function<void()> onVideo, QWidget* parent)
+    : ZVPageGuideWidget(
+          {.title = QStringLiteral("🎯 ") + S::of().zelvo_auto_how_title(),
+           .lines = QStringList{S::of().zelvo_auto_how_desc1(), S::of().zelvo_auto_how_desc2(),
+                                S::of().zelvo_auto_how_desc3(), S::of().zelvo_auto_how_desktop(), kHandOverCommand},
+           .actions = {ActionItem{.text = S::of().zelvo_auto_how_add(),
+                                  .textStyle = TextStyle{.color = colorOf(textformat::button), .weight = 700},
+                                  .onPressed = std::move(onAdd),
+                                  .highlighted = true},
+                       ActionItem{.text = S::of().zelvo_auto_how_video(), .onPressed = std::move(onVideo)}}},
+          parent) {
+    setObjectName(QStringLiteral("shortcutsGuide"));
+}
 
 // ---- the mode boxes
 
@@ -140,20 +155,14 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : BasePage(parent)
 
     // The install guide: no action button on this desktop, so the back-tap lines, then the
     // desktop's own hand-over.
-    auto* guide = new ZVPageGuideWidget(
-        {.title = QStringLiteral("🎯 ") + s.zelvo_auto_how_title(),
-         .lines = QStringList{s.zelvo_auto_how_desc1(), s.zelvo_auto_how_desc2(), s.zelvo_auto_how_desc3(),
-                              s.zelvo_auto_how_desktop(), kHandOverCommand},
-         .actions = {ActionItem{.text = s.zelvo_auto_how_add(),
-                                .onPressed = [this] { detach(_p->addShortcuts(), QStringLiteral("add shortcut")); },
-                                .highlighted = true},
-                     ActionItem{.text = s.zelvo_auto_how_video(), .onPressed = [] {
-                                    detach(NativeMethodChannel::instance().invokeMethod(
-                                               QStringLiteral("playVideo"),
-                                               {{"url", ShortcutsSettingsPresenter::videoUrl(false).toStdString()}}),
-                                           QStringLiteral("guide video"));
-                                }}}});
-    guide->setObjectName(QStringLiteral("shortcutsGuide"));
+    auto* guide =
+        new ShortcutsGuideWidget([this] { detach(_p->addShortcuts(), QStringLiteral("add shortcut")); },
+                                 [] {
+                                     detach(NativeMethodChannel::instance().invokeMethod(
+                                                QStringLiteral("playVideo"),
+                                                {{"url", ShortcutsSettingsPresenter::videoUrl(false).toStdString()}}),
+                                            QStringLiteral("guide video"));
+                                 });
     list->addWidget(guide);
 
     _mode = new ShortcutsModeWidget(_p->config().gotoAddPage,

@@ -3,6 +3,7 @@
 #include "ui/auto/shortcuts/shortcuts_settings_presenter.h"
 #include "ui/base/base_state.h"
 #include "ui/widget/button/pressable_widget.h"
+#include "ui/widget/guide/zv_page_guide_widget.h"
 
 #include <QtCore/QList>
 #include <functional>
@@ -44,6 +45,15 @@ private:
     int _mode = 0;
     std::function<void(bool)> _onChange;
     QList<SubItemWidget*> _boxes;
+};
+
+// How to install the shortcut. This desktop has no action button: the back-tap lines, then the
+// desktop's own hand-over command; "Add Shortcut" and "Video Tutorial" under them.
+class ShortcutsGuideWidget : public ZVPageGuideWidget {
+    Q_OBJECT
+public:
+    static const QString kHandOverCommand;
+    ShortcutsGuideWidget(std::function<void()> onAdd, std::function<void()> onVideo, QWidget* parent = nullptr);
 };
 
 // What automatic recording is, how to install it (on this desktop: the hand-over command), the
