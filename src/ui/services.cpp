@@ -24,6 +24,9 @@
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
 #include "ui/assetdetail/asset_helper.h"
+#include "ui/auto/shortcuts/shortcuts_handler_logic.h"
+#include "ui/auto/shortcuts/shortcuts_settings_page.h"
+#include "ui/auto/xcallback/x_callback_handler_logic.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/kit_ui_host.h"
@@ -102,8 +105,7 @@ void installServices() {
     ports::install(&AppCenterErrorUploader::failureLog());
     ports::install(static_cast<ports::Feedback*>(&PelloraHelper::instance()));
     installScreenParts();
-    // Shortcuts install theirs here once they exist; until then a call to them is logged once by
-    // name and does nothing.
+    ports::install(&ShortcutsHandler::service());
 }
 
 namespace services_impl {
@@ -306,4 +308,18 @@ void installScreenParts() {
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();
     installAssetScreens();
+    // Automatic recording: the host's payloads, the x-callback links and the settings page
+    // ("auto_record", which the settings list opens).
+    ShortcutsHandler::install();
+    XCallbackHandler::install();
+    XCallbackHandler::openers().addBill = [](QObject* context, const Bill& bill,
+                                             std::function<void(const Bill&)> afterSave) {
+        const QWidget* w = linkContext(context);
+        if (!w) return;
+        SubmitBillPage::open(w, {.editBill = bill, .fromAuto = true, .afterSave = std::move(afterSave)});
+    };
+    XCallbackHandler::openers().autoRecordPage = [](QObject* context) {
+        if (const QWidget* w = linkContext(context)) ShortcutsSettingsPage::open(w);
+    };
+    home_routes::registerOpener(QStringLiteral("auto_record"), &ShortcutsSettingsPage::open);
 }

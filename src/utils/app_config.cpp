@@ -28,6 +28,7 @@ const char* kDefaults = R"JSON({
     "xhs_profile": "https://social.zelvo.invalid/profile",
     "web_domain": "www.zelvo.invalid",
     "docs_host": "https://help.zelvo.invalid",
+    "app_link_host": "x-callback-url",
     "tags_help_url": "https://help.zelvo.invalid/tags.html"
   },
   "resource_host": "https://res.zelvo.invalid",

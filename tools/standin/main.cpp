@@ -3,7 +3,8 @@
 // --config-doc: the remote configuration document served at GET hopsa/zv.json; "@BASE@" in it
 // becomes the stand-in's own address ("http://127.0.0.1:<port>/").
 // --demo-data 1: new accounts also get about three months of bills, an installment plan on the
-// card ("Laptop"), a monthly rent from the bank ("Rent") and the home a banner.
+// card ("Laptop"), a monthly rent from the bank ("Rent") and the home two banners (the second for
+// the signed-in demo user, opening a seeded feedback by link).
 // Accounts come as lines "ACCOUNT:PASSWORD" from the file or from ZELVO_STANDIN_USERS, never
 // from the command line, where every user of the machine can read them.
 #include "plan_schedule.h"
@@ -459,6 +460,20 @@ int main(int argc, char** argv) {
                                   {"goto", server.baseUrl() + "change-log/change_log_pc.html"},
                                   {"start", now - 60},
                                   {"end", now + 365 * 86'400}});
+        // Signed in, the demo user is shown a second one that opens a seeded feedback by link.
+        if (!users.empty()) {
+            if (const auto row =
+                    server.store().queryOne("SELECT uid FROM users WHERE account=?", {users.front().first})) {
+                standin::setHomeActivity(server.store(),
+                                         {{"id", "demo_feedback"},
+                                          {"title", "Tell us what you think: read the board's busiest thread"},
+                                          {"gototitle", "Open"},
+                                          {"goto", "zvgoto://x/feedback?id=fb_demo_board"},
+                                          {"start", now - 60},
+                                          {"end", now + 365 * 86'400}},
+                                         (*row)["uid"].get<std::string>());
+            }
+        }
     }
     if (!portFile.empty()) {
         QFile f(QString::fromStdString(portFile));

@@ -3,6 +3,9 @@
 #include "standin_store.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace standin {
 
@@ -25,12 +28,13 @@ bool configsNewer(const Json& configs, const std::string& callerVersion) {
 
 } // namespace routes_client_impl
 
-void setHomeActivity(Store& s, const Json& activity) {
+void setHomeActivity(Store& s, const Json& activity, const std::string& userId) {
     ensureRecordSchema(s);
+    const std::string id = userId.empty() ? std::string("home") : "home:" + userId;
     if (activity.is_null())
-        deleteRecord(s, "activity", "home");
+        deleteRecord(s, "activity", id);
     else
-        putRecord(s, "activity", Record{"home", "", -1, 0, activity});
+        putRecord(s, "activity", Record{id, userId, -1, 0, activity});
 }
 
 void registerClientRoutes(StandinServer& server) {
@@ -48,8 +52,11 @@ void registerClientRoutes(StandinServer& server) {
         return Reply::ok(data);
     });
 
-    server.addRoute("active/home", false, [](Call&, Store& s) {
-        auto r = getRecord(s, "activity", "home");
+    server.addRoute("active/home", false, [](Call& c, Store& s) {
+        // A signed-in user's own announcement comes before the one for everybody.
+        std::optional<Record> r;
+        if (!c.userId.empty()) r = getRecord(s, "activity", "home:" + c.userId);
+        if (!r) r = getRecord(s, "activity", "home");
         return Reply::ok(r ? r->body : Json::object());
     });
 
@@ -82,6 +89,23 @@ void registerClientRoutes(StandinServer& server) {
         return Reply::ok(
             Json{{"url", "https://shortcuts.zelvo.invalid/install?u=" + c.userId}, {"startAt", nowSeconds()}});
     });
+    // The automatic-recording help page and the two guide videos (small pages in their place).
+    const std::pair<const char*, const char*> pages[] = {
+        {"auto/zelvo_auto_ios.html",
+         "<h1>Auto Record</h1><p>A payment tool hands Zelvo one JSON payload; Zelvo saves it as a bill with its "
+         "account moves. On a desktop: <code>zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3}'</code>."
+         "</p>"},
+        {"app/shortcuts_double_tapv5.mp4", "<h1>Video: back tap</h1><p>The guide video of the back tap.</p>"},
+        {"app/shortcuts_action_buttonv5.mp4", "<h1>Video: action button</h1><p>The guide video of the action "
+                                              "button.</p>"}};
+    for (const auto& [path, body] : pages) {
+        const std::string html = std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Auto "
+                                             "Record</title></head><body>") +
+                                 body + "</body></html>";
+        server.addRawRoute("GET", path, [html](const RecordedRequest&, Store&) {
+            return RawReply{200, "text/html; charset=utf-8", html};
+        });
+    }
 }
 
 } // namespace standin

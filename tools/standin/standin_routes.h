@@ -86,8 +86,8 @@ void registerImportRoutes(StandinServer& server);
 void registerObjectRoutes(StandinServer& server);
 // Client start-up, activity, logs, user settings, automatic recording.
 void registerClientRoutes(StandinServer& server);
-// What a test sets as the home activity (null: none).
-void setHomeActivity(Store& store, const Json& activity);
+// The home activity for everybody, or for one signed-in user ahead of it (null: none).
+void setHomeActivity(Store& store, const Json& activity, const std::string& userId = {});
 
 // A new bill id for bills the server makes.
 long long newServerBillId(Store& store);

@@ -5,13 +5,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
-// The result of an automatic-recording payload.
+// The result of an automatic-recording payload or link; no message on success.
 struct AutoResult {
     bool result = false;
-    QString message;
+    std::optional<QString> message;
 };
 
 // Doors from the root view to screens and services built elsewhere: the bill entry, the

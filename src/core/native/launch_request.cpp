@@ -1,5 +1,4 @@
 #include "core/native/launch_request.h"
-#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -30,11 +29,7 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
         }
         QString payload = args[1];
         if (payload == QLatin1String("-")) payload = stdinText ? stdinText() : QString();
-        const auto j = json_input::parse(payload.toUtf8(), "--auto-record payload");
-        if (j.is_discarded()) {
-            qCWarning(lcCore) << "--auto-record payload is not JSON";
-            return std::nullopt;
-        }
+        // Any text goes on: the instance answers one that is not JSON with its refusal.
         r.method = QStringLiteral("receiveZelvoAutoToShortcuts");
         r.argument = payload.toStdString();
         r.printReply = true;

@@ -1,6 +1,7 @@
 #include "core/native/native_method_channel.h"
 
 #include "core/goto_handler.h"
+#include "utils/json_input.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -51,7 +52,22 @@ QCoro::Task<MethodResult> NativeMethodChannel::dispatch(const QString& method, c
 QCoro::Task<NativeMethodChannel::Json> NativeMethodChannel::invokeMethod(const QString& method, const Json& argument) {
     using namespace native_method_channel_impl;
     if (method == QLatin1String("requestNotificationAuthorization")) co_return Json(notificationsAvailable() ? 1 : 0);
+    if (method == QLatin1String("updateShortcutData")) {
+        const Json data =
+            argument.is_string() ? json_input::parse(argument.get_ref<const std::string&>(), "shortcut data") : Json();
+        if (!data.is_object()) {
+            qCWarning(lcCore) << "updateShortcutData: not a JSON object";
+            co_return Json(nullptr);
+        }
+        _shortcutData = data;
+        ++_shortcutDataCount;
+        // Options are left out of partial data (a book switch): the earlier ones stand.
+        const auto config = data.find("customConfig");
+        if (config != data.end() && config->is_object()) _notify = config->value("enableNotify", 0) == 1;
+        co_return Json(nullptr);
+    }
     if (method == QLatin1String("sendSystemNotification")) {
+        if (!_notify) co_return Json(nullptr);
         if (!notificationsAvailable()) {
             qCWarning(lcCore) << "Failed to invoke method: 'sendSystemNotification'. Error: no notification service";
             co_return Json(nullptr);
@@ -67,11 +83,14 @@ QCoro::Task<NativeMethodChannel::Json> NativeMethodChannel::invokeMethod(const Q
         if (!url.isEmpty()) functions::openUrl(url, {.beautyUrl = false});
         co_return Json(nullptr);
     }
-    // The shortcut data and the automatic-recording shortcut have no host on this desktop.
+    // "addZelvoAutoToShortcuts": no shortcut can be installed on this desktop.
     co_return Json(nullptr);
 }
 
 void NativeMethodChannel::resetForTest() {
     _handler = {};
     _host = nullptr;
+    _shortcutData = Json();
+    _shortcutDataCount = 0;
+    _notify = true;
 }

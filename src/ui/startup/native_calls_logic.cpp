@@ -44,9 +44,9 @@ void NativeCallsLogic::clickShortcut(const Json& argument) {
 QCoro::Task<NativeCallsLogic::Json> NativeCallsLogic::receiveAuto(const Json& argument) {
     QString message;
     try {
-        if (!argument.is_string()) throw std::invalid_argument("the payload is not a text");
+        if (!argument.is_string()) co_return Json{{"result", false}, {"message", "参数错误"}};
         const AutoResult r = co_await RootHooks::receiveAuto(QString::fromStdString(argument.get<std::string>()));
-        co_return Json{{"result", r.result}, {"message", r.message.toStdString()}};
+        co_return Json{{"result", r.result}, {"message", r.message ? Json(r.message->toStdString()) : Json(nullptr)}};
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {

@@ -127,6 +127,18 @@ TEST_F(HomeActivityTest, ClosingHidesForTheRunAndTheSameIdForGood) {
     EXPECT_EQ(shownId(), QString("a2"));
 }
 
+TEST_F(HomeActivityTest, AUsersOwnAnnouncementComesBeforeTheOneForEverybody) {
+    serve(activity("everybody", kNow - 10, kNow + 86'400));
+    standin::setHomeActivity(standin.server().store(),
+                             activity("own", kNow - 10, kNow + 86'400, "zvgoto://x/feedback?id=fb_1"), uid);
+    standin::setHomeActivity(standin.server().store(), activity("other", kNow - 10, kNow + 86'400), "someone_else");
+    EXPECT_EQ(shownId(), QString("own"));
+    // Without one of the user's own: the general one.
+    standin::setHomeActivity(standin.server().store(), nullptr, uid);
+    restartLater();
+    EXPECT_EQ(shownId(), QString("everybody"));
+}
+
 class HomeActivityBannerTest : public HomeActivityTest {
 protected:
     // The banner of the served record, once computed.

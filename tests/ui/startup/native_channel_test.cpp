@@ -286,9 +286,10 @@ TEST_F(NativeChannelTest, AutomaticRecordsAnswerWithTheirResult) {
         co_return AutoResult{true, payload};
     });
     EXPECT_EQ(reply().reply, (Json{{"result", true}, {"message", "{}"}}));
-    EXPECT_EQ(
-        QCoro::waitFor(NativeMethodChannel::instance().dispatch("receiveZelvoAutoToShortcuts", 5)).reply["result"],
-        false);
+    RootHooks::setAutoRecord([](const QString&) -> QCoro::Task<AutoResult> { co_return AutoResult{true}; });
+    EXPECT_EQ(reply().reply, (Json{{"result", true}, {"message", nullptr}}));
+    EXPECT_EQ(QCoro::waitFor(NativeMethodChannel::instance().dispatch("receiveZelvoAutoToShortcuts", 5)).reply,
+              (Json{{"result", false}, {"message", "参数错误"}}));
 }
 
 TEST(LaunchRequest, ArgumentsBecomeOneCall) {
@@ -310,9 +311,13 @@ TEST(LaunchRequest, ArgumentsBecomeOneCall) {
     ASSERT_TRUE(fromStdin);
     EXPECT_EQ(fromStdin->argument, "{\"a\":1}");
     EXPECT_TRUE(fromStdin->printReply);
+    // Text that is not JSON still reaches the instance, which answers with its refusal.
+    auto notJson = LaunchRequest::parse({"zelvo", "--auto-record", "not json"});
+    ASSERT_TRUE(notJson);
+    EXPECT_EQ(notJson->argument, "not json");
 
     for (const QStringList& bad : {QStringList{"zelvo", "https://example.org"}, QStringList{"zelvo", "--shortcut"},
-                                   QStringList{"zelvo", "--auto-record", "not json"}, QStringList{"zelvo", "a", "b"}})
+                                   QStringList{"zelvo", "--auto-record"}, QStringList{"zelvo", "a", "b"}})
         EXPECT_FALSE(LaunchRequest::parse(bad)) << bad.join(' ').toStdString();
 }
 
