@@ -49,6 +49,7 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
+#include "ui/export/export_page.h"
 #include "ui/feedback/feedback_detail_page.h"
 #include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_list_page.h"
@@ -64,6 +65,8 @@
 #include "ui/home_page/weeklyentry/weekly_entry_provider.h"
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/icons/icon_set.h"
+#include "ui/import/import_list_page.h"
+#include "ui/import/import_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
@@ -306,4 +309,15 @@ void installScreenParts() {
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();
     installAssetScreens();
+    // Export: the "export" page (a settings row and pane), its opener and the "open_export" link.
+    ExportPage::install();
+    home_routes::registerPage(QStringLiteral("export"),
+                              [](const home_routes::PageArgs&) -> QWidget* { return new ExportPage; });
+    home_routes::registerOpener(QStringLiteral("export"), [](QWidget* c) { ExportPage::open(c); });
+    // Import: the "import" page, its opener (signed-in users only), the history and "open_import".
+    ImportPage::install();
+    home_routes::registerPage(QStringLiteral("import"),
+                              [](const home_routes::PageArgs&) -> QWidget* { return new ImportPage; });
+    home_routes::registerOpener(QStringLiteral("import"), [](QWidget* c) { ImportPage::open(c); });
+    home_routes::registerOpener(QStringLiteral("import_history"), [](QWidget* c) { ImportList::open(c); });
 }

@@ -16,7 +16,7 @@
 
 namespace baoxiao_entry_widget_impl {
 constexpr int kHeight = 48;
-const TextFormat kTitle = textformat::body.bold();
+const TextFormat kEntryTitle = textformat::body.bold();
 const TextFormat kSummary = textformat::bodySmall;
 } // namespace baoxiao_entry_widget_impl
 
@@ -44,12 +44,14 @@ QString BaoXiaoEntryWidget::summary() const {
 }
 
 QSize BaoXiaoEntryWidget::sizeHint() const {
-    return {textWidth(kTitle, title()) + textWidth(kSummary, summary()) + metrics::size::icon + 4 * metrics::space::m,
+    return {textWidth(kEntryTitle, title()) + textWidth(kSummary, summary()) + metrics::size::icon +
+                4 * metrics::space::m,
             kHeight + 2 * metrics::space::s};
 }
 
 QSize BaoXiaoEntryWidget::minimumSizeHint() const {
-    return {textWidth(kTitle, title()) + metrics::size::icon + 4 * metrics::space::m, kHeight + 2 * metrics::space::s};
+    return {textWidth(kEntryTitle, title()) + metrics::size::icon + 4 * metrics::space::m,
+            kHeight + 2 * metrics::space::s};
 }
 
 void BaoXiaoEntryWidget::paintEvent(QPaintEvent*) {
@@ -58,7 +60,7 @@ void BaoXiaoEntryWidget::paintEvent(QPaintEvent*) {
     const QRect card = rect().adjusted(metrics::space::m, metrics::space::s, -metrics::space::m, -metrics::space::s);
     buildCardBg(this, {.bgColor = AppTheme::current().cardColor}).paint(p, QRectF(card));
     const QRect inner = card.adjusted(metrics::space::m, 0, -metrics::space::s, 0);
-    const int titleW = paintText(p, inner, title(), kTitle);
+    const int titleW = paintText(p, inner, title(), kEntryTitle);
     const QRect arrow(inner.right() - metrics::size::icon, inner.center().y() - metrics::size::icon / 2,
                       metrics::size::icon, metrics::size::icon);
     IconSet::paint(p, arrow, QStringLiteral("chevron_right"), AppTheme::current().hintColor);
