@@ -94,8 +94,17 @@ TEST(CsvExporter, AFailedWriteKeepsTheChosenFileAndLeavesNoCutFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(CsvExporter, AWriteThatCannotStartThrowsAndLeavesNothing) {
+    QTemporaryDir dir;
     EXPECT_ANY_THROW(QCoro::waitFor(CsvExporter(dir.filePath("missing/x.csv"), englishContext()).startExport({})));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/x.csv")));
+    // A folder in the way of the file: the folder stays as it was.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("taken.csv")));
+    EXPECT_ANY_THROW(QCoro::waitFor(CsvExporter(dir.filePath("taken.csv"), englishContext()).startExport({})));
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.csv")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file is left";
 }
 
 TEST(CsvExporter, RowOfABillWithEveryColumnIsWrittenByteForByte) {

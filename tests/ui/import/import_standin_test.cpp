@@ -12,7 +12,13 @@
 #include "standin_store.h"
 #include "support/standin_session.h"
 #include "support/test_env.h"
+#include "database/bill_dao.h"
+#include "support/screen_shots.h"
+#include "ui/base/base.h"
 #include "ui/export/csv_exporter.h"
+#include "ui/import/import_list_page.h"
+#include "ui/kit_fixture.h"
+#include "utils/events.h"
 #include "utils/session.h"
 
 #include <QtCore/QRandomGenerator>
@@ -153,4 +159,63 @@ TEST_F(ImportStandinTest, FilesThatAreNoExportAreRefused) {
     for (const Case& c : cases)
         EXPECT_NE(submit(upload(c.bytes), c.fileName).ec, 200) << c.name;
     EXPECT_EQ(submit(upload(exported(), "someone-else")).ec, 30404) << "an object another user uploaded";
+}
+
+TEST_F(ImportStandinTest, HistoryShowsCardsAndADeletionTakesThePacksLocalBillsOnly) {
+    // Two imports: one with the file's name (three lines), one without (two).
+    const APIResult first = submit(upload(exported()), QStringLiteral("first.csv"));
+    ASSERT_TRUE(first.isSuccess());
+    const qint64 packId = first.dataAs<ImportPack>()->id;
+    ASSERT_TRUE(QCoro::waitFor(ImportAPI().confirmResult(uid, packId, true)).isSuccess());
+    {
+        standin::Store& s = session->server().store();
+        std::lock_guard lock(s.mutex());
+        auto other = standin::getRecord(s, "importpack", std::to_string(packId));
+        ASSERT_TRUE(other);
+        standin::Record copy = *other;
+        copy.id = "999";
+        copy.body["id"] = 999;
+        copy.body.erase("info");
+        standin::putRecord(s, "importpack", copy);
+    }
+    for (const auto& [id, pack] : {std::pair{1, packId}, std::pair{2, packId}, std::pair{3, qint64(999)}}) {
+        Bill b;
+        b.id = id;
+        b.userid = uid;
+        b.packId = pack;
+        b.time = 1'700'000'000;
+        b.status = 1;
+        BillDao().insertOrReplace(b);
+    }
+    int reloads = 0;
+    const EventBus::Token token = listen(events::billMainRefreshLocal, [&] { ++reloads; });
+    KitWindow win;
+    ImportList::open(win.root);
+    ImportList* page = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        page = win.window->findChild<ImportList*>();
+        return page && page->cards().size() == 2;
+    }));
+    QList<int> lines;
+    for (ImportPackItemWidget* c : page->cards())
+        lines << c->lineCount();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<int>{2, 3}));
+    EXPECT_FALSE(page->emptyHint()->isVisible());
+    screenshots::waitForQuiet();
+
+    ImportPack target;
+    target.id = packId;
+    QCoro::waitFor(page->_onDelete(target));
+    EXPECT_EQ(page->cards().size(), 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return reloads == 1; }));
+    EXPECT_FALSE(BillDao().findById(1));
+    EXPECT_FALSE(BillDao().findById(2));
+    EXPECT_TRUE(BillDao().findById(3)) << "another pack's bill stays";
+    ImportPack last;
+    last.id = 999;
+    QCoro::waitFor(page->_onDelete(last));
+    EXPECT_TRUE(page->cards().isEmpty());
+    EXPECT_TRUE(page->emptyHint()->isVisible());
+    unlisten(events::billMainRefreshLocal, token);
 }
