@@ -212,6 +212,8 @@ void ImportPage::rebuild() {
         note->setObjectName(QStringLiteral("importNote"));
         _choices->addWidget(note);
     }
+    // The start button is the last of the rows that only a chosen file shows.
+    _start->setVisible(bool(file));
     _start->setLoading(_p->busy());
 }
 

@@ -88,7 +88,7 @@ TEST(CsvExporter, AFailedWriteKeepsTheChosenFileAndLeavesNoCutFile) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running with rights that ignore folder permissions";
     CsvExporter e(path, englishContext());
-    EXPECT_ANY_THROW(QCoro::waitFor(e.startExport({bill(1, 0, 12)})));
+    EXPECT_ANY_THROW(e.save2File(e.buildFile({bill(1, 0, 12)})));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -98,11 +98,13 @@ TEST(CsvExporter, AFailedWriteKeepsTheChosenFileAndLeavesNoCutFile) {
 
 TEST(CsvExporter, AWriteThatCannotStartThrowsAndLeavesNothing) {
     QTemporaryDir dir;
-    EXPECT_ANY_THROW(QCoro::waitFor(CsvExporter(dir.filePath("missing/x.csv"), englishContext()).startExport({})));
+    const CsvExporter missing(dir.filePath("missing/x.csv"), englishContext());
+    EXPECT_ANY_THROW(missing.save2File(missing.buildFile({})));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/x.csv")));
     // A folder in the way of the file: the folder stays as it was.
     ASSERT_TRUE(QDir().mkpath(dir.filePath("taken.csv")));
-    EXPECT_ANY_THROW(QCoro::waitFor(CsvExporter(dir.filePath("taken.csv"), englishContext()).startExport({})));
+    const CsvExporter taken(dir.filePath("taken.csv"), englishContext());
+    EXPECT_ANY_THROW(taken.save2File(taken.buildFile({})));
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.csv")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file is left";
 }
@@ -239,8 +241,12 @@ TEST(CsvExporter, NumbersAreTheShortestRoundTripText) {
         {1.5e22, "1.5e+22"},
         {2.5e-10, "2.5e-10"},
         {0, "0.0"},
-        {999999999999999900000.0, "999999999999999900000.0"}, {123.456, "123.456"}, {-1e-7, "-1e-7"},
-        {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"}, {0.000123, "0.000123"},
+        {999999999999999900000.0, "999999999999999900000.0"},
+        {123.456, "123.456"},
+        {-1e-7, "-1e-7"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.000123, "0.000123"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(CsvExporter::formatNumber(value), QString::fromLatin1(text)) << text;

@@ -66,9 +66,11 @@ TEST_F(ImportScreensTest, APickedFileShowsTheSourceRowAndTheAccountRowOnlyFor66)
     gotoPage(win.root, page);
     KitWindow::settle();
     EXPECT_EQ(page->row(QStringLiteral("importSourceRow")), nullptr);
+    EXPECT_FALSE(page->startButton()->isVisible()) << "the first three rows only";
     ImportPage::setFileDialogForTest([](QWidget*) { return QStringLiteral("/tmp/bills.csv"); });
     page->row(QStringLiteral("importFileRow"))->click();
     ASSERT_NE(page->row(QStringLiteral("importSourceRow")), nullptr);
+    EXPECT_TRUE(page->startButton()->isVisible());
     EXPECT_EQ(page->row(QStringLiteral("importBookRow")), nullptr) << "no local book";
     page->presenter().setAssetSwitchForTest(true);
     ImportPlatform p;
