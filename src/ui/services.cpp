@@ -52,6 +52,7 @@
 #include "ui/currency/currency_manage_page.h"
 #include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
+#include "ui/export/export_page.h"
 #include "ui/feedback/feedback_detail_page.h"
 #include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_list_page.h"
@@ -67,6 +68,8 @@
 #include "ui/home_page/weeklyentry/weekly_entry_provider.h"
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/icons/icon_set.h"
+#include "ui/import/import_list_page.h"
+#include "ui/import/import_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
@@ -322,4 +325,15 @@ void installScreenParts() {
         if (const QWidget* w = linkContext(context)) ShortcutsSettingsPage::open(w);
     };
     home_routes::registerOpener(QStringLiteral("auto_record"), &ShortcutsSettingsPage::open);
+    // Export: the "export" page (a settings row and pane), its opener and the "open_export" link.
+    ExportPage::install();
+    home_routes::registerPage(QStringLiteral("export"),
+                              [](const home_routes::PageArgs&) -> QWidget* { return new ExportPage; });
+    home_routes::registerOpener(QStringLiteral("export"), [](QWidget* c) { ExportPage::open(c); });
+    // Import: the "import" page, its opener (signed-in users only), the history and "open_import".
+    ImportPage::install();
+    home_routes::registerPage(QStringLiteral("import"),
+                              [](const home_routes::PageArgs&) -> QWidget* { return new ImportPage; });
+    home_routes::registerOpener(QStringLiteral("import"), [](QWidget* c) { ImportPage::open(c); });
+    home_routes::registerOpener(QStringLiteral("import_history"), [](QWidget* c) { ImportList::open(c); });
 }

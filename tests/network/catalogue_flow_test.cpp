@@ -446,6 +446,9 @@ TEST_F(NetworkTest, ImportFlow) {
         "zv1,2024-01-05 09:03:07,三餐,早餐,支出,12.5,CNY,,,\"bun, hot\",,,,,,,,\r\n"
         "zv2,2024-01-06 10:00:00,Gifts,,收入,100.0,CNY,,,,,,,,,,,";
     standin::putObject(server->store(), key, csv);
+    // Only the user who uploaded a file may have it read.
+    server->store().exec("CREATE TABLE IF NOT EXISTS object_owners (key TEXT PRIMARY KEY, owner TEXT NOT NULL)");
+    server->store().run("INSERT INTO object_owners (key, owner) VALUES (?, ?)", {key, uid.toStdString()});
     ImportAPI api;
     auto pack = run(api.submit(uid, -1, QString::fromStdString(key), "bills.csv", 1, 0)).dataAs<ImportPack>();
     ASSERT_TRUE(pack);

@@ -197,6 +197,61 @@ void seedDemoTags(standin::StandinServer& server, const std::string& uid, long l
                             bill(9'400'004, 45, 10, "Taxi to the station", traffic, {"tdemotrip"})});
 }
 
+// Bills that fill every column of an export (a transfer Bank to Cash, a card spend with a fee, an
+// image and a remark holding a comma, a quote and a line break) and one earlier import of two
+// bills, so the history has a card.
+void seedDemoExport(standin::StandinServer& server, const std::string& uid, long long now) {
+    standin::Store& s = server.store();
+    long long bank = -1, cash = -1, card = -1;
+    for (const standin::Record& a : standin::listRecords(s, "asset", uid)) {
+        const std::string name = a.body.value("name", std::string());
+        if (name == "Cash") cash = std::stoll(a.id);
+        if (bank < 0 && name.rfind("Bank", 0) == 0) bank = std::stoll(a.id);
+        if (card < 0 && a.body.value("type", 0) == 2) card = std::stoll(a.id);
+    }
+    auto nameOf = [&](long long id) -> standin::Json {
+        for (const standin::Record& a : standin::listRecords(s, "asset", uid))
+            if (std::stoll(a.id) == id) return a.body.value("name", std::string());
+        return nullptr;
+    };
+    const long long food = demoCategory(server, uid, "Food");
+    const long long day = 86'400;
+    const long long packId = s.nextId("importpack");
+    auto bill = [&](long long id, int type, double money, long long daysAgo, const char* remark) {
+        const long long t = now - daysAgo * day - 5 * 3600;
+        return standin::Json{{"id", id},         {"userid", uid}, {"bookid", -1}, {"type", type},    {"money", money},
+                             {"remark", remark}, {"status", 1},   {"time", t},    {"createtime", t}, {"updatetime", t}};
+    };
+    standin::Json transfer = bill(9'500'001, 2, 300, 1, "To the wallet");
+    transfer["fromid"] = bank;
+    transfer["targetid"] = cash;
+    transfer["fromact"] = nameOf(bank);
+    transfer["targetact"] = nameOf(cash);
+    standin::Json spend = bill(9'500'002, 0, 58.5, 1, "Dinner, \"Luigi's\"\nwith friends");
+    spend["cateid"] = food;
+    spend["assetid"] = card;
+    spend["fromact"] = nameOf(card);
+    spend["images"] = standin::Json::array({"demo_receipt_hg"});
+    spend["extra"] = standin::Json{{"transfee", 1.5}, {"tags", {"tdemotrip"}}};
+    standin::Json imported1 = bill(9'500'003, 0, 12, 40, "Imported coffee");
+    imported1["cateid"] = food;
+    imported1["packid"] = packId;
+    standin::Json imported2 = bill(9'500'004, 0, 8, 41, "Imported bus ticket");
+    imported2["cateid"] = food;
+    imported2["packid"] = packId;
+    server.putBillsAs(uid, {transfer, spend, imported1, imported2});
+    standin::Record pack{std::to_string(packId), uid, -1, now - 40 * day, standin::Json()};
+    pack.body = {{"id", packId},
+                 {"name", "Earlier import"},
+                 {"time", now - 40 * day},
+                 {"count", 2},
+                 {"info", {{"name", "earlier_bills.csv"}}},
+                 {"state", "done"},
+                 {"assetid", -1},
+                 {"billids", {9'500'003, 9'500'004}}};
+    standin::putRecord(s, "importpack", pack);
+}
+
 // This month's budgets of the demo book (a total of 3,000, Food 800, Traffic 200) and this
 // year's total, stored as budget/submitv2 stores them, so the home budget cards have figures.
 void seedDemoBudgets(standin::StandinServer& server, const std::string& uid, long long now) {
@@ -425,6 +480,7 @@ int main(int argc, char** argv) {
                 seedDemoPlans(server, uid, now);
                 seedDemoStatistics(server, uid, now);
                 seedDemoTags(server, uid, now);
+                seedDemoExport(server, uid, now);
             }
         }
     }

@@ -4,9 +4,13 @@
 #include "standin_seeds.h"
 #include "standin_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace standin {
 
@@ -86,10 +90,87 @@ std::optional<long long> parseTime(const std::string& text) {
     return static_cast<long long>(std::mktime(&tm));
 }
 
+// The type code of a type name in any of the message tables; -1 for an unknown name.
 int billType(const std::string& name) {
-    if (name == "收入" || name == "Income") return 1;
-    if (name == "转账" || name == "Transfer") return 2;
+    static const std::vector<std::pair<int, std::vector<std::string>>> names = {
+        {0, {"Expense", "支出"}},
+        {1, {"Income", "收入"}},
+        {2, {"Transfer", "转账", "轉帳"}},
+        {3, {"Repayment", "还款", "還款"}},
+        {4, {"Debt - Receive Payment", "债务-收款", "債務-收款"}},
+        {5, {"Reimb.", "报销", "報銷"}},
+        {6, {"Debt - Borrow", "债务-借入", "債務-借入"}},
+        {7, {"Debt - Lend", "债务-借出", "債務-借出"}},
+        {9, {"Debt - Repayment", "债务-还款", "債務-還款"}},
+        {10, {"Debt - Interest Expense", "债务-利息支出", "債務-利息支出"}},
+        {11, {"Debt - Interest Income", "债务-利息收入", "債務-利息收入"}},
+        {20, {"Refund", "退款"}},
+        {21, {"Reimb. record", "报销记录", "報銷記錄"}},
+    };
+    for (const auto& [code, texts] : names)
+        if (std::find(texts.begin(), texts.end(), name) != texts.end()) return code;
+    return -1;
+}
+
+int billFlag(const std::string& text) {
+    if (text == "nc&nb" || text == "不计收支&预算" || text == "不計收支&預算") return 3;
+    if (text == "nc" || text == "不计收支" || text == "不計收支") return 1;
+    if (text == "nb" || text == "不计预算" || text == "不計預算") return 2;
     return 0;
+}
+
+// A text cell the exporter guarded against spreadsheet formulas loses its one apostrophe.
+std::string unguard(const std::string& text) {
+    if (text.size() >= 2 && text[0] == '\'' && std::string("=+-@\t\r").find(text[1]) != std::string::npos)
+        return text.substr(1);
+    return text;
+}
+
+std::optional<double> number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    try {
+        size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used != text.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> splitTags(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t at = text.find('#', from);
+        const std::string part = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (!part.empty() && std::find(out.begin(), out.end(), part) == out.end()) out.push_back(part);
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    return out;
+}
+
+// The caller's account of that name; -1 when there is none.
+long long accountNamed(Store& s, const std::string& userId, const std::string& name) {
+    if (name.empty()) return -1;
+    for (const Record& a : listRecords(s, "asset", userId))
+        if (a.body.value("name", std::string()) == name) return std::stoll(a.id);
+    return -1;
+}
+
+// Whether the caller uploaded the object under key.
+bool uploadedBy(Store& s, const std::string& key, const std::string& userId) {
+    s.exec("CREATE TABLE IF NOT EXISTS object_owners (key TEXT PRIMARY KEY, owner TEXT NOT NULL)");
+    auto row = s.queryOne("SELECT owner FROM object_owners WHERE key=?", {key});
+    return row && (*row)["owner"].is_string() && (*row)["owner"].get<std::string>() == userId;
+}
+
+void dropImportHash(Store& s, const std::string& userId, const std::string& packId) {
+    for (const Json& row : s.query("SELECT id FROM records WHERE kind='importhash' AND owner=?", {userId})) {
+        auto h = getRecord(s, "importhash", row["id"].get<std::string>());
+        if (h && h->body.value("pack", std::string()) == packId) deleteRecord(s, "importhash", h->id);
+    }
 }
 
 Json packOut(const Record& r) {
@@ -147,7 +228,7 @@ void registerImportRoutes(StandinServer& server) {
         if (assetId > 0 && !ownRecord(s, "asset", textOf(assetId), c.userId))
             return Reply::error(30404, "Asset not found");
         auto bytes = getObject(s, key);
-        if (!bytes) return Reply::error(30404, "The uploaded file was not found");
+        if (!bytes || !uploadedBy(s, key, c.userId)) return Reply::error(30404, "The uploaded file was not found");
         const std::string hashKey = c.userId + "|" + contentHash(*bytes);
         if (getRecord(s, "importhash", hashKey))
             return Reply::error(8888, Json{{"code", 8001}, {"msg", "This file was imported before"}}.dump());
@@ -159,43 +240,62 @@ void registerImportRoutes(StandinServer& server) {
         Json bills = Json::array();
         Json newSpend = Json::array();
         Json newIncome = Json::array();
-        int counts[3] = {0, 0, 0};
+        Json newAccounts = Json::array();
+        int spendCount = 0, incomeCount = 0, transferCount = 0, baoxiaoCount = 0;
         long long seq = 0;
         for (size_t i = 1; i < rows.size(); ++i) {
-            const auto& r = rows[i];
+            std::vector<std::string> r = rows[i];
             if (r.size() < 18) continue;
-            auto time = parseTime(r[1]);
-            double money = 0;
-            try {
-                money = std::stod(r[5]);
-            } catch (...) {
-                continue;
-            }
-            if (!time || !std::isfinite(money)) continue;
+            for (size_t k : {2, 3, 7, 8, 9, 13, 15})
+                r[k] = unguard(r[k]);
+            const auto time = parseTime(r[1]);
+            const auto money = number(r[5]);
             const int type = billType(r[4]);
-            ++counts[type];
+            if (!time || !money || type < 0) continue;
+            if (type == 0) ++spendCount;
+            if (type == 1) ++incomeCount;
+            if (type == 2 || type == 3) ++transferCount;
+            if (type == 5) ++baoxiaoCount;
+            const bool categorised = type == 0 || type == 1 || type == 5;
+            const int cateType = type == 1 ? 1 : 0;
             const std::string cate = r[3].empty() ? r[2] : r[3];
-            if (type != 2 && tree && !cate.empty()) {
+            if (categorised && tree && !cate.empty()) {
                 const bool known =
-                    s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=?", {*tree, type, cate})
+                    s.queryOne("SELECT id FROM categories WHERE tree=? AND type=? AND name=?", {*tree, cateType, cate})
                         .has_value();
-                Json& list = type == 0 ? newSpend : newIncome;
+                Json& list = cateType == 0 ? newSpend : newIncome;
                 if (!known && std::find(list.begin(), list.end(), Json(cate)) == list.end()) list.push_back(cate);
             }
+            for (size_t k : {7, 8}) {
+                if (assetId > 0 && k == 7 && type != 2 && type != 3) continue;
+                const std::string& name = r[k];
+                if (!name.empty() && accountNamed(s, c.userId, name) < 0 &&
+                    std::find(newAccounts.begin(), newAccounts.end(), Json(name)) == newAccounts.end())
+                    newAccounts.push_back(name);
+            }
+            Json extra = Json::object();
+            const double fee = number(r[11]).value_or(0) - number(r[12]).value_or(0);
+            if (fee != 0) extra["transfee"] = fee;
+            if (const int flag = billFlag(r[14])) extra["flag"] = flag;
+            if (!r[6].empty())
+                extra["curr"] =
+                    Json{{"ss", r[6]}, {"sv", *money}, {"ts", r[6]}, {"tv", *money}, {"bs", r[6]}, {"bv", *money}};
             bills.push_back(Json{{"id", ++seq},
                                  {"type", type},
                                  {"time", *time},
                                  {"userid", c.userId},
-                                 {"money", money},
+                                 {"money", *money},
                                  {"status", 1},
                                  {"cateid", -1},
-                                 {"catename", cate},
-                                 {"parentname", r[3].empty() ? Json(nullptr) : Json(r[2])},
+                                 {"catename", categorised ? Json(cate) : Json(nullptr)},
+                                 {"parentname", categorised && !r[3].empty() ? Json(r[2]) : Json(nullptr)},
                                  {"remark", r[9]},
                                  {"fromact", r[7]},
                                  {"targetact", r[8]},
-                                 {"tagstr", r[15]}});
+                                 {"tagstr", r[15]},
+                                 {"extra", extra}});
         }
+        const int counts[3] = {spendCount, incomeCount, transferCount};
         Record pack;
         pack.id = textOf(s.nextId("importpack"));
         pack.owner = c.userId;
@@ -208,8 +308,8 @@ void registerImportRoutes(StandinServer& server) {
                          {"spend_count", counts[0]},
                          {"income_count", counts[1]},
                          {"transfer_count", counts[2]},
-                         {"baoxiao_count", 0},
-                         {"new_accounts", Json::array()},
+                         {"baoxiao_count", baoxiaoCount},
+                         {"new_accounts", newAccounts},
                          {"billlist", bills},
                          {"new_spend_cates", newSpend},
                          {"new_income_cates", newIncome},
@@ -229,10 +329,7 @@ void registerImportRoutes(StandinServer& server) {
         Json made = Json::array();
         if (c.integer("v", 0) != 1) {
             deleteRecord(s, "importpack", pack->id);
-            for (const Json& row : s.query("SELECT id FROM records WHERE kind='importhash' AND owner=?", {c.userId})) {
-                auto h = getRecord(s, "importhash", row["id"].get<std::string>());
-                if (h && h->body.value("pack", std::string()) == pack->id) deleteRecord(s, "importhash", h->id);
-            }
+            dropImportHash(s, c.userId, pack->id);
             return Reply::ok(Json{{"cates", made}});
         }
         auto tree = categoryTreeFor(s, c.userId, pack->bookId, wantsChinese(c));
@@ -241,17 +338,58 @@ void registerImportRoutes(StandinServer& server) {
         const std::string owner = ownerRow ? (*ownerRow)["owner"].get<std::string>() : c.userId;
         Json ids = Json::array();
         const long long now = nowSeconds();
+        const long long bound = jsonInt(pack->body.value("assetid", Json(-1)), -1);
+        // Accounts named in the file and unknown to the caller are made now.
+        auto accountFor = [&](const std::string& name) -> long long {
+            if (name.empty()) return -1;
+            const long long found = accountNamed(s, c.userId, name);
+            if (found > 0) return found;
+            return putAsset(s, c.userId, Json{{"name", name}, {"type", 1}, {"stype", 12}, {"money", 0}});
+        };
+        auto tagFor = [&](const std::string& name) -> std::string {
+            for (const Json& t : listTags(s, c.userId))
+                if (t.value("name", std::string()) == name) return t.value("id", std::string());
+            const std::string id = "t" + Store::randomHex(8);
+            putTag(s, c.userId,
+                   Json{{"id", id},
+                        {"groupid", nullptr},
+                        {"name", name},
+                        {"bookid", nullptr},
+                        {"userid", c.userId},
+                        {"color", nullptr},
+                        {"createtime", now},
+                        {"updatetime", now},
+                        {"status", 1}});
+            return id;
+        };
         for (const Json& b : pack->body["billlist"]) {
             const int type = int(jsonInt(b["type"]));
             Json cateid = nullptr;
-            const std::string name = b.value("catename", std::string());
-            if (type != 2 && !name.empty()) {
+            const std::string name =
+                b.value("catename", Json(nullptr)).is_string() ? b["catename"].get<std::string>() : "";
+            const int cateType = type == 1 ? 1 : 0;
+            if (!name.empty()) {
                 long long parent = -1;
                 if (b["parentname"].is_string() && !b["parentname"].get<std::string>().empty())
-                    parent =
-                        categoryFor(s, *tree, pack->bookId, owner, type, b["parentname"].get<std::string>(), -1, made);
-                cateid = categoryFor(s, *tree, pack->bookId, owner, type, name, parent, made);
+                    parent = categoryFor(s, *tree, pack->bookId, owner, cateType, b["parentname"].get<std::string>(),
+                                         -1, made);
+                cateid = categoryFor(s, *tree, pack->bookId, owner, cateType, name, parent, made);
             }
+            const std::string from = b.value("fromact", std::string());
+            const std::string target = b.value("targetact", std::string());
+            long long assetid = -1, fromid = -1, targetid = -1;
+            if (type == 2 || type == 3) {
+                fromid = accountFor(from);
+                targetid = accountFor(target);
+            } else {
+                assetid = bound > 0 ? bound : accountFor(from);
+            }
+            Json extra = b.value("extra", Json::object());
+            if (!extra.is_object()) extra = Json::object();
+            Json tagIds = Json::array();
+            for (const std::string& t : splitTags(b.value("tagstr", std::string())))
+                tagIds.push_back(tagFor(t));
+            if (!tagIds.empty()) extra["tags"] = tagIds;
             Json bill = {{"id", newServerBillId(s)},
                          {"userid", c.userId},
                          {"bookid", pack->bookId},
@@ -263,11 +401,14 @@ void registerImportRoutes(StandinServer& server) {
                          {"time", b["time"]},
                          {"createtime", now},
                          {"updatetime", now},
-                         {"assetid", pack->body.value("assetid", Json(-1))},
-                         {"fromid", -1},
-                         {"targetid", -1},
+                         {"assetid", assetid},
+                         {"fromid", fromid},
+                         {"targetid", targetid},
+                         {"fromact", from.empty() ? Json(nullptr) : Json(from)},
+                         {"targetact", target.empty() ? Json(nullptr) : Json(target)},
                          {"packid", std::stoll(pack->id)},
                          {"platform", 0}};
+            if (!extra.empty()) bill["extra"] = extra;
             putBill(s, c.userId, bill);
             ids.push_back(bill["id"]);
         }
@@ -294,6 +435,8 @@ void registerImportRoutes(StandinServer& server) {
         for (const Json& id : pack->body.value("billids", Json::array()))
             deleteBill(s, jsonText(id));
         deleteRecord(s, "importpack", pack->id);
+        // The file may be imported again.
+        dropImportHash(s, c.userId, pack->id);
         return Reply::ok();
     });
 

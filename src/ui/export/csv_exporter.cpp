@@ -1,0 +1,246 @@
+#include "ui/export/csv_exporter.h"
+
+#include "bean/bill_extra.h"
+#include "bean/category.h"
+#include "bean/currency_extra.h"
+#include "bean/tag.h"
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "core/api_configs.h"
+#include "generated/s.h"
+#include "utils/core_ports.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QSaveFile>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace csv_exporter_impl {
+
+constexpr int kColumns = 18;
+
+QString categoryName(const std::shared_ptr<const Category>& c) {
+    return c && c->name && !c->name->isEmpty() ? *c->name : QString();
+}
+
+} // namespace csv_exporter_impl
+
+void BaseExporter::save2File(const QByteArray& utf8) const {
+    QSaveFile out(_file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot open " + _file.toStdString() + ": " + out.errorString().toStdString());
+    if (out.write(utf8) != utf8.size()) {
+        out.cancelWriting();
+        throw std::runtime_error("cannot write " + _file.toStdString() + ": " + out.errorString().toStdString());
+    }
+    if (!out.commit())
+        throw std::runtime_error("cannot save " + _file.toStdString() + ": " + out.errorString().toStdString());
+}
+
+CsvContext CsvContext::current() {
+    CsvContext c;
+    c.baseCurrency = UserApiConfigs::getBaseCurrency();
+    if (c.baseCurrency.isEmpty()) c.baseCurrency = QStringLiteral("CNY");
+    const AccountManager& am = AccountManager::instance();
+    c.loginUserId = am.getLoginUserId();
+    if (const User* u = am.user()) c.loginUserName = u->name;
+    if (auto* locale = ports::find<ports::ChosenLocale>()) c.chinese = locale->languageCode() == QLatin1String("zh");
+    return c;
+}
+
+QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
+    save2File(buildFile(bills));
+    co_return true;
+}
+
+QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const {
+    QString text;
+    text.reserve(64 + bills.size() * 160);
+    auto appendRow = [&text](const QStringList& fields) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i) text += QLatin1Char(',');
+            text += quoteField(fields[i]);
+        }
+    };
+    appendRow(getCsvTitle());
+    const qsizetype n = bills.size();
+    const qsizetype step = std::max<qsizetype>(1, n / 50);
+    QStringList fields;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVariantList row = parseData(bills[i]);
+        fields.clear();
+        for (const QVariant& v : row)
+            fields << (v.typeId() == QMetaType::Double ? formatNumber(v.toDouble()) : v.toString());
+        text += QLatin1String("\r\n");
+        appendRow(fields);
+        if (_progress && (i + 1) % step == 0) _progress(double(i + 1) / double(n));
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QStringList CsvExporter::getCsvTitle() {
+    return {QStringLiteral("ID"),       QStringLiteral("时间"),     QStringLiteral("分类"),
+            QStringLiteral("二级分类"), QStringLiteral("类型"),     QStringLiteral("金额"),
+            QStringLiteral("币种"),     QStringLiteral("账户1"),    QStringLiteral("账户2"),
+            QStringLiteral("备注"),     QStringLiteral("已报销"),   QStringLiteral("手续费"),
+            QStringLiteral("优惠券"),   QStringLiteral("记账者"),   QStringLiteral("账单标记"),
+            QStringLiteral("标签"),     QStringLiteral("账单图片"), QStringLiteral("关联账单")};
+}
+
+QVariantList CsvExporter::parseData(const Bill& bill) const {
+    using namespace csv_exporter_impl;
+    QString cate;
+    QString subCate;
+    if (bill.parentCategory()) {
+        cate = categoryName(bill.parentCategory());
+        subCate = categoryName(bill.category);
+        if (subCate.isEmpty()) subCate = S::of().bill_type_other();
+    } else {
+        cate = categoryName(bill.category);
+        if (cate.isEmpty()) cate = S::of().bill_type_other();
+    }
+    QString currency = _ctx.baseCurrency;
+    if (const CurrencyExtra* c = bill.getCurrencyExtra(); c && c->srcSymbol && !c->srcSymbol->isEmpty())
+        currency = *c->srcSymbol;
+    const bool reimbursed = bill.type == Bill::Baoxiao && bill.extra &&
+                            (bill.extra->baoxiaoed == 1 || (bill.extra->bxs && !bill.extra->bxs->isEmpty()));
+    const double fee = bill.extra ? bill.extra->transfee : 0.0;
+
+    QVariantList row;
+    row.reserve(kColumns);
+    row << wrapBillId(bill.id) << formatTime(bill.time) << guardFormula(cate) << guardFormula(subCate)
+        << typeName(bill.type) << QVariant(bill.money) << currency << guardFormula(bill.fromact.value_or(QString()))
+        << guardFormula(bill.targetact.value_or(QString())) << guardFormula(bill.remark.value_or(QString()))
+        << (reimbursed ? QStringLiteral("是") : QString()) << (fee > 0 ? formatNumber(fee) : QString())
+        << (fee < 0 ? formatNumber(-fee) : QString()) << guardFormula(parseUserName(bill))
+        << parseBillFlag(bill.extra, _ctx.chinese) << guardFormula(parseTags(bill.tagList()))
+        << parseRealImageUrls(bill.images) << getSourceBillId(bill);
+    return row;
+}
+
+QString CsvExporter::wrapBillId(qint64 id) { return QStringLiteral("zv") + QString::number(id); }
+
+QString CsvExporter::getSourceBillId(const Bill& bill) {
+    if (!bill.extra) return {};
+    if (bill.extra->bxsid > 0) return wrapBillId(bill.extra->bxsid);
+    if (bill.extra->refundsid > 0) return wrapBillId(bill.extra->refundsid);
+    return {};
+}
+
+QString CsvExporter::parseUserName(const Bill& bill) const {
+    if (bill.userName()) return *bill.userName();
+    if (!bill.userid.isEmpty() && bill.userid == _ctx.loginUserId) return _ctx.loginUserName.value_or(QString());
+    return {};
+}
+
+QString CsvExporter::parseBillFlag(const CowOptional<BillExtra>& extra, bool chinese) {
+    if (!extra) return {};
+    const bool notCount = (extra->flag & 1) != 0;
+    const bool notBudget = (extra->flag & 2) != 0;
+    if (notCount && notBudget) return chinese ? QStringLiteral("不计收支&预算") : QStringLiteral("nc&nb");
+    if (notCount) return chinese ? QStringLiteral("不计收支") : QStringLiteral("nc");
+    if (notBudget) return chinese ? QStringLiteral("不计预算") : QStringLiteral("nb");
+    return {};
+}
+
+QString CsvExporter::parseTags(const std::optional<QList<Tag>>& tags) {
+    if (!tags) return {};
+    QStringList names;
+    for (const Tag& t : *tags)
+        names << t.name;
+    return names.join(QLatin1Char('#'));
+}
+
+QString CsvExporter::parseRealImageUrls(const std::optional<QStringList>& images) {
+    if (!images || images->isEmpty()) return {};
+    QStringList urls;
+    for (const QString& key : *images)
+        urls << Bill::getImageUrls(key, false).value_or(QString());
+    return urls.join(QLatin1Char(','));
+}
+
+QString CsvExporter::typeName(int type) {
+    const S& s = S::of();
+    switch (type) {
+    case 0: return s.spend();
+    case 1: return s.income();
+    case 2: return s.tranfser();
+    case 3: return s.tranfser_credit_simple();
+    case 4: return s.zhaiwu_shoukuan();
+    case 5: return s.baoxiao();
+    case 6: return s.zhaiwu_debt();
+    case 7: return s.zhaiwu_loan();
+    case 9: return s.zhaiwu_huankuan();
+    case 10: return s.zhaiwu_lixi_outcome();
+    case 11: return s.zhaiwu_lixi_income();
+    case 20: return s.refund();
+    case 21:
+    case 22: return s.ed_baoxiao();
+    case -2: return s.all();
+    default: return s.bill_type_other();
+    }
+}
+
+QString CsvExporter::formatNumber(double value) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    // The shortest digits that read back as the value, with their decimal exponent.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string sci(buf, r.ptr);
+    const size_t e = sci.find('e');
+    const bool negative = sci.front() == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (sci[i] != '.') digits += sci[i];
+    const int exp = std::stoi(sci.substr(e + 1));
+    const double mag = std::fabs(value);
+    std::string out = negative ? "-" : "";
+    if (mag >= 1e-6 && mag < 1e21) {
+        const int n = int(digits.size());
+        if (exp < 0) {
+            out += "0." + std::string(size_t(-exp - 1), '0') + digits;
+        } else if (exp >= n - 1) {
+            out += digits + std::string(size_t(exp - (n - 1)), '0') + ".0";
+        } else {
+            out += digits.substr(0, size_t(exp + 1)) + "." + digits.substr(size_t(exp + 1));
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exp < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(exp));
+    }
+    return QString::fromStdString(out);
+}
+
+QString CsvExporter::quoteField(const QString& text) {
+    for (QChar ch : text) {
+        if (ch == QLatin1Char(',') || ch == QLatin1Char('"') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            QString q = text;
+            q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            return QLatin1Char('"') + q + QLatin1Char('"');
+        }
+    }
+    return text;
+}
+
+QString CsvExporter::guardFormula(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QChar c = text.front();
+    if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+        c == QLatin1Char('\t') || c == QLatin1Char('\r'))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString CsvExporter::formatTime(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::unique_ptr<IExporter<QList<Bill>>> ExportFactory::getExporter(const QString& file) {
+    return std::make_unique<CsvExporter>(file);
+}

@@ -1,0 +1,159 @@
+#include "ui/import/import_presenter.h"
+
+#include "core/account_manager.h"
+#include "core/api_configs.h"
+#include "core/network/api/common_api.h"
+#include "core/network/api/import_api.h"
+#include "core/network/api_request_helper.h"
+#include "core/network/object_storage/object_storage_client.h"
+#include "database/book_dao.h"
+#include "generated/s.h"
+#include "utils/functions.h"
+#include "utils/record_ids.h"
+
+#include <exception>
+#include <memory>
+
+ImportPresenter::Steps ImportPresenter::Steps::real() {
+    Steps s;
+    s.uploadToken = [](const QString& uid) { return CommonAPI().getUploadToken(uid, CommonAPI::ImportFiles); };
+    s.upload = [](const QString& file, const QString& key, const QString& token,
+                  std::function<void(double)> progress) -> QCoro::Task<std::optional<QString>> {
+        try {
+            ObjectStorageClient client;
+            ObjectStorageClient::PutResult r =
+                co_await client.put(file, token, {.key = key, .onProgress = std::move(progress)});
+            co_return r.key;
+        } catch (const std::exception&) {
+            co_return std::nullopt;
+        }
+    };
+    s.submit = [](const QString& uid, qint64 bookId, const QString& key, const QString& fileName, qint64 platformId,
+                  qint64 accountId, std::function<void(const QString&)> onRepeat) {
+        return ImportAPI().submit(uid, bookId, key, fileName, platformId, accountId,
+                                  api_request_helper::buildOnRequestErrorWithExtraMsg(8001, std::move(onRepeat)));
+    };
+    return s;
+}
+
+ImportPresenter::ImportPresenter(IImportView* view, Steps steps) : _view(view), _steps(std::move(steps)) {}
+
+void ImportPresenter::start() { _assetSwitch = UserApiConfigs::isAssetOpen(); }
+
+void ImportPresenter::setFile(const QString& path) {
+    _file = path;
+    _platform.reset();
+    _view->rebuild();
+}
+
+void ImportPresenter::setPlatform(const ImportPlatform& p) {
+    _platform = p;
+    _account.reset();
+    _view->rebuild();
+}
+
+void ImportPresenter::setBook(const Book& b) {
+    _book = b;
+    _view->rebuild();
+}
+
+void ImportPresenter::setAccount(const Asset& a) {
+    _account = a;
+    _view->rebuild();
+}
+
+int ImportPresenter::bookCount() {
+    if (_bookCount < 0) _bookCount = int(BookDao().totalCount(AccountManager::instance().getLoginUserId(), -1));
+    return _bookCount;
+}
+
+bool ImportPresenter::_enableAssetEntry() const { return _platform && _assetSwitch && accountSubType() > 0; }
+
+int ImportPresenter::accountSubType() const {
+    if (!_platform) return 0;
+    if (_platform->id == 66) return 13;
+    if (_platform->id == 102) return 14;
+    return 0;
+}
+
+QString ImportPresenter::_getFileName() const { return _file ? functions::getFileName(*_file) : QString(); }
+
+QString ImportPresenter::newUploadKey() { return functions::_generateUploadFileKey(QStringLiteral("importfile/")); }
+
+QCoro::Task<void> ImportPresenter::_uploadFile() {
+    if (_busy || !_file) co_return;
+    if (!_platform) {
+        _view->toast(QStringLiteral("请选择导入来源"));
+        co_return;
+    }
+    _busy = true;
+    _view->rebuild();
+    const QString uid = AccountManager::instance().getLoginUserId();
+    APIResult token;
+    try {
+        token = co_await _steps.uploadToken(uid);
+    } catch (const std::exception&) {
+        token = APIResult();
+    }
+    const std::optional<QString> tokenText = token.dataAs<QString>();
+    if (!token.isSuccess() || !tokenText || tokenText->isEmpty()) {
+        onImportFailed();
+        co_return;
+    }
+    IImportView* view = _view;
+    auto progress = [view](double fraction) {
+        if (fraction >= 1.0) view->toast(QStringLiteral("上传成功，正在处理中..."));
+    };
+    std::optional<QString> key;
+    try {
+        key = co_await _steps.upload(*_file, newUploadKey(), *tokenText, progress);
+    } catch (const std::exception&) {
+        key.reset();
+    }
+    if (!key) {
+        onImportFailed();
+        co_return;
+    }
+    co_await _waitImportResult(*key);
+}
+
+QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
+    const QString uid = AccountManager::instance().getLoginUserId();
+    IImportView* view = _view;
+    auto onRepeat = [this, view](const QString&) {
+        _file.reset();
+        view->rebuild();
+        view->showRepeatTips();
+    };
+    try {
+        const APIResult r =
+            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, _getFileName(), _platform ? _platform->id : 0,
+                                   _account ? _account->id : -1, onRepeat);
+        if (r.isSuccess()) {
+            const std::optional<ImportPack> pack = r.dataAs<ImportPack>();
+            if (!pack) {
+                // An answer whose pack cannot be read is a format failure, never a preview.
+                _busy = false;
+                _view->toast(S::of().import_upload_failed());
+                _view->rebuild();
+                co_return;
+            }
+            _file.reset();
+            _busy = false;
+            _platform.reset();
+            _view->rebuild();
+            _view->openPreview(pack);
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        _view->toast(QStringLiteral("Upload Error: ") + QString::fromUtf8(e.what()));
+    }
+    _busy = false;
+    _view->rebuild();
+}
+
+void ImportPresenter::onImportFailed() {
+    _view->toast(S::of().import_upload_failed());
+    _busy = false;
+    _view->rebuild();
+}

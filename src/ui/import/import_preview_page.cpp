@@ -1,0 +1,180 @@
+#include "ui/import/import_preview_page.h"
+
+#include "core/crash/detach.h"
+#include "core/server_host_config.h"
+#include "core/sync/sync_state.h"
+#include "generated/s.h"
+#include "ui/base/base.h"
+#include "ui/base/navigator.h"
+#include "ui/bill/bill_item.h"
+#include "ui/icons/icon_view.h"
+#include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/activity_indicator.h"
+#include "ui/widget/appbar/app_theme_builders.h"
+#include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/dialog/platform_utils.h"
+#include "ui/widget/page_parts.h"
+#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/text/themed_label.h"
+#include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "ui/widget/zv_option_item.h"
+#include "ui/widget/zv_process_button.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace import_preview_page_impl {
+
+std::optional<ImportPreviewPresenter::Steps>& previewTestSteps() {
+    static std::optional<ImportPreviewPresenter::Steps> s;
+    return s;
+}
+
+} // namespace import_preview_page_impl
+
+using namespace import_preview_page_impl;
+
+ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, QWidget* parent)
+    : BasePage(parent), _onConfirm(std::move(onConfirm)) {
+    setObjectName(QStringLiteral("importSuccessSheet"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
+    v->setSpacing(metrics::space::m);
+    auto* head = new QHBoxLayout;
+    head->addWidget(buildSimpleSheetHeaderWidget(QStringLiteral("导入成功！")), 1);
+    _spinner = new ActivityIndicator;
+    _spinner->setObjectName(QStringLiteral("importSyncSpinner"));
+    head->addWidget(_spinner);
+    v->addLayout(head);
+    auto* syncRow = new TileTipsItemWidget(
+        {QStringLiteral(" "), std::nullopt, ServerHostConfig::getResUrl(QStringLiteral("ic_import_success.svg"))});
+    _sync = syncRow->titleLabel();
+    v->addWidget(syncRow);
+    v->addWidget(new TileTipsItemWidget({QStringLiteral("在 已导入管理 页面，可以管理所有的导入记录"), std::nullopt,
+                                         ServerHostConfig::getResUrl(QStringLiteral("ic_import_mana.svg"))}));
+    QPointer<ImportSuccessSheet> self(this);
+    QPushButton* ok = buildSimpleSheetConfirmButtonWidget(S::of().common_i_see(), [self] {
+        if (!self) return;
+        std::function<void()> after = self->_onConfirm;
+        if (Navigator* nav = Navigator::of(self)) nav->closeRouteOf(self);
+        if (after) after();
+    });
+    ok->setObjectName(QStringLiteral("importSuccessOk"));
+    v->addWidget(ok);
+    connect(&syncStateProvider(), &StateNode::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void ImportSuccessSheet::refresh() {
+    const bool syncing = syncStateProvider().value().syncing;
+    _spinner->setVisible(syncing);
+    if (_sync)
+        _sync->setText(syncing ? QStringLiteral("导入的账单正在同步中...") : QStringLiteral("导入的账单已同步完成"));
+}
+
+ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* parent) : BasePage(parent) {
+    setObjectName(QStringLiteral("importPreviewPage"));
+    _p = std::make_unique<ImportPreviewPresenter>(this, std::move(pack),
+                                                  previewTestSteps().value_or(ImportPreviewPresenter::Steps::real()));
+    const S& s = S::of();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(app_theme::buildAppBar(s.import_preview_title()));
+    if (!_p->pack()) {
+        auto* error = themedLabel(QStringLiteral("导入错误"), textformat::body, true);
+        error->setObjectName(QStringLiteral("importPreviewError"));
+        error->setAlignment(Qt::AlignCenter);
+        col->addWidget(error, 1);
+        return;
+    }
+    QVBoxLayout* v = page_parts::primaryScrollColumn(
+        col, QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l));
+    const QList<ImportHeaderItem> items = _p->headerItems();
+    for (const ImportHeaderItem& item : items) {
+        QWidget* row = nullptr;
+        if (item.group) {
+            row = bill_item::buildCommonGroup(this, item.title, item.value);
+        } else if (!item.names.isEmpty()) {
+            QLabel* value = nullptr;
+            QWidget* trailing = page_parts::valueWithArrow(value, textformat::body.in(TextColor::Subtitle));
+            value->setText(item.value.value_or(QString()));
+            const QStringList names = item.names;
+            const QString title = item.title;
+            row = new OptionItem(item.title, trailing, {.onTap = [this, names, title] {
+                                     openSheet(this, [names, title]() -> QWidget* {
+                                         return new SimpleOptionListSheet({.title = title, .data = names},
+                                                                          {.options = names});
+                                     });
+                                 }});
+        } else {
+            QLabel* value = themedLabel(item.value.value_or(QString()), textformat::body.in(TextColor::Hint), false);
+            auto* option = new OptionItem(item.title, value);
+            option->setPressable(false);
+            row = option;
+        }
+        _headerRows << row;
+        v->addWidget(row);
+    }
+    const QList<ImportBill>& bills = _p->pack()->billlist;
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        QWidget* row = bill_item::buildImportBillItemRow(this, bills.at(i), i == bills.size() - 1, true);
+        v->addWidget(row);
+        ++_billRows;
+    }
+    v->addStretch(1);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("importPreviewBar"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
+    h->setSpacing(metrics::space::m);
+    _cancel = new ProcessButton(s.import_preview_btn_cancel(),
+                                [this] { detach(_p->confirmResult(false), QStringLiteral("import cancel")); });
+    _cancel->setObjectName(QStringLiteral("importCancel"));
+    _confirm = new ProcessButton(s.import_preview_btn_confirm(),
+                                 [this] { detach(_p->_beforeConfirm(), QStringLiteral("import confirm")); });
+    _confirm->setObjectName(QStringLiteral("importConfirm"));
+    h->addWidget(_cancel, 1);
+    h->addWidget(_confirm, 1);
+    col->addWidget(bar);
+    rebuild();
+}
+
+ImportPreviewPage::~ImportPreviewPage() = default;
+
+void ImportPreviewPage::setStepsForTest(std::optional<ImportPreviewPresenter::Steps> steps) {
+    previewTestSteps() = std::move(steps);
+}
+
+void ImportPreviewPage::rebuild() {
+    if (_cancel) _cancel->setLoading(_p->action() == 0);
+    if (_confirm) _confirm->setLoading(_p->action() == 1);
+}
+
+void ImportPreviewPage::showWarning(const QString& message) {
+    const S& s = S::of();
+    detach(platform_utils::showDialogReact(this, s.common_tips(), message,
+                                           {.confirmText = s.common_confirm(), .withCancel = false}),
+           QStringLiteral("import warning"));
+}
+
+void ImportPreviewPage::showSuccess() {
+    QPointer<ImportPreviewPage> self(this);
+    openSheet(this, [self]() -> QWidget* {
+        return new ImportSuccessSheet([self] {
+            if (self) self->closePage();
+        });
+    });
+}
+
+void ImportPreviewPage::closePage() {
+    if (Navigator* nav = Navigator::of(this)) nav->closeRouteOf(this);
+}

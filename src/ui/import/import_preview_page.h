@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+#include "ui/import/import_preview_presenter.h"
+
+#include <functional>
+#include <memory>
+
+class ActivityIndicator;
+class ProcessButton;
+class QLabel;
+class QVBoxLayout;
+
+// Tells that the confirmed bills are being synchronised; "Got it" closes it, then onConfirm.
+class ImportSuccessSheet : public BasePage {
+    Q_OBJECT
+public:
+    explicit ImportSuccessSheet(std::function<void()> onConfirm, QWidget* parent = nullptr);
+    QLabel* syncLabel() const { return _sync; }
+    QWidget* spinner() const { return _spinner; }
+
+private:
+    void refresh();
+    std::function<void()> _onConfirm;
+    QLabel* _sync = nullptr;
+    QWidget* _spinner = nullptr;
+};
+
+// What an uploaded file would import: the counts, the accounts and categories it makes, the
+// parsed bills; Confirm or Cancel answers the server.
+class ImportPreviewPage : public BasePage, public IImportPreviewView {
+    Q_OBJECT
+public:
+    explicit ImportPreviewPage(std::optional<ImportPack> pack, QWidget* parent = nullptr);
+    ~ImportPreviewPage() override;
+
+    // The confirmation of the pages opened from now on (tests).
+    static void setStepsForTest(std::optional<ImportPreviewPresenter::Steps> steps);
+
+    ImportPreviewPresenter& presenter() { return *_p; }
+    ProcessButton* confirmButton() const { return _confirm; }
+    ProcessButton* cancelButton() const { return _cancel; }
+    QList<QWidget*> headerRows() const { return _headerRows; }
+    int billRowCount() const { return _billRows; }
+
+    // IImportPreviewView
+    void rebuild() override;
+    void showWarning(const QString& message) override;
+    void showSuccess() override;
+    void closePage() override;
+
+private:
+    std::unique_ptr<ImportPreviewPresenter> _p;
+    ProcessButton* _confirm = nullptr;
+    ProcessButton* _cancel = nullptr;
+    QList<QWidget*> _headerRows;
+    int _billRows = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "bean/api_results.h"
+#include "bean/import_pack.h"
+#include "core/network/api_result.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// What the preview presenter needs of its page.
+class IImportPreviewView {
+public:
+    virtual ~IImportPreviewView() = default;
+    virtual void rebuild() = 0;
+    // The one-time warning before a large import; it only informs.
+    virtual void showWarning(const QString& message) = 0;
+    virtual void showSuccess() = 0;
+    virtual void closePage() = 0;
+};
+
+// One summary row of the preview.
+struct ImportHeaderItem {
+    QString title;
+    std::optional<QString> value;
+    QStringList names; // a row with names opens their list
+    bool group = false;
+};
+
+// The preview's rows, the too-many check and the answer sent to the server.
+class ImportPreviewPresenter {
+public:
+    struct Steps {
+        std::function<QCoro::Task<APIResult>(const QString& uid, qint64 packId, bool confirm)> confirm;
+        // Stores the created categories, tells the asset screens, starts a synchronisation.
+        std::function<void(const QList<Category>&)> saveCategories;
+        std::function<void()> afterConfirm;
+        static Steps real();
+    };
+
+    ImportPreviewPresenter(IImportPreviewView* view, std::optional<ImportPack> pack, Steps steps = Steps::real());
+
+    const std::optional<ImportPack>& pack() const { return _pack; }
+    int action() const { return _action; }
+    bool warned() const { return _warned; }
+
+    QList<ImportHeaderItem> headerItems() const;
+    static QString countValue(int n);
+    // "Found" count "bills in total", and "，Only" n " txns" when fewer were sent.
+    static QString billCountHint(int count, int shown);
+    std::optional<QString> _checkImportPack() const;
+
+    QCoro::Task<void> _beforeConfirm();
+    QCoro::Task<void> confirmResult(bool confirm);
+
+private:
+    IImportPreviewView* _view;
+    std::optional<ImportPack> _pack;
+    Steps _steps;
+    bool _warned = false;
+    int _action = -1;
+};

@@ -1,0 +1,310 @@
+#include "support/scoped_tz.h"
+
+#include "bean/bill.h"
+#include "bean/category.h"
+#include "bean/tag.h"
+#include "ui/export/csv_exporter.h"
+#include "utils/app_config.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace csv_exporter_test {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+const QByteArray kHeader =
+    QStringLiteral("ID,时间,分类,二级分类,类型,金额,币种,账户1,账户2,备注,已报销,手续费,优惠券,记账者,"
+                   "账单标记,标签,账单图片,关联账单")
+        .toUtf8();
+
+CsvContext englishContext() {
+    CsvContext c;
+    c.loginUserId = QStringLiteral("u1");
+    c.loginUserName = QStringLiteral("Me");
+    return c;
+}
+
+Bill bill(qint64 id, int type, double money) {
+    Bill b;
+    b.id = id;
+    b.type = type;
+    b.money = money;
+    b.userid = QStringLiteral("u2");
+    b.time = 1704445387; // 2024-01-05 09:03:07 UTC
+    return b;
+}
+
+QStringList fields(const CsvExporter& e, const Bill& b) {
+    QStringList out;
+    for (const QVariant& v : e.parseData(b))
+        out << (v.typeId() == QMetaType::Double ? CsvExporter::formatNumber(v.toDouble()) : v.toString());
+    return out;
+}
+
+} // namespace csv_exporter_test
+
+using namespace csv_exporter_test;
+
+TEST(CsvExporter, EmptyListIsTheMarkAndTheHeaderWithoutLineEnd) {
+    CsvExporter e(QString(), englishContext());
+    EXPECT_EQ(e.buildFile({}), kBom + kHeader);
+}
+
+TEST(CsvExporter, WritesTheFileAndReplacesAnExistingOneWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    }
+    CsvExporter e(path, englishContext());
+    EXPECT_TRUE(QCoro::waitFor(e.startExport({bill(1, 0, 12)})));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith(kBom + kHeader + "\r\nzv1,"));
+    EXPECT_FALSE(bytes.endsWith("\r\n"));
+    EXPECT_FALSE(bytes.contains("xxx")) << "nothing of the old content is left";
+}
+
+TEST(CsvExporter, AFailedWriteKeepsTheChosenFileAndLeavesNoCutFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/old.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    CsvExporter e(path, englishContext());
+    EXPECT_ANY_THROW(e.save2File(e.buildFile({bill(1, 0, 12)})));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(CsvExporter, AWriteThatCannotStartThrowsAndLeavesNothing) {
+    QTemporaryDir dir;
+    const CsvExporter missing(dir.filePath("missing/x.csv"), englishContext());
+    EXPECT_ANY_THROW(missing.save2File(missing.buildFile({})));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/x.csv")));
+    // A folder in the way of the file: the folder stays as it was.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("taken.csv")));
+    const CsvExporter taken(dir.filePath("taken.csv"), englishContext());
+    EXPECT_ANY_THROW(taken.save2File(taken.buildFile({})));
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.csv")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file is left";
+}
+
+TEST(CsvExporter, RowOfABillWithEveryColumnIsWrittenByteForByte) {
+    testenv::ScopedTz tz("UTC");
+    Bill b = bill(42, 5, 12);
+    b.category = std::make_shared<Category>(QStringLiteral("Lunch"), 0);
+    b.editSide().parentCategory = std::make_shared<Category>(QStringLiteral("Food"), 0);
+    b.remark = QStringLiteral("a,\"b\"\r\nc");
+    b.fromact = QStringLiteral("Bank");
+    b.targetact = QStringLiteral("Cash");
+    b.editSide().tagList = QList<Tag>{};
+    Tag t1;
+    t1.name = QStringLiteral("trip");
+    Tag t2;
+    t2.name = QStringLiteral("work");
+    b.editSide().tagList = QList<Tag>{t1, t2};
+    b.images = QStringList{QStringLiteral("a_hg"), QStringLiteral("http://x/y.png")};
+    auto& ex = b.extra.emplace();
+    ex.transfee = -3.5;
+    ex.flag = 3;
+    ex.baoxiaoed = 1;
+    ex.bxsid = 123;
+    ex.refundsid = 9;
+    CsvExporter e(QString(), englishContext());
+    const QString host = AppConfig::string("bill_image_host");
+    const QByteArray expected =
+        kBom + kHeader + "\r\n" +
+        QStringLiteral("zv42,2024-01-05 09:03:07,Food,Lunch,Reimb.,12.0,CNY,Bank,Cash,"
+                       "\"a,\"\"b\"\"\r\nc\",是,,3.5,,nc&nb,trip#work,\"%1a_hg!huge,http://x/y.png\","
+                       "zv123")
+            .arg(host)
+            .toUtf8();
+    EXPECT_EQ(e.buildFile({b}), expected);
+}
+
+TEST(CsvExporter, ColumnsFollowTheBillsValues) {
+    CsvExporter e(QString(), englishContext());
+    struct Case {
+        const char* name;
+        std::function<void(Bill&)> set;
+        int column; // 0-based
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"no category is Other", [](Bill&) {}, 2, QStringLiteral("Other")},
+        {"no parent leaves the sub-category empty", [](Bill&) {}, 3, QString()},
+        {"parent without name is empty",
+         [](Bill& b) { b.editSide().parentCategory = std::make_shared<Category>(std::nullopt, 0); }, 2, QString()},
+        {"parent with unnamed child is Other",
+         [](Bill& b) { b.editSide().parentCategory = std::make_shared<Category>(QStringLiteral("P"), 0); }, 3,
+         QStringLiteral("Other")},
+        {"type name of a transfer", [](Bill& b) { b.type = 2; }, 4, QStringLiteral("Transfer")},
+        {"unknown type is Other", [](Bill& b) { b.type = 13; }, 4, QStringLiteral("Other")},
+        {"no currency is the base", [](Bill&) {}, 6, QStringLiteral("CNY")},
+        {"own currency",
+         [](Bill& b) {
+             CurrencyExtra c;
+             c.srcSymbol = QStringLiteral("USD");
+             b.extra.emplace().curr = c;
+         },
+         6, QStringLiteral("USD")},
+        {"fee 0: no fee", [](Bill& b) { b.extra.emplace().transfee = 0; }, 11, QString()},
+        {"fee 0: no coupon", [](Bill& b) { b.extra.emplace().transfee = 0; }, 12, QString()},
+        {"fee -3.5: no fee", [](Bill& b) { b.extra.emplace().transfee = -3.5; }, 11, QString()},
+        {"fee 2: fee 2.0", [](Bill& b) { b.extra.emplace().transfee = 2; }, 11, QStringLiteral("2.0")},
+        {"fee 2: no coupon", [](Bill& b) { b.extra.emplace().transfee = 2; }, 12, QString()},
+        {"reimbursed through bxs only for type 5",
+         [](Bill& b) {
+             b.type = 0;
+             b.extra.emplace().baoxiaoed = 1;
+         },
+         10, QString()},
+        {"empty user name stays empty even for the signed-in user",
+         [](Bill& b) {
+             b.userid = QStringLiteral("u1");
+             b.setUserName(QString());
+         },
+         13, QString()},
+        {"the signed-in user's own bill", [](Bill& b) { b.userid = QStringLiteral("u1"); }, 13, QStringLiteral("Me")},
+        {"another member without a name", [](Bill&) {}, 13, QString()},
+        {"flag 1", [](Bill& b) { b.extra.emplace().flag = 1; }, 14, QStringLiteral("nc")},
+        {"flag 2", [](Bill& b) { b.extra.emplace().flag = 2; }, 14, QStringLiteral("nb")},
+        {"refund source", [](Bill& b) { b.extra.emplace().refundsid = 9; }, 17, QStringLiteral("zv9")},
+        {"one image", [](Bill& b) { b.images = QStringList{QStringLiteral("k")}; }, 16,
+         AppConfig::string("bill_image_host") + QStringLiteral("k!webporigin")},
+        {"remark that starts a formula", [](Bill& b) { b.remark = QStringLiteral("=SUM(A1)"); }, 9,
+         QStringLiteral("'=SUM(A1)")},
+        {"account that starts with a minus", [](Bill& b) { b.fromact = QStringLiteral("-x"); }, 7,
+         QStringLiteral("'-x")},
+        {"tag that starts with @",
+         [](Bill& b) {
+             Tag t;
+             t.name = QStringLiteral("@home");
+             b.editSide().tagList = QList<Tag>{t};
+         },
+         15, QStringLiteral("'@home")},
+    };
+    for (const Case& c : cases) {
+        Bill b = bill(7, 0, 1);
+        c.set(b);
+        const QStringList row = fields(e, b);
+        ASSERT_EQ(row.size(), 18) << c.name;
+        EXPECT_EQ(row[c.column], c.expected) << c.name;
+    }
+    Bill negative = bill(7, 0, -5);
+    EXPECT_EQ(fields(e, negative)[5], QStringLiteral("-5.0")) << "amounts keep their sign and no apostrophe";
+}
+
+TEST(CsvExporter, FlagTextsFollowTheLanguage) {
+    CowOptional<BillExtra> extra;
+    EXPECT_EQ(CsvExporter::parseBillFlag(extra, true), QString());
+    extra.emplace().flag = 3;
+    EXPECT_EQ(CsvExporter::parseBillFlag(extra, false), QStringLiteral("nc&nb"));
+    EXPECT_EQ(CsvExporter::parseBillFlag(extra, true), QStringLiteral("不计收支&预算"));
+    extra->flag = 1;
+    EXPECT_EQ(CsvExporter::parseBillFlag(extra, true), QStringLiteral("不计收支"));
+    extra->flag = 2;
+    EXPECT_EQ(CsvExporter::parseBillFlag(extra, true), QStringLiteral("不计预算"));
+}
+
+TEST(CsvExporter, NumbersAreTheShortestRoundTripText) {
+    const QList<std::pair<double, const char*>> cases = {
+        {12, "12.0"},
+        {12.5, "12.5"},
+        {0.1, "0.1"},
+        {1e15, "1000000000000000.0"},
+        {1e21, "1e+21"},
+        {1e-7, "1e-7"},
+        {1e-6, "0.000001"},
+        {-3.25, "-3.25"},
+        {0.3 - 0.1, "0.19999999999999998"},
+        {1.5e22, "1.5e+22"},
+        {2.5e-10, "2.5e-10"},
+        {0, "0.0"},
+        {999999999999999900000.0, "999999999999999900000.0"},
+        {123.456, "123.456"},
+        {-1e-7, "-1e-7"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.000123, "0.000123"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(CsvExporter::formatNumber(value), QString::fromLatin1(text)) << text;
+}
+
+TEST(CsvExporter, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    EXPECT_EQ(CsvExporter::quoteField(QStringLiteral("plain text")), QStringLiteral("plain text"));
+    EXPECT_EQ(CsvExporter::quoteField(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(CsvExporter::quoteField(QStringLiteral("a\rb")), QStringLiteral("\"a\rb\""));
+    EXPECT_EQ(CsvExporter::quoteField(QStringLiteral("a\nb")), QStringLiteral("\"a\nb\""));
+    EXPECT_EQ(CsvExporter::quoteField(QString()), QString());
+}
+
+TEST(CsvExporter, IdsAndTags) {
+    EXPECT_EQ(CsvExporter::wrapBillId(123), QStringLiteral("zv123"));
+    Bill b;
+    b.extra.emplace().bxsid = 123;
+    b.extra->refundsid = 9;
+    EXPECT_EQ(CsvExporter::getSourceBillId(b), QStringLiteral("zv123"));
+    EXPECT_EQ(CsvExporter::parseTags(std::nullopt), QString());
+    EXPECT_EQ(CsvExporter::parseRealImageUrls(QStringList{}), QString());
+    EXPECT_EQ(CsvExporter::parseRealImageUrls(QStringList{QString(), QStringLiteral("http://a")}),
+              QStringLiteral(",http://a"));
+}
+
+TEST(CsvExporter, PythonsCsvReaderReadsEveryFieldBack) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "no python3";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("round.csv"));
+    CsvExporter e(path, englishContext());
+    QList<Bill> bills;
+    for (int i = 0; i < 5; ++i) {
+        Bill b = bill(100 + i, i % 3, 1.5 * i);
+        b.remark = i == 1 ? QStringLiteral("a,\"b\"\r\nc") : QStringLiteral("r%1").arg(i);
+        b.images = QStringList{QStringLiteral("x%1"), QStringLiteral("y")};
+        b.extra.emplace().transfee = i - 2;
+        bills << b;
+    }
+    ASSERT_TRUE(QCoro::waitFor(e.startExport(bills)));
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import csv, json, sys\n"
+                                    "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                    "    print(json.dumps(list(csv.reader(f))))\n"),
+                     path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const auto rows = nlohmann::json::parse(p.readAllStandardOutput().toStdString());
+    ASSERT_EQ(rows.size(), size_t(bills.size() + 1));
+    QStringList header;
+    for (const auto& f : rows[0])
+        header << QString::fromStdString(f.get<std::string>());
+    EXPECT_EQ(header, CsvExporter::getCsvTitle());
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 18u);
+        const QStringList expected = fields(e, bills[i]);
+        for (int c = 0; c < 18; ++c)
+            EXPECT_EQ(QString::fromStdString(rows[i + 1][c].get<std::string>()), expected[c]) << i << "," << c;
+    }
+}

@@ -1,0 +1,126 @@
+#include "bean/import_pack.h"
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "database/db_provider.h"
+#include "support/screen_shots.h"
+#include "support/test_env.h"
+#include "ui/base/base.h"
+#include "ui/import/import_page.h"
+#include "ui/import/import_preview_page.h"
+#include "ui/kit_fixture.h"
+#include "ui/widget/zv_option_item.h"
+#include "ui/widget/zv_process_button.h"
+#include "utils/session.h"
+
+#include <gtest/gtest.h>
+
+namespace import_screens_test {
+
+ImportPack samplePack() {
+    ImportPack p;
+    p.id = 3;
+    p.count = 4;
+    p.spend_count = 3;
+    p.income_count = 1;
+    p.new_accounts = {QStringLiteral("Bank"), QStringLiteral("Cash")};
+    p.new_spend_cates = {QStringLiteral("Food")};
+    for (int i = 0; i < 3; ++i) {
+        ImportBill b;
+        b.id = i + 1;
+        b.type = i == 0 ? 1 : 0;
+        b.money = 12.5 + i;
+        b.time = 1'700'000'000 + i * 3600;
+        b.userid = QStringLiteral("u1");
+        b.catename = QStringLiteral("Food");
+        b.remark = QStringLiteral("Lunch %1").arg(i);
+        p.billlist << b;
+    }
+    return p;
+}
+
+} // namespace import_screens_test
+
+using namespace import_screens_test;
+
+class ImportScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DBProvider::db().close();
+        auto user = std::make_shared<User>();
+        user->id = QStringLiteral("u1");
+        AccountManager::instance().onPreLogin(user, QStringLiteral("tok"));
+        Session::setUserIdForTest(QStringLiteral("u1"));
+    }
+    void TearDown() override {
+        ImportPage::setFileDialogForTest({});
+        AccountManager::instance().resetForTest();
+        Session::setUserIdForTest({});
+        DBProvider::db().close();
+    }
+    testenv::ScopedDataDir dataDir;
+};
+
+TEST_F(ImportScreensTest, APickedFileShowsTheSourceRowAndTheAccountRowOnlyFor66) {
+    KitWindow win;
+    auto* page = new ImportPage;
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    EXPECT_EQ(page->row(QStringLiteral("importSourceRow")), nullptr);
+    EXPECT_FALSE(page->startButton()->isVisible()) << "the first three rows only";
+    ImportPage::setFileDialogForTest([](QWidget*) { return QStringLiteral("/tmp/bills.csv"); });
+    page->row(QStringLiteral("importFileRow"))->click();
+    ASSERT_NE(page->row(QStringLiteral("importSourceRow")), nullptr);
+    EXPECT_TRUE(page->startButton()->isVisible());
+    EXPECT_EQ(page->row(QStringLiteral("importBookRow")), nullptr) << "no local book";
+    page->presenter().setAssetSwitchForTest(true);
+    ImportPlatform p;
+    p.id = 66;
+    p.name = QStringLiteral("Alipay");
+    page->presenter().setPlatform(p);
+    EXPECT_NE(page->row(QStringLiteral("importAccountRow")), nullptr);
+    p.id = 1;
+    page->presenter().setPlatform(p);
+    EXPECT_EQ(page->row(QStringLiteral("importAccountRow")), nullptr);
+}
+
+TEST_F(ImportScreensTest, APreviewWithoutAPackShowsOnlyTheError) {
+    ImportPreviewPage page(std::nullopt);
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("importPreviewError")), nullptr);
+    EXPECT_EQ(page.confirmButton(), nullptr);
+    ImportPreviewPage full(samplePack());
+    EXPECT_EQ(full.billRowCount(), 3);
+    EXPECT_NE(full.confirmButton(), nullptr);
+}
+
+TEST_F(ImportScreensTest, Screenshots) {
+    auto filled = [](KitWindow& w) {
+        auto* page = new ImportPage;
+        gotoPage(w.root, page);
+        KitWindow::settle();
+        page->presenter().setAssetSwitchForTest(true);
+        page->presenter().setFile(QStringLiteral("/home/me/Downloads/alipay_record_20240105.csv"));
+        ImportPlatform p;
+        p.id = 66;
+        p.name = QStringLiteral("Alipay");
+        page->presenter().setPlatform(p);
+    };
+    screenshots::shootAll(
+        QStringLiteral("import"),
+        {{QStringLiteral("page"), [](KitWindow& w) { gotoPage(w.root, new ImportPage); }},
+         {QStringLiteral("page_all"), filled},
+         {QStringLiteral("repeat_sheet"),
+          [](KitWindow& w) {
+              auto* page = new ImportPage;
+              gotoPage(w.root, page);
+              KitWindow::settle();
+              page->showRepeatTips();
+          }},
+         {QStringLiteral("preview"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(samplePack())); }},
+         {QStringLiteral("preview_error"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(std::nullopt)); }},
+         {QStringLiteral("success_sheet"), [](KitWindow& w) {
+              auto* page = new ImportPreviewPage(samplePack());
+              gotoPage(w.root, page);
+              KitWindow::settle();
+              page->showSuccess();
+          }}});
+}

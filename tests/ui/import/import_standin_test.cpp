@@ -1,0 +1,221 @@
+#include "bean/bill.h"
+#include "bean/category.h"
+#include "bean/import_pack.h"
+#include "bean/tag.h"
+#include "bean/user.h"
+#include "bill_store.h"
+#include "core/account_manager.h"
+#include "core/network/api/import_api.h"
+#include "database/bill_dao.h"
+#include "database/db_provider.h"
+#include "standin_records.h"
+#include "standin_server.h"
+#include "standin_store.h"
+#include "support/screen_shots.h"
+#include "support/standin_session.h"
+#include "support/test_env.h"
+#include "ui/base/base.h"
+#include "ui/export/csv_exporter.h"
+#include "ui/import/import_list_page.h"
+#include "ui/kit_fixture.h"
+#include "utils/events.h"
+#include "utils/session.h"
+
+#include <QtCore/QRandomGenerator>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+// The stand-in reads this program's CSV export as the server reads imports.
+class ImportStandinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DBProvider::db().close();
+        session = std::make_unique<testsupport::StandinSession>();
+        uidText = session->server().addUser("imp@example.com", "secret12");
+        uid = QString::fromStdString(uidText);
+        const std::string token = session->signInOnThisDevice(uidText);
+        auto user = std::make_shared<User>();
+        user->id = uid;
+        AccountManager::instance().onPreLogin(user, QString::fromStdString(token));
+        Session::setUserIdForTest(uid);
+        standin::Store& s = session->server().store();
+        std::lock_guard lock(s.mutex());
+        standin::putAsset(s, uidText, standin::Json{{"name", "Bank"}, {"type", 1}, {"stype", 12}, {"money", 0}});
+    }
+    void TearDown() override {
+        AccountManager::instance().resetForTest();
+        Session::setUserIdForTest({});
+        DBProvider::db().close();
+        session.reset();
+    }
+    // Stores the bytes as an upload of owner; gives the key.
+    QString upload(const QByteArray& bytes, const std::string& owner = {}) {
+        QString key = QStringLiteral("importfile/");
+        for (int i = 0; i < 32; ++i)
+            key += QLatin1Char("0123456789abcdef"[QRandomGenerator::global()->bounded(16)]);
+        standin::Store& s = session->server().store();
+        std::lock_guard lock(s.mutex());
+        standin::putObject(s, key.toStdString(), bytes.toStdString());
+        s.exec("CREATE TABLE IF NOT EXISTS object_owners (key TEXT PRIMARY KEY, owner TEXT NOT NULL)");
+        s.run("INSERT INTO object_owners (key, owner) VALUES (?, ?)",
+              {key.toStdString(), owner.empty() ? uidText : owner});
+        return key;
+    }
+    APIResult submit(const QString& key, const QString& name = QStringLiteral("bills.csv")) {
+        return QCoro::waitFor(ImportAPI().submit(uid, -1, key, name, 1, -1));
+    }
+    static QByteArray exported() {
+        Bill spend;
+        spend.id = 1;
+        spend.type = 0;
+        spend.money = 12.5;
+        spend.time = 1'700'000'000;
+        spend.category = std::make_shared<Category>(QStringLiteral("Lunch"), 0);
+        spend.editSide().parentCategory = std::make_shared<Category>(QStringLiteral("Meals"), 0);
+        spend.remark = QStringLiteral("=a,\"b\"\nc");
+        spend.fromact = QStringLiteral("Card");
+        auto& ex = spend.extra.emplace();
+        ex.transfee = 2;
+        ex.flag = 3;
+        Tag t1, t2;
+        t1.name = QStringLiteral("trip");
+        t2.name = QStringLiteral("-work");
+        spend.editSide().tagList = QList<Tag>{t1, t2};
+        Bill transfer;
+        transfer.id = 2;
+        transfer.type = 2;
+        transfer.money = 100;
+        transfer.time = 1'700'003'600;
+        transfer.fromact = QStringLiteral("Bank");
+        transfer.targetact = QStringLiteral("Cash");
+        CsvContext ctx;
+        return CsvExporter(QString(), ctx).buildFile({spend, transfer}) +
+               QByteArray("\r\nzv3,not a time,X,,Expense,1.0,CNY,,,,,,,,,,,\r\nzv4,2024-01-01 "
+                          "00:00:00,X,,Expense,abc,CNY,,,,,,,,,,,");
+    }
+    std::unique_ptr<testsupport::StandinSession> session;
+    std::string uidText;
+    QString uid;
+};
+
+TEST_F(ImportStandinTest, ExportedFileIsParsedConfirmedAndCanBeImportedAgainAfterItsDeletion) {
+    const QString key = upload(exported());
+    const APIResult r = submit(key);
+    ASSERT_TRUE(r.isSuccess()) << r.ec;
+    const std::optional<ImportPack> pack = r.dataAs<ImportPack>();
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(pack->count, 2) << "rows with an unreadable time or amount are skipped";
+    EXPECT_EQ(pack->spend_count.value_or(-1), 1);
+    EXPECT_EQ(pack->transfer_count.value_or(-1), 1);
+    EXPECT_EQ(pack->new_accounts, (QStringList{QStringLiteral("Card"), QStringLiteral("Cash")}));
+    ASSERT_EQ(pack->billlist.size(), 2);
+    EXPECT_EQ(pack->billlist[0].remark.value_or(QString()), QStringLiteral("=a,\"b\"\nc")) << "the apostrophe goes";
+    ASSERT_TRUE(pack->billlist[0].extra);
+    EXPECT_EQ(pack->billlist[0].extra->transfee, 2);
+    EXPECT_EQ(pack->billlist[0].extra->flag, 3);
+
+    EXPECT_EQ(submit(upload(exported())).ec, 8888) << "the same file again";
+    ASSERT_TRUE(QCoro::waitFor(ImportAPI().confirmResult(uid, pack->id, true)).isSuccess());
+    standin::Store& s = session->server().store();
+    std::vector<standin::StoredBill> bills;
+    {
+        std::lock_guard lock(s.mutex());
+        bills = standin::listBillsOfOwner(s, uidText);
+    }
+    int found = 0;
+    for (const standin::StoredBill& b : bills) {
+        if (b.deleted || standin::jsonInt(b.bill.value("packid", standin::Json(-1))) != pack->id) continue;
+        ++found;
+        if (b.bill.value("type", 0) == 2) {
+            EXPECT_GT(standin::jsonInt(b.bill["fromid"]), 0);
+            EXPECT_GT(standin::jsonInt(b.bill["targetid"]), 0);
+            EXPECT_EQ(b.bill.value("fromact", std::string()), "Bank");
+            EXPECT_EQ(b.bill.value("targetact", std::string()), "Cash");
+        } else {
+            EXPECT_GT(standin::jsonInt(b.bill["assetid"]), 0);
+            EXPECT_EQ(b.bill["extra"]["tags"].size(), 2u);
+            EXPECT_EQ(b.bill["extra"].value("transfee", 0.0), 2.0);
+        }
+    }
+    EXPECT_EQ(found, 2);
+    ASSERT_TRUE(QCoro::waitFor(ImportAPI().deletePack(uid, pack->id)).isSuccess());
+    EXPECT_TRUE(submit(upload(exported())).isSuccess()) << "a deleted import may be imported again";
+}
+
+TEST_F(ImportStandinTest, FilesThatAreNoExportAreRefused) {
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QByteArray header17 = CsvExporter::getCsvTitle().mid(0, 17).join(QLatin1Char(',')).toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString fileName;
+    };
+    const QList<Case> cases = {
+        {"empty file", QByteArray(), QStringLiteral("a.csv")},
+        {"a PNG renamed", png, QStringLiteral("a.csv")},
+        {"17 columns", header17, QStringLiteral("a.csv")},
+        {"an xlsx", QByteArray("PK\3\4"), QStringLiteral("a.xlsx")},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(submit(upload(c.bytes), c.fileName).ec, 200) << c.name;
+    EXPECT_EQ(submit(upload(exported(), "someone-else")).ec, 30404) << "an object another user uploaded";
+}
+
+TEST_F(ImportStandinTest, HistoryShowsCardsAndADeletionTakesThePacksLocalBillsOnly) {
+    // Two imports: one with the file's name (three lines), one without (two).
+    const APIResult first = submit(upload(exported()), QStringLiteral("first.csv"));
+    ASSERT_TRUE(first.isSuccess());
+    const qint64 packId = first.dataAs<ImportPack>()->id;
+    ASSERT_TRUE(QCoro::waitFor(ImportAPI().confirmResult(uid, packId, true)).isSuccess());
+    {
+        standin::Store& s = session->server().store();
+        std::lock_guard lock(s.mutex());
+        auto other = standin::getRecord(s, "importpack", std::to_string(packId));
+        ASSERT_TRUE(other);
+        standin::Record copy = *other;
+        copy.id = "999";
+        copy.body["id"] = 999;
+        copy.body.erase("info");
+        standin::putRecord(s, "importpack", copy);
+    }
+    for (const auto& [id, pack] : {std::pair{1, packId}, std::pair{2, packId}, std::pair{3, qint64(999)}}) {
+        Bill b;
+        b.id = id;
+        b.userid = uid;
+        b.packId = pack;
+        b.time = 1'700'000'000;
+        b.status = 1;
+        BillDao().insertOrReplace(b);
+    }
+    int reloads = 0;
+    const EventBus::Token token = listen(events::billMainRefreshLocal, [&] { ++reloads; });
+    KitWindow win;
+    ImportList::open(win.root);
+    ImportList* page = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        page = win.window->findChild<ImportList*>();
+        return page && page->cards().size() == 2;
+    }));
+    QList<int> lines;
+    for (ImportPackItemWidget* c : page->cards())
+        lines << c->lineCount();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<int>{2, 3}));
+    EXPECT_FALSE(page->emptyHint()->isVisible());
+    screenshots::waitForQuiet();
+
+    ImportPack target;
+    target.id = packId;
+    QCoro::waitFor(page->_onDelete(target));
+    EXPECT_EQ(page->cards().size(), 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return reloads == 1; }));
+    EXPECT_FALSE(BillDao().findById(1));
+    EXPECT_FALSE(BillDao().findById(2));
+    EXPECT_TRUE(BillDao().findById(3)) << "another pack's bill stays";
+    ImportPack last;
+    last.id = 999;
+    QCoro::waitFor(page->_onDelete(last));
+    EXPECT_TRUE(page->cards().isEmpty());
+    EXPECT_TRUE(page->emptyHint()->isVisible());
+    unlisten(events::billMainRefreshLocal, token);
+}
