@@ -1,8 +1,10 @@
 #include "ui/settings/proxy_settings_logic.h"
 
 #include "core/network/http_client.h"
+#include "core/network/request_environment.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
+#include "utils/log_categories.h"
 
 #include <QCoroTask>
 #include <QtCore/QRegularExpression>
@@ -74,7 +76,8 @@ QCoro::Task<bool> test(QString host, QString port) {
     ProxyHttpOverrides::setTestProxy(host.trimmed() + QLatin1Char(':') + port.trimmed());
     std::shared_ptr<QNetworkAccessManager> nam = ProxyHttpOverrides::createHttpClient();
     ProxyHttpOverrides::setTestProxy(std::nullopt);
-    QString base = ServerHostConfig::getCurrentHost();
+    const auto& apiHost = RequestEnvironment::instance().apiHost;
+    QString base = apiHost ? apiHost() : ServerHostConfig::getCurrentHost();
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     co_await QCoro::sleepFor(std::chrono::milliseconds(kTestPauseMs));
     QNetworkRequest request(QUrl(base + QStringLiteral("clientweb/currencylist")));

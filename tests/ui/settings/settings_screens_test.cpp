@@ -91,10 +91,10 @@ TEST_F(SettingsScreensTest, SignedOutShowsOnlyTheLocalGroups) {
     KitWindow win(390, 800);
     SettingsPage* page = open(win);
     ASSERT_TRUE(page);
-    EXPECT_EQ(
-        page->content()->rowKeys(),
-        (QStringList{"theme", "coupon", "bill_image", "bill_flag", "bill_time", "export", "quick_open", "thousands",
-                     "budget", "weekly", "security", "money_color", "guide", "version", "labs", "language"}));
+    EXPECT_EQ(page->content()->rowKeys(),
+              (QStringList{"theme", "coupon", "bill_image", "bill_flag", "bill_time", "bill_show", "export",
+                           "quick_open", "thousands", "budget", "weekly", "security", "money_color", "guide", "version",
+                           "labs", "language"}));
 }
 
 TEST_F(SettingsScreensTest, AssetsOffHidesGraceAndBalanceAndMultiCurrencyShowsTheManagement) {
@@ -363,12 +363,17 @@ TEST_F(SettingsScreensTest, LogChipsNarrowAndATapCopies) {
     EXPECT_EQ(page->model().rowCount(), 6);
     ASSERT_EQ(page->chips().size(), 4); // All, the two tags and the empty one
     EXPECT_TRUE(page->chips()[0]->isMarked());
-    page->chips()[1]->click();
+    // Newest first: the empty tag, then AssetDelete, then ClearBook.
+    EXPECT_EQ(page->chips()[1]->text(), QStringLiteral("#"));
+    page->chips()[2]->click();
     KitWindow::settle();
+    EXPECT_EQ(page->selectedTag(), QStringLiteral("AssetDelete"));
     EXPECT_EQ(page->chips().size(), 2);
     EXPECT_EQ(page->model().rowCount(), 2);
     page->selectTag(QString());
     EXPECT_EQ(page->model().rowCount(), 6) << "the empty tag narrows nothing";
+    ASSERT_EQ(page->chips().size(), 4);
+    EXPECT_TRUE(page->chips()[1]->isMarked());
     testsupport::services().calls.clear();
     page->copyAt(0); // entry 5, empty
     page->copyAt(1);

@@ -36,7 +36,9 @@ TEST_F(SettingsSwitchTest, SignedInTwoQuickTapsRestoreTheValueAndCallTheServerTw
     EXPECT_EQ(baoxiao->value(), before);
     EXPECT_EQ(UserApiConfigs::getInt("baoxiaoon"), before ? 1 : 0);
     EXPECT_TRUE(testenv::waitUntil([&] { return arrived() == 2; }));
-    EXPECT_EQ(lastConfig(), nlohmann::json({{"baoxiaoon", before ? 1 : 0}}));
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        return lastConfig() == nlohmann::json({{"baoxiaoon", before ? 1 : 0}});
+    })) << lastConfig().dump();
 }
 
 TEST_F(SettingsSwitchTest, EachProviderSwitchStoresItsNameAndSendsIt) {
@@ -62,7 +64,9 @@ TEST_F(SettingsSwitchTest, EachProviderSwitchStoresItsNameAndSendsIt) {
         EXPECT_EQ(UserApiConfigs::getInt(c.name), before ? 0 : 1);
         ++calls;
         EXPECT_TRUE(testenv::waitUntil([&] { return arrived() == calls; }));
-        EXPECT_EQ(lastConfig(), nlohmann::json({{c.name, before ? 0 : 1}}));
+        EXPECT_TRUE(testenv::waitUntil([&] {
+            return lastConfig() == nlohmann::json({{c.name, before ? 0 : 1}});
+        })) << lastConfig().dump();
     }
 }
 

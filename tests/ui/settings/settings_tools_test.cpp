@@ -110,7 +110,7 @@ TEST_F(SettingsToolsTest, TestGoesThroughTheTypedProxyAndLeavesTheSharedClient) 
     const int built = SharedHttpClient::buildCount();
     EXPECT_TRUE(run(proxy_settings::test(QStringLiteral("127.0.0.1"), proxy.port())));
     ASSERT_EQ(proxy.lines.size(), 1);
-    EXPECT_TRUE(proxy.lines[0].startsWith(QStringLiteral("GET ")));
+    EXPECT_TRUE(proxy.lines[0].startsWith(QStringLiteral("GET "))) << proxy.lines[0].toStdString();
     EXPECT_TRUE(proxy.lines[0].contains(QStringLiteral("/clientweb/currencylist"))) << proxy.lines[0].toStdString();
     EXPECT_EQ(SharedHttpClient::buildCount(), built);
     EXPECT_EQ(ProxyHttpOverrides::testProxy(), std::nullopt);
