@@ -106,10 +106,10 @@ ProxySettingsPage::ProxySettingsPage(QWidget* parent) : QWidget(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(metrics::space::m);
-    auto* cancel = new ZVButtonCommon({.text = s.common_cancel(), .onPressed = [this] { close(); }});
+    auto* cancel = new ZVSecondaryButton(s.common_cancel(), [this] { close(); });
     cancel->setObjectName(QStringLiteral("proxyCancelButton"));
     _cancel = cancel;
-    auto* saveButton = new ZVSecondaryButton(s.common_save(), [this] { save(); });
+    auto* saveButton = new ZVButtonCommon({.text = s.common_save(), .onPressed = [this] { save(); }});
     saveButton->setObjectName(QStringLiteral("proxySaveButton"));
     _save = saveButton;
     buttons->addWidget(cancel, 1);

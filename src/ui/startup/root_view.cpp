@@ -113,7 +113,8 @@ RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _s
     setObjectName(QStringLiteral("rootView"));
     _navigator = new Navigator(new QWidget, this);
     bill_batch_route_observer::attach(_navigator);
-    // The labs switch turns the overlay on and off while the program runs.
+    // Read at start; the labs switch then turns the overlay on and off while the program runs.
+    labs_tools::fpsEnabledProvider().set(KV::getSysInt(QString::fromLatin1(labs_tools::kFpsKey)).value_or(0) == 1);
     applyFps();
     connect(&labs_tools::fpsEnabledProvider(), &StateNode::changed, this, [this] { applyFps(); });
     if (_state) connect(_state, &RootStateLogic::rebuildRequested, this, &RootView::rebuild);
