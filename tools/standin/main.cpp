@@ -451,7 +451,7 @@ int main(int argc, char** argv) {
     }
     if (demoData) {
         // The filing number the settings show in Chinese.
-        Json configs = server.clientConfigs();
+        standin::Json configs = server.clientConfigs();
         configs["app_beian"] = "京ICP备00000000号-1A";
         server.setClientConfigs(configs);
         // The home's announcement banner, valid for a year from each start.
