@@ -27,7 +27,7 @@ enum class ResetCheck { Busy, TooQuick, Ask };
 // Busy while a sync runs, TooQuick within 60 s of the user's last confirmed reset.
 ResetCheck checkReset();
 
-inline constexpr int kResetChunk = 2000;
+inline constexpr int kResetChunk = 1000;
 // The confirmed reset: stamps "reset_sync_time", deletes the user's synced bills in chunks (the
 // loop runs between them), then forgets the sync times and starts a full sync without waiting.
 // A failed deletion stops there and is reported by the caller. Gives the number deleted.
