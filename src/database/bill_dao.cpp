@@ -1554,6 +1554,15 @@ qint64 BillDao::deleteSyncedOfBook(const QString& userId, qint64 bookId) const {
 
 qint64 BillDao::deleteSyncedData() const { return deleteAll({qs("status")}, {1}); }
 
+qint64 BillDao::deleteSyncedChunkOfUser(const QString& userId, int limit) const {
+    if (limit <= 0) return 0;
+    return db().execute(qs("DELETE FROM user_bill WHERE rowid IN (SELECT rowid FROM user_bill WHERE status=1 AND "
+                           "((bookid=-1 AND userid=?) OR (bookid!=-1 AND bookid IN (SELECT bookid FROM user_book2 "
+                           "WHERE userid=? OR memberid=?))) LIMIT %1)")
+                            .arg(limit),
+                        {userId, userId, userId});
+}
+
 qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const {
     if (packId <= 0) return 0;
     return deleteAll({qs("userid"), qs("packid")}, {userId, packId});

@@ -322,6 +322,9 @@ public:
     // Deletes the book's bills the server already holds (status 1); waiting changes stay.
     qint64 deleteSyncedOfBook(const QString& userId, qint64 bookId) const;
     qint64 deleteSyncedData() const;
+    // Deletes at most `limit` synced bills (status 1) that a pull of the user brings back: those
+    // of the user's own and shared books, and of book -1 only the user's. Gives how many went.
+    qint64 deleteSyncedChunkOfUser(const QString& userId, int limit) const;
     qint64 deleteImportList(const QString& userId, qint64 packId) const;
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
     // Deletes the reimbursement records of these bills; gives how many were deleted.

@@ -16,14 +16,17 @@
 #include "pellora_client/pellora_helper.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
+#include "ui/account/location_widget.h"
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/login_page.h"
+#include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
 #include "ui/assetdetail/asset_helper.h"
+#include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 #include "ui/auto/xcallback/x_callback_handler_logic.h"
@@ -39,6 +42,7 @@
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/book/book_list_presenter.h"
+#include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_screens.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
@@ -73,10 +77,14 @@
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
+#include "ui/settings/settings_doors.h"
+#include "ui/settings/settings_page.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/single_stat_page.h"
+#include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
+#include "ui/userlog/user_log_page.h"
 #include "ui/webview/webview_page.h"
 #include "ui/widget/image/image_preview_page.h"
 #include "utils/core_ports.h"
@@ -149,9 +157,30 @@ void installAssetScreens() {
         };
 }
 
+// Settings: the "settings" menu page, its links and the screens of other areas it shows.
+void installSettingsScreens() {
+    SettingsDoors& d = settingsDoors();
+    d.clearBook = [] { return new ClearBookPage(BookManager::instance().currentBook()); };
+    d.category = [] {
+        return new CategoryManagePage(category_manage_logic::managedBook(BookManager::instance().currentBook().bookid),
+                                      0);
+    };
+    d.currency = [] { return new CurrencyManagePage(false); };
+    d.billShow = [] { return new BillShowSettingPage; };
+    d.openCurrency = &CurrencyManagePage::show;
+    d.openTagManage = &TagManagePage::show;
+    d.openLoginRecords = &LoginRecordManagePage::start;
+    d.openUserLog = &UserLogPage::open;
+    d.baseCurrencyRow = [] { return new BaseCurrencyWidget(false); };
+    d.locationRow = [] { return new LocationWidget; };
+    d.setPin = &startPinCodeSetup;
+    SettingsPage::install();
+}
+
 } // namespace services_impl
 
 using services_impl::installAssetScreens;
+using services_impl::installSettingsScreens;
 
 void installScreenParts() {
     listenForSyncedBills();
@@ -310,6 +339,8 @@ void installScreenParts() {
     BaoxiaoPackDetailPage::install();
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();
+    // Before the asset screens: their currency fields open the settings once it is registered.
+    installSettingsScreens();
     installAssetScreens();
     // Automatic recording: the host's payloads, the x-callback links and the settings page
     // ("auto_record", which the settings list opens).

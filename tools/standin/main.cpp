@@ -507,6 +507,10 @@ int main(int argc, char** argv) {
         }
     }
     if (demoData) {
+        // The filing number the settings show in Chinese.
+        standin::Json configs = server.clientConfigs();
+        configs["app_beian"] = "京ICP备00000000号-1A";
+        server.setClientConfigs(configs);
         // The home's announcement banner, valid for a year from each start.
         const long long now = static_cast<long long>(std::time(nullptr));
         standin::setHomeActivity(server.store(),

@@ -67,6 +67,23 @@ void registerLogRoutes(StandinServer& server) {
                         "<body><h1>Zelvo 4.3.6</h1><p>Faster start-up, crash reports and in-app links.</p>"
                         "</body></html>"};
     });
+    server.addRawRoute("GET", "change-log/change_log_androidhd.html", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "text/html; charset=utf-8",
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Zelvo</title></head>"
+                        "<body><h1>Zelvo for Android tablets</h1><p>The tablet layout with two panes.</p>"
+                        "</body></html>"};
+    });
+    // The user guide: the front page of the help host.
+    server.addRawRoute("GET", "index.html", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "text/html; charset=utf-8",
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Zelvo user guide</title></head>"
+                        "<body><h1>User guide</h1><p>Record a bill with the + button; the settings turn modules "
+                        "such as assets, reimbursements and tags on or off.</p></body></html>"};
+    });
+    // The proxy test of the labs page: a bare GET without the signed envelope of ordinary calls.
+    server.addRawRoute("GET", "clientweb/currencylist", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "application/json", Json{{"c", 0}, {"data", Json::array({"CNY", "USD", "EUR"})}}.dump()};
+    });
     // The help page of the budgets.
     server.addRawRoute("GET", "budget.html", [](const RecordedRequest&, Store&) {
         return RawReply{200, "text/html; charset=utf-8",

@@ -3,6 +3,7 @@
 #include "core/l10n/language_provider.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/batch/bill_batch_route_observer.h"
+#include "ui/settings/labs_logic.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
@@ -112,10 +113,10 @@ RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _s
     setObjectName(QStringLiteral("rootView"));
     _navigator = new Navigator(new QWidget, this);
     bill_batch_route_observer::attach(_navigator);
-    if (KV::getSysInt(QStringLiteral("enable_fps")).value_or(0) == 1) {
-        _fps = new root_view_impl::FpsOverlay(this);
-        _navigator->installEventFilter(this);
-    }
+    // Read at start; the labs switch then turns the overlay on and off while the program runs.
+    labs_tools::fpsEnabledProvider().set(KV::getSysInt(QString::fromLatin1(labs_tools::kFpsKey)).value_or(0) == 1);
+    applyFps();
+    connect(&labs_tools::fpsEnabledProvider(), &StateNode::changed, this, [this] { applyFps(); });
     if (_state) connect(_state, &RootStateLogic::rebuildRequested, this, &RootView::rebuild);
     // Numbers and dates of every page follow the chosen locale (none: the platform's).
     applyLocale();
@@ -130,6 +131,23 @@ RootView::RootView(RootStateLogic* state, QWidget* parent) : QWidget(parent), _s
 RootView::~RootView() = default;
 
 QWidget* RootView::fpsOverlay() const { return _fps; }
+
+void RootView::applyFps() {
+    const bool on = labs_tools::fpsEnabledProvider().value();
+    if (on == (_fps != nullptr)) return;
+    if (!on) {
+        _navigator->removeEventFilter(this);
+        _fps->hide();
+        _fps->deleteLater();
+        _fps = nullptr;
+        return;
+    }
+    _fps = new root_view_impl::FpsOverlay(this);
+    _navigator->installEventFilter(this);
+    _fps->move(width() - _fps->width() - 8, 8);
+    _fps->show();
+    _fps->raise();
+}
 
 void RootView::applyLocale() {
     const std::optional<l10n::AppLocale> applied = languageProvider().appliedLocale();

@@ -10,8 +10,8 @@ class QLabel;
 class RootStateLogic;
 
 // The root view inside the window: one navigator holding the home page and every route, the
-// lock page laid over all of it while the program is locked, and a frame-rate overlay when the
-// system key "enable_fps" is 1. Theme changes cross-fade over 200 ms.
+// lock page laid over all of it while the program is locked, and a frame-rate overlay while the
+// labs switch (stored as "enable_fps") is on. Theme changes cross-fade over 200 ms.
 class RootView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +42,7 @@ private:
     void hideLock();
     void fadeTheme();
     void applyLocale();
+    void applyFps();
 
     RootStateLogic* _state;
     Navigator* _navigator = nullptr;

@@ -237,7 +237,13 @@ QColor FontConfigs::getImageOverlay(const QWidget*) {
 
 QString ThemeHelper::getThemeId() { return KV::getSysString(QString::fromLatin1(kThemeIdKey)).value_or(QString()); }
 
-void ThemeHelper::setTheme(const QString& id) { KV::saveSysString(QString::fromLatin1(kThemeIdKey), id); }
+void ThemeHelper::setTheme(const QString& id) {
+    // No id: follow the platform.
+    if (id.isEmpty())
+        KV::removeSys(QString::fromLatin1(kThemeIdKey));
+    else
+        KV::saveSysString(QString::fromLatin1(kThemeIdKey), id);
+}
 
 std::pair<ThemeData, ThemeData> ThemeHelper::getTheme(const QString& id) {
     if (id == QLatin1String("white")) return {AppTheme::build(false), AppTheme::build(false)};
@@ -328,6 +334,8 @@ QColor colorOf(ColorRole role, bool dark) {
     case ColorRole::ImageFallback: return pick(0xFF5F6B7A, 0xFF3C4450);
     case ColorRole::RatingButton: return pick(0xFF78A0F8, 0xFF78A0F8);
     case ColorRole::NoteOrange: return pick(0xFFFF9138, 0xFFFF9138);
+    case ColorRole::IntroRed: return pick(0xFFFF6464, 0xFFFF6464);
+    case ColorRole::IntroGreen: return pick(0xFF25B87A, 0xFF25B87A);
     case ColorRole::BadgeTeal: return pick(0xFF009688, 0xFF26A69A);
     case ColorRole::BadgeError: return pick(0xFFB3261E, 0xFFF2B8B5);
     case ColorRole::BadgeOrange: return pick(0xFFFF9800, 0xFFFFA726);

@@ -80,6 +80,8 @@ enum class ColorRole {
     ImageFallback,    // a cover card whose picture is missing, under texts in ImageText
     RatingButton,     // the button of the home rating invitation
     NoteOrange,       // a caution note inside a card
+    IntroRed,         // the first card of the cross-platform header
+    IntroGreen,       // its second card
     // Badges of feedback cards: type, app type and marks.
     BadgeTeal,
     BadgeError,

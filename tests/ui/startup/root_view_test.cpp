@@ -2,6 +2,7 @@
 #include "core/local_auth.h"
 #include "support/test_env.h"
 #include "ui/base/navigator.h"
+#include "ui/settings/labs_logic.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/startup/root_view.h"
 #include "ui/theme/app_theme.h"
@@ -226,4 +227,11 @@ TEST_F(RootViewTest, NoLockWithoutAPinAndNoFpsOverlayUnlessAskedFor) {
     KV::saveSysInt("enable_fps", 1);
     build();
     EXPECT_TRUE(view->fpsOverlay());
+    // The labs switch takes it away and brings it back at once.
+    labs_tools::toggleFps();
+    EXPECT_FALSE(view->fpsOverlay());
+    EXPECT_EQ(KV::getSysInt("enable_fps"), 0);
+    labs_tools::toggleFps();
+    EXPECT_TRUE(view->fpsOverlay());
+    labs_tools::toggleFps();
 }

@@ -1,0 +1,62 @@
+#include "ui/settings/labs_logic.h"
+
+#include "core/account_manager.h"
+#include "core/crash/detach.h"
+#include "core/server_host_config.h"
+#include "core/sync/data_syncer_v2.h"
+#include "database/bill_dao.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+
+#include <QCoroTask>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace labs_tools {
+
+StateProvider<bool>& fpsEnabledProvider() {
+    static auto* p = new StateProvider<bool>(KV::getSysInt(QString::fromLatin1(kFpsKey)).value_or(0) == 1);
+    return *p;
+}
+
+bool toggleFps() {
+    const bool on = !fpsEnabledProvider().value();
+    KV::saveSysInt(QString::fromLatin1(kFpsKey), on ? 1 : 0);
+    fpsEnabledProvider().set(on);
+    return on;
+}
+
+QString selectedRouteLabel() {
+    const QString chosen = ServerHostConfig::getSelectHost();
+    for (const Host& h : ServerHostConfig::getSelectHostList())
+        if (h.address == chosen) return h.label;
+    return {};
+}
+
+ResetCheck checkReset() {
+    if (dataSyncerV2().syncing()) return ResetCheck::Busy;
+    if (!gateOpen(gates::resetSync)) return ResetCheck::TooQuick;
+    return ResetCheck::Ask;
+}
+
+QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
+    gateStamp(gates::resetSync);
+    const QString uid = AccountManager::instance().getLoginUserId();
+    const BillDao dao;
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = dao.deleteSyncedChunkOfUser(uid, kResetChunk);
+        total += n;
+        if (n < kResetChunk) break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    dataSyncerV2().reset();
+    if (startSync)
+        startSync();
+    else
+        detach(dataSyncerV2().startSync(), QStringLiteral("sync after reset"));
+    co_return total;
+}
+
+} // namespace labs_tools
