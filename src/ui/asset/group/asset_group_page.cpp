@@ -68,6 +68,18 @@ protected:
     }
 };
 
+// The line under a group's name, in the theme's divider colour.
+class GroupDivider : public QWidget {
+public:
+    GroupDivider() { setFixedHeight(metrics::size::divider); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        rowpaint::divider(p, QRectF(rect()));
+    }
+};
+
 // A name over at most two lines, the second cut with an ellipsis.
 class GroupCellName : public QWidget {
 public:
@@ -247,10 +259,8 @@ QWidget* AssetGroupPage::buildGroupCard(const AssetGroup& group) {
     more->setAccessibleName(S::of().common_more() + QLatin1Char(' ') + group.name);
     head->addWidget(more);
     v->addLayout(head);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new GroupDivider;
     line->setObjectName(QStringLiteral("groupDivider"));
-    line->setFixedHeight(metrics::size::divider);
     v->addWidget(line);
 
     const int cell = std::max(kGroupIconSize, _shownCellWidth);
@@ -281,7 +291,8 @@ QWidget* AssetGroupPage::buildGroupCard(const AssetGroup& group) {
     auto* plus = new ZVTapRow;
     plus->setObjectName(QStringLiteral("groupAddMember"));
     plus->setAccessibleName(S::of().choose_asset());
-    plus->setCorners({kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0});
+    plus->setCorners(
+        {kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0});
     plus->setBackground(AppTheme::current().canvasColor);
     plus->setFixedSize(std::min(cell, kGroupAddCellHeight * 2), kGroupAddCellHeight);
     plus->setOnTap([self, group] {
@@ -473,8 +484,8 @@ void AssetSelectDialog::show(const QWidget* context, QList<Asset> assets, QStrin
 QSize AssetSelectDialog::sizeHint() const {
     const QSize win = Responsive::windowSize(this);
     const int rowsHeight = int(_state.rows().size()) * metrics::size::rowTwoLine + 3 * metrics::size::rowTwoLine;
-    return {metrics::size::dialogWidth,
-            std::min(int(win.height() * kGroupSheetHeightShare), std::max(rowsHeight, metrics::size::minSheetHeight * 3))};
+    return {metrics::size::dialogWidth, std::min(int(win.height() * kGroupSheetHeightShare),
+                                                 std::max(rowsHeight, metrics::size::minSheetHeight * 3))};
 }
 
 void AssetSelectDialog::setTab(int tab) {
