@@ -278,7 +278,9 @@ TEST_F(CardWalletTest, ASavedCardIsStoredAndAnnouncedAndASecondSaveIsRefused) {
     EXPECT_EQ(events, 1);
     EXPECT_EQ(arrived("usercard/submit"), 1);
     std::string v;
-    for (const auto& [k, value] : standin.server().lastRequest("usercard/submit")->form)
+    const auto request = standin.server().lastRequest("usercard/submit");
+    ASSERT_TRUE(request);
+    for (const auto& [k, value] : request->form)
         if (k == "v") v = value;
     const auto sent = nlohmann::json::parse(v);
     EXPECT_EQ(sent["id"], -1);
