@@ -197,7 +197,14 @@ int AssetGroupPage::cellWidth(QSize window) {
 void AssetGroupPage::resizeEvent(QResizeEvent* e) {
     BasePage::resizeEvent(e);
     // The grid's columns follow the page's width and the cells the window's.
-    if (cellWidth(Responsive::windowSize(this)) != _shownCellWidth || width() != _shownWidth) rebuild();
+    const int cell = cellWidth(Responsive::windowSize(this));
+    if (cell != _shownCellWidth || columnsFor(cell) != _shownColumns) rebuild();
+}
+
+int AssetGroupPage::columnsFor(int cellWidth) const {
+    const int cell = std::max(kGroupIconSize, cellWidth);
+    const int inner = std::max(cell, width() - 2 * metrics::space::m - metrics::space::m - metrics::space::xs);
+    return std::max(1, (inner + metrics::space::xs) / (cell + metrics::space::xs));
 }
 
 void AssetGroupPage::setRefreshing(bool refreshing) {
@@ -221,7 +228,7 @@ void AssetGroupPage::rebuild() {
     _cards.clear();
     kit::clearLayout(_body);
     _shownCellWidth = cellWidth(Responsive::windowSize(this));
-    _shownWidth = width();
+    _shownColumns = columnsFor(_shownCellWidth);
     _empty = nullptr;
     if (_p->groups().isEmpty()) {
         _empty = new EmptyListHintWidget(
@@ -264,8 +271,7 @@ QWidget* AssetGroupPage::buildGroupCard(const AssetGroup& group) {
     v->addWidget(line);
 
     const int cell = std::max(kGroupIconSize, _shownCellWidth);
-    const int inner = std::max(cell, width() - 2 * metrics::space::m - metrics::space::m - metrics::space::xs);
-    const int columns = std::max(1, (inner + metrics::space::xs) / (cell + metrics::space::xs));
+    const int columns = _shownColumns;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(metrics::space::xs);
     grid->setVerticalSpacing(metrics::space::m);

@@ -53,6 +53,8 @@ protected:
 
 private:
     QWidget* buildGroupCard(const AssetGroup& group);
+    // Member cells in a row at the page's width.
+    int columnsFor(int cellWidth) const;
     void openNameDialog(const std::optional<AssetGroup>& group);
 
     std::unique_ptr<AssetGroupPresenter> _p;
@@ -65,7 +67,7 @@ private:
     RouteHandle _loading;
     int _loadingDepth = 0;
     int _shownCellWidth = 0;
-    int _shownWidth = 0;
+    int _shownColumns = 0;
 };
 
 // The member chooser of one group: "Ungrouped" and "All", ticks, Cancel and Confirm.
