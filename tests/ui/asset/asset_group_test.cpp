@@ -315,3 +315,26 @@ TEST_F(AssetGroupTest, ADebtOrderTellsItsSubTypeAndARefusedOrderStoresNothing) {
     EXPECT_EQ(debtEvents.size(), 1);
     EXPECT_EQ(AssetDao().findById(std::optional<qint64>(7))->sort, 3);
 }
+
+TEST_F(AssetGroupTest, TakingOneMemberOutSaysSuccessOrFailure) {
+    const std::string g = serverGroup("Daily");
+    serverAsset(1, "Cash", 1, 0, g);
+    serverAsset(2, "Bank", 1, 0, g);
+    FakeGroupView view;
+    AssetGroupPresenter p(&view);
+    run(p._autoLoad());
+    const QList<Asset> members = p.membersOf(QString::fromStdString(g));
+    ASSERT_EQ(members.size(), 2);
+    int events = 0;
+    const auto token = listen(events::assetRefreshLocal, [&] { ++events; });
+    run(p.removeMember(members[0]));
+    EXPECT_EQ(toasts().last(), S::of().common_success());
+    EXPECT_EQ(p.membersOf(QString::fromStdString(g)).size(), 1);
+    standin.server().failNext({.path = "asset_group/removeasset", .status = 500});
+    run(p.removeMember(members[1]));
+    unlisten(events::assetRefreshLocal, token);
+    EXPECT_EQ(toasts().last(), S::of().common_operation_failed());
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(p.membersOf(QString::fromStdString(g)).size(), 1);
+    EXPECT_EQ(view.open, 0);
+}
