@@ -79,9 +79,13 @@ std::optional<Asset> AssetDao::findById(std::optional<qint64> id) const {
 }
 
 void AssetDao::reOrder(QList<Asset> list) const {
-    for (int i = 0; i < list.size(); ++i)
+    // Only the position: the page's copies may hold balances older than the stored ones.
+    zdb::Transaction tx(db());
+    for (int i = 0; i < list.size(); ++i) {
         list[i].sort = i;
-    saveAll(list);
+        updateFieldsBy({QStringLiteral("id")}, {QVariant(list[i].id)}, zdb::Row{{"sort", i}});
+    }
+    tx.commit();
 }
 
 void AssetDao::savePreviewList(const QString& userId, QList<Asset> list, int status,

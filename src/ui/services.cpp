@@ -23,6 +23,7 @@
 #include "ui/account/register_pages.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
+#include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
 #include "ui/assetdetail/asset_helper.h"
@@ -48,6 +49,7 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_views.h"
 #include "ui/calendarhub/calendar_hub_page.h"
+#include "ui/card/card_screens.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
@@ -138,6 +140,7 @@ void installAssetScreens() {
     home_routes::registerOpener(QStringLiteral("asset_add"), &asset_screens::openAddAsset);
     asset_screens::install();
     home_routes::registerOpener(QStringLiteral("hidden_assets"), &HideAssetListPage::open);
+    home_routes::registerOpener(QStringLiteral("asset_groups"), &AssetGroupPage::open);
     AssetHelper::install();
     AssetDoors& doors = assetDoors();
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
@@ -336,6 +339,8 @@ void installScreenParts() {
     cycle_screens::install();
     // Saving plans: the "saving_plan" menu page.
     saving_plan_screens::install();
+    // The card wallet: the "cards" menu page.
+    card_screens::install();
     BaoxiaoPackDetailPage::install();
     // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
     BxManagePage::install();

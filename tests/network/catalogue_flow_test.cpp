@@ -221,6 +221,7 @@ TEST_F(NetworkTest, AssetGroupAndCardFlow) {
     card.userid = uid;
     card.type = 1;
     card.bank = "ICBC";
+    card.cardno = "4392268300445566";
     auto savedCard = run(cards.submit(uid, card)).dataAs<Card>();
     ASSERT_TRUE(savedCard && savedCard->id);
     EXPECT_EQ(run(cards.list(uid)).dataAs<QList<Card>>()->size(), 1);
@@ -239,6 +240,7 @@ TEST_F(NetworkTest, AnotherUserCannotTouchTheRecords) {
     ASSERT_TRUE(asset);
     Card card;
     card.userid = owner;
+    card.cardno = "6222020200112233";
     auto savedCard = run(CardAPI().submit(owner, card)).dataAs<Card>();
     ASSERT_TRUE(savedCard);
     auto tag = run(TagAPI().submitTag(owner, std::nullopt, std::nullopt, "Lunch", std::nullopt)).dataAs<Tag>();

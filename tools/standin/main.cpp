@@ -289,6 +289,33 @@ void seedDemoBudgets(standin::StandinServer& server, const std::string& uid, lon
 
 // A trial user's accounts are seeded once per stand-in file, remembered as a record.
 std::string trialAccountsStep(const std::string& uid) { return "trial_accounts_2_" + uid; }
+// The demo wallet: two debit cards and a credit card, so the type chips show.
+void seedDemoCards(standin::Store& s, const std::string& uid, long long now) {
+    struct C {
+        int type;
+        const char* cardno;
+        const char* bank;
+        const char* owner;
+        const char* remark;
+    };
+    static const C cards[] = {{0, "6222020200112233", "Everyday Bank", "Demo User", "Salary"},
+                              {1, "4392268300445566", "Everyday Bank", "Demo User", ""},
+                              {0, "6217000010778899", "City Savings", "", "Rent"}};
+    long long sort = 0;
+    for (const C& c : cards) {
+        standin::Record r;
+        r.id = std::to_string(s.nextId("card"));
+        r.owner = uid;
+        r.sort = sort;
+        r.body = standin::Json{
+            {"id", std::stoll(r.id)}, {"userid", uid},    {"type", c.type},     {"cardno", c.cardno},
+            {"bank", c.bank},         {"owner", c.owner}, {"remark", c.remark}, {"createtime", now - sort},
+            {"sort", sort},           {"images", nullptr}};
+        standin::putRecord(s, "card", r);
+        ++sort;
+    }
+}
+
 void markTrialAccounts(standin::Store& s, const std::string& uid) {
     standin::putRecord(s, "trial_step", standin::Record{trialAccountsStep(uid), uid, -1, 0, standin::Json::object()});
 }
@@ -481,6 +508,7 @@ int main(int argc, char** argv) {
                 seedDemoStatistics(server, uid, now);
                 seedDemoTags(server, uid, now);
                 seedDemoExport(server, uid, now);
+                seedDemoCards(server.store(), uid, now);
             }
         }
     }

@@ -34,6 +34,25 @@ Json assetOut(Store& s, const Record& r, bool withPlans) {
     return a;
 }
 
+// Characters of a UTF-8 text (code points).
+size_t charCount(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
 Json groupOut(const Record& g) {
     return Json{{"groupid", g.id}, {"name", g.body.value("name", Json(""))}, {"sort", g.sort}, {"userid", g.owner}};
 }
@@ -292,12 +311,17 @@ void registerAssetRoutes(StandinServer& server) {
     });
 
     server.addRoute("asset_group/submit", true, [](Call& c, Store& s) {
-        const std::string name = c.str("name");
-        if (name.empty()) return Reply::error(400, "A group needs a name");
+        const std::string name = trimmed(c.str("name"));
+        if (charCount(name) < 2) return Reply::error(400, "Group name must be at least 2 characters");
+        if (charCount(name) > 32) return Reply::error(400, "Group name cannot exceed 32 characters");
         Record g;
         if (c.field("groupid")) {
             auto old = ownRecord(s, "assetgroup", c.str("groupid"), c.userId);
             if (!old) return Reply::error(30404, "Group not found");
+            for (const Record& other : listRecords(s, "assetgroup", c.userId)) {
+                if (other.id != old->id && other.body.value("name", std::string()) == name)
+                    return Reply::error(400, "A group with the same name already exists");
+            }
             g = *old;
         } else {
             for (const Record& other : listRecords(s, "assetgroup", c.userId)) {
@@ -383,6 +407,19 @@ void registerAssetRoutes(StandinServer& server) {
     server.addRoute("usercard/submit", true, [](Call& c, Store& s) {
         auto v = c.json("v");
         if (!v || !v->is_object()) return Reply::error(400, "v must be a JSON object");
+        const Json typeField = v->value("type", Json(0));
+        const long long type = typeField.is_number_integer() ? typeField.get<long long>() : -1;
+        if (type < 0 || type > 4) return Reply::error(400, "Unknown card type");
+        const auto text = [&](const char* key) {
+            const Json f = v->value(key, Json(nullptr));
+            return f.is_string() ? f.get<std::string>() : std::string();
+        };
+        const std::string cardno = text("cardno");
+        if (cardno.empty()) return Reply::error(400, "Card No. cannot be empty");
+        if (charCount(cardno) > 32) return Reply::error(400, "Card No. cannot exceed 32 characters");
+        if (charCount(text("owner")) > 32) return Reply::error(400, "Holder's name cannot exceed 32 characters");
+        if (charCount(text("bank")) > 64) return Reply::error(400, "Name cannot exceed 64 characters");
+        if (charCount(text("remark")) > 128) return Reply::error(400, "Remark cannot exceed 128 characters");
         const long long id = jsonInt(v->value("id", Json(-1)), -1);
         Record r;
         if (id > 0) {

@@ -2,6 +2,7 @@
 
 #include "bean/asset.h"
 #include "ui/asset/asset_doors.h"
+#include "ui/asset/asset_sort_page.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/submit/submit_asset_page.h"
 
@@ -28,6 +29,7 @@ void install() {
         if (asset.type >= Asset::Cash && asset.type <= Asset::Invest)
             SubmitAssetCommonWidget::show(context, {std::nullopt, std::nullopt, asset});
     };
+    AssetSortPage::install();
 }
 
 } // namespace asset_screens

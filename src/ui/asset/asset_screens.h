@@ -7,7 +7,7 @@ namespace asset_screens {
 
 // A new account: the type picker (with the installment entry), then the editor for types 1 to 4.
 void openAddAsset(QWidget* context);
-// Fills the doors the asset screens serve themselves (the editor of types 1 to 4).
+// Fills the doors the asset screens serve themselves (the editor of types 1 to 4, the order page).
 void install();
 
 } // namespace asset_screens

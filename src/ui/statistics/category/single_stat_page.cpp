@@ -79,9 +79,10 @@ protected:
 };
 
 // The black layer over the page while the date panel is open; a tap on it closes the panel.
-class DimLayer : public QWidget {
+class SingleStatDimLayer : public QWidget {
 public:
-    explicit DimLayer(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
+    explicit SingleStatDimLayer(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), _onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("singleStatDimLayer"));
         _fade = makeAnimationController(SingleStatPage::kPanelMs, this);
         connect(_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
@@ -201,7 +202,7 @@ SingleStatPage::SingleStatPage(single_stat::Item item, QWidget* parent)
     _slider = new MonthSlider(_period, {.initialYear = _shown.year, .initialMonth = _shown.month});
     stripCol->addWidget(_slider);
 
-    _dim = new DimLayer(
+    _dim = new SingleStatDimLayer(
         [self] {
             if (!self) return;
             self->setFocus();
@@ -473,7 +474,7 @@ void SingleStatPage::animatePanel() {
     placeBody();
     _panel->refresh();
     _panel->setOpen(_panelOpen);
-    static_cast<DimLayer*>(_dim)->setShown(_panelOpen);
+    static_cast<SingleStatDimLayer*>(_dim)->setShown(_panelOpen);
     if (_panelOpen) {
         _panel->host()->raise();
         if (QWidget* first = _panel->firstControl()) first->setFocus();

@@ -1,0 +1,13 @@
+#include "ui/card/card_screens.h"
+
+#include "ui/card/list/card_manage.h"
+#include "ui/home_page/home_routes.h"
+
+namespace card_screens {
+
+void install() {
+    home_routes::registerPage(QStringLiteral("cards"),
+                              [](const home_routes::PageArgs&) -> QWidget* { return new CardManage; });
+}
+
+} // namespace card_screens

@@ -1,0 +1,199 @@
+#include "asset_list_fixture.h"
+
+#include "bean/user.h"
+#include "core/account_manager.h"
+#include "database/asset_group_dao.h"
+#include "generated/s.h"
+#include "support/screen_shots.h"
+#include "ui/asset/asset_doors.h"
+#include "ui/asset/asset_sort_order.h"
+#include "ui/asset/asset_sort_page.h"
+#include "ui/asset/group/asset_group_page.h"
+#include "ui/asset/preview/asset_list_page.h"
+#include "ui/base/base.h"
+#include "ui/base/toast.h"
+#include "ui/home_page/home_routes.h"
+#include "ui/home_page/home_startup_logic.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "ui/services.h"
+#include "ui/widget/empty/empty_list_hint_widget.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+
+#include <QtTest/QTest>
+
+namespace asset_group_screens_test_impl {
+
+template <class T>
+T* shownIn(KitWindow& w) {
+    for (T* t : w.window->findChildren<T*>())
+        if (t->isVisible()) return t;
+    return nullptr;
+}
+
+class AssetGroupScreens : public AssetListTest {
+protected:
+    void SetUp() override {
+        AssetListTest::SetUp();
+        KV::saveSysBool(HomeStartupLogic::upgradeLogKey(), true);
+    }
+    void TearDown() override {
+        home_routes::resetForTest();
+        home_providers::resetForTest();
+        AssetListTest::TearDown();
+    }
+    // The trial accounts and a group "Family" holding the bank account and the card.
+    standin::TrialAccounts seedGroup() {
+        const standin::TrialAccounts ids = seed();
+        std::lock_guard lock(store().mutex());
+        standin::putRecord(store(), "assetgroup", standin::Record{"g-family", suid(), -1, 0, {{"name", "Family"}}});
+        standin::putRecord(store(), "assetgroup", standin::Record{"g-travel", suid(), -1, 1, {{"name", "Travel"}}});
+        for (long long id : {ids.bank, ids.card}) {
+            auto a = standin::getRecord(store(), "asset", std::to_string(id));
+            a->body["groupid"] = "g-family";
+            standin::putRecord(store(), "asset", *a);
+        }
+        return ids;
+    }
+    static bool groupsShown(KitWindow& w, int cards) {
+        auto* p = shownIn<AssetGroupPage>(w);
+        return p && p->presenter().loaded() && p->groupCards().size() == cards;
+    }
+};
+
+} // namespace asset_group_screens_test_impl
+
+using namespace asset_group_screens_test_impl;
+
+TEST_F(AssetGroupScreens, Pictures) {
+    const standin::TrialAccounts ids = seedGroup();
+    screenshots::shootAll(
+        "asset_group",
+        {
+            {"manager", [](KitWindow& w) { gotoPage(w.root, new AssetGroupPage); },
+             [](KitWindow& w) { return groupsShown(w, 2) && screenshots::waitForQuiet(); }},
+            {"chooser",
+             [](KitWindow& w) {
+                 auto* p = new AssetGroupPage;
+                 gotoPage(w.root, p);
+                 testenv::waitUntil([&] { return groupsShown(w, 2) && screenshots::waitForQuiet(); });
+                 p->addAssetToGroup(p->presenter().groups()[0]);
+             },
+             [](KitWindow& w) { return shownIn<AssetSelectDialog>(w) != nullptr; }},
+            {"order",
+             [](KitWindow& w) {
+                 gotoPage(w.root, new AssetGroupSortPage(AssetGroupDao().listAllGroups(Session::userId()), {}));
+             },
+             [](KitWindow& w) {
+                 auto* p = shownIn<AssetGroupSortPage>(w);
+                 return p && p->loaded();
+             }},
+            {"sort_group",
+             [](KitWindow& w) {
+                 gotoPage(w.root, new AssetSortPage({.type = 1, .groupId = "g-family", .groupName = "Family"}, false));
+             },
+             [](KitWindow& w) {
+                 auto* p = shownIn<AssetSortPage>(w);
+                 return p && p->loaded() && p->assets().size() == 2;
+             }},
+            {"sort_cash", [](KitWindow& w) { gotoPage(w.root, new AssetSortPage({.type = 1}, false)); },
+             [](KitWindow& w) {
+                 auto* p = shownIn<AssetSortPage>(w);
+                 return p && p->loaded();
+             }},
+            {"sort_debt", [](KitWindow& w) { gotoPage(w.root, new AssetSortPage({.type = 5, .stype = 51}, false)); },
+             [](KitWindow& w) {
+                 auto* p = shownIn<AssetSortPage>(w);
+                 return p && p->loaded();
+             }},
+        });
+    (void)ids;
+}
+
+TEST_F(AssetGroupScreens, PictureOfNoGroupAndDeletingTheLastGroupShowsTheHint) {
+    seed();
+    screenshots::shootAll("asset_group", {{"empty", [](KitWindow& w) { gotoPage(w.root, new AssetGroupPage); },
+                                           [](KitWindow& w) {
+                                               auto* p = shownIn<AssetGroupPage>(w);
+                                               return p && p->emptyHint() && screenshots::waitForQuiet();
+                                           }}});
+    {
+        std::lock_guard lock(store().mutex());
+        standin::putRecord(store(), "assetgroup", standin::Record{"g-last", suid(), -1, 0, {{"name", "Last"}}});
+    }
+    KitWindow w(1200, 700);
+    auto* page = new AssetGroupPage;
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().loaded() && screenshots::waitForQuiet(); }));
+    run(page->presenter()._onRefresh());
+    ASSERT_EQ(page->groupCards().size(), 1);
+    run(page->presenter().deleteGroup(page->presenter().groups()[0]));
+    EXPECT_TRUE(page->groupCards().isEmpty());
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->emptyHint() && page->emptyHint()->isVisible(); }));
+}
+
+TEST_F(AssetGroupScreens, TheOrderPageShowsSaveOnlyAfterAMoveAndReloadsTheManagerOnSuccess) {
+    seedGroup();
+    KitWindow w(390, 800);
+    auto* manager = new AssetGroupPage;
+    gotoPage(w.root, manager);
+    ASSERT_TRUE(testenv::waitUntil([&] { return groupsShown(w, 2) && screenshots::waitForQuiet(); }));
+    manager->sortGroups();
+    AssetGroupSortPage* sort = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (sort = shownIn<AssetGroupSortPage>(w)) && sort->loaded(); }));
+    EXPECT_FALSE(sort->changed());
+    sort->onReorder({"g-travel", "g-family"});
+    EXPECT_TRUE(sort->changed());
+    session->server().failNext({.path = "asset_group/reorder", .ec = 500, .em = "down"});
+    run(sort->save());
+    EXPECT_TRUE(sort->isVisible()) << "a refused order keeps the page";
+    EXPECT_EQ(Toast::last().text, QStringLiteral("保存失败"));
+    const int lists = session->server().arrivedCount("asset_group/list");
+    run(sort->save());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !shownIn<AssetGroupSortPage>(w) && screenshots::waitForQuiet(); }));
+    EXPECT_GT(session->server().arrivedCount("asset_group/list"), lists) << "the manager reloads from the server";
+    ASSERT_EQ(manager->presenter().groups().size(), 2);
+    EXPECT_EQ(manager->presenter().groups()[0].name, QStringLiteral("Travel"));
+}
+
+// The asset list's More opens the manager; a group made there, a member put in and ordered;
+// the list then shows the group with its total.
+TEST_F(AssetGroupScreens, AGroupMadeFromTheAssetListShowsThereWithItsMember) {
+    const standin::TrialAccounts ids = seed();
+    KitWindow w(1200, 700);
+    installScreenParts();
+    auto* list = new AssetListPage;
+    gotoPage(w.root, list);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !list->accountRows().isEmpty() && screenshots::waitForQuiet(); }));
+    ASSERT_TRUE(assetDoors().assetGroups) << "the group action is wired";
+    list->showMoreDialog();
+    QWidget* entry = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QWidget* c : w.window->findChildren<QWidget*>())
+            if (c->isVisible() && c->accessibleName() == S::of().asset_group_manage_short()) entry = c;
+        return entry != nullptr;
+    }));
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Return);
+    AssetGroupPage* manager = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return (manager = shownIn<AssetGroupPage>(w)) && manager->presenter().loaded() && screenshots::waitForQuiet();
+    }));
+    ASSERT_TRUE(run(manager->presenter().addGroup(QStringLiteral("Wallets"))));
+    ASSERT_EQ(manager->presenter().groups().size(), 1);
+    const QString gid = manager->presenter().groups()[0].id;
+    run(manager->presenter().changeMembers(gid, {ids.cash, ids.bank}, {}));
+    ASSERT_EQ(manager->presenter().membersOf(gid).size(), 2);
+    QList<Asset> order = asset_sort_order::loadFromDB({.type = 1, .groupId = gid}, uid);
+    std::reverse(order.begin(), order.end());
+    ASSERT_TRUE(run(asset_sort_order::saveOrders({.type = 1, .groupId = gid}, order)));
+    run(manager->presenter()._onRefresh());
+    EXPECT_EQ(manager->presenter().membersOf(gid).first().id, order.first().id);
+    if (Navigator* nav = Navigator::of(manager)) nav->closeRouteOf(manager);
+    KitWindow::settle();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (const AssetItem& item : list->presenter()->stat().items)
+            if (item.isHeader() && item.group && item.group->name == QStringLiteral("Wallets")) return true;
+        return false;
+    }));
+}
