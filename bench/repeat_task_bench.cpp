@@ -156,7 +156,8 @@ void pointRequestsAt(const QString& base) {
 std::string saveAnswer(int n) {
     RepeatTask task = taskOf(kTasks + n);
     task.id = 90'000 + n;
-    task.packid = 95'000'000 + n;
+    const qint64 packId = 95'000'000 + n;
+    task.packid = packId;
     task.count = kPackBills;
     const QDate first = QDate(2024, 1, 1);
     Json bills = Json::array();
@@ -171,7 +172,7 @@ std::string saveAnswer(int n) {
         b.money = 12;
         b.cateid = 1;
         b.assetid = 1;
-        b.packId = task.packid;
+        b.packId = packId;
         b.platform = 120;
         bills.push_back(b.toJson());
     }
