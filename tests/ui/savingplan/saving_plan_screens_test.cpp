@@ -221,15 +221,26 @@ TEST_F(SavingScreens, TheListFormEndsInTheFooterAndADepositsOptionsEndInClose) {
     }));
 }
 
-TEST_F(SavingScreens, TheRemarkGrowsToFiveLinesKeeps128CharactersAndReturnMovesOn) {
+TEST_F(SavingScreens, TheNameAndRemarkShowTheirHintsAndTheRemarkGrowsToFiveLinesOf128Characters) {
     KitWindow w(390, 800);
     auto* form = static_cast<BaseSavingPlanSubmitPage*>(saving_plan_forms::newPlanForm(SavingsMode::weekly52));
     gotoPage(w.root, form);
     ASSERT_TRUE(testenv::waitUntil([&] { return form->isVisible(); }));
+    // Both hints show on the empty fields, the name's also while it has the focus.
+    form->nameField()->setFocus();
+    auto* nameHint = form->nameField()->findChild<QLabel*>(QStringLiteral("savingPlanFieldHint"));
+    auto* remarkHint = form->findChild<QLabel*>(QStringLiteral("savingPlanRemarkHint"));
+    ASSERT_TRUE(nameHint && remarkHint);
+    EXPECT_TRUE(nameHint->isVisible());
+    EXPECT_EQ(nameHint->text(), S::of().saving_plan_name_hint());
+    EXPECT_TRUE(remarkHint->isVisible());
+    QTest::keyClicks(form->nameField(), "Trip");
+    EXPECT_FALSE(nameHint->isVisible());
     QPlainTextEdit* remark = form->remarkField();
     const int oneLine = remark->height();
     remark->setFocus();
     QTest::keyClicks(remark, "Sun");
+    EXPECT_FALSE(remarkHint->isVisible());
     EXPECT_EQ(remark->height(), oneLine);
     EXPECT_EQ(form->logic().remark, "Sun");
     // Shift+Return breaks the line; the box grows with each line up to five.

@@ -70,11 +70,33 @@ protected:
     }
 };
 
+// A centred line edit hides its placeholder while focused; this hint stays until typing starts.
+class PlanCentredField : public QLineEdit {
+public:
+    PlanCentredField(const QString& hint, const TextFormat& f) {
+        _hint = new QLabel(hint, this);
+        _hint->setObjectName(QStringLiteral("savingPlanFieldHint"));
+        _hint->setTextFormat(Qt::PlainText);
+        _hint->setAlignment(Qt::AlignCenter);
+        _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bindText(_hint, f.in(TextColor::Hint));
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { _hint->setVisible(t.isEmpty()); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLineEdit::resizeEvent(e);
+        _hint->setGeometry(rect());
+    }
+
+private:
+    QLabel* _hint = nullptr;
+};
+
 QLineEdit* planCentredField(const QString& hint, int maxLength, const TextFormat& f) {
-    auto* e = new QLineEdit;
+    auto* e = new PlanCentredField(hint, f);
     e->setFrame(false);
     e->setAlignment(Qt::AlignCenter);
-    e->setPlaceholderText(hint);
     e->setMaxLength(maxLength);
     e->setAccessibleName(hint);
     e->setAttribute(Qt::WA_MacShowFocusRect, false);
