@@ -1,6 +1,6 @@
 // Repeat tasks over a real-use file of 100,000 bills plus 200 tasks, one of them with 1,000 bills
-// of its own: the list's local read to its painted cards and the task's page to its painted bill
-// rows.
+// of its own: the list's local read to its painted cards, a save whose answer brings 1,000 bills
+// until the form has closed, and the task's page to its painted bill rows.
 #include "bean/bill.h"
 #include "bean/repeat_task.h"
 #include "bean/user.h"
@@ -8,23 +8,38 @@
 #include "bench_data_folder.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
+#include "core/network/http_client.h"
+#include "core/network/request_environment.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "database/repeat_task_dao.h"
+#include "ui/base/navigator.h"
 #include "ui/cycle/pack_bills_view.h"
 #include "ui/cycle/repeattask/detail/repeattask_detail_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_page.h"
+#include "ui/cycle/repeattask/submit/repeattask_submit_page.h"
 #include "utils/app_paths.h"
+#include "utils/core_ports.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 #include "utils/session.h"
 #include "utils/time_gates.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace repeat_task_bench {
 
@@ -80,6 +95,111 @@ void open() {
     gateStamp(gates::repeatTasks);
 }
 
+// A loopback server that answers every call with the body set last, as fast as it can: what
+// the save takes is then the client's own work (request, reading the answer, storing, closing).
+class CannedServer {
+public:
+    CannedServer() {
+        _http.set_keep_alive_max_count(1);
+        _http.Post(R"(/(.*))",
+                   [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+                       reader([](const char*, size_t) { return true; });
+                       std::lock_guard lock(_mutex);
+                       res.set_content(_body, "application/json");
+                   });
+        _port = _http.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _http.listen_after_bind(); });
+        while (!_http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~CannedServer() {
+        _http.stop();
+        _thread.join();
+    }
+    void setBody(std::string body) {
+        std::lock_guard lock(_mutex);
+        _body = std::move(body);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+
+private:
+    httplib::Server _http;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::string _body;
+    int _port = 0;
+};
+
+// The request layer pointed at the server, for the bench's signed-in user.
+void pointRequestsAt(const QString& base) {
+    auto& env = RequestEnvironment::instance();
+    env.apiHost = [base] { return base; };
+    env.token = [] { return accountManager().token().value_or(QString()); };
+    ports::install(&AccountManager::signedInUser());
+    env.toast = [](const QString&, bool) {};
+    env.device = [] {
+        DeviceValues d;
+        d.packageName = "com.ravodudiza.zelvo";
+        d.versionName = "1.0.0";
+        d.buildNumber = "100";
+        d.deviceId = "bench";
+        d.osVersion = "Debian 12";
+        d.brand = "PC";
+        d.model = "desktop";
+        return d;
+    };
+    SharedHttpClient::drop();
+}
+
+// The submit answer of the n-th save: its task and the 1,000 bills of its days so far, with ids
+// no earlier save used.
+std::string saveAnswer(int n) {
+    RepeatTask task = taskOf(kTasks + n);
+    task.id = 90'000 + n;
+    const qint64 packId = 95'000'000 + n;
+    task.packid = packId;
+    task.count = kPackBills;
+    const QDate first = QDate(2024, 1, 1);
+    Json bills = Json::array();
+    for (int i = 0; i < kPackBills; ++i) {
+        Bill b;
+        b.id = 3'000'000'000LL + qint64(n) * kPackBills + i;
+        b.userid = kUser;
+        b.time = first.addDays(i).startOfDay().addSecs(9 * 3600).toSecsSinceEpoch();
+        b.createtime = b.updatetime = b.time;
+        b.status = Bill::Synced;
+        b.type = Bill::Spend;
+        b.money = 12;
+        b.cateid = 1;
+        b.assetid = 1;
+        b.packId = packId;
+        b.platform = 120;
+        bills.push_back(b.toJson());
+    }
+    return Json{{"ec", 200}, {"em", ""}, {"data", Json{{"task", task.toJson()}, {"bills", bills}}}}.dump();
+}
+
+// A new task's form as the user leaves it before Save: daily from 1 January 2024, a spend of 12.
+void fillForm(RepeatTaskSubmitPresenter::Form& f) {
+    f.start = QStringLiteral("2024-01-01");
+    f.rule = RepeatConfig{QStringLiteral("day"), {}};
+    Book book;
+    book.bookid = -1;
+    book.name = QStringLiteral("Daily");
+    f.book = book;
+    f.type = 0;
+    Category c(QStringLiteral("Food"), 0);
+    c.id = 1;
+    c.bookId = -1;
+    f.category = std::make_shared<const Category>(c);
+    Asset bank;
+    bank.id = 1;
+    bank.name = QStringLiteral("Bank");
+    f.source = bank;
+    f.total = 12;
+    f.time = QStringLiteral("09:00");
+}
+
 } // namespace repeat_task_bench
 
 // The list page's local read of 200 tasks, their cards built, laid out and painted (the refresh
@@ -118,5 +238,49 @@ static void BM_RepeatTaskDetailToPaintedRows(benchmark::State& state) {
     state.counters["bills"] = rows;
 }
 
+// Save of a new task on the form, the answer bringing the task and 1,000 bills: the request, the
+// answer read, task and bills stored beside the 100,000, the events sent and the form closed.
+// The answers come from a loopback server that answers at once, so the server's own work is
+// not part of the case.
+static void BM_RepeatTaskSaveStores1000BillsAndCloses(benchmark::State& state) {
+    using namespace repeat_task_bench;
+    open();
+    CannedServer server;
+    pointRequestsAt(server.base());
+    Navigator nav(new QWidget);
+    nav.resize(int(state.range(0)), int(state.range(1)));
+    nav.show();
+    int n = 0;
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        server.setBody(saveAnswer(++n));
+        QPointer<RepeatTaskSubmitPage> page = new RepeatTaskSubmitPage;
+        fillForm(page->presenter().form);
+        nav.push(page);
+        bench_data_folder::spinUntil([&page] { return page && page->isVisible(); });
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page->save();
+        QElapsedTimer waited;
+        waited.start();
+        bench_data_folder::spinUntil([&] { return !page || nav.routeOf(page) < 0 || waited.elapsed() > 10'000; });
+        state.PauseTiming();
+        if (page && nav.routeOf(page) >= 0) {
+            state.SkipWithError("the form did not close after its save");
+            state.ResumeTiming();
+            break;
+        }
+        stored = int(BillDao().listByPackId(kUser, 95'000'000 + n).size());
+        bench_data_folder::spinUntil([&page] { return !page; });
+        state.ResumeTiming();
+    }
+    state.counters["bills"] = stored;
+}
+
 BENCHMARK(BM_RepeatTaskListLocalToPaintedCards)->Args({1200, 700})->Args({390, 800})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatTaskSaveStores1000BillsAndCloses)
+    ->Args({1200, 700})
+    ->Args({390, 800})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeatTaskDetailToPaintedRows)->Args({1200, 700})->Args({390, 800})->Unit(benchmark::kMillisecond);

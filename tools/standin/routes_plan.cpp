@@ -6,8 +6,13 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace standin {
 
@@ -239,8 +244,68 @@ SavingDepositOutcome recordSavingDeposit(Store& s, const std::string& uid, const
     return {200, "", reply};
 }
 
+namespace routes_plan_impl {
+
+// The resource host's pictures of these screens: simple drawings of our own.
+std::string planSvg(const char* shape) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">)") +
+           shape + "</svg>";
+}
+
+// "cate_phone.png", a plan's picture before one is chosen: a white phone the screens tint.
+std::string drawPhone() {
+    const int size = 96;
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(26, 8, 44, 80), 10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(48, 74), 5, 5);
+    p.drawRoundedRect(QRectF(40, 17, 16, 5), 2.5, 2.5);
+    p.end();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out.toStdString();
+}
+
+void registerPlanPictures(StandinServer& server) {
+    const std::pair<const char*, const char*> pictures[] = {
+        // The money dialog's tips: a fee taken off, a coupon.
+        {"res/ic_fee.svg",
+         R"(<circle cx="24" cy="24" r="18" fill="#FF9138"/><path d="M15 24h18" stroke="#fff" stroke-width="4" stroke-linecap="round"/>)"},
+        {"res/ic_coupon.svg",
+         R"(<path d="M6 13h36v8a3 3 0 0 0 0 6v8H6v-8a3 3 0 0 0 0-6z" fill="#EB595E"/><path d="M19 16v16" stroke="#fff" stroke-width="2.5" stroke-dasharray="3 3"/>)"},
+        // The repeat task form's ways to end: never, on a date, after a count.
+        {"res/repeattask_end_less.svg",
+         R"(<path d="M15 17c-4 0-8 3-8 7s4 7 8 7c7 0 11-14 18-14 4 0 8 3 8 7s-4 7-8 7c-7 0-11-14-18-14z" fill="none" stroke="#2E98FF" stroke-width="4"/>)"},
+        {"res/repeattask_end_date.svg",
+         R"(<rect x="8" y="11" width="32" height="29" rx="4" fill="none" stroke="#25B87A" stroke-width="4"/><path d="M8 20h32M17 6v9M31 6v9" stroke="#25B87A" stroke-width="4"/><circle cx="31" cy="31" r="3" fill="#25B87A"/>)"},
+        {"res/repeattask_end_count2.svg",
+         R"(<rect x="6" y="8" width="36" height="32" rx="6" fill="#8C62D1"/><path d="M15 16v16M21 16v16M27 16v16M12 29l24-10" stroke="#fff" stroke-width="3" stroke-linecap="round"/>)"},
+    };
+    for (const auto& [path, shape] : pictures) {
+        const std::string svg = planSvg(shape);
+        server.addRawRoute("GET", path, [svg](const RecordedRequest&, Store&) {
+            return RawReply{200, "image/svg+xml", svg};
+        });
+    }
+    server.addRawRoute("GET", "res/cate_phone.png", [](const RecordedRequest&, Store&) {
+        static const std::string png = drawPhone();
+        return RawReply{200, "image/png", png};
+    });
+}
+
+} // namespace routes_plan_impl
+
 void registerPlanRoutes(StandinServer& server) {
     using namespace routes_plan_impl;
+    registerPlanPictures(server);
     ensureRecordSchema(server.store());
     // The schedules run as the server's clock passes their dates, seen at the user's next call.
     server.setBeforeSignedInCall([](Store& s, const std::string& uid) {

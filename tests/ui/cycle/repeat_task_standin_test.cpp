@@ -2,10 +2,14 @@
 
 #include "bean/repeat_task.h"
 #include "core/network/api/repeat_task_api.h"
+#include "core/server_host_config.h"
 #include "repeat_schedule.h"
 #include "support/scoped_tz.h"
 #include "ui/cycle/repeattask/repeat_task_utils_logic.h"
+#include "ui/widget/image/network_image_cache.h"
 #include "utils/clock.h"
+
+#include <QtGui/QImage>
 
 namespace repeat_task_standin_test {
 
@@ -233,5 +237,20 @@ TEST_F(RepeatTaskStandinTest, TheClientsNextDateIsTheRunnersNextRun) {
         const auto client =
             repeat_task_utils::nextRunDay({c.kind, c.values}, QDate::fromString(c.start, Qt::ISODate), c.today);
         EXPECT_EQ(server, client) << c.kind << " " << c.values.join(',').toStdString() << " " << c.start;
+    }
+}
+
+TEST_F(RepeatTaskStandinTest, TheResourceHostDrawsTheFormsPictures) {
+    // The money dialog's tips, the ends of a task and a saving plan's picture before one is chosen.
+    for (const char* name : {"ic_fee.svg", "ic_coupon.svg", "repeattask_end_less.svg", "repeattask_end_date.svg",
+                             "repeattask_end_count2.svg", "cate_phone.png"}) {
+        const QImage img = run(NetworkImageCache::instance().fetch(
+            ImageRequest(ServerHostConfig::getResUrl(QString::fromLatin1(name)), QSize(48, 48))));
+        ASSERT_FALSE(img.isNull()) << name;
+        int opaque = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                opaque += qAlpha(img.pixel(x, y)) > 200 ? 1 : 0;
+        EXPECT_GT(opaque, 48) << name;
     }
 }

@@ -10,19 +10,26 @@
 #include "ui/savingplan/details/saving_plan_detail_page.h"
 #include "ui/savingplan/home/saving_plan_home_page.h"
 #include "ui/savingplan/sort/saving_plan_sort_page.h"
+#include "ui/savingplan/submit/base_saving_plan_submit_page.h"
 #include "ui/savingplan/submit/saving_plan_submit_pages.h"
 #include "ui/savingplan/widget/deposit_level_confetti_widget.h"
 #include "ui/savingplan/widget/saving_plan_grid.h"
 #include "ui/savingplan/widget/saving_plan_item_widget.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/confetti/confetti_view.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 
+#include "responsive/responsive.h"
+
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace saving_plan_screens_test_impl {
 
@@ -130,18 +137,34 @@ TEST_F(SavingScreens, TheCardSaysWhatIsSavedAndSplitsItsBar) {
 
 TEST_F(SavingScreens, TheHomeLaysItsCardsByTheWindowsWidth) {
     storePlans();
+    // The list form ends in the list footer, grids at their last row; the title is centred but
+    // on phones (a shorter side below 500).
     struct Case {
         int w;
         int h;
         int columns;
+        bool centred;
+        int footer; // its height, 0 when there is none
     };
-    for (const Case c :
-         {Case{390, 800, 1}, Case{700, 800, 1}, Case{800, 700, 2}, Case{1200, 700, 3}, Case{1200, 450, 1}}) {
+    for (const Case c : {Case{390, 800, 1, false, 12}, Case{700, 800, 1, true, 64}, Case{800, 700, 2, true, 0},
+                         Case{1200, 700, 3, true, 0}, Case{1200, 450, 1, false, 64}}) {
         KitWindow w(c.w, c.h);
         gotoPage(w.root, new SavingPlanHomePage);
         ASSERT_TRUE(testenv::waitUntil([&] { return homeShows(w, 3); })) << c.w;
-        EXPECT_EQ(shownIn<SavingPlanHomePage>(w)->columns(), c.columns) << c.w << "x" << c.h;
-        EXPECT_FALSE(shownIn<SavingPlanHomePage>(w)->emptyHint()->isVisible());
+        SavingPlanHomePage* page = shownIn<SavingPlanHomePage>(w);
+        EXPECT_EQ(page->columns(), c.columns) << c.w << "x" << c.h;
+        EXPECT_FALSE(page->emptyHint()->isVisible());
+        EXPECT_EQ(page->appBar()->centersTitle(), c.centred) << c.w << "x" << c.h;
+        EXPECT_EQ(page->listFooter()->isVisible(), c.footer > 0) << c.w << "x" << c.h;
+        if (c.footer > 0) {
+            EXPECT_EQ(page->listFooter()->height(), c.footer) << c.w << "x" << c.h;
+            QWidget* last = page->cards().last();
+            EXPECT_TRUE(testenv::waitUntil([&] {
+                return page->listFooter()->y() >=
+                       last->mapTo(page->listFooter()->parentWidget(), QPoint(0, last->height())).y();
+            })) << c.w
+                << "x" << c.h << ": footer at " << page->listFooter()->y();
+        }
     }
     EXPECT_EQ(arrived("saving/list"), 0);
 }
@@ -161,6 +184,107 @@ TEST_F(SavingScreens, ThePlanDetailGridMarksTheDepositsOfPlannedCells) {
     for (const SavingTransaction& e : page->entries())
         recorded += e.hasRecord() ? 1 : 0;
     EXPECT_EQ(recorded, 2);
+    // The list footer follows the grid.
+    ASSERT_NE(page->listFooter(), nullptr);
+    EXPECT_EQ(page->listFooter()->height(), 64);
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->y() > page->grid()->geometry().bottom(); }));
+}
+
+TEST_F(SavingScreens, TheListFormEndsInTheFooterAndADepositsOptionsEndInClose) {
+    storePlans();
+    KitWindow w(390, 800);
+    gotoPage(w.root, new SavingPlanDetailPage(planOf("sp-custom")));
+    SavingPlanDetailPage* page = nullptr;
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return (page = shownIn<SavingPlanDetailPage>(w)) && page->cells().size() == 1; }));
+    ASSERT_NE(page->listFooter(), nullptr);
+    EXPECT_EQ(page->listFooter()->height(), 12);
+    EXPECT_TRUE(
+        testenv::waitUntil([&] { return page->listFooter()->y() > page->cells().last()->geometry().bottom(); }));
+
+    page->showDepositOptions(page->entries().first());
+    QList<ZVSimpleDialogOption*> rows;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        rows = w.window->findChildren<ZVSimpleDialogOption*>();
+        return rows.size() == 3;
+    }));
+    // The remark (a tap copies it), "Cancel Deposit", then the closing row.
+    EXPECT_EQ(rows[0]->accessibleName(), "Bonus");
+    EXPECT_EQ(rows[1]->accessibleName(), S::of().saving_plan_deposit_cancel());
+    EXPECT_EQ(rows[2]->accessibleName(), S::of().common_close());
+    rows[2]->setFocus();
+    QTest::keyClick(rows[2], Qt::Key_Space);
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        for (ZVSimpleDialogOption* o : w.window->findChildren<ZVSimpleDialogOption*>())
+            if (o->isVisible()) return false;
+        return true;
+    }));
+}
+
+TEST_F(SavingScreens, TheNameAndRemarkShowTheirHintsAndTheRemarkGrowsToFiveLinesOf128Characters) {
+    KitWindow w(390, 800);
+    auto* form = static_cast<BaseSavingPlanSubmitPage*>(saving_plan_forms::newPlanForm(SavingsMode::weekly52));
+    gotoPage(w.root, form);
+    ASSERT_TRUE(testenv::waitUntil([&] { return form->isVisible(); }));
+    // Both hints show on the empty fields, the name's also while it has the focus.
+    form->nameField()->setFocus();
+    auto* nameHint = form->nameField()->findChild<QLabel*>(QStringLiteral("savingPlanFieldHint"));
+    auto* remarkHint = form->findChild<QLabel*>(QStringLiteral("savingPlanRemarkHint"));
+    ASSERT_TRUE(nameHint && remarkHint);
+    EXPECT_TRUE(nameHint->isVisible());
+    EXPECT_EQ(nameHint->text(), S::of().saving_plan_name_hint());
+    EXPECT_TRUE(remarkHint->isVisible());
+    QTest::keyClicks(form->nameField(), "Trip");
+    EXPECT_FALSE(nameHint->isVisible());
+    QPlainTextEdit* remark = form->remarkField();
+    const int oneLine = remark->height();
+    remark->setFocus();
+    QTest::keyClicks(remark, "Sun");
+    EXPECT_FALSE(remarkHint->isVisible());
+    EXPECT_EQ(remark->height(), oneLine);
+    EXPECT_EQ(form->logic().remark, "Sun");
+    // Shift+Return breaks the line; the box grows with each line up to five.
+    int last = oneLine;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(remark, "x");
+        if (i < 4) {
+            EXPECT_GT(remark->height(), last) << i;
+            last = remark->height();
+        }
+    }
+    EXPECT_EQ(remark->height(), last);
+    EXPECT_EQ(remark->toPlainText().count(QLatin1Char('\n')), 6);
+    EXPECT_EQ(form->logic().remark, remark->toPlainText());
+    remark->setPlainText(QString(200, QLatin1Char('a')));
+    EXPECT_EQ(remark->toPlainText().size(), 128);
+    EXPECT_EQ(form->logic().remark.size(), 128);
+    // Return goes on to the first amount of the form.
+    QTest::keyClick(remark, Qt::Key_Return);
+    EXPECT_EQ(remark->toPlainText().size(), 128);
+    ASSERT_NE(form->firstAmountField(), nullptr);
+    EXPECT_EQ(form->window()->focusWidget(), form->firstAmountField());
+    EXPECT_EQ(form->firstAmountField()->accessibleName(), S::of().saving_plan_init_amount());
+}
+
+TEST_F(SavingScreens, APlanWithoutAnIconShowsTheResourcePhoneTintedInItsColour) {
+    KitWindow w(390, 800);
+    auto* form = static_cast<BaseSavingPlanSubmitPage*>(saving_plan_forms::newPlanForm(SavingsMode::custom));
+    gotoPage(w.root, form);
+    QWidget* square = form->iconSquare();
+    // Drawn once the picture has come from the resource host: some pixels in the plan colour.
+    const QColor colour(0x32, 0x6B, 0xEB);
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        const QImage img = square->grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                    std::abs(c.blue() - colour.blue()) < 24)
+                    return true;
+            }
+        return false;
+    }));
 }
 
 TEST_F(SavingScreens, Pictures) {

@@ -128,6 +128,7 @@ void SavingPlanDetailPage::rebuild() {
     kit::clearLayout(_column);
     _cells.clear();
     _grid = nullptr;
+    _footer = nullptr;
     _card = new SavingPlanItemWidget(_plan, {}, false);
     _column->addWidget(_card);
     _label = _entries.isEmpty() ? themedLabel(s.saving_transaction_empty(), textformat::body.in(TextColor::Hint))
@@ -163,6 +164,9 @@ void SavingPlanDetailPage::rebuild() {
             _cells.append(row);
         }
     }
+    _footer = new ResponsiveListFooter(false);
+    _footer->setObjectName(QStringLiteral("savingDetailFooter"));
+    _column->addWidget(_footer);
     _column->addStretch(1);
 }
 
@@ -184,7 +188,7 @@ void SavingPlanDetailPage::showDepositOptions(const SavingTransaction& deposit) 
                             if (self) self->askCancelDeposit(deposit);
                         },
                     .textColor = AppTheme::current().scheme.error});
-    showSimpleOptionsDialog(this, s.common_details(), std::nullopt, choices);
+    showSimpleOptionsDialog(this, s.common_details(), std::nullopt, choices, s.common_close());
 }
 
 void SavingPlanDetailPage::askCancelDeposit(const SavingTransaction& deposit) {

@@ -42,6 +42,7 @@ public:
     QList<QWidget*> cells() const { return _cells; }
     SavingPlanItemWidget* card() const { return _card; }
     SavingPlanGrid* grid() const { return _grid; }
+    QWidget* listFooter() const { return _footer; }
     QWidget* depositAction() const { return _deposit; }
     QWidget* optionsAction() const { return _options; }
 
@@ -59,6 +60,7 @@ private:
     SavingPlanItemWidget* _card = nullptr;
     QLabel* _label = nullptr;
     SavingPlanGrid* _grid = nullptr;
+    QWidget* _footer = nullptr;
     QVBoxLayout* _rows = nullptr;
     QList<QWidget*> _cells;
     QWidget* _deposit = nullptr;

@@ -97,7 +97,7 @@ SavingPlanHomePage::SavingPlanHomePage(QWidget* parent) : BasePage(parent) {
     _bar = new ZVAppBar({.title = s.saving_plan(),
                          .actions = {_refresh, _add, _options},
                          .withDivider = true,
-                         .centerTitle = true,
+                         .centerTitle = !Responsive::isMobile(this),
                          .tapScrollToTop = true});
     col->addWidget(_bar);
 
@@ -117,6 +117,10 @@ SavingPlanHomePage::SavingPlanHomePage(QWidget* parent) : BasePage(parent) {
     _grid = new SavingPlanGrid(1, 0, metrics::space::m);
     _grid->setObjectName(QStringLiteral("savingPlanGrid"));
     v->addWidget(_grid);
+    // Room after the last card of the list form; grids end at their last row.
+    _footer = new ResponsiveListFooter(false);
+    _footer->setObjectName(QStringLiteral("savingPlanListFooter"));
+    v->addWidget(_footer);
     v->addStretch(1);
     _scroll->setWidget(body);
     _pull = new ZVRefreshIndicator({.child = _scroll, .onRefresh = [self]() -> QCoro::Task<void> {
@@ -164,6 +168,7 @@ void SavingPlanHomePage::resizeEvent(QResizeEvent* e) {
     BasePage::resizeEvent(e);
     const auto shape = homeShapeOf(this);
     if (shape.first != _shownColumns) buildListContent();
+    _bar->setCenterTitle(!Responsive::isMobile(this));
 }
 
 void SavingPlanHomePage::buildListContent() {
@@ -185,6 +190,7 @@ void SavingPlanHomePage::buildListContent() {
         _cards.append(card);
     }
     _grid->relayout();
+    _footer->setVisible(!grid && !_plans.isEmpty());
     _empty->setVisible(_plans.isEmpty());
 }
 

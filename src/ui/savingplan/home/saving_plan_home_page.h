@@ -8,6 +8,7 @@
 
 class EmptyListHintWidget;
 class QScrollArea;
+class ResponsiveListFooter;
 class QVBoxLayout;
 class SavingPlanGrid;
 class SavingPlanItemWidget;
@@ -37,6 +38,8 @@ public:
     const QList<SavingPlan>& plans() const { return _plans; }
     QList<SavingPlanItemWidget*> cards() const { return _cards; }
     EmptyListHintWidget* emptyHint() const { return _empty; }
+    ResponsiveListFooter* listFooter() const { return _footer; }
+    ZVAppBar* appBar() const { return _bar; }
     ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     QWidget* addAction() const { return _add; }
     QWidget* optionsAction() const { return _options; }
@@ -61,6 +64,7 @@ private:
     ZVRefreshIndicator* _pull = nullptr;
     SavingPlanGrid* _grid = nullptr;
     EmptyListHintWidget* _empty = nullptr;
+    ResponsiveListFooter* _footer = nullptr;
     int _shownColumns = 0;
     bool _gridForm = false;
 };

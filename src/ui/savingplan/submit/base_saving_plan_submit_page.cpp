@@ -4,6 +4,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
+#include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/currency/currency_views.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/theme/metrics.h"
@@ -28,11 +29,18 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <qcoro/qcorotask.h>
 
 namespace base_saving_plan_submit_page_impl {
@@ -62,11 +70,33 @@ protected:
     }
 };
 
+// A centred line edit hides its placeholder while focused; this hint stays until typing starts.
+class PlanCentredField : public QLineEdit {
+public:
+    PlanCentredField(const QString& hint, const TextFormat& f) {
+        _hint = new QLabel(hint, this);
+        _hint->setObjectName(QStringLiteral("savingPlanFieldHint"));
+        _hint->setTextFormat(Qt::PlainText);
+        _hint->setAlignment(Qt::AlignCenter);
+        _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bindText(_hint, f.in(TextColor::Hint));
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { _hint->setVisible(t.isEmpty()); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLineEdit::resizeEvent(e);
+        _hint->setGeometry(rect());
+    }
+
+private:
+    QLabel* _hint = nullptr;
+};
+
 QLineEdit* planCentredField(const QString& hint, int maxLength, const TextFormat& f) {
-    auto* e = new QLineEdit;
+    auto* e = new PlanCentredField(hint, f);
     e->setFrame(false);
     e->setAlignment(Qt::AlignCenter);
-    e->setPlaceholderText(hint);
     e->setMaxLength(maxLength);
     e->setAccessibleName(hint);
     e->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -74,6 +104,84 @@ QLineEdit* planCentredField(const QString& hint, int maxLength, const TextFormat
     e->setAutoFillBackground(false);
     return e;
 }
+
+// The remark: centred and borderless like the name, one line growing to kRemarkLines, then
+// scrolling. Return moves on; Shift+Return breaks the line.
+class PlanRemarkBox : public QPlainTextEdit {
+public:
+    PlanRemarkBox(const QString& hint, int maxLength) {
+        setFrameShape(QFrame::NoFrame);
+        setTabChangesFocus(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(hint);
+        setAttribute(Qt::WA_MacShowFocusRect, false);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        QTextOption opt = document()->defaultTextOption();
+        opt.setAlignment(Qt::AlignHCenter);
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(opt);
+        // The box's own placeholder is drawn on the left; this one sits where the text starts.
+        _hint = new QLabel(hint, viewport());
+        _hint->setObjectName(QStringLiteral("savingPlanRemarkHint"));
+        _hint->setTextFormat(Qt::PlainText);
+        _hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bindText(_hint, textformat::body.in(TextColor::Hint));
+        bindText(this, textformat::body);
+        installInputFormatters(this, {std::make_shared<LengthLimitingTextInputFormatter>(maxLength)});
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+    std::function<void()> onNext;
+
+    // Lines the box shows now.
+    int shownLines() const {
+        const int inner = height() - chrome();
+        return std::max(1, inner / QFontMetrics(font()).lineSpacing());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)) {
+            if (onNext) onNext();
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QPlainTextEdit::resizeEvent(e);
+        fit();
+    }
+    void changeEvent(QEvent* e) override {
+        QPlainTextEdit::changeEvent(e);
+        if (e->type() == QEvent::FontChange) fit();
+    }
+
+private:
+    int chrome() const {
+        const QMargins m = contentsMargins();
+        return 2 * int(std::ceil(document()->documentMargin())) + m.top() + m.bottom() + 2;
+    }
+    void fit() {
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() ? std::max(1, b.layout()->lineCount()) : 1;
+        const int most = SavingPlanSubmitLogic::kRemarkLines;
+        setVerticalScrollBarPolicy(lines > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const int h = std::clamp(lines, 1, most) * QFontMetrics(font()).lineSpacing() + chrome();
+        if (height() != h) setFixedHeight(h);
+        const int margin = int(std::ceil(document()->documentMargin()));
+        _hint->setGeometry(viewport()->rect().adjusted(margin, margin, -margin, 0));
+        _hint->setVisible(document()->isEmpty());
+    }
+
+    QLabel* _hint = nullptr;
+};
 
 } // namespace base_saving_plan_submit_page_impl
 
@@ -123,11 +231,15 @@ void BaseSavingPlanSubmitPage::build() {
     _name->setText(_logic->name);
     connect(_name, &QLineEdit::textChanged, this, [this](const QString& t) { _logic->name = t; });
     cardCol->addWidget(_name);
-    _remarkField = planCentredField(s.remark(), SavingPlanSubmitLogic::kRemarkLength, textformat::body);
+    auto* remark = new PlanRemarkBox(s.remark(), SavingPlanSubmitLogic::kRemarkLength);
+    _remarkField = remark;
     _remarkField->setObjectName(QStringLiteral("savingPlanRemark"));
-    _remarkField->setText(_logic->remark);
-    connect(_remarkField, &QLineEdit::textChanged, this, [this](const QString& t) { _logic->remark = t; });
+    _remarkField->setPlainText(_logic->remark);
+    connect(_remarkField, &QPlainTextEdit::textChanged, this, [this] { _logic->remark = _remarkField->toPlainText(); });
     connect(_name, &QLineEdit::returnPressed, this, [this] { _remarkField->setFocus(); });
+    remark->onNext = [this] {
+        if (_firstAmount) _firstAmount->setFocus();
+    };
     cardCol->addWidget(_remarkField);
     v->addWidget(card);
 
@@ -175,6 +287,7 @@ OptionEditItem* BaseSavingPlanSubmitPage::amountRow(const QString& name, const Q
                                     .maxLines = 1});
     row->setObjectName(QStringLiteral("savingPlanRow_") + name);
     if (QLineEdit* e = row->lineEdit()) {
+        if (!_firstAmount) _firstAmount = e;
         e->setAccessibleName(title);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -13,6 +13,7 @@ class OptionItem;
 class ProcessButton;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QVBoxLayout;
 class SetIconWidget;
 class TextEditingController;
@@ -27,7 +28,9 @@ public:
 
     SavingPlanSubmitLogic& logic() const { return *_logic; }
     QLineEdit* nameField() const { return _name; }
-    QLineEdit* remarkField() const { return _remarkField; }
+    QPlainTextEdit* remarkField() const { return _remarkField; }
+    // Where Return in the remark moves: the mode's first amount field.
+    QLineEdit* firstAmountField() const { return _firstAmount; }
     QWidget* iconSquare() const { return _iconButton; }
     OptionItem* currencyRow() const { return _currencyRow; }
     OptionItem* startRow() const { return _startRow; }
@@ -63,7 +66,8 @@ protected:
 
 private:
     QLineEdit* _name = nullptr;
-    QLineEdit* _remarkField = nullptr;
+    QPlainTextEdit* _remarkField = nullptr;
+    QLineEdit* _firstAmount = nullptr;
     QWidget* _iconButton = nullptr;
     SetIconWidget* _icon = nullptr;
     OptionItem* _currencyRow = nullptr;

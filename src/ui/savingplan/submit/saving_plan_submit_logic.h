@@ -24,6 +24,7 @@ public:
     static constexpr int kMaxPeriods = 1024;
     static constexpr int kNameLength = 32;
     static constexpr int kRemarkLength = 128;
+    static constexpr int kRemarkLines = 5;
 
     enum class Form { Custom, FixedAmount, Increasing };
     static Form formOf(SavingsMode mode);

@@ -281,6 +281,12 @@ void ZVAppBar::setTitle(const QString& title) {
     if (_titleLabel) _titleLabel->setFullText(title);
 }
 
+void ZVAppBar::setCenterTitle(bool centre) {
+    if (_o.centerTitle == centre) return;
+    _o.centerTitle = centre;
+    relayout();
+}
+
 void ZVAppBar::setActions(QList<QWidget*> actions) {
     auto* al = static_cast<QHBoxLayout*>(_actions->layout());
     for (QWidget* a : _o.actions)

@@ -123,6 +123,9 @@ public:
     void setTitle(const QString& title);
     void setActions(QList<QWidget*> actions);
     void setOnTap(std::function<void()> onTap);
+    // For bars whose title is centred on some widths only.
+    void setCenterTitle(bool centre);
+    bool centersTitle() const { return _o.centerTitle; }
 
     QWidget* leadingView() const { return _leading; }
     QWidget* titleView() const { return _title; }

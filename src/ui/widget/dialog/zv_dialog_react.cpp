@@ -310,7 +310,7 @@ ZVSimpleDialogOptionCancel::ZVSimpleDialogOptionCancel(const std::optional<QStri
                            parent) {}
 
 int showSimpleOptionsDialog(const QWidget* context, const QString& title, const std::optional<QString>& subTitle,
-                            const QList<SimpleDialogChoice>& choices) {
+                            const QList<SimpleDialogChoice>& choices, const std::optional<QString>& closeText) {
     auto* box = new QWidget;
     // At least a dialog's least width, so short choices keep one line; a narrow window gives what
     // lies between its insets.
@@ -332,7 +332,7 @@ int showSimpleOptionsDialog(const QWidget* context, const QString& title, const 
                                                  },
                                                  true, c.selected}));
     }
-    col->addWidget(new ZVSimpleDialogOptionCancel);
+    col->addWidget(new ZVSimpleDialogOptionCancel(closeText));
     ZVDialogReact::Options o;
     o.content = box;
     o.contentPadding = QMargins();

@@ -134,5 +134,7 @@ struct SimpleDialogChoice {
     bool selected = false;
     std::optional<QColor> textColor; // the accent when absent
 };
+// The last row closes the dialog: "Cancel", or closeText when given.
 int showSimpleOptionsDialog(const QWidget* context, const QString& title, const std::optional<QString>& subTitle,
-                            const QList<SimpleDialogChoice>& choices);
+                            const QList<SimpleDialogChoice>& choices,
+                            const std::optional<QString>& closeText = std::nullopt);
