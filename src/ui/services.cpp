@@ -1,5 +1,6 @@
 #include "ui/services.h"
 
+#include "assetrecord/asset_record_screens.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
@@ -126,6 +127,7 @@ void installAssetScreens() {
     asset_screens::install();
     home_routes::registerOpener(QStringLiteral("hidden_assets"), &HideAssetListPage::open);
     AssetHelper::install();
+    asset_record_screens::install();
     AssetDoors& doors = assetDoors();
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
         {"asset_add", &doors.addAsset},
