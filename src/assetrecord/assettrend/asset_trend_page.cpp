@@ -117,8 +117,10 @@ AssetTrendPage::~AssetTrendPage() {
 void AssetTrendPage::start(const QWidget* context, std::shared_ptr<BalanceSheet> liveSheet) {
     if (!UserApiConfigs::isAssetRecordOpened()) return;
     if (KV::getUserInt(QString::fromLatin1(kInitTimeKey)).value_or(0) == 0) {
-        gotoPage(context, new AssetRecordSettingPage([liveSheet] {
-                     if (const QWidget* c = linkContext(nullptr)) gotoPage(c, new AssetTrendPage(liveSheet));
+        QPointer<const QWidget> from(context);
+        gotoPage(context, new AssetRecordSettingPage([from, liveSheet] {
+                     const QWidget* c = from ? from.data() : linkContext(nullptr);
+                     if (c) gotoPage(c, new AssetTrendPage(liveSheet));
                  }));
         return;
     }

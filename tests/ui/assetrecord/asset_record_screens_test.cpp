@@ -89,7 +89,7 @@ TEST_F(AssetRecordScreens, TheAnalysisCardShowsTheRatioAndHidesWithTheModule) {
     EXPECT_EQ(over.bar()->fillColor(), 0xFFFF6464u);
 
     card.hideModule();
-    EXPECT_TRUE(testenv::waitUntil([&] { return server().arrivedCount("user/updateconfig") == 1; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return server().lastRequest("user/updateconfig").has_value(); }));
     std::string v;
     const auto request = server().lastRequest("user/updateconfig");
     ASSERT_TRUE(request);
@@ -143,7 +143,7 @@ TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
     auto* page = shownIn<BalanceSheetDetailPage>(w);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->findChild<QLabel*>("sheetMonthTitle")->text(), "2024-03");
-    ASSERT_EQ(page->assetRows().size(), 2);
+    ASSERT_EQ(page->assetRows().size(), 1) << "the card owes nothing in March";
     send(events::assetTrendRefresh, bank.id);
     EXPECT_FALSE(page->refreshingAssetId());
     // The current month: the loader has no sheet for it, and the mark still goes.

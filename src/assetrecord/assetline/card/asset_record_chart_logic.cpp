@@ -49,13 +49,13 @@ chart::LineChartData build(const QList<Point>& points, const QString& series, ch
     if (nice) {
         std::tie(d.minY, d.maxY) = niceRange(lo, hi);
     } else {
-        const double pad = hi == lo ? std::max(1.0, std::fabs(hi) * 0.1) : 0;
+        const double pad = hi == lo ? std::max(1.0, std::fabs(hi) * 0.1) : (hi - lo) * 0.08;
         d.minY = lo - pad;
         d.maxY = hi + pad;
     }
     d.left.show = true;
     d.left.reserved = 48;
-    d.left.includeEnds = true;
+    d.left.includeEnds = false;
     d.left.alignEnd = true;
     d.left.space = 4;
     d.left.text = [](double value, int) { return ::beautyValue(value); };

@@ -69,7 +69,8 @@ BalanceSheetDetailPage::BalanceSheetDetailPage(DateFilter month, std::shared_ptr
 
 void BalanceSheetDetailPage::start(const QWidget* context, std::shared_ptr<BalanceSheet> sheet) {
     if (!sheet) return;
-    gotoPage(context, new BalanceSheetDetailPage(monthOf(sheet->timeInSec), std::move(sheet)));
+    const DateFilter month = monthOf(sheet->timeInSec);
+    gotoPage(context, new BalanceSheetDetailPage(month, std::move(sheet)));
 }
 
 void BalanceSheetDetailPage::onStart() { setFocus(Qt::OtherFocusReason); }
@@ -132,10 +133,11 @@ void BalanceSheetDetailPage::rebuild() {
     _column->addWidget(header);
     _column->addSpacing(metrics::space::m);
 
-    bool cardOpen = false;
+    bool firstGroup = true;
     for (const BalanceSheetItemWrapper& item : std::as_const(_sheet->items)) {
         if (item.isGroupHeader()) {
-            if (cardOpen) _column->addSpacing(metrics::space::m);
+            if (!firstGroup) _column->addSpacing(metrics::space::m);
+            firstGroup = false;
             auto* g = new ZVTapRow;
             g->setObjectName(QStringLiteral("sheetGroupHeader"));
             g->setCorners(RoundCorners{r, r, 0, 0});
@@ -153,7 +155,6 @@ void BalanceSheetDetailPage::rebuild() {
             row->addWidget(t);
             g->setPressable(false);
             _column->addWidget(g);
-            cardOpen = true;
             continue;
         }
         if (item.isSubGroupHeader()) {
@@ -223,7 +224,6 @@ void BalanceSheetDetailPage::rebuild() {
         });
         _assetRows << row;
         _column->addWidget(row);
-        if (item.isLastInGroup) cardOpen = false;
     }
     _column->addSpacing(metrics::space::xl);
     _column->addStretch(1);

@@ -334,8 +334,13 @@ QString AssetBalanceSheetWidget::ratioText() const { return _ratio ? _ratio->tex
 void AssetBalanceSheetWidget::rebuild() {
     const bool on = _switchWatch->value();
     setVisible(on);
-    if (layout()) return update();
     const S& s = S::of();
+    if (layout()) {
+        const bool visible = home_providers::assetAmountVisibleProvider().value();
+        _counts->setText(counts(*_sheet, visible));
+        _ratio->setText(visible ? percent(_sheet->getCardRatio()) : QStringLiteral("****"));
+        return;
+    }
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::s, metrics::space::m);
     col->setSpacing(metrics::space::s);

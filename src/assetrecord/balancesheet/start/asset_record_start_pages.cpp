@@ -100,7 +100,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ThemeData& t = AppTheme::current();
         p.setPen(Qt::NoPen);
-        p.setBrush(active ? t.scheme.secondary : t.dividerColor);
+        p.setBrush(active ? t.scheme.secondary : t.hintColor);
         const double d = active ? width() * 0.5 : width() * 0.4;
         p.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
         if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()).adjusted(1, 1, -1, -1));
