@@ -18,8 +18,18 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 namespace asset_record_screens_test {
+
+// The card at the top of a page, as the asset list places it.
+QWidget* onPage(QWidget* card) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->addWidget(card);
+    col->addStretch(1);
+    return page;
+}
 
 template <class T>
 T* shownIn(KitWindow& w) {
@@ -180,11 +190,11 @@ TEST_F(AssetRecordScreens, Screenshots) {
     empty.createtime = Clock::nowSeconds();
     screenshots::shootAll(
         QStringLiteral("assetrecord"),
-        {{QStringLiteral("card"), [live](KitWindow& w) { w.nav->push(new AssetBalanceSheetWidget(live)); }},
+        {{QStringLiteral("card"), [live](KitWindow& w) { w.nav->push(onPage(new AssetBalanceSheetWidget(live))); }},
          {QStringLiteral("card_hidden"),
           [live](KitWindow& w) {
               home_providers::assetAmountVisibleProvider().set(false);
-              w.nav->push(new AssetBalanceSheetWidget(live));
+              w.nav->push(onPage(new AssetBalanceSheetWidget(live)));
           },
           [](KitWindow&) {
               home_providers::assetAmountVisibleProvider().set(true);

@@ -173,6 +173,7 @@ void BalanceSheetRealTimeLabel::paintEvent(QPaintEvent*) {
 BalanceSheetWidgetContent::BalanceSheetWidgetContent(std::shared_ptr<BalanceSheet> sheet, bool, QWidget* parent)
     : ZVTapRow(parent) {
     setObjectName(QStringLiteral("sheetCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const S& s = S::of();
     const double r = metrics::radius::m;
     setCorners(RoundCorners{r, r, r, r});
@@ -313,6 +314,7 @@ void BalanceSheetEntryPercentWidget::paintEvent(QPaintEvent*) {
 AssetBalanceSheetWidget::AssetBalanceSheetWidget(std::shared_ptr<BalanceSheet> sheet, QWidget* parent)
     : ZVTapRow(parent), _sheet(std::move(sheet)) {
     setObjectName(QStringLiteral("assetAnalysisCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const double r = metrics::radius::m;
     setCorners(RoundCorners{r, r, r, r});
     QPointer<AssetBalanceSheetWidget> self(this);
