@@ -1,5 +1,6 @@
 #include "ui/services.h"
 
+#include "assetrecord/asset_record_screens.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
@@ -142,6 +143,7 @@ void installAssetScreens() {
     home_routes::registerOpener(QStringLiteral("hidden_assets"), &HideAssetListPage::open);
     home_routes::registerOpener(QStringLiteral("asset_groups"), &AssetGroupPage::open);
     AssetHelper::install();
+    asset_record_screens::install();
     AssetDoors& doors = assetDoors();
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
         {"asset_add", &doors.addAsset},

@@ -525,6 +525,12 @@ int main(int argc, char** argv) {
         standin::seedTrialAccounts(server.store(), uid, static_cast<long long>(std::time(nullptr)));
         markTrialAccounts(server.store(), uid);
     }
+    // Asset records of the trial users, old files included.
+    for (const auto& [account, password] : users) {
+        if (const auto row = server.store().queryOne("SELECT uid FROM users WHERE account=?", {account}))
+            standin::seedTrialAssetRecords(server.store(), (*row)["uid"].get<std::string>(),
+                                           static_cast<long long>(std::time(nullptr)));
+    }
     if (demoData && !users.empty()) {
         // The feedback board, once per file, with one record of the first user's own.
         if (const auto row = server.store().queryOne("SELECT uid FROM users WHERE account=?", {users.front().first})) {

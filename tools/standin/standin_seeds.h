@@ -29,6 +29,9 @@ struct TrialAccounts {
     long long cash = -1, bank = -1, card = -1, debt = -1;
 };
 TrialAccounts seedTrialAccounts(Store& store, const std::string& uid, long long now);
+// Asset records switched on ("assetrecord" 1) with one month-end value the user stored for the
+// trial's bank account: the end of the month two months back. Once per file, as a named step.
+void seedTrialAssetRecords(Store& store, const std::string& uid, long long now);
 
 // The owner of the signed-out built-in book's categories.
 inline constexpr const char* kSignedOutOwner = "u10001";

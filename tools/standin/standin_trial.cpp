@@ -6,6 +6,7 @@
 #include "standin_seeds.h"
 #include "standin_store.h"
 
+#include <QtCore/QDateTime>
 #include <vector>
 
 namespace standin {
@@ -94,6 +95,30 @@ TrialAccounts seedTrialAccounts(Store& s, const std::string& uid, long long now)
         applyBill(s, uid, b, +1);
     }
     return ids;
+}
+
+void seedTrialAssetRecords(Store& s, const std::string& uid, long long now) {
+    std::lock_guard lock(s.mutex());
+    const std::string step = "trial_asset_records_" + uid;
+    if (getRecord(s, "trial_step", step)) return;
+    putUserConfigs(s, uid, {{"assetrecord", 1}});
+    for (const Record& a : listRecords(s, "asset", uid)) {
+        if (a.body.value("name", std::string()).rfind("Bank", 0) != 0) continue;
+        // The local midnight of the last day of the month two months back.
+        const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+        const QDate last = QDate(today.year(), today.month(), 1).addMonths(-1).addDays(-1);
+        const long long time = QDateTime(last, QTime(0, 0)).toSecsSinceEpoch();
+        const std::string dataId = a.id + last.toString(QStringLiteral("yyyyMMdd")).toStdString();
+        putRecord(s, "snapshot",
+                  Record{dataId, uid, -1, time,
+                         Json{{"dataid", dataId},
+                              {"userid", uid},
+                              {"assetid", std::stoll(a.id)},
+                              {"time", time},
+                              {"value", 15000}}});
+        break;
+    }
+    putRecord(s, "trial_step", Record{step, uid, -1, 0, Json::object()});
 }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #include <functional>
 
 class Asset;
+class AssetStat;
 class QWidget;
 
 // Where an asset ordering starts: the type (and sub type, status) or the group of the row.
@@ -34,5 +35,7 @@ struct AssetDoors {
     // Statistics).
     std::function<void(QWidget* context, const Asset& asset)> line;
     std::function<void(QWidget* context, const Asset& asset)> stat;
+    // The asset analysis card of the list, made from the list's model.
+    std::function<QWidget*(const AssetStat& stat)> analysisCard;
 };
 AssetDoors& assetDoors();

@@ -302,6 +302,9 @@ void AssetListPage::rebuildRows() {
         _debtLoan = new DebtLoanEntryWidget(stat, visible, open);
         add(_debtLoan, metrics::space::m);
     }
+    if (_presenter->signedIn() && assetDoors().analysisCard &&
+        home_providers::balanceSheetSwitchProvider().get()->value())
+        add(assetDoors().analysisCard(stat), metrics::space::m);
 
     const double r = metrics::radius::m;
     bool anyRow = false;

@@ -129,8 +129,9 @@ struct LineSeries {
     double width = 1;
     double smoothness = 0.28;
     bool preventOvershoot = true;
-    double areaOpacity = 0.2; // 0: no area
-    double dotRadius = 2;     // 0: no dots
+    double areaOpacity = 0.2;  // 0: no area
+    bool areaGradient = false; // the area fades from areaOpacity at the line to nothing at the bottom
+    double dotRadius = 2;      // 0: no dots
 };
 
 struct TouchedSpot {
@@ -147,9 +148,10 @@ struct LineChartData {
     Borders border;
     TooltipStyle tooltip;
     std::function<QString(const QList<TouchedSpot>&)> tooltipText;
-    double touchDistance = 10;  // pixels, by horizontal distance
-    double indicatorWidth = 2;  // the touched point's vertical line
-    double indicatorRadius = 4; // and its dot
+    double touchDistance = 10;    // pixels, by horizontal distance
+    double indicatorWidth = 2;    // the touched point's vertical line
+    double indicatorRadius = 4;   // and its dot
+    bool dashedIndicator = false; // the touched point's line dashed, across the whole plot height
     int animationMs = 150;
 };
 

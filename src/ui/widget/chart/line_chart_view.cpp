@@ -5,6 +5,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -71,7 +72,16 @@ void LineChartView::paintStill(QPainter& p, const QRectF& plot) {
             area.closeSubpath();
             QColor fill = colour;
             fill.setAlphaF(float(colour.alphaF() * line.areaOpacity));
-            p.fillPath(area, fill);
+            if (line.areaGradient) {
+                QLinearGradient g(QPointF(0, plot.top()), QPointF(0, plot.bottom()));
+                QColor clear = colour;
+                clear.setAlphaF(0);
+                g.setColorAt(0, fill);
+                g.setColorAt(1, clear);
+                p.fillPath(area, g);
+            } else {
+                p.fillPath(area, fill);
+            }
         }
         QPen pen(colour);
         pen.setWidthF(line.width);
@@ -151,8 +161,10 @@ void LineChartView::paintEvent(QPaintEvent*) {
             const QColor c = resolveColor(this, _data.lines[spot.line].color);
             QPen pen(c);
             pen.setWidthF(_data.indicatorWidth);
+            if (_data.dashedIndicator) pen.setStyle(Qt::DashLine);
             p.setPen(pen);
-            p.drawLine(QPointF(at.x(), plot.bottom()), QPointF(at.x(), plot.bottom() + (at.y() - plot.bottom()) * t));
+            const double end = _data.dashedIndicator ? plot.top() : at.y();
+            p.drawLine(QPointF(at.x(), plot.bottom()), QPointF(at.x(), plot.bottom() + (end - plot.bottom()) * t));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawEllipse(at, _data.indicatorRadius, _data.indicatorRadius);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "assetrecord/data/balance_sheet_logic.h"
+#include "bean/asset.h"
+#include "bean/bill.h"
+#include "bean/filter/date_filter.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <memory>
+
+class CurrencyPriceMap;
+
+// The month-end balances of one asset: computed from its bills month by month from its start,
+// a value the user stored for a month overriding the computed one, later months following it.
+class AssetLinePresenterImpl {
+public:
+    // One snapshot per month from `from` to `to` (month filters), oldest first. Reads the
+    // signed-in user's bills and stored snapshots of the asset.
+    QList<SnapshotPtr> getSnapListOfAsset(const CurrencyPriceMap& prices, const std::shared_ptr<const Asset>& asset,
+                                          const DateFilter& from, const DateFilter& to) const;
+
+    static QList<SnapshotPtr> _convertSnapshots(const CurrencyPriceMap& prices,
+                                                const std::shared_ptr<const Asset>& asset,
+                                                const QList<AssetSnapshot>& stored, const QList<Bill>& bills,
+                                                const DateFilter& from, const DateFilter& to);
+    // "2024_3": the local year, "_" and the month without a leading zero.
+    static QString _getMapKey(int year, int month);
+    static QString mapKeyOf(qint64 timeInSec);
+};
+
+namespace asset_line {
+
+// The first and last year of the page's window at first: the current year and the four before.
+std::pair<int, int> defaultYears();
+// The line the asset line page shows for the window: its months up to the month before the
+// current one (up to December of the last year for a past window), then the live snapshot when
+// the window reaches the current year and the asset has not ended before.
+QList<SnapshotPtr> loadLineData(const Asset& asset, int firstYear, int lastYear);
+
+} // namespace asset_line

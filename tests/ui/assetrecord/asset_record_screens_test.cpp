@@ -1,0 +1,258 @@
+#include "asset_record_standin_fixture.h"
+#include "assetrecord/assetline/list/asset_line_page.h"
+#include "assetrecord/assettrend/asset_trend_data_loader_logic.h"
+#include "assetrecord/assettrend/asset_trend_page.h"
+#include "assetrecord/balancesheet/debtratio/debt_ratio_widgets.h"
+#include "assetrecord/balancesheet/detail/balance_sheet_detail_page.h"
+#include "assetrecord/balancesheet/home/balance_sheet_widgets.h"
+#include "assetrecord/balancesheet/start/asset_record_start_pages.h"
+#include "core/api_configs.h"
+#include "support/screen_shots.h"
+#include "ui/base/base.h"
+#include "ui/common/date_filter_drawer.h"
+#include "ui/home_page/state/home_state_provider.h"
+#include "ui/widget/sheet/sheets.h"
+#include "utils/events.h"
+#include "utils/kv.h"
+#include "utils/time_gates.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace asset_record_screens_test {
+
+// The card at the top of a page, as the asset list places it.
+QWidget* onPage(QWidget* card) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->addWidget(card);
+    col->addStretch(1);
+    return page;
+}
+
+template <class T>
+T* shownIn(KitWindow& w) {
+    T* found = nullptr;
+    for (T* t : w.window->findChildren<T*>())
+        if (t->isVisible()) found = t;
+    return found;
+}
+
+BalanceSheet sheetTotals(double assets, double liabilities) {
+    BalanceSheet s;
+    s.totalAsset = assets;
+    s.totalLiability = liabilities;
+    return s;
+}
+
+} // namespace asset_record_screens_test
+
+using namespace asset_record_screens_test;
+
+class AssetRecordScreens : public AssetRecordStandinTest {
+protected:
+    void SetUp() override {
+        AssetRecordStandinTest::SetUp();
+        home_providers::resetForTest();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("assetrecord"), 1);
+    }
+    void TearDown() override {
+        home_providers::resetForTest();
+        AssetRecordStandinTest::TearDown();
+    }
+    // A bank account from January with monthly flows, a card and a loan.
+    void seedAccounts() {
+        bank = putAsset(Asset::Cash, 12650, at(2024, 1, 3), 12000);
+        putBill(bank, 1, 6800, at(2024, 2, 5));
+        putBill(bank, 0, 1200, at(2024, 3, 8));
+        putBill(bank, 0, 5000, at(2024, 4, 8));
+        putBill(bank, 1, 50, at(2024, 6, 8));
+        card = putAsset(Asset::Credit, -300, at(2024, 2, 3), 0, 21);
+        putBill(card, 0, 300, at(2024, 5, 3));
+    }
+    std::shared_ptr<BalanceSheet> liveSheet() {
+        return std::make_shared<BalanceSheet>(BalanceSheet::newSheetFromAssets(
+            AssetDao().listAllAssets(uid, 0, {.withDebtLoan = true}), nullptr, DateFilter::newMonthFilter()));
+    }
+    Asset bank, card;
+};
+
+TEST_F(AssetRecordScreens, TheAnalysisCardShowsTheRatioAndHidesWithTheModule) {
+    auto sheet = std::make_shared<BalanceSheet>(sheetTotals(2000, -500));
+    sheet->assetCount = 5;
+    sheet->liabilityCount = 2;
+    AssetBalanceSheetWidget card(sheet);
+    EXPECT_EQ(card.ratioText(), "25.00%");
+    EXPECT_EQ(card.countsText(), "5 assets | 2 liabilities");
+    home_providers::assetAmountVisibleProvider().set(false);
+    EXPECT_EQ(card.ratioText(), "****");
+    EXPECT_EQ(card.countsText(), "** assets | ** liabilities");
+    EXPECT_DOUBLE_EQ(card.bar()->filled(), 0.25);
+    home_providers::assetAmountVisibleProvider().set(true);
+
+    AssetBalanceSheetWidget full(std::make_shared<BalanceSheet>(sheetTotals(0, -500)));
+    EXPECT_EQ(full.ratioText(), "100.00%");
+    EXPECT_EQ(full.bar()->fillColor(), 0xFFFF6464u);
+    AssetBalanceSheetWidget over(std::make_shared<BalanceSheet>(sheetTotals(1000, -1600)));
+    EXPECT_EQ(over.bar()->filled(), 1);
+    EXPECT_EQ(over.bar()->fillColor(), 0xFFFF6464u);
+
+    card.hideModule();
+    EXPECT_TRUE(testenv::waitUntil([&] { return server().lastRequest("user/updateconfig").has_value(); }));
+    std::string v;
+    const auto request = server().lastRequest("user/updateconfig");
+    ASSERT_TRUE(request);
+    for (const auto& [key, value] : request->form) {
+        if (key == "v") v = value;
+    }
+    EXPECT_EQ(nlohmann::json::parse(v), (nlohmann::json{{"assetrecord", 0}}));
+    EXPECT_FALSE(UserApiConfigs::isAssetRecordOpened());
+    EXPECT_TRUE(card.isHidden());
+}
+
+TEST_F(AssetRecordScreens, TheGuideLeadsToStartAndARefusedStartKeepsTheModuleUnstarted) {
+    KitWindow w;
+    bool started = false;
+    auto* guide = new AssetRecordSettingPage([&started] { started = true; });
+    w.nav->push(guide);
+    KitWindow::settle();
+    EXPECT_EQ(guide->nextText(), "Next step");
+    guide->gotoNextPage();
+    EXPECT_EQ(guide->currentIndex(), 1);
+    EXPECT_EQ(guide->nextText(), "Next step");
+    guide->gotoPageAt(0);
+    QTest::mouseClick(guide->indicator()->dots()[2], Qt::LeftButton);
+    EXPECT_EQ(guide->currentIndex(), 2);
+    EXPECT_EQ(guide->nextText(), "Get Started");
+
+    server().failNext({.path = "assetline/init", .ec = 500, .em = "busy"});
+    QTest::mouseClick(guide->nextButton(), Qt::LeftButton);
+    AssetRecordInitPage* init = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        init = shownIn<AssetRecordInitPage>(w);
+        return init && init->failed();
+    }));
+    EXPECT_EQ(KV::getUserInt(QStringLiteral("asset_record_init_time")).value_or(0), 0);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(run(init->_checkInit()));
+    EXPECT_TRUE(started);
+    EXPECT_GT(KV::getUserInt(QStringLiteral("asset_record_init_time")).value_or(0), 0);
+    EXPECT_TRUE(UserApiConfigs::isAssetRecordOpened());
+}
+
+TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
+    seedAccounts();
+    KitWindow w;
+    DateFilter from, to;
+    from.setMonthFilter(2024, 3);
+    to.setMonthFilter(2024, 3);
+    const QList<SheetPtr> sheets = AssetTrendDataLoader().load(from, to);
+    ASSERT_EQ(sheets.size(), 1);
+    BalanceSheetDetailPage::start(w.root, sheets.first());
+    auto* page = shownIn<BalanceSheetDetailPage>(w);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->findChild<QLabel*>("sheetMonthTitle")->text(), "2024-03");
+    ASSERT_EQ(page->assetRows().size(), 1) << "the card owes nothing in March";
+    send(events::assetTrendRefresh, bank.id);
+    EXPECT_FALSE(page->refreshingAssetId());
+    // The current month: the loader has no sheet for it, and the mark still goes.
+    BalanceSheetDetailPage::start(w.root, liveSheet());
+    auto* live = shownIn<BalanceSheetDetailPage>(w);
+    ASSERT_NE(live, page);
+    live->_loadBalanceSheetFromDB(bank.id);
+    EXPECT_FALSE(live->refreshingAssetId());
+    EXPECT_TRUE(live->findChildren<QWidget*>("sheetRowBusy").isEmpty());
+}
+
+TEST_F(AssetRecordScreens, Screenshots) {
+    seedAccounts();
+    AssetSnapshot may;
+    may.time = AssetSnapshot::getDataTimeInSec(2024, 5);
+    may.dataid = AssetSnapshot::newDataId(bank, may.time);
+    may.assetid = bank.id;
+    may.userid = uid;
+    may.value = 13000;
+    AssetSnapshotDao().saveAll({may});
+    gateStamp(gates::assetSnapshots);
+    const auto live = liveSheet();
+    auto trendReady = [](KitWindow& w) {
+        auto* p = shownIn<AssetTrendPage>(w);
+        return p && !p->presenter().loading() && !p->presenter().sheets().isEmpty() && screenshots::waitForQuiet(100);
+    };
+    auto lineReady = [](KitWindow& w) {
+        auto* p = shownIn<AssetLinePage>(w);
+        return p && p->presenter().loaded();
+    };
+    const Asset bankAsset = bank;
+    Asset empty = bank;
+    empty.id = 424242;
+    empty.createtime = Clock::nowSeconds();
+    screenshots::shootAll(
+        QStringLiteral("assetrecord"),
+        {{QStringLiteral("card"), [live](KitWindow& w) { w.nav->push(onPage(new AssetBalanceSheetWidget(live))); }},
+         {QStringLiteral("card_hidden"),
+          [live](KitWindow& w) {
+              home_providers::assetAmountVisibleProvider().set(false);
+              w.nav->push(onPage(new AssetBalanceSheetWidget(live)));
+          },
+          [](KitWindow&) {
+              home_providers::assetAmountVisibleProvider().set(true);
+              return true;
+          }},
+         {QStringLiteral("ratio_sheet"), [](KitWindow& w) { DebtRatioSheet::show(w.root); }},
+         {QStringLiteral("guide_1"), [](KitWindow& w) { w.nav->push(new AssetRecordSettingPage({})); }},
+         {QStringLiteral("guide_2"),
+          [](KitWindow& w) {
+              auto* g = new AssetRecordSettingPage({});
+              w.nav->push(g);
+              g->gotoPageAt(1);
+          }},
+         {QStringLiteral("guide_3"),
+          [](KitWindow& w) {
+              auto* g = new AssetRecordSettingPage({});
+              w.nav->push(g);
+              g->gotoPageAt(2);
+          }},
+         {QStringLiteral("trend"), [live](KitWindow& w) { w.nav->push(new AssetTrendPage(live)); }, trendReady},
+         {QStringLiteral("trend_drawer"),
+          [live](KitWindow& w) {
+              auto* p = new AssetTrendPage(live);
+              w.nav->push(p);
+              p->openFilterDrawer();
+          },
+          trendReady},
+         {QStringLiteral("trend_empty"),
+          [](KitWindow& w) {
+              auto* p = new AssetTrendPage(nullptr);
+              w.nav->push(p);
+              p->setPeriod(DateFilter::newYearFilter(2020));
+          },
+          [](KitWindow& w) {
+              auto* p = shownIn<AssetTrendPage>(w);
+              return p && !p->presenter().loading() && p->presenter().sheets().isEmpty();
+          }},
+         {QStringLiteral("balance_sheet"),
+          [](KitWindow& w) {
+              DateFilter from, to;
+              from.setMonthFilter(2024, 6);
+              to.setMonthFilter(2024, 6);
+              BalanceSheetDetailPage::start(w.root, AssetTrendDataLoader().load(from, to).value(0));
+          }},
+         {QStringLiteral("line"), [bankAsset](KitWindow& w) { AssetLinePage::start(w.root, bankAsset); }, lineReady},
+         {QStringLiteral("line_adjusting"),
+          [bankAsset](KitWindow& w) {
+              AssetLinePage::start(w.root, bankAsset);
+              auto* p = shownIn<AssetLinePage>(w);
+              p->presenter().load();
+              p->presenter().startAdjust();
+              p->presenter().inputMoney(p->presenter().line().first(), QStringLiteral("12500"));
+          },
+          lineReady},
+         {QStringLiteral("line_empty"),
+          [empty](KitWindow& w) {
+              AssetLinePage::start(w.root, empty);
+              shownIn<AssetLinePage>(w)->presenter().setYears(2015, 2019);
+          },
+          lineReady}});
+}

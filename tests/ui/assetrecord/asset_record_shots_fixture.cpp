@@ -1,0 +1,1 @@
+#include "ui/layout_check_fixture.cpp"
