@@ -1,6 +1,7 @@
 #include "layout_check_fixture.h"
 
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
@@ -19,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
@@ -169,6 +171,14 @@ bool isReachableControl(const QWidget* w) {
            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
+// A button Enter presses: the kit's pressable base, a push button that is a default, or a Qt button
+// given the kit's Enter handling.
+bool pressedByEnter(const QAbstractButton* b) {
+    if (qobject_cast<const PressableWidget*>(b) || b->property("kitPressOnEnter").toBool()) return true;
+    auto* push = qobject_cast<const QPushButton*>(b);
+    return push && (push->autoDefault() || push->isDefault());
+}
+
 // A button that shows no text of its own and is the size of an icon; switches and check boxes
 // are named by the row they stand in.
 bool iconOnly(const QWidget* w) {
@@ -233,6 +243,10 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
                 out << layoutcheck::Fault{
                     "tooltip", nameOf(c),
                     QStringLiteral("\"%1\" shows only an icon and has no tooltip").arg(accessibleName(c)), r};
+            if (auto* b = qobject_cast<QAbstractButton*>(c); b && !pressedByEnter(b))
+                out << layoutcheck::Fault{
+                    "keys", nameOf(c),
+                    QStringLiteral("\"%1\" is reached by Tab but Enter does not press it").arg(accessibleName(c)), r};
         }
         const QString text = shownText(c);
         if (!text.isEmpty()) {
@@ -268,6 +282,28 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
         }
 }
 
+// A popup's content (a dialog, a bottom sheet, a drawer) drawn alone on a clear picture: the
+// pixels it leaves clear, outside its rounded corners, are where what lies under it shows through.
+QRect seeThrough(QWidget* content, int* count) {
+    constexpr int kCorner = 16;
+    QImage img(content->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    content->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect box;
+    *count = 0;
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const bool band = y < kCorner || y >= h - kCorner;
+        for (int x = 0; x < w; ++x) {
+            if (band && (x < kCorner || x >= w - kCorner)) continue;
+            if (qAlpha(img.pixel(x, y)) >= 250) continue;
+            ++*count;
+            box = box.united(QRect(x, y, 1, 1));
+        }
+    }
+    return box;
+}
+
 } // namespace layout_check_impl
 
 namespace layoutcheck {
@@ -276,6 +312,26 @@ QList<Fault> check(QWidget* window) {
     QList<Fault> out;
     if (!window) return out;
     layout_check_impl::walk(window, window, out);
+    // A popup's background covers what lies under it.
+    for (QWidget* route : window->findChildren<QWidget*>(QStringLiteral("popupRoute"))) {
+        if (!layout_check_impl::shown(route, window)) continue;
+        for (QObject* o : route->children()) {
+            auto* content = qobject_cast<QWidget*>(o);
+            if (!content || content->isWindow() || !layout_check_impl::shown(content, window)) continue;
+            int clear = 0;
+            const QRect box = layout_check_impl::seeThrough(content, &clear);
+            if (clear > 0)
+                out << Fault{
+                    "see-through", layout_check_impl::nameOf(content),
+                    QStringLiteral("leaves %1 px unpainted (within %2,%3 %4x%5): what lies under shows through")
+                        .arg(clear)
+                        .arg(box.x())
+                        .arg(box.y())
+                        .arg(box.width())
+                        .arg(box.height()),
+                    box.translated(layout_check_impl::inWindow(content, window).topLeft())};
+        }
+    }
     // Painted amounts that had to be cut, seen while the window paints itself once.
     struct Cut {
         QPointer<QWidget> widget;

@@ -12,7 +12,7 @@ namespace layoutcheck {
 
 struct Fault {
     QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed", "overflow", "amount", "unnamed", "tooltip",
-                    // "clipped"
+                    // "clipped", "keys", "see-through"
     QString widget; // class and object name
     QString detail;
     QRect where; // in the window's coordinates
@@ -24,7 +24,8 @@ struct Fault {
 // a control smaller than its minimum size hint; the content of a vertically scrolled area that is
 // wider than the area and cannot be scrolled sideways; an amount cut with an ellipsis, in a label
 // or painted; a control reached by Tab that screen readers cannot name; a button showing only an
-// icon without a tooltip. Children of scrolled viewports are clipped
+// icon without a tooltip; a button reached by Tab that Enter does not press; a popup (dialog, sheet,
+// drawer) whose background leaves what lies under it showing through. Children of scrolled viewports are clipped
 // by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);

@@ -1,6 +1,8 @@
 #include "kit_fixture.h"
 #include "layout_check_fixture.h"
+#include "ui/base/press_on_enter.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
 
 #include <QtCore/QDir>
@@ -18,6 +20,13 @@
 
 namespace layout_check_test {
 
+// A push button Enter presses, as the kit's are.
+QPushButton* pushButton(const QString& text, QWidget* parent = nullptr) {
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(true);
+    return b;
+}
+
 // A small page laid out by layouts: nothing wrong with it.
 struct Page {
     QWidget window;
@@ -25,8 +34,8 @@ struct Page {
     Page() {
         col->addWidget(new QLabel("A title that fits"));
         auto* row = new QHBoxLayout;
-        row->addWidget(new QPushButton("Cancel"));
-        row->addWidget(new QPushButton("Confirm"));
+        row->addWidget(pushButton("Cancel"));
+        row->addWidget(pushButton("Confirm"));
         col->addLayout(row);
         col->addStretch(1);
         window.resize(390, 300);
@@ -106,7 +115,7 @@ TEST(LayoutCheck, ALabelCutWithoutAnEllipsisFails) {
 
 TEST(LayoutCheck, AButtonPushedOutsideTheWindowFails) {
     Page p;
-    auto* b = new QPushButton("Delete", &p.window);
+    auto* b = layout_check_test::pushButton("Delete", &p.window);
     b->setObjectName("delete");
     b->setGeometry(350, 250, 90, 32); // the window is 390 wide
     p.show();
@@ -117,13 +126,13 @@ TEST(LayoutCheck, AButtonPushedOutsideTheWindowFails) {
 
 TEST(LayoutCheck, OverlappingSiblingsAMissingGlyphAndASqueezedButtonFail) {
     Page p;
-    auto* a = new QPushButton("One", &p.window);
-    auto* b = new QPushButton("Two", &p.window);
+    auto* a = layout_check_test::pushButton("One", &p.window);
+    auto* b = layout_check_test::pushButton("Two", &p.window);
     a->setGeometry(20, 150, 100, 40);
     b->setGeometry(60, 160, 100, 40);
     auto* odd = new QLabel(QString("Total ") + QChar(0x0378), &p.window); // an unassigned code point
     odd->setGeometry(20, 220, 200, 30);
-    auto* small = new QPushButton("Confirm the import", &p.window);
+    auto* small = layout_check_test::pushButton("Confirm the import", &p.window);
     small->setGeometry(240, 220, 30, 30);
     p.show();
     const QStringList k = kinds(p.faults());
@@ -246,6 +255,8 @@ TEST(LayoutCheck, ControlsWithoutANameOrIconsWithoutATooltipFail) {
     named->setToolTip("Share");
     auto* plain = new QToolButton;
     plain->setFocusPolicy(Qt::NoFocus); // not reached by Tab: no name needed
+    kit::pressOnEnter(icon);
+    kit::pressOnEnter(named);
     for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(icon), static_cast<QWidget*>(named),
                        static_cast<QWidget*>(plain)})
         p.col->insertWidget(1, w, 0, Qt::AlignLeft);
@@ -254,6 +265,76 @@ TEST(LayoutCheck, ControlsWithoutANameOrIconsWithoutATooltipFail) {
     ASSERT_EQ(kinds(faults), QStringList({"unnamed", "tooltip"})) << layoutcheck::describe(faults);
     EXPECT_TRUE(faults.at(0).widget.contains("remarkField"));
     EXPECT_TRUE(faults.at(1).widget.contains("refresh"));
+}
+
+// A button reached by Tab that Enter does not press fails: a bare tool button or push button; the
+// kit's pressable base, a push button that is a default and a button given the kit's Enter
+// handling pass, and so does one Tab does not reach.
+TEST(LayoutCheck, AButtonThatEnterDoesNotPressFails) {
+    Page p;
+    auto* tool = new QToolButton;
+    tool->setObjectName("bareTool");
+    tool->setText("Retry");
+    tool->setFocusPolicy(Qt::StrongFocus);
+    auto* push = new QPushButton("Open");
+    push->setObjectName("barePush");
+    push->setAutoDefault(false);
+    auto* pushDefault = new QPushButton("Save");
+    pushDefault->setAutoDefault(true);
+    auto* pressable = new PressableWidget;
+    pressable->setText("Pay");
+    pressable->setFixedSize(80, 32);
+    auto* handled = new QToolButton;
+    handled->setText("Share");
+    handled->setFocusPolicy(Qt::StrongFocus);
+    kit::pressOnEnter(handled);
+    auto* untabbed = new QToolButton;
+    untabbed->setText("Later");
+    untabbed->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* w : std::initializer_list<QWidget*>{tool, push, pushDefault, pressable, handled, untabbed})
+        p.col->insertWidget(1, w, 0, Qt::AlignLeft);
+    p.show();
+    const auto faults = p.faults();
+    ASSERT_EQ(kinds(faults), QStringList({"keys", "keys"})) << layoutcheck::describe(faults);
+    QStringList names = {faults.at(0).widget, faults.at(1).widget};
+    names.sort();
+    EXPECT_TRUE(names.at(0).contains("barePush")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.at(1).contains("bareTool")) << names.join(", ").toStdString();
+}
+
+// A dialog that leaves a strip along its bottom unpainted lets the page under it show through; one
+// that paints its whole box (its rounded corners aside) passes.
+TEST(LayoutCheck, APopupThatLetsThePageUnderItShowThroughFails) {
+    class Box : public QWidget {
+    public:
+        explicit Box(bool covers) : _covers(covers) { setFixedSize(220, 140); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, _covers ? 0 : -12), 12, 12);
+        }
+
+    private:
+        bool _covers;
+    };
+    for (const bool covers : {true, false}) {
+        KitWindow w(390, 300);
+        auto* box = new Box(covers);
+        box->setObjectName("ledgerDialog");
+        w.nav->pushPopup(box, PopupOptions{});
+        KitWindow::settle();
+        const auto faults = layoutcheck::check(w.window.get());
+        if (covers) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+        } else {
+            ASSERT_EQ(kinds(faults), QStringList({"see-through"})) << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("ledgerDialog"));
+        }
+    }
 }
 
 // A label wide enough for its text, but held by a narrower card, is cut off at the card's edge.

@@ -11,6 +11,7 @@
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -27,10 +28,10 @@ namespace auth_panel_code_impl {
 constexpr int kKeySize = 68;
 
 // A round key with a thin outline: a digit, or a picture of the asset table.
-class RoundKey : public QAbstractButton {
+class RoundKey : public PressableWidget {
 public:
     RoundKey(const QString& digit, const QString& asset, QWidget* parent = nullptr)
-        : QAbstractButton(parent), _asset(asset) {
+        : PressableWidget(parent), _asset(asset) {
         setText(digit);
         setFixedSize(kKeySize, kKeySize);
         setCursor(Qt::PointingHandCursor);

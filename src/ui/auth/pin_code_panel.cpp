@@ -6,19 +6,19 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace pin_code_panel_impl {
 
 // A digit of the pad: the digit in the hint colour, a divider-coloured wash while pressed.
-class PinKey : public QPushButton {
+class PinKey : public PressableWidget {
 public:
-    using QPushButton::QPushButton;
+    explicit PinKey(const QString& digit) { setText(digit); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -93,13 +93,12 @@ PinCodePanel::PinCodePanel(std::function<void(const QString&)> onKey, QWidget* p
             const QString digit = QString(QLatin1Char(*c));
             auto* b = new pin_code_panel_impl::PinKey(digit);
             b->setObjectName(QStringLiteral("pinKey_") + digit);
-            b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
             b->setFocusPolicy(Qt::NoFocus);
             b->setMinimumHeight(metrics::size::row);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             AppTheme::watch(b, [b] { b->update(); });
-            connect(b, &QPushButton::clicked, this, [this, digit] {
+            connect(b, &QAbstractButton::clicked, this, [this, digit] {
                 if (_onKey) _onKey(digit);
             });
             row->addWidget(b, 1);

@@ -4,6 +4,7 @@
 
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/press_on_enter.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -204,6 +205,7 @@ QAbstractButton* buildFabButton(std::function<void()> onPressed, std::function<v
                                 const QString& tooltip) {
     auto* b = new QToolButton;
     b->setObjectName(QStringLiteral("fab"));
+    kit::pressOnEnter(b);
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setFixedSize(metrics::size::fab, metrics::size::fab);

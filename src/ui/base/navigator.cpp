@@ -29,6 +29,7 @@ class PopupRouteWidget : public QWidget {
 public:
     PopupRouteWidget(Navigator* nav, int id, QWidget* content, PopupOptions o)
         : QWidget(nav), _nav(nav), _id(id), _content(content), _o(std::move(o)) {
+        setObjectName(QStringLiteral("popupRoute"));
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
         content->setParent(this);

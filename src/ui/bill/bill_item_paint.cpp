@@ -74,6 +74,17 @@ int drawLine(QPainter& p, const QRect& r, const QString& text, const TextStyle& 
     return w;
 }
 
+// An amount: drawn smaller, down to 8 px, where r is too narrow; cut only below that.
+int drawAmount(QPainter& p, const QRect& r, const QString& text, const TextStyle& style, Qt::Alignment align) {
+    TextStyle shown = style;
+    double size = style.size.value_or(style.font().pixelSize() > 0 ? style.font().pixelSize() : 14);
+    while (size > 8 && textWidth(p, shown, text) > r.width()) {
+        size -= 1;
+        shown = shown.with(std::nullopt, size);
+    }
+    return drawLine(p, r, text, shown, align);
+}
+
 QColor parseColour(const QString& hex, const QColor& fallback) {
     if (hex.isEmpty()) return fallback;
     bool ok = false;
@@ -285,7 +296,8 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
     const TextStyle moneyStyle{getBillColor(env.context, c.money.billType, {.isDark = t.isDark()}),
                                metrics::font::titleLarge, FontConfigs::getFontWeightForSpan(env.context).value_or(500)};
     const TextStyle captionStyle = smallStyle().with(t.hintColor);
-    const int moneyWidth = std::min(textWidth(p, moneyStyle, c.money.money), width / 2);
+    // The amount takes up to two thirds of a narrow row and shrinks past that.
+    const int moneyWidth = std::min(textWidth(p, moneyStyle, c.money.money), width * 2 / 3);
     const int gap = metrics::space::s;
 
     QRect titleLine(x0, top, width, kTitleLine);
@@ -300,8 +312,8 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
             y += kLineGap + kSmallLine;
         }
         if (labels) drawLabelLine(p, QRect(x0, y + kLineGap, titleLine.width(), kLabelLine), c);
-        drawLine(p, QRect(x1 - moneyWidth + 1, cardRect.center().y() - kTitleLine / 2, moneyWidth, kTitleLine),
-                 c.money.money, moneyStyle, Qt::AlignRight);
+        drawAmount(p, QRect(x1 - moneyWidth + 1, cardRect.center().y() - kTitleLine / 2, moneyWidth, kTitleLine),
+                   c.money.money, moneyStyle, Qt::AlignRight);
         break;
     }
     case BillRowArrangement::CaptionNoSecondLine: {
@@ -314,7 +326,8 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
         const int rightWidth = width - titleLine.width() - gap;
         const int rightHeight = kTitleLine + kLineGap + kSmallLine;
         const int ry = cardRect.center().y() - rightHeight / 2;
-        drawLine(p, QRect(x1 - rightWidth + 1, ry, rightWidth, kTitleLine), c.money.money, moneyStyle, Qt::AlignRight);
+        drawAmount(p, QRect(x1 - rightWidth + 1, ry, rightWidth, kTitleLine), c.money.money, moneyStyle,
+                   Qt::AlignRight);
         drawLine(p, QRect(x1 - rightWidth + 1, ry + kTitleLine + kLineGap, rightWidth, kSmallLine),
                  c.money.caption.value_or(QString()), captionStyle, Qt::AlignRight);
         break;
@@ -322,7 +335,8 @@ void paintRow(QPainter& p, const QRect& cardRect, const BillRowContent& c, const
     case BillRowArrangement::SecondLineCaption: {
         titleLine.setRight(x1 - moneyWidth - gap);
         drawTitleLine(p, titleLine, c);
-        drawLine(p, QRect(x1 - moneyWidth + 1, top, moneyWidth, kTitleLine), c.money.money, moneyStyle, Qt::AlignRight);
+        drawAmount(p, QRect(x1 - moneyWidth + 1, top, moneyWidth, kTitleLine), c.money.money, moneyStyle,
+                   Qt::AlignRight);
         const QString caption = c.money.caption.value_or(QString());
         const QRect line(x0, y + kLineGap, width, kSmallLine);
         int captionWidth = 0;

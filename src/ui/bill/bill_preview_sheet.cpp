@@ -18,6 +18,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
@@ -43,7 +44,7 @@ namespace bill_preview_sheet_impl {
 using namespace bill_preview_logic;
 
 // A pill of text on its own colour at low opacity (the card colour without one).
-class PreviewChip : public QAbstractButton {
+class PreviewChip : public PressableWidget {
 public:
     PreviewChip(const QString& text, std::optional<QColor> colour, std::function<void()> onTap)
         : _colour(colour), _onTap(std::move(onTap)) {

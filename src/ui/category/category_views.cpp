@@ -5,6 +5,7 @@
 #include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/category/category_item.h"
 #include "ui/widget/category/category_picture.h"
 #include "ui/widget/list/row_painter.h"
@@ -71,7 +72,7 @@ void paintChooseRow(QPainter& p, const QRect& rect, const QString& name, const Q
 }
 
 // The widget form of a chooser row.
-class ChooseRow : public QAbstractButton {
+class ChooseRow : public PressableWidget {
 public:
     explicit ChooseRow(Category c) : _c(std::move(c)) {
         setObjectName(QStringLiteral("chooseCategoryRow"));

@@ -31,7 +31,7 @@ constexpr int kPillHeight = 28;
 
 // The book pill: the current book's name and a right arrow; a button only when the book list is
 // there to open.
-class BookPill : public QAbstractButton {
+class BookPill : public PressableWidget {
 public:
     BookPill(bool onImage, bool tappable) : _onImage(onImage) {
         setObjectName(QStringLiteral("headerBookPill"));

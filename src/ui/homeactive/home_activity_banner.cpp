@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
@@ -40,7 +41,7 @@ QLabel* plainLabel(const QString& text, const TextFormat& f, bool wrap) {
 }
 
 // The close cross, plain or inside a circle.
-class CloseControl : public QAbstractButton {
+class CloseControl : public PressableWidget {
 public:
     explicit CloseControl(bool round) : _round(round) {
         setObjectName(QStringLiteral("homeActivityClose"));
@@ -74,7 +75,7 @@ private:
 };
 
 // The full-width raised button of the rating look.
-class RatingButton : public QAbstractButton {
+class RatingButton : public PressableWidget {
 public:
     explicit RatingButton(const QString& text) {
         setObjectName(QStringLiteral("homeActivityScoreButton"));

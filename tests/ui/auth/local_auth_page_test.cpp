@@ -237,7 +237,7 @@ TEST_F(LockPageTest, TheSetUpEntryStoresThePinLock) {
     auto* widget = win.window->findChild<LocalAuthCodeSetWidget*>();
     ASSERT_TRUE(widget);
     for (QString d : {"1", "2", "3", "4", "1", "2", "3", "4"})
-        QTest::mouseClick(widget->findChild<QPushButton*>("pinKey_" + d), Qt::LeftButton);
+        QTest::mouseClick(widget->findChild<QAbstractButton*>("pinKey_" + d), Qt::LeftButton);
     EXPECT_TRUE(QCoro::waitFor(std::move(task)));
     EXPECT_EQ(LocalAuthKit::securityType(), 2);
     EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1234"));
@@ -257,7 +257,7 @@ TEST(PinSetUpWidget, TypesTwiceInASheetAndStoresThePin) {
             openSheet(win.root, [widget] { return widget; });
             KitWindow::settle();
             auto key = [&](const QString& d) {
-                QTest::mouseClick(widget->findChild<QPushButton*>("pinKey_" + d), Qt::LeftButton);
+                QTest::mouseClick(widget->findChild<QAbstractButton*>("pinKey_" + d), Qt::LeftButton);
             };
             for (QString d : {"1", "2", "3", "4", "5", "6", "7", "8"})
                 key(d);

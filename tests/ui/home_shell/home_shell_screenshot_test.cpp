@@ -1,14 +1,24 @@
+#include "bean/bill.h"
 #include "bean/book.h"
+#include "bean/category.h"
+#include "database/bill_dao.h"
+#include "database/category_dao.h"
 #include "home_shell_fixture.h"
 #include "support/screen_shots.h"
 #include "support/screenshot_forms.h"
+#include "ui/book/book_detail_page.h"
+#include "ui/book/book_submit_page.h"
+#include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/main_header_widget.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
+#include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/layout_check_fixture.h"
 
 #include <QtTest/QTest>
+#include <qcoro/qcorotask.h>
 
 namespace home_shell_screenshot_test_impl {
 
@@ -118,5 +128,82 @@ TEST_F(HomeShellShots, HeaderCardWithTheDefaultCoverPicture) {
         const QString path = dir + QString("/home_header_image_%1_%2x%3.png").arg(theme).arg(s.w).arg(s.h);
         EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "") << path.toStdString();
         EXPECT_TRUE(card->hasImage());
+    });
+}
+
+// The home of a user with a month of bills, at the desktop width, the tablet width (landscape, so
+// the desktop home narrowed) and on the phone: the dashboard, the calendar and the list with their
+// four-digit amounts, laid out without a cut.
+TEST_F(HomeShellShots, TheHomeWithAMonthOfBillsAtEveryWidth) {
+    const QString dir = screenshots::dir();
+    screenshots::forEachFormWithTablet([&](const char* theme, const screenshots::Size& z) {
+        resetHome();
+        registerEverything();
+        main_dashboard::registerSlot();
+        main_bill_list_pc::registerSlot();
+        main_bill_list::registerSlot();
+        signInPublic();
+        Category shopping(QStringLiteral("Shopping"), 0), food(QStringLiteral("Food"), 0),
+            salary(QStringLiteral("Salary"), 1);
+        qint64 id = 1;
+        for (Category* c : {&shopping, &food, &salary}) {
+            c->id = id++;
+            c->parentId = -1;
+            c->level = 1;
+            c->bookId = -1;
+            c->userid = QString::fromStdString(uid);
+            c->icon = QStringLiteral("cateic_other.png");
+        }
+        CategoryDao().saveAll({shopping, food, salary});
+        // December 2025, up to the 8th.
+        std::vector<standin::Json> bills;
+        const auto bill = [&](qint64 bid, int type, double money, qint64 cate, int day, const char* remark) {
+            Bill b;
+            b.id = bid;
+            b.userid = QString::fromStdString(uid);
+            b.type = type;
+            b.money = money;
+            b.cateid = cate;
+            b.time = QDate(2025, 12, day).startOfDay().toSecsSinceEpoch() + 9 * 3600;
+            b.status = 1;
+            b.bookId = -1;
+            b.remark = QString::fromLatin1(remark);
+            bills.push_back(b.toJson());
+        };
+        bill(201, Bill::Income, 8600, *salary.id, 1, "December salary");
+        bill(202, Bill::Spend, 4203.5, *shopping.id, 2, "New laptop for the home office");
+        bill(203, Bill::Spend, 486.75, *food.id, 3, "");
+        bill(204, Bill::Spend, 513.75, *shopping.id, 5, "Winter coat");
+        bill(205, Bill::Spend, 1240, *food.id, 8, "Family dinner");
+        standin.server().putBillsAs(uid, bills);
+        QCoro::waitFor(dataSyncerV2().startSync());
+        ASSERT_EQ(BillDao()
+                      .listByTime(QString::fromStdString(uid), {-1}, QDate(2025, 12, 1).startOfDay().toSecsSinceEpoch(),
+                                  QDate(2025, 12, 31).startOfDay().toSecsSinceEpoch())
+                      .size(),
+                  5);
+        KitWindow w(z.w, z.h);
+        HomePage* home = openHome(w);
+        KitWindow::settle();
+        EXPECT_TRUE(screenshots::waitForQuiet());
+        KitWindow::settle();
+        const QString path = dir + QString("/home_month_%1_%2x%3.png").arg(theme).arg(z.w).arg(z.h);
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), path)), "") << path.toStdString();
+        if (z.w < 800) return;
+        // The book dialogs over the home: their backgrounds cover it.
+        const QList<std::pair<QString, std::function<void()>>> dialogs = {
+            {"home_month_new_ledger", [&] { BookSubmitPage::show(home, std::nullopt); }},
+            {"home_month_ledger_settings", [&] { BookDetailPage::show(home, BookManager::instance().currentBook()); }},
+        };
+        for (const auto& [name, open] : dialogs) {
+            open();
+            KitWindow::settle();
+            EXPECT_TRUE(screenshots::waitForQuiet());
+            KitWindow::settle();
+            const QString file = dir + QString("/%1_%2_%3x%4.png").arg(name, theme).arg(z.w).arg(z.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(w.window.get(), file)), "") << file.toStdString();
+            w.nav->popToRoot();
+            KitWindow::settle();
+        }
     });
 }

@@ -13,6 +13,7 @@
 #include "ui/imagecrop/upload_image_tips_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/image/circle_image.h"
 #include "ui/widget/image/permission_helper.h"
@@ -27,7 +28,6 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -35,9 +35,9 @@ namespace avatar_change_widget_impl {
 
 // A round icon chip, named for screen readers and with the same text as its tooltip.
 // A pill in the chip colour; focus draws the kit's ring.
-class ChipButton : public QToolButton {
+class ChipButton : public PressableWidget {
 public:
-    using QToolButton::QToolButton;
+    using PressableWidget::PressableWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-QToolButton* chip(const QString& glyph, const QString& name) {
+QAbstractButton* chip(const QString& glyph, const QString& name) {
     auto* b = new ChipButton;
     b->setFocusPolicy(Qt::StrongFocus);
     b->setCursor(Qt::PointingHandCursor);
@@ -185,11 +185,11 @@ AvatarChangeWidget::AvatarChangeWidget(Options o, QWidget* parent)
                                     .onChanged = o.onChanged},
                                    {}, this);
     if (_random) {
-        connect(_random, &QToolButton::clicked, this,
+        connect(_random, &QAbstractButton::clicked, this,
                 [this] { detach(_logic->randomAvatar(), QStringLiteral("random avatar")); });
     }
     if (_upload) {
-        connect(_upload, &QToolButton::clicked, this,
+        connect(_upload, &QAbstractButton::clicked, this,
                 [this] { detach(_logic->upload(), QStringLiteral("avatar upload")); });
     }
     _logic->start();

@@ -31,7 +31,7 @@ int layoutClassOf(const QWidget* c) {
 using namespace calculate_panel_impl;
 
 CalculateCell::CalculateCell(int index, Look look, QWidget* parent)
-    : QAbstractButton(parent), _index(index), _look(std::move(look)) {
+    : PressableWidget(parent), _index(index), _look(std::move(look)) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -44,7 +44,7 @@ QSize CalculateCell::minimumSizeHint() const { return {metrics::size::iconLarge,
 
 void CalculateCell::mousePressEvent(QMouseEvent* e) {
     _pressedAt = Clock::nowMs();
-    QAbstractButton::mousePressEvent(e);
+    PressableWidget::mousePressEvent(e);
 }
 
 void CalculateCell::mouseReleaseEvent(QMouseEvent* e) {
@@ -53,7 +53,7 @@ void CalculateCell::mouseReleaseEvent(QMouseEvent* e) {
         _onLongPress();
         return;
     }
-    QAbstractButton::mouseReleaseEvent(e);
+    PressableWidget::mouseReleaseEvent(e);
 }
 
 void CalculateCell::paintEvent(QPaintEvent*) {

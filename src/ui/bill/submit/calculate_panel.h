@@ -2,6 +2,7 @@
 
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -12,7 +13,7 @@ class QGridLayout;
 class QKeyEvent;
 
 // One keypad cell: a card-styled flat button with a text or a glyph.
-class CalculateCell : public QAbstractButton {
+class CalculateCell : public PressableWidget {
     Q_OBJECT
 public:
     struct Look {

@@ -17,6 +17,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/date_picker_widget.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/list/row_painter.h"
@@ -51,10 +52,10 @@ constexpr int kChipOpenExtra = metrics::space::xl + metrics::space::xs;
 constexpr int kKeypadMaxWidth = metrics::size::dialogWidth * 8 / 5;
 
 // One type tab: a bold label with an indicator as wide as the label while selected.
-class EntryTab : public QAbstractButton {
+class EntryTab : public PressableWidget {
 public:
     EntryTab(const QString& text, std::function<QColor()> color, QWidget* parent)
-        : QAbstractButton(parent), _color(std::move(color)) {
+        : PressableWidget(parent), _color(std::move(color)) {
         setText(text);
         setAccessibleName(text);
         setFocusPolicy(Qt::TabFocus);

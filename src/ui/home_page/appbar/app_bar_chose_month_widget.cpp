@@ -14,7 +14,7 @@
 
 AppBarChoseMonthWidget::AppBarChoseMonthWidget(DateFilter filter, OnChange onChange, bool showRangeConfig,
                                                QWidget* parent)
-    : QAbstractButton(parent), _filter(std::move(filter)), _onChange(std::move(onChange)),
+    : PressableWidget(parent), _filter(std::move(filter)), _onChange(std::move(onChange)),
       _showRangeConfig(showRangeConfig) {
     setObjectName(QStringLiteral("appBarChoseMonth"));
     setAccessibleName(S::of().a11y_current_month());

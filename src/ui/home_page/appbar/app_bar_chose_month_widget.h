@@ -1,13 +1,14 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <functional>
 
 // The home period in the phone and tablet titles: "All", the year and month, the year or "--",
 // then a down arrow; a tap opens the month picker with the book's period row.
-class AppBarChoseMonthWidget : public QAbstractButton {
+class AppBarChoseMonthWidget : public PressableWidget {
     Q_OBJECT
 public:
     using OnChange = std::function<void(const DateFilter& old, const DateFilter& picked)>;

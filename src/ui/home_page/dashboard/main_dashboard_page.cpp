@@ -34,6 +34,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -69,7 +70,8 @@ public:
         setAccessibleName(text());
         AppTheme::watch(this, [this] { update(); });
     }
-    QString text() const { return _row.name + QStringLiteral(" ") + date_utils::formatMoney(_row.amount); }
+    QString text() const { return _row.name + QStringLiteral(" ") + amount(); }
+    QString amount() const { return date_utils::formatMoney(_row.amount); }
     QSize sizeHint() const override {
         return {kDot + metrics::space::s + textWidth(textformat::bodySmall.in(TextColor::Main), text()),
                 QFontMetrics(fontOf(textformat::bodySmall)).height() + metrics::space::xs};
@@ -83,8 +85,16 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(stat_pie::paletteColor(_row.side, _row.paletteIndex)));
         p.drawRoundedRect(QRectF(0, (height() - kDot) / 2.0, kDot, kDot), kDot / 2.0, kDot / 2.0);
+        // The name gives way to the amount, which is drawn smaller rather than cut.
+        const TextFormat f = textformat::bodySmall.in(TextColor::Main);
         const int x = kDot + metrics::space::s;
-        paintText(p, QRect(x, 0, width() - x, height()), text(), textformat::bodySmall.in(TextColor::Main));
+        const int room = width() - x;
+        const QString money = amount();
+        const int moneyWidth = std::min(textWidth(f, money), room);
+        const int nameWidth = std::max(0, room - moneyWidth - metrics::space::xs);
+        const int used = paintText(p, QRect(x, 0, nameWidth, height()), _row.name, f);
+        const int mx = x + (used > 0 ? used + metrics::space::xs : 0);
+        paintAmountText(p, QRect(mx, 0, width() - mx, height()), money, f, colorOf(f));
     }
 
 private:
@@ -119,10 +129,12 @@ using namespace main_dashboard_page_impl;
 
 // ---- SubWidget
 
-SubWidget::SubWidget(const dashboard_logic::Total& total, QWidget* parent) : QAbstractButton(parent), _total(total) {
+SubWidget::SubWidget(const dashboard_logic::Total& total, QWidget* parent) : PressableWidget(parent), _total(total) {
     setObjectName(QStringLiteral("dashboardTotal"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Narrow dashboards share their width between the tiles; the amounts shrink to fit.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTotal(total);
     AppTheme::watch(this, [this] { update(); });
 }
@@ -165,7 +177,8 @@ void SubWidget::paintEvent(QPaintEvent*) {
     const int ah = QFontMetrics(fontOf(kAmountFormat)).height();
     const int top = (height() - lh - ah - metrics::space::xs) / 2;
     paintText(p, QRect(x, top, w, lh), _total.label, kLabelFormat);
-    paintText(p, QRect(x, top + lh + metrics::space::xs, w, ah), amountText(), kAmountFormat);
+    paintAmountText(p, QRect(x, top + lh + metrics::space::xs, w, ah), amountText(), kAmountFormat,
+                    colorOf(kAmountFormat));
     if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::m);
 }
 
@@ -173,9 +186,11 @@ void SubWidget::paintEvent(QPaintEvent*) {
 
 DashboardSummaryWidget::DashboardSummaryWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboardSummary"));
-    auto* row = new QHBoxLayout(this);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    _row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
+    setMinimumWidth(kImageBox + metrics::space::m * 3 + 48);
     for (const dashboard_logic::Total& t : dashboard_logic::totalsOf(nullptr)) {
         auto* tile = new SubWidget(t);
         connect(tile, &QAbstractButton::clicked, this, [this] {
@@ -185,6 +200,16 @@ DashboardSummaryWidget::DashboardSummaryWidget(QWidget* parent) : QWidget(parent
         _tiles << tile;
         row->addWidget(tile, 1);
     }
+}
+
+void DashboardSummaryWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    int side = 0;
+    for (const SubWidget* t : _tiles)
+        side += t->minimumSizeHint().width();
+    side += kGap * std::max(0, int(_tiles.size()) - 1);
+    const auto dir = width() < side ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_row && _row->direction() != dir) _row->setDirection(dir);
 }
 
 void DashboardSummaryWidget::setData(const HomePageDataList* data) {

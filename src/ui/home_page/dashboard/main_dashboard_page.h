@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home_page/dashboard/dashboard_logic.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -9,6 +10,8 @@
 #include <memory>
 
 class BudgetCategoryCompareChart;
+class QBoxLayout;
+class QResizeEvent;
 class BudgetCategoryListTableWidget;
 class DailyBarChartDashBoard;
 class HomeBudgetWidgetPC;
@@ -19,7 +22,7 @@ class SwitchButtonBase;
 
 // One total tile of the dashboard: the picture on a square in the tile's colour, the label over
 // the amount. A tap opens the statistics of the home period.
-class SubWidget : public QAbstractButton {
+class SubWidget : public PressableWidget {
     Q_OBJECT
 public:
     SubWidget(const dashboard_logic::Total& total, QWidget* parent = nullptr);
@@ -43,8 +46,13 @@ public:
     void setData(const HomePageDataList* data);
     const QList<SubWidget*>& tiles() const { return _tiles; }
 
+protected:
+    // Too narrow for the three tiles side by side, they stand one under another.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QList<SubWidget*> _tiles;
+    QBoxLayout* _row = nullptr;
 };
 
 // The category pie of the home period with its legend and the expense/income switch.

@@ -23,7 +23,7 @@ const TextFormat kSummary = textformat::bodySmall;
 using namespace baoxiao_entry_widget_impl;
 
 BaoXiaoEntryWidget::BaoXiaoEntryWidget(double total, double open, const DateFilter& filter, QWidget* parent)
-    : QAbstractButton(parent), _total(total), _open(open), _filter(filter) {
+    : PressableWidget(parent), _total(total), _open(open), _filter(filter) {
     setObjectName(QStringLiteral("baoxiaoEntry"));
     setAccessibleName(title() + QStringLiteral(" ") + summary());
     setCursor(Qt::PointingHandCursor);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtWidgets/QAbstractButton>
 
 // The reimbursement summary of the home list: the title, "UnReimb:open Total:total" and an arrow;
 // a tap opens the reimbursement manager.
-class BaoXiaoEntryWidget : public QAbstractButton {
+class BaoXiaoEntryWidget : public PressableWidget {
     Q_OBJECT
 public:
     BaoXiaoEntryWidget(double total, double open, const DateFilter& filter, QWidget* parent = nullptr);

@@ -41,6 +41,8 @@ constexpr int kBoxHeight = 36;
 constexpr int kSearchWidth = 160;
 constexpr int kDashboardShare = 5;
 constexpr int kListShare = 3;
+// The list and its calendar keep room for their amounts in a narrow window.
+constexpr int kListMinWidth = 320;
 
 constexpr TextFormat kEntryText = textformat::body.withWeight(600);
 constexpr TextFormat kNewBillText = kEntryText.in(TextColor::OnAccent);
@@ -322,6 +324,7 @@ void HomePageForPC::rebuild() {
         QWidget* dashboard = home_routes::buildSlot(QStringLiteral("pc_dashboard"));
         QWidget* list = home_routes::buildSlot(QStringLiteral("pc_bill_list"));
         h->addWidget(dashboard ? dashboard : emptySlot("pc_dashboard"), kDashboardShare);
+        if (list) list->setMinimumWidth(kListMinWidth);
         h->addWidget(list ? list : emptySlot("pc_bill_list"), kListShare);
         _body = row;
     }

@@ -16,6 +16,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
@@ -42,7 +43,7 @@ constexpr int kTabLabelSize = 10;
 constexpr int kAddDisc = 40;
 
 // One part of the tab bar: its icon above its optional label.
-class TabItem : public QAbstractButton {
+class TabItem : public PressableWidget {
 public:
     TabItem(QString glyph, QString label, bool selected, bool add)
         : _glyph(std::move(glyph)), _selected(selected), _add(add) {
@@ -129,7 +130,7 @@ QWidget* barAction(const QWidget* ctx, const char* asset, const QString& tip, co
 
 // ---- HomeAddFab
 
-HomeAddFab::HomeAddFab(bool a11yLabel, QWidget* parent) : QAbstractButton(parent) {
+HomeAddFab::HomeAddFab(bool a11yLabel, QWidget* parent) : PressableWidget(parent) {
     setObjectName(QStringLiteral("homeAddFab"));
     setToolTip(S::of().add_bill());
     setAccessibleName(a11yLabel ? S::of().a11y_add_bill_btn() : S::of().add_bill());
@@ -156,8 +157,8 @@ void HomeAddFab::paintEvent(QPaintEvent*) {
                    AppTheme::color(ColorRole::OnAccent));
 }
 
-void HomeAddFab::mousePressEvent(QMouseEvent* e) { QAbstractButton::mousePressEvent(e); }
-void HomeAddFab::mouseReleaseEvent(QMouseEvent* e) { QAbstractButton::mouseReleaseEvent(e); }
+void HomeAddFab::mousePressEvent(QMouseEvent* e) { PressableWidget::mousePressEvent(e); }
+void HomeAddFab::mouseReleaseEvent(QMouseEvent* e) { PressableWidget::mouseReleaseEvent(e); }
 
 // ---- HomePageTabBar
 

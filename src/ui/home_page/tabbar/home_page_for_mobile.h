@@ -6,6 +6,7 @@
 
 #include "ui/home_page/main_header_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 
 #include <QtCore/QPointer>
@@ -22,7 +23,7 @@ class AppBarChoseMonthWidget;
 
 // The round add button over the home list: a tap opens the bill entry, a long press (its tooltip's
 // trigger) the entry on the income type.
-class HomeAddFab : public QAbstractButton {
+class HomeAddFab : public PressableWidget {
     Q_OBJECT
 public:
     explicit HomeAddFab(bool a11yLabel, QWidget* parent = nullptr);

@@ -30,8 +30,6 @@ double lineHeight(const QPaintDevice* d) {
     return std::max(0.5, 1.0 / dpr);
 }
 
-bool isPressKey(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
 // The page the widget sits on: the widget right below its navigator, else its window.
 QWidget* pageOf(QWidget* w) {
     QWidget* last = w;
@@ -43,7 +41,7 @@ QWidget* pageOf(QWidget* w) {
 }
 } // namespace zv_app_bar_impl
 
-ZVBarIconButton::ZVBarIconButton(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+ZVBarIconButton::ZVBarIconButton(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setObjectName(QStringLiteral("barIconButton"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -88,17 +86,9 @@ void ZVBarIconButton::paintEvent(QPaintEvent*) {
     if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), width() / 2.0 - 1, {.width = zv_app_bar_impl::kRing});
 }
 
-void ZVBarIconButton::keyPressEvent(QKeyEvent* e) {
-    if (zv_app_bar_impl::isPressKey(e)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
-}
-
 ZVBarTextButton::ZVBarTextButton(const QString& text, std::function<TextStyle(const ThemeData&)> style,
                                  std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), _style(std::move(style)) {
+    : PressableWidget(parent), _style(std::move(style)) {
     setObjectName(QStringLiteral("barTextButton"));
     setText(text);
     setAccessibleName(text);
@@ -134,14 +124,6 @@ void ZVBarTextButton::paintEvent(QPaintEvent*) {
     p.setPen(s.color);
     p.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus()) rowpaint::focusRing(p, QRectF(rect()), metrics::radius::s, {.width = zv_app_bar_impl::kRing});
-}
-
-void ZVBarTextButton::keyPressEvent(QKeyEvent* e) {
-    if (zv_app_bar_impl::isPressKey(e)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 ZVClickableAppBar::ZVClickableAppBar(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_theme.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
@@ -15,7 +16,7 @@ class ElidedLabel;
 
 // An icon-only control of the bar: a 24 px glyph, or an asset picture, in a 40 px tap area. Its
 // tooltip is its accessible name. The colour is read from the theme at paint.
-class ZVBarIconButton : public QAbstractButton {
+class ZVBarIconButton : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -37,14 +38,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Options _o;
 };
 
 // A text action of the bar, in a text style read from the theme at paint.
-class ZVBarTextButton : public QAbstractButton {
+class ZVBarTextButton : public PressableWidget {
     Q_OBJECT
 public:
     ZVBarTextButton(const QString& text, std::function<TextStyle(const ThemeData&)> style, std::function<void()> onTap,
@@ -55,7 +55,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::function<TextStyle(const ThemeData&)> _style;

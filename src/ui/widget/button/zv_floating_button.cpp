@@ -14,7 +14,7 @@ constexpr int kSmall = 40;
 constexpr int kNormal = 56;
 } // namespace zv_floating_button_impl
 
-ZVFloatingButton::ZVFloatingButton(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+ZVFloatingButton::ZVFloatingButton(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(_o.tooltip);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/button/pressable_widget.h"
+
 #include <QtWidgets/QAbstractButton>
 
 class QGraphicsOpacityEffect;
@@ -7,7 +9,7 @@ class QPropertyAnimation;
 
 // A round floating button with a glyph of the icon set on the accent colour; the small form is
 // 40 across, the normal one 56. setShownAnimated() fades it in or out.
-class ZVFloatingButton : public QAbstractButton {
+class ZVFloatingButton : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {

@@ -77,6 +77,11 @@ void PieChartView::paintEvent(QPaintEvent*) {
             if (std::sin(mid) > 0.2) box.moveLeft(at.x());
             if (std::sin(mid) < -0.2) box.moveRight(at.x());
         }
+        // A label near the edge moves inside rather than being cut there.
+        if (box.right() > bounds.right()) box.moveRight(bounds.right());
+        if (box.left() < bounds.left()) box.moveLeft(bounds.left());
+        if (box.bottom() > bounds.bottom()) box.moveBottom(bounds.bottom());
+        if (box.top() < bounds.top()) box.moveTop(bounds.top());
         box = box.intersected(bounds);
         paintTextInColor(p, box.toAlignedRect(), label, TextFormat{TextRole::ChartLabel},
                          inside ? AppTheme::color(ColorRole::ChartTooltipText) : AppTheme::current().bodyLarge.color,

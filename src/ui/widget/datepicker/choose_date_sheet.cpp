@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
@@ -17,7 +18,7 @@ constexpr int kColumns = 7;
 constexpr int kCell = 40;
 
 // One day: a circle filled in the accent when chosen.
-class DayButton : public QAbstractButton {
+class DayButton : public PressableWidget {
 public:
     DayButton(int day, bool chosen) : _chosen(chosen) {
         setText(QString::number(day));

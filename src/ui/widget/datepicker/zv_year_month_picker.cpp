@@ -80,7 +80,7 @@ using namespace zv_year_month_picker_impl;
 
 ZVDatePickerItemMonthWidget::ZVDatePickerItemMonthWidget(bool selected, const QString& label,
                                                          std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent) {
+    : PressableWidget(parent) {
     setupCell(this, selected, label, std::move(onTap));
     setMinimumHeight(month_face::kRowExtent);
 }
@@ -107,7 +107,7 @@ void ZVDatePickerItemMonthWidget::paintEvent(QPaintEvent*) {
 
 ZVDatePickerItemYearWidget::ZVDatePickerItemYearWidget(bool selected, bool disabled, const QString& label,
                                                        std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent) {
+    : PressableWidget(parent) {
     setupCell(this, selected, label, std::move(onTap));
     if (disabled) {
         setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/datepicker/zv_year_month_picker_logic.h"
 
 #include <QtCore/QDate>
@@ -15,7 +16,7 @@ class QVBoxLayout;
 
 // A month cell: the label centred, accent and bold when selected. Told to assistive technology
 // as a button with its selected state.
-class ZVDatePickerItemMonthWidget : public QAbstractButton {
+class ZVDatePickerItemMonthWidget : public PressableWidget {
     Q_OBJECT
 public:
     ZVDatePickerItemMonthWidget(bool selected, const QString& label, std::function<void()> onTap,
@@ -30,7 +31,7 @@ protected:
 
 // A year cell: selected on an accent tint with an accent border; disabled cells take no tap and
 // are hidden from assistive technology.
-class ZVDatePickerItemYearWidget : public QAbstractButton {
+class ZVDatePickerItemYearWidget : public PressableWidget {
     Q_OBJECT
 public:
     ZVDatePickerItemYearWidget(bool selected, bool disabled, const QString& label, std::function<void()> onTap,

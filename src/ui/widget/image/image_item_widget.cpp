@@ -5,6 +5,7 @@
 #include "core/upload/image_compress_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/press_on_enter.h"
 #include "ui/base/toast.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
@@ -39,7 +40,7 @@ QImage ImageItemWidget::decodeThumbnail(const QString& path, int width) {
     return ImageCompressHandler::decodeScaled(path, width);
 }
 
-ImageItemWidget::ImageItemWidget(Options o, QWidget* parent) : QAbstractButton(parent), _o(std::move(o)) {
+ImageItemWidget::ImageItemWidget(Options o, QWidget* parent) : PressableWidget(parent), _o(std::move(o)) {
     using namespace image_item_widget_impl;
     setObjectName(QStringLiteral("imageItem"));
     setFixedSize(_o.width, _o.height);
@@ -50,6 +51,7 @@ ImageItemWidget::ImageItemWidget(Options o, QWidget* parent) : QAbstractButton(p
 
     auto* clear = new QToolButton(this);
     clear->setObjectName(QStringLiteral("imageItemClear"));
+    kit::pressOnEnter(clear);
     clear->setAutoRaise(true);
     clear->setFocusPolicy(Qt::TabFocus);
     clear->setAccessibleName(S::of().common_delete());
@@ -158,7 +160,7 @@ void ImageItemWidget::paintEvent(QPaintEvent*) {
 void ImageItemWidget::mousePressEvent(QMouseEvent* e) {
     _longPressed = false;
     if (e->button() == Qt::LeftButton) _press->start();
-    QAbstractButton::mousePressEvent(e);
+    PressableWidget::mousePressEvent(e);
 }
 
 void ImageItemWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -168,7 +170,7 @@ void ImageItemWidget::mouseReleaseEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
-    QAbstractButton::mouseReleaseEvent(e);
+    PressableWidget::mouseReleaseEvent(e);
 }
 
 void ImageItemWidget::contextMenuEvent(QContextMenuEvent* e) {

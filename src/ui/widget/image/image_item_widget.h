@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/upload/file_item.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QAbstractButton>
@@ -12,7 +13,7 @@ class QTimer;
 // One image cell of the strip: the picture (local file, else the bill-image host), a red tint
 // when failed, the clear icon, a ring while a local picture waits or uploads, "Error" when failed.
 // A tap opens the preview; a long press or a right click shows the upload log.
-class ImageItemWidget : public QAbstractButton {
+class ImageItemWidget : public PressableWidget {
     Q_OBJECT
 public:
     struct Options {

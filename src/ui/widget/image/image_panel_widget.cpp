@@ -46,7 +46,7 @@ QStringList pickWithDialog(QWidget* parent) {
 }
 
 // The add cell: the card colour, a faint border, an image icon over "Gallery".
-class AddCell : public QAbstractButton {
+class AddCell : public PressableWidget {
 public:
     AddCell(int size, int corner) : _corner(corner) {
         setObjectName(QStringLiteral("imageAddCell"));

@@ -15,6 +15,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/image_load_log_widget.h"
 #include "ui/widget/image/image_panel_logic.h"
@@ -56,7 +57,7 @@ QString pendingCopy(const QString& key) { return imageUploadProcessor().pendingC
 
 // A thumbnail: the picture (fitted when local, cropped to fill when stored), the current one
 // framed in white over a dark tint.
-class Thumb : public QAbstractButton {
+class Thumb : public PressableWidget {
 public:
     Thumb(FileItemPtr item, int size) : _item(std::move(item)) {
         setObjectName(QStringLiteral("previewThumb"));

@@ -1,4 +1,5 @@
 #include "ui/widget/list/swipe_action_row.h"
+#include "ui/widget/button/pressable_widget.h"
 
 #include <QtCore/QPointer>
 
@@ -28,9 +29,9 @@ QColor toneColor(SwipeAction::Tone tone) {
 }
 
 // The coloured action button behind the row.
-class ActionButton : public QAbstractButton {
+class ActionButton : public PressableWidget {
 public:
-    ActionButton(const SwipeAction& a, QWidget* parent) : QAbstractButton(parent), _tone(a.tone) {
+    ActionButton(const SwipeAction& a, QWidget* parent) : PressableWidget(parent), _tone(a.tone) {
         setText(a.text);
         setAccessibleName(a.text);
         setFocusPolicy(Qt::NoFocus);

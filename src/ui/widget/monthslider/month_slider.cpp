@@ -30,7 +30,7 @@ QFont chipFont(bool bold) {
 }
 } // namespace month_slider_impl
 
-MonthSliderChip::MonthSliderChip(const DateFilter& period, QWidget* parent) : QAbstractButton(parent), _period(period) {
+MonthSliderChip::MonthSliderChip(const DateFilter& period, QWidget* parent) : PressableWidget(parent), _period(period) {
     setText(MonthSliderLogic::chipLabel(period));
     setAccessibleName(text());
     setCheckable(false);

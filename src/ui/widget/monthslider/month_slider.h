@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
+#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/monthslider/month_slider_logic.h"
 #include "utils/state/state.h"
 
@@ -14,7 +15,7 @@ class QScrollArea;
 
 // One period chip of the strip: filled with the accent colour and a white bold label when it
 // shows the page's period, else the canvas colour and a plain label.
-class MonthSliderChip : public QAbstractButton {
+class MonthSliderChip : public PressableWidget {
     Q_OBJECT
 public:
     MonthSliderChip(const DateFilter& period, QWidget* parent = nullptr);

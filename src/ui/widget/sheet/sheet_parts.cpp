@@ -5,6 +5,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/base/press_on_enter.h"
 #include "ui/icons/icon_view.h"
 #include "ui/widget/arrow_indicator_right_widget.h"
 #include "ui/widget/image/network_image_cache.h"
@@ -49,6 +50,7 @@ QWidget* buildListSheetActionButton(const ActionItem& a) {
     if (a.view) return a.view;
     auto* b = new QToolButton;
     b->setObjectName(QStringLiteral("sheetAction"));
+    kit::pressOnEnter(b);
     b->setCursor(Qt::PointingHandCursor);
     const bool hasText = a.text.has_value();
     const bool hasIcon = a.icon.has_value();

@@ -1,7 +1,11 @@
+#include "ui/base/decorations.h"
+#include "ui/base/press_on_enter.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/appbar/app_theme_builders.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/pressable_widget.h"
+#include "ui/widget/button/zv_floating_button.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheet_parts.h"
@@ -14,6 +18,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -199,6 +204,72 @@ TEST(PressableWidget, MovedControlsAnswerKeysOnceAndLeavePressesAloneWithoutAnAc
             EXPECT_EQ(taps, 4) << m.name;
             EXPECT_EQ(window.presses, 0) << m.name;
         }
+    }
+}
+
+// The kit's other buttons (the floating button, the bar's icon, the fab and the sheet's action, both
+// tool buttons under a style sheet, and a tool button given the kit's Enter handling): Tab reaches
+// each, Enter, Return and Space press it once; a held key does not.
+TEST(PressableWidget, OtherKitButtonsAnswerEnterReturnAndSpaceOnce) {
+    themeProvider().set("white");
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(std::function<void()> tap)> make;
+    };
+    const QList<Case> cases = {
+        {"floating button",
+         [](std::function<void()> tap) {
+             auto* b = new ZVFloatingButton({.glyph = QStringLiteral("add"), .tooltip = QStringLiteral("Add")});
+             QObject::connect(b, &QAbstractButton::clicked, b, tap);
+             return b;
+         }},
+        {"bar icon",
+         [](std::function<void()> tap) {
+             return new ZVBarIconButton(
+                 {.glyph = QStringLiteral("refresh"), .tooltip = QStringLiteral("Refresh"), .onTap = std::move(tap)});
+         }},
+        {"fab",
+         [](std::function<void()> tap) { return buildFabButton(std::move(tap), nullptr, QStringLiteral("Add")); }},
+        {"sheet action",
+         [](std::function<void()> tap) {
+             return qobject_cast<QAbstractButton*>(
+                 buildListSheetActionButton({.text = QStringLiteral("Manage"), .onPressed = std::move(tap)}));
+         }},
+        {"tool button",
+         [](std::function<void()> tap) {
+             auto* b = new QToolButton;
+             b->setText(QStringLiteral("Retry"));
+             b->setFocusPolicy(Qt::StrongFocus);
+             QObject::connect(b, &QAbstractButton::clicked, b, tap);
+             kit::pressOnEnter(b);
+             kit::pressOnEnter(b); // a second call adds no second press
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* field = new QLineEdit;
+        int taps = 0;
+        QAbstractButton* button = c.make([&taps] { ++taps; });
+        ASSERT_TRUE(button) << c.name;
+        auto* col = new QVBoxLayout(&window);
+        col->addWidget(field);
+        col->addWidget(button);
+        window.resize(240, 160);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        KitWindow::settle();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button) << c.name;
+        for (Qt::Key key : {Qt::Key_Enter, Qt::Key_Return, Qt::Key_Space}) {
+            const int before = taps;
+            QTest::keyClick(button, key);
+            EXPECT_EQ(taps, before + 1) << c.name << " " << key;
+        }
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button, &held);
+        EXPECT_EQ(taps, 3) << c.name;
     }
 }
 

@@ -258,6 +258,24 @@ QSize AbsListSheetBase::sizeHint() const {
     return s.expandedTo(QSize(320, 120));
 }
 
+int AbsListSheetBase::heightForWidth(int w) const {
+    if (!_list && !_rowsBox) return BasePage::heightForWidth(w);
+    const auto heightOf = [w](const QWidget* x) {
+        return x->hasHeightForWidth() ? x->heightForWidth(w) : x->sizeHint().height();
+    };
+    const int titleH = _title ? heightOf(_title) : 0;
+    int rows = 0;
+    if (_list) {
+        for (int i = 0; i < _list->rowCount() && rows < 2000; ++i)
+            rows += std::max(0, _list->rowRect(i).height());
+    } else {
+        rows = heightOf(_rowsBox);
+    }
+    const int content = titleH + rows;
+    const int own = BasePage::heightForWidth(w);
+    return std::max(_c.shrinkWrap || own < 0 ? content : std::max(own, content), 120);
+}
+
 SimpleOptionListSheet::SimpleOptionListSheet(AbsListSheetWidget<QString> w, Options o, QWidget* parent)
     : AbsListSheetState<QString>(std::move(w), parent), _o(std::move(o)) {}
 

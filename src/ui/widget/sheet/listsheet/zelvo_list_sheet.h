@@ -49,6 +49,8 @@ public:
     QAbstractItemView* rowsView() const;
 
     QSize sizeHint() const override;
+    // The same at a given width (a dialog asks this): rows that wrap grow it.
+    int heightForWidth(int w) const override;
 
 protected:
     AbsListSheetBase(Common c, bool needLoad, QWidget* parent);
