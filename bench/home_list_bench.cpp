@@ -2,6 +2,7 @@
 // reload of a month and of all time to its first painted rows, a month switch, the scroll to the
 // end of all time, the desktop home of a month (with the budget panel, chart and table) and the
 // calendar view's month. Peaks are reported.
+#include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/user.h"
 #include "core/account_manager.h"

@@ -5,6 +5,7 @@
 // then the turns of what it posted until none is left, then the paint; longest_turn_ms is the
 // longest of them (the longest the window could not answer), averaged over the iterations.
 #include "bean/bill.h"
+#include "bean/billlist/bill_list_model.h"
 #include "core/book_manager.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"

@@ -454,6 +454,7 @@ TEST_F(SubmitAssetScreens, ACardWhoseLimitOthersShareOnlyHearsGotIt) {
 
 TEST_F(SubmitAssetScreens, TheCurrencyTipsOfferTheSettingsPageOnlyWhenThereIsOne) {
     const S& s = S::of();
+    assetDoors().settings = {};
     KitWindow w(390, 800);
     auto* edit = new SubmitAssetCommonWidget({.assetType = screenCashType()});
     gotoPage(w.root, edit);

@@ -35,6 +35,7 @@
 
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -92,7 +93,7 @@ TEST_F(SettingsScreensTest, SignedOutShowsOnlyTheLocalGroups) {
     SettingsPage* page = open(win);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->content()->rowKeys(),
-              (QStringList{"theme", "coupon", "bill_image", "bill_flag", "bill_time", "bill_show", "export",
+              (QStringList{"theme", "coupon", "bill_image", "bill_flag", "bill_time", "bill_show", "import", "export",
                            "quick_open", "thousands", "budget", "weekly", "security", "money_color", "guide", "version",
                            "labs", "language"}));
 }
@@ -227,7 +228,7 @@ TEST_F(SettingsScreensTest, LockSheetSetsAndClearsThePin) {
     auto* pin = win.window->findChild<LocalAuthCodeSetWidget*>();
     ASSERT_TRUE(pin);
     for (QString d : {"1", "2", "3", "4", "1", "2", "3", "4"})
-        QTest::mouseClick(pin->findChild<QPushButton*>("pinKey_" + d), Qt::LeftButton);
+        QTest::mouseClick(pin->findChild<QAbstractButton*>("pinKey_" + d), Qt::LeftButton);
     EXPECT_TRUE(testenv::waitUntil([&] { return changes == 1; }));
     EXPECT_EQ(LocalAuthKit::securityType(), LocalAuthKit::Security_Protect_PIN);
     EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1234"));
@@ -270,7 +271,7 @@ TEST_F(SettingsScreensTest, LegacyBiometricFlagWithAPinStoresBoth) {
     auto* pin = win.window->findChild<LocalAuthCodeSetWidget*>();
     ASSERT_TRUE(pin);
     for (QString d : {"1", "2", "3", "4", "1", "2", "3", "4"})
-        QTest::mouseClick(pin->findChild<QPushButton*>("pinKey_" + d), Qt::LeftButton);
+        QTest::mouseClick(pin->findChild<QAbstractButton*>("pinKey_" + d), Qt::LeftButton);
     EXPECT_TRUE(testenv::waitUntil([&] { return LocalAuthKit::securityType() == 3; }));
 }
 
