@@ -7,6 +7,7 @@
 #include "bench_app.h"
 #include "bench_data_folder.h"
 #include "bench_real_bills.h"
+#include "bench_requests.h"
 #include "core/account_manager.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
@@ -130,27 +131,6 @@ private:
     int _port = 0;
 };
 
-// The request layer pointed at the server, for the bench's signed-in user.
-void pointRequestsAt(const QString& base) {
-    auto& env = RequestEnvironment::instance();
-    env.apiHost = [base] { return base; };
-    env.token = [] { return accountManager().token().value_or(QString()); };
-    ports::install(&AccountManager::signedInUser());
-    env.toast = [](const QString&, bool) {};
-    env.device = [] {
-        DeviceValues d;
-        d.packageName = "com.ravodudiza.zelvo";
-        d.versionName = "1.0.0";
-        d.buildNumber = "100";
-        d.deviceId = "bench";
-        d.osVersion = "Debian 12";
-        d.brand = "PC";
-        d.model = "desktop";
-        return d;
-    };
-    SharedHttpClient::drop();
-}
-
 // The submit answer of the n-th save: its task and the 1,000 bills of its days so far, with ids
 // no earlier save used.
 std::string saveAnswer(int n) {
@@ -246,7 +226,7 @@ static void BM_RepeatTaskSaveStores1000BillsAndCloses(benchmark::State& state) {
     using namespace repeat_task_bench;
     open();
     CannedServer server;
-    pointRequestsAt(server.base());
+    bench_requests::pointRequestsAt(server.base());
     Navigator nav(new QWidget);
     nav.resize(int(state.range(0)), int(state.range(1)));
     nav.show();

@@ -6,6 +6,7 @@
 // first pull also counts the log's automatic checkpoints it runs and their time.
 #include "bean/user.h"
 #include "bench_memory.h"
+#include "bench_requests.h"
 #include "core/account_manager.h"
 #include "core/network/http_client.h"
 #include "core/network/request_environment.h"
@@ -87,24 +88,7 @@ struct World {
             bills.push_back(makeBill(500'000 + i, uid, 2).toJson());
         server->putBillsAs(uid.toStdString(), bills);
 
-        auto& env = RequestEnvironment::instance();
-        const QString base = QString::fromStdString(server->baseUrl());
-        env.apiHost = [base] { return base; };
-        env.token = [] { return accountManager().token().value_or(QString()); };
-        ports::install(&AccountManager::signedInUser());
-        env.toast = [](const QString&, bool) {};
-        env.device = [] {
-            DeviceValues d;
-            d.packageName = "com.ravodudiza.zelvo";
-            d.versionName = "1.0.0";
-            d.buildNumber = "100";
-            d.deviceId = "bench";
-            d.osVersion = "Debian 12";
-            d.brand = "PC";
-            d.model = "desktop";
-            return d;
-        };
-        SharedHttpClient::drop();
+        bench_requests::pointRequestsAt(QString::fromStdString(server->baseUrl()));
 
         freshFolder();
         QList<Bill> fixture;

@@ -70,15 +70,9 @@ TEST_F(CardFlowTest, ACardAddedAndCopiedByKeyboardThroughTheMenu) {
     w.nav->setRootPage(new HomePage);
     KitWindow::settle();
 
-    QWidget* menuRow = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        menuRow = w.window->findChild<QWidget*>(QStringLiteral("leftSide_cards"));
-        return menuRow && menuRow->isVisible();
-    }));
-    QWidget* header = w.window->findChild<QWidget*>(QStringLiteral("leftSideHeaderPC"));
-    ASSERT_TRUE(header);
-    if (!current(w)) header->setFocus();
-    ASSERT_TRUE(tabToWidget(w, menuRow)) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
+    // The menu is reached from its header by Tab.
+    QWidget* menuRow = tabToMenuRow(w, QStringLiteral("leftSide_cards"));
+    ASSERT_TRUE(menuRow) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     key(w, Qt::Key_Return);
     CardManage* page = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (page = shown<CardManage>(w)) && page->listArrived(); }));

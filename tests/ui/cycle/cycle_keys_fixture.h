@@ -51,6 +51,21 @@ inline bool tabToWidget(KitWindow& w, const QWidget* target) {
     return tabTo(w, [target](QWidget* f) { return f == target; });
 }
 
+// The desktop home's menu row `name` ("leftSide_cards"), reached from the menu's header by Tab;
+// null when it never shows or Tab does not reach it (passed() names the way).
+inline QWidget* tabToMenuRow(KitWindow& w, const QString& name) {
+    QWidget* row = nullptr;
+    if (!testenv::waitUntil([&] {
+            row = w.window->findChild<QWidget*>(name);
+            return row && row->isVisible();
+        }))
+        return nullptr;
+    QWidget* header = w.window->findChild<QWidget*>(QStringLiteral("leftSideHeaderPC"));
+    if (!header) return nullptr;
+    if (!current(w)) header->setFocus();
+    return tabToWidget(w, row) ? row : nullptr;
+}
+
 // Tab to the control named `name` inside `within`.
 inline bool tabToNamed(KitWindow& w, const QWidget* within, const QString& name) {
     return tabTo(w, [within, name](QWidget* f) { return f->accessibleName() == name && within->isAncestorOf(f); });

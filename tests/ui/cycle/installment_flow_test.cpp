@@ -88,16 +88,9 @@ TEST_F(InstallmentFlowTest, AddingAPlanFromTheMenuByKeyboardStoresItAndItsBills)
     w.nav->setRootPage(new HomePage);
     KitWindow::settle();
 
-    QWidget* menuRow = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        menuRow = w.window->findChild<QWidget*>(QStringLiteral("leftSide_install_repeat"));
-        return menuRow && menuRow->isVisible();
-    }));
     // The menu is reached from its header by Tab.
-    QWidget* header = w.window->findChild<QWidget*>(QStringLiteral("leftSideHeaderPC"));
-    ASSERT_TRUE(header);
-    if (!current(w)) header->setFocus();
-    ASSERT_TRUE(tabToWidget(w, menuRow)) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
+    QWidget* menuRow = tabToMenuRow(w, QStringLiteral("leftSide_install_repeat"));
+    ASSERT_TRUE(menuRow) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(menuRow->accessibleName(), QStringLiteral("Recurring"));
     key(w, Qt::Key_Return);
     RepeatTaskTabPage* tab = nullptr;

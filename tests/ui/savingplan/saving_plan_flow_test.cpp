@@ -72,15 +72,9 @@ TEST_F(SavingFlowTest, APlanMadeAndDepositedIntoByKeyboard) {
     w.nav->setRootPage(new HomePage);
     KitWindow::settle();
 
-    QWidget* menuRow = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        menuRow = w.window->findChild<QWidget*>(QStringLiteral("leftSide_saving_plan"));
-        return menuRow && menuRow->isVisible();
-    }));
-    QWidget* header = w.window->findChild<QWidget*>(QStringLiteral("leftSideHeaderPC"));
-    ASSERT_TRUE(header);
-    if (!current(w)) header->setFocus();
-    ASSERT_TRUE(tabToWidget(w, menuRow)) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
+    // The menu is reached from its header by Tab.
+    QWidget* menuRow = tabToMenuRow(w, QStringLiteral("leftSide_saving_plan"));
+    ASSERT_TRUE(menuRow) << passed().mid(0, 30).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(menuRow->accessibleName(), QStringLiteral("Savings"));
     key(w, Qt::Key_Return);
     SavingPlanHomePage* home = nullptr;
