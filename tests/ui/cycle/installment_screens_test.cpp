@@ -169,7 +169,10 @@ TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlansAndTheNoteRowIsReached
         if (c->noteRow()) noted = c;
     }
     ASSERT_TRUE(noted);
+    // The focus moves only in the active window, which a loaded machine may give late.
+    QApplication::setActiveWindow(w.window.get());
     noted->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == noted; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), noted->noteRow());
 

@@ -11,7 +11,6 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
-#include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/sortmenu/sort_menu.h"
 #include "ui/widget/text/themed_label.h"
 
@@ -70,10 +69,13 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     auto* bar = new QHBoxLayout(_bar);
     bar->setContentsMargins(metrics::space::l, metrics::space::s, metrics::space::l, metrics::space::m);
     bar->setSpacing(metrics::space::m);
-    _sort = new ZVSecondaryButton(s.installment_sort_title(), [this] { openSortMenu(); });
+    // A raised button with the sort icon; its name says what it does.
+    _sort = new ZVButtonCommon({.icon = QStringLiteral("sort"), .onPressed = [this] { openSortMenu(); }});
     _sort->setObjectName(QStringLiteral("installmentSort"));
+    _sort->setAccessibleName(s.installment_sort_title());
+    _sort->setToolTip(s.installment_sort_title());
     _sort->setVisible(false);
-    bar->addWidget(_sort, 1);
+    bar->addWidget(_sort);
     _add = new ZVButtonCommon({.text = s.common_add_with_plus(), .onPressed = [this] { startAdd(); }});
     _add->setObjectName(QStringLiteral("installmentAdd"));
     bar->addWidget(_add, 1);

@@ -10,7 +10,6 @@ class SlidingBottomBar;
 class QScrollArea;
 class QVBoxLayout;
 class ZVButtonCommon;
-class ZVSecondaryButton;
 class InstallmentItemWidget;
 
 // The user's installment plans as cards, the notes under them, and a bar with the sort choice
@@ -53,6 +52,6 @@ private:
     QWidget* _notes = nullptr;
     QWidget* _bar = nullptr;
     SlidingBottomBar* _slide = nullptr;
-    ZVSecondaryButton* _sort = nullptr;
+    ZVButtonCommon* _sort = nullptr;
     ZVButtonCommon* _add = nullptr;
 };

@@ -10,7 +10,6 @@ class QVBoxLayout;
 class RepeatTaskItemWidget;
 class SlidingBottomBar;
 class ZVButtonCommon;
-class ZVSecondaryButton;
 
 // The user's repeat tasks as cards, the notes under them, and a bar with the sort choice (more
 // than three tasks) and "+ Add". onDelivered runs after every load, so that the container's
@@ -53,6 +52,6 @@ private:
     QList<RepeatTaskItemWidget*> _cards;
     QWidget* _bar = nullptr;
     SlidingBottomBar* _slide = nullptr;
-    ZVSecondaryButton* _sort = nullptr;
+    ZVButtonCommon* _sort = nullptr;
     ZVButtonCommon* _add = nullptr;
 };
