@@ -154,15 +154,8 @@ QCoro::Task<void> AssetGroupPresenter::deleteGroup(AssetGroup group) {
     _view->showLoading();
     const APIResult r = co_await AssetGroupAPI().deleteGroup(Session::userId(), group.id);
     if (!self) co_return;
-    _view->hideLoading();
-    if (!r.isSuccess()) {
-        functions::toast(S::of().common_operation_failed());
-        co_return;
-    }
-    _loaded = true;
-    co_await _onRefresh();
-    if (!self) co_return;
-    send(events::assetGroupChanged);
+    const bool done = co_await _reloadAfter(r.isSuccess());
+    if (done) send(events::assetGroupChanged);
 }
 
 QCoro::Task<void> AssetGroupPresenter::changeMembers(QString groupId, QList<qint64> added, QList<qint64> removed) {
@@ -196,16 +189,22 @@ QCoro::Task<void> AssetGroupPresenter::removeMember(Asset asset) {
     _view->showLoading();
     const APIResult r = co_await AssetGroupAPI().removeFromGroup(Session::userId(), asset.id);
     if (!self) co_return;
+    const bool done = co_await _reloadAfter(r.isSuccess());
+    if (!done) co_return;
+    send(events::assetRefreshLocal);
+    functions::toast(S::of().common_success());
+}
+
+QCoro::Task<bool> AssetGroupPresenter::_reloadAfter(bool succeeded) {
+    QPointer<AssetGroupPresenter> self(this);
     _view->hideLoading();
-    if (!r.isSuccess()) {
+    if (!succeeded) {
         functions::toast(S::of().common_operation_failed());
-        co_return;
+        co_return false;
     }
     _loaded = true;
     co_await _onRefresh();
-    if (!self) co_return;
-    send(events::assetRefreshLocal);
-    functions::toast(S::of().common_success());
+    co_return self != nullptr;
 }
 
 QCoro::Task<void> AssetGroupPresenter::afterReorder() {

@@ -62,6 +62,9 @@ private:
     void reloadAssets();
     QCoro::Task<void> _updateAssetFromAPI();
     QCoro::Task<bool> submit(QString name, std::optional<QString> groupId);
+    // After a server call under the loading dialog: a refusal toasts; a success reloads the page.
+    // True when it succeeded and the presenter is still there.
+    QCoro::Task<bool> _reloadAfter(bool succeeded);
 
     IAssetGroupView* _view;
     QList<AssetGroup> _groups;
