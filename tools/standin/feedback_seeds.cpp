@@ -57,6 +57,7 @@ Json author(const std::string& id, const char* name, bool avatar, const std::str
 namespace standin {
 
 void seedDemoFeedback(Store& s, const std::string& demoUid, const std::string& demoName, long long nowMs) {
+    ensureFeedbackSchema(s);
     if (s.queryOne("SELECT 1 FROM pellora_feedback LIMIT 1").has_value()) return;
     const std::string face = feedback_seeds_impl::picture(s, "avatar-lin", 96, 96, 200);
     const std::string wide = feedback_seeds_impl::picture(s, "wide-receipt", 1000, 200, 20);       // 5

@@ -572,6 +572,8 @@ void registerFeedbackRoutes(StandinServer& server) {
     });
 }
 
+void ensureFeedbackSchema(Store& s) { routes_feedback_impl::ensureSchema(s); }
+
 void setPelloraKeys(Store& s, const std::string& key, const std::string& secret) {
     routes_feedback_impl::ensureSchema(s);
     s.run("INSERT OR REPLACE INTO pellora_keys (id, api_key, api_secret) VALUES (1, ?, ?)", {key, secret});

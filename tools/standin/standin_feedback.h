@@ -11,6 +11,8 @@ namespace standin {
 class Store;
 
 void registerFeedbackRoutes(StandinServer& server);
+// Makes the service's tables where they are missing.
+void ensureFeedbackSchema(Store& store);
 // The project key and secret every request must be signed with; none set refuses every request.
 void setPelloraKeys(Store& store, const std::string& key, const std::string& secret);
 // Stores a feedback record as the service would show it (missing fields get defaults: reviewed,

@@ -34,9 +34,12 @@ inline QWidget* current(KitWindow& w) {
 }
 
 // Presses Tab until the focus is on a widget that `wanted` accepts (at most `limit` presses).
+// Posted events run before each press: rows added to a shown sheet become visible (and so
+// reachable by Tab) only in a later turn of the event loop.
 inline bool tabTo(KitWindow& w, const std::function<bool(QWidget*)>& wanted, int limit = 150) {
     passed().clear();
     for (int i = 0; i < limit; ++i) {
+        KitWindow::settle();
         QWidget* f = current(w);
         if (f && wanted(f)) return true;
         passed() << (f ? f->objectName() + QLatin1Char('/') + QString::fromLatin1(f->metaObject()->className())
