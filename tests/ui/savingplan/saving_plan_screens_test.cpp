@@ -186,8 +186,7 @@ TEST_F(SavingScreens, ThePlanDetailGridMarksTheDepositsOfPlannedCells) {
     EXPECT_EQ(recorded, 2);
     // The list footer follows the grid.
     ASSERT_NE(page->listFooter(), nullptr);
-    EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->height() == 64; }))
-        << page->listFooter()->height();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->height() == 64; })) << page->listFooter()->height();
     EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->y() > page->grid()->geometry().bottom(); }));
 }
 
@@ -200,8 +199,7 @@ TEST_F(SavingScreens, TheListFormEndsInTheFooterAndADepositsOptionsEndInClose) {
         testenv::waitUntil([&] { return (page = shownIn<SavingPlanDetailPage>(w)) && page->cells().size() == 1; }));
     ASSERT_NE(page->listFooter(), nullptr);
     // The footer takes its phone height once it is shown in the window.
-    EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->height() == 12; }))
-        << page->listFooter()->height();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->listFooter()->height() == 12; })) << page->listFooter()->height();
     EXPECT_TRUE(
         testenv::waitUntil([&] { return page->listFooter()->y() > page->cells().last()->geometry().bottom(); }));
 
