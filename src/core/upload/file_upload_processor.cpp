@@ -826,11 +826,9 @@ bool FileUploadProcessor::addUploadFile(const FileItemPtr& item) {
     using namespace file_upload_processor_impl;
     ensureLoaded();
     if (!item || item->path.isEmpty()) return false;
+    // Empty while nobody is signed in: the next user who signs in takes the task, as the push takes
+    // the bills recorded meanwhile.
     const QString owner = Session::userId();
-    if (owner.isEmpty()) {
-        qCWarning(lcCore) << "upload queue: nobody is signed in; the picture is not queued";
-        return false;
-    }
     if (_tasks.size() - _removed >= kMaxTasks) {
         qCWarning(lcCore) << "upload queue: full at" << kMaxTasks << "tasks; the picture is not queued";
         return false;
@@ -879,6 +877,16 @@ bool FileUploadProcessor::addUploadFile(const FileItemPtr& item) {
     item->status = FileItem::STATUS_NONE;
     item->percent = 0;
     FileUploadLogManager::logOf(key);
+    return true;
+}
+
+bool FileUploadProcessor::withdraw(const QString& key) {
+    const auto it = _byKey.constFind(key);
+    if (it == _byKey.constEnd() || (*it)->running) return false;
+    const TaskPtr task = *it;
+    removeTask(task);
+    file_upload_processor_impl::removeOwnFile(queueDir(), task->copy);
+    persist();
     return true;
 }
 

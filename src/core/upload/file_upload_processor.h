@@ -65,7 +65,8 @@ private:
 // The one upload queue of bill images (imageUploadProcessor()). A picked file is copied into the
 // queue folder of the data folder and its task (key, owner, copy, attempts) written to the queue
 // file before anything is sent, so its key is good at once and nothing is lost to a failure or a
-// restart: a task runs whenever its owner is signed in, at most 4 at a time, and a failed one is
+// restart: a task runs whenever its owner is signed in (a picture queued while nobody is signed in
+// goes to the next user who signs in), at most 4 at a time, and a failed one is
 // tried again after a pause and on every addUploadFiles. A task whose copy is gone or is not a
 // regular file of the queue folder is dropped; every other failure keeps the copy for the next
 // try. The copy goes once its upload succeeded; the picked file is never touched. The queue folder
@@ -98,6 +99,9 @@ public:
     bool addUploadFiles(const QList<FileItemPtr>& items);
     // Queues one picked file; false (logged) when it cannot be read or copied.
     bool addUploadFile(const FileItemPtr& item);
+    // Takes back a task that has not started, with its copy, as if it was never queued; false
+    // when there is none or it runs.
+    bool withdraw(const QString& key);
     // Tasks that failed are waiting again, and a pass starts.
     void retryFailed();
 

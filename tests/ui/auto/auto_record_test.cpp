@@ -8,7 +8,9 @@
 #include "core/upload/file_upload_processor.h"
 #include "database/auto_bill_log_dao.h"
 #include "database/category_dao.h"
+#include "standin_records.h"
 #include "standin_server.h"
+#include "standin_store.h"
 #include "support/standin_session.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "ui/startup/native_calls_logic.h"
@@ -59,6 +61,14 @@ protected:
     }
     static AutoResult record(const Json& payload) { return ShortcutsHandler::handleShortcuts(text(payload)); }
     QList<AutoBillLog> logs() { return AutoBillLogDao().listAll(); }
+    // A small PNG in the folder, as the host's screenshot.
+    static QString screenshot(const QTemporaryDir& dir) {
+        const QString png = dir.filePath("shot.png");
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        img.save(png);
+        return png;
+    }
 
 private:
     std::function<void()> _push;
@@ -221,47 +231,68 @@ TEST_F(AutoRecordTest, ATransferMovesBothAccountsInOneWriteAndPayloadsAddUp) {
     EXPECT_DOUBLE_EQ(balance(6), 150.3);
 }
 
-TEST_F(AutoRecordTest, AFailedWriteAnswersFalseAndKeepsTheAccounts) {
+TEST_F(AutoRecordTest, AFailedWriteAnswersFalseKeepsTheAccountsAndQueuesNoImage) {
+    auto& queue = imageUploadProcessor();
+    queue.resetForTest();
+    QTemporaryDir dir;
+    const QString png = screenshot(dir);
     db().execute("CREATE TRIGGER refuse_bills BEFORE INSERT ON user_bill BEGIN SELECT RAISE(ABORT, 'full'); END");
-    const AutoResult r = record({{"amount", 10}, {"cateLevel1Id", 3}, {"assetId", 5}});
+    const AutoResult r =
+        record({{"amount", 10}, {"cateLevel1Id", 3}, {"assetId", 5}, {"imagePath", png.toStdString()}});
     EXPECT_FALSE(r.result);
     EXPECT_TRUE(r.message && !r.message->isEmpty());
     EXPECT_DOUBLE_EQ(balance(5), 500);
     EXPECT_TRUE(logs().isEmpty());
     EXPECT_TRUE(added.isEmpty());
+    EXPECT_TRUE(queue.pendingItems().isEmpty());
+    // Nothing comes back after a restart either: no task line and no copy.
+    queue.resetForTest();
+    queue.restore();
+    EXPECT_TRUE(queue.pendingItems().isEmpty());
+    EXPECT_EQ(QDir(queue.queueDir()).entryList(QDir::Files), QStringList{"queue.json"});
+    EXPECT_TRUE(QFile::exists(png)) << "the host's file is never touched";
+    queue.resetForTest();
 }
 
-TEST_F(AutoRecordTest, AnImageIsQueuedAndTheBillWrittenAtOnceWithItsPendingKey) {
-    imageUploadProcessor().resetForTest();
+TEST_F(AutoRecordTest, SignedOutTheScreenshotStaysWithItsBillAcrossARestart) {
+    auto& queue = imageUploadProcessor();
+    queue.resetForTest();
     QTemporaryDir dir;
-    const QString png = dir.filePath("shot.png");
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(img.save(png));
+    const QString png = screenshot(dir);
     const QString notImage = dir.filePath("note.png");
     {
         QFile f(notImage);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
-    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 2}, {"imagePath", png.toStdString()}}).result);
-    // Signed out the queue keeps no pictures (they belong to a user): saved without one.
     signOut();
-    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 3}, {"imagePath", png.toStdString()}}).result);
+    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 2}, {"imagePath", png.toStdString()}}).result);
     ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 3}, {"imagePath", notImage.toStdString()}}).result);
     ASSERT_TRUE(
         record({{"cateLevel1Id", 3}, {"amount", 4}, {"imagePath", dir.filePath("gone.png").toStdString()}}).result);
-    ASSERT_EQ(added.size(), 4);
+    ASSERT_EQ(added.size(), 3);
     ASSERT_TRUE(added[0].images && added[0].images->size() == 1);
     const QString key = added[0].images->first();
-    EXPECT_FALSE(imageUploadProcessor().pendingCopy(key).isEmpty()) << "the upload waits for its owner";
-    EXPECT_EQ(storedBill(added[0].id)->images, added[0].images);
+    const std::optional<Bill> stored = storedBill(added[0].id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->userid, "");
+    EXPECT_EQ(stored->images, added[0].images);
     EXPECT_FALSE(added[1].images);
     EXPECT_FALSE(added[2].images);
-    EXPECT_FALSE(added[3].images);
-    EXPECT_EQ(logs().size(), 4);
-    EXPECT_EQ(storedBill(added[1].id)->userid, "");
-    imageUploadProcessor().resetForTest();
+    EXPECT_EQ(logs().size(), 3);
+
+    // The picture is the bill's own copy in the data folder, kept for the next sign-in.
+    const QString copy = queue.pendingCopy(key);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.startsWith(AppPaths::dataDir()));
+    EXPECT_EQ(QImage(copy).size(), QSize(8, 8));
+    queue.resetForTest();
+    queue.restore();
+    EXPECT_EQ(queue.pendingCopy(key), copy);
+    EXPECT_EQ(queue.uploadingCount(), 0) << "nothing goes up while nobody is signed in";
+    EXPECT_TRUE(queue.withdraw(key));
+    EXPECT_FALSE(QFile::exists(copy));
+    queue.resetForTest();
 }
 
 TEST_F(AutoRecordTest, TheHostIsAskedToNotifyOnlyWhileTheOptionsAllowIt) {
@@ -322,4 +353,33 @@ TEST_F(AutoRecordSocketTest, APayloadThroughTheInstanceSocketIsSavedAndPushed) {
     testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 3000);
     NativeMethodChannel::instance().resetForTest();
     RootHooks::resetForTest();
+}
+
+TEST_F(AutoRecordSocketTest, AScreenshotRecordedSignedOutGoesUpWithTheNextSignIn) {
+    Clock::reset();
+    testsupport::StandinSession session;
+    auto& queue = imageUploadProcessor();
+    queue.resetForTest();
+    QTemporaryDir dir;
+    signOut();
+    queue.restore();
+    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 6}, {"imagePath", screenshot(dir).toStdString()}}).result);
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_TRUE(added[0].images);
+    const std::string key = added[0].images->first().toStdString();
+    auto uploaded = [&] {
+        std::lock_guard lock(session.server().store().mutex());
+        return standin::getObject(session.server().store(), key).has_value();
+    };
+    EXPECT_EQ(queue.uploadingCount(), 0);
+
+    const std::string uid = session.server().addUser("auto@example.com", "secret");
+    auto user = std::make_shared<User>();
+    user->id = QString::fromStdString(uid);
+    AccountManager::instance().onPreLogin(user, QString::fromStdString(session.signInOnThisDevice(uid)));
+    Session::setUserIdForTest(user->id);
+    send(events::accountChange, true);
+    ASSERT_TRUE(testenv::waitUntil(uploaded, 8000)) << "uploaded under the key the bill holds";
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.pendingCopy(added[0].images->first()).isEmpty(); }, 3000));
+    queue.resetForTest();
 }

@@ -4,7 +4,10 @@
 #include "core/global/root_hooks.h"
 #include "database/auto_bill_log_dao.h"
 #include "database/category_dao.h"
+#include "generated/s.h"
+#include "standin_server.h"
 #include "support/screenshot_forms.h"
+#include "support/standin_session.h"
 #include "ui/auto/log/auto_bill_log_page.h"
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 #include "ui/auto/xcallback/x_callback_handler_logic.h"
@@ -16,7 +19,10 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/services.h"
+#include "ui/theme/text_format.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/kv.h"
 #include "utils/ui_hooks.h"
@@ -25,6 +31,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <nlohmann/json.hpp>
 
 namespace auto_screens_test_impl {
@@ -105,6 +114,50 @@ TEST_F(AutoScreensTest, TheSettingsPageSwitchesAndStoresItsOptions) {
     // Feedback starts the form with the page's tag.
     page->feedbackRow()->click();
     EXPECT_EQ(submitTexts, QStringList{"#Auto Record "});
+}
+
+TEST_F(AutoScreensTest, AddShortcutSpinsWhileTheAddressLoadsAndTakesNoSecondPress) {
+    testsupport::StandinSession session;
+    const std::string uid = session.server().addUser("guide@example.com", "secret");
+    auto user = std::make_shared<User>();
+    user->id = QString::fromStdString(uid);
+    AccountManager::instance().onPreLogin(user, QString::fromStdString(session.signInOnThisDevice(uid)));
+    Session::setUserIdForTest(user->id);
+    session.server().failNext({.path = "autorecord/shortcuts", .delayMs = 400});
+    KitWindow win(1200, 700);
+    UiHooks::setHost(&testsupport::services());
+    ShortcutsSettingsPage::open(win.root);
+    ShortcutsSettingsPage* page = top<ShortcutsSettingsPage>(win);
+    ASSERT_TRUE(page);
+    ProcessButton* add = page->guide()->addButton();
+    EXPECT_FALSE(add->isLoading());
+    ASSERT_TRUE(tabTo(win, add));
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_TRUE(add->isLoading());
+    KitWindow::settle();
+    EXPECT_TRUE(add->indicator()->isVisible());
+    EXPECT_FALSE(add->label()->isVisible());
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !add->isLoading(); }, 8000));
+    EXPECT_EQ(session.server().arrivedCount("autorecord/shortcuts"), 1) << "the second press asked nothing";
+    EXPECT_TRUE(add->label()->isVisible());
+    EXPECT_TRUE(KV::containsUserKey(ShortcutsHandler::kAddedKey));
+    ASSERT_TRUE(testenv::waitUntil([&] { return toasts().contains(S::of().not_support()); }));
+}
+
+TEST(AutoBillLogText, LinesBreakBetweenWordsAndOnlyAWordWiderThanALineIsCut) {
+    const QString params = "{amount: 12.5, remark: Lunch with the whole team downtown}";
+    const int width = QFontMetrics(fontOf(textformat::bodySmall)).horizontalAdvance("{amount: 12.5, remark:") + 4;
+    const QStringList lines = AutoBillLogPage::paramLines(params, width);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), params);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(' ') || params.endsWith(line)) << line.toStdString() << " ends inside a word";
+    // A path with no blank is cut where the line is full.
+    const QString path = "{imagePath: /home/someone/Pictures/Screenshots/payment-2026-06-15-12-00-00.png}";
+    const QStringList cut = AutoBillLogPage::paramLines(path, width);
+    EXPECT_GT(cut.size(), 1);
+    EXPECT_EQ(cut.join(QString()), path);
 }
 
 TEST_F(AutoScreensTest, TheLogPageListsTheNewest1000AndCopiesOrOpensTheirBills) {
@@ -196,10 +249,20 @@ TEST_F(AutoScreensTest, Screenshots) {
             KitWindow win(s.w, s.h);
             ShortcutsSettingsPage::open(win.root);
             KitWindow::settle();
-            const QString path =
-                dir + QString("/auto_settings_mode%1_%2_%3x%4.png").arg(mode).arg(theme).arg(s.w).arg(s.h);
-            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), path)), "")
-                << path.toStdString();
+            // The top, then the end of the page.
+            for (const char* part : {"top", "end"}) {
+                if (QString(part) == "end") {
+                    auto* scroll = win.window->findChild<QScrollArea*>(ZVAppBar::kPrimaryScrollName);
+                    ASSERT_TRUE(scroll);
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    KitWindow::settle();
+                }
+                const QString path =
+                    dir +
+                    QString("/auto_settings_mode%1_%2_%3_%4x%5.png").arg(mode).arg(part).arg(theme).arg(s.w).arg(s.h);
+                EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), path)), "")
+                    << path.toStdString();
+            }
         }
         {
             KitWindow win(s.w, s.h);
@@ -209,13 +272,16 @@ TEST_F(AutoScreensTest, Screenshots) {
             EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), path)), "")
                 << path.toStdString();
         }
-        for (int i = 0; i < 6; ++i)
-            putLog(QStringLiteral("shot%1").arg(i), 1, 1'765'000'000 + i * 60,
-                   Json{{"amount", 12.5 + i},
-                        {"cateLevel1Id", 3},
-                        {"assetId", 1},
-                        {"remark",
-                         i == 2 ? "A long remark that takes more than one line on a phone-sized window" : "Lunch"}});
+        for (int i = 0; i < 6; ++i) {
+            Json params{
+                {"amount", 12.5 + i},
+                {"cateLevel1Id", 3},
+                {"assetId", 1},
+                {"remark", i == 2 ? "A long remark that takes more than one line on a phone-sized window" : "Lunch"}};
+            // A word wider than a phone's line.
+            if (i == 4) params["imagePath"] = "/home/someone/Pictures/Screenshots/payment-2026-06-15-12-00-00.png";
+            putLog(QStringLiteral("shot%1").arg(i), 1, 1'765'000'000 + i * 60, params);
+        }
         {
             KitWindow win(s.w, s.h);
             AutoBillLogPage::open(win.root);

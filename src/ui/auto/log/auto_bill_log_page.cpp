@@ -20,11 +20,13 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace auto_bill_log_page_impl {
 
@@ -32,6 +34,32 @@ constexpr int kPad = metrics::space::m;
 
 QFont boldBody() { return fontOf(textformat::body.bold()); }
 QFont paramsFont() { return fontOf(textformat::bodySmall); }
+
+// The parameter text laid out in `width`: broken between words, inside a word only when it is
+// wider than a line.
+struct LaidParams {
+    std::unique_ptr<QTextLayout> layout;
+    int height = 0;
+};
+
+LaidParams layParams(const QString& text, int width) {
+    LaidParams out;
+    out.layout = std::make_unique<QTextLayout>(text, paramsFont());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    out.layout->setTextOption(opt);
+    const int lineH = QFontMetrics(paramsFont()).lineSpacing();
+    out.layout->beginLayout();
+    int y = 0;
+    for (QTextLine line = out.layout->createLine(); line.isValid(); line = out.layout->createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += lineH;
+    }
+    out.layout->endLayout();
+    out.height = std::max(y, lineH);
+    return out;
+}
 
 // The chip "View Bill" at the top right of a row's card.
 QRect chipRect(const QRect& card) {
@@ -48,9 +76,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int width = std::max(200, option.rect.width() > 0 ? option.rect.width() : 360);
         const QString params = index.data(AutoBillLogModel::ParamsRole).toString();
-        const QRect text = QFontMetrics(paramsFont())
-                               .boundingRect(QRect(0, 0, width - 2 * kPad, 100000), Qt::TextWrapAnywhere, params);
-        return QSize(width, kPad + QFontMetrics(boldBody()).height() + metrics::space::s + text.height() + kPad);
+        const int text = layParams(params, width - 2 * kPad).height;
+        return QSize(width, kPad + QFontMetrics(boldBody()).height() + metrics::space::s + text + kPad);
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -69,11 +96,9 @@ public:
         p->setBrush(fill);
         p->drawRoundedRect(chip, metrics::radius::s, metrics::radius::s);
         paintText(*p, chip, S::of().zelvo_auto_see_bill(), textformat::button, Qt::AlignCenter);
-        p->setFont(paramsFont());
         p->setPen(colorOf(textformat::bodySmall));
-        const QRect params(card.left() + kPad, card.top() + kPad + lineH + metrics::space::s, card.width() - 2 * kPad,
-                           card.bottom() - (card.top() + kPad + lineH + metrics::space::s) - kPad + 1);
-        p->drawText(params, Qt::TextWrapAnywhere, index.data(AutoBillLogModel::ParamsRole).toString());
+        const QPoint params(card.left() + kPad, card.top() + kPad + lineH + metrics::space::s);
+        layParams(index.data(AutoBillLogModel::ParamsRole).toString(), card.width() - 2 * kPad).layout->draw(p, params);
         if (option.state & QStyle::State_HasFocus) rowpaint::focusRing(*p, QRectF(card), metrics::radius::m);
         p->restore();
     }
@@ -91,6 +116,16 @@ public:
 } // namespace auto_bill_log_page_impl
 
 using namespace auto_bill_log_page_impl;
+
+QStringList AutoBillLogPage::paramLines(const QString& text, int width) {
+    const LaidParams laid = layParams(text, width);
+    QStringList lines;
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    return lines;
+}
 
 void AutoBillLogModel::setRows(QList<AutoBillLog> rows) {
     beginResetModel();

@@ -36,6 +36,8 @@ public:
     RefreshListView* list() const { return _list; }
     void copyRow(int row);
     void showBill(int row);
+    // The lines a row's parameter text is painted in at that width.
+    static QStringList paramLines(const QString& text, int width);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

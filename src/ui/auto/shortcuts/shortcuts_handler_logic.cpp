@@ -116,22 +116,46 @@ QString autoPlainNumber(double v) {
 
 bool autoReadableAmount(double v) { return std::isfinite(v) && std::fabs(v) <= json_utils::kMaxAmount; }
 
-// The screenshot's pending key, queued before the bill is written; none (logged) when the path is
-// no readable image file.
-std::optional<QString> queueAutoImage(const std::optional<QString>& path) {
+// The screenshot when the path names a readable image file; none (logged) otherwise.
+std::optional<QString> autoImageFile(const std::optional<QString>& path) {
     if (!path || path->isEmpty()) return std::nullopt;
     const QFileInfo info(*path);
     if (!info.isFile() || !info.isReadable() || !QImageReader(*path).canRead()) {
         qCWarning(lcUi) << "automatic recording: the image is not a readable image file; the bill has none";
         return std::nullopt;
     }
-    FileItemPtr item = FileItem::fromPickedFile(*path);
-    if (!imageUploadProcessor().addUploadFile(item) || item->fileKey.isEmpty()) {
-        qCWarning(lcUi) << "automatic recording: the image could not be queued; the bill has none";
-        return std::nullopt;
-    }
-    return item->fileKey;
+    return path;
 }
+
+// The screenshot queued for its bill: taken back from the queue unless the bill was written.
+class QueuedAutoImage {
+public:
+    explicit QueuedAutoImage(const std::optional<QString>& file) {
+        if (!file) return;
+        FileItemPtr item = FileItem::fromPickedFile(*file);
+        if (imageUploadProcessor().addUploadFile(item) && !item->fileKey.isEmpty())
+            _key = item->fileKey;
+        else
+            qCWarning(lcUi) << "automatic recording: the image could not be queued; the bill has none";
+    }
+    ~QueuedAutoImage() {
+        if (_key && !_kept) imageUploadProcessor().withdraw(*_key);
+    }
+    QueuedAutoImage(const QueuedAutoImage&) = delete;
+    QueuedAutoImage& operator=(const QueuedAutoImage&) = delete;
+
+    const std::optional<QString>& key() const { return _key; }
+    // The bill is written: the upload may start.
+    void keep() {
+        if (!_key) return;
+        _kept = true;
+        detach(imageUploadProcessor().scheduleTask(), QStringLiteral("upload of an automatic bill's image"));
+    }
+
+private:
+    std::optional<QString> _key;
+    bool _kept = false;
+};
 
 // Moves one account's balance as read inside the running transaction.
 Asset autoMoved(Asset a, Money delta) {
@@ -331,11 +355,14 @@ AutoResult ShortcutsHandler::handleShortcuts(const QString& text) {
                 const Money delta = billType == 1 ? money : -money;
                 if (!delta.isZero()) changed << autoMoved(*account, delta);
             }
-            if (const std::optional<QString> key = queueAutoImage(imagePath)) bill.images = QStringList{*key};
+            // Queued with the writes: a write that fails takes it back.
+            QueuedAutoImage image(autoImageFile(imagePath));
+            if (image.key()) bill.images = QStringList{*image.key()};
             if (!BillDao().insertOrReplace(bill)) throw std::runtime_error("the bill was not written");
             for (const Asset& a : changed)
                 if (!AssetDao().insertOrReplace(a)) throw std::runtime_error("an account was not written");
             tx.commit();
+            image.keep();
         }
         send(events::billAdd, bill);
         for (const Asset& a : changed)

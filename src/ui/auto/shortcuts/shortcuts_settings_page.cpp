@@ -13,12 +13,14 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/guide/zv_page_guide_widget.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/text/themed_label.h"
+#include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/clock.h"
 #include "utils/ui_hooks.h"
@@ -33,6 +35,36 @@ namespace shortcuts_settings_page_impl {
 
 QWidget* arrow() { return new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}); }
 
+// "Add Shortcut": bold accent text after the add icon on the canvas colour, like the guide's other
+// chip; the kit's spinner in its place while the install address loads.
+class AddShortcutButton : public ProcessButton {
+public:
+    explicit AddShortcutButton(std::function<void()> onTap)
+        : ProcessButton(S::of().zelvo_auto_how_add(), std::move(onTap),
+                        {.fullWidth = false,
+                         .icon = new IconView({.glyph = QStringLiteral("add"),
+                                               .size = metrics::size::icon,
+                                               .role = QStringLiteral("secondary")})}) {
+        setObjectName(QStringLiteral("addShortcut"));
+        setAccessibleName(S::of().zelvo_auto_how_add());
+        restyle();
+        // Tinted once here: the base class tints from its own look while it is built.
+        if (auto* spinner = findChild<ActivityIndicator*>()) spinner->setColor(look().text);
+    }
+
+protected:
+    Look look() const override {
+        const ThemeData& t = AppTheme::current();
+        Look l = ProcessButton::look();
+        l.fill = t.canvasColor;
+        l.text = colorOf(textformat::button);
+        l.radius = metrics::radius::l;
+        l.weight = 700;
+        l.hPadding = metrics::space::m;
+        return l;
+    }
+};
+
 } // namespace shortcuts_settings_page_impl
 
 using namespace shortcuts_settings_page_impl;
@@ -43,18 +75,21 @@ const QString ShortcutsGuideWidget::kHandOverCommand =
     QStringLiteral("zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3,\"assetId\":1}'");
 
 ShortcutsGuideWidget::ShortcutsGuideWidget(std::function<void()> onAdd, std::function<void()> onVideo, QWidget* parent)
+    : ShortcutsGuideWidget(new AddShortcutButton(std::move(onAdd)), std::move(onVideo), parent) {}
+
+ShortcutsGuideWidget::ShortcutsGuideWidget(ProcessButton* add, std::function<void()> onVideo, QWidget* parent)
     : ZVPageGuideWidget(
           {.title = QStringLiteral("🎯 ") + S::of().zelvo_auto_how_title(),
            .lines = QStringList{S::of().zelvo_auto_how_desc1(), S::of().zelvo_auto_how_desc2(),
                                 S::of().zelvo_auto_how_desc3(), S::of().zelvo_auto_how_desktop(), kHandOverCommand},
-           .actions = {ActionItem{.text = S::of().zelvo_auto_how_add(),
-                                  .textStyle = TextStyle{.color = colorOf(textformat::button), .weight = 700},
-                                  .onPressed = std::move(onAdd),
-                                  .highlighted = true},
+           .actions = {ActionItem{.view = add},
                        ActionItem{.text = S::of().zelvo_auto_how_video(), .onPressed = std::move(onVideo)}}},
-          parent) {
+          parent),
+      _add(add) {
     setObjectName(QStringLiteral("shortcutsGuide"));
 }
+
+void ShortcutsGuideWidget::setAdding(bool adding) { _add->setLoading(adding); }
 
 // ---- the mode boxes
 
@@ -155,7 +190,7 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : BasePage(parent)
 
     // The install guide: no action button on this desktop, so the back-tap lines, then the
     // desktop's own hand-over.
-    auto* guide =
+    _guide =
         new ShortcutsGuideWidget([this] { detach(_p->addShortcuts(), QStringLiteral("add shortcut")); },
                                  [] {
                                      detach(NativeMethodChannel::instance().invokeMethod(
@@ -163,7 +198,7 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : BasePage(parent)
                                                 {{"url", ShortcutsSettingsPresenter::videoUrl(false).toStdString()}}),
                                             QStringLiteral("guide video"));
                                  });
-    list->addWidget(guide);
+    list->addWidget(_guide);
 
     _mode = new ShortcutsModeWidget(_p->config().gotoAddPage,
                                     [this](bool inner) { _p->updateCustomConfigGotoAddPage(inner); });
@@ -214,7 +249,6 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : BasePage(parent)
     list->addSpacing(2 * metrics::space::xl);
     list->addStretch(1);
     refresh();
-    setFocusProxy(_imageRow);
 }
 
 void ShortcutsSettingsPage::refresh() {
@@ -222,6 +256,7 @@ void ShortcutsSettingsPage::refresh() {
     const S& s = S::of();
     _imageSwitch->setValue(c.enableBillImage == 1);
     _notifySwitch->setValue(c.enableNotify == 1);
+    _guide->setAdding(_p->loadingUrl());
     buildSemanticsSwitch(s.zelvo_auto_upload_image(), c.enableBillImage == 1, _imageRow);
     buildSemanticsSwitch(s.zelvo_auto_notification(), c.enableNotify == 1, _notifyRow);
 }
@@ -229,5 +264,7 @@ void ShortcutsSettingsPage::refresh() {
 void ShortcutsSettingsPage::open(const QWidget* context) {
     auto* page = new ShortcutsSettingsPage;
     gotoPage(context, page);
-    page->setFocus();
+    // Focus on the first switch; no focus proxy, which would take the controls above it out of
+    // the Tab order.
+    page->_imageRow->setFocus(Qt::OtherFocusReason);
 }

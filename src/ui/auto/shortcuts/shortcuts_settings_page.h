@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ProcessButton;
 class ZVListTile;
 class ZVSwitchWidget;
 class ZVAppBar;
@@ -54,6 +55,13 @@ class ShortcutsGuideWidget : public ZVPageGuideWidget {
 public:
     static const QString kHandOverCommand;
     ShortcutsGuideWidget(std::function<void()> onAdd, std::function<void()> onVideo, QWidget* parent = nullptr);
+    // The spinner of "Add Shortcut" while the install address loads; presses do nothing then.
+    void setAdding(bool adding);
+    ProcessButton* addButton() const { return _add; }
+
+private:
+    ShortcutsGuideWidget(ProcessButton* add, std::function<void()> onVideo, QWidget* parent);
+    ProcessButton* _add = nullptr;
 };
 
 // What automatic recording is, how to install it (on this desktop: the hand-over command), the
@@ -66,6 +74,7 @@ public:
 
     ShortcutsSettingsPresenter& presenter() { return *_p; }
     ZVAppBar* appBar() const { return _bar; }
+    ShortcutsGuideWidget* guide() const { return _guide; }
     ShortcutsModeWidget* modeWidget() const { return _mode; }
     ZVSwitchWidget* imageSwitch() const { return _imageSwitch; }
     ZVSwitchWidget* notifySwitch() const { return _notifySwitch; }
@@ -77,6 +86,7 @@ private:
 
     std::unique_ptr<ShortcutsSettingsPresenter> _p;
     ZVAppBar* _bar = nullptr;
+    ShortcutsGuideWidget* _guide = nullptr;
     ShortcutsModeWidget* _mode = nullptr;
     ZVSwitchWidget* _imageSwitch = nullptr;
     ZVSwitchWidget* _notifySwitch = nullptr;
