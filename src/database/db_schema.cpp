@@ -454,8 +454,8 @@ void ensureIndexes(zdb::Database& db) {
         "CREATE INDEX IF NOT EXISTS idx_bill_book_type ON user_bill (bookid, type)",
         // The search tests its conditions, the remark included, on this index and reads only the
         // rows that pass.
-        "CREATE INDEX IF NOT EXISTS idx_bill_search ON user_bill "
-        "(bookid, time, userid, status, type, platform, cateid, money, remark)",
+        ("CREATE INDEX IF NOT EXISTS idx_bill_search ON user_bill "
+         "(bookid, time, userid, status, type, platform, cateid, money, remark)"),
     };
     for (const char* s : statements)
         executeSql(db, QString::fromLatin1(s));

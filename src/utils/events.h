@@ -71,6 +71,7 @@ template <typename T, typename F>
 requires EventHandler<F, T> EventBus::Callback eventCallback(const EventKey<T>& key, F&& fn) {
     return [name = key.name, fn = std::forward<F>(fn)](const QVariant& v) mutable {
         if constexpr (std::same_as<T, NoValue>) {
+            (void)name;
             fn();
         } else {
             if (v.metaType() != QMetaType::fromType<T>()) {

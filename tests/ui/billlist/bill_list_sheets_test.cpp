@@ -326,8 +326,9 @@ TEST_F(BillListSheets, RowsArePaintedWithTheFullDateAcrossAYearAndOpenTheBill) {
                                                               QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
     for (const auto& [date, year] : {std::pair{winter, true}, std::pair{december2025(), false}}) {
         KitWindow w;
+        const DateFilter& range = date;
         auto* sheet = openLoaded<BillListByTypeSheet>(
-            w, [&] { return new BillListByTypeSheet(sheetOf(booksOf(-1), date), Bill::Transfer); });
+            w, [&] { return new BillListByTypeSheet(sheetOf(booksOf(-1), range), Bill::Transfer); });
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->fullDate(), year);
         auto* delegate = sheet->findChild<BillItemDelegate*>();

@@ -171,8 +171,10 @@ TEST_F(WeeklyCard, Screenshots) {
     putWeek();
     // A day of more income than spending keeps the balance of the 21st above zero.
     const QList<std::pair<QString, int>> modes = {{"both", 14}, {"balance", 23}, {"spend", 2}};
-    for (const auto& [name, mode] : modes) {
-        SCOPED_TRACE(name.toStdString());
+    for (const auto& [modeName, modeValue] : modes) {
+        SCOPED_TRACE(modeName.toStdString());
+        const QString& name = modeName;
+        const int mode = modeValue;
         screenshots::forEachForm([&](const char* theme, const screenshots::Size& z) {
             WeeklyEntryHelper::setWeeklyEntry(-1, mode);
             KitWindow win(z.w, z.h);

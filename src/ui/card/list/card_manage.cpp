@@ -218,9 +218,9 @@ void CardManage::rebuildChips() {
         chip->setObjectName(QStringLiteral("cardChip"));
         chip->setProperty("cardType", type);
         chip->setMarked(_p->chosenType() == type);
-        connect(chip, &PressableWidget::clicked, this, [self, type] {
+        connect(chip, &PressableWidget::clicked, this, [self, chosen = type] {
             if (!self || !self->_p) return;
-            self->_p->changeType(type);
+            self->_p->changeType(chosen);
             self->rebuild();
         });
         _chips << chip;
