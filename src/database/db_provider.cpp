@@ -3,6 +3,7 @@
 #include "database/db_schema.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
+#include "database/worker_read_connection.h"
 #include "utils/app_paths.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
@@ -32,6 +33,7 @@ void DBProvider::close() {
 }
 
 zdb::Database& DBProvider::database() {
+    if (zdb::Database* own = WorkerReadConnection::current()) return *own;
     if (!_db) _db = openFile(getDataBaseFile());
     return *_db;
 }

@@ -503,4 +503,20 @@ QString feedbackCommentCount(int count) { return n(count) + S::of().feedback_com
 
 QString feedbackSubmitButton() { return QStringLiteral("+ ") + S::of().guide_submit2(); }
 
+QString importCountValue(int count) { return n(count) + S::of().common_tiao(); }
+
+QString importBillCountHint(int count, int shown) {
+    const S& s = S::of();
+    QString text = s.import_preview_bill_count_prefix() + n(count) + s.import_preview_bill_count_suffix();
+    if (shown < count)
+        text += QStringLiteral("，") + s.import_preview_bill_count_more_prefix() + n(shown) + s.common_tiao();
+    return text;
+}
+
+QString exportResultTitle(int count) {
+    return S::of().export_result() + QLatin1Char('(') + n(count) + S::of().common_tiao() + QLatin1Char(')');
+}
+
+QString exportFilePath(const QString& path) { return S::of().export_file_path() + QStringLiteral(": ") + path; }
+
 } // namespace ComposedTexts

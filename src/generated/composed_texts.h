@@ -240,4 +240,12 @@ QString reimbCancelOption(const QString& amount);
 QString feedbackCommentCount(int count);
 QString feedbackSubmitButton();
 
+// Import preview: a count value ("12 txns") and the hint of the bill list: the total found and,
+// when fewer bills came, how many are shown.
+QString importCountValue(int count);
+QString importBillCountHint(int count, int shown);
+// Export page: the result's title with the count ("Export Result(12 txns)") and the file line.
+QString exportResultTitle(int count);
+QString exportFilePath(const QString& path);
+
 } // namespace ComposedTexts

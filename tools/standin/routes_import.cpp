@@ -206,14 +206,65 @@ long long categoryFor(Store& s, const std::string& tree, long long bookId, const
     return id;
 }
 
+// The resource host's pictures of the import screens: the platforms' icons and the tips' icons.
+void registerImportPictures(StandinServer& server) {
+    const std::pair<const char*, const char*> pictures[] = {
+        {"res/import_alipay.svg",
+         R"(<rect x="4" y="4" width="40" height="40" rx="10" fill="#1677FF"/><path d="M14 18h20M24 12v24M16 34c6-2 12-8 14-16" stroke="#fff" stroke-width="3.5" fill="none" stroke-linecap="round"/>)"},
+        {"res/import_wechat.svg",
+         R"(<rect x="4" y="4" width="40" height="40" rx="10" fill="#07C160"/><ellipse cx="21" cy="21" rx="10" ry="8" fill="#fff"/><ellipse cx="29" cy="29" rx="8" ry="6.5" fill="#fff" stroke="#07C160" stroke-width="2"/>)"},
+        {"res/import_zelvo.svg",
+         R"(<rect x="4" y="4" width="40" height="40" rx="10" fill="#2E98FF"/><path d="M16 10h11l7 7v21H16z" fill="#fff"/><path d="M25 32V21M20.5 25.5 25 21l4.5 4.5" stroke="#2E98FF" stroke-width="3" fill="none" stroke-linecap="round"/>)"},
+        {"res/ic_import_success.svg",
+         R"(<circle cx="24" cy="24" r="20" fill="#25B87A"/><path d="M14 24.5l7 7 13-14" stroke="#fff" stroke-width="4.5" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)"},
+        {"res/ic_import_mana.svg",
+         R"(<rect x="6" y="8" width="36" height="32" rx="6" fill="#2E98FF"/><path d="M14 18h20M14 25h20M14 32h12" stroke="#fff" stroke-width="3.5" stroke-linecap="round"/>)"},
+        {"res/ic_import_repeat_alert2.svg",
+         R"(<path d="M24 5 44 40H4z" fill="#FF9138" stroke="#FF9138" stroke-width="4" stroke-linejoin="round"/><path d="M24 17v11" stroke="#fff" stroke-width="4.5" stroke-linecap="round"/><circle cx="24" cy="34" r="2.8" fill="#fff"/>)"},
+        {"res/ic_import_repeat_how2.svg",
+         R"(<circle cx="24" cy="24" r="20" fill="#8C62D1"/><path d="M18 19a6 6 0 1 1 8 5.7c-1.3.5-2 1.6-2 3v1.3" stroke="#fff" stroke-width="4" fill="none" stroke-linecap="round"/><circle cx="24" cy="35" r="2.6" fill="#fff"/>)"},
+    };
+    for (const auto& [path, shape] : pictures) {
+        const std::string svg =
+            std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">)") +
+            shape + "</svg>";
+        server.addRawRoute("GET", path, [svg](const RecordedRequest&, Store&) {
+            return RawReply{200, "image/svg+xml", svg};
+        });
+    }
+    // The tutorials of the export and import pages on the documentation host.
+    const std::pair<const char*, std::pair<const char*, const char*>> pages[] = {
+        {"export_guide_ios.html",
+         {"Export bills", "Choose the books, dates, types and accounts, then Start Export. The file is a UTF-8 CSV "
+                          "that spreadsheet programs open directly; a program that shows garbled text should "
+                          "import it as UTF-8."}},
+        {"other/import_guide2.html",
+         {"Import bills", "Export the bills from the other platform, pick the file and its source, check the "
+                          "preview and confirm. The history lists every import and deletes one with its bills."}},
+    };
+    for (const auto& [path, page] : pages) {
+        const std::string title = page.first, text = page.second;
+        server.addRawRoute("GET", path, [title, text](const RecordedRequest&, Store&) {
+            return RawReply{200, "text/html; charset=utf-8",
+                            "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
+                                "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>"};
+        });
+    }
+}
+
 } // namespace routes_import_impl
 
 void registerImportRoutes(StandinServer& server) {
     using namespace routes_import_impl;
     ensureRecordSchema(server.store());
+    registerImportPictures(server);
 
-    server.addRoute("import/platforms", true, [](Call&, Store&) {
-        return Reply::ok(Json{{"list", seedImportPlatforms()}});
+    // The icons are full addresses on the resource host.
+    server.addRoute("import/platforms", true, [&server](Call&, Store&) {
+        Json list = seedImportPlatforms();
+        for (Json& p : list)
+            if (p["icon"].is_string()) p["icon"] = server.baseUrl() + "res/" + p["icon"].get<std::string>();
+        return Reply::ok(Json{{"list", list}});
     });
 
     server.addRoute("import/submitfile", true, [](Call& c, Store& s) {

@@ -298,9 +298,9 @@ Json seedCategoryIcons(bool zh) {
 
 Json seedImportPlatforms() {
     using namespace standin_seeds_impl;
-    return Json::array({Json{{"name", "Alipay"}, {"icon", "import_alipay.png"}, {"id", 66}},
-                        Json{{"name", "WeChat"}, {"icon", "import_wechat.png"}, {"id", 102}},
-                        Json{{"name", "Zelvo CSV"}, {"icon", "import_zelvo.png"}, {"id", 1}}});
+    return Json::array({Json{{"name", "Alipay"}, {"icon", "import_alipay.svg"}, {"id", 66}},
+                        Json{{"name", "WeChat"}, {"icon", "import_wechat.svg"}, {"id", 102}},
+                        Json{{"name", "Zelvo CSV"}, {"icon", "import_zelvo.svg"}, {"id", 1}}});
 }
 
 } // namespace standin

@@ -391,9 +391,11 @@ void BillSpecialRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     const auto c = _contentOf(index);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     const bill_item_paint::PaintEnv env{.context = option.widget, .image = _images->source(dpr)};
-    if (_kind == BillSpecialRowWidget::Kind::Import)
-        bill_item_paint::paintImportRow(*p, option.rect, c, false, env);
-    else
+    if (_kind == BillSpecialRowWidget::Kind::Import) {
+        // The last row of an import list closes the card.
+        const bool last = index.model() && index.row() == index.model()->rowCount(index.parent()) - 1;
+        bill_item_paint::paintImportRow(*p, option.rect, c, last, env);
+    } else
         bill_item_paint::paintInstallmentRow(*p, option.rect, c, env);
 }
 

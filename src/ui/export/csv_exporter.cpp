@@ -11,15 +11,20 @@
 #include "utils/core_ports.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThreadPool>
 #include <charconv>
 #include <cmath>
+#include <qcoro/qcorofuture.h>
 #include <stdexcept>
 #include <string>
 
 namespace csv_exporter_impl {
 
 constexpr int kColumns = 18;
+constexpr int kShareSteps = 1000;
 
 QString categoryName(const std::shared_ptr<const Category>& c) {
     return c && c->name && !c->name->isEmpty() ? *c->name : QString();
@@ -51,11 +56,42 @@ CsvContext CsvContext::current() {
 }
 
 QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
-    save2File(buildFile(bills));
+    // Rows and the write run on a worker; the share reaches the progress callback on this thread.
+    using namespace csv_exporter_impl;
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    QFutureWatcher<QString> watcher;
+    if (_progress) {
+        const std::function<void(double)> fn = _progress;
+        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher,
+                         [fn](int v) { fn(double(v) / kShareSteps); });
+    }
+    watcher.setFuture(future);
+    promise->setProgressRange(0, kShareSteps);
+    promise->start();
+    QThreadPool::globalInstance()->start([this, promise, bills = std::move(bills)]() mutable {
+        QString error;
+        try {
+            const QByteArray bytes =
+                buildFile(bills, [&promise](double share) { promise->setProgressValue(int(share * kShareSteps)); });
+            bills = QList<Bill>(); // freed here, not on the window's thread
+            save2File(bytes);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty()) error = QStringLiteral("export failed");
+        }
+        bills = QList<Bill>();
+        promise->addResult(error);
+        promise->finish();
+    });
+    const QString error = co_await future;
+    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
     co_return true;
 }
 
-QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const {
+QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const { return buildFile(bills, _progress); }
+
+QByteArray CsvExporter::buildFile(const QList<Bill>& bills, const std::function<void(double)>& progress) const {
     QString text;
     text.reserve(64 + bills.size() * 160);
     auto appendRow = [&text](const QStringList& fields) {
@@ -75,7 +111,7 @@ QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const {
             fields << (v.typeId() == QMetaType::Double ? formatNumber(v.toDouble()) : v.toString());
         text += QLatin1String("\r\n");
         appendRow(fields);
-        if (_progress && (i + 1) % step == 0) _progress(double(i + 1) / double(n));
+        if (progress && (i + 1) % step == 0) progress(double(i + 1) / double(n));
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

@@ -48,10 +48,13 @@ public:
     CsvExporter(QString file, CsvContext context) : BaseExporter(std::move(file)), _ctx(std::move(context)) {}
     explicit CsvExporter(QString file) : CsvExporter(std::move(file), CsvContext::current()) {}
 
+    // Builds and writes the file on a worker thread, which also frees the bills; a failed write
+    // ends the task with std::runtime_error.
     QCoro::Task<bool> startExport(QList<Bill> bills) override;
     // The whole file's bytes: the byte-order mark, the header and one row per bill.
     QByteArray buildFile(const QList<Bill>& bills) const;
-    // Between rows, when set: the share of rows built so far (0..1), at most every 2 %.
+    QByteArray buildFile(const QList<Bill>& bills, const std::function<void(double)>& progress) const;
+    // On the calling thread, while startExport runs: the share of rows built so far (0..1).
     void setProgress(std::function<void(double)> fn) { _progress = std::move(fn); }
 
     static QStringList getCsvTitle();

@@ -3,6 +3,7 @@
 #include "core/book_manager.h"
 #include "core/crash/detach.h"
 #include "core/goto_handler.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
@@ -200,9 +201,8 @@ void ExportPage::rebuild() {
     _start->setLoading(_p->exporting());
     _resultBox->setVisible(done);
     if (done) {
-        _resultTitle->setText(s.export_result() + QLatin1Char('(') + QString::number(_p->exportedCount()) +
-                              s.common_tiao() + QLatin1Char(')'));
-        _resultPath->setText(s.export_file_path() + QStringLiteral(": ") + *_p->exportedFile());
+        _resultTitle->setText(ComposedTexts::exportResultTitle(_p->exportedCount()));
+        _resultPath->setText(ComposedTexts::exportFilePath(*_p->exportedFile()));
         _result->setAccessibleName(_resultTitle->text());
     }
 }
@@ -217,9 +217,7 @@ QCoro::Task<std::optional<QString>> ExportPage::askSaveFile(const QString& propo
     co_return path;
 }
 
-void ExportPage::progress(double share) {
-    _start->setAccessibleDescription(QString::number(int(share * 100)) + QLatin1Char('%'));
-}
+void ExportPage::progress(double share) { _start->setShare(share); }
 
 void ExportPage::startExport() { detach(_p->_startExport(), QStringLiteral("export bills")); }
 

@@ -2,13 +2,20 @@
 
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
+#include "database/db_provider.h"
+#include "database/worker_read_connection.h"
 #include "generated/s.h"
 #include "ui/export/csv_exporter.h"
 #include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/date_utils.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPromise>
+#include <QtCore/QThreadPool>
 #include <exception>
+#include <qcoro/qcorofuture.h>
 
 ExportPresenter::ExportPresenter(IExportView* view) : _view(view) {}
 
@@ -107,24 +114,66 @@ bool ExportPresenter::passes(const Bill& bill, const std::optional<QList<int>>& 
     return true;
 }
 
-QList<Bill> ExportPresenter::readBills() const {
-    QSet<qint64> assetIds;
-    for (const ChosenAsset& a : _assets)
-        assetIds.insert(a.id);
-    QList<qint64> bookIds;
+ExportPresenter::Query ExportPresenter::query() const {
+    Query q;
+    q.userId = AccountManager::instance().getLoginUserId();
     for (const Book& b : _books)
-        bookIds << b.bookid;
-    BillDao::TimeOptions o;
-    o.loadParentCategory = true;
-    o.sortByTimeDesc = _sortDesc;
-    const std::optional<QList<int>> types = _types;
-    o.dbFilter = [types, assetIds](Bill& b) { return passes(b, types, assetIds); };
-    const qint64 start = _dateFilter.getStartDayInSec();
-    const qint64 end = _dateFilter.getEndDayInSec();
-    return BillDao().listByTime(AccountManager::instance().getLoginUserId(), bookIds, start, end, o);
+        q.bookIds << b.bookid;
+    q.start = _dateFilter.getStartDayInSec();
+    q.end = _dateFilter.getEndDayInSec();
+    q.sortDesc = _sortDesc;
+    q.types = _types;
+    for (const ChosenAsset& a : _assets)
+        q.assetIds.insert(a.id);
+    return q;
 }
 
+QList<Bill> ExportPresenter::readBills(const Query& q) {
+    BillDao::TimeOptions o;
+    o.loadParentCategory = true;
+    o.sortByTimeDesc = q.sortDesc;
+    const std::optional<QList<int>> types = q.types;
+    const QSet<qint64> assetIds = q.assetIds;
+    o.dbFilter = [types, assetIds](Bill& b) { return passes(b, types, assetIds); };
+    return BillDao().listByTime(q.userId, q.bookIds, q.start, q.end, o);
+}
+
+namespace export_presenter_impl {
+
+// The read on a worker over a read-only connection of its own; the bills land in `out`.
+QCoro::Task<void> readOnWorker(ExportPresenter::Query q, std::shared_ptr<QList<Bill>> out) {
+    QString path;
+    try {
+        path = DBProvider::db().database().path();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "export: the database could not be opened:" << e.what();
+        co_return;
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, q = std::move(q), out, path] {
+        try {
+            WorkerReadConnection own(path);
+            *out = ExportPresenter::readBills(q);
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "export: reading the bills failed:" << e.what();
+            *out = QList<Bill>();
+        }
+        promise->finish();
+    });
+    co_await future;
+}
+
+// Bills nobody writes are freed on a worker too.
+void dropOnWorker(std::shared_ptr<QList<Bill>> bills) {
+    QThreadPool::globalInstance()->start([bills = std::move(bills)]() mutable { bills.reset(); });
+}
+
+} // namespace export_presenter_impl
+
 QCoro::Task<void> ExportPresenter::_startExport() {
+    using namespace export_presenter_impl;
     if (_exporting) co_return;
     const S& s = S::of();
     if (_books.isEmpty()) {
@@ -133,13 +182,15 @@ QCoro::Task<void> ExportPresenter::_startExport() {
     }
     _exporting = true;
     _view->rebuild();
-    QList<Bill> bills;
-    try {
-        bills = readBills();
-    } catch (const std::exception&) {
-        bills.clear();
+    const std::weak_ptr<int> alive = _alive;
+    auto bills = std::make_shared<QList<Bill>>();
+    co_await readOnWorker(query(), bills);
+    if (alive.expired()) {
+        dropOnWorker(std::move(bills));
+        co_return;
     }
-    if (bills.isEmpty()) {
+    const int count = int(bills->size());
+    if (count == 0) {
         _view->toast(s.common_no_data());
         _onExportFinished(0);
         co_return;
@@ -147,22 +198,34 @@ QCoro::Task<void> ExportPresenter::_startExport() {
     std::optional<QString> written;
     try {
         const std::optional<QString> path = co_await _view->askSaveFile(_getSaveFileName());
-        if (path && !path->isEmpty()) {
-            CsvExporter exporter(*path);
-            IExportView* view = _view;
-            exporter.setProgress([view](double share) { view->progress(share); });
-            if (co_await exporter.startExport(bills)) written = *path;
+        if (alive.expired()) {
+            dropOnWorker(std::move(bills));
+            co_return;
         }
-    } catch (const std::exception&) {
+        if (path && !path->isEmpty()) {
+            std::unique_ptr<IExporter<QList<Bill>>> exporter = ExportFactory::getExporter(*path);
+            if (auto* csv = dynamic_cast<CsvExporter*>(exporter.get())) {
+                IExportView* view = _view;
+                csv->setProgress([view, alive](double share) {
+                    if (!alive.expired()) view->progress(share);
+                });
+            }
+            QList<Bill> list = std::move(*bills);
+            if (co_await exporter->startExport(std::move(list))) written = *path;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "export failed:" << e.what();
         written.reset();
     }
+    dropOnWorker(std::move(bills));
+    if (alive.expired()) co_return;
     if (written && QFileInfo::exists(*written)) {
         _exportedFile = *written;
         _view->toast(s.export_finished());
     } else {
         _view->toast(s.export_failed());
     }
-    _onExportFinished(int(bills.size()));
+    _onExportFinished(count);
 }
 
 void ExportPresenter::_onExportFinished(int count) {

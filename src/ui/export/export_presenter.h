@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -63,8 +64,20 @@ public:
     // Reads, filters, asks for the file and writes it; the outcome is a toast.
     QCoro::Task<void> _startExport();
 
-    // The bills the choices select, in the export's order.
-    QList<Bill> readBills() const;
+    // What a read of the export selects; plain values, so a worker can run it.
+    struct Query {
+        QString userId;
+        QList<qint64> bookIds;
+        qint64 start = 0;
+        qint64 end = 0;
+        bool sortDesc = true;
+        std::optional<QList<int>> types;
+        QSet<qint64> assetIds;
+    };
+    Query query() const;
+    // The bills the choices select, in the export's order, through the calling thread's connection.
+    static QList<Bill> readBills(const Query& q);
+    QList<Bill> readBills() const { return readBills(query()); }
     // Keeps a bill of the chosen types that touches one of the chosen accounts.
     static bool passes(const Bill& bill, const std::optional<QList<int>>& types, const QSet<qint64>& assetIds);
 
@@ -75,6 +88,8 @@ private:
     void _onExportFinished(int count);
 
     IExportView* _view;
+    // Gone with the presenter: an export still running when the page closes stops touching it.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     bool _exporting = false;
     std::optional<QString> _exportedFile;
     int _exportedCount = 0;

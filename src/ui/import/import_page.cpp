@@ -7,6 +7,7 @@
 #include "core/server_host_config.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
+#include "ui/asset/widget/asset_rows.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
@@ -261,16 +262,23 @@ void ImportPage::chooseAccount() {
         names << a.name;
     QPointer<ImportPage> self(this);
     auto routeId = std::make_shared<int>(0);
-    *routeId = openSheet(this, [self, routeId, assets, names]() -> QWidget* {
-        return new SimpleOptionListSheet({.onSelect =
-                                              [self, routeId, assets](const QString&, int index) {
-                                                  if (!self || index < 0 || index >= assets.size()) return;
-                                                  closeImportRoute(self, *routeId);
-                                                  self->_p->setAccount(assets.at(index));
-                                              },
+    auto choose = [self, routeId, assets](int index) {
+        if (!self || index < 0 || index >= assets.size()) return;
+        closeImportRoute(self, *routeId);
+        self->_p->setAccount(assets.at(index));
+    };
+    *routeId = openSheet(this, [assets, names, choose]() -> QWidget* {
+        // Each account drawn as the asset list draws it; a tap binds it.
+        auto rowOf = [assets, choose](int index) -> QWidget* {
+            auto* row = new AssetRowWidget(assets.at(index),
+                                           {.amountVisible = true, .onTap = [choose, index] { choose(index); }});
+            row->setObjectName(QStringLiteral("importAccount_%1").arg(assets.at(index).id));
+            return row;
+        };
+        return new SimpleOptionListSheet({.onSelect = [choose](const QString&, int index) { choose(index); },
                                           .title = QStringLiteral("选择关联账户"),
                                           .data = names},
-                                         {.options = names});
+                                         {.options = names, .itemBuilder = rowOf});
     });
 }
 

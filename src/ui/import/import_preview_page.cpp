@@ -7,6 +7,7 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_item.h"
+#include "ui/bill/bill_item_logic.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -22,7 +23,9 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "widgets/refresh_list_view.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -31,6 +34,35 @@
 #include <qcoro/qcorotask.h>
 
 namespace import_preview_page_impl {
+
+// The parsed bills of a pack; each row gives what the import row paints.
+class ImportBillListModel : public QAbstractListModel {
+public:
+    ImportBillListModel(QList<ImportBill> bills, QObject* parent)
+        : QAbstractListModel(parent), _bills(std::move(bills)) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_bills.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= _bills.size()) return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+            const bill_item_logic::SpecialRowContent& c = contentOf(index.row());
+            return c.title + QLatin1Char(' ') + c.money;
+        }
+        return {};
+    }
+    // Made at a row's first measure and kept: the view asks again at every paint.
+    const bill_item_logic::SpecialRowContent& contentOf(int row) const {
+        static const bill_item_logic::SpecialRowContent none;
+        if (row < 0 || row >= _bills.size()) return none;
+        if (_contents.size() != _bills.size()) _contents.resize(_bills.size());
+        std::optional<bill_item_logic::SpecialRowContent>& c = _contents[row];
+        if (!c) c = bill_item_logic::buildImportRow(_bills.at(row), true);
+        return *c;
+    }
+
+private:
+    QList<ImportBill> _bills;
+    mutable QList<std::optional<bill_item_logic::SpecialRowContent>> _contents;
+};
 
 std::optional<ImportPreviewPresenter::Steps>& previewTestSteps() {
     static std::optional<ImportPreviewPresenter::Steps> s;
@@ -95,41 +127,27 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
         col->addWidget(error, 1);
         return;
     }
-    QVBoxLayout* v = page_parts::primaryScrollColumn(
-        col, QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l));
+    // The summary rows are the list's headers; the parsed bills are painted rows of a model.
+    QPointer<ImportPreviewPage> self(this);
     const QList<ImportHeaderItem> items = _p->headerItems();
-    for (const ImportHeaderItem& item : items) {
-        QWidget* row = nullptr;
-        if (item.group) {
-            row = bill_item::buildCommonGroup(this, item.title, item.value);
-        } else if (!item.names.isEmpty()) {
-            QLabel* value = nullptr;
-            QWidget* trailing = page_parts::valueWithArrow(value, textformat::body.in(TextColor::Subtitle));
-            value->setText(item.value.value_or(QString()));
-            const QStringList names = item.names;
-            const QString title = item.title;
-            row = new OptionItem(item.title, trailing, {.onTap = [this, names, title] {
-                                     openSheet(this, [names, title]() -> QWidget* {
-                                         return new SimpleOptionListSheet({.title = title, .data = names},
-                                                                          {.options = names});
-                                     });
-                                 }});
-        } else {
-            QLabel* value = themedLabel(item.value.value_or(QString()), textformat::body.in(TextColor::Hint), false);
-            auto* option = new OptionItem(item.title, value);
-            option->setPressable(false);
-            row = option;
-        }
-        _headerRows << row;
-        v->addWidget(row);
-    }
-    const QList<ImportBill>& bills = _p->pack()->billlist;
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        QWidget* row = bill_item::buildImportBillItemRow(this, bills.at(i), i == bills.size() - 1, true);
-        v->addWidget(row);
-        ++_billRows;
-    }
-    v->addStretch(1);
+    _model = new ImportBillListModel(_p->pack()->billlist, this);
+    RefreshListView::Options o;
+    o.headerCount = int(items.size());
+    o.headerBuilder = [self, items](const QWidget*, int index) -> QWidget* {
+        if (!self || index < 0 || index >= items.size()) return nullptr;
+        if (index == 0) self->_headerRows.clear();
+        QWidget* row = self->buildHeaderRow(items.at(index));
+        self->_headerRows << row;
+        return row;
+    };
+    o.model = _model;
+    o.delegate = new BillSpecialRowDelegate(
+        BillSpecialRowWidget::Kind::Import,
+        [model = _model](const QModelIndex& index) { return model->contentOf(index.row()); }, this);
+    o.padding = QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
+    _list = new RefreshListView(std::move(o));
+    _list->setObjectName(QStringLiteral("importPreviewList"));
+    col->addWidget(_list, 1);
 
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("importPreviewBar"));
@@ -149,6 +167,29 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
 }
 
 ImportPreviewPage::~ImportPreviewPage() = default;
+
+int ImportPreviewPage::billRowCount() const { return _model ? _model->rowCount() : 0; }
+
+QWidget* ImportPreviewPage::buildHeaderRow(const ImportHeaderItem& item) {
+    if (item.group) return bill_item::buildCommonGroup(this, item.title, item.value);
+    if (!item.names.isEmpty()) {
+        QLabel* value = nullptr;
+        QWidget* trailing = page_parts::valueWithArrow(value, textformat::body.in(TextColor::Subtitle));
+        value->setText(item.value.value_or(QString()));
+        const QStringList names = item.names;
+        const QString title = item.title;
+        return new OptionItem(item.title, trailing, {.onTap = [this, names, title] {
+                                  openSheet(this, [names, title]() -> QWidget* {
+                                      return new SimpleOptionListSheet({.title = title, .data = names},
+                                                                       {.options = names});
+                                  });
+                              }});
+    }
+    QLabel* value = themedLabel(item.value.value_or(QString()), textformat::body.in(TextColor::Hint), false);
+    auto* option = new OptionItem(item.title, value);
+    option->setPressable(false);
+    return option;
+}
 
 void ImportPreviewPage::setStepsForTest(std::optional<ImportPreviewPresenter::Steps> steps) {
     previewTestSteps() = std::move(steps);

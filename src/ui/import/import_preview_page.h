@@ -7,6 +7,10 @@
 #include <memory>
 
 class ActivityIndicator;
+class RefreshListView;
+namespace import_preview_page_impl {
+class ImportBillListModel;
+}
 class ProcessButton;
 class QLabel;
 class QVBoxLayout;
@@ -41,7 +45,8 @@ public:
     ProcessButton* confirmButton() const { return _confirm; }
     ProcessButton* cancelButton() const { return _cancel; }
     QList<QWidget*> headerRows() const { return _headerRows; }
-    int billRowCount() const { return _billRows; }
+    int billRowCount() const;
+    RefreshListView* list() const { return _list; }
 
     // IImportPreviewView
     void rebuild() override;
@@ -53,6 +58,9 @@ private:
     std::unique_ptr<ImportPreviewPresenter> _p;
     ProcessButton* _confirm = nullptr;
     ProcessButton* _cancel = nullptr;
+    QWidget* buildHeaderRow(const ImportHeaderItem& item);
+
     QList<QWidget*> _headerRows;
-    int _billRows = 0;
+    import_preview_page_impl::ImportBillListModel* _model = nullptr;
+    RefreshListView* _list = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/network/api/import_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/category_dao.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "utils/events.h"
 
@@ -26,15 +27,10 @@ ImportPreviewPresenter::Steps ImportPreviewPresenter::Steps::real() {
 ImportPreviewPresenter::ImportPreviewPresenter(IImportPreviewView* view, std::optional<ImportPack> pack, Steps steps)
     : _view(view), _pack(std::move(pack)), _steps(std::move(steps)) {}
 
-QString ImportPreviewPresenter::countValue(int n) { return QString::number(n) + S::of().common_tiao(); }
+QString ImportPreviewPresenter::countValue(int n) { return ComposedTexts::importCountValue(n); }
 
 QString ImportPreviewPresenter::billCountHint(int count, int shown) {
-    const S& s = S::of();
-    QString text = s.import_preview_bill_count_prefix() + QString::number(count) + s.import_preview_bill_count_suffix();
-    if (shown < count)
-        text +=
-            QStringLiteral("，") + s.import_preview_bill_count_more_prefix() + QString::number(shown) + s.common_tiao();
-    return text;
+    return ComposedTexts::importBillCountHint(count, shown);
 }
 
 QList<ImportHeaderItem> ImportPreviewPresenter::headerItems() const {

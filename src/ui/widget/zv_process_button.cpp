@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 
 namespace zv_process_button_impl {
 constexpr int kBusyBox = 20;
@@ -42,11 +43,28 @@ ProcessButton::ProcessButton(const QString& text, std::function<void()> onTap, O
 void ProcessButton::setLoading(bool loading) {
     if (loading == _o.loading) return;
     _o.loading = loading;
+    if (!loading) _share.reset();
+    applyLoading();
+}
+
+void ProcessButton::setShare(std::optional<double> share) {
+    if (!_o.loading) share.reset();
+    if (share == _share) return;
+    _share = share;
     applyLoading();
 }
 
 void ProcessButton::applyLoading() {
-    label()->setVisible(!_o.loading);
+    const bool showShare = _o.loading && _share;
+    if (showShare) {
+        if (_keptTitle.isNull()) _keptTitle = title().isNull() ? QLatin1String("") : title();
+        const int percent = int(std::clamp(*_share, 0.0, 1.0) * 100);
+        label()->setText(QString::number(percent) + QLatin1Char('%'));
+    } else if (!_keptTitle.isNull()) {
+        label()->setText(_keptTitle);
+        _keptTitle = QString();
+    }
+    label()->setVisible(!_o.loading || showShare);
     if (leading()) leading()->setVisible(!_o.loading);
     _busy->setVisible(_o.loading);
     setCursor(_o.loading ? Qt::ArrowCursor : Qt::PointingHandCursor);

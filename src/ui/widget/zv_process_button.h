@@ -26,6 +26,10 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return _o.loading; }
+    // While loading: the share of the work done (0..1) beside the spinner, as a percentage; none
+    // hides it. Ending the busy state drops it.
+    void setShare(std::optional<double> share);
+    std::optional<double> share() const { return _share; }
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
     QWidget* indicator() const { return _busy; }
 
@@ -36,6 +40,8 @@ private:
     void applyLoading();
     std::function<void()> _onTap;
     Options _o;
+    std::optional<double> _share;
+    QString _keptTitle; // the label's text while it shows the share
     QWidget* _busy = nullptr;
     ActivityIndicator* _spinner = nullptr;
 };

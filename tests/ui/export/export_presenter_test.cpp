@@ -14,7 +14,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace export_presenter_test {
@@ -148,6 +150,32 @@ TEST_F(ExportPresenterTest, ExportWritesTheFileAndAChoiceBringsTheButtonBack) {
     EXPECT_EQ(f.readAll().count("\r\n"), 2);
     p.flipSort();
     EXPECT_FALSE(p.exportedFile()) << "a changed choice brings the start button back";
+}
+
+TEST_F(ExportPresenterTest, TheShareRisesToTheWholeAndAPresenterGoneMidwayIsLeftAlone) {
+    for (qint64 id = 1; id <= 300; ++id)
+        put(id, 1, 0, 100 + id);
+    QTemporaryDir dir;
+    view.answer = dir.filePath(QStringLiteral("out.csv"));
+    {
+        ExportPresenter p(&view);
+        p.start(book(1, QStringLiteral("Main")));
+        QCoro::waitFor(p._startExport());
+        ASSERT_TRUE(p.exportedFile());
+        ASSERT_FALSE(view.shares.isEmpty());
+        EXPECT_TRUE(std::is_sorted(view.shares.begin(), view.shares.end()));
+        EXPECT_DOUBLE_EQ(view.shares.last(), 1.0);
+    }
+    // Closed while the export runs: what is still under way finishes without touching the view.
+    view = FakeView();
+    view.answer = dir.filePath(QStringLiteral("late.csv"));
+    auto p = std::make_unique<ExportPresenter>(&view);
+    p->start(book(1, QStringLiteral("Main")));
+    QCoro::Task<void> task = p->_startExport();
+    p.reset();
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(view.toasts.isEmpty());
+    EXPECT_EQ(view.rebuilds, 1) << "only the start's own rebuild";
 }
 
 TEST_F(ExportPresenterTest, RefusalsAndFailuresAreToasts) {

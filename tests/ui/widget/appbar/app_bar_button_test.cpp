@@ -367,6 +367,33 @@ TEST(ProcessButtonTest, LoadingShowsTheIndicatorKeepsTheHeightAndIgnoresPresses)
     EXPECT_EQ(b->shownText(), AppTheme::current().scheme.onSecondary);
 }
 
+TEST(ProcessButtonTest, TheShareDoneShowsBesideTheSpinnerUntilTheBusyStateEnds) {
+    QWidget host;
+    auto* col = new QVBoxLayout(&host);
+    auto* b = new ProcessButton("Start Export", [] {});
+    col->addWidget(b);
+    host.resize(360, 120);
+    host.show();
+    b->setShare(0.5);
+    EXPECT_FALSE(b->share()) << "no share while idle";
+    b->setLoading(true);
+    b->setShare(0.426);
+    KitWindow::settle();
+    EXPECT_TRUE(b->indicator()->isVisible());
+    EXPECT_TRUE(b->label()->isVisible());
+    EXPECT_EQ(b->label()->text(), "42%");
+    EXPECT_EQ(b->accessibleName(), "Start Export");
+    b->setShare(1.5);
+    EXPECT_EQ(b->label()->text(), "100%");
+    b->setLoading(false);
+    KitWindow::settle();
+    EXPECT_FALSE(b->share());
+    EXPECT_FALSE(b->indicator()->isVisible());
+    EXPECT_EQ(b->label()->text(), "Start Export");
+    b->setLoading(true);
+    EXPECT_FALSE(b->label()->isVisible()) << "a new busy state starts without a share";
+}
+
 TEST(ProcessButtonTest, TheSpinnerIsDrawnInTheButtonsTextColour) {
     themeProvider().set("white");
     const ThemeData& t = AppTheme::current();

@@ -1,0 +1,23 @@
+#include "database/worker_read_connection.h"
+
+#include "utils/database/sqlite_db.h"
+
+namespace worker_read_connection_impl {
+thread_local zdb::Database* tCurrent = nullptr;
+} // namespace worker_read_connection_impl
+
+using namespace worker_read_connection_impl;
+
+WorkerReadConnection::WorkerReadConnection(const QString& path) : _db(std::make_unique<zdb::Database>()) {
+    _db->open(path, {.readOnly = true, .create = false});
+    _db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY"));
+    _previous = tCurrent;
+    tCurrent = _db.get();
+}
+
+WorkerReadConnection::~WorkerReadConnection() {
+    tCurrent = _previous;
+    _db->close();
+}
+
+zdb::Database* WorkerReadConnection::current() { return tCurrent; }
