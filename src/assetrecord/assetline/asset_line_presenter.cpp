@@ -1,7 +1,8 @@
 #include "assetrecord/assetline/asset_line_presenter.h"
 
-#include "bean/billlist/abs_range_bill_list.h"
-#include "bean/billlist/bill_group.h"
+#include "bean/bean_env.h"
+#include "bean/billlist/account_bill_stats.h"
+#include "bean/stat/stat_set.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "database/asset_snapshot_dao.h"
@@ -9,10 +10,14 @@
 #include "ui/currency/currency_convertor_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 #include "utils/money.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace asset_line_presenter_impl {
 
@@ -34,6 +39,77 @@ bool endedDebt(const Asset& a) {
     return a.type == Asset::DebtLoan && a.status == Asset::Finished && a.extra && a.extra->ftime && *a.extra->ftime > 0;
 }
 
+int monthIndex(int year, int month) { return year * 12 + (month - 1); }
+
+// Sums the bills of several assets per asset and local month in one pass, as each asset's
+// month-grouped bill list sums its groups. Bills come newest first (time, pack, id).
+class FlowCounter {
+public:
+    explicit FlowCounter(const QList<const Asset*>& assets) {
+        for (const Asset* a : assets) {
+            Sums& s = _byAsset[a->id];
+            s.currency =
+                a->currency && !a->currency->isEmpty() ? a->currency : std::optional<QString>(BeanEnv::baseCurrency());
+        }
+    }
+
+    void add(const Bill& bill) {
+        const qint64 ids[] = {bill.assetid, bill.fromid, bill.targetid};
+        int month = -1;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 id = ids[i];
+            if ((i > 0 && id == ids[0]) || (i > 1 && id == ids[1])) continue;
+            auto it = _byAsset.find(id);
+            if (it == _byAsset.end()) continue;
+            if (month < 0) month = monthOf(bill.time);
+            Sums& s = *it;
+            account_bill_stats::addBill(s.months[month], bill, id, s.currency);
+            // Newest first: the first bill met in an older month is that month group's time.
+            if (month < s.oldest) {
+                s.oldest = month;
+                s.firstBillTime = bill.time;
+            }
+        }
+    }
+
+    AssetMonthFlows take(qint64 assetId) {
+        AssetMonthFlows out;
+        const auto it = _byAsset.constFind(assetId);
+        if (it == _byAsset.constEnd()) return out;
+        out.firstBillTime = it->firstBillTime;
+        out.flows.reserve(it->months.size());
+        for (auto m = it->months.constBegin(); m != it->months.constEnd(); ++m)
+            out.flows.insert(m.key(), flowOf(m.value()));
+        return out;
+    }
+
+private:
+    struct Sums {
+        std::optional<QString> currency;
+        QHash<int, StatSet> months;
+        int oldest = std::numeric_limits<int>::max();
+        qint64 firstBillTime = 0;
+    };
+
+    int monthOf(qint64 t) {
+        if (t < _first || t > _last) {
+            const QDate d = local_time::dateOf(t);
+            _month = monthIndex(d.year(), d.month());
+            _first = date_utils::startOfMonth(d.year(), d.month());
+            _last = date_utils::endOfMonth(d.year(), d.month());
+            if (t < _first || t > _last) { // a time the month bounds do not hold: ask again next time
+                _first = 1;
+                _last = 0;
+            }
+        }
+        return _month;
+    }
+
+    QHash<qint64, Sums> _byAsset;
+    qint64 _first = 1, _last = 0;
+    int _month = 0;
+};
+
 } // namespace asset_line_presenter_impl
 
 using namespace asset_line_presenter_impl;
@@ -47,14 +123,44 @@ QString AssetLinePresenterImpl::mapKeyOf(qint64 timeInSec) {
     return _getMapKey(y, m);
 }
 
+QHash<qint64, AssetMonthFlows> AssetLinePresenterImpl::monthFlowsOf(const QList<const Asset*>& assets) {
+    QHash<qint64, AssetMonthFlows> result;
+    if (assets.isEmpty()) return result;
+    FlowCounter counter(assets);
+    QList<qint64> ids;
+    for (const Asset* a : assets)
+        ids << a->id;
+    BillDao().forEachByAssets(AccountManager::instance().getLoginUserId(), ids,
+                              [&counter](const Bill& b) { counter.add(b); });
+    for (qint64 id : ids)
+        result.insert(id, counter.take(id));
+    return result;
+}
+
+AssetMonthFlows AssetLinePresenterImpl::monthFlowsOf(const Asset& asset, const QList<Bill>& bills) {
+    std::vector<const Bill*> ordered;
+    ordered.reserve(size_t(bills.size()));
+    for (const Bill& b : bills)
+        ordered.push_back(&b);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Bill* a, const Bill* b) {
+        if (a->time != b->time) return a->time > b->time;
+        if (a->packId != b->packId) return a->packId > b->packId;
+        return a->id > b->id;
+    });
+    FlowCounter counter({&asset});
+    for (const Bill* b : ordered)
+        counter.add(*b);
+    return counter.take(asset.id);
+}
+
 QList<SnapshotPtr> AssetLinePresenterImpl::getSnapListOfAsset(const CurrencyPriceMap& prices,
                                                               const std::shared_ptr<const Asset>& asset,
                                                               const DateFilter& from, const DateFilter& to) const {
     if (!asset) return {};
     const QString uid = AccountManager::instance().getLoginUserId();
-    const QList<Bill> bills = BillDao().listByAsset(uid, asset->id);
+    const AssetMonthFlows flows = monthFlowsOf({asset.get()}).value(asset->id);
     const QList<AssetSnapshot> stored = AssetSnapshotDao().loadByAsset(uid, *asset, Clock::nowSeconds());
-    return _convertSnapshots(prices, asset, stored, bills, from, to);
+    return _lineOf(prices, asset, stored, flows, from, to);
 }
 
 QList<SnapshotPtr> AssetLinePresenterImpl::_convertSnapshots(const CurrencyPriceMap& prices,
@@ -62,6 +168,14 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_convertSnapshots(const CurrencyPrice
                                                              const QList<AssetSnapshot>& stored,
                                                              const QList<Bill>& bills, const DateFilter& from,
                                                              const DateFilter& to) {
+    if (!asset) return {};
+    return _lineOf(prices, asset, stored, monthFlowsOf(*asset, bills), from, to);
+}
+
+QList<SnapshotPtr> AssetLinePresenterImpl::_lineOf(const CurrencyPriceMap& prices,
+                                                   const std::shared_ptr<const Asset>& asset,
+                                                   const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
+                                                   const DateFilter& from, const DateFilter& to) {
     QList<SnapshotPtr> result;
     if (!asset) return result;
     const Asset& a = *asset;
@@ -74,23 +188,9 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_convertSnapshots(const CurrencyPrice
     const qint64 createTime = a.createtime;
     const double initMoney = a.extra && a.extra->initmoney ? *a.extra->initmoney : 0.0;
 
-    QHash<QString, double> flows;
-    qint64 firstBillTime = 0;
-    if (!bills.isEmpty()) {
-        RangeBillListMonth list(asset);
-        list.refresh(bills);
-        for (int i = list.size() - 1; i >= 0; --i) {
-            const BillListRow& row = list.item(i);
-            if (!row.isGroup()) continue;
-            const auto* group = static_cast<const BillGroupMonth*>(row.group);
-            if (firstBillTime == 0) firstBillTime = group->time;
-            flows.insert(mapKeyOf(group->time), flowOf(group->statSet));
-        }
-        // The oldest group carries its newest bill's time; the start month is what counts.
-    }
+    const qint64 firstBillTime = flows.firstBillTime;
     const qint64 start = firstBillTime > 0 && firstBillTime < createTime ? firstBillTime : createTime;
     const auto [startYear, startMonth] = localMonth(start);
-
     int endYear = to.year, endMonth = to.month;
     if (endedDebt(a) && *a.extra->ftime < date_utils::endOfMonth(to.year, to.month)) {
         const auto [fy, fm] = localMonth(*a.extra->ftime);
@@ -107,7 +207,7 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_convertSnapshots(const CurrencyPrice
         const int m1 = y == endYear ? endMonth : 12;
         for (int m = m0; m <= m1; ++m) {
             const QString key = _getMapKey(y, m);
-            double f = flows.value(key, 0.0);
+            double f = flows.flows.value(monthIndex(y, m), 0.0);
             if (date_utils::isInMonth(y, m, createTime) == 0) f = Decimal::add(f, initMoney);
             const auto storedIt = storedByMonth.constFind(key);
             const bool hasStored = storedIt != storedByMonth.constEnd();
