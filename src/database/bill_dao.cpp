@@ -827,9 +827,8 @@ void BillDao::forEachByAssets(const QString& userId, const QList<qint64>& assetI
     }
     const QString in = marks.join(',');
     const QString sql = qs("SELECT id,userid,type,status,time,money,packid,assetid,fromid,targetid,extra FROM ") +
-                        zdb::quoteName(_table) + qs(" WHERE +userid=? AND (assetid IN (") + in +
-                        qs(") OR fromid IN (") + in + qs(") OR targetid IN (") + in +
-                        qs(")) AND status!=? AND time>0 ORDER BY") + buildOrderCols();
+                        zdb::quoteName(_table) + qs(" NOT INDEXED WHERE userid=? AND (assetid IN (") + in +
+                        qs(") OR fromid IN (") + in + qs(") OR targetid IN (") + in + qs(")) AND status!=? AND time>0");
     QVariantList args{userId};
     args << ids << ids << ids << 0;
     QElapsedTimer timer;

@@ -16,6 +16,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -26,28 +27,38 @@ std::pair<int, int> localMonth(qint64 timeInSec) {
     return {d.year(), d.month()};
 }
 
-// The month flow: money in minus money out of the list's asset.
-double flowOf(const StatSet& t) {
-    const double in = t.incomeIn + t.baoxiaoIn + t.refundIn + t.transferIn + t.creditHuanKuanIn + t.zhaiwuShouKuanIn +
-                      t.zhaiwuLixiInflow + t.zhaiwuDebtIn;
-    const double out = t.spendOut + t.baoxiaoOut + t.transferOut + t.transferFeeOut + t.creditHuanKuanOut +
-                       t.zhaiwuLoanOut + t.zhaiwuHuanKuanOut + t.zhaiwuLixiOutflow;
-    return Decimal::sub(in, out);
-}
-
 bool endedDebt(const Asset& a) {
     return a.type == Asset::DebtLoan && a.status == Asset::Finished && a.extra && a.extra->ftime && *a.extra->ftime > 0;
 }
 
 int monthIndex(int year, int month) { return year * 12 + (month - 1); }
 
-// Sums the bills of several assets per asset and local month in one pass, as each asset's
-// month-grouped bill list sums its groups. Bills come newest first (time, pack, id).
+// The sixteen flow sums of an account's month, in the order flowOf adds them.
+using FlowSums = std::array<double, 16>;
+
+double flowOf(const FlowSums& f) {
+    const double in = f[0] + f[1] + f[2] + f[3] + f[4] + f[5] + f[6] + f[7];
+    const double out = f[8] + f[9] + f[10] + f[11] + f[12] + f[13] + f[14] + f[15];
+    return Decimal::sub(in, out);
+}
+
+FlowSums flowSumsOf(const StatSet& t) {
+    return {t.incomeIn,          t.baoxiaoIn,        t.refundIn,          t.transferIn,
+            t.creditHuanKuanIn,  t.zhaiwuShouKuanIn, t.zhaiwuLixiInflow,  t.zhaiwuDebtIn,
+            t.spendOut,          t.baoxiaoOut,       t.transferOut,       t.transferFeeOut,
+            t.creditHuanKuanOut, t.zhaiwuLoanOut,    t.zhaiwuHuanKuanOut, t.zhaiwuLixiOutflow};
+}
+
+// Sums the bills of several assets per asset and local month, as each asset's month-grouped
+// bill list sums its groups. Bills may come in any order: what each adds is kept and added up
+// newest first (time, pack, id), the order of the list, so every double sum is the same.
 class FlowCounter {
 public:
     explicit FlowCounter(const QList<const Asset*>& assets) {
         for (const Asset* a : assets) {
-            Sums& s = _byAsset[a->id];
+            _slots.insert(a->id, int(_sums.size()));
+            Sums& s = _sums.emplace_back();
+            s.id = a->id;
             s.currency =
                 a->currency && !a->currency->isEmpty() ? a->currency : std::optional<QString>(BeanEnv::baseCurrency());
         }
@@ -55,41 +66,72 @@ public:
 
     void add(const Bill& bill) {
         const qint64 ids[] = {bill.assetid, bill.fromid, bill.targetid};
-        int month = -1;
         for (int i = 0; i < 3; ++i) {
             const qint64 id = ids[i];
             if ((i > 0 && id == ids[0]) || (i > 1 && id == ids[1])) continue;
-            auto it = _byAsset.find(id);
-            if (it == _byAsset.end()) continue;
-            if (month < 0) month = monthOf(bill.time);
-            Sums& s = *it;
-            account_bill_stats::addBill(s.months[month], bill, id, s.currency);
-            // Newest first: the first bill met in an older month is that month group's time.
-            if (month < s.oldest) {
-                s.oldest = month;
-                s.firstBillTime = bill.time;
-            }
+            const auto slot = _slots.constFind(id);
+            if (slot == _slots.constEnd()) continue;
+            StatSet one;
+            account_bill_stats::addBill(one, bill, id, _sums[size_t(*slot)].currency);
+            const FlowSums f = flowSumsOf(one);
+            // A bill that moves nothing still opens its month.
+            _parts.push_back({bill.time, bill.packId, bill.id, *slot, -1, 0.0});
+            for (int k = 0; k < int(f.size()); ++k)
+                if (f[size_t(k)] != 0) _parts.push_back({bill.time, bill.packId, bill.id, *slot, k, f[size_t(k)]});
         }
     }
 
     AssetMonthFlows take(qint64 assetId) {
+        finish();
         AssetMonthFlows out;
-        const auto it = _byAsset.constFind(assetId);
-        if (it == _byAsset.constEnd()) return out;
-        out.firstBillTime = it->firstBillTime;
-        out.flows.reserve(it->months.size());
-        for (auto m = it->months.constBegin(); m != it->months.constEnd(); ++m)
+        const auto slot = _slots.constFind(assetId);
+        if (slot == _slots.constEnd()) return out;
+        const Sums& s = _sums[size_t(*slot)];
+        out.firstBillTime = s.firstBillTime;
+        out.flows.reserve(s.months.size());
+        for (auto m = s.months.constBegin(); m != s.months.constEnd(); ++m)
             out.flows.insert(m.key(), flowOf(m.value()));
         return out;
     }
 
 private:
+    struct Part {
+        qint64 time, packId, id;
+        int slot;
+        int field; // -1: only the month
+        double value;
+    };
     struct Sums {
+        qint64 id = -1;
         std::optional<QString> currency;
-        QHash<int, StatSet> months;
+        QHash<int, FlowSums> months;
         int oldest = std::numeric_limits<int>::max();
         qint64 firstBillTime = 0;
     };
+
+    void finish() {
+        if (_finished) return;
+        _finished = true;
+        std::stable_sort(_parts.begin(), _parts.end(), [](const Part& a, const Part& b) {
+            if (a.time != b.time) return a.time > b.time;
+            if (a.packId != b.packId) return a.packId > b.packId;
+            return a.id > b.id;
+        });
+        for (const Part& p : _parts) {
+            Sums& s = _sums[size_t(p.slot)];
+            const int month = monthOf(p.time);
+            auto it = s.months.find(month);
+            if (it == s.months.end()) it = s.months.insert(month, FlowSums{});
+            if (p.field >= 0) (*it)[size_t(p.field)] += p.value;
+            // Newest first: the first bill met in an older month is that month group's time.
+            if (month < s.oldest) {
+                s.oldest = month;
+                s.firstBillTime = p.time;
+            }
+        }
+        _parts.clear();
+        _parts.shrink_to_fit();
+    }
 
     int monthOf(qint64 t) {
         if (t < _first || t > _last) {
@@ -105,7 +147,10 @@ private:
         return _month;
     }
 
-    QHash<qint64, Sums> _byAsset;
+    QHash<qint64, int> _slots;
+    std::vector<Sums> _sums;
+    std::vector<Part> _parts;
+    bool _finished = false;
     qint64 _first = 1, _last = 0;
     int _month = 0;
 };
@@ -138,18 +183,9 @@ QHash<qint64, AssetMonthFlows> AssetLinePresenterImpl::monthFlowsOf(const QList<
 }
 
 AssetMonthFlows AssetLinePresenterImpl::monthFlowsOf(const Asset& asset, const QList<Bill>& bills) {
-    std::vector<const Bill*> ordered;
-    ordered.reserve(size_t(bills.size()));
-    for (const Bill& b : bills)
-        ordered.push_back(&b);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Bill* a, const Bill* b) {
-        if (a->time != b->time) return a->time > b->time;
-        if (a->packId != b->packId) return a->packId > b->packId;
-        return a->id > b->id;
-    });
     FlowCounter counter({&asset});
-    for (const Bill* b : ordered)
-        counter.add(*b);
+    for (const Bill& b : bills)
+        counter.add(b);
     return counter.take(asset.id);
 }
 
