@@ -1,6 +1,7 @@
 // Asset records over the 100,000-bill "real" file of bench_bill_files.h with its ten accounts
 // (created January 2020), on 15 June 2025: the net-worth trend page to its first painted month
-// cards, the loader alone, and the month line page of account 1.
+// cards (and the longest turn of the event loop on the way), the loader alone, and the month
+// line page of account 1.
 #include "assetrecord/assetline/list/asset_line_page.h"
 #include "assetrecord/assettrend/asset_trend_data_loader_logic.h"
 #include "assetrecord/assettrend/asset_trend_page.h"
@@ -15,8 +16,10 @@
 #include "bench_bill_files.h"
 #include "bench_memory.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace asset_record_bench {
@@ -52,17 +55,26 @@ void BM_AssetTrendPageOpen(benchmark::State& state) {
     benchApp();
     useAccounts();
     int cards = 0;
+    double longest = 0;
     bench_memory::CasePeak peak(state);
     for (auto _ : state) {
         Window win;
         auto* page = new AssetTrendPage(nullptr);
+        QElapsedTimer turn;
+        turn.start();
         gotoPage(win.root, page);
-        while (page->monthCards().isEmpty())
+        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        while (page->monthCards().isEmpty()) {
+            turn.start();
             QCoreApplication::processEvents();
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        }
         benchmark::DoNotOptimize(win.w.grab());
         cards = int(page->monthCards().size());
     }
     state.counters["cards"] = cards;
+    // The longest the event loop stood still for.
+    state.counters["longest_turn_ms"] = longest;
 }
 
 // The loader alone: every account's line and the sheets of January to May.

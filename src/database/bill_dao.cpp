@@ -817,6 +817,40 @@ QList<Bill> BillDao::listByAsset(const QString& userId, qint64 assetId, const As
                       {.loadParentCategory = true});
 }
 
+void BillDao::forEachByAssets(const QString& userId, const QList<qint64>& assetIds, const BillVisitor& fn) const {
+    if (assetIds.isEmpty()) return;
+    QStringList marks;
+    QVariantList ids;
+    for (qint64 id : assetIds) {
+        marks << qs("?");
+        ids << id;
+    }
+    const QString in = marks.join(',');
+    const QString sql = qs("SELECT id,userid,type,status,time,money,packid,assetid,fromid,targetid,extra FROM ") +
+                        zdb::quoteName(_table) + qs(" NOT INDEXED WHERE userid=? AND (assetid IN (") + in +
+                        qs(") OR fromid IN (") + in + qs(") OR targetid IN (") + in + qs(")) AND status!=? AND time>0");
+    QVariantList args{userId};
+    args << ids << ids << ids << 0;
+    QElapsedTimer timer;
+    timer.start();
+    zdb::Statement st = db().prepare(sql);
+    st.bindAll(args);
+    BillRowReader reader(st.handle());
+    Bill bill;
+    qint64 rows = 0;
+    while (st.step()) {
+        bill_dao_impl::resetForRow(bill);
+        if (!reader.read(bill)) {
+            std::optional<Bill> parsed = parseFromDB(st.row());
+            if (!parsed) continue;
+            bill = std::move(*parsed);
+        }
+        ++rows;
+        fn(bill);
+    }
+    qCDebug(lcDb) << "database:" << rows << "account bills streamed in" << timer.elapsed() << "ms";
+}
+
 QList<Bill> BillDao::listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const {
     QString where = qs("userid=?  AND status!=?");
     QVariantList args{userId, 0};

@@ -239,6 +239,10 @@ public:
     QList<Bill> listByAsset(const QString& userId, qint64 assetId) const {
         return listByAsset(userId, assetId, AssetOptions{});
     }
+    // The bills listByAsset gives for any of the accounts, each once, in the table's order (one
+    // pass over the table, no index), with only the columns an account's sums read: no remark,
+    // images, categories or linked bills. One Bill is reused for every row.
+    void forEachByAssets(const QString& userId, const QList<qint64>& assetIds, const BillVisitor& fn) const;
     QList<Bill> listByTag(const QString& userId, const QSet<QString>& tagIds, qint64 start, qint64 end) const;
 
     struct CategoryOptions {

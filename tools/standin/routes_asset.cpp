@@ -469,6 +469,14 @@ void registerAssetRoutes(StandinServer& server) {
 
     // ---- asset lines ----
 
+    // The trend page's tips card picture: a drawing of our own.
+    server.addRawRoute("GET", "res/app/ic_alert_round.svg", [](const RecordedRequest&, Store&) {
+        return RawReply{200, "image/svg+xml",
+                        R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">)"
+                        R"(<circle cx="24" cy="24" r="20" fill="#FF9138"/>)"
+                        R"(<path d="M24 13v14M24 32v3" stroke="#fff" stroke-width="4" stroke-linecap="round"/></svg>)"};
+    });
+
     server.addRoute("assetline/list", true, [](Call& c, Store& s) {
         Json list = Json::array();
         for (const Record& r : listRecords(s, "snapshot", c.userId))

@@ -5,11 +5,19 @@
 #include "bean/bill.h"
 #include "bean/filter/date_filter.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <memory>
 
 class CurrencyPriceMap;
+
+// An asset's month flows keyed by month (year * 12 + month - 1), and the time of the newest bill
+// of its oldest month (0 without bills).
+struct AssetMonthFlows {
+    QHash<int, double> flows;
+    qint64 firstBillTime = 0;
+};
 
 // The month-end balances of one asset: computed from its bills month by month from its start,
 // a value the user stored for a month overriding the computed one, later months following it.
@@ -20,6 +28,14 @@ public:
     QList<SnapshotPtr> getSnapListOfAsset(const CurrencyPriceMap& prices, const std::shared_ptr<const Asset>& asset,
                                           const DateFilter& from, const DateFilter& to) const;
 
+    // The month flows of each asset from one read of the signed-in user's bills.
+    static QHash<qint64, AssetMonthFlows> monthFlowsOf(const QList<const Asset*>& assets);
+    // The month flows of an asset's bills (any order).
+    static AssetMonthFlows monthFlowsOf(const Asset& asset, const QList<Bill>& bills);
+    // The line from month flows already summed.
+    static QList<SnapshotPtr> _lineOf(const CurrencyPriceMap& prices, const std::shared_ptr<const Asset>& asset,
+                                      const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
+                                      const DateFilter& from, const DateFilter& to);
     static QList<SnapshotPtr> _convertSnapshots(const CurrencyPriceMap& prices,
                                                 const std::shared_ptr<const Asset>& asset,
                                                 const QList<AssetSnapshot>& stored, const QList<Bill>& bills,

@@ -5,6 +5,7 @@
 #include "bean/filter/date_filter.h"
 #include "core/account_manager.h"
 #include "database/asset_dao.h"
+#include "database/asset_snapshot_dao.h"
 #include "ui/currency/currency_convertor_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
@@ -42,12 +43,21 @@ QList<SheetPtr> AssetTrendDataLoader::load(const DateFilter& fromFilter, const D
     DateFilter beforeFilter;
     beforeFilter.setMonthFilter(before.year(), before.month());
 
+    // One read of the bills serves every asset's line.
+    QList<const Asset*> counted;
+    for (const Asset& a : assets)
+        counted << &a;
+    const QHash<qint64, AssetMonthFlows> flows = AssetLinePresenterImpl::monthFlowsOf(counted);
+    const AssetSnapshotDao snapshots;
+    const qint64 now = Clock::nowSeconds();
     QList<QHash<QString, SnapshotPtr>> byAsset;
     byAsset.reserve(assets.size());
     for (const Asset& a : assets) {
         QHash<QString, SnapshotPtr> months;
         const auto shared = std::make_shared<const Asset>(a);
-        for (const SnapshotPtr& s : AssetLinePresenterImpl().getSnapListOfAsset(prices, shared, beforeFilter, to))
+        const QList<AssetSnapshot> stored = snapshots.loadByAsset(uid, a, now);
+        for (const SnapshotPtr& s :
+             AssetLinePresenterImpl::_lineOf(prices, shared, stored, flows.value(a.id), beforeFilter, to))
             months.insert(AssetLinePresenterImpl::mapKeyOf(s->time), s);
         byAsset.append(std::move(months));
     }

@@ -7,12 +7,12 @@
 #include "core/api_configs.h"
 #include "core/crash/detach.h"
 #include "core/goto_handler.h"
+#include "core/server_host_config.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/common/date_filter_drawer.h"
-#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -22,6 +22,7 @@
 #include "ui/widget/chart/line_chart_view.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
+#include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
@@ -223,8 +224,11 @@ QWidget* AssetTrendPage::buildTipsCard() {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(metrics::space::m, metrics::space::s, metrics::space::s, metrics::space::s);
     row->setSpacing(metrics::space::s);
-    row->addWidget(new IconView(
-        {.glyph = QStringLiteral("error_outline"), .size = metrics::size::iconLarge, .role = QStringLiteral("error")}));
+    auto* alert = new NetworkImageWrapper({.url = ServerHostConfig::getResUrl(QStringLiteral("app/ic_alert_round.svg")),
+                                           .width = double(metrics::size::iconLarge),
+                                           .height = double(metrics::size::iconLarge)});
+    alert->setObjectName(QStringLiteral("assetTrendTipsIcon"));
+    row->addWidget(alert, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(themedLabel(s.asset_record_tips_debtloan_no_finish_date(), textformat::body.bold()));
     texts->addWidget(themedLabel(s.asset_record_tips_debtloan_no_finish_date_hint(), textformat::bodySmall));

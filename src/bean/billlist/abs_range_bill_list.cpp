@@ -1,6 +1,7 @@
 #include "bean/billlist/abs_range_bill_list.h"
 
 #include "bean/bean_env.h"
+#include "bean/billlist/account_bill_stats.h"
 #include "bean/stat/bill_stat_item.h"
 #include "bean/tag.h"
 #include "utils/date_utils.h"
@@ -46,6 +47,35 @@ inline bool before(const Key& a, const Key& b) {
 }
 
 inline Key keyOf(const Bill& b) { return {b.time, b.packId, b.id, &b}; }
+
+// What one bill adds to the sums of an account's list: its statistic item in the list's currency,
+// the amount a spend or income moved through the account (v) and a debt bill's amount (w).
+struct AccountBillValues {
+    BillStatItem item;
+    double v = 0, w = 0;
+};
+
+AccountBillValues accountBillValues(const Bill& bill, qint64 own, const std::optional<QString>& conv) {
+    AccountBillValues x{BillStatItem::fromBill2(bill, false, {.convertCurrency = conv})};
+    switch (bill.type) {
+    case Bill::Spend:
+    case Bill::Income:
+        if (bill.assetid == own) x.v = Bill::getValueFromCurrency(conv, bill.extra, true).value_or(bill.money);
+        break;
+    case Bill::DebtReceive:
+    case Bill::DebtBorrow:
+    case Bill::DebtLend:
+    case Bill::DebtRepay:
+    case Bill::InterestSpend:
+    case Bill::InterestIncome:
+        x.w = Bill::getValueFromCurrency(std::nullopt, bill.extra, false).value_or(bill.money);
+        break;
+    default: break;
+    }
+    return x;
+}
+
+void addAccountStats(StatSet& t, const Bill& bill, const StatSet& s, double v, double w, qint64 own);
 
 // Sorts compact keys, not the bills: the list shares the caller's bills and never copies them.
 std::vector<const Bill*> ordered(std::vector<Key> keys, bool desc) {
@@ -304,24 +334,9 @@ void AbsRangeBillList::walk(const std::vector<const Bill*>& order, size_t from) 
             prevRow = -1;
         }
 
-        const BillStatItem item = BillStatItem::fromBill2(bill, false, {.convertCurrency = conv});
-        const StatSet& s = item.statSet;
-        double v = 0, w = 0;
-        switch (bill.type) {
-        case Bill::Spend:
-        case Bill::Income:
-            if (bill.assetid == own) v = Bill::getValueFromCurrency(conv, bill.extra, true).value_or(bill.money);
-            break;
-        case Bill::DebtReceive:
-        case Bill::DebtBorrow:
-        case Bill::DebtLend:
-        case Bill::DebtRepay:
-        case Bill::InterestSpend:
-        case Bill::InterestIncome:
-            w = Bill::getValueFromCurrency(std::nullopt, bill.extra, false).value_or(bill.money);
-            break;
-        default: break;
-        }
+        const AccountBillValues x = accountBillValues(bill, own, conv);
+        const StatSet& s = x.item.statSet;
+        const double v = x.v, w = x.w;
         touch(st.groupRow);
         addStats(group->statSet, bill, s, v, w);
         addStats(statSet, bill, s, v, w);
@@ -344,7 +359,18 @@ void AbsRangeBillList::walk(const std::vector<const Bill*>& order, size_t from) 
 }
 
 void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, double v, double w) const {
-    const qint64 own = _account.id;
+    addAccountStats(t, bill, s, v, w, _account.id);
+}
+
+void account_bill_stats::addBill(StatSet& target, const Bill& bill, qint64 accountId,
+                                 const std::optional<QString>& currency) {
+    const AccountBillValues x = accountBillValues(bill, accountId, currency);
+    addAccountStats(target, bill, x.item.statSet, x.v, x.w, accountId);
+}
+
+namespace abs_range_bill_list_impl {
+
+void addAccountStats(StatSet& t, const Bill& bill, const StatSet& s, double v, double w, qint64 own) {
     switch (bill.type) {
     case Bill::Spend:
     case Bill::Income:
@@ -422,6 +448,8 @@ void AbsRangeBillList::addStats(StatSet& t, const Bill& bill, const StatSet& s, 
     t.setFlag(s.totalFlagBoth, s.totalFlagNotBudget, s.totalFlagNotCount);
     t.addImageCount(s.imageCount);
 }
+
+} // namespace abs_range_bill_list_impl
 
 void AbsRangeBillList::addCategoryStat(const Bill& bill, double x) {
     if (!bill.category || x <= 0) return;

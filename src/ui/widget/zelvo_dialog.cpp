@@ -68,6 +68,7 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         field->setAccessibleName(hint && !hint->isEmpty() ? *hint : title.value_or(o.message.value_or(QString())));
         if (o.maxLength) field->setMaxLength(*o.maxLength);
         if (o.keyboardType == KeyboardType::Number) field->setInputMethodHints(Qt::ImhDigitsOnly);
+        if (o.keyboardType == KeyboardType::SignedDecimal) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         installInputFormatters(field, o.inputFormatters);
         QPointer<QLineEdit> fieldRef(field);
         QObject::connect(field, &QLineEdit::textChanged, field,

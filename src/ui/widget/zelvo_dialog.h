@@ -19,7 +19,8 @@ class QWidget;
 class QLineEdit;
 class Navigator;
 
-enum class KeyboardType { Text, Number, Multiline };
+// SignedDecimal: digits, a separator and a leading minus.
+enum class KeyboardType { Text, Number, SignedDecimal, Multiline };
 
 struct TextFieldDialogOptions {
     bool barrierDismissible = false;

@@ -1,8 +1,12 @@
 #include "asset_record_fixture.h"
 #include "assetrecord/assetline/asset_line_presenter.h"
 #include "assetrecord/assettrend/asset_trend_data_loader_logic.h"
+#include "bean/billlist/abs_range_bill_list.h"
+#include "bean/billlist/bill_group.h"
+#include "database/currency_dao.h"
 #include "support/scoped_tz.h"
 #include "ui/currency/currency_convertor_logic.h"
+#include "utils/decimal.h"
 
 namespace asset_line_test {
 
@@ -156,4 +160,147 @@ TEST_F(AssetTrendLoaderTest, AClosedDebtCountsUpToItsFinishMonth) {
     EXPECT_EQ(sheets[2]->totalLiability, -400);
     EXPECT_EQ(sheets[3]->totalLiability, 0);
     EXPECT_EQ(sheets[3]->totalAsset, 50);
+}
+
+namespace asset_line_test {
+
+// The month flows the way an account page shows them: the account's own bill list grouped by
+// month, each group's in-sums minus its out-sums.
+AssetMonthFlows listFlowsOf(const Asset& a) {
+    AssetMonthFlows out;
+    RangeBillListMonth list(std::make_shared<const Asset>(a));
+    list.refresh(BillDao().listByAsset(QStringLiteral("u1"), a.id));
+    for (int i = list.size() - 1; i >= 0; --i) {
+        const BillListRow& row = list.item(i);
+        if (!row.isGroup()) continue;
+        const auto* g = static_cast<const BillGroupMonth*>(row.group);
+        if (out.firstBillTime == 0) out.firstBillTime = g->time;
+        const StatSet& t = g->statSet;
+        const double in = t.incomeIn + t.baoxiaoIn + t.refundIn + t.transferIn + t.creditHuanKuanIn +
+                          t.zhaiwuShouKuanIn + t.zhaiwuLixiInflow + t.zhaiwuDebtIn;
+        const double spent = t.spendOut + t.baoxiaoOut + t.transferOut + t.transferFeeOut + t.creditHuanKuanOut +
+                             t.zhaiwuLoanOut + t.zhaiwuHuanKuanOut + t.zhaiwuLixiOutflow;
+        const QDate d = QDateTime::fromSecsSinceEpoch(g->time).date();
+        out.flows.insert(d.year() * 12 + d.month() - 1, Decimal::sub(in, spent));
+    }
+    return out;
+}
+
+Currency priceRow(const QString& code, double price) {
+    Currency c;
+    c.symbol = code;
+    c.name = code;
+    c.sign = code;
+    c.type = 1;
+    c.baseprice = price;
+    c.pricetime = 1735689600;
+    return c;
+}
+
+} // namespace asset_line_test
+
+TEST_F(AssetTrendLoaderTest, OneReadOfAllBillsGivesWhatEachAccountsOwnListGives) {
+    for (const char* tz : {"America/New_York", "Asia/Shanghai"}) {
+        testenv::ScopedTz zone(tz);
+        DBProvider::db().database().execute("DELETE FROM user_bill");
+        DBProvider::db().database().execute("DELETE FROM asset_snapshot");
+        DBProvider::db().database().execute("DELETE FROM user_asset");
+        CurrencyConvertor::resetForTest();
+        CurrencyDao().saveAll({priceRow("CNY", 1), priceRow("USD", 7.1)});
+        const Asset cash = putAsset(51, Asset::Cash, 0, at(2023, 10, 5), 1000);
+        const Asset card = putAsset(52, Asset::Credit, 0, at(2023, 10, 5), 0);
+        Asset usd = putAsset(53, Asset::Cash, 0, at(2023, 12, 1), 50);
+        usd.currency = QStringLiteral("USD");
+        AssetDao().insertOrReplace(usd);
+        Asset hidden = putAsset(54, Asset::Cash, 0, at(2023, 9, 1), 300);
+        hidden.status = Asset::Hidden;
+        AssetDao().insertOrReplace(hidden);
+        Asset outside = putAsset(55, Asset::Cash, 0, at(2023, 9, 1), 80);
+        outside.incount = 0;
+        AssetDao().insertOrReplace(outside);
+        const Asset debt = putAsset(56, Asset::DebtLoan, 0, at(2024, 1, 3), 0, Asset::Debt);
+
+        putBill(51, Bill::Spend, 12.3, at(2023, 8, 20)); // older than the account: moves its start
+        putBill(51, Bill::Income, 0.1, at(2023, 11, 1, 0));
+        putBill(51, Bill::Income, 0.2, at(2023, 11, 30, 23));
+        putBill(52, Bill::Spend, 300, at(2023, 12, 31, 23));
+        putBill(51, Bill::Transfer, 250, at(2024, 1, 1, 0), 52); // repays the card
+        Bill fee = putBill(51, Bill::Transfer, 40, at(2024, 2, 10), 54);
+        fee.extra = BillExtra();
+        fee.extra->transfee = 2.5;
+        BillDao().saveAll({fee});
+        Bill coupon = putBill(54, Bill::Transfer, 30, at(2024, 2, 10), 55);
+        coupon.extra = BillExtra();
+        coupon.extra->transfee = -1;
+        BillDao().saveAll({coupon});
+        Bill fx = putBill(53, Bill::Transfer, 10, at(2024, 3, 5), 51);
+        fx.extra = BillExtra();
+        fx.extra->curr = CurrencyExtra{.srcSymbol = QStringLiteral("USD"),
+                                       .srcValue = 10,
+                                       .targetSymbol = QStringLiteral("CNY"),
+                                       .targetValue = 71,
+                                       .baseSymbol = QStringLiteral("CNY"),
+                                       .baseValue = 71};
+        BillDao().saveAll({fx});
+        Bill borrow = putBill(51, Bill::DebtBorrow, 500, at(2024, 3, 9), 56);
+        Bill repay = putBill(51, Bill::DebtRepay, 200, at(2024, 5, 9));
+        repay.fromid = 56;
+        BillDao().saveAll({repay});
+        putBill(55, Bill::Spend, 5, at(2024, 4, 2));
+        putStored(cash, 2024, 4, 2000);
+
+        QList<Asset> counted;
+        for (qint64 id : {51, 52, 53, 54, 56})
+            counted << *AssetDao().findById(id);
+        QList<const Asset*> pointers;
+        for (const Asset& a : counted)
+            pointers << &a;
+        const QHash<qint64, AssetMonthFlows> flows = AssetLinePresenterImpl::monthFlowsOf(pointers);
+        for (const Asset& a : counted) {
+            const AssetMonthFlows expected = listFlowsOf(a);
+            EXPECT_EQ(flows.value(a.id).flows, expected.flows) << tz << " account " << a.id;
+            EXPECT_EQ(flows.value(a.id).firstBillTime, expected.firstBillTime) << tz << " account " << a.id;
+            EXPECT_FALSE(expected.flows.isEmpty()) << "every account has bills";
+        }
+
+        // Each sheet holds exactly the non-zero months of each counted account's own line.
+        const CurrencyPriceMap prices = CurrencyConvertor::loadCurrencyMap(counted);
+        QHash<qint64, QList<SnapshotPtr>> lines;
+        for (const Asset& a : counted)
+            lines.insert(a.id,
+                         AssetLinePresenterImpl::_lineOf(prices, std::make_shared<const Asset>(a),
+                                                         AssetSnapshotDao().loadByAsset("u1", a, Clock::nowSeconds()),
+                                                         listFlowsOf(a), month(2023, 1), month(2024, 7)));
+        const QList<SheetPtr> sheets = AssetTrendDataLoader().load(month(2023, 1), month(2024, 12));
+        ASSERT_FALSE(sheets.isEmpty()) << tz;
+        EXPECT_EQ(sheets.last()->timeInSec, AssetSnapshot::getDataTimeInSec(2024, 7)) << tz;
+        int compared = 0;
+        for (const SheetPtr& sheet : sheets) {
+            QHash<qint64, SnapshotPtr> inSheet;
+            for (const auto& [subType, snaps] : sheet->snapsBySubType)
+                for (const SnapshotPtr& s : snaps)
+                    inSheet.insert(s->assetid, s);
+            for (const Asset& a : counted) {
+                SnapshotPtr want;
+                for (const SnapshotPtr& s : lines.value(a.id))
+                    if (s->time == sheet->timeInSec) want = s;
+                const QString where = QStringLiteral("%1 %2 account %3")
+                                          .arg(tz, QDateTime::fromSecsSinceEpoch(sheet->timeInSec).toString("yyyy-MM"))
+                                          .arg(a.id);
+                if (!want || want->value == 0) {
+                    EXPECT_FALSE(inSheet.contains(a.id)) << where.toStdString();
+                    continue;
+                }
+                const SnapshotPtr got = inSheet.value(a.id);
+                ASSERT_TRUE(got) << where.toStdString();
+                EXPECT_EQ(got->value, want->value) << where.toStdString();
+                EXPECT_EQ(got->diff, want->diff) << where.toStdString();
+                EXPECT_EQ(got->valueInBase, want->valueInBase) << where.toStdString();
+                EXPECT_EQ(got->isComputed, want->isComputed) << where.toStdString();
+                ++compared;
+            }
+            EXPECT_FALSE(inSheet.contains(55)) << "an account left out of totals never counts";
+        }
+        EXPECT_GT(compared, 30) << tz;
+    }
 }

@@ -11,6 +11,8 @@
 #include "ui/base/base.h"
 #include "ui/common/date_filter_drawer.h"
 #include "ui/home_page/state/home_state_provider.h"
+#include "ui/theme/animation_switch.h"
+#include "ui/widget/pageview/dot_page_indicator.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/events.h"
 #include "utils/kv.h"
@@ -18,6 +20,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 namespace asset_record_screens_test {
@@ -141,6 +144,24 @@ TEST_F(AssetRecordScreens, TheGuideLeadsToStartAndARefusedStartKeepsTheModuleUns
     EXPECT_TRUE(UserApiConfigs::isAssetRecordOpened());
 }
 
+TEST_F(AssetRecordScreens, TheGuideDotsHandTheirMarkOverDuringTheMove) {
+    KitWindow w;
+    auto* guide = new AssetRecordSettingPage([] {});
+    w.nav->push(guide);
+    KitWindow::settle();
+    DotPageIndicator* dots = guide->indicator();
+    EXPECT_EQ(dots->markOf(0), 1.0);
+    EXPECT_EQ(dots->markOf(2), 0.0);
+    kit::ScopedAnimations on(true);
+    guide->gotoPageAt(2);
+    EXPECT_EQ(dots->current(), 2);
+    ASSERT_TRUE(testenv::waitUntil([&] { return dots->markOf(2) > 0 && dots->markOf(2) < 1; }));
+    EXPECT_DOUBLE_EQ(dots->markOf(0) + dots->markOf(2), 1.0) << "mid-move the two dots share the mark";
+    EXPECT_EQ(dots->markOf(1), 0.0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return dots->markOf(2) == 1.0; }));
+    EXPECT_EQ(dots->markOf(0), 0.0);
+}
+
 TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
     seedAccounts();
     KitWindow w;
@@ -163,6 +184,32 @@ TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
     live->_loadBalanceSheetFromDB(bank.id);
     EXPECT_FALSE(live->refreshingAssetId());
     EXPECT_TRUE(live->findChildren<QWidget*>("sheetRowBusy").isEmpty());
+}
+
+TEST_F(AssetRecordScreens, AMonthEndBalanceTakesAMinusFromItsSignedNumberField) {
+    seedAccounts();
+    KitWindow w;
+    auto* page = new AssetLinePage(card);
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().loaded(); }));
+    page->presenter().startAdjust();
+    KitWindow::settle();
+    const SnapshotPtr march = page->presenter().line()[1];
+    QWidget* cell = nullptr;
+    for (QWidget* r : page->rows())
+        if (r->property("dataid") == march->dataid) cell = r->findChild<QWidget*>("balanceCell");
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return (field = w.window->findChild<QLineEdit*>("dialogField")) != nullptr; }));
+    EXPECT_TRUE(field->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+    QTest::keyClicks(field, "-1234.5");
+    EXPECT_EQ(field->text(), "-1234.5");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().changed(); }));
+    EXPECT_EQ(march->adjustedValue, -1234.5);
+    EXPECT_FALSE(march->isComputed);
 }
 
 TEST_F(AssetRecordScreens, Screenshots) {

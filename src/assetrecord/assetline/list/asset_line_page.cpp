@@ -356,12 +356,13 @@ void AssetLinePage::showInputMoney(const SnapshotPtr& e) {
     const S& s = S::of();
     QPointer<AssetLinePage> self(this);
     const QString title = monthSlash(e->time) + s.asset_line_adjust_title();
-    openTextFieldAlertDialog(
-        this, title, QString(), date_utils::formatMoney(e->value),
-        [self, e](const QString& text) {
-            if (self) self->_p->inputMoney(e, text);
-        },
-        {.barrierDismissible = true, .inputFormatters = ZVMoneyFormatter::getInputFormatterForMoney()});
+    openTextFieldAlertDialog(this, title, QString(), date_utils::formatMoney(e->value),
+                             [self, e](const QString& text) {
+                                 if (self) self->_p->inputMoney(e, text);
+                             },
+                             {.barrierDismissible = true,
+                              .inputFormatters = ZVMoneyFormatter::getInputFormatterForMoney(),
+                              .keyboardType = KeyboardType::SignedDecimal});
 }
 
 void AssetLinePage::saveAdjust() {

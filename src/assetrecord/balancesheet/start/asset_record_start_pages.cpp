@@ -14,10 +14,9 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
-#include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/button/zv_button_common.h"
-#include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/pageview/dot_page_indicator.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
@@ -25,7 +24,6 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -81,32 +79,6 @@ QWidget* pair(const QString& heading, const QString& text) {
     return box;
 }
 
-// A dot of the page indicator.
-class Dot : public PressableWidget {
-public:
-    Dot(int index, std::function<void(int)> onTap) {
-        setObjectName(QStringLiteral("guideDot"));
-        setAccessibleName(QString::number(index + 1));
-        setToolTip(QString::number(index + 1));
-        setFixedSize(metrics::space::l, metrics::space::l);
-        setRing({.radius = metrics::space::l / 2.0, .ellipse = true});
-        connect(this, &QAbstractButton::clicked, this, [onTap, index] { onTap(index); });
-    }
-    bool active = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeData& t = AppTheme::current();
-        p.setPen(Qt::NoPen);
-        p.setBrush(active ? t.scheme.secondary : t.hintColor);
-        const double d = active ? width() * 0.5 : width() * 0.4;
-        p.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
-        if (hasFocus()) rowpaint::focusRingEllipse(p, QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-};
-
 void closeOf(QWidget* page) {
     if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
 }
@@ -114,27 +86,6 @@ void closeOf(QWidget* page) {
 } // namespace asset_record_start_pages_impl
 
 using namespace asset_record_start_pages_impl;
-
-DotPageIndicator::DotPageIndicator(int count, std::function<void(int)> onTap, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("guideDots"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(metrics::space::xs);
-    for (int i = 0; i < count; ++i) {
-        auto* d = new Dot(i, onTap);
-        row->addWidget(d);
-        _dots << d;
-    }
-    setCurrent(0);
-}
-
-void DotPageIndicator::setCurrent(int index) {
-    _current = index;
-    for (int i = 0; i < _dots.size(); ++i) {
-        static_cast<Dot*>(_dots[i])->active = i == index;
-        _dots[i]->update();
-    }
-}
 
 AssetRecordSettingPage::AssetRecordSettingPage(std::function<void()> onStarted, QWidget* parent)
     : BasePage(parent), _onStarted(std::move(onStarted)) {
@@ -144,7 +95,9 @@ AssetRecordSettingPage::AssetRecordSettingPage(std::function<void()> onStarted, 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new ZVAppBar({.automaticallyImplyLeading = false, .withDivider = false}));
+    col->addWidget(new ZVAppBar({.automaticallyImplyLeading = false,
+                                 .backgroundColor = QColor(Qt::transparent), // the page shows through
+                                 .withDivider = false}));
     _pages = new QStackedWidget;
     _pages->setObjectName(QStringLiteral("guidePages"));
     _pages->addWidget(guidePage(QStringLiteral("asset_record_guide_start.svg"), s.asset_record_welcome(),
@@ -261,7 +214,10 @@ AssetRecordInitPage::AssetRecordInitPage(std::function<void()> onStarted, QWidge
                                                 {.icon = QStringLiteral("arrow_back"), .tooltips = s.a11y_back()});
     back->setObjectName(QStringLiteral("initBack"));
     _retryBox = new QWidget;
-    col->addWidget(new ZVAppBar({.leading = back, .automaticallyImplyLeading = false, .withDivider = false}));
+    col->addWidget(new ZVAppBar({.leading = back,
+                                 .automaticallyImplyLeading = false,
+                                 .backgroundColor = QColor(Qt::transparent), // the page shows through
+                                 .withDivider = false}));
     col->addStretch(1);
     col->addWidget(picture(QStringLiteral("asset_record_guide_start.svg"), this));
     _busy = new QWidget;

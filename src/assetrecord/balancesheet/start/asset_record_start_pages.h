@@ -9,20 +9,7 @@
 class QStackedWidget;
 class QLabel;
 class ProcessButton;
-
-// The dots under the guide pages; a press on a dot moves to its page.
-class DotPageIndicator : public QWidget {
-    Q_OBJECT
-public:
-    DotPageIndicator(int count, std::function<void(int)> onTap, QWidget* parent = nullptr);
-    void setCurrent(int index);
-    int current() const { return _current; }
-    QList<QWidget*> dots() const { return _dots; }
-
-private:
-    int _current = 0;
-    QList<QWidget*> _dots;
-};
+class DotPageIndicator;
 
 // Three guide pages before asset records are first used: Close, the dots, and "Next step" or, on
 // the last page, "Get Started", which opens the initialisation page.
