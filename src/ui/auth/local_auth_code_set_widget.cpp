@@ -54,6 +54,7 @@ LocalAuthCodeSetWidget::LocalAuthCodeSetWidget(std::function<void(const QString&
     col->addWidget(_marks, 0, Qt::AlignHCenter);
     col->addSpacing(metrics::space::l);
     col->addWidget(_pad);
+    setFocusProxy(_pad);
     AppTheme::watch(this, [this] {
         const ThemeData& t = AppTheme::current();
         applyTextStyle(_step, t.bodyMedium.with(std::nullopt, metrics::font::title));
