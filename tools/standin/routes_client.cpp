@@ -38,6 +38,7 @@ void setHomeActivity(Store& s, const Json& activity, const std::string& userId) 
 }
 
 void registerClientRoutes(StandinServer& server) {
+    registerCrossPlatformPictures(server);
     using namespace routes_client_impl;
     ensureRecordSchema(server.store());
 

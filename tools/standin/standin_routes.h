@@ -37,6 +37,8 @@ void setPullPageSize(Store& store, int size);
 int pullPageSize(Store& store);
 // client/log, App Center's /logs, the change-log page.
 void registerLogRoutes(StandinServer& server);
+// The cross-platform page's pictures on the resource host, drawn here.
+void registerCrossPlatformPictures(StandinServer& server);
 
 // Books, members, invitation codes, book types and covers, book-wide data calls.
 void registerBookRoutes(StandinServer& server);

@@ -54,6 +54,7 @@ LocalAuthCodeSetWidget::LocalAuthCodeSetWidget(std::function<void(const QString&
     col->addWidget(_marks, 0, Qt::AlignHCenter);
     col->addSpacing(metrics::space::l);
     col->addWidget(_pad);
+    setFocusProxy(_pad);
     AppTheme::watch(this, [this] {
         const ThemeData& t = AppTheme::current();
         applyTextStyle(_step, t.bodyMedium.with(std::nullopt, metrics::font::title));
@@ -68,7 +69,10 @@ LocalAuthCodeSetWidget::~LocalAuthCodeSetWidget() = default;
 
 QCoro::Task<bool> startPinCodeSetup(const QWidget* context) {
     auto chosen = std::make_shared<std::optional<QString>>();
-    co_await showSheet(context, [chosen]() -> QWidget* {
+    // The builder is a named local and the sheet's task is made in a statement of its own: a
+    // capturing temporary inside the co_await expression had its captures destroyed twice (GCC
+    // 12), which freed `chosen` while the pad still held it.
+    const std::function<QWidget*()> build = [chosen]() -> QWidget* {
         auto* holder = new QWidget;
         holder->setObjectName(QStringLiteral("pinSetupSheet"));
         auto* col = new QVBoxLayout(holder);
@@ -81,7 +85,9 @@ QCoro::Task<bool> startPinCodeSetup(const QWidget* context) {
         }));
         col->addWidget(buildSafeAreaEmpty());
         return holder;
-    });
+    };
+    QCoro::Task<void> sheet = showSheet(context, build);
+    co_await std::move(sheet);
     if (!*chosen) co_return false;
     const bool stored = LocalAuthCodeSetLogic::storeChosenPin(**chosen);
     (*chosen)->fill(u'0');

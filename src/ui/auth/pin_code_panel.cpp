@@ -1,5 +1,7 @@
 #include "ui/auth/pin_code_panel.h"
 
+#include <QtGui/QKeyEvent>
+
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
@@ -82,6 +84,7 @@ void AuthCodeMarks::paintEvent(QPaintEvent*) {
 PinCodePanel::PinCodePanel(std::function<void(const QString&)> onKey, QWidget* parent)
     : QWidget(parent), _onKey(std::move(onKey)) {
     setObjectName(QStringLiteral("pinCodePanel"));
+    setFocusPolicy(Qt::StrongFocus);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(metrics::space::l, 0, metrics::space::l, 0);
     col->setSpacing(metrics::space::s);
@@ -115,4 +118,13 @@ QWidget* buildAuthAsset(const QString& name, int size) {
     v->setObjectName(QStringLiteral("authAsset"));
     v->setFixedSize(size, size);
     return v;
+}
+
+void PinCodePanel::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    if (t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'9') {
+        if (_onKey) _onKey(t);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -30,10 +30,14 @@ private:
 };
 
 // The set-up's digit pad: rows 1-3, 4-6, 7-9 and 0 alone; each key reports its digit as text.
+// The pad takes the focus: typed digits press its keys.
 class PinCodePanel : public QWidget {
     Q_OBJECT
 public:
     explicit PinCodePanel(std::function<void(const QString&)> onKey, QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::function<void(const QString&)> _onKey;

@@ -4,6 +4,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/first_frame.h"
 #include "ui/bill/bill_item.h"
 #include "ui/settings/unsync_bill_list_logic.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -12,6 +13,7 @@
 #include "utils/log_categories.h"
 #include "widgets/refresh_list_view.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -50,11 +52,12 @@ std::optional<BaseState::Handlers> UnSyncBillListPage::initEventBus() {
 void UnSyncBillListPage::onStart() { reload(); }
 
 void UnSyncBillListPage::reload() {
+    const int generation = ++_generation;
     try {
-        std::shared_ptr<const AbsRangeBillList> list = unsync_bills::load();
-        _count = int(list->bills().size());
+        _count = unsync_bills::count();
+        // The newest page first; the rest after the first frame, keeping the rows shown.
+        _model->share(unsync_bills::load(unsync_bills::kFirstPage));
         _loaded = true;
-        _model->share(std::move(list));
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "unsynced bills not read:" << e.what();
         _count = 0;
@@ -63,4 +66,17 @@ void UnSyncBillListPage::reload() {
     }
     _bar->setTitle(unsync_bills::titleOf(_count));
     _list->setOptions(_list->options());
+    if (!_loaded || _count <= unsync_bills::kFirstPage) return;
+    QPointer<UnSyncBillListPage> self(this);
+    first_frame::onFirstFrame(window(), [self, generation] {
+        if (self && self->_generation == generation) self->loadRest();
+    });
+}
+
+void UnSyncBillListPage::loadRest() {
+    try {
+        _model->shareUpdate(unsync_bills::load());
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "unsynced bills not read:" << e.what();
+    }
 }

@@ -19,6 +19,7 @@ public:
     ZVAppBar* appBar() const { return _bar; }
     RefreshListView* list() const { return _list; }
     const BillListModel& model() const { return *_model; }
+    // Bills waiting (at most the limit); the model may still hold only the first page of them.
     int billCount() const { return _count; }
     bool loaded() const { return _loaded; }
     void reload();
@@ -28,10 +29,13 @@ protected:
     void onStart() override;
 
 private:
+    void loadRest();
+
     std::unique_ptr<BillListModel> _model;
     BillItemDelegate* _delegate = nullptr;
     ZVAppBar* _bar = nullptr;
     RefreshListView* _list = nullptr;
     int _count = 0;
     bool _loaded = false;
+    int _generation = 0;
 };

@@ -1,5 +1,7 @@
 #include "settings_fixture.h"
 
+#include "bean/billlist/abs_range_bill_list.h"
+#include "bean/billlist/bill_list_model.h"
 #include "core/api_configs.h"
 #include "core/l10n/language_provider.h"
 #include "core/local_auth.h"
@@ -23,9 +25,11 @@
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_doors.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/unsync_bill_list_logic.h"
 #include "ui/settings/unsync_bill_list_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/userlog/user_log_page.h"
+#include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_chip.h"
@@ -40,6 +44,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 namespace settings_screens_test {
 
@@ -308,6 +313,35 @@ TEST_F(SettingsScreensTest, CrossPlatformStoreHintsToastAndSignedOutHasNoDevices
         EXPECT_FALSE(c.startsWith(QStringLiteral("open:")));
 }
 
+// Every picture of the page comes from the resource host: the platform icons, the header's
+// cards and the entry card's picture in both themes.
+TEST_F(SettingsScreensTest, CrossPlatformPicturesAreServedAndShown) {
+    signIn();
+    settingsDoors().openLoginRecords = [](QWidget*) {};
+    auto allShown = [](QWidget* w) {
+        const auto pictures = w->findChildren<NetworkImageWrapper*>();
+        return !pictures.isEmpty() &&
+               std::ranges::all_of(pictures, [](NetworkImageWrapper* p) { return p->isLoaded(); });
+    };
+    for (const char* theme : {"white", "dblack"}) {
+        themeProvider().set(QString::fromLatin1(theme));
+        KitWindow win(390, 800);
+        gotoPage(win.root, new CrossPlatformPage);
+        KitWindow::settle();
+        auto* page = win.window->findChild<CrossPlatformPage*>();
+        ASSERT_TRUE(page);
+        EXPECT_GE(page->findChildren<NetworkImageWrapper*>().size(), 9);
+        EXPECT_TRUE(testenv::waitUntil([&] { return allShown(page); })) << theme;
+        auto* card = new CrossPlatformWidget(false, win.root);
+        card->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return allShown(card); })) << theme;
+    }
+    for (const char* path : {"res/app/logindevice_apple.svg", "res/app/logindevice_hm.svg",
+                             "res/app/crossplatform_intro1v2.svg", "res/app/crossplatform_intro2v2.svg",
+                             "res/app/ios_crossplatform_light.png", "res/app/ios_crossplatform2.png"})
+        EXPECT_GE(server().arrivedCount(path), 1) << path;
+}
+
 TEST_F(SettingsScreensTest, ProxyDialogRefusesBadFieldsAndSavesAGoodOne) {
     ServerHostConfig::setServerProxy(QStringLiteral("10.0.0.2:8080"));
     KitWindow win(390, 800);
@@ -342,6 +376,32 @@ TEST_F(SettingsScreensTest, UnsyncedPageFollowsTheSync) {
     BillDao().saveAll({bill(1, uid, 1), bill(2, uid, 1)});
     send(events::billOnSyncSuccess, QList<int>{2, 0});
     EXPECT_EQ(page->billCount(), 0);
+}
+
+// More bills than the first page: the newest page shows at once, the rest follows its first frame
+// below the rows already shown, and the title counts them all from the start.
+TEST_F(SettingsScreensTest, UnsyncedPageShowsTheNewestPageFirstAndTheRestAfter) {
+    signIn();
+    const int n = unsync_bills::kFirstPage + 50;
+    QList<Bill> bills;
+    for (int i = 1; i <= n; ++i)
+        bills << bill(i, uid, i % 2 ? 0 : 2);
+    BillDao().saveAll(bills);
+    KitWindow win(390, 800);
+    auto* page = new UnSyncBillListPage;
+    gotoPage(win.root, page);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->loaded());
+    EXPECT_EQ(page->billCount(), n);
+    EXPECT_EQ(page->model().list().bills().size(), unsync_bills::kFirstPage);
+    const BillListRow* row = page->model().rowAt(1);
+    ASSERT_TRUE(row && row->bill);
+    const qint64 newest = row->bill->id;
+    EXPECT_EQ(newest, n);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->model().list().bills().size() == n; }));
+    row = page->model().rowAt(1);
+    ASSERT_TRUE(row && row->bill);
+    EXPECT_EQ(row->bill->id, newest) << "the first rows stay where they were";
 }
 
 TEST_F(SettingsScreensTest, LogChipsNarrowAndATapCopies) {
@@ -422,6 +482,16 @@ TEST_F(SettingsScreensTest, Screenshots) {
             save(win, "unsync", theme, s);
             gotoPage(win.root, new UserLogPage);
             save(win, "user_log", theme, s);
+        }
+        {
+            KitWindow win(s.w, s.h);
+            gotoPage(win.root, new CrossPlatformPage);
+            KitWindow::settle();
+            testenv::waitUntil([&] {
+                return std::ranges::all_of(win.window->findChildren<NetworkImageWrapper*>(),
+                                           [](NetworkImageWrapper* p) { return p->isLoaded(); });
+            });
+            save(win, "cross_platform", theme, s);
         }
         {
             KitWindow win(s.w, s.h);

@@ -214,8 +214,9 @@ void ZVMonthPicker::rebuildMonths() {
         auto* c = _monthItems[i];
         const bool sel = _year == _o.initialYear && i + 1 == _month;
         c->setChecked(sel);
-        // The tap handler restores the mark it was built with; keep it in step.
-        c->disconnect();
+        // The tap handler restores the mark it was built with; keep it in step. Only the taps are
+        // let go: the cell's other connections (its destroyed() among them) stay.
+        QObject::disconnect(c, &QAbstractButton::clicked, nullptr, nullptr);
         const int m = i + 1;
         connect(c, &QAbstractButton::clicked, c, [this, c, sel, m] {
             c->setChecked(sel);

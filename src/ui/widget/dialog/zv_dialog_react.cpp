@@ -1,5 +1,6 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/theme/metrics.h"
+#include "ui/widget/focus/arrow_focus_group.h"
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -322,17 +323,23 @@ int showSimpleOptionsDialog(const QWidget* context, const QString& title, const 
     col->setSpacing(0);
     col->addWidget(new ZVSimpleDialogTitle(title, subTitle));
     QPointer<QWidget> boxRef(box);
+    // Up and Down step through the choices as well as Tab.
+    auto* arrows = new ArrowFocusGroup(box);
     for (const auto& c : choices) {
         // Each choice closes the dialog first, then acts.
         auto tap = c.onTap;
-        col->addWidget(new ZVSimpleDialogOption({c.text, c.textColor,
+        auto* option = new ZVSimpleDialogOption({c.text, c.textColor,
                                                  [boxRef, tap] {
                                                      if (auto* nav = Navigator::of(boxRef)) nav->closeRouteOf(boxRef);
                                                      if (tap) tap();
                                                  },
-                                                 true, c.selected}));
+                                                 true, c.selected});
+        arrows->add(option);
+        col->addWidget(option);
     }
-    col->addWidget(new ZVSimpleDialogOptionCancel(closeText));
+    auto* cancel = new ZVSimpleDialogOptionCancel(closeText);
+    arrows->add(cancel);
+    col->addWidget(cancel);
     ZVDialogReact::Options o;
     o.content = box;
     o.contentPadding = QMargins();
