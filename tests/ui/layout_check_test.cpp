@@ -4,6 +4,8 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetrics>
@@ -302,8 +304,9 @@ TEST(LayoutCheck, AButtonThatEnterDoesNotPressFails) {
     EXPECT_TRUE(names.at(1).contains("bareTool")) << names.join(", ").toStdString();
 }
 
-// A dialog that leaves a strip along its bottom unpainted lets the page under it show through; one
-// that paints its whole box (its rounded corners aside) passes.
+// A dialog that leaves a strip along its bottom unpainted lets the page under it show through, and
+// so does a part of the page painted above the dialog; one that paints its whole box (its rounded
+// corners aside) over everything passes.
 TEST(LayoutCheck, APopupThatLetsThePageUnderItShowThroughFails) {
     class Box : public QWidget {
     public:
@@ -335,6 +338,25 @@ TEST(LayoutCheck, APopupThatLetsThePageUnderItShowThroughFails) {
             EXPECT_TRUE(faults.at(0).widget.contains("ledgerDialog"));
         }
     }
+    // A part of the page painted above the dialog, across its bottom edge.
+    KitWindow w(390, 300);
+    auto* box = new Box(true);
+    box->setObjectName("ledgerDialog");
+    w.nav->pushPopup(box, PopupOptions{});
+    KitWindow::settle();
+    auto* toggle = new QWidget(w.window.get());
+    toggle->setAutoFillBackground(true);
+    QPalette pal = toggle->palette();
+    pal.setColor(QPalette::Window, Qt::darkGray);
+    toggle->setPalette(pal);
+    toggle->setGeometry(box->geometry().center().x() - 40, box->geometry().bottom() - 10, 80, 30);
+    toggle->show();
+    KitWindow::settle();
+    const auto faults = layoutcheck::check(w.window.get());
+    ASSERT_FALSE(faults.isEmpty());
+    EXPECT_EQ(faults.at(0).kind, "see-through") << layoutcheck::describe(faults);
+    EXPECT_TRUE(faults.at(0).widget.contains("ledgerDialog"));
+    EXPECT_EQ(faults.at(0).where.bottom(), w.nav->mapTo(w.window.get(), box->geometry().bottomLeft()).y());
 }
 
 // A label wide enough for its text, but held by a narrower card, is cut off at the card's edge.
@@ -356,5 +378,32 @@ TEST(LayoutCheck, ATextRunningPastTheEdgeOfItsHolderFails) {
             ASSERT_EQ(kinds(faults), QStringList({"clipped"})) << layoutcheck::describe(faults);
             EXPECT_TRUE(faults.at(0).widget.contains("balance"));
         }
+    }
+}
+
+// A list sheet held lower than its dialog may be scrolls rows it could show; one that grows to its
+// rows passes.
+TEST(LayoutCheck, AListSheetThatScrollsWhereItCouldGrowFails) {
+    for (const bool held : {false, true}) {
+        KitWindow w(1200, 700);
+        QStringList options;
+        for (int i = 0; i < 8; ++i)
+            options << QString("Ledger type %1").arg(i + 1);
+        AbsListSheetWidget<QString> o;
+        o.title = QString("Select Ledger Type");
+        o.data = options;
+        o.shrinkWrap = true;
+        auto* sheet = new SimpleOptionListSheet(o, {.options = options});
+        sheet->setObjectName("typeSheet");
+        if (held) sheet->setMaximumHeight(160);
+        openSheet(w.root, [sheet] { return sheet; });
+        KitWindow::settle();
+        const auto faults = layoutcheck::check(w.window.get());
+        if (!held) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+            continue;
+        }
+        ASSERT_EQ(kinds(faults), QStringList({"cramped"})) << layoutcheck::describe(faults);
+        EXPECT_TRUE(faults.at(0).widget.contains("typeSheet"));
     }
 }
