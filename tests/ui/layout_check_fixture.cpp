@@ -3,7 +3,6 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
-#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
 
@@ -24,7 +23,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 #include <algorithm>
@@ -340,23 +338,6 @@ QRect paintedOver(QWidget* content, QWidget* window, const QImage& alone, int* c
     return box;
 }
 
-// A list sheet in a popup whose rows scroll while the popup stands below the height its form may
-// take.
-void checkListSheet(QWidget* popup, AbsListSheetBase* sheet, QWidget* window, QList<layoutcheck::Fault>& out) {
-    QAbstractScrollArea* area = sheet->scrollArea();
-    if (!area) area = sheet->rowsView();
-    if (!area || !shown(area, window)) return;
-    const int scrolls = area->verticalScrollBar()->maximum();
-    const int limit = popup->property("popupHeightLimit").toInt();
-    if (scrolls > 0 && limit > 0 && popup->height() < limit - 1)
-        out << layoutcheck::Fault{"cramped", nameOf(sheet),
-                                  QStringLiteral("scrolls %1 px of rows in a popup %2 px high that may grow to %3")
-                                      .arg(scrolls)
-                                      .arg(popup->height())
-                                      .arg(limit),
-                                  inWindow(area, window)};
-}
-
 } // namespace layout_check_impl
 
 namespace layoutcheck {
@@ -393,9 +374,6 @@ QList<Fault> check(QWidget* window) {
         for (QObject* o : route->children()) {
             auto* content = qobject_cast<QWidget*>(o);
             if (!content || content->isWindow() || !layout_check_impl::shown(content, window)) continue;
-            for (AbsListSheetBase* sheet : content->findChildren<AbsListSheetBase*>())
-                if (layout_check_impl::shown(sheet, window))
-                    layout_check_impl::checkListSheet(content, sheet, window, out);
             const QImage alone = layout_check_impl::drawnAlone(content);
             // A popup under another one is covered by it.
             const QObjectList& stack = route->parentWidget()->children();

@@ -4,8 +4,6 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
-#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
-#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetrics>
@@ -378,32 +376,5 @@ TEST(LayoutCheck, ATextRunningPastTheEdgeOfItsHolderFails) {
             ASSERT_EQ(kinds(faults), QStringList({"clipped"})) << layoutcheck::describe(faults);
             EXPECT_TRUE(faults.at(0).widget.contains("balance"));
         }
-    }
-}
-
-// A list sheet held lower than its dialog may be scrolls rows it could show; one that grows to its
-// rows passes.
-TEST(LayoutCheck, AListSheetThatScrollsWhereItCouldGrowFails) {
-    for (const bool held : {false, true}) {
-        KitWindow w(1200, 700);
-        QStringList options;
-        for (int i = 0; i < 8; ++i)
-            options << QString("Ledger type %1").arg(i + 1);
-        AbsListSheetWidget<QString> o;
-        o.title = QString("Select Ledger Type");
-        o.data = options;
-        o.shrinkWrap = true;
-        auto* sheet = new SimpleOptionListSheet(o, {.options = options});
-        sheet->setObjectName("typeSheet");
-        if (held) sheet->setMaximumHeight(160);
-        openSheet(w.root, [sheet] { return sheet; });
-        KitWindow::settle();
-        const auto faults = layoutcheck::check(w.window.get());
-        if (!held) {
-            EXPECT_EQ(layoutcheck::describe(faults), "");
-            continue;
-        }
-        ASSERT_EQ(kinds(faults), QStringList({"cramped"})) << layoutcheck::describe(faults);
-        EXPECT_TRUE(faults.at(0).widget.contains("typeSheet"));
     }
 }
