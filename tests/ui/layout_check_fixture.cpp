@@ -11,6 +11,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
@@ -25,6 +26,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 namespace layout_check_impl {
 
@@ -284,11 +286,15 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
 
 // A popup's content (a dialog, a bottom sheet, a drawer) drawn alone on a clear picture: the
 // pixels it leaves clear, outside its rounded corners, are where what lies under it shows through.
-QRect seeThrough(QWidget* content, int* count) {
-    constexpr int kCorner = 16;
+QImage drawnAlone(QWidget* content) {
     QImage img(content->size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     content->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+QRect seeThrough(const QImage& img, int* count) {
+    constexpr int kCorner = 16;
     QRect box;
     *count = 0;
     const int w = img.width(), h = img.height();
@@ -304,6 +310,34 @@ QRect seeThrough(QWidget* content, int* count) {
     return box;
 }
 
+// The popup's opaque pixels as the window shows them: where they differ from the popup drawn
+// alone, something else of the window is painted over it. Toasts and snack bars lie above
+// everything by design.
+QRect paintedOver(QWidget* content, QWidget* window, const QImage& alone, int* count) {
+    const QRect where = inWindow(content, window);
+    QRegion notes;
+    for (QWidget* x : window->findChildren<QWidget*>())
+        if ((x->objectName() == QLatin1String("toast") || x->objectName() == QLatin1String("snackBar")) &&
+            shown(x, window))
+            notes += inWindow(x, window).translated(-where.topLeft());
+    // The whole window, as its picture is taken: a part grabbed alone can paint differently.
+    const QImage shown = window->grab().toImage().copy(where).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRect box;
+    *count = 0;
+    const int w = std::min(alone.width(), shown.width()), h = std::min(alone.height(), shown.height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb a = alone.pixel(x, y), b = shown.pixel(x, y);
+            if (qAlpha(a) < 255 || notes.contains(QPoint(x, y))) continue;
+            const int diff =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (diff <= 24) continue;
+            ++*count;
+            box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
 } // namespace layout_check_impl
 
 namespace layoutcheck {
@@ -312,26 +346,6 @@ QList<Fault> check(QWidget* window) {
     QList<Fault> out;
     if (!window) return out;
     layout_check_impl::walk(window, window, out);
-    // A popup's background covers what lies under it.
-    for (QWidget* route : window->findChildren<QWidget*>(QStringLiteral("popupRoute"))) {
-        if (!layout_check_impl::shown(route, window)) continue;
-        for (QObject* o : route->children()) {
-            auto* content = qobject_cast<QWidget*>(o);
-            if (!content || content->isWindow() || !layout_check_impl::shown(content, window)) continue;
-            int clear = 0;
-            const QRect box = layout_check_impl::seeThrough(content, &clear);
-            if (clear > 0)
-                out << Fault{
-                    "see-through", layout_check_impl::nameOf(content),
-                    QStringLiteral("leaves %1 px unpainted (within %2,%3 %4x%5): what lies under shows through")
-                        .arg(clear)
-                        .arg(box.x())
-                        .arg(box.y())
-                        .arg(box.width())
-                        .arg(box.height()),
-                    box.translated(layout_check_impl::inWindow(content, window).topLeft())};
-        }
-    }
     // Painted amounts that had to be cut, seen while the window paints itself once.
     struct Cut {
         QPointer<QWidget> widget;
@@ -353,6 +367,46 @@ QList<Fault> check(QWidget* window) {
             return f.kind == QLatin1String("amount") && f.where == where && f.detail == fault;
         });
         if (!known) out << Fault{"amount", layout_check_impl::nameOf(c.widget), fault, where};
+    }
+    // A popup's background covers what lies under it.
+    for (QWidget* route : window->findChildren<QWidget*>(QStringLiteral("popupRoute"))) {
+        if (!layout_check_impl::shown(route, window)) continue;
+        for (QObject* o : route->children()) {
+            auto* content = qobject_cast<QWidget*>(o);
+            if (!content || content->isWindow() || !layout_check_impl::shown(content, window)) continue;
+            const QImage alone = layout_check_impl::drawnAlone(content);
+            // A popup under another one is covered by it.
+            const QObjectList& stack = route->parentWidget()->children();
+            const bool topmost = std::none_of(stack.begin() + stack.indexOf(route) + 1, stack.end(), [&](QObject* x) {
+                auto* later = qobject_cast<QWidget*>(x);
+                return later && later->objectName() == QLatin1String("popupRoute") &&
+                       layout_check_impl::shown(later, window);
+            });
+            int over = 0;
+            const QRect overBox = topmost ? layout_check_impl::paintedOver(content, window, alone, &over) : QRect();
+            if (over > 0)
+                out << Fault{"see-through", layout_check_impl::nameOf(content),
+                             QStringLiteral("is painted over in %1 px (within %2,%3 %4x%5) by what lies under or "
+                                            "beside it")
+                                 .arg(over)
+                                 .arg(overBox.x())
+                                 .arg(overBox.y())
+                                 .arg(overBox.width())
+                                 .arg(overBox.height()),
+                             overBox.translated(layout_check_impl::inWindow(content, window).topLeft())};
+            int clear = 0;
+            const QRect box = layout_check_impl::seeThrough(alone, &clear);
+            if (clear > 0)
+                out << Fault{
+                    "see-through", layout_check_impl::nameOf(content),
+                    QStringLiteral("leaves %1 px unpainted (within %2,%3 %4x%5): what lies under shows through")
+                        .arg(clear)
+                        .arg(box.x())
+                        .arg(box.y())
+                        .arg(box.width())
+                        .arg(box.height()),
+                    box.translated(layout_check_impl::inWindow(content, window).topLeft())};
+        }
     }
     return out;
 }

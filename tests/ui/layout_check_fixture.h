@@ -25,7 +25,8 @@ struct Fault {
 // wider than the area and cannot be scrolled sideways; an amount cut with an ellipsis, in a label
 // or painted; a control reached by Tab that screen readers cannot name; a button showing only an
 // icon without a tooltip; a button reached by Tab that Enter does not press; a popup (dialog, sheet,
-// drawer) whose background leaves what lies under it showing through. Children of scrolled viewports are clipped
+// drawer) whose background leaves what lies under it showing through or that something else
+// of the window paints over. Children of scrolled viewports are clipped
 // by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);

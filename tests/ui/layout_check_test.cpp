@@ -302,8 +302,9 @@ TEST(LayoutCheck, AButtonThatEnterDoesNotPressFails) {
     EXPECT_TRUE(names.at(1).contains("bareTool")) << names.join(", ").toStdString();
 }
 
-// A dialog that leaves a strip along its bottom unpainted lets the page under it show through; one
-// that paints its whole box (its rounded corners aside) passes.
+// A dialog that leaves a strip along its bottom unpainted lets the page under it show through, and
+// so does a part of the page painted above the dialog; one that paints its whole box (its rounded
+// corners aside) over everything passes.
 TEST(LayoutCheck, APopupThatLetsThePageUnderItShowThroughFails) {
     class Box : public QWidget {
     public:
@@ -335,6 +336,25 @@ TEST(LayoutCheck, APopupThatLetsThePageUnderItShowThroughFails) {
             EXPECT_TRUE(faults.at(0).widget.contains("ledgerDialog"));
         }
     }
+    // A part of the page painted above the dialog, across its bottom edge.
+    KitWindow w(390, 300);
+    auto* box = new Box(true);
+    box->setObjectName("ledgerDialog");
+    w.nav->pushPopup(box, PopupOptions{});
+    KitWindow::settle();
+    auto* toggle = new QWidget(w.window.get());
+    toggle->setAutoFillBackground(true);
+    QPalette pal = toggle->palette();
+    pal.setColor(QPalette::Window, Qt::darkGray);
+    toggle->setPalette(pal);
+    toggle->setGeometry(box->geometry().center().x() - 40, box->geometry().bottom() - 10, 80, 30);
+    toggle->show();
+    KitWindow::settle();
+    const auto faults = layoutcheck::check(w.window.get());
+    ASSERT_FALSE(faults.isEmpty());
+    EXPECT_EQ(faults.at(0).kind, "see-through") << layoutcheck::describe(faults);
+    EXPECT_TRUE(faults.at(0).widget.contains("ledgerDialog"));
+    EXPECT_EQ(faults.at(0).where.bottom(), w.nav->mapTo(w.window.get(), box->geometry().bottomLeft()).y());
 }
 
 // A label wide enough for its text, but held by a narrower card, is cut off at the card's edge.

@@ -20,6 +20,8 @@
 
 namespace navigator_anim {
 constexpr int kEndSlideMs = 220;
+// The most a popup's content may be high in its form, kept on it for whoever checks its layout.
+constexpr const char* kHeightLimit = "popupHeightLimit";
 } // namespace navigator_anim
 
 int PopupOptions::endWidth(int windowWidth) { return std::max(0, std::min(kEndWidth, windowWidth - kEndGap)); }
@@ -76,6 +78,7 @@ public:
             const int lo = int(r.height() * _o.minHeightFactor);
             const int hi = int(r.height() * _o.maxHeightFactor);
             h = std::clamp(h, lo, std::max(lo, hi));
+            _content->setProperty(navigator_anim::kHeightLimit, std::max(lo, hi));
             _content->setGeometry(0, r.height() - h, w, h);
             return;
         }
@@ -86,6 +89,7 @@ public:
         int h = _content->hasHeightForWidth() ? _content->heightForWidth(w) : _content->sizeHint().height();
         const int maxH = std::max(0, maxS.height());
         h = std::clamp(h, std::min(_content->minimumHeight(), maxH), maxH);
+        _content->setProperty(navigator_anim::kHeightLimit, maxH);
         _content->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
     }
 

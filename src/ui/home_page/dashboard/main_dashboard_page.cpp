@@ -73,7 +73,9 @@ public:
     QString text() const { return _row.name + QStringLiteral(" ") + amount(); }
     QString amount() const { return date_utils::formatMoney(_row.amount); }
     QSize sizeHint() const override {
-        return {kDot + metrics::space::s + textWidth(textformat::bodySmall.in(TextColor::Main), text()),
+        // As the row paints: the name, a gap, the amount.
+        const TextFormat f = textformat::bodySmall.in(TextColor::Main);
+        return {kDot + metrics::space::s + textWidth(f, _row.name) + metrics::space::xs + textWidth(f, amount()) + 1,
                 QFontMetrics(fontOf(textformat::bodySmall)).height() + metrics::space::xs};
     }
     QSize minimumSizeHint() const override { return {kDot + metrics::space::s + 40, sizeHint().height()}; }
@@ -120,6 +122,8 @@ QWidget* buildLegend(const QList<CategoryStat>& categories) {
     for (const auto& row : l.rows)
         col->addWidget(new LegendRowWidget(row));
     col->addStretch(1);
+    // Names and amounts whole where the card has the room.
+    box->setMinimumWidth(std::clamp(col->sizeHint().width(), kLegendMin, kLegendMax));
     return box;
 }
 
@@ -290,8 +294,9 @@ void CategoryPieChartDashBoard::rebuildArea() {
                                                                          {.chartRatio = 1.5, .showValueLabel = false}),
                      2);
     if (!pie.categories.isEmpty()) {
+        // The legend takes the width its names and amounts need, up to its most; the pie the rest.
         _legend = buildLegend(pie.categories);
-        _area->addWidget(_legend, 1);
+        _area->addWidget(_legend, 0);
     }
     _area->addStretch(1);
 }

@@ -117,6 +117,38 @@ private:
     int _imageSize;
 };
 
+// The sheet's own layout. A dialog or bottom sheet asks the layout of the widget it holds how
+// tall that is at a width, not the widget: this layout answers with the sheet's title and every
+// row, wrapped, so the sheet grows to its rows before it scrolls.
+class SheetFrame : public QGridLayout {
+public:
+    explicit SheetFrame(AbsListSheetBase* sheet) : QGridLayout(sheet), _sheet(sheet) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return _sheet->heightForWidth(w); }
+    // What the grid alone asks: the title, the list's own hint, the empty view.
+    int gridHeightForWidth(int w) const {
+        const int h = QGridLayout::hasHeightForWidth() ? QGridLayout::heightForWidth(w) : -1;
+        return h >= 0 ? h : QGridLayout::sizeHint().height();
+    }
+
+private:
+    AbsListSheetBase* _sheet;
+};
+
+// Rows added to a shown sheet show a moment later, and the scroll area holding them keeps their
+// new height to itself: the sheet asks its holder to lay it out again.
+class RowsWatch : public QObject {
+public:
+    RowsWatch(QWidget* rows, QWidget* sheet) : QObject(rows), _sheet(sheet) { rows->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest && _sheet) _sheet->updateGeometry();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _sheet;
+};
+
 } // namespace zelvo_list_sheet_impl
 
 using namespace zelvo_list_sheet_impl;
@@ -129,7 +161,7 @@ AbsListSheetBase::AbsListSheetBase(Common c, bool needLoad, QWidget* parent)
 void AbsListSheetBase::buildFrame() {
     if (_framed) return;
     _framed = true;
-    auto* grid = new QGridLayout(this);
+    auto* grid = new SheetFrame(this);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget;
     auto* col = new QVBoxLayout(column);
@@ -153,6 +185,7 @@ void AbsListSheetBase::buildFrame() {
         _rows->setSpacing(0);
         _scroll->setWidget(_rowsBox);
         _rowsBox->setAutoFillBackground(false); // setWidget turns it on; the sheet's colour shows through
+        new RowsWatch(_rowsBox, this);
         _scroll->viewport()->setAutoFillBackground(false);
         col->addWidget(_scroll, 1);
     }
@@ -259,7 +292,8 @@ QSize AbsListSheetBase::sizeHint() const {
 }
 
 int AbsListSheetBase::heightForWidth(int w) const {
-    if (!_list && !_rowsBox) return BasePage::heightForWidth(w);
+    auto* frame = dynamic_cast<const SheetFrame*>(layout());
+    if (!frame || (!_list && !_rowsBox)) return BasePage::heightForWidth(w);
     const auto heightOf = [w](const QWidget* x) {
         return x->hasHeightForWidth() ? x->heightForWidth(w) : x->sizeHint().height();
     };
@@ -272,8 +306,7 @@ int AbsListSheetBase::heightForWidth(int w) const {
         rows = heightOf(_rowsBox);
     }
     const int content = titleH + rows;
-    const int own = BasePage::heightForWidth(w);
-    return std::max(_c.shrinkWrap || own < 0 ? content : std::max(own, content), 120);
+    return std::max(_c.shrinkWrap ? content : std::max(frame->gridHeightForWidth(w), content), 120);
 }
 
 SimpleOptionListSheet::SimpleOptionListSheet(AbsListSheetWidget<QString> w, Options o, QWidget* parent)

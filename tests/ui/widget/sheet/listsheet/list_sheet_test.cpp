@@ -11,6 +11,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace list_sheet_test_impl {
 
@@ -217,5 +218,48 @@ TEST(SimpleOptionListSheet, ALongListInBothThemesAndForms) {
         const QString name = QString("%1/long_list_sheet_%2_%3x%4.png").arg(dir, theme).arg(s.w).arg(s.h);
         EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "") << name.toStdString();
     });
+    themeProvider().set("white");
+}
+
+// Rows whose subtitles wrap: the sheet grows to hold them all, as a dialog and as a bottom sheet;
+// with more rows than the window's limit for its form, it stops there and its last row scrolls
+// into sight.
+TEST(SimpleOptionListSheet, WrappedRowsGrowTheSheetUpToTheWindowsLimitThenScroll) {
+    const QString dir = screenshots::dir();
+    const QString longHint = QString("A subtitle long enough to wrap onto a second and a third line in a narrow sheet");
+    for (const int count : {4, 30}) {
+        screenshots::forEachForm([&](const char* theme, const screenshots::Size& s) {
+            KitWindow win(s.w, s.h);
+            QStringList options, subtitles;
+            for (int i = 0; i < count; ++i) {
+                options << QString("Ledger type %1").arg(i + 1);
+                subtitles << longHint;
+            }
+            AbsListSheetWidget<QString> w;
+            w.title = QString("Select Ledger Type");
+            w.data = options;
+            w.shrinkWrap = true;
+            auto* sheet = new SimpleOptionListSheet(w, {.options = options, .subtitles = subtitles});
+            openSheet(win.root, [sheet] { return sheet; });
+            KitWindow::settle();
+            const QString name =
+                QString("%1/wrapped_list_sheet_%2_%3_%4x%5.png").arg(dir).arg(count).arg(theme).arg(s.w).arg(s.h);
+            EXPECT_EQ(layoutcheck::describe(layoutcheck::checkAndSave(win.window.get(), name)), "")
+                << name.toStdString();
+            QScrollArea* list = sheet->scrollArea();
+            ASSERT_TRUE(list);
+            QScrollBar* bar = list->verticalScrollBar();
+            if (count == 4) {
+                EXPECT_EQ(bar->maximum(), 0) << name.toStdString();
+                return;
+            }
+            ASSERT_GT(bar->maximum(), 0) << name.toStdString();
+            bar->setValue(bar->maximum());
+            KitWindow::settle();
+            QWidget* last = sheet->rowWidgets().last();
+            const QRect inView(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(inView)) << name.toStdString();
+        });
+    }
     themeProvider().set("white");
 }
