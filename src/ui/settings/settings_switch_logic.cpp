@@ -22,14 +22,42 @@
 
 namespace settings_switch_logic_impl {
 
-QCoro::Task<void> sendSwitch(QString uid, QString name, int value) {
-    try {
-        nlohmann::ordered_json v = nlohmann::ordered_json::object();
-        v[name.toStdString()] = value;
-        co_await UserAPI().updateConfig(uid, v);
-    } catch (const std::exception& e) {
-        qCWarning(lcNet) << "settings switch not sent:" << e.what();
+// Switch changes go to the server one after another, so the last one a user makes is the one
+// the server keeps (two requests in flight may arrive in either order).
+struct PendingSwitch {
+    QString uid;
+    QString name;
+    int value = 0;
+};
+
+QList<PendingSwitch>& pendingSwitches() {
+    static QList<PendingSwitch> q;
+    return q;
+}
+
+bool& sending() {
+    static bool s = false;
+    return s;
+}
+
+QCoro::Task<void> sendPendingSwitches() {
+    sending() = true;
+    while (!pendingSwitches().isEmpty()) {
+        const PendingSwitch next = pendingSwitches().takeFirst();
+        try {
+            nlohmann::ordered_json v = nlohmann::ordered_json::object();
+            v[next.name.toStdString()] = next.value;
+            co_await UserAPI().updateConfig(next.uid, v);
+        } catch (const std::exception& e) {
+            qCWarning(lcNet) << "settings switch not sent:" << e.what();
+        }
     }
+    sending() = false;
+}
+
+void sendSwitch(const QString& uid, const QString& name, int value) {
+    pendingSwitches().append({uid, name, value});
+    if (!sending()) detach(sendPendingSwitches(), QStringLiteral("settings switch"));
 }
 
 bool signedIn() { return AccountManager::instance().checkLogin(); }
@@ -64,7 +92,7 @@ void onUpdateSwitch(const QString& name, bool value, const std::function<void()>
     UserApiConfigs::updateUserSwitch(name, value ? 1 : 0);
     if (event) event();
     AccountManager& am = AccountManager::instance();
-    if (am.isLogin()) detach(sendSwitch(am.getLoginUserId(), name, value ? 1 : 0), QStringLiteral("settings switch"));
+    if (am.isLogin()) sendSwitch(am.getLoginUserId(), name, value ? 1 : 0);
 }
 
 bool toggleAsset() { return flip(home_providers::assetSwitchProvider(), "asseton2", true, true); }

@@ -126,6 +126,27 @@ TEST_F(SettingsSwitchTest, WeeklyFromHiddenStoresModeOneForTheCurrentBookOnly) {
     EXPECT_EQ(WeeklyEntryHelper::showWeeklyEntry(book), -1);
 }
 
+TEST_F(SettingsSwitchTest, ASlowFirstChangeIsAnsweredBeforeTheNextIsSentSoTheLastTapWins) {
+    signIn();
+    const bool before = home_providers::baoxiaoSwitchProvider().get()->value();
+    server().failNext({.path = "user/updateconfig", .delayMs = 400});
+    ASSERT_TRUE(toggleBaoxiao());
+    ASSERT_TRUE(toggleBaoxiao());
+    EXPECT_TRUE(testenv::waitUntil([&] { return arrived() == 2; }));
+    std::vector<nlohmann::json> sent;
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        sent.clear();
+        for (const auto& r : server().requests())
+            if (r.path == "user/updateconfig" && r.status != 0 && r.field("v"))
+                sent.push_back(nlohmann::json::parse(*r.field("v")));
+        return sent.size() == 2;
+    }));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], nlohmann::json({{"baoxiaoon", before ? 0 : 1}}));
+    EXPECT_EQ(sent[1], nlohmann::json({{"baoxiaoon", before ? 1 : 0}}));
+    EXPECT_EQ(lastConfig(), nlohmann::json({{"baoxiaoon", before ? 1 : 0}}));
+}
+
 TEST_F(SettingsSwitchTest, BudgetFromStyleZeroStoresStyleOneAndKeepsTheType) {
     signIn();
     budget_helper::switchBudgetEntry(0, 2, false);
