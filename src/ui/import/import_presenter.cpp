@@ -20,9 +20,12 @@ ImportPresenter::Steps ImportPresenter::Steps::real() {
     s.upload = [](const QString& file, const QString& key, const QString& token,
                   std::function<void(double)> progress) -> QCoro::Task<std::optional<QString>> {
         try {
+            // Named before the await: GCC 12 destroys a braced temporary of a co_await expression twice.
+            ObjectStorageClient::PutOptions options;
+            options.key = key;
+            options.onProgress = std::move(progress);
             ObjectStorageClient client;
-            ObjectStorageClient::PutResult r =
-                co_await client.put(file, token, {.key = key, .onProgress = std::move(progress)});
+            ObjectStorageClient::PutResult r = co_await client.put(file, token, options);
             co_return r.key;
         } catch (const std::exception&) {
             co_return std::nullopt;
