@@ -104,12 +104,15 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
         co_return;
     }
     IImportView* view = _view;
-    auto progress = [view](double fraction) {
+    // Named before the await, as in the upload step.
+    std::function<void(double)> progress = [view](double fraction) {
         if (fraction >= 1.0) view->toast(QStringLiteral("上传成功，正在处理中..."));
     };
+    const QString file = *_file;
+    const QString newKey = newUploadKey();
     std::optional<QString> key;
     try {
-        key = co_await _steps.upload(*_file, newUploadKey(), *tokenText, progress);
+        key = co_await _steps.upload(file, newKey, *tokenText, progress);
     } catch (const std::exception&) {
         key.reset();
     }
@@ -123,14 +126,15 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
 QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
     const QString uid = AccountManager::instance().getLoginUserId();
     IImportView* view = _view;
-    auto onRepeat = [this, view](const QString&) {
+    std::function<void(const QString&)> onRepeat = [this, view](const QString&) {
         _file.reset();
         view->rebuild();
         view->showRepeatTips();
     };
+    const QString fileName = _getFileName();
     try {
         const APIResult r =
-            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, _getFileName(), _platform ? _platform->id : 0,
+            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, fileName, _platform ? _platform->id : 0,
                                    _account ? _account->id : -1, onRepeat);
         if (r.isSuccess()) {
             const std::optional<ImportPack> pack = r.dataAs<ImportPack>();
