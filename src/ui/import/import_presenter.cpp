@@ -20,9 +20,12 @@ ImportPresenter::Steps ImportPresenter::Steps::real() {
     s.upload = [](const QString& file, const QString& key, const QString& token,
                   std::function<void(double)> progress) -> QCoro::Task<std::optional<QString>> {
         try {
+            // Named before the await: GCC 12 destroys a braced temporary of a co_await expression twice.
+            ObjectStorageClient::PutOptions options;
+            options.key = key;
+            options.onProgress = std::move(progress);
             ObjectStorageClient client;
-            ObjectStorageClient::PutResult r =
-                co_await client.put(file, token, {.key = key, .onProgress = std::move(progress)});
+            ObjectStorageClient::PutResult r = co_await client.put(file, token, options);
             co_return r.key;
         } catch (const std::exception&) {
             co_return std::nullopt;
@@ -101,12 +104,15 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
         co_return;
     }
     IImportView* view = _view;
-    auto progress = [view](double fraction) {
+    // Named before the await, as in the upload step.
+    std::function<void(double)> progress = [view](double fraction) {
         if (fraction >= 1.0) view->toast(QStringLiteral("上传成功，正在处理中..."));
     };
+    const QString file = *_file;
+    const QString newKey = newUploadKey();
     std::optional<QString> key;
     try {
-        key = co_await _steps.upload(*_file, newUploadKey(), *tokenText, progress);
+        key = co_await _steps.upload(file, newKey, *tokenText, progress);
     } catch (const std::exception&) {
         key.reset();
     }
@@ -120,14 +126,15 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
 QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
     const QString uid = AccountManager::instance().getLoginUserId();
     IImportView* view = _view;
-    auto onRepeat = [this, view](const QString&) {
+    std::function<void(const QString&)> onRepeat = [this, view](const QString&) {
         _file.reset();
         view->rebuild();
         view->showRepeatTips();
     };
+    const QString fileName = _getFileName();
     try {
         const APIResult r =
-            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, _getFileName(), _platform ? _platform->id : 0,
+            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, fileName, _platform ? _platform->id : 0,
                                    _account ? _account->id : -1, onRepeat);
         if (r.isSuccess()) {
             const std::optional<ImportPack> pack = r.dataAs<ImportPack>();

@@ -16,14 +16,17 @@
 #include "standin_store.h"
 #include "support/standin_fixture.h"
 #include "ui/base/base.h"
+#include "ui/book/choose_book_sheet.h"
 #include "ui/cycle/cycle_keys_fixture.h"
 #include "ui/export/csv_exporter.h"
 #include "ui/export/export_page.h"
 #include "ui/import/import_list_page.h"
+#include "ui/import/import_page.h"
 #include "ui/import/import_presenter.h"
 #include "ui/import/import_preview_page.h"
 #include "ui/kit_fixture.h"
 #include "ui/widget/image/network_image_cache.h"
+#include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QFile>
@@ -95,6 +98,7 @@ protected:
         testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 5000);
         ExportPage::setSaveDialogForTest({});
         ExportPage::setFileOpenerForTest({});
+        ImportPage::setFileDialogForTest({});
         dataSyncerV2().resetForTest();
         AccountManager::instance().resetForTest();
         StandinTest::TearDown();
@@ -187,26 +191,57 @@ protected:
         return out;
     }
 
-    // The file stored as this user's upload, submitted as a "Zelvo CSV" file into the second book,
-    // and its preview opened as the import page opens it.
+    // The file picked on the import page, "Zelvo CSV" and the second book chosen and Start pressed,
+    // all by keyboard: the upload token, the put into the object storage and the submission run as
+    // the button runs them. The preview the page opens; null when none opens.
     ImportPreviewPage* importIntoSecondBook(KitWindow& win, const QString& file) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return nullptr;
-        const QString key = ImportPresenter::newUploadKey();
-        {
-            standin::Store& s = standin.server().store();
-            std::lock_guard lock(s.mutex());
-            standin::putObject(s, key.toStdString(), f.readAll().toStdString());
-            s.exec("CREATE TABLE IF NOT EXISTS object_owners (key TEXT PRIMARY KEY, owner TEXT NOT NULL)");
-            s.run("INSERT INTO object_owners (key, owner) VALUES (?, ?)", {key.toStdString(), uid.toStdString()});
-        }
-        const APIResult r = run(ImportAPI().submit(uid, kSecondBook, key, QStringLiteral("export.csv"), 1, -1));
-        const std::optional<ImportPack> pack = r.isSuccess() ? r.dataAs<ImportPack>() : std::nullopt;
-        if (!pack) return nullptr;
-        auto* preview = new ImportPreviewPage(pack);
-        gotoPage(win.root, preview);
+        const QList<ImportPreviewPage*> before = win.window->findChildren<ImportPreviewPage*>();
+        ImportPage::setFileDialogForTest([file](QWidget*) { return file; });
+        ImportPage::open(win.root);
+        ImportPage* page = nullptr;
+        if (!testenv::waitUntil([&] { return (page = cycle_keys::shown<ImportPage>(win)) != nullptr; })) return nullptr;
         KitWindow::settle();
-        return preview;
+        auto press = [&](QWidget* w) {
+            if (!w || !cycle_keys::tabToWidget(win, w)) {
+                ADD_FAILURE() << "Tab does not reach " << (w ? w->objectName().toStdString() : "a missing control")
+                              << ": " << cycle_keys::passed().join(' ').toStdString();
+                return false;
+            }
+            cycle_keys::key(win, Qt::Key_Return);
+            return true;
+        };
+        if (!press(page->row(QStringLiteral("importFileRow")))) return nullptr;
+        if (!press(page->row(QStringLiteral("importSourceRow")))) return nullptr;
+        QWidget* platform = nullptr;
+        if (!testenv::waitUntil([&] {
+                platform = win.window->findChild<QWidget*>(QStringLiteral("platform_1"));
+                return platform && platform->isVisible();
+            }))
+            return nullptr;
+        if (!press(platform)) return nullptr;
+        if (!press(page->row(QStringLiteral("importBookRow")))) return nullptr;
+        QWidget* sheet = nullptr;
+        if (!testenv::waitUntil([&] { return (sheet = cycle_keys::shown<ChooseBookSheet>(win)) != nullptr; }))
+            return nullptr;
+        KitWindow::settle();
+        if (!cycle_keys::tabToNamed(win, sheet, QStringLiteral("Trip"))) return nullptr;
+        cycle_keys::key(win, Qt::Key_Return);
+        EXPECT_EQ(page->presenter().platform() ? page->presenter().platform()->id : 0, 1);
+        EXPECT_EQ(page->presenter().book() ? page->presenter().book()->bookid : 0, kSecondBook);
+        const int tokens = arrived("common/uploadtoken");
+        const int puts = arrived("upload/put");
+        if (!press(page->startButton())) return nullptr;
+        ImportPreviewPage* preview = nullptr;
+        testenv::waitUntil(
+            [&] {
+                preview = cycle_keys::shown<ImportPreviewPage>(win);
+                return preview && !before.contains(preview);
+            },
+            20000);
+        KitWindow::settle();
+        EXPECT_EQ(arrived("common/uploadtoken"), tokens + 1);
+        EXPECT_EQ(arrived("upload/put"), puts + 1) << "the file went into the object storage in one request";
+        return preview && !before.contains(preview) ? preview : nullptr;
     }
 
     // Runs a synchronisation now, past the interval the last one set.
@@ -271,7 +306,7 @@ TEST_F(ImportRoundTripTest, SyncedBillsExportedByKeyboardImportIntoASecondBookAn
 
     // Into the second book.
     ImportPreviewPage* preview = importIntoSecondBook(win, file);
-    ASSERT_TRUE(preview) << "the submission opens the preview";
+    ASSERT_TRUE(preview) << "Start uploads and submits the file and opens the preview";
     ASSERT_TRUE(preview->presenter().pack());
     const ImportPack pack = *preview->presenter().pack();
     EXPECT_EQ(pack.count, 4);
