@@ -31,7 +31,9 @@ AssetSortPage::AssetSortPage(AssetSortArgs args, bool asDialog, QWidget* parent)
 
 QCoro::Task<void> AssetSortPage::open(const QWidget* context, AssetSortArgs args) {
     if (Responsive::isDesktop(context)) {
-        co_await showSheet(context, [args] { return new AssetSortPage(args, true); }, {.showAsDialog = true});
+        const std::function<QWidget*()> builder = [args] { return new AssetSortPage(args, true); };
+        const SheetOptions options{.showAsDialog = true};
+        co_await showSheet(context, builder, options);
         co_return;
     }
     co_await gotoPage4Variant(context, new AssetSortPage(std::move(args), false));

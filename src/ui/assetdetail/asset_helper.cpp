@@ -30,10 +30,10 @@ public:
     QCoro::Task<bool> confirmDanger(QString title, QString message, QString confirmText) override {
         if (!_context) co_return false;
         auto confirmed = std::make_shared<bool>(false);
-        co_await platform_utils::showDialogReact(_context, title, message,
-                                                 {.confirmCallback = [confirmed] { *confirmed = true; },
-                                                  .confirmText = confirmText,
-                                                  .themeColor = colorOf(textformat::body.in(TextColor::Error))});
+        const platform_utils::DialogReactOptions options{.confirmCallback = [confirmed] { *confirmed = true; },
+                                                         .confirmText = confirmText,
+                                                         .themeColor = colorOf(textformat::body.in(TextColor::Error))};
+        co_await platform_utils::showDialogReact(_context, title, message, options);
         co_return *confirmed;
     }
     void confirmCode(std::function<void()> onTyped) override {

@@ -22,7 +22,8 @@
 namespace baoxiao_action_panel_impl {
 QCoro::Task<void> showAgain(QPointer<BaoxiaoActionPanel> panel, std::function<QWidget*()> builder,
                             std::function<void()> closed) {
-    co_await showSheet(panel, std::move(builder), {.isFullHeight = true});
+    const SheetOptions options{.isFullHeight = true};
+    co_await showSheet(panel, builder, options);
     if (panel) closed();
 }
 } // namespace baoxiao_action_panel_impl

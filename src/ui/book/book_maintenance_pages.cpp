@@ -412,8 +412,8 @@ QCoro::Task<bool> MigrateBookPage::startMigrate() {
     _button->setLoading(false);
     if (!ok) co_return false;
     const S& s = S::of();
-    co_await platform_utils::showDialogReact(this, s.common_tips(), s.migrate_book_finished_and_start_sync(),
-                                             {.barrierDismissible = false, .withCancel = false});
+    const platform_utils::DialogReactOptions options{.barrierDismissible = false, .withCancel = false};
+    co_await platform_utils::showDialogReact(this, s.common_tips(), s.migrate_book_finished_and_start_sync(), options);
     if (self) closePage(this);
     co_return true;
 }

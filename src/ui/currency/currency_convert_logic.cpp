@@ -171,14 +171,14 @@ QCoro::Task<void> CurrencyConvertLogic::_autoConvert() {
     emit changed();
     std::optional<Currency> s, t, b;
     bool called = false;
-    co_await CurrencyConvertor::loadCurrency(
-        _v.srcSymbol, _v.targetSymbol, _v.baseSymbol,
-        [&](std::optional<Currency> a, std::optional<Currency> c, std::optional<Currency> d) {
-            s = std::move(a);
-            t = std::move(c);
-            b = std::move(d);
-            called = true;
-        });
+    const CurrencyConvertor::LoadedRows loaded = [&](std::optional<Currency> a, std::optional<Currency> c,
+                                                     std::optional<Currency> d) {
+        s = std::move(a);
+        t = std::move(c);
+        b = std::move(d);
+        called = true;
+    };
+    co_await CurrencyConvertor::loadCurrency(_v.srcSymbol, _v.targetSymbol, _v.baseSymbol, loaded);
     if (!self) co_return;
     self->_loading = false;
     if (!called || !s || !t) {

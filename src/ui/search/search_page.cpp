@@ -576,11 +576,12 @@ void SearchPage::chooseBooks() {
                                .onSelect = [toggle](const Book& b, QWidget*) { toggle(b); }};
     auto task = [](QPointer<SearchPage> self, ChooseBookSheet::Options o,
                    std::shared_ptr<QPointer<ChooseBookSheet>> ref, std::shared_ptr<bool> changed) -> QCoro::Task<void> {
-        co_await showSheet(self, [o, ref] {
+        const std::function<QWidget*()> builder = [o, ref] {
             auto* sheet = new ChooseBookSheet(o);
             *ref = sheet;
             return sheet;
-        });
+        };
+        co_await showSheet(self, builder);
         if (!self) co_return;
         self->_bookPickerOpen = false;
         self->refreshFilterRow();

@@ -22,7 +22,9 @@ QCoro::Task<TimeRangeStatistics> StatPresenterImpl::loadFromDB(StatQuery query) 
         members.addMember(m);
     QList<const FilterBase*> filters{&books, &query.period, &members};
     if (query.currency) filters << &*query.currency;
-    co_return co_await LocalStatHelper().stat(filters, {.keepBills = query.keepBills});
+    const LocalStatHelper helper;
+    const LocalStatOptions options{.keepBills = query.keepBills};
+    co_return co_await helper.stat(filters, options);
 }
 
 QCoro::Task<void> StatPresenterImpl::refresh(DateFilter period, const BookFilter* books,

@@ -118,7 +118,10 @@ public:
 
     QCoro::Task<bool> showUploadTips() override {
         auto confirmed = std::make_shared<bool>(false);
-        co_await showSheet(_w, [confirmed] { return new UploadImageTipsSheet([confirmed] { *confirmed = true; }); });
+        const std::function<QWidget*()> builder = [confirmed] {
+            return new UploadImageTipsSheet([confirmed] { *confirmed = true; });
+        };
+        co_await showSheet(_w, builder);
         co_return *confirmed;
     }
 

@@ -458,11 +458,13 @@ QCoro::Task<bool> ShortcutsHandler::onBookSwitched() {
 }
 
 QCoro::Task<bool> ShortcutsHandler::onBookChanged() {
-    co_return co_await updateAllConfig({.withAsset = false, .withCategory = true, .withTag = false});
+    const UpdateOptions options{.withAsset = false, .withCategory = true, .withTag = false};
+    co_return co_await updateAllConfig(options);
 }
 
 QCoro::Task<bool> ShortcutsHandler::onAssetChanged() {
-    co_return co_await updateAllConfig({.withAsset = true, .withCategory = false, .withTag = false});
+    const UpdateOptions options{.withAsset = true, .withCategory = false, .withTag = false};
+    co_return co_await updateAllConfig(options);
 }
 
 QCoro::Task<void> ShortcutsHandler::sendCustomConfigs(const CustomConfig& config) {

@@ -128,7 +128,8 @@ void BudgetEntrySettingSheet::showEvent(QShowEvent* e) {
 }
 
 QCoro::Task<void> BudgetEntrySettingSheet::showSheet(const QWidget* context) {
-    co_await ::showSheet(context, [] { return new BudgetEntrySettingSheet; });
+    const std::function<QWidget*()> builder = [] { return new BudgetEntrySettingSheet; };
+    co_await ::showSheet(context, builder);
     // Closed without Confirm: the cards go back to the stored settings.
     homeBudgetTempSettingProvider().set(std::nullopt);
 }

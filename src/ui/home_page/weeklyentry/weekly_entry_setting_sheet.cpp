@@ -107,7 +107,7 @@ void WeeklyEntrySettingSheet::showEvent(QShowEvent* e) {
 }
 
 QCoro::Task<void> WeeklyEntrySettingSheet::showSheet(const QWidget* context, int mode) {
-    co_await ::showSheet(context, [mode] {
+    const std::function<QWidget*()> builder = [mode] {
         auto* sheet = new WeeklyEntrySettingSheet(mode, nullptr);
         QPointer<WeeklyEntrySettingSheet> self(sheet);
         sheet->_onSelected = [self](int chosen) {
@@ -116,5 +116,6 @@ QCoro::Task<void> WeeklyEntrySettingSheet::showSheet(const QWidget* context, int
             weeklyEntryParamProvider().refreshType(chosen);
         };
         return sheet;
-    });
+    };
+    co_await ::showSheet(context, builder);
 }
