@@ -54,13 +54,12 @@ FlowSums flowSumsOf(const StatSet& t) {
 // newest first (time, pack, id), the order of the list, so every double sum is the same.
 class FlowCounter {
 public:
-    explicit FlowCounter(const QList<const Asset*>& assets) {
+    FlowCounter(const QList<const Asset*>& assets, const QString& accountBase) {
         for (const Asset* a : assets) {
             _slots.insert(a->id, int(_sums.size()));
             Sums& s = _sums.emplace_back();
             s.id = a->id;
-            s.currency =
-                a->currency && !a->currency->isEmpty() ? a->currency : std::optional<QString>(BeanEnv::baseCurrency());
+            s.currency = a->currency && !a->currency->isEmpty() ? a->currency : std::optional<QString>(accountBase);
         }
     }
 
@@ -168,22 +167,28 @@ QString AssetLinePresenterImpl::mapKeyOf(qint64 timeInSec) {
     return _getMapKey(y, m);
 }
 
+CurrencyBases CurrencyBases::current() { return {UserApiConfigs::getBaseCurrency(), BeanEnv::baseCurrency()}; }
+
 QHash<qint64, AssetMonthFlows> AssetLinePresenterImpl::monthFlowsOf(const QList<const Asset*>& assets) {
+    return monthFlowsOf(AccountManager::instance().getLoginUserId(), BeanEnv::baseCurrency(), assets);
+}
+
+QHash<qint64, AssetMonthFlows> AssetLinePresenterImpl::monthFlowsOf(const QString& userId, const QString& accountBase,
+                                                                    const QList<const Asset*>& assets) {
     QHash<qint64, AssetMonthFlows> result;
     if (assets.isEmpty()) return result;
-    FlowCounter counter(assets);
+    FlowCounter counter(assets, accountBase);
     QList<qint64> ids;
     for (const Asset* a : assets)
         ids << a->id;
-    BillDao().forEachByAssets(AccountManager::instance().getLoginUserId(), ids,
-                              [&counter](const Bill& b) { counter.add(b); });
+    BillDao().forEachByAssets(userId, ids, [&counter](const Bill& b) { counter.add(b); });
     for (qint64 id : ids)
         result.insert(id, counter.take(id));
     return result;
 }
 
 AssetMonthFlows AssetLinePresenterImpl::monthFlowsOf(const Asset& asset, const QList<Bill>& bills) {
-    FlowCounter counter({&asset});
+    FlowCounter counter({&asset}, BeanEnv::baseCurrency());
     for (const Bill& b : bills)
         counter.add(b);
     return counter.take(asset.id);
@@ -212,6 +217,14 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_lineOf(const CurrencyPriceMap& price
                                                    const std::shared_ptr<const Asset>& asset,
                                                    const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
                                                    const DateFilter& from, const DateFilter& to) {
+    return _lineOf(prices, asset, stored, flows, from, to, CurrencyBases::current());
+}
+
+QList<SnapshotPtr> AssetLinePresenterImpl::_lineOf(const CurrencyPriceMap& prices,
+                                                   const std::shared_ptr<const Asset>& asset,
+                                                   const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
+                                                   const DateFilter& from, const DateFilter& to,
+                                                   const CurrencyBases& bases) {
     QList<SnapshotPtr> result;
     if (!asset) return result;
     const Asset& a = *asset;
@@ -233,8 +246,8 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_lineOf(const CurrencyPriceMap& price
         endYear = fy;
         endMonth = fm;
     }
-    const bool base = a.currencyOrBase() == UserApiConfigs::getBaseCurrency();
-    const QString code = a.currencyOrBase();
+    const QString code = a.currency ? *a.currency : bases.account;
+    const bool base = code == bases.setting;
     const int fromKey = from.year * 12 + from.month;
 
     double running = 0;
@@ -252,7 +265,7 @@ QList<SnapshotPtr> AssetLinePresenterImpl::_lineOf(const CurrencyPriceMap& price
             else
                 running = (*storedIt)->value;
             std::optional<double> inBase;
-            if (!base) inBase = CurrencyConvertor::convertMoneyToBase(&prices, {{code, running}});
+            if (!base) inBase = CurrencyConvertor::convertMoneyToBase(&prices, {{code, running}}, bases.setting);
             if (y * 12 + m < fromKey) continue;
             if (hasStored) {
                 const SnapshotPtr& s = *storedIt;

@@ -19,6 +19,14 @@ struct AssetMonthFlows {
     qint64 firstBillTime = 0;
 };
 
+// The base currency of the user's setting and the one an account without a currency of its own
+// is kept in; read on the window's thread, so a worker can sum with them.
+struct CurrencyBases {
+    QString setting;
+    QString account;
+    static CurrencyBases current();
+};
+
 // The month-end balances of one asset: computed from its bills month by month from its start,
 // a value the user stored for a month overriding the computed one, later months following it.
 class AssetLinePresenterImpl {
@@ -30,12 +38,18 @@ public:
 
     // The month flows of each asset from one read of the signed-in user's bills.
     static QHash<qint64, AssetMonthFlows> monthFlowsOf(const QList<const Asset*>& assets);
+    // The same for the given user; reads nothing but the bills, so it may run on a worker.
+    static QHash<qint64, AssetMonthFlows> monthFlowsOf(const QString& userId, const QString& accountBase,
+                                                       const QList<const Asset*>& assets);
     // The month flows of an asset's bills (any order).
     static AssetMonthFlows monthFlowsOf(const Asset& asset, const QList<Bill>& bills);
     // The line from month flows already summed.
     static QList<SnapshotPtr> _lineOf(const CurrencyPriceMap& prices, const std::shared_ptr<const Asset>& asset,
                                       const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
                                       const DateFilter& from, const DateFilter& to);
+    static QList<SnapshotPtr> _lineOf(const CurrencyPriceMap& prices, const std::shared_ptr<const Asset>& asset,
+                                      const QList<AssetSnapshot>& stored, const AssetMonthFlows& flows,
+                                      const DateFilter& from, const DateFilter& to, const CurrencyBases& bases);
     static QList<SnapshotPtr> _convertSnapshots(const CurrencyPriceMap& prices,
                                                 const std::shared_ptr<const Asset>& asset,
                                                 const QList<AssetSnapshot>& stored, const QList<Bill>& bills,

@@ -1,12 +1,10 @@
 #include "assetrecord/assettrend/asset_trend_data_loader_logic.h"
 
-#include "assetrecord/assetline/asset_line_presenter.h"
 #include "bean/asset.h"
 #include "bean/filter/date_filter.h"
 #include "core/account_manager.h"
 #include "database/asset_dao.h"
 #include "database/asset_snapshot_dao.h"
-#include "ui/currency/currency_convertor_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
 
@@ -28,36 +26,48 @@ SheetPtr buildSheet(int y, int m, const QList<SnapshotPtr>& snaps) {
 
 using namespace asset_trend_data_loader_logic_impl;
 
-QList<SheetPtr> AssetTrendDataLoader::load(const DateFilter& fromFilter, const DateFilter& toFilter) const {
-    QList<SheetPtr> result;
-    DateFilter to = toFilter;
-    if (Clock::nowSeconds() < date_utils::endOfMonth(to.year, to.month)) {
+AssetTrendDataLoader::Input AssetTrendDataLoader::prepare(const DateFilter& fromFilter, const DateFilter& toFilter) {
+    Input in;
+    in.from = fromFilter;
+    in.to = toFilter;
+    if (Clock::nowSeconds() < date_utils::endOfMonth(in.to.year, in.to.month)) {
         const QDate today = Clock::now().date();
         const QDate previous = QDate(today.year(), today.month(), 1).addMonths(-1);
-        to.setMonthFilter(previous.year(), previous.month());
+        in.to.setMonthFilter(previous.year(), previous.month());
     }
-    const QString uid = AccountManager::instance().getLoginUserId();
-    const QList<Asset> assets = AssetDao().listAllAssets(uid, -1, {.incountFlag = 1, .withDebtLoan = true});
-    const CurrencyPriceMap prices = CurrencyConvertor::loadCurrencyMap(assets);
     const QDate before = QDate(fromFilter.year, fromFilter.month, 1).addMonths(-1);
-    DateFilter beforeFilter;
-    beforeFilter.setMonthFilter(before.year(), before.month());
+    in.before.setMonthFilter(before.year(), before.month());
+    in.userId = AccountManager::instance().getLoginUserId();
+    in.bases = CurrencyBases::current();
+    in.assets = AssetDao().listAllAssets(in.userId, -1, {.incountFlag = 1, .withDebtLoan = true});
+    in.prices = CurrencyConvertor::loadCurrencyMap(in.assets);
+    const AssetSnapshotDao snapshots;
+    const qint64 now = Clock::nowSeconds();
+    in.stored.reserve(in.assets.size());
+    for (const Asset& a : in.assets)
+        in.stored.append(snapshots.loadByAsset(in.userId, a, now));
+    return in;
+}
+
+QList<SheetPtr> AssetTrendDataLoader::build(const Input& in) {
+    QList<SheetPtr> result;
+    const QList<Asset>& assets = in.assets;
+    const DateFilter& to = in.to;
 
     // One read of the bills serves every asset's line.
     QList<const Asset*> counted;
     for (const Asset& a : assets)
         counted << &a;
-    const QHash<qint64, AssetMonthFlows> flows = AssetLinePresenterImpl::monthFlowsOf(counted);
-    const AssetSnapshotDao snapshots;
-    const qint64 now = Clock::nowSeconds();
+    const QHash<qint64, AssetMonthFlows> flows =
+        AssetLinePresenterImpl::monthFlowsOf(in.userId, in.bases.account, counted);
     QList<QHash<QString, SnapshotPtr>> byAsset;
     byAsset.reserve(assets.size());
-    for (const Asset& a : assets) {
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        const Asset& a = assets[i];
         QHash<QString, SnapshotPtr> months;
         const auto shared = std::make_shared<const Asset>(a);
-        const QList<AssetSnapshot> stored = snapshots.loadByAsset(uid, a, now);
-        for (const SnapshotPtr& s :
-             AssetLinePresenterImpl::_lineOf(prices, shared, stored, flows.value(a.id), beforeFilter, to))
+        for (const SnapshotPtr& s : AssetLinePresenterImpl::_lineOf(in.prices, shared, in.stored.value(i),
+                                                                    flows.value(a.id), in.before, to, in.bases))
             months.insert(AssetLinePresenterImpl::mapKeyOf(s->time), s);
         byAsset.append(std::move(months));
     }
@@ -70,11 +80,12 @@ QList<SheetPtr> AssetTrendDataLoader::load(const DateFilter& fromFilter, const D
         return snaps;
     };
 
-    const int first = fromFilter.year * 12 + (fromFilter.month - 1);
+    const int first = in.from.year * 12 + (in.from.month - 1);
     const int last = to.year * 12 + (to.month - 1);
     if (first > last) return result;
+    const int beforeYear = in.before.year, beforeMonth = in.before.month;
     // The month before the range: never listed, only measured against.
-    SheetPtr previous = buildSheet(before.year(), before.month(), snapsOf(before.year(), before.month()));
+    SheetPtr previous = buildSheet(beforeYear, beforeMonth, snapsOf(beforeYear, beforeMonth));
     for (int k = first; k <= last; ++k) {
         const int y = k / 12, m = k % 12 + 1;
         const QList<SnapshotPtr> snaps = snapsOf(y, m);

@@ -4,12 +4,20 @@
 #include "core/account_manager.h"
 #include "core/network/api/asset_line_api.h"
 #include "database/asset_snapshot_dao.h"
+#include "database/db_provider.h"
+#include "database/worker_read_connection.h"
 #include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/kv.h"
+#include "utils/log_categories.h"
 #include "utils/time_gates.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPromise>
+#include <QtCore/QThreadPool>
 #include <algorithm>
+#include <exception>
+#include <qcoro/qcorofuture.h>
 
 namespace asset_trend_presenter_impl {
 
@@ -24,6 +32,39 @@ DateFilter monthOf(qint64 timeInSec) {
 
 bool openDebtLoan(const Asset& a) {
     return a.type == Asset::DebtLoan && a.status == Asset::Finished && (!a.extra || !a.extra->ftime);
+}
+
+struct Built {
+    bool ok = false;
+    QList<SheetPtr> sheets;
+};
+
+// The sheets built on a worker over a read-only connection of its own.
+QCoro::Task<Built> buildOnWorker(AssetTrendDataLoader::Input in) {
+    QString path;
+    try {
+        path = DBProvider::db().database().path();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "asset trend: the database could not be opened:" << e.what();
+        co_return Built{};
+    }
+    auto out = std::make_shared<Built>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, out, in = std::move(in), path] {
+        try {
+            WorkerReadConnection own(path);
+            out->sheets = AssetTrendDataLoader::build(in);
+            out->ok = true;
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "asset trend: reading the bills failed:" << e.what();
+        }
+        promise->finish();
+    });
+    // The future's end reaches this thread as a queued event.
+    co_await future;
+    co_return std::move(*out);
 }
 
 } // namespace asset_trend_presenter_impl
@@ -61,12 +102,16 @@ std::pair<DateFilter, DateFilter> AssetTrendPresenter::ensureDateRange() const {
     return {from, monthOf(_filter.getEndDayInSec())};
 }
 
-void AssetTrendPresenter::loadFromDB() {
+QCoro::Task<bool> AssetTrendPresenter::loadFromDB() {
+    const auto keep = shared_from_this();
     const int seq = ++_loadSeq;
     const auto [from, to] = ensureDateRange();
-    QList<SheetPtr> sheets = AssetTrendDataLoader().load(from, to);
+    Built built = co_await buildOnWorker(AssetTrendDataLoader::prepare(from, to));
     // Only the newest load is shown.
-    if (seq != _loadSeq) return;
+    if (seq != _loadSeq) co_return false;
+    _shownSeq = seq;
+    if (!built.ok) co_return true;
+    QList<SheetPtr> sheets = std::move(built.sheets);
     const qint64 now = Clock::nowSeconds();
     if (_live && now >= from.getStartDayInSec() && now <= to.getEndDayInSec()) {
         if (!sheets.isEmpty()) _live->previousSheet = sheets.last();
@@ -84,6 +129,7 @@ void AssetTrendPresenter::loadFromDB() {
             }
         }
     }
+    co_return true;
 }
 
 QCoro::Task<void> AssetTrendPresenter::refreshFromDB(bool fromStart) {
@@ -91,10 +137,12 @@ QCoro::Task<void> AssetTrendPresenter::refreshFromDB(bool fromStart) {
     _loading = true;
     busy(true);
     redraw();
-    loadFromDB();
-    _loading = false;
-    busy(false);
-    redraw();
+    // A load started meanwhile keeps the loading state until it is shown.
+    if (co_await loadFromDB()) {
+        _loading = false;
+        busy(false);
+        redraw();
+    }
     if (fromStart && AccountManager::instance().isLogin() && gateOpen(gates::assetSnapshots)) co_await refreshFromAPI();
 }
 
@@ -106,9 +154,8 @@ QCoro::Task<bool> AssetTrendPresenter::refreshFromAPI() {
         gateStamp(gates::assetSnapshots);
         AssetSnapshotDao().saveAll(r.dataAs<QList<AssetSnapshot>>().value_or(QList<AssetSnapshot>()),
                                    {.clearAllAtFirst = true});
-        loadFromDB();
-        redraw();
+        if (co_await loadFromDB()) redraw();
     }
-    busy(false);
+    if (_shownSeq == _loadSeq) busy(false);
     co_return r.isSuccess();
 }

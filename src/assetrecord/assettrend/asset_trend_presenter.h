@@ -43,7 +43,8 @@ public:
     void detachView() { _view = nullptr; }
 
 private:
-    void loadFromDB();
+    // Builds the sheets on a worker; false when a newer load started meanwhile (nothing shown).
+    QCoro::Task<bool> loadFromDB();
     void redraw();
     void busy(bool on);
 
@@ -54,4 +55,5 @@ private:
     bool _loading = false;
     bool _openDebt = false;
     int _loadSeq = 0;
+    int _shownSeq = 0;
 };

@@ -49,7 +49,10 @@ CurrencyPriceMap CurrencyPriceMap::ofRows(const QList<Currency>& rows) {
 }
 
 double CurrencyConvertor::getCurrencyPrice(const CurrencyPriceMap* map, const QString& code) {
-    const QString base = UserApiConfigs::getBaseCurrency();
+    return getCurrencyPrice(map, code, UserApiConfigs::getBaseCurrency());
+}
+
+double CurrencyConvertor::getCurrencyPrice(const CurrencyPriceMap* map, const QString& code, const QString& base) {
     if (code == base) return 1.0;
     if (!map) return 0.0;
     double divisor = 1.0;
@@ -64,10 +67,15 @@ double CurrencyConvertor::getCurrencyPrice(const CurrencyPriceMap* map, const QS
 }
 
 double CurrencyConvertor::convertMoneyToBase(const CurrencyPriceMap* map, const CurrencySums& sums) {
+    return convertMoneyToBase(map, sums, UserApiConfigs::getBaseCurrency());
+}
+
+double CurrencyConvertor::convertMoneyToBase(const CurrencyPriceMap* map, const CurrencySums& sums,
+                                             const QString& base) {
     if (!map || map->isEmpty()) return 0.0;
     Money total;
     for (const auto& [code, amount] : sums)
-        total += Money::of(amount).times(getCurrencyPrice(map, code));
+        total += Money::of(amount).times(getCurrencyPrice(map, code, base));
     return total.value();
 }
 

@@ -44,8 +44,11 @@ public:
     // One unit of the code in the base currency; 0 without a usable rate (also when the base
     // currency's own row has no positive price).
     static double getCurrencyPrice(const CurrencyPriceMap* map, const QString& code);
+    static double getCurrencyPrice(const CurrencyPriceMap* map, const QString& code, const QString& base);
     // The base-currency total, each product and partial sum rounded to cents.
     static double convertMoneyToBase(const CurrencyPriceMap* map, const CurrencySums& sums);
+    // The same against a base currency read beforehand, for a worker thread.
+    static double convertMoneyToBase(const CurrencyPriceMap* map, const CurrencySums& sums, const QString& base);
     // The rows of the assets' currencies, always with the base currency; nothing is downloaded.
     static CurrencyPriceMap loadCurrencyMap(const QList<Asset>& assets);
     // Whether a foreign code of the map lacks a usable rate.

@@ -18,6 +18,17 @@ struct FakeTrendView : IAssetTrendView {
     void setRefreshing(bool b) override { busy << b; }
 };
 
+// What each redraw shows: whether it is loading and the newest month on top (0 for none).
+struct TrendShots : IAssetTrendView {
+    AssetTrendPresenter* p = nullptr;
+    QList<std::pair<bool, qint64>> shots;
+    QList<bool> busy;
+    void rebuild() override {
+        shots.append({p->loading(), p->sheets().isEmpty() ? 0 : p->sheets().first()->timeInSec});
+    }
+    void setRefreshing(bool b) override { busy << b; }
+};
+
 QList<double> shown(const QList<SnapshotPtr>& line) {
     QList<double> out;
     for (const SnapshotPtr& s : line)
@@ -195,6 +206,36 @@ TEST_F(AssetTrendPresenterTest, AprilShowsTheLiveMonthOnTopOfTheStoredMonthsAndL
     EXPECT_EQ(std::make_pair(to.year, to.month), std::make_pair(2024, 2));
     run(p->refreshFromDB(false));
     EXPECT_NE(p->sheets().first(), live);
+}
+
+TEST_F(AssetTrendPresenterTest, OfTwoLoadsStartedBackToBackOnlyTheNewerIsShown) {
+    putAsset(Asset::Cash, 1000, at(2023, 10, 2), 1000);
+    TrendShots view;
+    auto p = std::make_shared<AssetTrendPresenter>(nullptr, &view);
+    view.p = p.get();
+    QCoro::Task<void> older, newer;
+    {
+        HeldWorkers held;
+        p->setDateFilter(DateFilter::newYearFilter(2023));
+        older = p->refreshFromDB(false);
+        p->setDateFilter(DateFilter::newYearFilter(2024));
+        newer = p->refreshFromDB(false);
+        EXPECT_TRUE(p->loading());
+        held.release();
+        run(std::move(older));
+        run(std::move(newer));
+    }
+    const qint64 june = AssetSnapshot::getDataTimeInSec(2024, 6);
+    ASSERT_EQ(p->sheets().size(), 6);
+    EXPECT_EQ(p->sheets().first()->timeInSec, june);
+    EXPECT_FALSE(p->loading());
+    EXPECT_EQ(view.busy.last(), false);
+    for (const auto& [loading, top] : view.shots) {
+        EXPECT_NE(top, AssetSnapshot::getDataTimeInSec(2023, 12)) << "the older load is never shown";
+        if (!loading) {
+            EXPECT_EQ(top, june) << "loading lasts until the newer load is shown";
+        }
+    }
 }
 
 TEST_F(AssetTrendPresenterTest, TheServerListIsAskedOncePerGateAndAlwaysOnRefresh) {

@@ -7,6 +7,7 @@
 #include "assetrecord/balancesheet/home/balance_sheet_widgets.h"
 #include "assetrecord/balancesheet/start/asset_record_start_pages.h"
 #include "core/api_configs.h"
+#include "core/crash/detach.h"
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/common/date_filter_drawer.h"
@@ -18,6 +19,7 @@
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -184,6 +186,26 @@ TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
     live->_loadBalanceSheetFromDB(bank.id);
     EXPECT_FALSE(live->refreshingAssetId());
     EXPECT_TRUE(live->findChildren<QWidget*>("sheetRowBusy").isEmpty());
+}
+
+TEST_F(AssetRecordScreens, TheTrendPageClosedWhileLoadingLetsTheLoadEndAlone) {
+    seedAccounts();
+    KitWindow w;
+    HeldWorkers held;
+    QPointer<AssetTrendPage> page = new AssetTrendPage(liveSheet());
+    w.nav->push(page);
+    detach(page->presenter().refreshFromDB(false), "test trend load");
+    ASSERT_TRUE(page->presenter().loading());
+    const std::weak_ptr<AssetTrendPresenter> presenter = page->presenter().weak_from_this();
+    w.nav->pop();
+    // Deleted as a running event loop would.
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    EXPECT_FALSE(presenter.expired()) << "the load keeps its presenter";
+    held.release();
+    EXPECT_TRUE(testenv::waitUntil([&] { return presenter.expired(); })) << "the load ends and lets go";
 }
 
 TEST_F(AssetRecordScreens, AMonthEndBalanceTakesAMinusFromItsSignedNumberField) {

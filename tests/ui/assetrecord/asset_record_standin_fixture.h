@@ -7,7 +7,31 @@
 #include "standin_store.h"
 #include "support/standin_session.h"
 
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <qcoro/qcorotask.h>
+
+// Keeps every thread of the shared pool waiting until released, so work started meanwhile is
+// surely still under way.
+class HeldWorkers {
+public:
+    HeldWorkers() : _count(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < _count; ++i)
+            QThreadPool::globalInstance()->start([this] { _gate.acquire(); });
+    }
+    ~HeldWorkers() {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void release() {
+        _gate.release(_count);
+        _count = 0;
+    }
+
+private:
+    QSemaphore _gate;
+    int _count;
+};
 
 // A user of the stand-in signed in on this device, with one cash account on both sides.
 class AssetRecordStandinTest : public ::testing::Test {
