@@ -2,8 +2,11 @@
 // listening to the bus (its dashboard and the list with the calendar card shown, 1200 x 700),
 // a spend saved as the bill entry saves it until the list shows it painted, and the calendar
 // head's month switch until painted. Each step runs as event-loop turns: the step's own turn,
-// then the turns of what it posted until none is left, then the paint; longest_turn_ms is the
-// longest of them (the longest the window could not answer), averaged over the iterations.
+// then the turns of what it posted until none is left; the paint is Qt's own update request
+// among them, which paints only what changed (list_paints counts the list's paints, so a round
+// that did not paint the list shows). longest_turn_ms is the longest turn (the longest the window
+// could not answer), averaged over the iterations; full_paint_ms, outside the timing, is what a
+// repaint of the whole window costs, for comparison.
 #include "bean/bill.h"
 #include "bean/billlist/bill_list_model.h"
 #include "core/book_manager.h"
@@ -16,12 +19,14 @@
 #include "ui/home_page/state/home_state_provider.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
+#include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
 #include "bench_bill_files.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -64,8 +69,21 @@ struct HomeWindow : RealFileApp {
     }
 };
 
+// Counts the paint events of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 // Turns of the event loop after a step: what the step posted, each processEvents one turn,
-// until a turn finds nothing to do; then the paint as the window system would ask for it.
+// until a turn finds nothing to do. The paint of what changed is one of them.
 class Turns {
 public:
     void step(const std::function<void()>& fn) {
@@ -75,7 +93,7 @@ public:
         stepNs = t.nsecsElapsed();
         note(stepNs);
     }
-    void drain(QWidget& w) {
+    void drain() {
         for (int i = 0; i < 50; ++i) {
             QElapsedTimer t;
             t.start();
@@ -85,13 +103,8 @@ public:
             ++count;
             if (!did) break;
         }
-        QElapsedTimer t;
-        t.start();
-        w.repaint();
-        paintNs = t.nsecsElapsed();
-        note(paintNs);
     }
-    qint64 stepNs = 0, paintNs = 0;
+    qint64 stepNs = 0;
     int count = 0;
     double longestMs() const { return double(_longest) / 1e6; }
 
@@ -102,19 +115,29 @@ private:
 
 // The turns of every round, averaged into the case's counters.
 struct TurnTotals {
-    double longest = 0, step = 0, paint = 0, count = 0;
-    void add(const Turns& t) {
+    double longest = 0, step = 0, count = 0, fullPaint = 0, listPaints = 0;
+    void add(const Turns& t, int paintsOfList) {
         longest += t.longestMs();
         step += double(t.stepNs) / 1e6;
-        paint += double(t.paintNs) / 1e6;
         count += t.count;
+        listPaints += paintsOfList;
+    }
+    // A repaint of the whole window, untimed.
+    void paintWhole(benchmark::State& state, QWidget& w) {
+        state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        w.repaint();
+        fullPaint += double(t.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
     void report(benchmark::State& state) const {
         const double n = double(state.iterations());
         state.counters["longest_turn_ms"] = longest / n;
         state.counters["step_ms"] = step / n;
-        state.counters["paint_ms"] = paint / n;
         state.counters["turns"] = count / n;
+        state.counters["full_paint_ms"] = fullPaint / n;
+        state.counters["list_paints"] = listPaints / n;
     }
 };
 
@@ -125,11 +148,13 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
         state.SkipWithError("the desktop home has no list or calendar card");
         return;
     }
+    PaintCount listPaints(list->findChild<RefreshListView*>()->listView()->viewport());
     bench_memory::CasePeak peak(state);
     TurnTotals totals;
     qint64 id = 900'000'000;
     for (auto _ : state) {
         Turns turns;
+        const int paintsBefore = listPaints.paints;
         Bill b;
         b.id = ++id;
         b.userid = kUser;
@@ -147,8 +172,9 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
             tx.commit();
             send(events::billAdd, b);
         });
-        turns.drain(win.w);
-        totals.add(turns);
+        turns.drain();
+        totals.add(turns, listPaints.paints - paintsBefore);
+        totals.paintWhole(state, win.w);
         state.PauseTiming();
         // The next save meets the same month: the bill goes again, out of sight of the home.
         BillDao().deleteByIds({QVariant(b.id)});
@@ -169,15 +195,18 @@ void BM_HomeScreenMonthSwitch(benchmark::State& state) {
         state.SkipWithError("the desktop home has no list or calendar card");
         return;
     }
+    PaintCount listPaints(list->findChild<RefreshListView*>()->listView()->viewport());
     bench_memory::CasePeak peak(state);
     TurnTotals totals;
     int i = 0;
     for (auto _ : state) {
         Turns turns;
+        const int paintsBefore = listPaints.paints;
         const DateFilter f = screenMonth(2023, 6 + (++i % 2));
         turns.step([&] { home_providers::homeTimeProvider().set(f); });
-        turns.drain(win.w);
-        totals.add(turns);
+        turns.drain();
+        totals.add(turns, listPaints.paints - paintsBefore);
+        totals.paintWhole(state, win.w);
     }
     totals.report(state);
 }

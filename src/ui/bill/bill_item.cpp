@@ -186,18 +186,24 @@ void BillItemDelegate::setSelection(Selection s) {
     repaintViews();
 }
 
+namespace bill_item_impl {
+// A list row's options, all but the check box state.
+BillRowOptions listRowOptions(const BillItemDelegate::Options& o, const BillItemDelegate::Selection& s,
+                              const BillListRow& row) {
+    return {.showDate = o.showDate,
+            .fullDate = o.fullDate,
+            .inAssetList = o.inAssetList,
+            .withPrefixDot = o.withPrefixDot,
+            .isGroupEnd = row.isLastInGroup,
+            .mainListBatch = s.on && s.mainListBatch};
+}
+} // namespace bill_item_impl
+
 BillRowContent BillItemDelegate::contentOf(const BillListRow& row) const {
-    std::optional<bool> checked;
-    if (_selection.on) checked = _selection.isChecked && _selection.isChecked(*row.bill);
-    return bill_item_logic::build(*row.bill, _switches.switches(),
-                                  {.showDate = _o.showDate,
-                                   .fullDate = _o.fullDate,
-                                   .inAssetList = _o.inAssetList,
-                                   .withPrefixDot = _o.withPrefixDot,
-                                   .isGroupEnd = row.isLastInGroup,
-                                   .checked = checked,
-                                   .mainListBatch = _selection.on && _selection.mainListBatch},
-                                  app_helper::isNetworkPeakPeriod(), BeanEnv::loginUserId());
+    BillRowOptions o = listRowOptions(_o, _selection, row);
+    if (_selection.on) o.checked = _selection.isChecked && _selection.isChecked(*row.bill);
+    return bill_item_logic::build(*row.bill, _switches.switches(), o, app_helper::isNetworkPeakPeriod(),
+                                  BeanEnv::loginUserId());
 }
 
 namespace bill_item_impl {
@@ -215,10 +221,12 @@ std::optional<BillListRow> rowOf(const QModelIndex& index) {
 QSize BillItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const std::optional<BillListRow> row = rowOf(index);
     int h = bill_item_paint::dataErrorHeight();
+    // Only the lines a row has decide its height: no text is made here.
     if (row && row->isGroup())
-        h = bill_item_paint::groupHeaderHeight(bill_item_logic::buildBillGroup(*row->group));
+        h = bill_item_paint::groupHeaderHeight({}); // a bill group's header never has a hint
     else if (row && row->bill)
-        h = bill_item_paint::rowHeight(contentOf(*row));
+        h = bill_item_paint::rowHeight(
+            bill_item_logic::rowLines(*row->bill, listRowOptions(_o, _selection, *row), BeanEnv::loginUserId()));
     return {option.rect.width(), h};
 }
 

@@ -116,6 +116,18 @@ BillRowContent build(const Bill& listed, const BillRowSwitches& sw, const BillRo
     return c;
 }
 
+BillRowLines rowLines(const Bill& listed, const BillRowOptions& o, const QString& signedInUserId) {
+    const Bill& bill = shownBill(listed);
+    const bool hasTags = bill.tagList() && !bill.tagList()->isEmpty();
+    const bool flagged = bill.isNotCount() || bill.isNotBudget();
+    BillRowLines l;
+    l.secondLine = (!hasTags && flagged) || o.showDate || bill.hasImages() || bill.userid != signedInUserId ||
+                   (bill.remark && !bill.remark->isEmpty());
+    l.labelLine = hasTags || (o.inAssetList && bill.bookName() && !bill.bookName()->isEmpty());
+    l.captionUnderMoney = !l.secondLine && BillViewHelper::hasMoneyCaption(bill);
+    return l;
+}
+
 GroupHeaderContent buildBillGroup(const AbsBillGroup& group) {
     const bool debt = dynamic_cast<const BillGroupDebt*>(&group) != nullptr;
     return buildCommonGroup(group.getTitle(), debt ? std::optional<QString>() : group.getTotal());

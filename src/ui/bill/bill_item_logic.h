@@ -39,6 +39,14 @@ enum class BillRowArrangement {
     SecondLineCaption,   // title and money; second line with the caption; labels
 };
 
+// The lines of a row beside its title: all that decides its height.
+struct BillRowLines {
+    bool secondLine = false;
+    bool labelLine = false;
+    bool captionUnderMoney = false; // a caption and no second line: it takes a line of its own
+    bool operator==(const BillRowLines&) const = default;
+};
+
 // One title text as drawn: struck through for a reimbursed bill, in the small body colour for a
 // refund.
 struct BillRowTitle {
@@ -81,6 +89,11 @@ struct BillRowContent {
 
     bool hasSecondLine() const { return flagLabel || date || thumbnailKey || memberIcon || remark || secondLineTitle; }
     bool hasLabelLine() const { return bookLabel || !tags.isEmpty(); }
+    BillRowLines lines() const {
+        return {.secondLine = hasSecondLine(),
+                .labelLine = hasLabelLine(),
+                .captionUnderMoney = arrangement == BillRowArrangement::CaptionNoSecondLine};
+    }
 };
 
 namespace bill_item_logic {
@@ -99,6 +112,8 @@ BillRowTitle buildTitle(const Bill& bill, const BillRowSwitches& sw, bool inSeco
 // signed out.
 BillRowContent build(const Bill& listed, const BillRowSwitches& sw, const BillRowOptions& o, bool peakPeriod,
                      const QString& signedInUserId);
+// The lines build gives the row, from the few fields that decide them (no text is made).
+BillRowLines rowLines(const Bill& listed, const BillRowOptions& o, const QString& signedInUserId);
 
 // A group header: the title, the total (none for a debt group) and, with a hint, no total.
 struct GroupHeaderContent {

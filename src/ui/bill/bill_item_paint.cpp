@@ -249,12 +249,12 @@ QRect prefixBox(const QRect& card, const BillRowContent& c) {
     return {left, card.center().y() - kIcon / 2, kIcon, kIcon};
 }
 
-int rowHeight(const BillRowContent& c) {
+int rowHeight(const BillRowLines& l) {
     int left = kTitleLine;
-    if (c.hasSecondLine()) left += kLineGap + kSmallLine;
-    if (c.hasLabelLine()) left += kLineGap + kLabelLine;
+    if (l.secondLine) left += kLineGap + kSmallLine;
+    if (l.labelLine) left += kLineGap + kLabelLine;
     int right = kTitleLine;
-    if (c.arrangement == BillRowArrangement::CaptionNoSecondLine) right += kLineGap + kSmallLine;
+    if (l.captionUnderMoney) right += kLineGap + kSmallLine;
     return std::max(metrics::size::rowTwoLine, 2 * kPadV + std::max(left, right));
 }
 

@@ -38,7 +38,8 @@ struct PaintEnv {
 QRect prefixBox(const QRect& card, const BillRowContent& c);
 
 // Heights depend on the content's lines only, never on the display switches.
-int rowHeight(const BillRowContent& c);
+int rowHeight(const BillRowLines& l);
+inline int rowHeight(const BillRowContent& c) { return rowHeight(c.lines()); }
 void paintRow(QPainter& p, const QRect& card, const BillRowContent& c, const RowFrame& f, const PaintEnv& env);
 
 inline constexpr int kGroupTopMargin = 12;

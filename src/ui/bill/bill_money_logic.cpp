@@ -140,4 +140,10 @@ BillMoneyRuns getBillMoney(const Bill& bill) {
     return runs;
 }
 
+bool hasMoneyCaption(const Bill& bill) {
+    const double fee = bill.extra ? bill.extra->transfee : 0.0;
+    return fee > 0 || fee < 0 || bill.hasRefunded() || bill.hasBaoxiaoedCompat() ||
+           (bill.descinfo && !bill.descinfo->isEmpty());
+}
+
 } // namespace BillViewHelper

@@ -35,4 +35,6 @@ struct BillMoneyRuns {
 
 namespace BillViewHelper {
 BillMoneyRuns getBillMoney(const Bill& bill);
+// Whether getBillMoney gives a caption, without making it.
+bool hasMoneyCaption(const Bill& bill);
 } // namespace BillViewHelper

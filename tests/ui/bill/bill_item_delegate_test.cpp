@@ -74,6 +74,36 @@ TEST_F(BillItemDelegateTest, RowHeightsAreTheSameInAllEightSwitchStates) {
     }
 }
 
+TEST_F(BillItemDelegateTest, MeasuredHeightsAreThoseOfTheFullRowAtPhoneAndDesktopWidths) {
+    QList<Bill> bills = dayOfBills();
+    Bill other = bills[3];
+    other.id = 900;
+    other.userid = "someone else";
+    bills << other;
+    BillListModel model;
+    model.refresh(bills);
+    const BillItemDelegate plain;
+    BillItemDelegate dated({.showDate = true, .fullDate = true, .inAssetList = true});
+    dated.setSelection({.on = true, .isChecked = [](const Bill& b) { return b.id % 2 == 0; }});
+    int groups = 0;
+    for (const BillItemDelegate* delegate : {&plain, static_cast<const BillItemDelegate*>(&dated)}) {
+        for (const int width : {390, 1200}) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, width, 10);
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const BillListRow* row = model.rowAt(r);
+                ASSERT_TRUE(row);
+                const int full = row->isGroup()
+                                     ? bill_item_paint::groupHeaderHeight(bill_item_logic::buildBillGroup(*row->group))
+                                     : bill_item_paint::rowHeight(delegate->contentOf(*row));
+                groups += row->isGroup();
+                EXPECT_EQ(delegate->sizeHint(option, model.index(r)), QSize(width, full)) << "row " << r;
+            }
+        }
+    }
+    EXPECT_GT(groups, 0);
+}
+
 TEST_F(BillItemDelegateTest, ASwitchFlipRepaintsTheListWithoutAReset) {
     KitWindow win(390, 800);
     BillListModel model;

@@ -2,6 +2,9 @@
 #include "bean/import_pack.h"
 #include "bill_fixture.h"
 #include "ui/bill/bill_item_logic.h"
+#include "ui/bill/bill_item_paint.h"
+
+#include <QtCore/QSet>
 
 using namespace bill_fixture;
 using namespace bill_item_logic;
@@ -27,6 +30,96 @@ Bill pack(int records) {
         p.addPackBill(r);
     }
     return p;
+}
+
+// Bills of every look a row takes, by name.
+QList<std::pair<const char*, Bill>> rowShapes() {
+    QList<std::pair<const char*, Bill>> out;
+    auto add = [&](const char* name, Bill b) { out.append({name, std::move(b)}); };
+    add("plain", food());
+    add("remark", food("noodles"));
+    add("long remark", food(QString("a long remark ").repeated(20)));
+    Bill emptyRemark = food();
+    emptyRemark.remark = QString();
+    add("empty remark", emptyRemark);
+    Bill other = food();
+    other.userid = "other";
+    add("another member's", other);
+    Bill tagged = food();
+    tagged.setTagList(tags({"trip", "work"}));
+    add("tags", tagged);
+    Bill noTags = food();
+    noTags.setTagList(QList<Tag>{});
+    add("empty tag list", noTags);
+    Bill notCount = food();
+    notCount.setFlag(BillExtra::NotCount);
+    add("not counted", notCount);
+    Bill notBudget = food();
+    notBudget.setFlag(BillExtra::NotBudget);
+    add("not in budget", notBudget);
+    Bill flaggedTags = tagged;
+    flaggedTags.setFlag(BillExtra::NotCount | BillExtra::NotBudget);
+    add("flags and tags", flaggedTags);
+    Bill pictures = food();
+    pictures.images = QStringList{"k1_hg", "k2"};
+    add("images", pictures);
+    Bill noPictures = food();
+    noPictures.images = QStringList{};
+    add("empty image list", noPictures);
+    Bill booked = food();
+    booked.setBookName(QString("Family"));
+    add("book name", booked);
+    add("fee", withFee(food(), 1));
+    add("coupon", withFee(food(), -2));
+    add("fee and remark", withFee(food("noodles"), 1));
+    Bill described = food();
+    described.descinfo = "Card of the bank";
+    add("description", described);
+    Bill noDescription = food();
+    noDescription.descinfo = QString();
+    add("empty description", noDescription);
+    add("refunded", withRefunds(food(), {{7, 5}}));
+    add("refunded in full", withRefunds(food(), {{7, 20}}));
+    Bill refund = bill(Bill::Refund, 5);
+    refund.userid = "me";
+    refund.category = category("Hotel");
+    add("refund", refund);
+    Bill reimbursed = withReimbursements(bill(Bill::Baoxiao, 100), {{9, 80}});
+    reimbursed.userid = "me";
+    add("reimbursed", reimbursed);
+    Bill reimbursedOld = bill(Bill::Baoxiao, 100);
+    reimbursedOld.userid = "me";
+    reimbursedOld.ensureExtra().baoxiaoed = 1;
+    add("reimbursed, old mark", reimbursedOld);
+    Bill toReimburse = bill(Bill::Baoxiao, 100);
+    toReimburse.userid = "me";
+    add("to reimburse", toReimburse);
+    Bill transfer = withFee(bill(Bill::Transfer, 300), 2);
+    transfer.userid = "me";
+    add("transfer with fee", transfer);
+    Bill repayment = bill(Bill::Repayment, 300);
+    repayment.userid = "me";
+    add("repayment", repayment);
+    Bill income = bill(Bill::Income, 1000);
+    income.userid = "me";
+    income.remark = "salary";
+    add("income", income);
+    add("pack of one", pack(1));
+    Bill packOfOneNoted = bill(Bill::BaoxiaoPack, 0, 100);
+    packOfOneNoted.userid = "me";
+    Bill record = withFee(bill(Bill::BaoxiaoRecord, 30, 200), 1);
+    record.userid = "other";
+    record.remark = "taxi home";
+    packOfOneNoted.addPackBill(record);
+    add("pack of one record with a remark", packOfOneNoted);
+    add("pack of three", pack(3));
+    Bill everything = withRefunds(withFee(food("noodles"), 1), {{7, 5}});
+    everything.images = QStringList{"k1"};
+    everything.setTagList(tags({"trip"}));
+    everything.setBookName(QString("Family"));
+    everything.status = Bill::Changed;
+    add("everything", everything);
+    return out;
 }
 
 } // namespace bill_item_logic_test_impl
@@ -209,4 +302,33 @@ TEST_F(BillItemLogic, ImportAndInstallmentRows) {
     EXPECT_EQ(first.money, "-100.00");
     EXPECT_FALSE(first.descinfo);
     EXPECT_EQ(buildInstallmentPlanRow(plan, 1, false).number, 2);
+}
+
+TEST_F(BillItemLogic, RowLinesFromTheDecidingFieldsMatchTheFullContentForEveryShape) {
+    const QList<BillRowOptions> options = {
+        {},
+        {.showDate = true},
+        {.showDate = true, .fullDate = true},
+        {.inAssetList = true},
+        {.withPrefixDot = false, .isGroupEnd = true},
+        {.checked = true, .mainListBatch = true},
+    };
+    QSet<int> heights;
+    for (const auto& [name, b] : rowShapes()) {
+        for (int o = 0; o < options.size(); ++o) {
+            for (const QString& user : {QString("me"), QString()}) {
+                const BillRowLines cheap = rowLines(b, options[o], user);
+                for (int s = 0; s < 8; ++s) {
+                    const BillRowSwitches sw{
+                        .remarkFirst = bool(s & 1), .fullCategory = bool(s & 2), .showIcon = bool(s & 4)};
+                    const BillRowContent full = build(b, sw, options[o], false, user);
+                    EXPECT_EQ(cheap, full.lines())
+                        << name << ", options " << o << ", user '" << user.toStdString() << "', switches " << s;
+                    EXPECT_EQ(bill_item_paint::rowHeight(cheap), bill_item_paint::rowHeight(full)) << name;
+                }
+                heights << bill_item_paint::rowHeight(cheap);
+            }
+        }
+    }
+    EXPECT_GE(heights.size(), 3); // the shapes reach short, two-line and three-line rows
 }
