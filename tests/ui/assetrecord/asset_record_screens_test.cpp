@@ -8,6 +8,7 @@
 #include "assetrecord/balancesheet/start/asset_record_start_pages.h"
 #include "core/api_configs.h"
 #include "core/crash/detach.h"
+#include "generated/s.h"
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/common/date_filter_drawer.h"
@@ -23,6 +24,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace asset_record_screens_test {
@@ -162,6 +164,36 @@ TEST_F(AssetRecordScreens, TheGuideDotsHandTheirMarkOverDuringTheMove) {
     EXPECT_EQ(dots->markOf(1), 0.0);
     ASSERT_TRUE(testenv::waitUntil([&] { return dots->markOf(2) == 1.0; }));
     EXPECT_EQ(dots->markOf(0), 0.0);
+}
+
+TEST_F(AssetRecordScreens, TheGuidePagerIsFinalAtOnceAndSlidesAPictureAboveIt) {
+    KitWindow w;
+    auto* guide = new AssetRecordSettingPage([] {});
+    w.nav->push(guide);
+    KitWindow::settle();
+    auto* pages = guide->findChild<QStackedWidget*>();
+    ASSERT_TRUE(pages);
+    const auto covers = [&] {
+        int n = 0;
+        for (QWidget* c : pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible() && c->testAttribute(Qt::WA_TransparentForMouseEvents)) ++n;
+        return n;
+    };
+    // With animations off (as in every other test) nothing moves.
+    guide->gotoNextPage();
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(covers(), 0);
+
+    kit::ScopedAnimations on(true);
+    guide->gotoNextPage();
+    EXPECT_EQ(pages->currentIndex(), 2) << "the page is current before the slide ends";
+    EXPECT_EQ(guide->nextText(), S::of().asset_record_start());
+    EXPECT_EQ(covers(), 1);
+    // A dot tap during the slide replaces the moving picture.
+    guide->gotoPageAt(0, AssetRecordSettingPage::kDotSlideMs);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return covers() == 0; }));
+    EXPECT_EQ(pages->currentIndex(), 0);
 }
 
 TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {

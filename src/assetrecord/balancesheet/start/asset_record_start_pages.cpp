@@ -17,6 +17,7 @@
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/pageview/dot_page_indicator.h"
+#include "ui/widget/pageview/stack_slide.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
@@ -145,7 +146,7 @@ AssetRecordSettingPage::AssetRecordSettingPage(std::function<void()> onStarted, 
     bar->addWidget(close);
     bar->addStretch(1);
     _dots = new DotPageIndicator(3, [self](int i) {
-        if (self) self->gotoPageAt(i);
+        if (self) self->gotoPageAt(i, kDotSlideMs);
     });
     bar->addWidget(_dots);
     bar->addStretch(1);
@@ -175,11 +176,11 @@ QString AssetRecordSettingPage::nextText() const { return _nextLabel->text(); }
 void AssetRecordSettingPage::onStart() { _next->setFocus(Qt::OtherFocusReason); }
 
 void AssetRecordSettingPage::gotoNextPage() {
-    if (_index < 2) gotoPageAt(_index + 1);
+    if (_index < 2) gotoPageAt(_index + 1, kNextSlideMs);
 }
 
-void AssetRecordSettingPage::gotoPageAt(int index) {
-    _pages->setCurrentIndex(index);
+void AssetRecordSettingPage::gotoPageAt(int index, int slideMs) {
+    kit::slideStackTo(_pages, index, slideMs);
     _onPageChanged(index);
 }
 

@@ -23,7 +23,10 @@ public:
     QString nextText() const;
     DotPageIndicator* indicator() const { return _dots; }
     void gotoNextPage();
-    void gotoPageAt(int index);
+    // Moves the pager to `index`, sliding over `slideMs` (none when 0).
+    void gotoPageAt(int index, int slideMs = 0);
+    static constexpr int kDotSlideMs = 200;
+    static constexpr int kNextSlideMs = 400;
 
 protected:
     void onStart() override;
