@@ -154,7 +154,11 @@ TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {
     ChooseAssetTypeSheetWidget* types = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] {
         types = w.window->findChild<ChooseAssetTypeSheetWidget*>();
-        return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
+        if (!types || types->loading()) return false;
+        // Every cell the arrows visit is shown (cells added to a shown sheet show a turn later).
+        for (const char* cell : {"Cash", "Debit Card", "Credit Card"})
+            if (!types->typeCell(cell) || !types->typeCell(cell)->isVisible()) return false;
+        return true;
     }));
     EXPECT_TRUE(QApplication::focusWidget() == types) << "the picker takes focus";
     // Arrows walk the cells: into the grid, along a row, down to the next group and back.
@@ -164,6 +168,7 @@ TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {
                                                      {Qt::Key_Down, "Credit Card"},
                                                      {Qt::Key_Up, "Cash"}};
     for (const auto& [key, name] : steps) {
+        KitWindow::settle();
         QTest::keyClick(QApplication::focusWidget(), key);
         ASSERT_EQ(QApplication::focusWidget(), types->typeCell(name)) << name;
     }
