@@ -78,7 +78,7 @@ ImportList::ImportList(QWidget* parent) : BasePage(parent) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(app_theme::buildAppBar(s.import_record_title()));
+    col->addWidget(app_theme::buildAppBar(s.import_record_title(), {.tapScrollToTop = true}));
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
     scroll->setWidgetResizable(true);

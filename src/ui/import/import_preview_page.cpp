@@ -119,7 +119,10 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(app_theme::buildAppBar(s.import_preview_title()));
+    // A tap on the bar scrolls the list back to its top.
+    col->addWidget(app_theme::buildAppBar(s.import_preview_title(), {.onTap = [this] {
+                                              if (_list && _list->listView()) _list->listView()->scrollToTop();
+                                          }}));
     if (!_p->pack()) {
         auto* error = themedLabel(QStringLiteral("导入错误"), textformat::body, true);
         error->setObjectName(QStringLiteral("importPreviewError"));

@@ -11,6 +11,10 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
+#include "widgets/refresh_list_view.h"
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,28 @@ TEST_F(ImportScreensTest, APreviewWithoutAPackShowsOnlyTheError) {
     ImportPreviewPage full(samplePack());
     EXPECT_EQ(full.billRowCount(), 3);
     EXPECT_NE(full.confirmButton(), nullptr);
+}
+
+TEST_F(ImportScreensTest, ATapOnThePreviewsBarScrollsTheListBackToTheTop) {
+    ImportPack pack = samplePack();
+    for (int i = 3; i < 80; ++i) {
+        ImportBill b = pack.billlist.first();
+        b.id = i + 1;
+        b.remark = QStringLiteral("Lunch %1").arg(i);
+        pack.billlist << b;
+    }
+    KitWindow win(390, 800);
+    auto* page = new ImportPreviewPage(pack);
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    QScrollBar* bar = page->list()->listView()->verticalScrollBar();
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    auto* appBar = page->findChild<QWidget*>(QStringLiteral("clickableAppBar"));
+    ASSERT_TRUE(appBar);
+    ASSERT_GT(bar->value(), 0);
+    QTest::mouseClick(appBar, Qt::LeftButton, {}, QPoint(appBar->width() - 20, appBar->height() / 2));
+    EXPECT_TRUE(testenv::waitUntil([&] { return bar->value() == 0; })) << bar->value();
 }
 
 TEST_F(ImportScreensTest, Screenshots) {
