@@ -445,6 +445,17 @@ void resetForRow(Bill& b) {
     b.isLastInGroup = false;
 }
 
+// Reads the statement's current row into the reused `bill`: the column reader, else the whole-row
+// parser; false for a row neither can read.
+bool readRow(const zdb::Statement& st, BillRowReader& reader, Bill& bill) {
+    resetForRow(bill);
+    if (reader.read(bill)) return true;
+    std::optional<Bill> parsed = Bill::fromJson(st.row());
+    if (!parsed) return false;
+    bill = std::move(*parsed);
+    return true;
+}
+
 } // namespace bill_dao_impl
 
 using namespace bill_dao_impl;
@@ -670,12 +681,7 @@ void BillDao::_forEachBill(const QStringList& wheres, const QVariantList& whereA
     Bill bill;
     qint64 rows = 0;
     while (st.step()) {
-        bill_dao_impl::resetForRow(bill);
-        if (!reader.read(bill)) {
-            std::optional<Bill> parsed = parseFromDB(st.row());
-            if (!parsed) continue;
-            bill = std::move(*parsed);
-        }
+        if (!bill_dao_impl::readRow(st, reader, bill)) continue;
         lookups.fill(bill, withCategory, options.loadParentCategory);
         bill_dao_impl::linkSubBills(bill, subBills);
         if (options.filter && !options.filter(bill)) continue;
@@ -839,12 +845,7 @@ void BillDao::forEachByAssets(const QString& userId, const QList<qint64>& assetI
     Bill bill;
     qint64 rows = 0;
     while (st.step()) {
-        bill_dao_impl::resetForRow(bill);
-        if (!reader.read(bill)) {
-            std::optional<Bill> parsed = parseFromDB(st.row());
-            if (!parsed) continue;
-            bill = std::move(*parsed);
-        }
+        if (!bill_dao_impl::readRow(st, reader, bill)) continue;
         ++rows;
         fn(bill);
     }
