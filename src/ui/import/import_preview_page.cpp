@@ -79,12 +79,12 @@ ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, QWidget*
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
     v->setSpacing(metrics::space::m);
-    auto* head = new QHBoxLayout;
-    head->addWidget(buildSimpleSheetHeaderWidget(QStringLiteral("导入成功！")), 1);
+    // The header holds the spinner among its actions, before the close button.
     _spinner = new ActivityIndicator;
     _spinner->setObjectName(QStringLiteral("importSyncSpinner"));
-    head->addWidget(_spinner);
-    v->addLayout(head);
+    ActionItem busy;
+    busy.view = _spinner;
+    v->addWidget(buildSimpleSheetHeaderWidget(QStringLiteral("导入成功！"), std::nullopt, busy));
     auto* syncRow = new TileTipsItemWidget(
         {QStringLiteral(" "), std::nullopt, ServerHostConfig::getResUrl(QStringLiteral("ic_import_success.svg"))});
     _sync = syncRow->titleLabel();
@@ -158,7 +158,8 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
     h->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
     h->setSpacing(metrics::space::m);
     _cancel = new ProcessButton(s.import_preview_btn_cancel(),
-                                [this] { detach(_p->confirmResult(false), QStringLiteral("import cancel")); });
+                                [this] { detach(_p->confirmResult(false), QStringLiteral("import cancel")); },
+                                {.plain = true});
     _cancel->setObjectName(QStringLiteral("importCancel"));
     _confirm = new ProcessButton(s.import_preview_btn_confirm(),
                                  [this] { detach(_p->_beforeConfirm(), QStringLiteral("import confirm")); });

@@ -74,8 +74,10 @@ void ProcessButton::applyLoading() {
 ZVPushButtonBase::Look ProcessButton::look() const {
     const ThemeData& t = AppTheme::current();
     Look l;
-    l.fill = _o.bgColor.value_or(_o.alert ? t.scheme.error : t.scheme.secondary);
-    l.text = _o.textColor.value_or(_o.alert ? t.scheme.onError : t.scheme.onSecondary);
+    const QColor fill = _o.alert ? t.scheme.error : _o.plain ? t.cardColor : t.scheme.secondary;
+    const QColor text = _o.alert ? t.scheme.onError : _o.plain ? t.hintColor : t.scheme.onSecondary;
+    l.fill = _o.bgColor.value_or(fill);
+    l.text = _o.textColor.value_or(text);
     l.minimum = _o.fullWidth ? QSize(0, zv_process_button_impl::kHeight) : QSize(64, zv_process_button_impl::kHeight);
     return l;
 }

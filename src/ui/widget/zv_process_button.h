@@ -8,6 +8,9 @@ struct ProcessButtonOptions {
     // In the error colours (error fill, on-error label) of the theme shown, read again on every
     // theme change; a bgColor or textColor given wins.
     bool alert = false;
+    // The card colour with a hint-coloured label (a quiet action beside the main one), read again
+    // on every theme change like alert.
+    bool plain = false;
     std::optional<QColor> bgColor; // the scheme's secondary colour when absent
     bool fullWidth = true;
     QWidget* icon = nullptr; // a ready, sized view before the text

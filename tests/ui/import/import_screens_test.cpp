@@ -1,6 +1,7 @@
 #include "bean/import_pack.h"
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "core/sync/sync_state.h"
 #include "database/db_provider.h"
 #include "support/screen_shots.h"
 #include "support/test_env.h"
@@ -8,6 +9,8 @@
 #include "ui/import/import_page.h"
 #include "ui/import/import_preview_page.h"
 #include "ui/kit_fixture.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
@@ -94,6 +97,40 @@ TEST_F(ImportScreensTest, APreviewWithoutAPackShowsOnlyTheError) {
     ImportPreviewPage full(samplePack());
     EXPECT_EQ(full.billRowCount(), 3);
     EXPECT_NE(full.confirmButton(), nullptr);
+}
+
+TEST_F(ImportScreensTest, CancelIsAQuietButtonInEitherThemeAndConfirmTheAccentOne) {
+    themeProvider().set("white");
+    ImportPreviewPage page(samplePack());
+    ASSERT_TRUE(page.cancelButton() && page.confirmButton());
+    for (const char* theme : {"white", "dblack", "white"}) {
+        themeProvider().set(theme);
+        KitWindow::settle();
+        const ThemeData& t = AppTheme::current();
+        EXPECT_EQ(page.cancelButton()->shownFill(), t.cardColor) << theme;
+        EXPECT_EQ(page.cancelButton()->shownText(), t.hintColor) << theme;
+        EXPECT_EQ(page.confirmButton()->shownFill(), t.scheme.secondary) << theme;
+        EXPECT_EQ(page.confirmButton()->shownText(), t.scheme.onSecondary) << theme;
+    }
+}
+
+TEST_F(ImportScreensTest, TheSuccessSheetsHeaderShowsTheSpinnerOnlyWhileASyncRuns) {
+    syncStateProvider().set(SyncState{true, 4});
+    KitWindow win(390, 800);
+    auto* sheet = new ImportSuccessSheet({});
+    gotoPage(win.root, sheet);
+    KitWindow::settle();
+    auto* spinner = sheet->findChild<QWidget*>(QStringLiteral("importSyncSpinner"));
+    ASSERT_TRUE(spinner);
+    auto* header = sheet->findChild<SheetTitleWidget*>();
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isAncestorOf(spinner)) << "the spinner sits inside the header";
+    EXPECT_TRUE(spinner->isVisible());
+    syncStateProvider().set(SyncState{});
+    EXPECT_FALSE(spinner->isVisible());
+    syncStateProvider().set(SyncState{true, 1});
+    EXPECT_TRUE(spinner->isVisible());
+    syncStateProvider().set(SyncState{});
 }
 
 TEST_F(ImportScreensTest, ATapOnThePreviewsBarScrollsTheListBackToTheTop) {
