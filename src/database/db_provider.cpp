@@ -95,7 +95,15 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
         db->close();
         throw;
     }
-    DbSchema::ensureIndexes(*db);
+    // One commit for all indexes: a new file would otherwise sync once per index. Deferred, so a
+    // file that has them all takes no write lock; a failed index is skipped as before.
+    try {
+        zdb::Transaction tx(*db, zdb::Transaction::Kind::Deferred);
+        DbSchema::ensureIndexes(*db);
+        tx.commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "database: the indexes could not be written:" << e.what();
+    }
     if (torn) {
         try {
             zdb::Transaction tx(*db);
