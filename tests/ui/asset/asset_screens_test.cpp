@@ -96,7 +96,7 @@ TEST_F(AssetScreens, Pictures) {
                                         },
                                         rowsShown},
                                        {"list_signed_out",
-                                        [this](KitWindow& w) {
+                                        [](KitWindow& w) {
                                             home_providers::assetAmountVisibleProvider().set(true);
                                             AccountManager::instance().resetForTest();
                                             Session::setUserIdForTest({});

@@ -101,8 +101,12 @@ protected:
     void expect(qint64 id, DebtFigures want, const char* step) {
         for (const auto& [where, got] : {std::pair{"local", local(id)}, std::pair{"server", server(id)}}) {
             EXPECT_DOUBLE_EQ(got.money, want.money) << step << " " << where << " account " << id;
-            if (want.principal) EXPECT_DOUBLE_EQ(got.principal.value_or(-9e9), *want.principal) << step << " " << where;
-            if (want.paid) EXPECT_DOUBLE_EQ(got.paid.value_or(-9e9), *want.paid) << step << " " << where;
+            if (want.principal) {
+                EXPECT_DOUBLE_EQ(got.principal.value_or(-9e9), *want.principal) << step << " " << where;
+            }
+            if (want.paid) {
+                EXPECT_DOUBLE_EQ(got.paid.value_or(-9e9), *want.paid) << step << " " << where;
+            }
         }
     }
     void push(const char* step) { EXPECT_TRUE(run(bill_batch_operations::pushWaitingBills())) << step; }

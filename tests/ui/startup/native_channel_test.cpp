@@ -357,7 +357,8 @@ while time.time() < end:
 )";
     QProcess other;
     other.start(python, {QStringLiteral("-c"), QString::fromUtf8(flood), host_.fullServerName(), QStringLiteral("6")});
-    ASSERT_TRUE(other.waitForReadyRead(5000));
+    // A slow interpreter start (a version shim, a busy machine) is no failure of the channel.
+    ASSERT_TRUE(other.waitForReadyRead(30000));
     QTest::qWait(200); // the flood under way
     int answered = 0;
     const int handOvers = 20;
