@@ -180,10 +180,20 @@ TEST_F(ImportScreensTest, Screenshots) {
           }},
          {QStringLiteral("preview"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(samplePack())); }},
          {QStringLiteral("preview_error"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(std::nullopt)); }},
-         {QStringLiteral("success_sheet"), [](KitWindow& w) {
+         {QStringLiteral("success_sheet"),
+          [](KitWindow& w) {
+              syncStateProvider().set(SyncState{});
+              auto* page = new ImportPreviewPage(samplePack());
+              gotoPage(w.root, page);
+              KitWindow::settle();
+              page->showSuccess();
+          }},
+         {QStringLiteral("success_sheet_syncing"), [](KitWindow& w) {
+              syncStateProvider().set(SyncState{true, 3});
               auto* page = new ImportPreviewPage(samplePack());
               gotoPage(w.root, page);
               KitWindow::settle();
               page->showSuccess();
           }}});
+    syncStateProvider().set(SyncState{});
 }
