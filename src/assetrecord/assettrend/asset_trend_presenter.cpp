@@ -106,7 +106,14 @@ QCoro::Task<bool> AssetTrendPresenter::loadFromDB() {
     const auto keep = shared_from_this();
     const int seq = ++_loadSeq;
     const auto [from, to] = ensureDateRange();
-    Built built = co_await buildOnWorker(AssetTrendDataLoader::prepare(from, to));
+    // A failed read shows what was shown before and ends the loading state like any other load.
+    Built built;
+    try {
+        AssetTrendDataLoader::Input in = AssetTrendDataLoader::prepare(from, to);
+        built = co_await buildOnWorker(std::move(in));
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "asset trend: reading the accounts failed:" << e.what();
+    }
     // Only the newest load is shown.
     if (seq != _loadSeq) co_return false;
     _shownSeq = seq;

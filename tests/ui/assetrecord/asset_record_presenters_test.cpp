@@ -1,6 +1,7 @@
 #include "asset_record_standin_fixture.h"
 #include "assetrecord/assetline/list/asset_line_page_presenter.h"
 #include "assetrecord/assettrend/asset_trend_presenter.h"
+#include "database/db_provider.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 
@@ -236,6 +237,20 @@ TEST_F(AssetTrendPresenterTest, OfTwoLoadsStartedBackToBackOnlyTheNewerIsShown) 
             EXPECT_EQ(top, june) << "loading lasts until the newer load is shown";
         }
     }
+}
+
+TEST_F(AssetTrendPresenterTest, AFailedReadOfTheAccountsEndsTheLoadingStateAndShowsNothingNew) {
+    putAsset(Asset::Cash, 1000, at(2023, 10, 2), 1000);
+    TrendShots view;
+    auto p = std::make_shared<AssetTrendPresenter>(nullptr, &view);
+    view.p = p.get();
+    p->setDateFilter(DateFilter::newYearFilter(2023));
+    DBProvider::db().database().exec(QStringLiteral("DROP TABLE user_asset"));
+    run(p->refreshFromDB(false));
+    EXPECT_FALSE(p->loading());
+    ASSERT_FALSE(view.busy.isEmpty());
+    EXPECT_FALSE(view.busy.last());
+    EXPECT_TRUE(p->sheets().isEmpty());
 }
 
 TEST_F(AssetTrendPresenterTest, TheServerListIsAskedOncePerGateAndAlwaysOnRefresh) {
