@@ -4,7 +4,7 @@
 
 #include <QtCore/QTemporaryDir>
 
-namespace {
+namespace log_checkpoints_test_impl {
 
 // Rows of about one page each, written in one transaction.
 void writeRows(zdb::Database& d, int from, int count) {
@@ -25,7 +25,9 @@ qint64 rowsInFileAlone(const QString& path) {
     return rows.isEmpty() ? -1 : rows.first()["n"].get<qint64>();
 }
 
-} // namespace
+} // namespace log_checkpoints_test_impl
+
+using namespace log_checkpoints_test_impl;
 
 // A large commit leaves the copy of the log into the file to the checkpoint thread; a small one
 // starts none. Either way every row reads back through the connection.
