@@ -81,8 +81,10 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     db->setDamageListener([](const zdb::SqlError& e) { SqliteMalformedChecker::noteDamage(e); });
     try {
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        // Lists over many bills read the same pages again and again: keep them in memory.
-        db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY"));
+        // Lists over many bills read the same pages again and again: keep them in memory. The file
+        // is read through a mapping: a first read takes its pages from the system's file cache
+        // without a copy into SQLite's own.
+        db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456"));
         log_checkpoints::install(*db, path);
         zdb::Transaction tx(*db, zdb::Transaction::Kind::Exclusive);
         const int version = db->userVersion();
