@@ -7,6 +7,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/log_checkpoints.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/manage_presenter.h"
 #include "utils/app_paths.h"
@@ -90,7 +91,8 @@ static void BM_CategoryDeleteCheckLocalCount(benchmark::State& state) {
 }
 
 // The row delete and the move of about 5,000 bills to the replacement, in one transaction; each
-// run moves them back outside the timing.
+// run moves them back outside the timing and lets the log checkpoint that started finish, so
+// each delete starts as a user's does, with no checkpoint running.
 static void BM_CategoryLocalDeleteWithReplacement(benchmark::State& state) {
     open();
     CategoryDao dao;
@@ -100,6 +102,7 @@ static void BM_CategoryLocalDeleteWithReplacement(benchmark::State& state) {
         state.PauseTiming();
         dao.insertOrReplace(seven);
         BillDao().updateFieldsBy({QStringLiteral("cateid")}, {kCategories + 1}, zdb::Row{{"cateid", 7}});
+        log_checkpoints::waitForRunning();
         state.ResumeTiming();
     }
 }

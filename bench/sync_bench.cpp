@@ -3,7 +3,7 @@
 // storing one page and a run with nothing new, and the push's control: its requests to a bare
 // loopback server. Memory counters as in bench_memory.h, each case's peak taken after the shared
 // fixture is built; cpu_share is the process's CPU time over the wall time of the timed part; a
-// first pull also counts the log's automatic checkpoints it runs and their time.
+// first pull also counts the log checkpoints its commits start.
 #include "bean/user.h"
 #include "bench_memory.h"
 #include "bench_requests.h"
@@ -13,6 +13,7 @@
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
+#include "database/log_checkpoints.h"
 #include "standin_server.h"
 #include "utils/app_paths.h"
 #include "utils/clock.h"
@@ -34,7 +35,6 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <memory>
@@ -176,26 +176,15 @@ private:
     double _wallMs = 0, _cpuMs = 0, _ranMs = 0, _runqMs = 0;
 };
 
-// The log's automatic checkpoints as SQLite runs them (a passive one once a commit leaves the log
-// at 1,000 pages or more), counted and timed.
+// The log checkpoints the pull's commits started (each runs on the checkpoint thread, beside the
+// pull).
 struct Checkpoints {
     int count = 0;
-    double ms = 0;
-
-    void watch(zdb::Database& db) {
-        sqlite3_wal_hook(
-            db.handle(),
-            [](void* self, sqlite3* handle, const char* name, int pages) -> int {
-                if (pages < 1000) return SQLITE_OK;
-                QElapsedTimer t;
-                t.start();
-                sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                auto* c = static_cast<Checkpoints*>(self);
-                ++c->count;
-                c->ms += double(t.nsecsElapsed()) / 1e6;
-                return SQLITE_OK;
-            },
-            this);
+    int before = 0;
+    void begin() { before = log_checkpoints::finished(); }
+    void end() {
+        log_checkpoints::waitForRunning();
+        count += log_checkpoints::finished() - before;
     }
 };
 
@@ -207,17 +196,19 @@ void firstPull(benchmark::State& state, bool intoFixture) {
     for (auto _ : state) {
         state.PauseTiming();
         w.freshFolder(intoFixture);
-        checkpoints.watch(DBProvider::db().database());
         auto s = World::syncer();
+        checkpoints.begin();
         state.ResumeTiming();
         cpu.begin();
         const PullResult r = QCoro::waitFor(s->billPull().start());
         cpu.end();
+        state.PauseTiming();
+        checkpoints.end();
+        state.ResumeTiming();
         if (r.failed || r.count != kServerBills) state.SkipWithError("the pull did not bring every bill");
     }
     using C = benchmark::Counter;
     state.counters["checkpoints"] = C(checkpoints.count, C::kAvgIterations);
-    state.counters["checkpoint_ms"] = C(checkpoints.ms, C::kAvgIterations);
 }
 
 void BM_FirstPull10000IntoEmpty(benchmark::State& state) { firstPull(state, false); }

@@ -1,6 +1,7 @@
 #include "database/db_provider.h"
 
 #include "database/db_schema.h"
+#include "database/log_checkpoints.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
 #include "database/worker_read_connection.h"
@@ -28,6 +29,7 @@ QString DBProvider::loginUserId() { return Session::userId(); }
 bool DBProvider::isOpen() const { return _db && _db->isOpen(); }
 
 void DBProvider::close() {
+    log_checkpoints::waitForRunning();
     if (_db) _db->close();
     _db.reset();
 }
@@ -79,8 +81,11 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
     db->setDamageListener([](const zdb::SqlError& e) { SqliteMalformedChecker::noteDamage(e); });
     try {
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        // Lists over many bills read the same pages again and again: keep them in memory.
-        db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY"));
+        // Lists over many bills read the same pages again and again: keep them in memory. The file
+        // is read through a mapping: a first read takes its pages from the system's file cache
+        // without a copy into SQLite's own.
+        db->exec(QStringLiteral("PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456"));
+        log_checkpoints::install(*db, path);
         zdb::Transaction tx(*db, zdb::Transaction::Kind::Exclusive);
         const int version = db->userVersion();
         if (version == 0) {
@@ -92,6 +97,7 @@ std::unique_ptr<zdb::Database> DBProvider::openFile(const QString& path) {
         if (version < DbSchema::kVersion) db->setUserVersion(DbSchema::kVersion);
         tx.commit();
     } catch (...) {
+        log_checkpoints::waitForRunning();
         db->close();
         throw;
     }

@@ -169,9 +169,15 @@ public:
         int h = 0;
         if (_rows->isItem(index.row())) {
             if (inner) {
-                QStyleOptionViewItem o(option);
-                o.rect.setWidth(width - m.left() - m.right());
-                h = inner->sizeHint(o, _rows->toSource(index)).height();
+                const int inside = width - m.left() - m.right();
+                // The view measures with an option of the inner width already: no copy per row.
+                if (option.rect.width() == inside) {
+                    h = inner->sizeHint(option, _rows->toSource(index)).height();
+                } else {
+                    QStyleOptionViewItem o(option);
+                    o.rect.setWidth(inside);
+                    h = inner->sizeHint(o, _rows->toSource(index)).height();
+                }
             }
         } else if (QWidget* w = _view->indexWidget(index)) {
             const int inside = width - m.left() - m.right();
@@ -234,6 +240,8 @@ class ListView : public QAbstractItemView {
 public:
     std::function<bool(int row)> hidden;
     std::function<QList<int>()> widgetRows;
+    // The delegate's padding left and right: rows are measured at the width inside it.
+    int inset = 0;
     // A press held still on a row for the platform's press-and-hold time; the click that
     // ends it is swallowed.
     std::function<bool(const QModelIndex&)> longPressed; // true: taken
@@ -507,7 +515,7 @@ private:
     QStyleOptionViewItem measureOption() {
         QStyleOptionViewItem o;
         initViewItemOption(&o);
-        o.rect = QRect(0, 0, viewport()->width(), 0);
+        o.rect = QRect(0, 0, viewport()->width() - inset, 0);
         return o;
     }
 
@@ -663,6 +671,7 @@ void RefreshListView::applyRefresh() {
 
 void RefreshListView::applyOptions() {
     _delegate->padding = _o.padding.value_or(QMargins());
+    _list->inset = _delegate->padding.left() + _delegate->padding.right();
     _delegate->separator = std::max(0, _o.separatorHeight);
     _delegate->line = _o.separatorLine;
     _delegate->setInner(_o.delegate ? _o.delegate : _plain);
