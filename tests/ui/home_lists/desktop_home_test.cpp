@@ -286,6 +286,18 @@ protected:
         });
     }
     static std::shared_ptr<const HomePageDataList> shown() { return home_providers::homeDataProvider().get()->value(); }
+    // The pie's categories of each side and the totals, to the cent.
+    static QStringList pieLines(const TimeRangeStatistics& st) {
+        const auto cents = [](double v) { return QString::number(v, 'f', 2); };
+        QStringList out{"spend total " + cents(st.getTotalSpend()), "income total " + cents(st.getTotalIncome())};
+        for (const auto* side : {&st.spendCateStats, &st.incomeCateStats})
+            for (const CategoryStat& c : side->value_or(QList<CategoryStat>{}))
+                out << QString("%1 %2 %3 %4")
+                           .arg(side == &st.spendCateStats ? "spend" : "income")
+                           .arg(c.category ? c.category->id.value_or(-1) : -1)
+                           .arg(cents(c.statSet.totalSpend()), cents(c.statSet.totalIncome()));
+        return out;
+    }
     HomePageForPC* home = nullptr;
     MainBillListForPC* list = nullptr;
     MainDashBoardPage* dashboard = nullptr;
@@ -301,6 +313,7 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOne
     const double spendBefore = shown()->totalSpend();
     const double daySpendBefore = list->dailyCard()->days().value(1).spend;
     const QString tileBefore = dashboard->summary()->tiles()[0]->amountText();
+    const QWidget* barBefore = dashboard->barCard()->chartBox();
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
     countReads();
@@ -323,6 +336,15 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOne
     // One read, of the saved bill alone.
     ASSERT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
     EXPECT_TRUE(reads.first().contains(QLatin1String("id=?")));
+    // The bar chart takes the new figures in place; the pie's, from the bill's own part, are those
+    // of every bill counted again.
+    EXPECT_EQ(dashboard->barCard()->chartBox(), barBefore);
+    CategoryPieChartDashBoard counted;
+    counted.setData(shown());
+    ASSERT_TRUE(dashboard->pieCard()->stats() && counted.stats());
+    EXPECT_EQ(pieLines(*dashboard->pieCard()->stats()), pieLines(*counted.stats()));
+    EXPECT_TRUE(pieLines(*counted.stats()).contains("spend total " + QString::number(spendBefore + 40, 'f', 2)))
+        << pieLines(*counted.stats()).join('\n').toStdString();
 
     // A bill of another month leaves the list as it is, unread.
     reads.clear();
