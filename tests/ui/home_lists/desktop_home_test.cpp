@@ -2,6 +2,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/category.h"
+#include "core/sync/data_syncer_v2.h"
 #include "core/sync/sync_state.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
@@ -28,6 +29,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 namespace desktop_home_test_impl {
 
@@ -385,6 +387,39 @@ TEST_F(DesktopHomeWindowTest, ASyncRunThatMovedNothingLeavesTheHomeUntouched) {
     }
     EXPECT_EQ(home->refreshes(), refreshes + 2);
     EXPECT_EQ(resets.size(), 0);
+}
+
+TEST_F(DesktopHomeWindowTest, ThePushAfterASaveClearsTheNotSyncedMarkWithoutReadingTheMonth) {
+    fillMonth(1);
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(open(w));
+    Bill saved = bill(500, deskNoon(QDate(today.year(), today.month(), 1)) + 30, 0, 40);
+    saved.status = Bill::Changed;
+    BillDao().saveAll({saved});
+    send(events::billAdd, saved);
+    KitWindow::settle();
+    const auto statusShown = [this] {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (const BillListRow* row = list->model()->rowAt(r); row && row->bill && row->bill->id == 500)
+                return row->bill->status;
+        return -1;
+    };
+    ASSERT_EQ(statusShown(), Bill::Changed);
+    const int refreshes = home->refreshes();
+    const int rows = list->model()->rowCount();
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+    countReads();
+
+    ASSERT_TRUE(QCoro::waitFor(dataSyncerV2().startPush()));
+    KitWindow::settle();
+    EXPECT_EQ(statusShown(), Bill::Synced);
+    EXPECT_EQ(BillDao().findById(500)->status, Bill::Synced);
+    EXPECT_TRUE(reads.isEmpty()) << reads.join('\n').toStdString();
+    EXPECT_EQ(home->refreshes(), refreshes);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), rows);
 }
 
 TEST_F(DesktopHomeWindowTest, AMonthSwitchReadsTheMonthOnce) {
