@@ -88,7 +88,8 @@ void loadAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& f)
     benchmark::DoNotOptimize(win.w.grab());
 }
 
-// Moves the home to another period as the month head does and paints the window: the list's own
+// Moves the home to another period as the month head does and paints the window into its own
+// backing store, as the shown window paints (not into a new picture each time): the list's own
 // period listener reads it (no second read of its own; a period already set is read once).
 void switchAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& f) {
     if (home_providers::homeTimeProvider().value() == f)
@@ -98,7 +99,7 @@ void switchAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& 
     for (int i = 0; i < 1000 && !(list->notifier().monthData()->dateFilter == f); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(win.w.grab());
+    win.w.repaint();
 }
 
 void BM_HomeMonthFirstRows(benchmark::State& state) {
