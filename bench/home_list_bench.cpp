@@ -88,6 +88,20 @@ void loadAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& f)
     benchmark::DoNotOptimize(win.w.grab());
 }
 
+// Moves the home to another period as the month head does and paints the window into its own
+// backing store, as the shown window paints (not into a new picture each time): the list's own
+// period listener reads it (no second read of its own; a period already set is read once).
+void switchAndPaint(MainBillListForMobile* list, Window& win, const DateFilter& f) {
+    if (home_providers::homeTimeProvider().value() == f)
+        QCoro::waitFor(list->notifier().refreshData());
+    else
+        home_providers::homeTimeProvider().set(f);
+    for (int i = 0; i < 1000 && !(list->notifier().monthData()->dateFilter == f); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    win.w.repaint();
+}
+
 void BM_HomeMonthFirstRows(benchmark::State& state) {
     openReal();
     HomeCards cards;
@@ -106,7 +120,7 @@ void BM_HomeSwitchMonth(benchmark::State& state) {
     bench_memory::CasePeak peak(state);
     int i = 0;
     for (auto _ : state)
-        loadAndPaint(list, win, month(2023, 6 + (i++ % 2)));
+        switchAndPaint(list, win, month(2023, 6 + (i++ % 2)));
 }
 
 void BM_HomeAllTimeFirstRows(benchmark::State& state) {
@@ -151,6 +165,7 @@ void BM_DesktopHomeMonth(benchmark::State& state) {
         home_providers::homeTimeProvider().set(f);
         home_data_loader::loadData(f);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(win.w.grab());
     }
 }

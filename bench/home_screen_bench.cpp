@@ -2,8 +2,8 @@
 // listening to the bus (its dashboard and the list with the calendar card shown, 1200 x 700),
 // a spend saved as the bill entry saves it until the list shows it painted, and the calendar
 // head's month switch until painted. Each step runs as event-loop turns: the step's own turn,
-// then the turns of what it posted until none is left; the paint is Qt's own update request
-// among them, which paints only what changed (list_paints counts the list's paints, so a round
+// then the turns of what it posted until none is left (deferred deletions run in each, as in the
+// running loop); the paint is Qt's own update request among them, which paints only what changed (list_paints counts the list's paints, so a round
 // that did not paint the list shows). longest_turn_ms is the longest turn (the longest the window
 // could not answer), averaged over the iterations; full_paint_ms, outside the timing, is what a
 // repaint of the whole window costs, for comparison.
@@ -64,8 +64,10 @@ struct HomeWindow : RealFileApp {
         settle();
     }
     static void settle() {
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 };
 
@@ -99,6 +101,8 @@ public:
             t.start();
             const bool did = QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
             QCoreApplication::sendPostedEvents();
+            // As the running loop does: widgets let go by deleteLater() go, not pile up.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             note(t.nsecsElapsed());
             ++count;
             if (!did) break;

@@ -1483,9 +1483,9 @@ QHash<qint64, zdb::Row> BillDao::rawRowsOf(const QList<qint64>& ids) const {
     return out;
 }
 
-void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
-                               const QHash<qint64, zdb::Row>* sentRows) const {
-    if (!answer) return;
+QList<qint64> BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
+                                        const QHash<qint64, zdb::Row>* sentRows) const {
+    if (!answer) return {};
     zdb::Database& d = DBProvider::db().database();
     zdb::Transaction tx(d);
     QList<qint64> accepted;
@@ -1525,6 +1525,7 @@ void BillDao::saveSyncResultV1(const std::optional<SyncDataSet>& answer,
         deleteByIds(ids);
     }
     tx.commit();
+    return accepted;
 }
 
 void BillDao::saveAll(const QList<Bill>& bills) const {

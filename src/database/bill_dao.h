@@ -314,9 +314,10 @@ public:
     // replaces a waiting change only when it was updated later; pulled deletions remove any row.
     void savePullResult(const SyncResultPull& page) const;
     // One transaction. With the rows as they were sent, an accepted id becomes synced only while
-    // its row is still the one sent; a row changed since waits for the next push.
-    void saveSyncResultV1(const std::optional<SyncDataSet>& answer,
-                          const QHash<qint64, zdb::Row>* sentRows = nullptr) const;
+    // its row is still the one sent; a row changed since waits for the next push. Gives the ids
+    // it marked synced.
+    QList<qint64> saveSyncResultV1(const std::optional<SyncDataSet>& answer,
+                                   const QHash<qint64, zdb::Row>* sentRows = nullptr) const;
     // The stored rows of these ids, every column, for comparing later.
     QHash<qint64, zdb::Row> rawRowsOf(const QList<qint64>& ids) const;
     // Bills and the categories they carry, in one transaction.

@@ -115,7 +115,8 @@ inline constexpr EventKey<QList<int>> bookRefreshLocal{"book_refresh_local"};
 inline constexpr EventKey<Book> bookSubmit{"book.submit"};
 inline constexpr EventKey<NoValue> bookRangeChanged{"book.rangechanged"};
 
-// Bills. billOnSyncSuccess: [number of bills moved, number of tags changed].
+// Bills. billOnSyncSuccess: [number of bills moved, number of tags changed, 1 when the run only
+// marked pushed bills synced (billSyncMarked named them)]. billSyncMarked: those bills' ids.
 inline constexpr EventKey<Bill> billAdd{"bill.add"};
 // billEdit, billDelete: the bill, or none after a batch operation.
 inline constexpr EventKey<std::optional<Bill>> billEdit{"bill.edit"};
@@ -124,6 +125,7 @@ inline constexpr EventKey<NoValue> billMainRefreshLocal{"bill.main_refresh_local
 inline constexpr EventKey<NoValue> billMainRefreshUi{"bill.main_refresh_ui"};
 inline constexpr EventKey<NoValue> billBaoxiaoChange{"bill.baoxiao_change"};
 inline constexpr EventKey<QList<int>> billOnSyncSuccess{"bill.on_sync_success"};
+inline constexpr EventKey<QList<qint64>> billSyncMarked{"bill.sync_marked"};
 
 // Assets. assetRefreshDebtLocal: the sub type (51 or 52); assetTrendRefresh: the asset id.
 inline constexpr EventKey<Asset> assetSubmit{"asset.submit"};

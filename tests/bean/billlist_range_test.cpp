@@ -352,3 +352,66 @@ TEST(HomePageData, ListKindFollowsThePeriod) {
     EXPECT_TRUE(custom.remove(at(0, 5, day(2024, 3, 6), 3)));
     EXPECT_EQ(custom.size(), 4);
 }
+
+TEST(HomePageData, AListGrownByABillSharesTheEarlierBillsAndGroupsAsAFreshListDoes) {
+    ScopedTimeZone zone("Europe/Berlin");
+    Clock::setFixed(day(2024, 6, 1));
+    const DateFilter march = DateFilter::create(2024, {.month = 3});
+    const QList<Bill> bills = {at(0, 10, day(2024, 3, 30), 1), at(1, 25, day(2024, 3, 20), 2),
+                               at(0, 7.5, day(2024, 3, 20, 9), 3), at(0, 4, day(2024, 3, 2), 4)};
+    HomePageDataList from(march);
+    from.refresh(bills, march);
+    const struct {
+        const char* name;
+        Bill added;
+    } cases[] = {
+        {"newest", at(0, 3, day(2024, 3, 31), 10)},
+        {"into a day", at(1, 3, day(2024, 3, 20, 10), 11)},
+        {"a new day between", at(0, 3, day(2024, 3, 15), 12)},
+        {"oldest", at(0, 3, day(2024, 3, 1), 13)},
+        {"the same time as another", at(0, 3, day(2024, 3, 20), 14)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<HomePageDataList> grown = HomePageDataList::withBill(from, c.added);
+        HomePageDataList fresh(march);
+        fresh.refresh(QList<Bill>(bills) << c.added, march);
+        EXPECT_EQ(shape(*grown->billList), shape(*fresh.billList));
+        EXPECT_EQ(grown->totalSpend(), fresh.totalSpend());
+        EXPECT_EQ(grown->totalIncome(), fresh.totalIncome());
+        for (int i = 0; i < grown->size(); ++i)
+            if (grown->item(i).isGroup()) EXPECT_EQ(grown->item(i).group->getTotal(), fresh.item(i).group->getTotal());
+        EXPECT_EQ(grown->grownFrom, &from);
+        EXPECT_EQ(grown->addedBill->id, c.added.id);
+        EXPECT_TRUE(grown->contains(c.added.id));
+        EXPECT_FALSE(from.contains(c.added.id));
+        // The earlier bills are the same objects, not copies.
+        int shared = 0;
+        grown->billList->forEachBill(
+            [&](const Bill& b) { from.billList->forEachBill([&](const Bill& o) { shared += &o == &b; }); });
+        EXPECT_EQ(shared, bills.size());
+    }
+
+    // Marked synced: the same rows and figures, the named waiting bills synced, the others as
+    // they were; nothing to mark gives no list.
+    QList<Bill> waiting = bills;
+    for (Bill& b : waiting)
+        b.status = Bill::Synced;
+    waiting[1].status = Bill::Changed;
+    waiting[2].status = Bill::Changed;
+    HomePageDataList unsynced(march);
+    unsynced.refresh(waiting, march);
+    const std::shared_ptr<HomePageDataList> marked = HomePageDataList::withSynced(unsynced, {2, 77});
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(shape(*marked->billList), shape(*unsynced.billList));
+    EXPECT_EQ(marked->totalSpend(), unsynced.totalSpend());
+    EXPECT_EQ(marked->grownFrom, &unsynced);
+    EXPECT_FALSE(marked->addedBill);
+    QMap<qint64, int> status, before;
+    marked->billList->forEachBill([&](const Bill& b) { status[b.id] = b.status; });
+    unsynced.billList->forEachBill([&](const Bill& b) { before[b.id] = b.status; });
+    EXPECT_EQ(status, (QMap<qint64, int>{{1, Bill::Synced}, {2, Bill::Synced}, {3, Bill::Changed}, {4, Bill::Synced}}));
+    EXPECT_EQ(before.value(2), Bill::Changed);
+    EXPECT_FALSE(HomePageDataList::withSynced(unsynced, {1, 4}));
+    Clock::reset();
+}

@@ -17,6 +17,7 @@
 #include <QtCore/QRandomGenerator>
 #include <sqlite3.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace bill_stats_test {
@@ -375,6 +376,41 @@ TEST_F(BillStatsTest, StatisticsFromDatabaseSumsEqualTheWalkOverTheListedBills) 
         Clock::reset();
         db().execute("DELETE FROM user_bill");
     }
+}
+
+TEST_F(BillStatsTest, ATallyOfBillsInAnyOrderGivesTheStatisticsOfTheWholeList) {
+    dao.saveAll(randomBills(3000));
+    Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
+    Book local(-1, "u1");
+    BookFilter books;
+    books.addAll({local});
+    LocalStatHelper engine;
+    const struct {
+        const char* name;
+        DateFilter period;
+    } cases[] = {{"a month", DateFilter::newMonthFilter({.month = 3, .year = 2024})},
+                 {"a year", DateFilter::newYearFilter(2024)},
+                 {"all time", DateFilter::newAllFilter()}};
+    for (const auto& [name, period] : cases) {
+        SCOPED_TRACE(name);
+        const QList<qint64> r = BookConfig::getTimeRangeByDateFilter(period, nullptr);
+        const QList<Bill> listed = dao.listByTime("u1", {-1}, r[0], r[1]);
+        ASSERT_GT(listed.size(), 10);
+        const TimeRangeStatistics whole = QCoro::waitFor(engine.processStat(listed, &books, "CNY", period));
+
+        // All but the last few in a shuffled order, then those one by one, as saves bring them.
+        QList<Bill> shuffled = listed;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+        LocalStatTally tally(&books, "CNY", period);
+        for (qsizetype i = 0; i + 3 < shuffled.size(); ++i)
+            tally.add(shuffled[i]);
+        (void)tally.result();
+        for (qsizetype i = std::max<qsizetype>(0, shuffled.size() - 3); i < shuffled.size(); ++i)
+            tally.add(shuffled[i]);
+        const TimeRangeStatistics added = tally.result();
+        EXPECT_EQ(describe(added), describe(whole)) << firstDifferences(describe(added), describe(whole));
+    }
+    Clock::reset();
 }
 
 TEST_F(BillStatsTest, StreamedBillsAreTheListedBillsWithTheirLinks) {

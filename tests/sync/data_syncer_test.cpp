@@ -2,8 +2,10 @@
 
 #include "ui/home_page/home_refresh_provider.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimer>
+#include <functional>
 
 namespace data_syncer_test {
 
@@ -111,6 +113,45 @@ TEST_F(DataSyncerTest, EventAfterEveryRunAndTheBudgetCounterOnlyWhenSomethingMov
     ASSERT_TRUE(fullSync());
     EXPECT_EQ(syncTagEvents.last(), 1);
     setWeeklyEntryStatRefresh({});
+}
+
+TEST_F(DataSyncerTest, ARunThatOnlyPushedNamesTheBillsItMarkedSynced) {
+    ASSERT_TRUE(fullSync());
+    QList<QList<int>> runs;
+    QList<QList<qint64>> marked;
+    const EventBus::Token runToken = listen(events::billOnSyncSuccess, [&](const QList<int>& m) { runs << m; });
+    const EventBus::Token markToken = listen(events::billSyncMarked, [&](const QList<qint64>& ids) { marked << ids; });
+
+    saveLocal(localBill(7, "pushed"));
+    saveLocal(localBill(8, "pushed too"));
+    ASSERT_TRUE(pushOnly());
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(QSet<qint64>(marked[0].cbegin(), marked[0].cend()), (QSet<qint64>{7, 8}));
+    EXPECT_EQ(runs.last(), (QList<int>{2, 0, 1}));
+    EXPECT_EQ(localStatus(7), Bill::Synced);
+
+    // A run that also pulled, or a push that sent a deletion, changed more than marks.
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"a pulled bill", [&] { server->putBillAs(uid.toStdString(), serverBill(5, "from elsewhere")); }},
+        {"a pushed deletion", [&] { deleteLocal(7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marked.clear();
+        Clock::advanceMs(60'000);
+        saveLocal(localBill(9, "pushed again"));
+        c.before();
+        ASSERT_TRUE(fullSync());
+        EXPECT_TRUE(marked.isEmpty());
+        EXPECT_EQ(runs.last().value(2), 0);
+        EXPECT_GT(runs.last().value(0), 0);
+    }
+    unlisten(events::billOnSyncSuccess, runToken);
+    unlisten(events::billSyncMarked, markToken);
 }
 
 TEST_F(DataSyncerTest, StateGoesFromStartThroughCountToIdle) {

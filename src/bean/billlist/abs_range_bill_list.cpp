@@ -7,8 +7,11 @@
 #include "utils/date_utils.h"
 #include "utils/local_time.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 AbsRangeBillList::AbsRangeBillList(std::shared_ptr<const Asset> a, BillListAccount account, std::optional<QString> cur,
                                    bool withTags)
@@ -98,6 +101,33 @@ void AbsRangeBillList::refresh(QList<Bill> bills, BillListRefreshOptions opts) {
     _chunks.push_back(std::move(bills));
     sortByTimeDesc = opts.sortByTimeDesc;
     setup();
+}
+
+void AbsRangeBillList::refreshWith(const AbsRangeBillList& from, const QList<Bill>& more) {
+    _chunks = from._chunks;
+    if (!more.isEmpty()) _chunks.push_back(more);
+    sortByTimeDesc = from.sortByTimeDesc;
+    setup();
+}
+
+void AbsRangeBillList::refreshWithStatus(const AbsRangeBillList& from, const QList<qint64>& ids, int status) {
+    _chunks = from._chunks;
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    for (QList<Bill>& c : _chunks) {
+        for (qsizetype i = 0; i < c.size(); ++i) {
+            const Bill& b = std::as_const(c)[i];
+            if (b.status != status && wanted.contains(b.id)) c[i].status = status; // copies this chunk once
+        }
+    }
+    sortByTimeDesc = from.sortByTimeDesc;
+    setup();
+}
+
+bool AbsRangeBillList::hasBill(qint64 id) const {
+    for (const QList<Bill>& c : _chunks)
+        for (const Bill& b : c)
+            if (b.id == id) return true;
+    return false;
 }
 
 BillListAppend AbsRangeBillList::append(const QList<Bill>& bills) {

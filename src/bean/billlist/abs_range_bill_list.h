@@ -82,6 +82,20 @@ public:
     const BillListAccount& account() const { return _account; }
 
     void refresh(QList<Bill> bills, BillListRefreshOptions opts = {});
+    // As refresh() with the bills of `from` followed by `more`; the bills of `from` are shared
+    // with it, not copied.
+    void refreshWith(const AbsRangeBillList& from, const QList<Bill>& more);
+    // As refreshWith() with the bills of `from` alone, those with these ids taking the status.
+    void refreshWithStatus(const AbsRangeBillList& from, const QList<qint64>& ids, int status);
+    // Whether a bill with this id was handed in.
+    bool hasBill(qint64 id) const;
+    // Calls fn with every bill handed in, in the order of bills(), without copying them.
+    template <typename Fn>
+    void forEachBill(Fn&& fn) const {
+        for (const QList<Bill>& c : _chunks)
+            for (const Bill& b : c)
+                fn(b);
+    }
     BillListAppend append(const QList<Bill>& bills);
     // False when no bill with the same id is in the list.
     bool update(const Bill& bill);

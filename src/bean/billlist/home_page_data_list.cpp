@@ -1,5 +1,7 @@
 #include "bean/billlist/home_page_data_list.h"
 
+#include <QtCore/QSet>
+
 HomePageDataList::HomePageDataList(const DateFilter& filter) : dateFilter(filter) {
     if (filter.isYearFilter()) {
         billList = std::make_unique<RangeBillListMonth>(nullptr, BillListAccount{});
@@ -25,16 +27,28 @@ bool HomePageDataList::remove(const Bill& bill) { return billList->remove(bill);
 
 std::shared_ptr<HomePageDataList> HomePageDataList::withBill(const HomePageDataList& from, const Bill& bill) {
     auto list = std::make_shared<HomePageDataList>(from.dateFilter);
-    QList<Bill> bills = from.billList ? from.billList->bills() : QList<Bill>{};
-    bills.append(bill);
-    list->refresh(bills, from.dateFilter);
+    if (from.billList)
+        list->billList->refreshWith(*from.billList, {bill});
+    else
+        list->billList->refresh({bill});
     list->loaded = from.loaded;
+    list->grownFrom = &from;
+    list->addedBill = bill;
     return list;
 }
 
-bool HomePageDataList::contains(qint64 billId) const {
-    if (!billList) return false;
-    for (const Bill& b : billList->bills())
-        if (b.id == billId) return true;
-    return false;
+std::shared_ptr<HomePageDataList> HomePageDataList::withSynced(const HomePageDataList& from, const QList<qint64>& ids) {
+    if (!from.billList || ids.isEmpty()) return nullptr;
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    bool any = false;
+    from.billList->forEachBill(
+        [&](const Bill& b) { any = any || (b.status != Bill::Synced && wanted.contains(b.id)); });
+    if (!any) return nullptr;
+    auto list = std::make_shared<HomePageDataList>(from.dateFilter);
+    list->billList->refreshWithStatus(*from.billList, ids, Bill::Synced);
+    list->loaded = from.loaded;
+    list->grownFrom = &from;
+    return list;
 }
+
+bool HomePageDataList::contains(qint64 billId) const { return billList && billList->hasBill(billId); }

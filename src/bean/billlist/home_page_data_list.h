@@ -14,12 +14,20 @@ public:
     DateFilter dateFilter;
     std::unique_ptr<AbsRangeBillList> billList;
     bool loaded = false; // holds the period's stored bills (not the empty list of a first watcher)
+    // A list made by withBill or withSynced: the list it was made from and the bill it added
+    // (none: the same figures), so that what shows that list can add the bill's own part instead
+    // of counting every bill again. Compare the pointer only with a list still held.
+    const HomePageDataList* grownFrom = nullptr;
+    std::optional<Bill> addedBill;
 
     explicit HomePageDataList(const DateFilter& filter);
 
     void refresh(const std::optional<QList<Bill>>& bills, const DateFilter& filter);
-    // A list of the same period holding the bills of from and one more bill.
+    // A list of the same period holding the bills of from (shared, not copied) and one more bill.
     static std::shared_ptr<HomePageDataList> withBill(const HomePageDataList& from, const Bill& bill);
+    // A list of the same period and bills as from, those with these ids marked synced; null when
+    // none of them is listed unsynced.
+    static std::shared_ptr<HomePageDataList> withSynced(const HomePageDataList& from, const QList<qint64>& ids);
     // Whether a bill with this id is in the list.
     bool contains(qint64 billId) const;
     bool append(const Bill& bill);

@@ -64,7 +64,8 @@ QCoro::Task<bool> DataSyncerV2::startSync() {
     if (_stops == stops) pulled = co_await _pull.start(run);
     if (_stops == stops && run.isCurrent() && pulled.count > 0) _settleBookings(uid);
     if (_stops == stops) pushed = co_await _push.start(false, run);
-    _onSyncFinished(pulled.count + pushed, runId, std::max(0, tags.count));
+    _onSyncFinished(pulled.count + pushed, runId, std::max(0, tags.count),
+                    pulled.count == 0 && tags.count <= 0 && pushed > 0 && !_push.lastChangedMore());
     if (run.isCurrent()) _lastStart.insert(uid, Clock::nowSeconds());
     --_runsInFlight;
     emit runEnded();
@@ -88,7 +89,7 @@ QCoro::Task<bool> DataSyncerV2::startPush() {
         drained = _push.lastDrained();
         _lastPushFailed = _push.lastFailed();
     }
-    _onSyncFinished(std::max(0, pushed), runId);
+    _onSyncFinished(std::max(0, pushed), runId, 0, pushed > 0 && !_push.lastChangedMore());
     --_runsInFlight;
     emit runEnded();
     co_return drained;
@@ -106,15 +107,17 @@ quint64 DataSyncerV2::_onSyncStarted() {
     return _activeRun;
 }
 
-void DataSyncerV2::_onSyncFinished(int count, quint64 runId, int tagsChanged) {
+void DataSyncerV2::_onSyncFinished(int count, quint64 runId, int tagsChanged, bool marksOnly) {
     // A run stopped by interrupt gave up the flag already, maybe to a newer run.
     if (_activeRun == runId) {
         _syncing = false;
         _activeRun = 0;
         refreshSyncStatus(false);
     }
-    // The home page's budget cards and weekly card reload on it when bills moved.
-    send(events::billOnSyncSuccess, QList<int>{count, tagsChanged});
+    // The home page's budget cards and weekly card reload on it when bills moved; a home that
+    // cleared the not-synced marks of the pushed bills reads nothing again.
+    if (marksOnly) send(events::billSyncMarked, _push.lastMarked());
+    send(events::billOnSyncSuccess, QList<int>{count, tagsChanged, marksOnly ? 1 : 0});
 }
 
 void DataSyncerV2::_settleBookings(const QString& uid) {

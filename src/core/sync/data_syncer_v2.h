@@ -55,7 +55,8 @@ private:
     // Books refunds whose answers were never stored and whose bills this pull brought.
     void _settleBookings(const QString& uid);
     quint64 _onSyncStarted();
-    void _onSyncFinished(int count, quint64 runId, int tagsChanged = 0);
+    // marksOnly: the bills the run moved were only marked synced by its push.
+    void _onSyncFinished(int count, quint64 runId, int tagsChanged = 0, bool marksOnly = false);
 
     bool _syncing = false;
     bool _lastPushFailed = false;

@@ -58,6 +58,13 @@ bool addBill(const Bill& bill) {
     }
 }
 
+void markSynced(const QList<qint64>& ids) {
+    const std::shared_ptr<const HomePageDataList> shown = home_providers::homeDataProvider().get()->value();
+    if (!shown) return;
+    if (std::shared_ptr<const HomePageDataList> marked = HomePageDataList::withSynced(*shown, ids))
+        home_providers::homeDataProvider().get()->set(std::move(marked));
+}
+
 QCoro::Task<void> syncWhenDue(bool forceSync) {
     DataSyncerV2& syncer = dataSyncerV2();
     if (forceSync || syncer.needAutoRefreshByTime()) co_await syncer.startSync();

@@ -24,6 +24,9 @@ void loadData(const DateFilter& filter);
 // bill cannot be added so (another period is shown, a refund or reimbursement record that changes
 // other bills, a bill already listed): the caller loads the period again.
 bool addBill(const Bill& bill);
+// Bills a push marked synced: the shown home data is replaced by one with those bills synced
+// (kept when none of them is shown unsynced); nothing is read.
+void markSynced(const QList<qint64>& ids);
 // A sync when forced, or when the last one is older than the syncer's auto-refresh time.
 QCoro::Task<void> syncWhenDue(bool forceSync);
 // The home refresh: the data of the home period, then a sync when forced or due by time.

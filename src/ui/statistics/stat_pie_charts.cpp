@@ -37,11 +37,20 @@ QWidget* CategoryPieChartWrapperState::buildCategoryPieChart(QWidget* context, c
                                                              int side, double total, const Options& o) {
     auto* view = new chart::PieChartView;
     view->setObjectName(QStringLiteral("categoryPie"));
+    auto* box = new chart::ChartAspectBox(view, o.chartRatio && *o.chartRatio > 0 ? *o.chartRatio : 0);
+    setCategoryPieData(box, context, stats, side, total, o);
+    return box;
+}
+
+bool CategoryPieChartWrapperState::setCategoryPieData(QWidget* box, QWidget* context, const QList<CategoryStat>& stats,
+                                                      int side, double total, const Options& o) {
+    chart::PieChartView* view = pieIn(box);
+    if (!view) return false;
     view->setData(stat_pie::buildCategoryPie(stats, side, total,
                                              {.showValueLabel = o.showValueLabel,
                                               .withTotal = o.withTotal,
                                               .mobile = context && Responsive::isMobile(context)}));
-    return new chart::ChartAspectBox(view, o.chartRatio && *o.chartRatio > 0 ? *o.chartRatio : 0);
+    return true;
 }
 
 QWidget* buildMemberPieChart(QWidget*, const QList<MemberStat>& members, int side, double total) {

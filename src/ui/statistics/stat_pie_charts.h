@@ -24,6 +24,10 @@ struct CategoryPieChartWrapperState {
     };
     static QWidget* buildCategoryPieChart(QWidget* context, const QList<CategoryStat>& stats, int side, double total,
                                           const Options& o);
+    // Hands a box that buildCategoryPieChart made (with the same ratio) other figures; false when
+    // the box holds no pie.
+    static bool setCategoryPieData(QWidget* box, QWidget* context, const QList<CategoryStat>& stats, int side,
+                                   double total, const Options& o);
 };
 
 // The member pie: members with a value for the side.

@@ -443,6 +443,17 @@ TEST_F(BudgetScreens, DesktopPanelShowsTodayAndTheTotalAndATapSelectsTheBudgetsP
     EXPECT_EQ(panel->todayCard()->fill(), 0);
     EXPECT_EQ(items(panel->totalCard()), (QStringList{"Used=192.50", "Left=307.50", "Total=500.00"}));
 
+    // Other home figures go into the same cards.
+    const BudgetTodayForPC* today = panel->todayCard();
+    const BudgetTotalForPC* total = panel->totalCard();
+    panel->setHomeData(std::make_shared<HomePageDataList>(may2024()));
+    EXPECT_EQ(panel->todayCard(), today);
+    EXPECT_EQ(panel->totalCard(), total);
+    EXPECT_EQ(items(panel->todayCard()), (QStringList{"Remaining today=25.63", "Avg. Daily Left=25.63"}));
+    EXPECT_EQ(panel->todayCard()->fill(), 1);
+    panel->setHomeData(data);
+    EXPECT_EQ(items(panel->todayCard()), (QStringList{"Remaining today=0.00", "Avg. Daily Left=25.63"}));
+
     home_providers::leftSideIndexProvider().set(QStringLiteral("bills"));
     QTest::keyClick(panel->totalCard(), Qt::Key_Space);
     EXPECT_EQ(home_providers::leftSideIndexProvider().value(), "budgets");

@@ -2,6 +2,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "bean/category.h"
+#include "core/sync/data_syncer_v2.h"
 #include "core/sync/sync_state.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
@@ -28,6 +29,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 namespace desktop_home_test_impl {
 
@@ -286,6 +288,18 @@ protected:
         });
     }
     static std::shared_ptr<const HomePageDataList> shown() { return home_providers::homeDataProvider().get()->value(); }
+    // The pie's categories of each side and the totals, to the cent.
+    static QStringList pieLines(const TimeRangeStatistics& st) {
+        const auto cents = [](double v) { return QString::number(v, 'f', 2); };
+        QStringList out{"spend total " + cents(st.getTotalSpend()), "income total " + cents(st.getTotalIncome())};
+        for (const auto* side : {&st.spendCateStats, &st.incomeCateStats})
+            for (const CategoryStat& c : side->value_or(QList<CategoryStat>{}))
+                out << QString("%1 %2 %3 %4")
+                           .arg(side == &st.spendCateStats ? "spend" : "income")
+                           .arg(c.category ? c.category->id.value_or(-1) : -1)
+                           .arg(cents(c.statSet.totalSpend()), cents(c.statSet.totalIncome()));
+        return out;
+    }
     HomePageForPC* home = nullptr;
     MainBillListForPC* list = nullptr;
     MainDashBoardPage* dashboard = nullptr;
@@ -301,6 +315,7 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOne
     const double spendBefore = shown()->totalSpend();
     const double daySpendBefore = list->dailyCard()->days().value(1).spend;
     const QString tileBefore = dashboard->summary()->tiles()[0]->amountText();
+    const QWidget* barBefore = dashboard->barCard()->chartBox();
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
     countReads();
@@ -323,6 +338,15 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOne
     // One read, of the saved bill alone.
     ASSERT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
     EXPECT_TRUE(reads.first().contains(QLatin1String("id=?")));
+    // The bar chart takes the new figures in place; the pie's, from the bill's own part, are those
+    // of every bill counted again.
+    EXPECT_EQ(dashboard->barCard()->chartBox(), barBefore);
+    CategoryPieChartDashBoard counted;
+    counted.setData(shown());
+    ASSERT_TRUE(dashboard->pieCard()->stats() && counted.stats());
+    EXPECT_EQ(pieLines(*dashboard->pieCard()->stats()), pieLines(*counted.stats()));
+    EXPECT_TRUE(pieLines(*counted.stats()).contains("spend total " + QString::number(spendBefore + 40, 'f', 2)))
+        << pieLines(*counted.stats()).join('\n').toStdString();
 
     // A bill of another month leaves the list as it is, unread.
     reads.clear();
@@ -363,6 +387,39 @@ TEST_F(DesktopHomeWindowTest, ASyncRunThatMovedNothingLeavesTheHomeUntouched) {
     }
     EXPECT_EQ(home->refreshes(), refreshes + 2);
     EXPECT_EQ(resets.size(), 0);
+}
+
+TEST_F(DesktopHomeWindowTest, ThePushAfterASaveClearsTheNotSyncedMarkWithoutReadingTheMonth) {
+    fillMonth(1);
+    KitWindow w(1200, 700);
+    ASSERT_TRUE(open(w));
+    Bill saved = bill(500, deskNoon(QDate(today.year(), today.month(), 1)) + 30, 0, 40);
+    saved.status = Bill::Changed;
+    BillDao().saveAll({saved});
+    send(events::billAdd, saved);
+    KitWindow::settle();
+    const auto statusShown = [this] {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (const BillListRow* row = list->model()->rowAt(r); row && row->bill && row->bill->id == 500)
+                return row->bill->status;
+        return -1;
+    };
+    ASSERT_EQ(statusShown(), Bill::Changed);
+    const int refreshes = home->refreshes();
+    const int rows = list->model()->rowCount();
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+    countReads();
+
+    ASSERT_TRUE(QCoro::waitFor(dataSyncerV2().startPush()));
+    KitWindow::settle();
+    EXPECT_EQ(statusShown(), Bill::Synced);
+    EXPECT_EQ(BillDao().findById(500)->status, Bill::Synced);
+    EXPECT_TRUE(reads.isEmpty()) << reads.join('\n').toStdString();
+    EXPECT_EQ(home->refreshes(), refreshes);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), rows);
 }
 
 TEST_F(DesktopHomeWindowTest, AMonthSwitchReadsTheMonthOnce) {

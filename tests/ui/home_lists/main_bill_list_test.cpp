@@ -176,6 +176,21 @@ TEST_F(MainBillListTest, SyncBookAndPeriodEventsReloadOnce) {
     send(events::billOnSyncSuccess, QList<int>{3});
     EXPECT_EQ(sink.resets, 1);
 
+    // A run that only marked pushed bills synced clears their marks and reads nothing.
+    Bill waiting = bill(30, at(2024, 6, 7));
+    waiting.status = Bill::Changed;
+    send(events::billAdd, waiting);
+    sink = {};
+    send(events::billSyncMarked, QList<qint64>{30, 999});
+    send(events::billOnSyncSuccess, QList<int>{1, 0, 1});
+    EXPECT_EQ(sink.resets, 0);
+    EXPECT_EQ(sink.changes, 1);
+    int status = -1;
+    n->monthData()->billList->forEachBill([&](const Bill& b) {
+        if (b.id == 30) status = b.status;
+    });
+    EXPECT_EQ(status, Bill::Synced);
+
     // The book switch goes back to the book's default period (the present month), read once.
     sink = {};
     send(events::bookSwitch);

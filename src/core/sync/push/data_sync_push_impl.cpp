@@ -27,6 +27,8 @@ QCoro::Task<int> DataSyncPushImpl::start(bool, SyncRun run) {
     _inFlight = true;
     _lastDrained = false;
     _lastFailed = false;
+    _lastMarked.clear();
+    _lastChangedMore = false;
     int count = 0;
     int i = 0;
     for (; i < kMaxBatches && _running && run.isCurrent(); ++i) {
@@ -85,7 +87,11 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(const SyncSet<Bill>& batch, const QS
         if (!r.isSuccess()) co_return false;
         const std::optional<SyncDataAll> all = r.dataAs<SyncDataAll>();
         if (!all || !all->bill) co_return true;
-        dao.saveSyncResultV1(all->bill, &sent);
+        const SyncDataSet& answer = *all->bill;
+        if (!batch.deleted.isEmpty() || (answer.conf_ids && !answer.conf_ids->isEmpty()) ||
+            (answer.del_ids && !answer.del_ids->isEmpty()))
+            _lastChangedMore = true;
+        _lastMarked += dao.saveSyncResultV1(all->bill, &sent);
         co_return !all->bill->has_failed.value_or(false);
     } catch (const std::exception& e) {
         // Only the console hears of it; the failure log takes load errors alone.

@@ -23,6 +23,10 @@ public:
     // limit ended it with bills still waiting.
     bool lastDrained() const { return _lastDrained; }
     bool lastFailed() const { return _lastFailed; }
+    // The bills the last start marked synced, and whether it changed more of the stored bills
+    // than those marks (a pushed deletion, a renumbered or deleted bill).
+    const QList<qint64>& lastMarked() const { return _lastMarked; }
+    bool lastChangedMore() const { return _lastChangedMore; }
 
     static SyncSet<Bill> loadUnSyncData(const QString& userId);
 
@@ -33,4 +37,6 @@ private:
     bool _inFlight = false;
     bool _lastDrained = false;
     bool _lastFailed = false;
+    QList<qint64> _lastMarked;
+    bool _lastChangedMore = false;
 };

@@ -47,6 +47,15 @@ SubBudgetItemWidget::SubBudgetItemWidget(int colourType, const QString& label, c
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void SubBudgetItemWidget::setContent(int colourType, const QString& label, const QString& value) {
+    if (colourType == _colourType && label == _label && value == _value) return;
+    _colourType = colourType;
+    _label = label;
+    _value = value;
+    updateGeometry();
+    update();
+}
+
 QSize SubBudgetItemWidget::sizeHint() const {
     const int w = std::max(kSquare + metrics::space::xs + textWidth(kItemLabel, _label), textWidth(kItemValue, _value));
     return {w, heightOf(kItemLabel) + metrics::space::xs + heightOf(kItemValue)};
@@ -84,6 +93,15 @@ BudgetBarCardForPC::BudgetBarCardForPC(const QString& title, double fill, int co
 void BudgetBarCardForPC::addItem(SubBudgetItemWidget* item) {
     if (_items->count() > 0) _items->addStretch(1);
     _items->addWidget(item);
+    _itemWidgets << item;
+}
+
+void BudgetBarCardForPC::setBar(double fill, int colourType) {
+    fill = std::clamp(fill, 0.0, 1.0);
+    if (fill == _fill && colourType == _colour) return;
+    _fill = fill;
+    _colour = colourType;
+    update();
 }
 
 void BudgetBarCardForPC::paintContent(QPainter& p) {
@@ -129,25 +147,38 @@ home_budget_card::Figures totalFigures(Money limit, Money used) {
 using namespace home_budget_widget_pc_impl;
 
 BudgetTotalForPC::BudgetTotalForPC(Money limit, Money used, QWidget* parent)
-    : BudgetBarCardForPC(S::of().budget_total(), totalFigures(limit, used).fill, totalFigures(limit, used).colour,
-                         parent) {
+    : BudgetBarCardForPC(S::of().budget_total(), 0, home_budget_card::kIncomeColour, parent) {
     setObjectName(QStringLiteral("budgetTotalForPC"));
+    for (int i = 0; i < 3; ++i)
+        addItem(new SubBudgetItemWidget(0, QString(), QString()));
+    setFigures(limit, used);
+}
+
+void BudgetTotalForPC::setFigures(Money limit, Money used) {
     const S& s = S::of();
+    const home_budget_card::Figures f = totalFigures(limit, used);
+    setBar(f.fill, f.colour);
     const Money left = limit - used;
-    addItem(new SubBudgetItemWidget(home_budget_card::kSpendColour, s.budget_used(), money(used)));
-    addItem(new SubBudgetItemWidget(kExcessColour, left < Money() ? s.budget_money_overflow() : s.common_money_left(),
-                                    money(left.abs())));
-    addItem(new SubBudgetItemWidget(home_budget_card::kIncomeColour, s.total(), money(limit)));
+    item(0)->setContent(home_budget_card::kSpendColour, s.budget_used(), money(used));
+    item(1)->setContent(kExcessColour, left < Money() ? s.budget_money_overflow() : s.common_money_left(),
+                        money(left.abs()));
+    item(2)->setContent(home_budget_card::kIncomeColour, s.total(), money(limit));
 }
 
 BudgetTodayForPC::BudgetTodayForPC(Money leftToday, Money average, QWidget* parent)
-    : BudgetBarCardForPC(S::of().budget_today(),
-                         leftToday > Money() && average > Money() ? leftToday.dividedBy(average) : 0.0,
-                         home_budget_card::kIncomeColour, parent) {
+    : BudgetBarCardForPC(S::of().budget_today(), 0, home_budget_card::kIncomeColour, parent) {
     setObjectName(QStringLiteral("budgetTodayForPC"));
+    for (int i = 0; i < 2; ++i)
+        addItem(new SubBudgetItemWidget(0, QString(), QString()));
+    setFigures(leftToday, average);
+}
+
+void BudgetTodayForPC::setFigures(Money leftToday, Money average) {
     const S& s = S::of();
-    addItem(new SubBudgetItemWidget(kExcessColour, s.budget_today_left(), money(std::max(Money(), leftToday))));
-    addItem(new SubBudgetItemWidget(home_budget_card::kIncomeColour, s.budget_left_average_prefix(), money(average)));
+    setBar(leftToday > Money() && average > Money() ? leftToday.dividedBy(average) : 0.0,
+           home_budget_card::kIncomeColour);
+    item(0)->setContent(kExcessColour, s.budget_today_left(), money(std::max(Money(), leftToday)));
+    item(1)->setContent(home_budget_card::kIncomeColour, s.budget_left_average_prefix(), money(average));
 }
 
 HomeBudgetWidgetPC::HomeBudgetWidgetPC(QWidget* parent) : QWidget(parent) {
@@ -172,13 +203,25 @@ void HomeBudgetWidgetPC::setHomeData(std::shared_ptr<const HomePageDataList> dat
 }
 
 void HomeBudgetWidgetPC::rebuild() {
-    kit::clearLayout(_col);
-    _today = nullptr;
-    _total = nullptr;
     const Book& book = BookManager::instance().currentBook();
     const QDateTime now = Clock::now();
     const home_budget_card::Figures f =
         _set ? home_budget_card::figuresOf(*_set, book, now) : home_budget_card::Figures{};
+    // The same cards take new figures in place.
+    if (f.hasTotal && _total && bool(f.average) == (_today != nullptr) &&
+        home_budget_card::customRangeLine(*_set, book) == _range) {
+        if (_today) {
+            const home_budget_card::Today today =
+                home_budget_card::todayOf(*f.average, home_budget_card::todaySpend(_data.get(), now.date()));
+            _today->setFigures(today.leftToday, today.average);
+        }
+        _total->setFigures(f.limit, f.used);
+        return;
+    }
+    kit::clearLayout(_col);
+    _today = nullptr;
+    _total = nullptr;
+    _range.clear();
     if (!f.hasTotal) {
         setFixedHeight(0);
         return;
@@ -186,8 +229,8 @@ void HomeBudgetWidgetPC::rebuild() {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
     _col->addWidget(themedLabel(S::of().budget_manage_title_short(), textformat::body.bold(), false));
-    const QString range = home_budget_card::customRangeLine(*_set, book);
-    if (!range.isEmpty()) _col->addWidget(themedLabel(range, textformat::bodySmall, false));
+    _range = home_budget_card::customRangeLine(*_set, book);
+    if (!_range.isEmpty()) _col->addWidget(themedLabel(_range, textformat::bodySmall, false));
     _col->addSpacing(metrics::space::xl);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@ public:
     SubBudgetItemWidget(int colourType, const QString& label, const QString& value, QWidget* parent = nullptr);
     const QString& label() const { return _label; }
     const QString& value() const { return _value; }
+    void setContent(int colourType, const QString& label, const QString& value);
     QSize sizeHint() const override;
     // Narrower than its texts: they are cut with an ellipsis.
     QSize minimumSizeHint() const override;
@@ -45,12 +46,15 @@ public:
 
 protected:
     void paintContent(QPainter& p) override;
+    void setBar(double fill, int colourType);
+    SubBudgetItemWidget* item(int i) const { return _itemWidgets.value(i); }
 
 private:
     QString _title;
     double _fill;
     int _colour;
     QHBoxLayout* _items = nullptr;
+    QList<SubBudgetItemWidget*> _itemWidgets;
 };
 
 // "Total Budget": used, left or exceeded, total.
@@ -58,6 +62,7 @@ class BudgetTotalForPC : public BudgetBarCardForPC {
     Q_OBJECT
 public:
     BudgetTotalForPC(Money limit, Money used, QWidget* parent = nullptr);
+    void setFigures(Money limit, Money used);
 };
 
 // "Today's budget": what is left of today's average, and the average.
@@ -65,6 +70,7 @@ class BudgetTodayForPC : public BudgetBarCardForPC {
     Q_OBJECT
 public:
     BudgetTodayForPC(Money leftToday, Money average, QWidget* parent = nullptr);
+    void setFigures(Money leftToday, Money average);
 };
 
 // The desktop dashboard's budget panel: nothing without a total budget, else "Budgets", the
@@ -87,4 +93,5 @@ private:
     QVBoxLayout* _col = nullptr;
     BudgetTodayForPC* _today = nullptr;
     BudgetTotalForPC* _total = nullptr;
+    QString _range; // the custom month's range line shown
 };

@@ -33,6 +33,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Hands the shown chart the new figures when it is of the same kind; false when it cannot.
+    bool updateInPlace(const dashboard_bar::CardChart& c, const DateFilter& period,
+                       const std::optional<BookConfig>& config);
+
     QVBoxLayout* _host = nullptr;
     QWidget* _chart = nullptr;
+    dashboard_bar::ChartKind _kind = dashboard_bar::ChartKind::None;
+    stat_chart::Grain _grain = stat_chart::Grain::Day;
+    double _ratio = 0;
 };

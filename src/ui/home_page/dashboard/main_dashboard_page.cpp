@@ -6,7 +6,6 @@
 #include "bean/stat/time_range_statistics.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
@@ -30,16 +29,15 @@
 #include "ui/widget/switch_button.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
+#include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
-#include <qcoro/qcorotask.h>
 
 namespace main_dashboard_page_impl {
 
@@ -241,7 +239,7 @@ CategoryPieChartDashBoard::CategoryPieChartDashBoard(QWidget* parent) : QWidget(
     rebuildArea();
 }
 
-CategoryPieChartDashBoard::~CategoryPieChartDashBoard() { ++_run; }
+CategoryPieChartDashBoard::~CategoryPieChartDashBoard() = default;
 
 void CategoryPieChartDashBoard::setType(int type) {
     _type = type;
@@ -250,31 +248,56 @@ void CategoryPieChartDashBoard::setType(int type) {
 }
 
 void CategoryPieChartDashBoard::setData(std::shared_ptr<const HomePageDataList> data) {
-    const int run = ++_run;
-    _loading = true;
-    rebuildArea();
-    QPointer<CategoryPieChartDashBoard> self(this);
-    auto task = [](QPointer<CategoryPieChartDashBoard> self, int run,
-                   std::shared_ptr<const HomePageDataList> data) -> QCoro::Task<void> {
-        const Book& book = BookManager::instance().currentBook();
-        BookFilter books(book);
-        const DateFilter period = data ? data->dateFilter : DateFilter();
-        QList<Bill> bills = data && data->billList ? data->billList->bills() : QList<Bill>{};
-        TimeRangeStatistics stats =
-            co_await LocalStatHelper().processStat(std::move(bills), &books, UserApiConfigs::getBaseCurrency(), period);
+    // A list made from the shown list: a saved bill adds its own part; without one, the figures
+    // are the same.
+    const bool fromShown = _tally && _shown && data && data->grownFrom == _shown.get();
+    if (fromShown && !data->addedBill) {
+        _shown = std::move(data);
+        return;
+    }
+    try {
+        if (fromShown) {
+            _tally->add(*data->addedBill);
+        } else {
+            const Book& book = BookManager::instance().currentBook();
+            BookFilter books(book);
+            _tally = std::make_unique<LocalStatTally>(&books, UserApiConfigs::getBaseCurrency(),
+                                                      data ? data->dateFilter : DateFilter());
+            if (data && data->billList) data->billList->forEachBill([this](const Bill& b) { _tally->add(b); });
+        }
+        TimeRangeStatistics stats = _tally->result();
         stats.prepare();
-        if (!self || self->_run != run) co_return;
-        self->_stats = std::make_shared<const TimeRangeStatistics>(std::move(stats));
-        self->_loading = false;
-        self->rebuildArea();
-    };
-    detach(task(self, run, std::move(data)), QStringLiteral("dashboard pie"));
+        _stats = std::make_shared<const TimeRangeStatistics>(std::move(stats));
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "dashboard pie: counting the bills failed:" << e.what();
+        _tally.reset();
+        _stats.reset();
+    }
+    _shown = std::move(data);
+    _loading = false;
+    rebuildArea();
 }
 
 void CategoryPieChartDashBoard::rebuildArea() {
+    const CategoryPieChartWrapperState::Options pieOptions{.chartRatio = 1.5, .showValueLabel = false};
+    if (!_loading && _stats && _pieBox && _legend) {
+        // A pie with its legend shown takes the new figures in place; only the legend is new.
+        const dashboard_logic::PieContent pie = dashboard_logic::pieOf(*_stats, _type);
+        if (!pie.noData && !pie.categories.isEmpty() &&
+            CategoryPieChartWrapperState::setCategoryPieData(_pieBox, this, pie.categories, _type, pie.total,
+                                                             pieOptions)) {
+            QWidget* legend = buildLegend(pie.categories);
+            delete _area->replaceWidget(_legend, legend);
+            _legend->hide();
+            _legend->deleteLater();
+            _legend = legend;
+            return;
+        }
+    }
     kit::clearLayout(_area);
     _empty = nullptr;
     _legend = nullptr;
+    _pieBox = nullptr;
     if (_loading || !_stats) {
         _area->addStretch(1);
         _area->addWidget(new ActivityIndicator);
@@ -290,9 +313,8 @@ void CategoryPieChartDashBoard::rebuildArea() {
         return;
     }
     _area->addStretch(1);
-    _area->addWidget(CategoryPieChartWrapperState::buildCategoryPieChart(this, pie.categories, _type, pie.total,
-                                                                         {.chartRatio = 1.5, .showValueLabel = false}),
-                     2);
+    _pieBox = CategoryPieChartWrapperState::buildCategoryPieChart(this, pie.categories, _type, pie.total, pieOptions);
+    _area->addWidget(_pieBox, 2);
     if (!pie.categories.isEmpty()) {
         // The legend takes the width its names and amounts need, up to its most; the pie the rest.
         _legend = buildLegend(pie.categories);

@@ -15,6 +15,7 @@ class QResizeEvent;
 class BudgetCategoryListTableWidget;
 class DailyBarChartDashBoard;
 class HomeBudgetWidgetPC;
+class LocalStatTally;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -65,6 +66,7 @@ public:
     void setType(int type);
     int type() const { return _type; }
     bool loading() const { return _loading; }
+    const TimeRangeStatistics* stats() const { return _stats.get(); }
     QLabel* emptyLabel() const;
     QWidget* legend() const { return _legend; }
     SwitchButtonBase* typeSwitch() const { return _switch; }
@@ -75,13 +77,16 @@ protected:
 private:
     void rebuildArea();
     int _type = 0;
-    int _run = 0;
     bool _loading = true;
     std::shared_ptr<const TimeRangeStatistics> _stats;
+    // The bills' statistics, kept so that a saved bill adds only its own part.
+    std::unique_ptr<LocalStatTally> _tally;
+    std::shared_ptr<const HomePageDataList> _shown;
     QHBoxLayout* _area = nullptr;
     QWidget* _areaBox = nullptr;
     QPointer<QLabel> _empty;
     QPointer<QWidget> _legend;
+    QPointer<QWidget> _pieBox;
     SwitchButtonBase* _switch = nullptr;
 };
 

@@ -68,7 +68,15 @@ void MainBillListNotifier::start() {
     keep(events::billMainRefreshUi, [this] {
         if (_sink) _sink->onListChanged();
     });
+    // A push that only marked bills synced clears their marks; nothing is read again.
+    keep(events::billSyncMarked, [this](const QList<qint64>& ids) {
+        if (std::shared_ptr<HomePageDataList> marked = HomePageDataList::withSynced(*_monthData, ids)) {
+            _monthData = std::move(marked);
+            changed();
+        }
+    });
     keep(events::billOnSyncSuccess, [this](const QList<int>& moved) {
+        if (moved.value(2, 0) == 1) return;
         if (moved.value(0, 0) > 0 || moved.value(1, 0) > 0) refreshLater(QStringLiteral("after sync"));
     });
     keep(events::bookSwitch, [this] {

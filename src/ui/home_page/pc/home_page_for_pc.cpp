@@ -254,9 +254,12 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
         .on(events::categoryDelete, [refresh](const QList<qint64>&) { refresh(); })
         .on(events::categoryUpdate, [refresh](int) { refresh(); })
         .on(events::billMainRefreshLocal, [refresh] { refresh(); })
+        .on(events::billSyncMarked, [](const QList<qint64>& ids) { home_data_loader::markSynced(ids); })
         .on(events::billOnSyncSuccess,
             [this](const QList<int>& moved) {
-                // A run that moved no bill and changed no tag leaves the home as it is.
+                // A run that moved no bill and changed no tag leaves the home as it is, and so
+                // does one that only marked pushed bills synced (billSyncMarked cleared the marks).
+                if (moved.value(2, 0) == 1) return;
                 if (moved.value(0, 0) > 0 || moved.value(1, 0) > 0) _reload();
             })
         .on(events::bookSwitch, [] { home_period::resetMonth(); })

@@ -427,6 +427,21 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(QList<Bill> bills,
     co_return out;
 }
 
+LocalStatTally::LocalStatTally(const BookFilter* books, QString currency, const DateFilter& period)
+    : _currency(std::move(currency)) {
+    const std::optional<BookConfig> config = books ? books->getBookConfig() : std::nullopt;
+    const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(period, config ? &*config : nullptr);
+    // Keyed rows: a bill's day or month row does not depend on the order the bills come in.
+    _run = std::make_unique<StatRun>(LocalStatHelper::grainOf(period, range.value(0), range.value(1)), range.value(0),
+                                     range.value(1), true);
+}
+
+LocalStatTally::~LocalStatTally() = default;
+
+void LocalStatTally::add(const Bill& bill) { _run->addBill(bill, _currency); }
+
+TimeRangeStatistics LocalStatTally::result() { return _run->finish(); }
+
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const FilterBase*> filters, StatOptions options) const {
     const Filters f = pick(filters);
     if (!f.period || !f.books || f.books->isEmpty()) co_return TimeRangeStatistics{};

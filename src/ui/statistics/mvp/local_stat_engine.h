@@ -5,11 +5,15 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace QCoro {
 template <typename T>
 class Task;
+}
+namespace local_stat_engine {
+class StatRun;
 }
 class FilterBase;
 class BookFilter;
@@ -50,4 +54,22 @@ public:
     static CategoryStat addSpecialTypeCategoryStat(int code, double amount);
     // The parent row of a sub-category whose parent is not stored: named by the parent's id.
     static Category _buildEmptyParentCategory(qint64 parentId, int type);
+};
+
+// The statistics processStat gives for a period's bills (without the kept bills), taken one bill
+// at a time in any order: a bill added later adds its own part, and result() is that of all the
+// bills added so far (its time rows are the tally's own: a later add() changes them).
+class LocalStatTally {
+public:
+    LocalStatTally(const BookFilter* books, QString currency, const DateFilter& period);
+    ~LocalStatTally();
+    LocalStatTally(const LocalStatTally&) = delete;
+    LocalStatTally& operator=(const LocalStatTally&) = delete;
+
+    void add(const Bill& bill);
+    TimeRangeStatistics result();
+
+private:
+    std::unique_ptr<local_stat_engine::StatRun> _run;
+    QString _currency;
 };

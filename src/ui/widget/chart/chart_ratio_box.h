@@ -12,6 +12,8 @@ public:
 
     QWidget* child() const { return _child; }
     double ratio() const;
+    // The ratio it was given (0: the window's).
+    double givenRatio() const { return _ratio; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
