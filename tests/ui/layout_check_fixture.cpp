@@ -418,6 +418,9 @@ std::string describe(const QList<Fault>& faults) {
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// Qt maps a quality of 85 to zlib level 1.
+constexpr int kPngQuality = 85;
+
 QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
     // What the last events left queued runs first (widgets added to a shown layout are shown by a
     // queued call, layouts apply on a posted request), as it would before the next frame.
@@ -425,7 +428,9 @@ QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
         QCoreApplication::sendPostedEvents();
     const QList<Fault> faults = check(window);
     QImage img = window->grab().toImage();
-    img.save(pngPath);
+    // Light compression: the pictures are many and only looked at, and zlib's default level
+    // costs several times as much CPU.
+    img.save(pngPath, "PNG", kPngQuality);
     if (!faults.isEmpty()) {
         QPainter p(&img);
         p.setPen(QPen(Qt::red, 2));
@@ -434,7 +439,7 @@ QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
         p.end();
         QString name = pngPath;
         name.replace(QStringLiteral(".png"), QStringLiteral("_faults.png"));
-        img.save(name);
+        img.save(name, "PNG", kPngQuality);
     }
     return faults;
 }
