@@ -3,11 +3,13 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
@@ -15,6 +17,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
@@ -23,6 +26,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 #include <algorithm>
@@ -155,6 +159,14 @@ bool amountLike(const QString& text) {
     return digit;
 }
 
+// A text cut short that loses an amount it holds ("Available: 2000.00" shown as "Available: 20…").
+bool losesAnAmount(const QString& full, const QString& shown) {
+    static const QRegularExpression amount(QStringLiteral("\\d[\\d,]*\\.\\d+"));
+    for (auto it = amount.globalMatch(full); it.hasNext();)
+        if (!shown.contains(it.next().captured())) return true;
+    return false;
+}
+
 // What a screen reader says for it.
 QString accessibleName(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -234,7 +246,8 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
             if (!cut.isEmpty())
                 out << layoutcheck::Fault{"cut", nameOf(c), QStringLiteral("\"%1\" %2").arg(l->text(), cut), r};
         }
-        if (auto* e = qobject_cast<ElidedLabel*>(c); e && e->isElided() && amountLike(e->fullText()))
+        if (auto* e = qobject_cast<ElidedLabel*>(c);
+            e && e->isElided() && (amountLike(e->fullText()) || losesAnAmount(e->fullText(), e->text())))
             out << layoutcheck::Fault{"amount", nameOf(c),
                                       QStringLiteral("\"%1\" is shown as \"%2\"").arg(e->fullText(), e->text()), r};
         if (isReachableControl(c)) {
@@ -338,6 +351,71 @@ QRect paintedOver(QWidget* content, QWidget* window, const QImage& alone, int* c
     return box;
 }
 
+// A list sheet in a popup whose rows scroll while the popup stands below the height its form may
+// take.
+void checkListSheet(QWidget* popup, AbsListSheetBase* sheet, QWidget* window, QList<layoutcheck::Fault>& out) {
+    QAbstractScrollArea* area = sheet->scrollArea();
+    if (!area) area = sheet->rowsView();
+    if (!area || !shown(area, window)) return;
+    const int scrolls = area->verticalScrollBar()->maximum();
+    const int limit = popup->property("popupHeightLimit").toInt();
+    if (scrolls > 0 && limit > 0 && popup->height() < limit - 1)
+        out << layoutcheck::Fault{"cramped", nameOf(sheet),
+                                  QStringLiteral("scrolls %1 px of rows in a popup %2 px high that may grow to %3")
+                                      .arg(scrolls)
+                                      .arg(popup->height())
+                                      .arg(limit),
+                                  inWindow(area, window)};
+}
+
+// A dialog (a popup standing inside its route, not at its bottom edge) whose scrolled body runs on
+// past the dialog's bottom edge: the row cut there reads as the page under the dialog.
+void checkBodyInset(QWidget* route, QWidget* content, QWidget* window, QList<layoutcheck::Fault>& out) {
+    constexpr int kInset = 8;
+    if (content->geometry().bottom() >= route->height() - 1) return; // a bottom sheet or a drawer
+    const QRect box = inWindow(content, window);
+    for (QAbstractScrollArea* area : content->findChildren<QAbstractScrollArea*>()) {
+        if (!shown(area, window) || scrolled(area, window)) continue;
+        const QScrollBar* bar = area->verticalScrollBar();
+        if (bar->value() >= bar->maximum()) continue;
+        const QRect view = inWindow(area->viewport(), window);
+        if (view.bottom() > box.bottom() - kInset)
+            out << layoutcheck::Fault{"edge", nameOf(area),
+                                      QStringLiteral("scrolls rows on past the bottom edge of %1 (%2 px from it)")
+                                          .arg(nameOf(content))
+                                          .arg(box.bottom() - view.bottom()),
+                                      view};
+    }
+}
+
+// Vertical scroll bars shown side by side (facing edges closer than a bar's width, heights
+// overlapping) read as one bar: each pane keeps its own at its own edge.
+// The scroll area a bar scrolls (its parent is the area's bar container).
+const QWidget* areaOf(const QScrollBar* bar) {
+    for (const QWidget* p = bar->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return p;
+    return bar;
+}
+
+void checkScrollBars(QWidget* window, QList<layoutcheck::Fault>& out) {
+    QList<QScrollBar*> bars;
+    for (QScrollBar* b : window->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && shown(b, window) && b->maximum() > 0) bars << b;
+    for (qsizetype i = 0; i < bars.size(); ++i)
+        for (qsizetype j = i + 1; j < bars.size(); ++j) {
+            const QRect a = inWindow(bars.at(i), window), b = inWindow(bars.at(j), window);
+            const int gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right()) - 1;
+            const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+            // Bars in one column belong to a pane and a panel laid over it.
+            if (gap >= 0 && gap < std::max(a.width(), b.width()) && shared > 0)
+                out << layoutcheck::Fault{"bars", nameOf(areaOf(bars.at(i))),
+                                          QStringLiteral("scroll bar stands %1 px beside that of %2")
+                                              .arg(gap)
+                                              .arg(nameOf(areaOf(bars.at(j)))),
+                                          a.united(b)};
+        }
+}
+
 } // namespace layout_check_impl
 
 namespace layoutcheck {
@@ -368,12 +446,17 @@ QList<Fault> check(QWidget* window) {
         });
         if (!known) out << Fault{"amount", layout_check_impl::nameOf(c.widget), fault, where};
     }
+    layout_check_impl::checkScrollBars(window, out);
     // A popup's background covers what lies under it.
     for (QWidget* route : window->findChildren<QWidget*>(QStringLiteral("popupRoute"))) {
         if (!layout_check_impl::shown(route, window)) continue;
         for (QObject* o : route->children()) {
             auto* content = qobject_cast<QWidget*>(o);
             if (!content || content->isWindow() || !layout_check_impl::shown(content, window)) continue;
+            for (AbsListSheetBase* sheet : content->findChildren<AbsListSheetBase*>())
+                if (layout_check_impl::shown(sheet, window))
+                    layout_check_impl::checkListSheet(content, sheet, window, out);
+            layout_check_impl::checkBodyInset(route, content, window, out);
             const QImage alone = layout_check_impl::drawnAlone(content);
             // A popup under another one is covered by it.
             const QObjectList& stack = route->parentWidget()->children();

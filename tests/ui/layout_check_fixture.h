@@ -12,7 +12,8 @@ namespace layoutcheck {
 
 struct Fault {
     QString kind;   // "outside", "cut", "overlap", "glyph", "squeezed", "overflow", "amount", "unnamed", "tooltip",
-                    // "clipped", "keys", "see-through"
+                    // "clipped", "keys", "see-through", "cramped", "edge",
+                    // "bars"
     QString widget; // class and object name
     QString detail;
     QRect where; // in the window's coordinates
@@ -26,7 +27,8 @@ struct Fault {
 // or painted; a control reached by Tab that screen readers cannot name; a button showing only an
 // icon without a tooltip; a button reached by Tab that Enter does not press; a popup (dialog, sheet,
 // drawer) whose background leaves what lies under it showing through or that something else
-// of the window paints over. Children of scrolled viewports are clipped
+// of the window paints over; a list sheet whose rows scroll while its popup could grow; a dialog
+// whose scrolled body runs on to its bottom edge; two scroll bars side by side. Children of scrolled viewports are clipped
 // by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);

@@ -3,7 +3,10 @@
 #include "ui/base/press_on_enter.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/pressable_widget.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
+#include "ui/widget/sheet/sheets.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontMetrics>
@@ -213,6 +216,20 @@ TEST(LayoutCheck, AnAmountCutWithAnEllipsisFails) {
              return l;
          },
          true},
+        {"elided line losing its amount",
+         [] {
+             auto* l = new ElidedLabel("Available: 2000.00");
+             l->setFixedWidth(80);
+             return l;
+         },
+         true},
+        {"elided line keeping its amounts",
+         [] {
+             auto* l = new ElidedLabel("Total:80.00 | Repay within 15 days");
+             l->setFixedWidth(110);
+             return l;
+         },
+         false},
         {"painted amount", [] { return new PaintedText(QString::fromUtf8("¥ -4,560.00"), 24); }, true},
         {"painted amount that fits", [] { return new PaintedText("-4,560.00", 200); }, false},
         {"painted name", [] { return new PaintedText("Shopping and more", 24); }, false},
@@ -375,6 +392,119 @@ TEST(LayoutCheck, ATextRunningPastTheEdgeOfItsHolderFails) {
         } else {
             ASSERT_EQ(kinds(faults), QStringList({"clipped"})) << layoutcheck::describe(faults);
             EXPECT_TRUE(faults.at(0).widget.contains("balance"));
+        }
+    }
+}
+
+// A list sheet held lower than its dialog may be scrolls rows it could show; one that grows to its
+// rows passes.
+TEST(LayoutCheck, AListSheetThatScrollsWhereItCouldGrowFails) {
+    for (const bool held : {false, true}) {
+        KitWindow w(1200, 700);
+        QStringList options;
+        for (int i = 0; i < 8; ++i)
+            options << QString("Ledger type %1").arg(i + 1);
+        AbsListSheetWidget<QString> o;
+        o.title = QString("Select Ledger Type");
+        o.data = options;
+        o.shrinkWrap = true;
+        auto* sheet = new SimpleOptionListSheet(o, {.options = options});
+        sheet->setObjectName("typeSheet");
+        if (held) sheet->setMaximumHeight(160);
+        openSheet(w.root, [sheet] { return sheet; });
+        KitWindow::settle();
+        const auto faults = layoutcheck::check(w.window.get());
+        if (!held) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+            continue;
+        }
+        ASSERT_EQ(kinds(faults), QStringList({"cramped"})) << layoutcheck::describe(faults);
+        EXPECT_TRUE(faults.at(0).widget.contains("typeSheet"));
+    }
+}
+
+// A dialog's scrolled body that runs on to the dialog's bottom edge cuts a row there, where it reads
+// as the page under the dialog; a body kept above the edge passes, and so does a bottom sheet,
+// which ends at the window's edge.
+TEST(LayoutCheck, ADialogWhoseScrolledRowsRunIntoItsBottomEdgeFails) {
+    const auto body = [] {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName("ledgerBody");
+        scroll->setMinimumWidth(320);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* rows = new QWidget;
+        auto* col = new QVBoxLayout(rows);
+        for (int i = 0; i < 30; ++i)
+            col->addWidget(new QLabel(QString("Ledger row %1").arg(i + 1)));
+        scroll->setWidget(rows);
+        return scroll;
+    };
+    struct Case {
+        const char* name;
+        int w, h;
+        bool bare; // the body fills the dialog to its edge
+        const char* fault;
+    };
+    for (const Case& c : {Case{"sheet as dialog", 1200, 700, false, ""}, Case{"bare dialog", 1200, 700, true, "edge"},
+                          Case{"bottom sheet", 390, 800, false, ""}}) {
+        SCOPED_TRACE(c.name);
+        KitWindow w(c.w, c.h);
+        if (c.bare) {
+            ZVDialogReact::Options d;
+            d.content = body();
+            d.contentPadding = QMargins();
+            showZVDialog(w.root, new ZVDialogReact(std::move(d)));
+        } else {
+            openSheet(w.root, body);
+        }
+        KitWindow::settle();
+        const auto faults = layoutcheck::check(w.window.get());
+        ASSERT_EQ(kinds(faults).join(",").toStdString(), c.fault) << layoutcheck::describe(faults);
+        if (*c.fault) EXPECT_TRUE(faults.at(0).widget.contains("ledgerBody"));
+    }
+}
+
+// A list scrolled inside a scrolled pane, flush with the pane's edge, puts its scroll bar right
+// beside the pane's: the two read as one. A list kept clear of the pane's bar passes.
+TEST(LayoutCheck, TwoScrollBarsSideBySideFail) {
+    const auto rows = [](int n) {
+        auto* box = new QWidget;
+        auto* col = new QVBoxLayout(box);
+        for (int i = 0; i < n; ++i)
+            col->addWidget(new QLabel(QString("Bill %1").arg(i + 1)));
+        return box;
+    };
+    for (const int gap : {0, 24}) {
+        SCOPED_TRACE(gap);
+        QWidget window;
+        window.resize(390, 300);
+        auto* outer = new QScrollArea(&window);
+        outer->setObjectName("dashboardScroll");
+        outer->setGeometry(window.rect());
+        outer->setWidgetResizable(true);
+        outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* pane = new QWidget;
+        auto* col = new QVBoxLayout(pane);
+        col->setContentsMargins(0, 0, gap, 0);
+        auto* inner = new QScrollArea;
+        inner->setObjectName("billList");
+        inner->setFixedHeight(200);
+        inner->setWidgetResizable(true);
+        inner->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        inner->setWidget(rows(30));
+        col->addWidget(inner);
+        col->addWidget(rows(20));
+        outer->setWidget(pane);
+        window.show();
+        KitWindow::settle();
+        const auto faults = layoutcheck::check(&window);
+        if (gap) {
+            EXPECT_EQ(layoutcheck::describe(faults), "");
+        } else {
+            ASSERT_EQ(kinds(faults), QStringList({"bars"})) << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("billList") || faults.at(0).detail.contains("billList"))
+                << layoutcheck::describe(faults);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/list/swipe_action_row.h"
+#include "ui/widget/text/themed_label.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -50,8 +51,9 @@ QLabel* oneLine(const QString& text, const TextFormat& f) {
     return l;
 }
 
+// A hint line of figures: on a narrow row it takes a second line, so no amount in it is cut.
 QLabel* hintLine(const QString& text) {
-    QLabel* l = oneLine(text, textformat::caption);
+    QLabel* l = themedLabel(text, textformat::caption);
     l->setObjectName(QStringLiteral("budgetLine"));
     return l;
 }

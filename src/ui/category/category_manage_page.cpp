@@ -62,8 +62,6 @@ using category_manage_logic::Option;
 
 QLabel* nameLabel(const QString& text) { return themedLabel(text, textformat::body, false); }
 
-constexpr int kMinNamePixels = 9;
-
 // The add-circle cell that ends an open card's grid.
 class AddSubCell : public ZVTapRow {
 public:
@@ -94,16 +92,8 @@ protected:
             QStringLiteral("ic_add_circle.svg"),
             QSize(int(kIconSize * devicePixelRatioF()), int(kIconSize * devicePixelRatioF())), t.hintColor);
         if (!img.isNull()) p.drawImage(box, img);
-        // A narrow cell draws its name smaller rather than cut.
-        QFont small = f;
-        const QString name = S::of().category_option_add_sub();
-        while (small.pixelSize() > kMinNamePixels && QFontMetricsF(small).horizontalAdvance(name) > width())
-            small.setPixelSize(small.pixelSize() - 1);
-        p.setFont(small);
-        p.setPen(t.hintColor);
         const QRectF nameRect(0, box.bottom() + metrics::space::hair, width(), fm.height());
-        p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QFontMetricsF(small).elidedText(name, Qt::ElideRight, width()));
+        category_item::paintCellName(p, nameRect, S::of().category_option_add_sub(), t.hintColor);
     }
 };
 

@@ -279,12 +279,10 @@ void CategorySelectCell::paintEvent(QPaintEvent*) {
     const QImage img = category_item::iconPicture(_icon, _o.size, category_item::getCategoryIconColor(_o.selected),
                                                   devicePixelRatioF(), this, [this] { update(); });
     category_item::paintCategoryIcon(p, circle, _name, _icon, _o, img);
-    const QFont f = category_views::nameFont();
-    const QFontMetricsF fm(f);
-    p.setFont(f);
-    p.setPen(category_item::getCategoryNameColor(_o.selected, _o.selectedColor));
-    const QRectF nameRect(0, circle.bottom() + category_views::kNameGap, width(), fm.height());
-    p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(_name, Qt::ElideRight, width()));
+    const QRectF nameRect(0, circle.bottom() + category_views::kNameGap, width(),
+                          QFontMetricsF(category_views::nameFont()).height());
+    category_item::paintCellName(p, nameRect, _name,
+                                 category_item::getCategoryNameColor(_o.selected, _o.selectedColor));
     paintFocusRing(p);
 }
 

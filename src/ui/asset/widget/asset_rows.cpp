@@ -145,10 +145,9 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
             asset.creditInfo && asset.creditInfo->shareAsset ? asset.creditInfo->shareAsset->currency : asset.currency;
         const QString value =
             _o.amountVisible ? CurrencyHelper::getAssetMoneyFormat(f.available.value(), holderCurrency) : kHiddenAmount;
-        auto* available = new ElidedLabel(s.asset_credit_available() + QStringLiteral(": ") + value);
-        available->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        bindText(available, textformat::caption);
-        _available = available;
+        // The available amount is never cut: the pay date before it gives way first.
+        _available = fitLabel(s.asset_credit_available() + QStringLiteral(": ") + value, textformat::caption);
+        _available->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _available->setObjectName(QStringLiteral("assetAvailable"));
         bottom->addWidget(_available);
     }
@@ -176,7 +175,7 @@ QWidget* AssetRowWidget::buildBadges(bool credit) {
 
 QString AssetRowWidget::amountText() const { return _amount ? _amount->text() : QString(); }
 QString AssetRowWidget::payText() const { return _pay ? _pay->fullText() : QString(); }
-QString AssetRowWidget::availableText() const { return _available ? _available->fullText() : QString(); }
+QString AssetRowWidget::availableText() const { return _available ? _available->text() : QString(); }
 
 // ---- AssetGroupHeaderWidget
 

@@ -54,7 +54,7 @@ private:
     AssetRowOptions _o;
     QLabel* _amount = nullptr;
     ElidedLabel* _pay = nullptr;
-    ElidedLabel* _available = nullptr;
+    QLabel* _available = nullptr;
     CreditBarWidget* _bar = nullptr;
     QStringList _badges;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
+#include "ui/theme/text_format.h"
 #include "ui/widget/category/category_picture.h"
 #include "utils/functions.h"
 
@@ -15,6 +16,7 @@ constexpr double kUnselectedBgAlpha = 0.10;
 constexpr double kPressedAlpha = 0.08;
 constexpr int kNameGap = 2;
 constexpr int kPressRadius = 8;
+constexpr int kMinNamePixels = 9;
 } // namespace category_item_impl
 
 namespace category_item {
@@ -47,6 +49,20 @@ int cellHeight(int iconSize) {
     return iconSize + category_item_impl::kNameGap + fm.height();
 }
 
+void paintCellName(QPainter& p, const QRectF& rect, const QString& name, const QColor& color) {
+    QFont f = TextStyle{QColor(), getCategoryTextSize(), std::nullopt}.font();
+    while (f.pixelSize() > category_item_impl::kMinNamePixels &&
+           QFontMetricsF(f, p.device()).horizontalAdvance(name) > rect.width())
+        f.setPixelSize(f.pixelSize() - 1);
+    const QString shown = QFontMetricsF(f, p.device()).elidedText(name, Qt::ElideRight, rect.width());
+    if (shown != name) noteCutText(p, rect.toAlignedRect(), name);
+    p.save();
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+    p.restore();
+}
+
 void paintCategoryCell(QPainter& p, const QRectF& rect, const CellLook& look, const QImage& picture) {
     using namespace category_item_impl;
     p.save();
@@ -76,10 +92,8 @@ void paintCategoryCell(QPainter& p, const QRectF& rect, const CellLook& look, co
         p.drawText(circle, Qt::AlignCenter, shown);
     }
 
-    p.setFont(nameFont);
-    p.setPen(getCategoryNameColor(look.selected, look.selectedColor));
     const QRectF nameRect(rect.left(), circle.bottom() + kNameGap, rect.width(), fm.height());
-    p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(look.name, Qt::ElideRight, rect.width()));
+    paintCellName(p, nameRect, look.name, getCategoryNameColor(look.selected, look.selectedColor));
     p.restore();
 }
 

@@ -34,6 +34,9 @@ struct CellLook {
 };
 // Height of a cell: the circle, 2 px, one line of the name.
 int cellHeight(int iconSize);
+// Draws a cell's name on one line at the top of rect, centred: a name wider than the cell is drawn
+// smaller, down to 9 px, and only below that cut with an ellipsis (told to the cut-text watcher).
+void paintCellName(QPainter& p, const QRectF& rect, const QString& name, const QColor& color);
 // Draws a cell centred in rect; picture is the icon's image (null: the icon text, or the name's
 // first character when there is no icon).
 void paintCategoryCell(QPainter& p, const QRectF& rect, const CellLook& look, const QImage& picture);

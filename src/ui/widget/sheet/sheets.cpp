@@ -64,7 +64,9 @@ int openSheet(const QWidget* context, const std::function<QWidget*()>& builder, 
     }
     ZVDialogReact::Options d;
     d.content = view;
-    d.contentPadding = QMargins();
+    // The body ends above the dialog's rounded bottom edge: rows scrolled past it are cut inside
+    // the dialog, never at its edge, where they would read as the page under it.
+    d.contentPadding = QMargins(0, 0, 0, metrics::radius::l);
     return showZVDialog(nav, new ZVDialogReact(std::move(d)));
 }
 

@@ -149,6 +149,36 @@ private:
     QPointer<QWidget> _sheet;
 };
 
+// Wrapped rows grow taller when a scroll bar narrows them, and a scroll area keeps a bar it once
+// needed: rows that fit the area's whole width turn the bar off, so a sheet grown to its rows
+// never scrolls.
+class ScrollBarFit : public QObject {
+public:
+    ScrollBarFit(QScrollArea* area, QWidget* rows) : QObject(area), _area(area), _rows(rows) {
+        area->installEventFilter(this);
+        rows->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        // Wrapped rows are as tall as their width makes them: the height they once needed at
+        // another width is no floor.
+        const bool wraps = _rows->layout() && _rows->layout()->hasHeightForWidth();
+        const auto vertical = wraps ? QSizePolicy::Ignored : QSizePolicy::Preferred;
+        if (_rows->sizePolicy().verticalPolicy() != vertical) _rows->setSizePolicy(QSizePolicy::Preferred, vertical);
+        const int w = _area->width();
+        const int need = _rows->hasHeightForWidth() ? _rows->heightForWidth(w) : _rows->sizeHint().height();
+        const auto policy = need <= _area->height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (_area->verticalScrollBarPolicy() != policy) _area->setVerticalScrollBarPolicy(policy);
+    }
+    QScrollArea* _area;
+    QWidget* _rows;
+};
+
 } // namespace zelvo_list_sheet_impl
 
 using namespace zelvo_list_sheet_impl;
@@ -186,6 +216,7 @@ void AbsListSheetBase::buildFrame() {
         _scroll->setWidget(_rowsBox);
         _rowsBox->setAutoFillBackground(false); // setWidget turns it on; the sheet's colour shows through
         new RowsWatch(_rowsBox, this);
+        new ScrollBarFit(_scroll, _rowsBox);
         _scroll->viewport()->setAutoFillBackground(false);
         col->addWidget(_scroll, 1);
     }
