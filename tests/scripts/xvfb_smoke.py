@@ -41,6 +41,20 @@ def wait(what, cond, timeout=WAIT_S):
     raise Failure("gave up waiting for " + what)
 
 
+def settled(what, find, timeout=WAIT_S):
+    """The control find() gives once its place has stayed the same for a moment: a layout still
+    moving (a panel opening above it) would send a click to where it was."""
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        control = find()
+        if control and last and control["rect"] == last["rect"]:
+            return control
+        last = control
+        time.sleep(0.3)
+    raise Failure("gave up waiting for " + what + " to stay in place")
+
+
 class Session:
     def __init__(self, zelvo, standin, shots, tmp):
         self.zelvo, self.standin, self.shots, self.tmp = zelvo, standin, shots, tmp
@@ -261,7 +275,7 @@ def run(s):
                 break
             except Failure:
                 continue
-    sub = wait("a sub-category cell", lambda: s.controls(is_sub_cell))[-1]
+    sub = settled("a sub-category cell", lambda: (s.controls(is_sub_cell) or [None])[-1])
     s.click(sub)
     wait("the sub-category's choice", lambda: s.named("KeyBoardNode"))
     category = sub["categoryId"]
@@ -272,12 +286,12 @@ def run(s):
 
     # The image chooser is painted.
     open_entry(s)
-    s.click(wait("the image chip", lambda: s.named("entryChip_image")))
+    s.click(settled("the image chip", lambda: s.named("entryChip_image")))
     # The first opening explains the pictures first.
-    first = wait("the image panel", lambda: s.named("imageIntroOk") or s.named("imageAddCell"))
+    first = settled("the image panel", lambda: s.named("imageIntroOk") or s.named("imageAddCell"))
     if first["name"] == "imageIntroOk":
         s.click(first)
-    s.click(wait("the gallery cell", lambda: s.named("imageAddCell")))
+    s.click(settled("the gallery cell", lambda: s.named("imageAddCell")))
     chooser = wait("the file chooser", lambda: [w for w in s.windows() if w["class"] == "QFileDialog"])[0]
     print("file chooser at", chooser["rect"])
 
