@@ -30,6 +30,17 @@ function(zelvo_pch_reuse target from)
   endif()
 endfunction()
 
+# The first target of a group makes the precompiled header and the others reuse it (their compile
+# flags must be the same); `group` names the caller's variable that holds the first target.
+macro(zelvo_pch_group group target)
+  if(NOT ${group})
+    set(${group} ${target})
+    zelvo_pch(${target})
+  else()
+    zelvo_pch_reuse(${target} ${${group}})
+  endif()
+endmacro()
+
 # Sets moc to the given program for every AUTOMOC target of a folder and the folders below it.
 function(zelvo_lean_moc dir moc)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
