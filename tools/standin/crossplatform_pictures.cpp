@@ -1,6 +1,5 @@
 #include "standin_routes.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -55,11 +54,7 @@ std::string drawDevices(bool dark) {
     p.drawRoundedRect(QRectF(14, 54, 56, 100), 6, 6);
     rows(QRectF(20, 62, 44, 84), 4);
     p.end();
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out.toStdString();
+    return imageBytes(img);
 }
 
 } // namespace crossplatform_pictures_impl

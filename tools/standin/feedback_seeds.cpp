@@ -1,9 +1,9 @@
 // Demo records of the feedback service: public feedback of every type and shape, staff replies,
 // pictures of varied shapes, and one record of the demo user's own.
 #include "standin_feedback.h"
+#include "standin_routes.h"
 #include "standin_store.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -24,11 +24,7 @@ std::string picture(Store& s, const std::string& name, int w, int h, int hue) {
     const int d = std::min(w, h) / 2;
     p.drawEllipse(QRect((w - d) / 2, (h - d) / 2, d, d));
     p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return "@BASE@" + standin::putPelloraFile(s, name + ".png", bytes.toStdString());
+    return "@BASE@" + standin::putPelloraFile(s, name + ".png", standin::imageBytes(img));
 }
 
 Json image(const std::string& url, const std::string& name) {

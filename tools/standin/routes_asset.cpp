@@ -529,28 +529,22 @@ void registerAssetRoutes(StandinServer& server) {
     });
 
     // Help pages of the asset screens.
-    const std::pair<const char*, std::pair<const char*, const char*>> pages[] = {
-        {"assets/hide_asset.html",
-         {"Hidden assets", "A hidden account keeps its balance and still counts in a shared credit limit; it is "
-                           "shown again from the Hidden Assets page."}},
-        {"assets/credit/grace_period.html",
-         {"Grace period", "The grace period is the number of interest-free days between a purchase and the "
-                          "repayment date of the statement it falls into. The longest one today tells which card "
-                          "to use."}},
-        {"assets/group.html", {"Asset groups", "Groups gather accounts of any type under one header with their sum."}},
-        {"plugin/card_manage.html", {"Cards", "The card wallet keeps membership and bank cards beside your accounts."}},
-        {"zhaiwu.html",
-         {"Lending and borrowing", "A debt or loan account follows what was borrowed or lent and what has been "
-                                   "repaid or collected."}},
-    };
-    for (const auto& [path, page] : pages) {
-        const std::string title = page.first, text = page.second;
-        server.addRawRoute("GET", path, [title, text](const RecordedRequest&, Store&) {
-            return RawReply{200, "text/html; charset=utf-8",
-                            "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
-                                "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>"};
-        });
-    }
+    addHelpPages(server, {
+                             {"assets/hide_asset.html", "Hidden assets",
+                              "A hidden account keeps its balance and still counts in a shared credit limit; it is "
+                              "shown again from the Hidden Assets page."},
+                             {"assets/credit/grace_period.html", "Grace period",
+                              "The grace period is the number of interest-free days between a purchase and the "
+                              "repayment date of the statement it falls into. The longest one today tells which card "
+                              "to use."},
+                             {"assets/group.html", "Asset groups",
+                              "Groups gather accounts of any type under one header with their sum."},
+                             {"plugin/card_manage.html", "Cards",
+                              "The card wallet keeps membership and bank cards beside your accounts."},
+                             {"zhaiwu.html", "Lending and borrowing",
+                              "A debt or loan account follows what was borrowed or lent and what has been "
+                              "repaid or collected."},
+                         });
 }
 
 } // namespace standin

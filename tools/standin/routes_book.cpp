@@ -4,7 +4,6 @@
 #include "standin_store.h"
 #include "utils/json_input.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
@@ -137,17 +136,7 @@ std::string drawBookCover(int n) {
     g.setColorAt(1, QColor::fromHsv((n * 53 + 70) % 360, 180, 160));
     p.fillRect(img.rect(), g);
     p.end();
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG", 85);
-    return out.toStdString();
-}
-
-RawReply helpPage(const std::string& title, const std::string& text) {
-    return RawReply{200, "text/html; charset=utf-8",
-                    "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
-                        title + "</h1><p>" + text + "</p></body></html>"};
+    return imageBytes(img, "JPG", 85);
 }
 
 } // namespace routes_book_impl

@@ -233,23 +233,15 @@ void registerImportPictures(StandinServer& server) {
         });
     }
     // The tutorials of the export and import pages on the documentation host.
-    const std::pair<const char*, std::pair<const char*, const char*>> pages[] = {
-        {"export_guide_ios.html",
-         {"Export bills", "Choose the books, dates, types and accounts, then Start Export. The file is a UTF-8 CSV "
-                          "that spreadsheet programs open directly; a program that shows garbled text should "
-                          "import it as UTF-8."}},
-        {"other/import_guide2.html",
-         {"Import bills", "Export the bills from the other platform, pick the file and its source, check the "
-                          "preview and confirm. The history lists every import and deletes one with its bills."}},
-    };
-    for (const auto& [path, page] : pages) {
-        const std::string title = page.first, text = page.second;
-        server.addRawRoute("GET", path, [title, text](const RecordedRequest&, Store&) {
-            return RawReply{200, "text/html; charset=utf-8",
-                            "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
-                                "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>"};
-        });
-    }
+    addHelpPages(server, {
+                             {"export_guide_ios.html", "Export bills",
+                              "Choose the books, dates, types and accounts, then Start Export. The file is a UTF-8 CSV "
+                              "that spreadsheet programs open directly; a program that shows garbled text should "
+                              "import it as UTF-8."},
+                             {"other/import_guide2.html", "Import bills",
+                              "Export the bills from the other platform, pick the file and its source, check the "
+                              "preview and confirm. The history lists every import and deletes one with its bills."},
+                         });
 }
 
 } // namespace routes_import_impl

@@ -113,11 +113,7 @@ std::string drawCover() {
     g.setColorAt(1, QColor(0x00, 0xD2, 0xA8));
     p.fillRect(img.rect(), g);
     p.end();
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG", 85);
-    return out.toStdString();
+    return imageBytes(img, "JPG", 85);
 }
 
 std::string drawAvatar(int n) {
@@ -144,11 +140,7 @@ std::string drawAvatar(int n) {
     p.setBrush(Qt::NoBrush);
     p.drawArc(size / 2 - 30, 140 + (n % 4) * 2, 60, 36, 200 * 16, 140 * 16);
     p.end();
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out.toStdString();
+    return imageBytes(img);
 }
 
 // The stored picture in the style "!zelvowebp": WebP where the image library writes it.

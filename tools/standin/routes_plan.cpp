@@ -6,7 +6,6 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -267,11 +266,7 @@ std::string drawPhone() {
     p.drawEllipse(QPointF(48, 74), 5, 5);
     p.drawRoundedRect(QRectF(40, 17, 16, 5), 2.5, 2.5);
     p.end();
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out.toStdString();
+    return imageBytes(img);
 }
 
 void registerPlanPictures(StandinServer& server) {

@@ -2,13 +2,28 @@
 
 #include "standin_server.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace standin {
 
 class Store;
+
+// A page of the documentation host: the title as its heading over one paragraph of text.
+RawReply helpPage(const std::string& title, const std::string& text);
+struct HelpPage {
+    const char* path;
+    const char* title;
+    const char* text;
+};
+// Serves each page at its path (GET).
+void addHelpPages(StandinServer& server, std::initializer_list<HelpPage> pages);
+// A drawn picture's file bytes in the format (PNG, or JPG at the quality).
+std::string imageBytes(const QImage& image, const char* format = "PNG", int quality = -1);
 
 // The stand-in's clock for server-side timestamps and the signature window: the program's clock
 // unless a test set one of its own.

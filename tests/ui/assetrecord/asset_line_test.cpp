@@ -4,6 +4,7 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_group.h"
 #include "database/currency_dao.h"
+#include "support/currency_rows.h"
 #include "support/scoped_tz.h"
 #include "ui/currency/currency_convertor_logic.h"
 #include "utils/decimal.h"
@@ -186,17 +187,6 @@ AssetMonthFlows listFlowsOf(const Asset& a) {
     return out;
 }
 
-Currency priceRow(const QString& code, double price) {
-    Currency c;
-    c.symbol = code;
-    c.name = code;
-    c.sign = code;
-    c.type = 1;
-    c.baseprice = price;
-    c.pricetime = 1735689600;
-    return c;
-}
-
 } // namespace asset_line_test
 
 TEST_F(AssetTrendLoaderTest, OneReadOfAllBillsGivesWhatEachAccountsOwnListGives) {
@@ -206,7 +196,7 @@ TEST_F(AssetTrendLoaderTest, OneReadOfAllBillsGivesWhatEachAccountsOwnListGives)
         DBProvider::db().database().execute("DELETE FROM asset_snapshot");
         DBProvider::db().database().execute("DELETE FROM user_asset");
         CurrencyConvertor::resetForTest();
-        CurrencyDao().saveAll({priceRow("CNY", 1), priceRow("USD", 7.1)});
+        CurrencyDao().saveAll({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 7.1)});
         const Asset cash = putAsset(51, Asset::Cash, 0, at(2023, 10, 5), 1000);
         const Asset card = putAsset(52, Asset::Credit, 0, at(2023, 10, 5), 0);
         Asset usd = putAsset(53, Asset::Cash, 0, at(2023, 12, 1), 50);

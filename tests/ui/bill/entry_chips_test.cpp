@@ -12,6 +12,7 @@
 #include "generated/s.h"
 #include "standin_routes.h"
 #include "standin_server.h"
+#include "support/currency_rows.h"
 #include "support/screenshot_forms.h"
 #include "support/standin_session.h"
 #include "ui/asset/choose_asset_sheet_widget.h"
@@ -47,17 +48,6 @@ Category seedSpendCategory(qint64 id, qint64 bookId) {
     c.userid = "u1";
     CategoryDao().saveNewList("u1", {c}, 0, false);
     gateStamp(gates::categories, QString("%1_0").arg(bookId));
-    return c;
-}
-
-Currency currencyRow(const QString& code, double price) {
-    Currency c;
-    c.symbol = code;
-    c.name = code;
-    c.sign = code;
-    c.type = 1;
-    c.baseprice = price;
-    c.pricetime = 1735689600;
     return c;
 }
 
@@ -230,7 +220,7 @@ TEST_F(EntryTest, ASaveFromAForeignAccountOpensTheConversionAndTheNextSaveStores
     MultiCurrencyOn mc;
     CurrencyConvertor::resetForTest();
     standin::setCurrencyRate(session.server().store(), "USD", 7.1);
-    CurrencyDao().saveAll({currencyRow("CNY", 1), currencyRow("USD", 7.1)});
+    CurrencyDao().saveAll({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 7.1)});
     Asset usd(uid);
     usd.id = 61;
     usd.name = "Dollars";
@@ -473,7 +463,8 @@ TEST_F(EntryTest, AConversionAtAnEndlessRateIsRefusedByTheDialog) {
     v.baseSymbol = QStringLiteral("CNY");
     v.srcValue = 100;
     CurrencyConvertLogic logic(0, std::nullopt, v);
-    logic.setRows(currencyRow("USD", 7.1), currencyRow("CNY", 1), currencyRow("CNY", 1));
+    logic.setRows(testsupport::currencyRow("USD", 7.1), testsupport::currencyRow("CNY", 1),
+                  testsupport::currencyRow("CNY", 1));
     logic.srcText = QStringLiteral("100");
     logic.rateText = QStringLiteral("1000000000000");
     logic._onPriceValueChanged();

@@ -3,13 +3,13 @@
 #include "bean/bill.h"
 #include "bean/category.h"
 #include "bean/tag.h"
+#include "support/python_csv.h"
 #include "ui/export/csv_exporter.h"
 #include "utils/app_config.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -287,15 +287,9 @@ TEST(CsvExporter, PythonsCsvReaderReadsEveryFieldBack) {
         bills << b;
     }
     ASSERT_TRUE(QCoro::waitFor(e.startExport(bills)));
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import csv, json, sys\n"
-                                    "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                                    "    print(json.dumps(list(csv.reader(f))))\n"),
-                     path});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const auto rows = nlohmann::json::parse(p.readAllStandardOutput().toStdString());
+    const std::optional<nlohmann::json> read = testsupport::readCsvWithPython(path);
+    ASSERT_TRUE(read) << "python3 could not read the file";
+    const nlohmann::json& rows = *read;
     ASSERT_EQ(rows.size(), size_t(bills.size() + 1));
     QStringList header;
     for (const auto& f : rows[0])

@@ -14,6 +14,7 @@
 #include "database/category_dao.h"
 #include "standin_records.h"
 #include "standin_store.h"
+#include "support/python_csv.h"
 #include "support/standin_fixture.h"
 #include "ui/base/base.h"
 #include "ui/book/choose_book_sheet.h"
@@ -30,8 +31,6 @@
 #include "ui/widget/zv_process_button.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
@@ -63,20 +62,6 @@ QList<QStringList> carriedRows(const CsvExporter& e, const QList<Bill>& bills) {
         rows << carried(e, b);
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-// The file as Python's csv module reads it.
-std::optional<nlohmann::json> readWithPython(const QString& path) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import csv, json, sys\n"
-                                    "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                                    "    print(json.dumps(list(csv.reader(f))))\n"),
-                     path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
-    return nlohmann::json::parse(p.readAllStandardOutput().toStdString());
 }
 
 } // namespace import_round_trip_test
@@ -283,7 +268,7 @@ TEST_F(ImportRoundTripTest, SyncedBillsExportedByKeyboardImportIntoASecondBookAn
 
     // A real CSV reader: the header and one row of 18 fields per bill, each as the exporter wrote it.
     const CsvExporter exporter(file);
-    if (std::optional<nlohmann::json> rows = readWithPython(file)) {
+    if (std::optional<nlohmann::json> rows = testsupport::readCsvWithPython(file)) {
         ASSERT_EQ(rows->size(), size_t(source.size() + 1));
         QList<QStringList> read;
         for (size_t i = 1; i < rows->size(); ++i) {

@@ -3,6 +3,7 @@
 #include "database/currency_dao.h"
 #include "generated/s.h"
 #include "standin_routes.h"
+#include "support/currency_rows.h"
 #include "tags_fixture.h"
 #include "ui/currency/base_currency_provider.h"
 #include "ui/currency/currency_convert_logic.h"
@@ -16,18 +17,6 @@
 #include <qcoro/qcorotimer.h>
 
 namespace currency_logic_test {
-
-Currency row(const QString& code, double price, int common = 0) {
-    Currency c;
-    c.symbol = code;
-    c.name = code;
-    c.sign = code;
-    c.type = 1;
-    c.baseprice = price;
-    c.iscommon = common;
-    c.pricetime = 1735689600;
-    return c;
-}
 
 CurrencyPriceMap mapOf(std::initializer_list<Currency> rows) {
     CurrencyPriceMap m;
@@ -65,14 +54,14 @@ protected:
 
 TEST_F(Currencies, PricesAreQuotientsOfBasePrices) {
     signIn();
-    const CurrencyPriceMap m = mapOf({row("CNY", 1), row("USD", 7.1)});
+    const CurrencyPriceMap m = mapOf({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 7.1)});
     EXPECT_DOUBLE_EQ(CurrencyConvertor::getCurrencyPrice(&m, "CNY"), 1.0);
     EXPECT_DOUBLE_EQ(CurrencyConvertor::getCurrencyPrice(&m, "USD"), 7.1);
     EXPECT_DOUBLE_EQ(CurrencyConvertor::getCurrencyPrice(nullptr, "CNY"), 1.0) << "the base's own price";
     EXPECT_DOUBLE_EQ(CurrencyConvertor::getCurrencyPrice(nullptr, "USD"), 0.0);
-    const CurrencyPriceMap noBase = mapOf({row("USD", 7.1)});
+    const CurrencyPriceMap noBase = mapOf({testsupport::currencyRow("USD", 7.1)});
     EXPECT_DOUBLE_EQ(CurrencyConvertor::getCurrencyPrice(&noBase, "USD"), 7.1) << "no base row divides by 1";
-    const CurrencyPriceMap zeroBase = mapOf({row("CNY", 0), row("USD", 7.1)});
+    const CurrencyPriceMap zeroBase = mapOf({testsupport::currencyRow("CNY", 0), testsupport::currencyRow("USD", 7.1)});
     const double p = CurrencyConvertor::getCurrencyPrice(&zeroBase, "USD");
     EXPECT_TRUE(std::isfinite(p));
     EXPECT_EQ(p, 0.0) << "a base row without a price prices foreign codes 0";
@@ -80,7 +69,7 @@ TEST_F(Currencies, PricesAreQuotientsOfBasePrices) {
 
 TEST_F(Currencies, ConvertingSumsRoundsEachStepToCents) {
     signIn();
-    const CurrencyPriceMap m = mapOf({row("CNY", 1), row("USD", 7.1)});
+    const CurrencyPriceMap m = mapOf({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 7.1)});
     EXPECT_DOUBLE_EQ(CurrencyConvertor::convertMoneyToBase(&m, {{"CNY", 10}, {"USD", 1.5}}), 20.65);
     EXPECT_DOUBLE_EQ(CurrencyConvertor::convertMoneyToBase(&m, {{"USD", 10}, {"CNY", 5}}), 76.0);
     const CurrencyPriceMap empty;
@@ -96,9 +85,9 @@ TEST_F(Currencies, NeedConvertCases) {
     };
     CurrencyPriceMap missing;
     missing.insert("USD", std::nullopt);
-    const QList<Case> cases{{mapOf({row("CNY", 0)}), false},
-                            {mapOf({row("CNY", 1), row("USD", 0)}), true},
-                            {mapOf({row("CNY", 1), row("USD", 7.2)}), false},
+    const QList<Case> cases{{mapOf({testsupport::currencyRow("CNY", 0)}), false},
+                            {mapOf({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 0)}), true},
+                            {mapOf({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", 7.2)}), false},
                             {missing, true}};
     for (const Case& c : cases)
         EXPECT_EQ(CurrencyConvertor::needConvert(&c.map), c.need) << c.map.keys().join(",").toStdString();
@@ -160,7 +149,7 @@ TEST_F(Currencies, LoadCurrencyWithoutATargetCallsBackWithNothingAndAsksNothing)
 class ConvertDialogLogic : public Currencies {
 protected:
     void storeRates(double usd = 7.1) {
-        CurrencyDao().saveAll({row("CNY", 1), row("USD", usd)});
+        CurrencyDao().saveAll({testsupport::currencyRow("CNY", 1), testsupport::currencyRow("USD", usd)});
         setRate("USD", usd);
     }
     static Asset account(const QString& code) {
@@ -300,7 +289,8 @@ TEST_F(Currencies, TheFirstVisitDownloadsDespiteAFreshStampAndLaterOnlyWhenForce
 
 TEST_F(Currencies, ARepeatedSearchAfterClearingSearchesAgain) {
     signIn();
-    CurrencyDao().saveAll({row("USD", 7.2), row("AUD", 4.7), row("CNY", 1)});
+    CurrencyDao().saveAll({testsupport::currencyRow("USD", 7.2), testsupport::currencyRow("AUD", 4.7),
+                           testsupport::currencyRow("CNY", 1)});
     ManagerView view;
     CurrencyManagePresenterImpl p(&view);
     run(p.search("US"));
@@ -330,7 +320,7 @@ TEST_F(Currencies, ChangingTheBaseCurrencySendsStoresSetsAndTells) {
     EXPECT_EQ(heard, (QStringList{"assets", "bills"}));
     unlisten(events::assetRefreshLocal, t1);
     unlisten(events::billMainRefreshLocal, t2);
-    const CurrencyPriceMap m = mapOf({row("USD", 7.2), row("EUR", 7.826087)});
+    const CurrencyPriceMap m = mapOf({testsupport::currencyRow("USD", 7.2), testsupport::currencyRow("EUR", 7.826087)});
     EXPECT_NEAR(CurrencyConvertor::getCurrencyPrice(&m, "EUR"), 1.086957, 1e-6);
 }
 
@@ -357,7 +347,7 @@ TEST_F(Currencies, UnusablePricesAreRefusedAndTheLastGoodOneStays) {
     // Values as a server may write them, which no plain number holds.
     for (const char* text : {R"("NaN")", R"("inf")", R"("abc")", "-7.2", "0", "1e308"}) {
         SCOPED_TRACE(text);
-        nlohmann::ordered_json j = row("USD", 7.2).toJson();
+        nlohmann::ordered_json j = testsupport::currencyRow("USD", 7.2).toJson();
         j["baseprice"] = nlohmann::ordered_json::parse(text);
         const auto c = Currency::fromJson(j);
         ASSERT_TRUE(c);
