@@ -1337,19 +1337,36 @@ qint64 BillDao::countLiveOfCategory(const QString& userId, qint64 cateId) const 
     return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
 }
 
+namespace bill_dao_impl {
+QString idListJson(const QList<qint64>& ids);
+}
+
 void BillDao::replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId,
                               std::optional<qint64> newBookId) const {
     zdb::Database& d = db();
     zdb::Transaction tx(d);
     const qint64 target = newCateId > 0 ? newCateId : qint64(-1);
-    if (newBookId && newCateId > 0) {
-        // Only bills that change book assign it: an assigned column rewrites every index holding it,
-        // changed or not. The others take the category below.
-        d.execute(qs("UPDATE user_bill SET cateid=?, bookid=? WHERE cateid=? AND bookid IS NOT ? AND (userid=? "
-                     "OR userid='' OR userid IS NULL)"),
-                  {target, *newBookId, cateId, *newBookId, userId});
+    if (!newBookId || newCateId <= 0) {
+        updateFieldsBy({qs("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
+        tx.commit();
+        return;
     }
-    updateFieldsBy({qs("cateid")}, {cateId}, zdb::Row{{"cateid", target}});
+    // One pass over the category's bills: each takes the replacement, and the statement names those
+    // of the caller that belong to another book. Only they then assign the book: an assigned column
+    // rewrites every index holding it, changed or not.
+    QList<qint64> otherBook;
+    {
+        zdb::Statement st = d.prepare(qs("UPDATE user_bill SET cateid=? WHERE cateid=? RETURNING rowid, bookid IS NOT ? "
+                                         "AND (userid=? OR userid='' OR userid IS NULL)"));
+        st.bindAll({target, cateId, *newBookId, userId});
+        while (st.step()) {
+            if (sqlite3_column_int(st.handle(), 1) != 0) otherBook << sqlite3_column_int64(st.handle(), 0);
+        }
+    }
+    if (!otherBook.isEmpty()) {
+        d.execute(qs("UPDATE user_bill SET bookid=? WHERE rowid IN (SELECT value FROM json_each(?))"),
+                  {*newBookId, bill_dao_impl::idListJson(otherBook)});
+    }
     tx.commit();
 }
 

@@ -628,3 +628,33 @@ TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
     std::sort(both.begin(), both.end());
     EXPECT_EQ(all, both);
 }
+
+TEST_F(BillDaoTest, ReplacingACategoryMovesOnlyTheCallersBillsToTheReplacementsBook) {
+    store({{.id = 1, .book = -1, .cate = 7},                 // the caller's, another book: moves
+           {.id = 2, .book = 40, .cate = 7},                 // already in the book
+           {.id = 3, .book = -1, .user = "other", .cate = 7}, // someone else's: keeps its book
+           {.id = 4, .book = -1, .user = "", .cate = 7},     // signed out: the caller's
+           {.id = 5, .book = -1, .cate = 8}});               // another category
+    struct Case {
+        const char* name;
+        std::optional<qint64> book;
+        qint64 replacement;
+        QList<std::pair<std::optional<qint64>, qint64>> expected; // cateid and book of bills 1..5
+    } cases[] = {
+        {"into another book", 40, 9, {{9, 40}, {9, 40}, {9, -1}, {9, 40}, {8, -1}}},
+        {"no book named", std::nullopt, 7, {{7, 40}, {7, 40}, {7, -1}, {7, 40}, {8, -1}}},
+        {"no replacement", 40, 0, {{-1, 40}, {-1, 40}, {-1, -1}, {-1, 40}, {8, -1}}},
+    };
+    qint64 from = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dao.replaceCategory("u1", from, c.replacement, c.book);
+        for (qint64 id = 1; id <= 5; ++id) {
+            const std::optional<Bill> b = dao.findById(id);
+            ASSERT_TRUE(b) << id;
+            EXPECT_EQ(b->cateid, c.expected[id - 1].first) << id;
+            EXPECT_EQ(b->bookId, c.expected[id - 1].second) << id;
+        }
+        from = c.replacement > 0 ? c.replacement : -1;
+    }
+}
