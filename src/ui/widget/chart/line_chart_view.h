@@ -2,9 +2,16 @@
 
 #include "ui/widget/chart/chart_view_base.h"
 
+#include <QtGui/QBrush>
 #include <QtGui/QImage>
 
+class QPainter;
+
 namespace chart {
+
+// The area between a curve and the bottom. A curve running forward in x, under a brush that is the
+// same down every column, is filled column by column; any other through the painter's path fill.
+void fillCurveArea(QPainter& p, const QList<CurveSegment>& segments, double bottom, const QBrush& brush);
 
 // Painted line chart: curved lines with their areas and dots, grid, borders, side titles, and
 // the touched points' indicators and tooltip.
