@@ -69,13 +69,9 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         if (o.maxLength) field->setMaxLength(*o.maxLength);
         if (o.keyboardType == KeyboardType::Number) field->setInputMethodHints(Qt::ImhDigitsOnly);
         if (o.keyboardType == KeyboardType::SignedDecimal) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        // The formatters see each edit before the controller takes the text.
         installInputFormatters(field, o.inputFormatters);
-        QPointer<QLineEdit> fieldRef(field);
-        QObject::connect(field, &QLineEdit::textChanged, field,
-                         [c = controller.get()](const QString& s) { c->setText(s); });
-        QObject::connect(controller.get(), &TextEditingController::textChanged, field, [fieldRef](const QString& s) {
-            if (fieldRef && fieldRef->text() != s) fieldRef->setText(s);
-        });
+        bindTextController(field, controller);
     }
     col->addWidget(field);
     col->addSpacing(metrics::space::xl);

@@ -9,13 +9,16 @@
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
 #include "ui/asset/widget/asset_rows.h"
 #include "ui/home_page/state/home_state_provider.h"
+#include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 namespace asset_sheets_test_impl {
 
@@ -93,6 +96,36 @@ TEST_F(AssetSheets, TheSharedLimitSheetListsTheHolderFirstWithWhatIsLeftOnTheSha
     KitWindow::settle();
     EXPECT_TRUE(sheetRows(alone).isEmpty());
     EXPECT_TRUE(alone->emptyView()->isVisible());
+}
+
+TEST_F(AssetSheets, TheSharedLimitSheetShowsItsAmountsAtFullSizeOnADesktopAndAPhone) {
+    // Large amounts, so a sheet at the least sheet width would have to shrink them.
+    AssetDao dao;
+    dao.insertOrReplace(card(uid, 1, "Holder", -1234567.89, 98765432.1));
+    Asset sharing = card(uid, 2, "Sharing", -7654321.98, std::nullopt, 1);
+    sharing.status = Asset::Hidden;
+    dao.insertOrReplace(sharing);
+    for (const auto& [width, height] : {std::pair{1200, 700}, std::pair{390, 800}}) {
+        SCOPED_TRACE(width);
+        KitWindow w(width, height);
+        auto* sheet = new SharedLimitAssetListSheet(S::of().account_credit_limit_shared_list_title(), stored(2));
+        openSheet(w.root, [sheet] { return sheet; });
+        ASSERT_TRUE(testenv::waitUntil([&] { return !sheet->loading() && sheetRows(sheet).size() == 2; }));
+        KitWindow::settle();
+        EXPECT_LE(sheet->width(), width) << "the sheet fits the window";
+        // On a desktop the sheet is at least a dialog's width and its amounts keep the format's size
+        // (a label narrower than its text at that size shows it shrunk); a phone may shrink them,
+        // never cut them.
+        if (width >= 1100) {
+            EXPECT_GE(sheet->width(), metrics::size::dialogWidth);
+            for (AssetRowWidget* r : sheetRows(sheet))
+                for (auto* amount : r->findChildren<QLabel*>(QRegularExpression("^asset(Amount|Available)$"))) {
+                    SCOPED_TRACE(amount->text().toStdString());
+                    EXPECT_GE(amount->width(), amount->sizeHint().width());
+                }
+        }
+        EXPECT_EQ(layoutcheck::describe(layoutcheck::check(w.window.get())), "");
+    }
 }
 
 TEST_F(AssetSheets, TheInfoSheetShowsOnlyTheLinesTheAccountHas) {

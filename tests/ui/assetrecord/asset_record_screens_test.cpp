@@ -21,6 +21,8 @@
 #include "utils/time_gates.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -44,6 +46,18 @@ T* shownIn(KitWindow& w) {
     for (T* t : w.window->findChildren<T*>())
         if (t->isVisible()) found = t;
     return found;
+}
+
+// Taps the balance of a month on an adjusting page and returns the field of the dialog it opens.
+QLineEdit* openMonthDialog(KitWindow& w, AssetLinePage* page, const SnapshotPtr& month) {
+    QWidget* cell = nullptr;
+    for (QWidget* r : page->rows())
+        if (r->property("dataid") == month->dataid) cell = r->findChild<QWidget*>("balanceCell");
+    if (!cell) return nullptr;
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QLineEdit* field = nullptr;
+    testenv::waitUntil([&] { return (field = w.window->findChild<QLineEdit*>("dialogField")) != nullptr; });
+    return field;
 }
 
 BalanceSheet sheetTotals(double assets, double liabilities) {
@@ -81,6 +95,15 @@ protected:
     std::shared_ptr<BalanceSheet> liveSheet() {
         return std::make_shared<BalanceSheet>(BalanceSheet::newSheetFromAssets(
             AssetDao().listAllAssets(uid, 0, {.withDebtLoan = true}), nullptr, DateFilter::newMonthFilter()));
+    }
+    // The asset's line page in adjust mode, once its line is loaded; null when it does not load.
+    AssetLinePage* openAdjusting(KitWindow& w, const Asset& asset) {
+        auto* page = new AssetLinePage(asset);
+        gotoPage(w.root, page);
+        if (!testenv::waitUntil([&] { return page->presenter().loaded(); })) return nullptr;
+        page->presenter().startAdjust();
+        KitWindow::settle();
+        return page;
     }
     Asset bank, card;
 };
@@ -243,20 +266,11 @@ TEST_F(AssetRecordScreens, TheTrendPageClosedWhileLoadingLetsTheLoadEndAlone) {
 TEST_F(AssetRecordScreens, AMonthEndBalanceTakesAMinusFromItsSignedNumberField) {
     seedAccounts();
     KitWindow w;
-    auto* page = new AssetLinePage(card);
-    gotoPage(w.root, page);
-    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().loaded(); }));
-    page->presenter().startAdjust();
-    KitWindow::settle();
+    AssetLinePage* page = openAdjusting(w, card);
+    ASSERT_TRUE(page);
     const SnapshotPtr march = page->presenter().line()[1];
-    QWidget* cell = nullptr;
-    for (QWidget* r : page->rows())
-        if (r->property("dataid") == march->dataid) cell = r->findChild<QWidget*>("balanceCell");
-    ASSERT_TRUE(cell);
-    QTest::mouseClick(cell, Qt::LeftButton);
-    QLineEdit* field = nullptr;
-    ASSERT_TRUE(
-        testenv::waitUntil([&] { return (field = w.window->findChild<QLineEdit*>("dialogField")) != nullptr; }));
+    QLineEdit* field = openMonthDialog(w, page, march);
+    ASSERT_TRUE(field);
     EXPECT_TRUE(field->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
     QTest::keyClicks(field, "-1234.5");
     EXPECT_EQ(field->text(), "-1234.5");
@@ -264,6 +278,48 @@ TEST_F(AssetRecordScreens, AMonthEndBalanceTakesAMinusFromItsSignedNumberField) 
     ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().changed(); }));
     EXPECT_EQ(march->adjustedValue, -1234.5);
     EXPECT_FALSE(march->isComputed);
+}
+
+TEST_F(AssetRecordScreens, AMonthEndBalanceIsTypedAndSavedToTheCent) {
+    // Nothing at the end of March, 0.20 more in April.
+    const Asset cents = putAsset(Asset::Cash, 0.2, at(2024, 3, 2), 0);
+    putBill(cents, 1, 0.2, at(2024, 4, 5));
+    KitWindow w;
+    AssetLinePage* page = openAdjusting(w, cents);
+    ASSERT_TRUE(page);
+    const SnapshotPtr march = page->presenter().line()[0];
+    const SnapshotPtr april = page->presenter().line()[1];
+    ASSERT_EQ(april->diff, 0.2);
+    QLineEdit* field = openMonthDialog(w, page, march);
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, "12.345");
+    EXPECT_EQ(field->text(), "12.34") << "a third decimal is refused";
+    // A pasted amount with a third decimal is refused whole, as in the other amount fields.
+    field->selectAll();
+    QGuiApplication::clipboard()->setText("12.345");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "12.34");
+    field->selectAll();
+    QGuiApplication::clipboard()->setText("0.1");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "0.1");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter().changed(); }));
+    EXPECT_EQ(march->adjustedValue, 0.1);
+    // Carried forward in cents: 0.1 + 0.2 in doubles would be 0.30000000000000004.
+    EXPECT_EQ(april->adjustedValue, 0.3);
+
+    ASSERT_TRUE(run(page->presenter().doSave()));
+    nlohmann::json sent;
+    const auto request = server().lastRequest("assetline/submit");
+    ASSERT_TRUE(request);
+    for (const auto& [key, value] : request->form)
+        if (key == "v") sent = nlohmann::json::parse(value);
+    ASSERT_EQ(sent.size(), 1u) << "the carried April is not sent";
+    EXPECT_EQ(sent[0]["value"].get<double>(), 0.1);
+    const QList<AssetSnapshot> stored = AssetSnapshotDao().loadByAsset(uid, cents, Clock::nowSeconds());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value, 0.1);
 }
 
 TEST_F(AssetRecordScreens, Screenshots) {

@@ -6,6 +6,8 @@
 #include "ui/widget/sheet/sheets.h"
 #include "utils/log_categories.h"
 
+#include <algorithm>
+
 SharedLimitAssetListSheet::SharedLimitAssetListSheet(const QString& title, const Asset& card, QWidget* parent)
     : AbsListSheetState<Asset>({.title = title, .shrinkWrap = true}, parent), _card(card) {
     setObjectName(QStringLiteral("sharedLimitAssetListSheet"));
@@ -14,6 +16,17 @@ SharedLimitAssetListSheet::SharedLimitAssetListSheet(const QString& title, const
 
 void SharedLimitAssetListSheet::open(const QWidget* context, const QString& title, const Asset& card) {
     openSheet(context, [title, card] { return new SharedLimitAssetListSheet(title, card); });
+}
+
+QSize SharedLimitAssetListSheet::sizeHint() const {
+    // At least a dialog's width, wider where a row needs it to show its amounts at full size; the
+    // dialog bounds that by its share of the window, a bottom sheet takes the window's width.
+    QSize s = AbsListSheetState<Asset>::sizeHint();
+    int w = std::max(s.width(), metrics::size::dialogWidth);
+    for (const QWidget* r : rowWidgets())
+        w = std::max(w, r->sizeHint().width());
+    s.setWidth(w);
+    return s;
 }
 
 void SharedLimitAssetListSheet::onStart() {

@@ -10,6 +10,8 @@ class SharedLimitAssetListSheet : public AbsListSheetState<Asset> {
 public:
     SharedLimitAssetListSheet(const QString& title, const Asset& card, QWidget* parent = nullptr);
     static void open(const QWidget* context, const QString& title, const Asset& card);
+    // Wide enough for the rows' amounts at full size.
+    QSize sizeHint() const override;
 
 protected:
     void onStart() override;

@@ -7,6 +7,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/ui_hooks.h"
+#include "utils/zv_money_formatter.h"
 
 #include <QCoroTask>
 #include <QtTest/QTest>
@@ -234,6 +235,29 @@ TEST(TextFieldDialog, ConfirmPassesTheRawTextAndCancelDoesNot) {
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(h2.isOpen());
     EXPECT_EQ(got.size(), 1);
+}
+
+TEST(TextFieldDialog, ItsInputRulesHoldForTheFieldAndItsController) {
+    KitWindow win;
+    QStringList got;
+    auto controller = std::make_shared<TextEditingController>();
+    for (const bool withController : {false, true}) {
+        SCOPED_TRACE(withController);
+        TextFieldDialogOptions o;
+        o.inputFormatters = ZVMoneyFormatter::getInputFormatterForMoney();
+        if (withController) o.textController = controller;
+        openTextFieldAlertDialog(
+            win.root, QString("Amount"), std::nullopt, std::nullopt, [&](const QString& t) { got << t; }, o);
+        KitWindow::settle();
+        auto* field = win.nav->topContent()->findChild<QLineEdit*>("dialogField");
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClicks(field, "12.345");
+        EXPECT_EQ(field->text(), "12.34");
+        if (withController) EXPECT_EQ(controller->text(), "12.34");
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(got, (QStringList{"12.34", "12.34"}));
 }
 
 TEST(ConfirmCodeDialog, OnlyTheExactCodeRunsTheAction) {
