@@ -1356,8 +1356,9 @@ void BillDao::replaceCategory(const QString& userId, qint64 cateId, qint64 newCa
     // rewrites every index holding it, changed or not.
     QList<qint64> otherBook;
     {
-        zdb::Statement st = d.prepare(qs("UPDATE user_bill SET cateid=? WHERE cateid=? RETURNING rowid, bookid IS NOT ? "
-                                         "AND (userid=? OR userid='' OR userid IS NULL)"));
+        zdb::Statement st =
+            d.prepare(qs("UPDATE user_bill SET cateid=? WHERE cateid=? RETURNING rowid, bookid IS NOT ? "
+                         "AND (userid=? OR userid='' OR userid IS NULL)"));
         st.bindAll({target, cateId, *newBookId, userId});
         while (st.step()) {
             if (sqlite3_column_int(st.handle(), 1) != 0) otherBook << sqlite3_column_int64(st.handle(), 0);

@@ -630,11 +630,11 @@ TEST_F(BillDaoTest, ReimbursementStatesOfStoredExtraTextsMatchTheBillReader) {
 }
 
 TEST_F(BillDaoTest, ReplacingACategoryMovesOnlyTheCallersBillsToTheReplacementsBook) {
-    store({{.id = 1, .book = -1, .cate = 7},                 // the caller's, another book: moves
-           {.id = 2, .book = 40, .cate = 7},                 // already in the book
+    store({{.id = 1, .book = -1, .cate = 7},                  // the caller's, another book: moves
+           {.id = 2, .book = 40, .cate = 7},                  // already in the book
            {.id = 3, .book = -1, .user = "other", .cate = 7}, // someone else's: keeps its book
-           {.id = 4, .book = -1, .user = "", .cate = 7},     // signed out: the caller's
-           {.id = 5, .book = -1, .cate = 8}});               // another category
+           {.id = 4, .book = -1, .user = "", .cate = 7},      // signed out: the caller's
+           {.id = 5, .book = -1, .cate = 8}});                // another category
     struct Case {
         const char* name;
         std::optional<qint64> book;

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 namespace chart {
 
@@ -62,10 +62,10 @@ bool sameInEveryColumn(const QBrush& brush) {
 void fillCurveArea(QPainter& p, const QList<CurveSegment>& segments, double bottom, const QBrush& brush) {
     if (segments.isEmpty()) return;
     const QTransform t = p.deviceTransform();
-    const std::vector<QPointF> line = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
-                                              sameInEveryColumn(brush)
-                                          ? devicePolyline(segments, t)
-                                          : std::vector<QPointF>{};
+    const std::vector<QPointF> line =
+        t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && sameInEveryColumn(brush)
+            ? devicePolyline(segments, t)
+            : std::vector<QPointF>{};
     const double floorY = t.map(QPointF(0, bottom)).y();
     double top = floorY;
     for (const QPointF& q : line)

@@ -54,8 +54,8 @@ QImage byColumns(const QList<CurveSegment>& segs, const QBrush& brush, double dp
 }
 
 struct Difference {
-    int largest = 0;       // of one channel of one pixel
-    double coverage = 0;   // total alpha, relative to the path fill's
+    int largest = 0;     // of one channel of one pixel
+    double coverage = 0; // total alpha, relative to the path fill's
 };
 
 Difference compare(const QImage& a, const QImage& b) {
