@@ -18,7 +18,7 @@
 
 namespace chart {
 
-namespace {
+namespace line_chart_view_impl {
 
 // The curve as a polyline in device pixels, or nothing when it turns back in x.
 std::vector<QPointF> devicePolyline(const QList<CurveSegment>& segments, const QTransform& t) {
@@ -57,7 +57,9 @@ bool sameInEveryColumn(const QBrush& brush) {
     return g->coordinateMode() == QGradient::LogicalMode && g->start().x() == g->finalStop().x();
 }
 
-} // namespace
+} // namespace line_chart_view_impl
+
+using namespace line_chart_view_impl;
 
 void fillCurveArea(QPainter& p, const QList<CurveSegment>& segments, double bottom, const QBrush& brush) {
     if (segments.isEmpty()) return;
