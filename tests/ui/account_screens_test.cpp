@@ -21,6 +21,7 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/common/lazy_load_empty_page.h"
+#include "ui/cycle/cycle_keys_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/abs_zv_button.h"
@@ -37,6 +38,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace account_screens_test_impl {
 
@@ -322,6 +324,61 @@ TEST_F(AccountScreens, ProfileAndRootRowsAreTabStopsNamedAndOpenWithEnterOrSpace
     QTest::keyClick(pop, Qt::Key_Space);
     KitWindow::settle();
     EXPECT_TRUE(tips.window->findChild<LoginPage*>());
+}
+
+TEST_F(AccountScreens, TheSignInPageIsWalkedByTabBothWaysAndItsControlsWorkByKeys) {
+    const S& s = S::of();
+    auto open = [](KitWindow& w) {
+        QApplication::setActiveWindow(w.window.get());
+        auto* page = new LoginPage;
+        gotoPage(w.root, page);
+        KitWindow::settle();
+        return page;
+    };
+    auto link = [&](LoginPage* page, const QString& text) -> QWidget* {
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+    KitWindow w(390, 800);
+    LoginPage* page = open(w);
+    EXPECT_EQ(cycle_keys::current(w), page->accountField()->edit()) << "typing goes to the account";
+    const QList<QWidget*> stops = cycle_keys::tabStops(page);
+    for (QWidget* c :
+         {static_cast<QWidget*>(page->accountField()->edit()), static_cast<QWidget*>(page->passwordField()->edit()),
+          static_cast<QWidget*>(page->startButton()), link(page, s.login_forget_pwd()),
+          link(page, s.register_account()), page->thirdButton(7), page->thirdButton(5), page->thirdButton(3)}) {
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(stops.contains(c)) << c->objectName().toStdString();
+    }
+    for (bool forward : {true, false}) {
+        page->accountField()->edit()->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(cycle_keys::missed(stops, cycle_keys::tabRound(w, forward)), "") << (forward ? "Tab" : "Shift+Tab");
+    }
+
+    // Enter and Space act on the focused control.
+    page->accountField()->edit()->clear();
+    ASSERT_TRUE(cycle_keys::tabToWidget(w, page->startButton()));
+    QTest::keyClick(page->startButton(), Qt::Key_Space);
+    KitWindow::settle();
+    EXPECT_FALSE(page->accountField()->error().isEmpty()) << "an empty account is refused";
+    ASSERT_TRUE(cycle_keys::tabToWidget(w, page->thirdButton(5)));
+    QTest::keyClick(page->thirdButton(5), Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QLabel* l : w.window->findChildren<QLabel*>(QStringLiteral("dialogMessage")))
+            if (l->isVisible() && l->text() == s.login_by_third_hint_for_pc()) return true;
+        return false;
+    })) << "QQ is not offered on this platform";
+    for (const auto& [text, key] :
+         {std::pair(s.login_forget_pwd(), Qt::Key_Return), std::pair(s.register_account(), Qt::Key_Space)}) {
+        KitWindow lw(390, 800);
+        LoginPage* p = open(lw);
+        QWidget* l = link(p, text);
+        ASSERT_TRUE(cycle_keys::tabToWidget(lw, l)) << text.toStdString();
+        QTest::keyClick(l, key);
+        EXPECT_TRUE(testenv::waitUntil([&] { return lw.window->findChild<RegisterVerifyPage*>() != nullptr; }))
+            << text.toStdString();
+    }
 }
 
 TEST_F(AccountScreens, APasteOverTwentyCharactersIsToldNotCut) {

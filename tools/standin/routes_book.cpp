@@ -308,6 +308,15 @@ void registerBookRoutes(StandinServer& server) {
 
     server.addRoute("book/members", true, [](Call& c, Store& s) {
         const long long id = c.integer("bookid", -1);
+        // The initial book is the caller's own and shared with nobody.
+        if (id == -1) {
+            const Json user = userJson(s, c.userId);
+            return Reply::ok(
+                Json{{"list", Json::array({Json{{"bookid", -1},
+                                                {"id", c.userId},
+                                                {"name", user.is_object() ? user["name"] : Json(nullptr)},
+                                                {"avatar", user.is_object() ? user["avatar"] : Json(nullptr)}}})}});
+        }
         if (!bookRow(s, id) || !isMember(s, id, c.userId)) return bookNotFound();
         return Reply::ok(Json{{"list", membersJson(s, id)}});
     });

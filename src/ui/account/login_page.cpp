@@ -68,8 +68,6 @@ LoginPage::LoginPage(WeChatAuthPlugin* plugin, QWidget* parent) : BasePage(paren
                 [this] { _password->edit()->setFocus(Qt::OtherFocusReason); });
         connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _gotoLogin(); });
         form->addWidget(_account);
-        // The page's focus goes to the account field.
-        setFocusProxy(_account->edit());
         form->addWidget(_password);
         _start = new ProcessButton(s.login_start(), [this] { _gotoLogin(); });
         form->addWidget(_start);
@@ -158,6 +156,9 @@ QWidget* LoginPage::thirdButton(int code) const {
 }
 
 void LoginPage::onStart() {
+    // Typing goes to the account field; no focus proxy, which would take the close button out of
+    // the Tab order.
+    _account->edit()->setFocus(Qt::OtherFocusReason);
     _logic->start();
     QPointer<LoginPage> self(this);
     QTimer::singleShot(0, this, [self] {

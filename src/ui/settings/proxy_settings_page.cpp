@@ -116,7 +116,6 @@ ProxySettingsPage::ProxySettingsPage(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(saveButton, 1);
     col->addLayout(buttons);
     refresh();
-    setFocusProxy(_protocol);
 }
 
 ProxySettingsPage::~ProxySettingsPage() = default;
@@ -129,8 +128,14 @@ int ProxySettingsPage::open(const QWidget* context) {
          .messageWidget = content,
          .contentPadding = QMargins(metrics::space::xl, metrics::space::m, metrics::space::xl, metrics::space::m)});
     dialog->setObjectName(QStringLiteral("proxyDialog"));
+    // The focus goes to the address when a proxy is set, else to the protocol row; without a focus
+    // proxy (the dialog's own is the address), which would take the row out of the Tab order.
+    dialog->setFocusProxy(nullptr);
     const int id = showZVDialog(context, dialog, {.barrierDismissible = false, .name = QStringLiteral("proxy")});
-    content->setFocus(Qt::OtherFocusReason);
+    if (content->_on)
+        content->_host->setFocus(Qt::OtherFocusReason);
+    else
+        content->_protocol->setFocus(Qt::OtherFocusReason);
     return id;
 }
 

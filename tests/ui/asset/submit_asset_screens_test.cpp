@@ -2,6 +2,8 @@
 // balance-difference page, and their pictures.
 #include "asset_list_fixture.h"
 
+#include "../cycle/cycle_keys_fixture.h"
+
 #include "core/api_configs.h"
 #include "database/category_dao.h"
 #include "database/installment_dao.h"
@@ -19,6 +21,7 @@
 #include "ui/asset/submit/submit_asset_page.h"
 #include "ui/asset/widget/asset_rows.h"
 #include "ui/base/base.h"
+#include "ui/base/toast.h"
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/state/home_state_provider.h"
@@ -140,6 +143,52 @@ TEST_F(SubmitAssetScreens, ANewCashAccountShowsOnlyItsRows) {
     EXPECT_EQ(edit->rowValue(s.account_state_date()),
               s.account_pay_date_fix_prefix() + "05" + s.account_pay_date_fix_suffix());
     EXPECT_EQ(edit->rowValue(s.account_pay_date()), CreditInfo::getPayDateDisplay("20d"));
+}
+
+TEST_F(SubmitAssetScreens, TheEditorIsWalkedByTabBothWaysAndItsControlsWorkByKeys) {
+    const S& s = S::of();
+    for (const auto& [w, h] : {std::pair(390, 800), std::pair(1200, 700)}) {
+        SCOPED_TRACE(w);
+        KitWindow win(w, h);
+        QApplication::setActiveWindow(win.window.get());
+        SubmitAssetCommonWidget::show(win.root, {.assetType = screenCashType()});
+        SubmitAssetCommonWidget* page = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            page = win.window->findChild<SubmitAssetCommonWidget*>();
+            return page && page->isVisible() && page->rowTitled(s.account_in_count());
+        }));
+        KitWindow::settle();
+        EXPECT_EQ(cycle_keys::current(win), page->nameItem()->field()) << "typing goes to the name";
+        const QList<QWidget*> stops = cycle_keys::tabStops(page);
+        for (QWidget* c : {page->rowTitled(s.account_type()), page->nameItem()->field(), page->remarkItem()->field(),
+                           page->balanceItem()->field(), page->rowTitled(s.asset_currency()),
+                           page->rowTitled(s.account_in_count()), static_cast<QWidget*>(page->saveButton())}) {
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(stops.contains(c) || !cycle_keys::tabStops(c).isEmpty()) << c->objectName().toStdString();
+        }
+        for (bool forward : {true, false}) {
+            page->nameItem()->field()->setFocus(Qt::OtherFocusReason);
+            EXPECT_EQ(cycle_keys::missed(stops, cycle_keys::tabRound(win, forward)), "")
+                << (forward ? "Tab" : "Shift+Tab");
+        }
+
+        // Space on the count row switches it, Enter on Save with no name is refused with its message.
+        QWidget* count = page->rowTitled(s.account_in_count());
+        const bool counted = page->presenter()->state().inCount;
+        ASSERT_TRUE(cycle_keys::tabToWidget(win, count));
+        QTest::keyClick(count, Qt::Key_Space);
+        EXPECT_NE(page->presenter()->state().inCount, counted);
+        QTest::keyClick(count, Qt::Key_Return);
+        EXPECT_EQ(page->presenter()->state().inCount, counted);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            const int shown = Toast::shownCount();
+            ASSERT_TRUE(cycle_keys::tabToWidget(win, page->saveButton()));
+            QTest::keyClick(page->saveButton(), key);
+            EXPECT_TRUE(testenv::waitUntil([&] { return Toast::shownCount() > shown; }));
+            EXPECT_EQ(Toast::last().text, s.alert_no_name());
+            EXPECT_EQ(cycle_keys::current(win), page->nameItem()->field()) << "back to the missing name";
+        }
+    }
 }
 
 TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {

@@ -134,6 +134,38 @@ TEST_F(BookTest, TheMoreButtonOfACardOpensTheBookAndSwitchesNothing) {
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), trip.bookid) << "a tap elsewhere on the card switches";
 }
 
+TEST_F(BookTest, LedgerSettingsOfTheDefaultBookShowItsOwnerAndAMissingBookStillSaysSo) {
+    signIn();
+    run(BookListPresenterImpl().loadFromAPI(-1));
+    const std::optional<Book> initial = BookDao().findByUserAndId(-1, uid);
+    ASSERT_TRUE(initial);
+    KitWindow win(390, 800);
+    const int shown = Toast::shownCount();
+    BookDetailPage::show(win.root, *initial);
+    auto* page = top<BookDetailPage>(win);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !page->members().isEmpty() || Toast::shownCount() > shown; }));
+    EXPECT_EQ(Toast::shownCount(), shown) << Toast::last().text.toStdString();
+    ASSERT_EQ(page->members().size(), 1);
+    EXPECT_EQ(page->members().first().id, uid);
+    const QList<QWidget*> rows = page->findChildren<QWidget*>(QStringLiteral("bookMemberRow"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->accessibleName(), QStringLiteral("Ann"));
+    EXPECT_TRUE(rows.first()->findChild<QWidget*>(QStringLiteral("bookOwnerBadge")));
+    EXPECT_FALSE(rows.first()->findChild<QWidget*>(QStringLiteral("memberRemove")));
+    EXPECT_FALSE(rows.first()->findChild<QWidget*>(QStringLiteral("memberQuit")));
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("bookHideRow"))) << "the user owns the default book";
+    EXPECT_EQ(BookMemberDao().listByBook(-1).size(), 1);
+
+    // A book the server does not know still gets the server's message and an empty list.
+    KitWindow other(390, 800);
+    auto* missing = new BookDetailPage(localBook(987654, uid, "Gone"));
+    gotoPage(other.root, missing);
+    ASSERT_TRUE(testenv::waitUntil([&] { return Toast::shownCount() > shown; }));
+    EXPECT_EQ(Toast::last().text, QStringLiteral("Book not found"));
+    EXPECT_TRUE(missing->members().isEmpty());
+}
+
 TEST_F(BookTest, SignedOutTheGridHasNoActionsAndAsksNothing) {
     KitWindow win(390, 800);
     auto* page = new BookListPage(1);

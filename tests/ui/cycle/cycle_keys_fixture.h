@@ -6,10 +6,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 #include <functional>
+#include <string>
 
-// Keyboard steps of the cycle screens' flow tests: what is shown, Tab to a control, a key on the
-// focused control, arrows down a painted list.
+// Keyboard steps of the flow tests: what is shown, Tab to a control, the round Tab makes, a key on
+// the focused control, arrows down a painted list.
 namespace cycle_keys {
 
 template <class T>
@@ -48,6 +50,43 @@ inline bool tabTo(KitWindow& w, const std::function<bool(QWidget*)>& wanted, int
     }
     QWidget* f = current(w);
     return f && wanted(f);
+}
+
+// The shown, enabled controls inside `within` that Tab may stop on (those that hand their focus to
+// another, and plain scroll areas, are left out).
+inline QList<QWidget*> tabStops(const QWidget* within) {
+    QList<QWidget*> stops;
+    for (QWidget* c : within->findChildren<QWidget*>())
+        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy() &&
+            !qobject_cast<QScrollArea*>(c))
+            stops << c;
+    return stops;
+}
+
+// The widgets of `all` that `round` misses, named for a failure's message; empty when none.
+inline std::string missed(const QList<QWidget*>& all, const QList<QWidget*>& round) {
+    QStringList out;
+    for (QWidget* c : all)
+        if (!round.contains(c))
+            out << c->objectName() + QLatin1Char('/') + QString::fromLatin1(c->metaObject()->className()) +
+                       QLatin1Char('/') + c->accessibleName();
+    return out.join(QStringLiteral(", ")).toStdString();
+}
+
+// The widgets Tab (or Shift+Tab when `forward` is false) takes the focus to, in order, from the
+// focused one until the walk comes round to a widget it has seen (at most `limit` presses).
+inline QList<QWidget*> tabRound(KitWindow& w, bool forward = true, int limit = 150) {
+    QList<QWidget*> seen;
+    if (QWidget* start = current(w)) seen << start;
+    for (int i = 0; i < limit; ++i) {
+        KitWindow::settle();
+        QWidget* f = current(w);
+        QTest::keyClick(f ? f : w.window.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* now = current(w);
+        if (!now || seen.contains(now)) break;
+        seen << now;
+    }
+    return seen;
 }
 
 inline bool tabToWidget(KitWindow& w, const QWidget* target) {

@@ -1,5 +1,7 @@
 #include "settings_fixture.h"
 
+#include "../cycle/cycle_keys_fixture.h"
+
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_list_model.h"
 #include "core/api_configs.h"
@@ -362,6 +364,58 @@ TEST_F(SettingsScreensTest, ProxyDialogRefusesBadFieldsAndSavesAGoodOne) {
     EXPECT_TRUE(proxy->save());
     EXPECT_EQ(Toast::last().text, S::of().proxy_cancel_success());
     EXPECT_TRUE(ServerHostConfig::getServerProxy().isEmpty());
+}
+
+TEST_F(SettingsScreensTest, ProxyDialogTakesFocusAndEveryControlIsReachedAndWorksByKeys) {
+    ServerHostConfig::setServerProxy(QStringLiteral("127.0.0.1:1"));
+    KitWindow win(390, 800);
+    QApplication::setActiveWindow(win.window.get());
+    ProxySettingsPage::open(win.root);
+    KitWindow::settle();
+    QPointer<ProxySettingsPage> proxy = win.window->findChild<ProxySettingsPage*>();
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(cycle_keys::current(win), proxy->hostField()) << "typing goes to the address";
+    const QList<QWidget*> stops = cycle_keys::tabStops(proxy);
+    for (QWidget* c :
+         {static_cast<QWidget*>(proxy->protocolRow()), static_cast<QWidget*>(proxy->hostField()),
+          static_cast<QWidget*>(proxy->portField()), proxy->testButton(), proxy->cancelButton(), proxy->saveButton()})
+        EXPECT_TRUE(stops.contains(c)) << c->objectName().toStdString();
+    for (bool forward : {true, false}) {
+        proxy->hostField()->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(cycle_keys::missed(stops, cycle_keys::tabRound(win, forward)), "") << (forward ? "Tab" : "Shift+Tab");
+    }
+
+    // Enter and Space act on the focused control.
+    ASSERT_TRUE(cycle_keys::tabToWidget(win, proxy->protocolRow()));
+    QTest::keyClick(proxy->protocolRow(), Qt::Key_Return);
+    EXPECT_FALSE(proxy->hasValue());
+    QTest::keyClick(proxy->protocolRow(), Qt::Key_Space);
+    EXPECT_TRUE(proxy->hasValue());
+    KitWindow::settle();
+    ASSERT_TRUE(cycle_keys::tabToWidget(win, proxy->testButton()));
+    QTest::keyClick(proxy->testButton(), Qt::Key_Space);
+    EXPECT_TRUE(proxy->testing());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !proxy->testing(); }, 10000));
+    EXPECT_EQ(proxy->testResult(), -1) << "nothing answers on port 1";
+    ASSERT_TRUE(cycle_keys::tabToWidget(win, proxy->cancelButton()));
+    QTest::keyClick(proxy->cancelButton(), Qt::Key_Space);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !proxy || !proxy->isVisible();
+    }));
+
+    ProxySettingsPage::open(win.root);
+    KitWindow::settle();
+    proxy = win.window->findChild<ProxySettingsPage*>();
+    ASSERT_TRUE(proxy);
+    ASSERT_TRUE(cycle_keys::tabToWidget(win, proxy->protocolRow()));
+    QTest::keyClick(proxy->protocolRow(), Qt::Key_Space);
+    ASSERT_FALSE(proxy->hasValue());
+    EXPECT_EQ(cycle_keys::current(win), proxy->protocolRow()) << "the focus stays on the row it toggled";
+    ASSERT_TRUE(cycle_keys::tabToWidget(win, proxy->saveButton()));
+    QTest::keyClick(proxy->saveButton(), Qt::Key_Return);
+    EXPECT_TRUE(ServerHostConfig::getServerProxy().isEmpty());
+    EXPECT_EQ(Toast::last().text, S::of().proxy_cancel_success());
 }
 
 TEST_F(SettingsScreensTest, UnsyncedPageFollowsTheSync) {
