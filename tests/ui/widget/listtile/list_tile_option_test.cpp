@@ -142,8 +142,7 @@ TEST(OptionItemTest, EmptySubtitleShowsTheTitleAlone) {
     EXPECT_EQ(sub.subTitleLabel()->text(), "Under");
 }
 
-// Open fault: the one-line field of the row does not yet apply its input rules (the multi-line
-// one does); these two stay off until it is mended.
+// The one-line field applies the row's input rules as the multi-line one does.
 TEST(OptionEditItemTest, NumberFieldRefusesAThirdDecimal) {
     auto c = std::make_shared<TextEditingController>();
     auto* item = new OptionEditItem({.title = "Amount", .controller = c, .isNumber = true});
