@@ -1338,8 +1338,19 @@ qint64 BillDao::countLiveOfCategory(const QString& userId, qint64 cateId) const 
 }
 
 namespace bill_dao_impl {
-QString idListJson(const QList<qint64>& ids);
+
+// The ids as one JSON list: the argument of "id IN (SELECT value FROM json_each(?))".
+QString idListJson(const QList<qint64>& ids) {
+    std::string text = "[";
+    for (qint64 id : ids) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(id);
+    }
+    text += ']';
+    return QString::fromStdString(text);
 }
+
+} // namespace bill_dao_impl
 
 void BillDao::replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId,
                               std::optional<qint64> newBookId) const {
@@ -1372,17 +1383,6 @@ void BillDao::replaceCategory(const QString& userId, qint64 cateId, qint64 newCa
 }
 
 namespace bill_dao_impl {
-
-// The ids as one JSON list: the argument of "id IN (SELECT value FROM json_each(?))".
-QString idListJson(const QList<qint64>& ids) {
-    std::string text = "[";
-    for (qint64 id : ids) {
-        if (text.size() > 1) text += ',';
-        text += std::to_string(id);
-    }
-    text += ']';
-    return QString::fromStdString(text);
-}
 
 // The status and update time of each stored bill among the ids, in one statement.
 QHash<qint64, std::pair<qint64, qint64>> localStates(zdb::Database& d, const QList<Bill>& bills) {

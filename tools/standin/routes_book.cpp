@@ -76,10 +76,14 @@ bool isMember(Store& s, long long bookId, const std::string& uid) {
     return s.queryOne("SELECT 1 AS x FROM book_members WHERE bookid=? AND uid=?", {bookId, uid}).has_value();
 }
 
+Json memberJson(long long bookId, const Json& uid, const Json& name, const Json& avatar) {
+    return Json{{"bookid", bookId}, {"id", uid}, {"name", name}, {"avatar", avatar}};
+}
+
 Json membersJson(Store& s, long long bookId) {
     Json list = Json::array();
     for (const Json& m : s.query("SELECT * FROM book_members WHERE bookid=? ORDER BY rowid", {bookId})) {
-        list.push_back(Json{{"bookid", bookId}, {"id", m["uid"]}, {"name", m["name"]}, {"avatar", m["avatar"]}});
+        list.push_back(memberJson(bookId, m["uid"], m["name"], m["avatar"]));
     }
     return list;
 }
@@ -312,10 +316,8 @@ void registerBookRoutes(StandinServer& server) {
         if (id == -1) {
             const Json user = userJson(s, c.userId);
             return Reply::ok(
-                Json{{"list", Json::array({Json{{"bookid", -1},
-                                                {"id", c.userId},
-                                                {"name", user.is_object() ? user["name"] : Json(nullptr)},
-                                                {"avatar", user.is_object() ? user["avatar"] : Json(nullptr)}}})}});
+                Json{{"list", Json::array({memberJson(-1, c.userId, user.is_object() ? user["name"] : Json(nullptr),
+                                                      user.is_object() ? user["avatar"] : Json(nullptr))})}});
         }
         if (!bookRow(s, id) || !isMember(s, id, c.userId)) return bookNotFound();
         return Reply::ok(Json{{"list", membersJson(s, id)}});

@@ -8,7 +8,6 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-
 #include <QtGui/QTransform>
 
 #include <algorithm>
