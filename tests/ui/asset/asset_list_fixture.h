@@ -15,12 +15,21 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
+#include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/preview/asset_list_presenter.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+
+// The picker's type cell of that name once a click can reach it: loaded, shown and laid out (the
+// server's answer rebuilds the grid, whose cells have no height until the next layout pass).
+inline QWidget* clickableTypeCell(const ChooseAssetTypeSheetWidget* types, const QString& name) {
+    if (!types || types->loading()) return nullptr;
+    QWidget* cell = types->typeCell(name);
+    return cell && cell->isVisible() && !cell->rect().isEmpty() ? cell : nullptr;
+}
 
 // An asset page without widgets: it counts redraws and answers confirmations as told.
 struct FakeAssetListView : IAssetListView {

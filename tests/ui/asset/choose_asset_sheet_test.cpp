@@ -295,7 +295,7 @@ TEST_F(AccountPicker, AnAccountMadeThroughAddIsListedAtOnce) {
     ChooseAssetTypeSheetWidget* types = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] {
         types = w.window->findChild<ChooseAssetTypeSheetWidget*>();
-        return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
+        return clickableTypeCell(types, "Cash") != nullptr;
     }));
     EXPECT_FALSE(types->installmentRow()) << "no installment entry from the picker";
     QTest::mouseClick(types->typeCell("Cash"), Qt::LeftButton);

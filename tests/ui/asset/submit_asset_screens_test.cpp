@@ -353,7 +353,7 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
         ChooseAssetTypeSheetWidget* types = nullptr;
         ASSERT_TRUE(testenv::waitUntil([&] {
             types = w.window->findChild<ChooseAssetTypeSheetWidget*>();
-            return types && !types->loading() && types->typeCell("Cash") && types->typeCell("Cash")->isVisible();
+            return clickableTypeCell(types, "Cash") != nullptr;
         }));
         QTest::mouseClick(types->typeCell("Cash"), Qt::LeftButton);
         SubmitAssetCommonWidget* editor = nullptr;
