@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The kit boundary check passes on a clean tree and fails, naming file and line, on a kit file
-# that includes a screen folder and on a screen that styles with a colour by hand.
+# The kit boundary check passes on a clean tree and fails, naming file and line, on a screen that
+# styles with a colour by hand (what the kit includes: check_layers_test.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tmp="$(mktemp -d)"
@@ -11,11 +11,6 @@ printf 'void f(QWidget* w) {\n  w->setStyleSheet(QStringLiteral("QScrollArea{pad
 printf 'void g(QWidget* w) { w->setStyleSheet("color:red"); }\n' > "$tmp/src/ui/base/frame.cpp"
 fail=0
 "$root/scripts/check-kit-boundaries" "$tmp/src" 2> "$tmp/err" || { echo "FAIL: clean tree refused"; cat "$tmp/err"; fail=1; }
-
-printf '#include "ui/base/base.h"\n\n#include "ui/books/book_item.h"\n' > "$tmp/src/widgets/list.cpp"
-if "$root/scripts/check-kit-boundaries" "$tmp/src" 2> "$tmp/err"; then echo "FAIL: kit include of a screen passed"; fail=1; fi
-grep -q "widgets/list.cpp:3: the kit includes the screen folder ui/books" "$tmp/err" || { echo "FAIL: include not named"; cat "$tmp/err"; fail=1; }
-rm "$tmp/src/widgets/list.cpp"
 
 printf 'void f(QLabel* l) {\n  l->setStyleSheet(\n      QStringLiteral("color:%%1;").arg(c.name()));\n}\n' > "$tmp/src/ui/books/label.cpp"
 if "$root/scripts/check-kit-boundaries" "$tmp/src" 2> "$tmp/err"; then echo "FAIL: a coloured style string passed"; fail=1; fi
