@@ -5,7 +5,7 @@
 #include "bean/home_records.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
-#include "ui/asset/choose_asset_sheet_widget.h"
+#include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/base/navigator.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/kv.h"

@@ -10,7 +10,7 @@
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/preview/asset_stat_logic.h"
 #include "ui/base/base.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "ui/statistics/category/single_stat_page.h"
 
 #include <QtCore/QUrlQuery>

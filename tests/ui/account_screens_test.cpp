@@ -10,7 +10,7 @@
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "ui/account/account_info_page.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/delete_account_pages.h"
 #include "ui/account/location_widget.h"

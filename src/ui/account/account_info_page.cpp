@@ -4,7 +4,7 @@
 #include "core/account_manager.h"
 #include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/delete_account_pages.h"
 #include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"

@@ -4,7 +4,7 @@
 #include "core/account_manager.h"
 #include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/delete_account_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
 #include "ui/account/weibo_auth_helper_logic.h"

@@ -3,7 +3,7 @@
 #include "core/global/root_hooks.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/login_page.h"
 #include "ui/base/base.h"
 #include "ui/icons/icon_view.h"

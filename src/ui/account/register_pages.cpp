@@ -3,7 +3,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/account_form_logic.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/location_widget.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"

@@ -4,7 +4,7 @@
 #include "responsive/responsive.h"
 #include "ui/asset/asset_sort_order.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
-#include "ui/asset/widget/asset_rows.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/base/base.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/reorder/sort_handle_widget.h"

@@ -6,7 +6,7 @@
 #include "responsive/responsive.h"
 #include "ui/auth/auth_panel_logic.h"
 #include "ui/auth/local_auth_error_sheet.h"
-#include "ui/auth/pin_code_panel.h"
+#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "generated/s.h"
 #include "ui/auth/local_auth_code_set_logic.h"
-#include "ui/auth/pin_code_panel.h"
+#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"

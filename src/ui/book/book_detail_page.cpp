@@ -9,7 +9,7 @@
 #include "ui/base/navigator.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
-#include "ui/book/book_views.h"
+#include "ui/parts/book/book_views.h"
 #include "ui/book/join_book_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/icons/icon_set.h"

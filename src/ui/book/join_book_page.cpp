@@ -8,7 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/book/book_grid_logic.h"
 #include "ui/book/book_invite_logic.h"
-#include "ui/book/book_views.h"
+#include "ui/parts/book/book_views.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

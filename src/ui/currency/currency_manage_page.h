@@ -2,7 +2,7 @@
 
 #include "bean/tag.h"
 #include "ui/base/base_state.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "ui/currency/currency_manage_presenter.h"
 
 #include <QCoroTask>

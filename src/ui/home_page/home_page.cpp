@@ -2,7 +2,7 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/account/login_completion_logic.h"
 #include "ui/account/login_page.h"
 #include "ui/base/base.h"

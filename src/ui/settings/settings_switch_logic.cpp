@@ -6,7 +6,7 @@
 #include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "ui/budget/budget_helper_logic.h"
-#include "ui/currency/base_currency_provider.h"
+#include "ui/parts/currency/base_currency_provider.h"
 #include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/state/home_state_provider.h"

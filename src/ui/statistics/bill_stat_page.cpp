@@ -12,7 +12,7 @@
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
-#include "ui/budget/budget_views.h"
+#include "ui/parts/budget/budget_views.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/share/yearcard/year_card_logic.h"
 #include "ui/statistics/base_chart_wrapper.h"

@@ -6,7 +6,7 @@
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/network/api/bill_api.h"
-#include "ui/bill/bill_handler_logic.h"
+#include "ui/parts/bill/bill_handler_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "utils/events.h"

@@ -6,7 +6,7 @@
 #include "support/screen_shots.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
-#include "ui/asset/widget/asset_rows.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/base/base.h"
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_startup_logic.h"

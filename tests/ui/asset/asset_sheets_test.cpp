@@ -7,7 +7,7 @@
 #include "ui/asset/credit/grace_period_widgets.h"
 #include "ui/asset/detail/asset_info_sheet.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
-#include "ui/asset/widget/asset_rows.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"

@@ -8,7 +8,7 @@
 #include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auth/local_auth_error_sheet.h"
 #include "ui/auth/local_auth_page.h"
-#include "ui/auth/pin_code_panel.h"
+#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"

@@ -5,7 +5,7 @@
 #include "support/standin_session.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"

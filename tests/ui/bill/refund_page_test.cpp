@@ -6,7 +6,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/bill/bill_doors.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/refund/refund_submit_page.h"

@@ -8,7 +8,7 @@
 #include "support/screenshot_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/bill_item_logic.h"
+#include "ui/parts/bill/bill_item_logic.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/bill/list/pack/bill_list_by_pack_provider.h"
 #include "ui/kit_fixture.h"

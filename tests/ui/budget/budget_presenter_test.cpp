@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 #include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_presenter.h"
-#include "ui/budget/budget_views_logic.h"
+#include "ui/parts/budget/budget_views_logic.h"
 #include "ui/budget/home_budget_loader_logic.h"
 #include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/state/home_state_provider.h"

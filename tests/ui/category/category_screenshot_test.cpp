@@ -6,7 +6,7 @@
 #include "ui/category/category_delete_check_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
-#include "ui/category/choose_category_sheet.h"
+#include "ui/parts/category/choose_category_sheet.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"

@@ -5,7 +5,7 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/list/installment_list_presenter.h"

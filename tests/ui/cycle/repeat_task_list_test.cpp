@@ -4,7 +4,7 @@
 #include "database/bill_dao.h"
 #include "database/repeat_task_dao.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/cycle/pack_bills_view.h"
 #include "ui/cycle/repeattask/detail/repeattask_detail_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"

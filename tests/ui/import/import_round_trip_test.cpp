@@ -17,7 +17,7 @@
 #include "support/python_csv.h"
 #include "support/standin_fixture.h"
 #include "ui/base/base.h"
-#include "ui/book/choose_book_sheet.h"
+#include "ui/parts/book/choose_book_sheet.h"
 #include "ui/cycle/cycle_keys_fixture.h"
 #include "ui/export/csv_exporter.h"
 #include "ui/export/export_page.h"

@@ -5,7 +5,7 @@
 #include "support/screenshot_forms.h"
 #include "support/test_env.h"
 #include "ui/base/base.h"
-#include "ui/bill/batch/bill_batch_provider.h"
+#include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/search/more_filter_panel.h"

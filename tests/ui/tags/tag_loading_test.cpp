@@ -3,9 +3,9 @@
 #include "support/test_env.h"
 #include "tags_fixture.h"
 #include "ui/tags/manage/tag_manage_presenter.h"
-#include "ui/tags/manage/tag_ops_logic.h"
-#include "ui/tags/select/tag_select_logic.h"
-#include "ui/tags/tag_refresh_provider.h"
+#include "ui/parts/tags/tag_ops_logic.h"
+#include "ui/parts/tags/select/tag_select_logic.h"
+#include "ui/parts/tags/tag_refresh_provider.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 

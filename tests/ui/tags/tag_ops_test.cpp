@@ -4,8 +4,8 @@
 #include "generated/s.h"
 #include "tags_fixture.h"
 #include "ui/tags/manage/tag_manage_presenter.h"
-#include "ui/tags/manage/tag_ops_logic.h"
-#include "ui/tags/tag_refresh_provider.h"
+#include "ui/parts/tags/tag_ops_logic.h"
+#include "ui/parts/tags/tag_refresh_provider.h"
 #include "utils/events.h"
 
 namespace tag_ops_test {

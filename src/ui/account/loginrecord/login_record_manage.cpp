@@ -4,7 +4,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/base/base.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -7,7 +7,7 @@
 #include "database/bank_dao.h"
 #include "generated/s.h"
 #include "ui/asset/asset_doors.h"
-#include "ui/asset/choose_asset_sheet_widget.h"
+#include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

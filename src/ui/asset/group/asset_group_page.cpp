@@ -7,7 +7,7 @@
 #include "responsive/responsive.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_sort_page.h"
-#include "ui/asset/choose_asset_sheet_widget.h"
+#include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"

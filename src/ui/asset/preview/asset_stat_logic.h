@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "bean/home_records.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/money.h"
 
 #include <QtCore/QHash>

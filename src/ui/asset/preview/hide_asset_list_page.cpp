@@ -5,7 +5,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/asset_doors.h"
-#include "ui/asset/widget/asset_rows.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/theme/metrics.h"

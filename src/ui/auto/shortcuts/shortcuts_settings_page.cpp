@@ -4,7 +4,7 @@
 #include "core/goto_handler.h"
 #include "core/native/native_method_channel.h"
 #include "generated/s.h"
-#include "ui/account/account_widgets.h"
+#include "ui/parts/account/account_widgets.h"
 #include "ui/auto/log/auto_bill_log_page.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"

@@ -3,7 +3,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/asset/choose_asset_sheet_widget.h"
+#include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/base/base.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/theme/app_theme.h"

@@ -6,7 +6,7 @@
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
-#include "ui/budget/budget_views.h"
+#include "ui/parts/budget/budget_views.h"
 #include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"

@@ -14,7 +14,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/bill/bill_doors.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/statistics/category/category_date_filter_panel.h"

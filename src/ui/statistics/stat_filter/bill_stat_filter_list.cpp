@@ -6,7 +6,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
-#include "ui/book/book_views.h"
+#include "ui/parts/book/book_views.h"
 #include "ui/icons/icon_set.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/theme/app_theme.h"

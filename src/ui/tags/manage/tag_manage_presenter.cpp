@@ -4,7 +4,7 @@
 #include "core/local_writes.h"
 #include "core/network/api/tag_api.h"
 #include "database/tag_dao.h"
-#include "ui/tags/tag_refresh_provider.h"
+#include "ui/parts/tags/tag_refresh_provider.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"

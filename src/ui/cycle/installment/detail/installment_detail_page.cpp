@@ -4,7 +4,7 @@
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 #include "ui/cycle/installment/prepay/installment_pre_pay_submit_page.h"

@@ -1,7 +1,7 @@
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 
 #include "generated/s.h"
-#include "ui/category/category_views.h"
+#include "ui/parts/category/category_views.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

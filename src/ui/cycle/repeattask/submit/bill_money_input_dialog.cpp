@@ -4,7 +4,7 @@
 #include "core/server_host_config.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
-#include "ui/currency/currency_views.h"
+#include "ui/parts/currency/currency_views.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
