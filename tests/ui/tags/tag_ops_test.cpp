@@ -3,7 +3,7 @@
 #include "database/tag_dao.h"
 #include "generated/s.h"
 #include "tags_fixture.h"
-#include "ui/tags/manage/tag_manage_presenter.h"
+#include "ui/logic/tags/tag_manage_presenter.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/parts/tags/tag_refresh_provider.h"
 #include "utils/events.h"

@@ -4,16 +4,16 @@
 #include "generated/s.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/detail/asset_info_sheet.h"
+#include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
-#include "ui/asset/detail/bill_group_in_out_widget.h"
 #include "ui/base/navigator.h"
+#include "ui/bill/bill_doors.h"
+#include "ui/home_page/home_routes.h"
+#include "ui/icons/icon_view.h"
 #include "ui/parts/bill/batch/bill_batch_list_binding.h"
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
-#include "ui/bill/submit/submit_bill_page.h"
-#include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -358,13 +358,13 @@ QWidget* CommonAssetDetailPage::buildBottomActions() {
     QPointer<CommonAssetDetailPage> self(this);
     const qint64 id = asset().id;
     auto* add = new ZVButtonCommon({.text = s.add_new_bill(), .icon = QStringLiteral("add"), .onPressed = [self, id] {
-                                        if (self) SubmitBillPage::open(self, {.initAssetId = id});
+                                        if (self) home_routes::openBillEntry(self, {.initAssetId = id});
                                     }});
     add->setObjectName(QStringLiteral("assetDetailAddBill"));
-    auto* transfer = new ZVButtonCommon({.text = s.tranfser(), .onPressed = [self, id] {
-                                             if (self)
-                                                 SubmitBillPage::open(self, {.initType = 2, .transferInAssetId = id});
-                                         }});
+    auto* transfer =
+        new ZVButtonCommon({.text = s.tranfser(), .onPressed = [self, id] {
+                                if (self) home_routes::openBillEntry(self, {.initType = 2, .transferInAssetId = id});
+                            }});
     transfer->setObjectName(QStringLiteral("assetDetailTransfer"));
     return buttonRow({add, transfer});
 }
@@ -380,13 +380,13 @@ QWidget* CreditAssetDetailPage::buildBottomActions() {
     QPointer<CreditAssetDetailPage> self(this);
     const qint64 id = asset().id;
     auto* add = new ZVButtonCommon({.text = s.add_new_bill(), .icon = QStringLiteral("add"), .onPressed = [self, id] {
-                                        if (self) SubmitBillPage::open(self, {.initAssetId = id});
+                                        if (self) home_routes::openBillEntry(self, {.initAssetId = id});
                                     }});
     add->setObjectName(QStringLiteral("assetDetailAddBill"));
-    auto* repay = new ZVButtonCommon({.text = s.tranfser_credit_simple(), .onPressed = [self, id] {
-                                          if (self)
-                                              SubmitBillPage::open(self, {.initType = 2, .transferInAssetId = id});
-                                      }});
+    auto* repay =
+        new ZVButtonCommon({.text = s.tranfser_credit_simple(), .onPressed = [self, id] {
+                                if (self) home_routes::openBillEntry(self, {.initType = 2, .transferInAssetId = id});
+                            }});
     repay->setObjectName(QStringLiteral("assetDetailRepayment"));
     return buttonRow({add, repay});
 }

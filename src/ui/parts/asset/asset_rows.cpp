@@ -2,9 +2,9 @@
 
 #include "bean/bill.h"
 #include "generated/s.h"
-#include "ui/parts/asset/choose_asset_sheet_widget.h"
-#include "ui/parts/asset/asset_row_logic.h"
 #include "ui/icons/icon_view.h"
+#include "ui/parts/asset/asset_row_logic.h"
+#include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

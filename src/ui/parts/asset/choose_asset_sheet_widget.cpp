@@ -4,13 +4,12 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/asset/assettype/choose_asset_type_sheet.h"
-#include "ui/asset/submit/submit_asset_page.h"
-#include "ui/parts/asset/asset_grid_widget.h"
-#include "ui/parts/asset/asset_rows.h"
 #include "ui/base/clear_layout.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
+#include "ui/logic/doors/picker_doors.h"
+#include "ui/parts/asset/asset_grid_widget.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -199,13 +198,7 @@ void ChooseAssetSheetWidget::switchShowMode() {
 }
 
 void ChooseAssetSheetWidget::chooseAssetAddType() {
-    QPointer<ChooseAssetSheetWidget> self(this);
-    ChooseAssetTypeSheetWidget::show(this, [self](const AssetType& type, const std::optional<Bank>& bank) {
-        const int t = type.type.value_or(0);
-        // Debts and loans are made elsewhere.
-        if (self && t >= Asset::Cash && t <= Asset::Invest)
-            SubmitAssetCommonWidget::show(self, {type, bank, std::nullopt});
-    });
+    if (pickerDoors().newAsset) pickerDoors().newAsset(this);
 }
 
 int ChooseAssetSheetWidget::itemCount() const {

@@ -2,7 +2,7 @@
 
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/book/book_list_page.h"
+#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"
@@ -55,7 +55,7 @@ QList<ActionItem> ChooseBookSheet::buildActions() {
     ActionItem manage;
     manage.text = S::of().common_manage();
     manage.onPressed = [self] {
-        if (self) BookListPage::start(self);
+        if (self && pickerDoors().bookList) pickerDoors().bookList(self);
     };
     return {manage};
 }

@@ -1,8 +1,8 @@
 #include "ui/parts/category/category_views.h"
 
 #include "ui/base/base.h"
-#include "ui/parts/category/category_view_logic.h"
 #include "ui/icons/icon_set.h"
+#include "ui/parts/category/category_view_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/button/pressable_widget.h"

@@ -6,7 +6,7 @@
 #include "core/crash/detach.h"
 #include "core/network/api/currency_api.h"
 #include "database/currency_dao.h"
-#include "ui/currency/currency_manage_presenter.h"
+#include "ui/logic/currency/currency_manage_presenter.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
 #include "utils/time_gates.h"

@@ -6,9 +6,9 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
+#include "ui/logic/currency/currency_manage_presenter.h"
+#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/currency/base_currency_provider.h"
-#include "ui/currency/currency_manage_page.h"
-#include "ui/currency/currency_manage_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -362,5 +362,7 @@ QList<ActionItem> CurrencySetDetailSheet::buildActions() {
 }
 
 namespace currency_screens {
-void showManager(const QWidget* context) { CurrencyManagePage::show(context); }
+void showManager(const QWidget* context) {
+    if (pickerDoors().currencyManager) pickerDoors().currencyManager(context);
+}
 } // namespace currency_screens

@@ -2,9 +2,9 @@
 
 #include "core/goto_handler.h"
 #include "generated/s.h"
-#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -8,10 +8,10 @@
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
-#include "ui/tags/manage/tag_manage_page.h"
-#include "ui/parts/tags/tag_ops_logic.h"
+#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/tags/select/tag_select_logic.h"
 #include "ui/parts/tags/tag_dialog_frame.h"
+#include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/parts/tags/tag_refresh_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -178,7 +178,11 @@ BillTagsSelectWidget::BillTagsSelectWidget(Options o, QWidget* parent) : BasePag
     th->addWidget(_loading);
     th->addStretch(1);
     QList<ActionItem> actions{
-        {.text = S::of().common_manage(), .onPressed = [this] { TagManagePage::show(this); }},
+        {.text = S::of().common_manage(),
+         .onPressed =
+             [this] {
+                 if (pickerDoors().tagManager) pickerDoors().tagManager(this);
+             }},
         {.text = S::of().common_save(),
          .onPressed =
              [this] {

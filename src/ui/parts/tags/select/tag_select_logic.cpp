@@ -2,7 +2,7 @@
 
 #include "core/crash/detach.h"
 #include "database/tag_dao.h"
-#include "ui/tags/manage/tag_manage_presenter.h"
+#include "ui/logic/tags/tag_manage_presenter.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
