@@ -4,7 +4,7 @@
 #include "bean/asset.h"
 #include "database/asset_dao.h"
 #include "ui/asset/debtloan/debt_bill_save_logic.h"
-#include "ui/assetdetail/asset_detail_page.h"
+#include "ui/asset/detail/asset_detail_page.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "utils/events.h"

@@ -1,8 +1,8 @@
 #include "bean/billlist/bill_list_model.h"
-#include "ui/bill/batch/bill_batch_list_binding.h"
-#include "ui/bill/batch/bill_batch_provider.h"
-#include "ui/bill/bill_item.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
+#include "ui/parts/bill/batch/bill_batch_list_binding.h"
+#include "ui/parts/bill/batch/bill_batch_provider.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/refresh_list_view.h"
 

@@ -15,7 +15,7 @@
 #include "database/book_dao.h"
 #include "database/db_provider.h"
 #include "ui/book/book_list_page.h"
-#include "ui/book/book_list_presenter.h"
+#include "ui/logic/book/book_list_presenter.h"
 #include "utils/app_paths.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/session.h"

@@ -9,7 +9,7 @@
 #include "database/db_provider.h"
 #include "database/log_checkpoints.h"
 #include "ui/category/category_manage_page.h"
-#include "ui/category/manage_presenter.h"
+#include "ui/logic/category/manage_presenter.h"
 #include "utils/app_paths.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/session.h"

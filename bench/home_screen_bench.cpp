@@ -16,7 +16,7 @@
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "widgets/refresh_list_view.h"

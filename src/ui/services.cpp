@@ -18,16 +18,17 @@
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/location_widget.h"
-#include "ui/account/login_completion_logic.h"
 #include "ui/account/login_page.h"
 #include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
+#include "ui/asset/assettype/choose_asset_type_sheet.h"
+#include "ui/asset/detail/asset_helper.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
-#include "ui/assetdetail/asset_helper.h"
+#include "ui/asset/submit/submit_asset_page.h"
 #include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
@@ -43,21 +44,16 @@
 #include "ui/bill/setting/bill_show_setting_page.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
-#include "ui/book/book_list_presenter.h"
+#include "ui/book/book_list_page.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_screens.h"
-#include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
-#include "ui/budget/budget_views.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/card/card_screens.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
-#include "ui/category/choose_category_sheet.h"
-#include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_manage_page.h"
-#include "ui/currency/currency_views.h"
 #include "ui/cycle/cycle_screens.h"
 #include "ui/export/export_page.h"
 #include "ui/feedback/feedback_detail_page.h"
@@ -65,18 +61,27 @@
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_submit_page.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
-#include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
-#include "ui/home_page/home_refresh_provider.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
-#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 #include "ui/icons/icon_set.h"
 #include "ui/import/import_list_page.h"
 #include "ui/import/import_page.h"
+#include "ui/logic/account/login_completion_logic.h"
+#include "ui/logic/book/book_list_presenter.h"
+#include "ui/logic/budget/home_budget_provider.h"
+#include "ui/logic/doors/picker_doors.h"
+#include "ui/logic/state/home_refresh_provider.h"
+#include "ui/logic/weekly/weekly_entry_provider.h"
+#include "ui/parts/book/choose_book_sheet.h"
+#include "ui/parts/budget/budget_views.h"
+#include "ui/parts/category/choose_category_sheet.h"
+#include "ui/parts/currency/currency_convert_dialog.h"
+#include "ui/parts/currency/currency_views.h"
+#include "ui/parts/tags/select/bill_tags_select_widget.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
@@ -85,7 +90,6 @@
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/single_stat_page.h"
 #include "ui/tags/manage/tag_manage_page.h"
-#include "ui/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/userlog/user_log_page.h"
 #include "ui/webview/webview_page.h"
@@ -261,6 +265,8 @@ void installScreenParts() {
     home_routes::setBillEntryOpener([](QWidget* context, const home_routes::BillEntryOptions& o) {
         SubmitBillArgs args{.initType = o.initType};
         if (o.billTime) args.billTime = QDateTime::fromSecsSinceEpoch(*o.billTime);
+        args.initAssetId = o.initAssetId;
+        args.transferInAssetId = o.transferInAssetId;
         SubmitBillPage::open(context, std::move(args));
     });
     // Bill images: the upload queue goes on with what an earlier run left, once the loop runs.
@@ -294,6 +300,19 @@ void installScreenParts() {
             items.append(FileItem::fromFileKey(key));
         ImagePreviewPage::open(context, items, index);
     };
+    // The pickers' own actions: a new account, the book, currency and tag managers.
+    pickerDoors().newAsset = [](const QWidget* context) {
+        QPointer<const QWidget> self(context);
+        ChooseAssetTypeSheetWidget::show(context, [self](const AssetType& type, const std::optional<Bank>& bank) {
+            const int t = type.type.value_or(0);
+            // Debts and loans are made elsewhere.
+            if (self && t >= Asset::Cash && t <= Asset::Invest)
+                SubmitAssetCommonWidget::show(self, {type, bank, std::nullopt});
+        });
+    };
+    pickerDoors().bookList = [](const QWidget* context) { BookListPage::start(context); };
+    pickerDoors().currencyManager = [](const QWidget* context) { CurrencyManagePage::show(context); };
+    pickerDoors().tagManager = [](const QWidget* context) { TagManagePage::show(context); };
     // Books: the home's book entry, "open_book" and the month picker's book form.
     book_screens::install();
     // Tags and currencies: the bill entry's tag chooser and the "open_currency" link.

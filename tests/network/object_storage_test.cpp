@@ -14,7 +14,7 @@
 #include "standin_routes.h"
 #include "standin_store.h"
 #include "ui/account/avatar/avatar_change_logic.h"
-#include "ui/imagecrop/image_crop_logic.h"
+#include "ui/parts/imagecrop/image_crop_logic.h"
 #include "utils/app_paths.h"
 #include "utils/clock.h"
 #include "utils/record_ids.h"

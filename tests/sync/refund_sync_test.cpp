@@ -8,8 +8,8 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/bill_doors.h"
-#include "ui/bill/bill_preview_sheet.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/refund/refund_submit_page.h"
 #include "utils/zv_money_formatter.h"
 

@@ -7,7 +7,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/toast.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/circle_image.h"

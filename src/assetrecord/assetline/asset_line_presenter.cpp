@@ -7,7 +7,7 @@
 #include "core/api_configs.h"
 #include "database/asset_snapshot_dao.h"
 #include "database/bill_dao.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/local_time.h"

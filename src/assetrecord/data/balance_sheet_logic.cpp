@@ -3,8 +3,8 @@
 #include "bean/asset.h"
 #include "bean/filter/date_filter.h"
 #include "generated/s.h"
-#include "ui/asset/preview/asset_stat_logic.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/logic/asset/asset_stat_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/money.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/network/parser/login_data_parser.h"
 #include "generated/s.h"
 #include "ui/account/account_form_logic.h"
-#include "ui/account/login_completion_logic.h"
+#include "ui/logic/account/login_completion_logic.h"
 #include "utils/app_config.h"
 #include "utils/clock.h"
 #include "utils/digests.h"

@@ -2,10 +2,10 @@
 
 #include "generated/s.h"
 #include "ui/auth/auth_panel_logic.h"
-#include "ui/auth/pin_code_panel.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
+#include "ui/parts/auth/pin_code_panel.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

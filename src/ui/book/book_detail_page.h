@@ -3,7 +3,7 @@
 #include "bean/book.h"
 #include "ui/base/base_state.h"
 #include "ui/book/book_member_presenter.h"
-#include "ui/book/book_views.h"
+#include "ui/parts/book/book_views.h"
 #include "ui/widget/button/pressable_widget.h"
 
 #include <memory>

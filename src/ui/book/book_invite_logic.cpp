@@ -11,7 +11,7 @@
 #include "database/book_dao.h"
 #include "database/kv_dao.h"
 #include "generated/s.h"
-#include "ui/book/book_list_presenter.h"
+#include "ui/logic/book/book_list_presenter.h"
 #include "utils/core_ports.h"
 #include "utils/events.h"
 #include "utils/image_host_config.h"

@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "ui/base/base_state.h"
-#include "ui/book/book_list_presenter.h"
+#include "ui/logic/book/book_list_presenter.h"
 
 #include <QtWidgets/QListView>
 #include <memory>

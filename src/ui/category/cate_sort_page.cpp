@@ -4,7 +4,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/category/category_manage_logic.h"
-#include "ui/category/category_views.h"
+#include "ui/parts/category/category_views.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"

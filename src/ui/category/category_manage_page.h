@@ -3,7 +3,7 @@
 #include "bean/book.h"
 #include "bean/category.h"
 #include "ui/base/base_state.h"
-#include "ui/category/manage_presenter.h"
+#include "ui/logic/category/manage_presenter.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

@@ -7,7 +7,7 @@
 #include "ui/base/navigator.h"
 #include "ui/category/category_dialogs.h"
 #include "ui/category/category_manage_logic.h"
-#include "ui/category/category_views.h"
+#include "ui/parts/category/category_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

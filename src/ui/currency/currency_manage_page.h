@@ -2,8 +2,8 @@
 
 #include "bean/tag.h"
 #include "ui/base/base_state.h"
-#include "ui/currency/currency_convertor_logic.h"
-#include "ui/currency/currency_manage_presenter.h"
+#include "ui/logic/currency/currency_manage_presenter.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 
 #include <QCoroTask>
 #include <QtCore/QAbstractListModel>

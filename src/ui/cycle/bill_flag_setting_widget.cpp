@@ -1,8 +1,8 @@
 #include "ui/cycle/bill_flag_setting_widget.h"
 
 #include "generated/s.h"
-#include "ui/billflag/bill_flag_dialog.h"
 #include "ui/cycle/bill_flag_setting_logic.h"
+#include "ui/parts/billflag/bill_flag_dialog.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/sheet/sheets.h"
 

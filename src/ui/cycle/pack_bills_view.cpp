@@ -3,7 +3,7 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/billlist/bill_group.h"
 #include "bean/billlist/bill_list_model.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 
 #include <QtWidgets/QAbstractItemView>

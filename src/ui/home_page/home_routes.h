@@ -57,7 +57,9 @@ QWidget* buildCard(int code); // nullptr when none is registered
 // ---- Openers of single screens.
 struct BillEntryOptions {
     int initType = 0;
-    std::optional<qint64> billTime; // seconds
+    std::optional<qint64> billTime;          // seconds
+    std::optional<qint64> initAssetId;       // the account the new bill starts on
+    std::optional<qint64> transferInAssetId; // a transfer's receiving account
 };
 using BillEntryOpener = std::function<void(QWidget* context, const BillEntryOptions&)>;
 // The bill entry; without an opener of its own it is RootHooks::openBillEntry.

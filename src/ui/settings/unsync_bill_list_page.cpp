@@ -5,7 +5,7 @@
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/first_frame.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/settings/unsync_bill_list_logic.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"

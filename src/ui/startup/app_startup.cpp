@@ -16,7 +16,7 @@
 #include "ui/base/first_frame.h"
 #include "ui/base/navigator.h"
 #include "ui/home_page/home_page.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/startup/home_window.h"
 #include "ui/startup/native_calls_logic.h"
 #include "ui/startup/root_state_logic.h"

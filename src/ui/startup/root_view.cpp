@@ -2,7 +2,7 @@
 
 #include "core/l10n/language_provider.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/batch/bill_batch_route_observer.h"
+#include "ui/parts/bill/batch/bill_batch_route_observer.h"
 #include "ui/settings/labs_logic.h"
 #include "ui/startup/root_state_logic.h"
 #include "ui/theme/animation_switch.h"

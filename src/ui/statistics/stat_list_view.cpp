@@ -2,8 +2,8 @@
 
 #include "bean/category.h"
 #include "generated/s.h"
-#include "ui/category/category_views.h"
-#include "ui/statistics/stat_pie_logic.h"
+#include "ui/logic/statistics/stat_pie_logic.h"
+#include "ui/parts/category/category_views.h"
 #include "ui/statistics/stat_rows_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

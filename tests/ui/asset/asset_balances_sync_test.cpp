@@ -6,9 +6,9 @@
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/network/api/bill_api.h"
-#include "ui/bill/bill_handler_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "ui/parts/bill/bill_handler_logic.h"
 #include "utils/events.h"
 
 namespace asset_balances_sync_test_impl {

@@ -14,7 +14,7 @@
 #include "ui/base/toast.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/home_startup_logic.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/services.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "utils/kv.h"

@@ -1,7 +1,7 @@
 // What a credit-card row says: the available credit and its bar, and the due-date line.
 #include "bean/asset.h"
 #include "generated/s.h"
-#include "ui/asset/widget/asset_row_logic.h"
+#include "ui/parts/asset/asset_row_logic.h"
 #include "utils/clock.h"
 
 #include <gtest/gtest.h>

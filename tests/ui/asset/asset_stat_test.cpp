@@ -1,7 +1,7 @@
 // The asset list model: which sums an account goes to, headers and their states, shared limits.
 #include "bean/asset.h"
 #include "support/test_env.h"
-#include "ui/asset/preview/asset_stat_logic.h"
+#include "ui/logic/asset/asset_stat_logic.h"
 #include "utils/kv.h"
 #include "utils/session.h"
 

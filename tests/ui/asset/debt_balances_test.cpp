@@ -7,12 +7,12 @@
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/asset_api.h"
 #include "generated/s.h"
-#include "ui/asset/asset_data_helper_logic.h"
 #include "ui/asset/debtloan/debt_form_presenter.h"
 #include "ui/asset/debtloan/submit_loan_presenter.h"
-#include "ui/bill/bill_handler_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
+#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "ui/parts/bill/bill_handler_logic.h"
 #include "utils/events.h"
 
 namespace debt_balances_test_impl {

@@ -4,7 +4,7 @@
 #include "core/api_configs.h"
 #include "generated/s.h"
 #include "ui/asset/credit/grace_period_presenter.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "utils/events.h"
 
 namespace grace_period_test_impl {

@@ -8,7 +8,7 @@
 #include "generated/s.h"
 #include "standin_routes.h"
 #include "ui/asset/submit/submit_asset_presenter.h"
-#include "ui/bill/bill_handler_logic.h"
+#include "ui/parts/bill/bill_handler_logic.h"
 #include "utils/events.h"
 
 #include <QCoroTask>

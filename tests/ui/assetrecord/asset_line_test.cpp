@@ -6,7 +6,7 @@
 #include "database/currency_dao.h"
 #include "support/currency_rows.h"
 #include "support/scoped_tz.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/decimal.h"
 
 namespace asset_line_test {

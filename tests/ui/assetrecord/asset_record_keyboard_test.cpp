@@ -11,7 +11,7 @@
 #include "ui/asset/asset_doors.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/base/base.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "utils/currency_helper.h"
 #include "utils/kv.h"
 #include "utils/zv_money_formatter.h"

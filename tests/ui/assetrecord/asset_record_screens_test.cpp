@@ -12,7 +12,7 @@
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/common/date_filter_drawer.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/widget/pageview/dot_page_indicator.h"
 #include "ui/widget/sheet/sheets.h"

@@ -1,7 +1,7 @@
 #include "assetrecord/data/balance_sheet_logic.h"
 #include "bean/asset.h"
 #include "bean/filter/date_filter.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

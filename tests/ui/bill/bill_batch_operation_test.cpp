@@ -5,10 +5,10 @@
 #include "support/test_services.h"
 #include "sync/sync_fixture.h"
 #include "ui/base/toast.h"
-#include "ui/bill/batch/bill_batch_modify_logic.h"
-#include "ui/bill/batch/bill_batch_operation_presenter.h"
-#include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/bill/batch/bill_batch_modify_logic.h"
+#include "ui/parts/bill/batch/bill_batch_operation_presenter.h"
+#include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "utils/app_config.h"
 
 #include <QtCore/QDir>

@@ -3,11 +3,11 @@
 #include "support/test_env.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/batch/bill_batch_list_binding.h"
-#include "ui/bill/batch/bill_batch_provider.h"
-#include "ui/bill/batch/bill_batch_route_observer.h"
-#include "ui/bill/bill_item.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/bill/batch/bill_batch_list_binding.h"
+#include "ui/parts/bill/batch/bill_batch_provider.h"
+#include "ui/parts/bill/batch/bill_batch_route_observer.h"
+#include "ui/parts/bill/bill_item.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtGui/QGuiApplication>

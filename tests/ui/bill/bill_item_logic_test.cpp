@@ -1,8 +1,8 @@
 #include "bean/billlist/bill_group.h"
 #include "bean/import_pack.h"
 #include "bill_fixture.h"
-#include "ui/bill/bill_item_logic.h"
-#include "ui/bill/bill_item_paint.h"
+#include "ui/parts/bill/bill_item_logic.h"
+#include "ui/parts/bill/bill_item_paint.h"
 
 #include <QtCore/QSet>
 

@@ -1,9 +1,9 @@
 #include "bill_fixture.h"
 #include "generated/s.h"
 #include "support/text_recorder.h"
-#include "ui/bill/bill_item_logic.h"
-#include "ui/bill/bill_item_paint.h"
-#include "ui/category/category_views.h"
+#include "ui/parts/bill/bill_item_logic.h"
+#include "ui/parts/bill/bill_item_paint.h"
+#include "ui/parts/category/category_views.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

@@ -5,11 +5,11 @@
 #include "support/standin_session.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/bill_item.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
-#include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/logic/state/home_state_provider.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/zv_switch_widget.h"
 

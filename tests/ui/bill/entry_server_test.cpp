@@ -4,7 +4,7 @@
 #include "core/sync/data_syncer_v2.h"
 #include "standin_server.h"
 #include "support/standin_session.h"
-#include "ui/billflag/bill_flag_logic.h"
+#include "ui/parts/billflag/bill_flag_logic.h"
 
 #include <QtTest/QTest>
 #include <nlohmann/json.hpp>

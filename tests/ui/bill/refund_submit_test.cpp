@@ -6,8 +6,8 @@
 #include "core/api_configs.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
-#include "ui/asset/choose_asset_sheet_logic.h"
 #include "ui/baoxiao/baoxiao_presenter.h"
+#include "ui/parts/asset/choose_asset_sheet_logic.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/store_seam.h"
 

@@ -7,8 +7,8 @@
 #include "generated/s.h"
 #include "standin_store.h"
 #include "ui/book/book_invite_logic.h"
-#include "ui/book/book_list_presenter.h"
 #include "ui/book/book_maintenance_logic.h"
+#include "ui/logic/book/book_list_presenter.h"
 
 #include <QtCore/QDateTime>
 

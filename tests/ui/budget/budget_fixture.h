@@ -18,7 +18,7 @@
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/budget/budget_manage_logic.h"
-#include "ui/home_page/home_refresh_provider.h"
+#include "ui/logic/state/home_refresh_provider.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 

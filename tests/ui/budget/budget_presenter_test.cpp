@@ -6,12 +6,12 @@
 #include "database/user_log_dao.h"
 #include "standin_store.h"
 #include "support/test_env.h"
-#include "ui/budget/budget_helper_logic.h"
 #include "ui/budget/budget_manage_presenter.h"
-#include "ui/budget/budget_views_logic.h"
-#include "ui/budget/home_budget_loader_logic.h"
-#include "ui/home_page/budget/home_budget_provider.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/budget/budget_helper_logic.h"
+#include "ui/logic/budget/home_budget_loader_logic.h"
+#include "ui/logic/budget/home_budget_provider.h"
+#include "ui/logic/state/home_state_provider.h"
+#include "ui/parts/budget/budget_views_logic.h"
 #include "utils/time_gates.h"
 
 #include <nlohmann/json.hpp>

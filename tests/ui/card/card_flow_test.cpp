@@ -13,7 +13,7 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/home_startup_logic.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/services.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/kv.h"

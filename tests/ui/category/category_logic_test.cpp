@@ -5,7 +5,7 @@
 #include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
 #include "ui/category/category_submit_logic.h"
-#include "ui/category/category_view_logic.h"
+#include "ui/parts/category/category_view_logic.h"
 #include "utils/functions.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"

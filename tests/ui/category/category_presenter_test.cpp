@@ -10,7 +10,7 @@
 #include "standin_store.h"
 #include "support/test_env.h"
 #include "ui/category/category_manage_logic.h"
-#include "ui/category/manage_presenter.h"
+#include "ui/logic/category/manage_presenter.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"

@@ -3,9 +3,9 @@
 #include "core/api_configs.h"
 #include "core/goto_handler.h"
 #include "database/bill_dao.h"
-#include "ui/bill/bill_item.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/widget/button/zv_floating_button.h"
 
 #include <QtTest/QTest>

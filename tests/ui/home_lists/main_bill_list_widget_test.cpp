@@ -4,8 +4,8 @@
 #include "database/bill_dao.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
-#include "ui/home_page/mainbilllist/main_bill_list_logic.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "ui/logic/billlist/main_bill_list_logic.h"
 #include "utils/events.h"
 #include "widgets/refresh_list_view.h"
 

@@ -1,8 +1,8 @@
 #include "image_ui_fixture.h"
 
 #include "ui/base/base.h"
-#include "ui/imagecrop/image_crop_page.h"
-#include "ui/imagecrop/local_file_cache_manager.h"
+#include "ui/parts/imagecrop/image_crop_page.h"
+#include "ui/parts/imagecrop/local_file_cache_manager.h"
 #include "utils/app_paths.h"
 
 #include <QtCore/QDirIterator>

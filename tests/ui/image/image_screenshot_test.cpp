@@ -2,7 +2,7 @@
 #include "support/screen_shots.h"
 
 #include "ui/base/base.h"
-#include "ui/imagecrop/image_crop_page.h"
+#include "ui/parts/imagecrop/image_crop_page.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/file_upload_log_sheet.h"
 #include "ui/widget/image/image_location_sheet.h"

@@ -10,7 +10,7 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/home_startup_logic.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/savingplan/data/saving_plan_level_logic.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
 #include "ui/savingplan/details/saving_plan_detail_page.h"

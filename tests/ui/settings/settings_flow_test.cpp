@@ -12,7 +12,7 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/leftside/left_side.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/services.h"
 #include "ui/settings/security_protect_option_sheet.h"
 #include "ui/settings/settings_page.h"

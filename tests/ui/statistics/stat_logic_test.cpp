@@ -2,7 +2,7 @@
 
 #include "bean/category.h"
 #include "core/api_configs.h"
-#include "ui/share/yearcard/year_card_logic.h"
+#include "ui/logic/share/year_card_logic.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_list_logic.h"
 #include "ui/statistics/stat_period_logic.h"

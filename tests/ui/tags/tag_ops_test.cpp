@@ -3,9 +3,9 @@
 #include "database/tag_dao.h"
 #include "generated/s.h"
 #include "tags_fixture.h"
-#include "ui/tags/manage/tag_manage_presenter.h"
-#include "ui/tags/manage/tag_ops_logic.h"
-#include "ui/tags/tag_refresh_provider.h"
+#include "ui/logic/tags/tag_manage_presenter.h"
+#include "ui/parts/tags/tag_ops_logic.h"
+#include "ui/parts/tags/tag_refresh_provider.h"
 #include "utils/events.h"
 
 namespace tag_ops_test {

@@ -9,8 +9,8 @@
 #include "database/db_provider.h"
 #include "support/scoped_tz.h"
 #include "support/test_env.h"
-#include "ui/home_page/state/home_state_provider.h"
-#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
+#include "ui/logic/state/home_state_provider.h"
+#include "ui/logic/weekly/weekly_entry_provider.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 

@@ -9,7 +9,7 @@
 #include "core/network/api/user_api.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -5,7 +5,7 @@
 #include "core/network/api/user_api.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

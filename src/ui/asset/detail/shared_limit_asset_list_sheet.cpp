@@ -1,7 +1,7 @@
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
 
 #include "database/asset_dao.h"
-#include "ui/asset/widget/asset_rows.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/log_categories.h"

@@ -5,7 +5,7 @@
 #include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "generated/s.h"
-#include "ui/billflag/bill_flag_logic.h"
+#include "ui/parts/billflag/bill_flag_logic.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"

@@ -2,7 +2,7 @@
 
 #include "ui/asset/preview/asset_list_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 
 #include <QtCore/QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "ui/asset/preview/asset_stat_logic.h"
+#include "ui/logic/asset/asset_stat_logic.h"
 
 #include <QtCore/QObject>
 

@@ -1,10 +1,10 @@
 #include "ui/auto/log/auto_bill_log_page.h"
 
 #include "generated/s.h"
-#include "ui/account/account_widgets.h"
 #include "ui/auto/log/auto_bill_log_presenter.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_preview_sheet.h"
+#include "ui/parts/account/account_widgets.h"
+#include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -19,7 +19,7 @@
 #include "database/db_provider.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
-#include "ui/book/book_list_presenter.h"
+#include "ui/logic/book/book_list_presenter.h"
 #include "utils/clock.h"
 #include "utils/currency_helper.h"
 #include "utils/database/sqlite_db.h"

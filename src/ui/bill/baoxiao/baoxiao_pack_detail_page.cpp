@@ -4,7 +4,7 @@
 #include "ui/base/base.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
 #include "ui/bill/bill_doors.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"

@@ -6,7 +6,7 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"

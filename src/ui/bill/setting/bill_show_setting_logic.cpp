@@ -7,7 +7,7 @@
 #include "core/network/api/user_api.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "utils/log_categories.h"
 
 #include <QCoroTask>

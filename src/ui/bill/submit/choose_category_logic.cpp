@@ -4,7 +4,7 @@
 #include "core/crash/detach.h"
 #include "database/category_dao.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
-#include "ui/category/manage_presenter.h"
+#include "ui/logic/category/manage_presenter.h"
 #include "utils/log_categories.h"
 
 #include <qcoro/qcorotask.h>

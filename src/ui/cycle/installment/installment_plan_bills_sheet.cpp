@@ -1,10 +1,10 @@
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 
 #include "generated/s.h"
-#include "ui/bill/bill_item.h"
-#include "ui/bill/bill_item_logic.h"
 #include "ui/common/header_money_item_widget.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
+#include "ui/parts/bill/bill_item.h"
+#include "ui/parts/bill/bill_item_logic.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/divider_line.h"

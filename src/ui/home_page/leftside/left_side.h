@@ -2,7 +2,7 @@
 
 #include "ui/base/base_state.h"
 #include "ui/home_page/leftside/left_side_logic.h"
-#include "ui/home_page/state/home_state_provider.h"
+#include "ui/logic/state/home_state_provider.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home_page/weeklyentry/weekly_entry_helper_logic.h"
+#include "ui/logic/weekly/weekly_entry_helper_logic.h"
 
 #include <QtCore/QList>
 #include <QtCore/QRectF>

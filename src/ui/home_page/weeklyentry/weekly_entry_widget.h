@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/home_page/weeklyentry/weekly_entry_provider.h"
+#include "ui/logic/weekly/weekly_entry_provider.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/base/base_state.h"
+#include "ui/logic/share/year_card_logic.h"
 #include "ui/share/yearcard/share_card_provider.h"
-#include "ui/share/yearcard/year_card_logic.h"
 #include "ui/widget/button/pressable_widget.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "bean/asset.h"
 #include "generated/s.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/text/themed_label.h"

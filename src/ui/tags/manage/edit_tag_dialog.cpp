@@ -1,8 +1,8 @@
 #include "ui/tags/manage/edit_tag_dialog.h"
 
 #include "generated/s.h"
-#include "ui/tags/manage/tag_ops_logic.h"
-#include "ui/tags/tag_dialog_frame.h"
+#include "ui/parts/tags/tag_dialog_frame.h"
+#include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

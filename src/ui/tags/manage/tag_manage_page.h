@@ -2,7 +2,7 @@
 
 #include "bean/tag.h"
 #include "ui/base/base_state.h"
-#include "ui/tags/manage/tag_manage_contract.h"
+#include "ui/logic/tags/tag_manage_contract.h"
 
 #include <QCoroTask>
 #include <QtCore/QList>

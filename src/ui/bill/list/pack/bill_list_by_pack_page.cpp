@@ -5,7 +5,7 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_item.h"
+#include "ui/parts/bill/bill_item.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/state/async_view.h"

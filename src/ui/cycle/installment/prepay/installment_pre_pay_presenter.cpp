@@ -11,7 +11,7 @@
 #include "database/db_provider.h"
 #include "database/installment_dao.h"
 #include "generated/s.h"
-#include "ui/currency/currency_convertor_logic.h"
+#include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

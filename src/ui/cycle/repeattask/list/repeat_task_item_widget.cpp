@@ -1,8 +1,8 @@
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 
 #include "generated/s.h"
-#include "ui/category/category_views.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_presenter.h"
+#include "ui/parts/category/category_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -1,0 +1,6 @@
+#include "ui/logic/doors/picker_doors.h"
+
+PickerDoors& pickerDoors() {
+    static PickerDoors doors;
+    return doors;
+}

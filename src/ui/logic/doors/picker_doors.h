@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Pages of the screen areas that the shared pickers open from their actions, filled from
+// installScreenParts(). An empty door does nothing.
+struct PickerDoors {
+    std::function<void(const QWidget* context)> newAsset;        // the type choice, then the account form
+    std::function<void(const QWidget* context)> bookList;        // the book manager
+    std::function<void(const QWidget* context)> currencyManager; // sheet on desktop widths, else a page
+    std::function<void(const QWidget* context)> tagManager;
+};
+PickerDoors& pickerDoors();
