@@ -18,7 +18,7 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/widget/listtile/zv_listtile.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>

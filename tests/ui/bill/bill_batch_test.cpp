@@ -8,7 +8,7 @@
 #include "ui/bill/batch/bill_batch_route_observer.h"
 #include "ui/bill/bill_item.h"
 #include "ui/kit_fixture.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>

@@ -5,7 +5,7 @@
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>

@@ -18,9 +18,9 @@
 #include "ui/statistics/widget/stat_top_items_widget.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/events.h"
 #include "utils/session.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>

@@ -17,12 +17,12 @@
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrl>
 #include <QtTest/QTest>

@@ -29,12 +29,12 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/monthslider/month_slider.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>

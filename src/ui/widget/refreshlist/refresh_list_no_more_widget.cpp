@@ -1,4 +1,4 @@
-#include "widgets/refresh_list_no_more_widget.h"
+#include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
 #include "ui/theme/metrics.h"
 
 #include "ui/base/decorations.h"

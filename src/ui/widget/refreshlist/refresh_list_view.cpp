@@ -1,4 +1,4 @@
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include "core/crash/detach.h"
 #include "ui/theme/animation_switch.h"
