@@ -1,12 +1,12 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 
-#include "core/crash/detach.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QAbstractListModel>

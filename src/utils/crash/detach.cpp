@@ -1,9 +1,13 @@
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 
-#include "core/crash/crash_catcher.h"
 #include "utils/log_categories.h"
 
 namespace detach_impl {
+
+std::function<void(const QString&)>& failureReporter() {
+    static std::function<void(const QString&)> reporter;
+    return reporter;
+}
 
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
     QString error;
@@ -16,7 +20,11 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
         error = QStringLiteral("unknown error");
     }
     qCWarning(lcCore).noquote() << "task" << what << "failed:" << error;
-    CrashCatcher::instance().report(what + QStringLiteral(": ") + error, CrashCatcher::currentStackTrace());
+    if (const auto& report = failureReporter()) report(what + QStringLiteral(": ") + error);
 }
 
 } // namespace detach_impl
+
+void setDetachedFailureReporter(std::function<void(const QString& text)> reporter) {
+    detach_impl::failureReporter() = std::move(reporter);
+}
