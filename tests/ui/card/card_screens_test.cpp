@@ -10,7 +10,7 @@
 #include "ui/card/card_sort_page.h"
 #include "ui/card/list/card_manage.h"
 #include "ui/card/submit/card_submit_page.h"
-#include "ui/widget/image/image_panel_widget.h"
+#include "ui/parts/image/image_panel_widget.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/zv_chip.h"
 #include "ui/widget/zv_option_item.h"

@@ -15,6 +15,7 @@
 #include "ui/currency/currency_views.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/tags/manage/edit_tag_dialog.h"
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/manage/tag_manage_presenter.h"
@@ -24,7 +25,6 @@
 #include "ui/tags/sort/tag_sort_page.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
 #include "ui/widget/listtile/zv_tap_row.h"
-#include "ui/widget/tag/tag_widget.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

@@ -8,6 +8,7 @@
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/tags/manage/tag_ops_logic.h"
 #include "ui/tags/select/tag_select_logic.h"
@@ -23,7 +24,6 @@
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sliding_segmented_control.h"
-#include "ui/widget/tag/tag_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 
