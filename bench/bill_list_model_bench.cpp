@@ -4,7 +4,7 @@
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/theme/app_theme.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include "bench_app.h"
 #include "bench_memory.h"

@@ -11,8 +11,8 @@
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_list_presenter.h"
 #include "ui/feedback/rich_text_links_logic.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/app_config.h"
-#include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
 #include "standin_feedback.h"

@@ -18,10 +18,10 @@
 #include "ui/logic/budget/home_budget_provider.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/logic/weekly/weekly_entry_provider.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/clock.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
-#include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
 #include "bench_bill_files.h"

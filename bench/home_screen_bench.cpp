@@ -17,9 +17,9 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/logic/state/home_state_provider.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include "bench_app.h"
 #include "bench_bill_files.h"

@@ -8,6 +8,8 @@
 #include "core/global/root_hooks.h"
 #include "core/goto_handler.h"
 #include "core/l10n/language_manager.h"
+#include "core/l10n/language_provider.h"
+#include "core/network/http_client.h"
 #include "core/network/request_environment.h"
 #include "core/sync/data_syncer_v2.h"
 #include "core/upload/file_upload_processor.h"
@@ -81,6 +83,7 @@
 #include "ui/parts/category/choose_category_sheet.h"
 #include "ui/parts/currency/currency_convert_dialog.h"
 #include "ui/parts/currency/currency_views.h"
+#include "ui/parts/image/image_preview_page.h"
 #include "ui/parts/tags/select/bill_tags_select_widget.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
@@ -93,7 +96,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/userlog/user_log_page.h"
 #include "ui/webview/webview_page.h"
-#include "ui/widget/image/image_preview_page.h"
+#include "ui/widget/image/network_image_cache.h"
 #include "utils/core_ports.h"
 #include "utils/ui_hooks.h"
 
@@ -186,12 +189,26 @@ void installSettingsScreens() {
     SettingsPage::install();
 }
 
+// The kit's ties to what it does not know: the amount colour switch, the network manager of
+// pictures and the theme's restyle on a new language.
+void installKitHooks() {
+    setMoneyColorSwitch(&UserApiConfigs::getMoneyColorFlag);
+    NetworkImageCache::setNetwork(
+        {.manager = [] { return ::SharedHttpClient::get()->nam; }, .release = [] { ::SharedHttpClient::drop(); }});
+    // Once: tests wire the program again for every test.
+    static const QMetaObject::Connection language = QObject::connect(
+        &languageProvider(), &LanguageProvider::changed, AppTheme::notifier(), [] { AppTheme::languageChanged(); });
+    Q_UNUSED(language);
+}
+
 } // namespace services_impl
 
 using services_impl::installAssetScreens;
+using services_impl::installKitHooks;
 using services_impl::installSettingsScreens;
 
 void installScreenParts() {
+    installKitHooks();
     listenForSyncedBills();
     // Feedback: the menu's "feedback" page, its submit and detail pages, the "feedback" link.
     feedbackDoors().openSubmit = [](const QWidget* context, const QString& initialText) {

@@ -12,14 +12,14 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/image/circle_image.h"
 #include "ui/widget/list/plain_row_delegate.h"
+#include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "utils/app_locale.h"
-#include "widgets/refresh_list_no_more_widget.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStringListModel>

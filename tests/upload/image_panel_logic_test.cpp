@@ -1,6 +1,6 @@
 #include "upload_fixture.h"
 
-#include "ui/widget/image/image_panel_logic.h"
+#include "ui/parts/image/image_panel_logic.h"
 #include "utils/image_host_config.h"
 
 #include <QtCore/QSet>

@@ -2,7 +2,6 @@
 #include "utils/core_ports.h"
 #include "utils/currency_helper.h"
 
-#include "core/api_configs.h"
 #include "support/test_env.h"
 #include "utils/money_display_config.h"
 #include "utils/session.h"

@@ -5,6 +5,7 @@
 #include "core/crash/frame_names.h"
 #include "utils/app_paths.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
@@ -188,6 +189,10 @@ QFileInfoList crashFiles(const QString& dir) {
 
 CrashCatcher& CrashCatcher::instance() {
     static CrashCatcher c;
+    // What escapes a detached task is a caught error like any other.
+    static const bool tasksReported =
+        (setDetachedFailureReporter([](const QString& text) { c.report(text, currentStackTrace()); }), true);
+    (void)tasksReported;
     return c;
 }
 

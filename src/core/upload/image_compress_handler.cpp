@@ -2,6 +2,7 @@
 
 #include "core/upload/file_upload_log.h"
 #include "utils/clock.h"
+#include "utils/image_reading.h"
 #include "utils/lazy_library.h"
 #include "utils/log_categories.h"
 
@@ -475,21 +476,11 @@ QImage readUpright(const QString& path, const std::function<QSize(QSize)>& fit) 
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
-    ImageCompressHandler::scaleUpright(reader, fit);
+    image_reading::scaleUpright(reader, fit);
     return reader.read();
 }
 
 } // namespace image_compress_handler_impl
-
-void ImageCompressHandler::scaleUpright(QImageReader& reader, const std::function<QSize(QSize)>& fit) {
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty()) return;
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize shown = turned ? stored.transposed() : stored;
-    const QSize target = fit(shown);
-    if (target != shown) reader.setScaledSize(turned ? target.transposed() : target);
-}
 
 bool ImageCompressHandler::isHeif(const QByteArray& bytes) {
     if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;
@@ -624,7 +615,7 @@ void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path
         promise->addResult(decodeFitting(path, box));
         promise->finish();
     });
-    deliverTo(receiver, future, std::move(done));
+    image_reading::deliverTo(receiver, future, std::move(done));
 }
 
 void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path, int width,
@@ -643,21 +634,7 @@ void ImageCompressHandler::decodeOnWorker(QObject* receiver, const QString& path
         promise->addResult(img);
         promise->finish();
     });
-    deliverTo(receiver, future, std::move(done));
-}
-
-// A watcher owned by the receiver: it goes with it, so a late picture reaches no one.
-void ImageCompressHandler::deliverTo(QObject* receiver, const QFuture<QImage>& future,
-                                     std::function<void(const QImage&)> done) {
-    auto* watcher = new QFutureWatcher<QImage>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, done = std::move(done)] {
-        const QImage img = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
-        watcher->deleteLater();
-        // done may delete the receiver, and with it this connection.
-        const std::function<void(const QImage&)> call = done;
-        call(img);
-    });
-    watcher->setFuture(future);
+    image_reading::deliverTo(receiver, future, std::move(done));
 }
 
 QRectF ImageCompressHandler::coverSource(const QSizeF& src, const QSizeF& box) {

@@ -9,10 +9,7 @@
 #include <optional>
 
 class FileUploadLog;
-class QImageReader;
 class QObject;
-template <typename T>
-class QFuture;
 namespace QCoro {
 template <typename T>
 class Task;
@@ -55,13 +52,6 @@ public:
     static QImage decodeFitting(const QString& path, QSize box);
     static void decodeOnWorker(QObject* receiver, const QString& path, QSize box,
                                std::function<void(const QImage&)> done);
-    // Hands the future's picture to done on the receiver's thread (the caller's); never once the
-    // receiver is gone.
-    static void deliverTo(QObject* receiver, const QFuture<QImage>& future, std::function<void(const QImage&)> done);
-    // Sets a reader (turning pictures upright) to decode at the size fit gives for the upright
-    // picture: one stored on its side (EXIF) has its sides swapped, and the reader scales before
-    // it turns. Does nothing when the reader knows no size.
-    static void scaleUpright(QImageReader& reader, const std::function<QSize(QSize)>& fit);
     // The part of a picture of size src that fills box when cropped to its shape, centred.
     static QRectF coverSource(const QSizeF& src, const QSizeF& box);
     static bool isHeif(const QByteArray& bytes);

@@ -21,11 +21,11 @@
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text_editing_controller.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QCoroTask>
 #include <QtCore/QEasingCurve>

@@ -1,5 +1,4 @@
 #include "ui/base/base.h"
-#include "core/api_configs.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/metrics.h"
 
@@ -51,8 +50,18 @@ QCoro::Task<std::optional<QVariant>> gotoPage4Variant(const QWidget* context, QW
     co_return co_await nav->closed(id);
 }
 
+namespace base_impl {
+std::function<bool()>& moneyColorSwitch() {
+    static std::function<bool()> isOn;
+    return isOn;
+}
+} // namespace base_impl
+
+void setMoneyColorSwitch(std::function<bool()> isOn) { base_impl::moneyColorSwitch() = std::move(isOn); }
+
 QColor getBillColor(const QWidget*, int type, const BillColorOptions& o) {
-    const bool on = UserApiConfigs::getMoneyColorFlag();
+    const auto& isOn = base_impl::moneyColorSwitch();
+    const bool on = !isOn || isOn();
     const QColor red = colorOf(ColorRole::AmountRed, o.isDark);
     const QColor green = colorOf(ColorRole::AmountGreen, o.isDark);
     switch (type) {

@@ -34,9 +34,12 @@ QCoro::Task<std::optional<T>> gotoPage4Result(const QWidget* context, QWidget* p
 struct BillColorOptions {
     bool isDark = false;
 };
-// Colours an amount by bill type; the per-user "moneycolor" switch (UserApiConfigs) swaps the
-// spending and income colours.
+// Colours an amount by bill type; the per-user "moneycolor" switch swaps the spending and income
+// colours.
 QColor getBillColor(const QWidget* context, int billType, const BillColorOptions& o = {});
+// Where getBillColor reads the "moneycolor" switch (the user's settings, set at the wiring
+// point); on while none is set.
+void setMoneyColorSwitch(std::function<bool()> isOn);
 
 // The right chevron at 20 px, in the colour or the hint colour.
 QWidget* buildArrowIndicator(const QWidget* context, std::optional<QColor> color = std::nullopt);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QWidget>

@@ -16,11 +16,11 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/state/async_view.h"
 #include "utils/ui_hooks.h"
-#include "widgets/refresh_list_no_more_widget.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtGui/QPainter>

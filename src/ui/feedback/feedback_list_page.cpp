@@ -15,13 +15,13 @@
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
-#include "widgets/refresh_list_no_more_widget.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QCoroTask>
 #include <QtWidgets/QAbstractItemView>

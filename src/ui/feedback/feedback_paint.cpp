@@ -2,10 +2,10 @@
 
 #include "core/goto_handler.h"
 #include "core/upload/file_item.h"
+#include "ui/parts/image/image_preview_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/image/image_preview_page.h"
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
 

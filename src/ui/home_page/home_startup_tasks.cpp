@@ -1,10 +1,10 @@
 #include "ui/home_page/home_startup_tasks.h"
 
 #include "ui/base/navigator.h"
-#include "ui/common/config_kit_notice_dialog.h"
-#include "ui/common/upgrade_info_dialog.h"
-#include "ui/common/upgrade_version_dialog.h"
 #include "ui/home_page/home_startup_logic.h"
+#include "ui/parts/notice/config_kit_notice_dialog.h"
+#include "ui/parts/notice/upgrade_info_dialog.h"
+#include "ui/parts/notice/upgrade_version_dialog.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>

@@ -1,7 +1,7 @@
 #include "ui/home_page/home_widgets.h"
 
+#include "ui/parts/account/avatar_widget.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widget/avatar_widget.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -16,6 +16,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/page_parts.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
@@ -23,7 +24,6 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>

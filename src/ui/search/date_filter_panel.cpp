@@ -1,9 +1,9 @@
 #include "ui/search/date_filter_panel.h"
 
 #include "generated/s.h"
+#include "ui/parts/date/choose_month_sheet.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/choose_month_sheet.h"
 #include "ui/widget/filter/filter_date_period_button.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/text/themed_label.h"

@@ -34,13 +34,13 @@
 #include "ui/widget/animation_utils.h"
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/stat/bill_list_stat_summary_logic.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/text_editing_controller.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -9,9 +9,9 @@
 #include "ui/settings/unsync_bill_list_logic.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>

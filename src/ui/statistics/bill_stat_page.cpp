@@ -34,11 +34,11 @@
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>

@@ -1,6 +1,5 @@
 #include "ui/theme/app_theme.h"
 
-#include "core/l10n/language_provider.h"
 #include "generated/s.h"
 #include "ui/theme/metrics.h"
 #include "utils/kv.h"
@@ -207,12 +206,13 @@ void AppTheme::install() {
     gInstalled = true;
     gHaveCurrent = false;
     QObject::connect(&themeProvider(), &StateNode::changed, &themeChanged(), [] { refresh(); });
-    // A new language may need another face: fonts are applied again and every watcher restyles.
-    QObject::connect(&languageProvider(), &LanguageProvider::changed, &themeChanged(), [] {
-        applyToApplication(themeFor(gCurrentDark));
-        emit themeChanged().changed();
-    });
     refresh();
+}
+
+void AppTheme::languageChanged() {
+    if (!gInstalled) return;
+    applyToApplication(themeFor(gCurrentDark));
+    emit themeChanged().changed();
 }
 
 void AppTheme::watch(QWidget* w, std::function<void()> restyle) {

@@ -131,6 +131,9 @@ public:
     // Follows the theme id from now on: applies palette and font to the application and tells
     // every watcher on each change. Safe to call more than once.
     static void install();
+    // A new language may need another face: once installed, fonts are applied again and every
+    // watcher restyles. The wiring point calls it on each change of the chosen language.
+    static void languageChanged();
     // Calls restyle now and after every theme change while w lives.
     static void watch(QWidget* w, std::function<void()> restyle);
     // The signal source of theme changes.

@@ -11,12 +11,12 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zv_chip.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>

@@ -23,10 +23,10 @@
 #include "ui/parts/bill/batch/bill_batch_list_binding.h"
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/parts/bill/bill_handler_logic.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/zv_money_formatter.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>

@@ -22,11 +22,11 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/kv.h"
 #include "utils/ui_hooks.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>

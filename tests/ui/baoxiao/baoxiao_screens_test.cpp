@@ -18,10 +18,10 @@
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "utils/kv.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>

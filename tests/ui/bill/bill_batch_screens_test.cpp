@@ -18,7 +18,7 @@
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/billflag/bill_flag_dialog.h"
 #include "ui/widget/listtile/zv_listtile.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>

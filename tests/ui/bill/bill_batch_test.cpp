@@ -8,7 +8,7 @@
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/parts/bill/batch/bill_batch_route_observer.h"
 #include "ui/parts/bill/bill_item.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>

@@ -13,7 +13,7 @@
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>

@@ -5,7 +5,7 @@
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>

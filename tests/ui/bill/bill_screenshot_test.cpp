@@ -12,7 +12,7 @@
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>

@@ -9,9 +9,9 @@
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
 #include "ui/parts/bill/bill_item.h"
+#include "ui/parts/image/image_panel_widget.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/widget/activity_indicator.h"
-#include "ui/widget/image/image_panel_widget.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 

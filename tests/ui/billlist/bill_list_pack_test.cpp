@@ -16,12 +16,12 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/abs_zv_button.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrl>
 #include <QtTest/QTest>

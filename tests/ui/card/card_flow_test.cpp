@@ -15,9 +15,9 @@
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/services.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/kv.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -10,12 +10,12 @@
 #include "ui/card/card_sort_page.h"
 #include "ui/card/list/card_manage.h"
 #include "ui/card/submit/card_submit_page.h"
-#include "ui/widget/image/image_panel_widget.h"
+#include "ui/parts/image/image_panel_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/zv_chip.h"
 #include "ui/widget/zv_option_item.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>

@@ -1,5 +1,5 @@
 #include "generated/s.h"
-#include "ui/common/date_filter_drawer_logic.h"
+#include "ui/parts/date/date_filter_drawer_logic.h"
 #include "utils/clock.h"
 #include "utils/tz_fixture.h"
 

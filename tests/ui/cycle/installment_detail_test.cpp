@@ -11,9 +11,9 @@
 #include "ui/cycle/pack_bills_view.h"
 #include "ui/kit_fixture.h"
 #include "ui/parts/bill/bill_item.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -17,10 +17,10 @@
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "utils/clock.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>

@@ -21,13 +21,13 @@
 #include "ui/home_page/home_routes.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/parts/image/image_preview_page.h"
 #include "ui/widget/appbar/zv_app_bar.h"
-#include "ui/widget/image/image_preview_page.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/json_input.h"
 #include "utils/time_gates.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>

@@ -19,9 +19,9 @@
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
 #include "ui/parts/bill/batch/bill_batch_provider.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractItemView>

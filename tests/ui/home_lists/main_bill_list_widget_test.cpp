@@ -6,8 +6,8 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/logic/billlist/main_bill_list_logic.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>

@@ -10,17 +10,17 @@
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "ui/parts/date/date_filter_pick_widget.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_date_filter_pick_widget.h"
 #include "ui/statistics/stat_list_view.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
-#include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/events.h"
 #include "utils/session.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>

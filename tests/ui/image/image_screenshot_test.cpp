@@ -2,12 +2,12 @@
 #include "support/screen_shots.h"
 
 #include "ui/base/base.h"
+#include "ui/parts/image/file_upload_log_sheet.h"
+#include "ui/parts/image/image_panel_widget.h"
+#include "ui/parts/image/image_preview_page.h"
 #include "ui/parts/imagecrop/image_crop_page.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "ui/widget/image/file_upload_log_sheet.h"
 #include "ui/widget/image/image_location_sheet.h"
-#include "ui/widget/image/image_panel_widget.h"
-#include "ui/widget/image/image_preview_page.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/kv.h"
 

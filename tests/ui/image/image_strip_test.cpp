@@ -2,11 +2,11 @@
 
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
-#include "ui/widget/image/file_upload_log_sheet.h"
-#include "ui/widget/image/image_item_widget.h"
+#include "ui/parts/image/file_upload_log_sheet.h"
+#include "ui/parts/image/image_item_widget.h"
+#include "ui/parts/image/image_panel_widget.h"
+#include "ui/parts/image/image_preview_page.h"
 #include "ui/widget/image/image_load_log_widget.h"
-#include "ui/widget/image/image_panel_widget.h"
-#include "ui/widget/image/image_preview_page.h"
 #include "utils/image_load_log.h"
 #include "utils/kv.h"
 

@@ -10,11 +10,11 @@
 #include "ui/import/import_preview_page.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
-#include "widgets/refresh_list_view.h"
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QScrollBar>

@@ -14,10 +14,10 @@
 #include "ui/search/search_page.h"
 #include "ui/search/widget/search_filter_button.h"
 #include "ui/widget/filter/filter_date_period_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

@@ -14,11 +14,11 @@
 #include "ui/search/search_page.h"
 #include "ui/search/widget/search_filter_button.h"
 #include "ui/widget/filter/filter_date_period_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/text_editing_controller.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -33,11 +33,11 @@
 #include "ui/userlog/user_log_page.h"
 #include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/listtile/zv_listtile.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_chip.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/kv.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>

@@ -3,12 +3,12 @@
 #include "bean/category.h"
 #include "core/api_configs.h"
 #include "ui/logic/share/year_card_logic.h"
+#include "ui/parts/date/date_filter_pick_logic.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_list_logic.h"
 #include "ui/statistics/stat_period_logic.h"
 #include "ui/statistics/stat_rows_logic.h"
 #include "ui/statistics/widget/stat_top_items_logic.h"
-#include "ui/widget/datefilter/date_filter_pick_logic.h"
 #include "utils/core_ports.h"
 #include "utils/money_display_config.h"
 

@@ -8,6 +8,7 @@
 #include "ui/base/toast.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/home_page/home_routes.h"
+#include "ui/parts/date/date_filter_pick_widget.h"
 #include "ui/startup/native_calls_logic.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
@@ -15,14 +16,13 @@
 #include "ui/statistics/stat_list_view.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
 #include "ui/widget/button/abs_zv_button.h"
-#include "ui/widget/datefilter/date_filter_pick_widget.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QUrl>
 #include <QtTest/QTest>

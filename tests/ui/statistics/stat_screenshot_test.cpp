@@ -1,7 +1,7 @@
 #include "stat_page_fixture.h"
 
 #include "support/screen_shots.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include "bean/filter/book_filters.h"
 #include "ui/base/base.h"

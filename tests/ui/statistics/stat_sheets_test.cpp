@@ -10,9 +10,9 @@
 #include "ui/statistics/stat_doors.h"
 #include "ui/statistics/stat_list_view.h"
 #include "ui/statistics/widget/asset_init_value_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "utils/database/sqlite_db.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>

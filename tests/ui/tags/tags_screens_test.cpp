@@ -16,6 +16,7 @@
 #include "ui/parts/currency/currency_convert_logic.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
 #include "ui/parts/currency/currency_views.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/select/bill_tags_select_widget.h"
 #include "ui/parts/tags/select/tag_select_logic.h"
 #include "ui/parts/tags/tag_ops_logic.h"
@@ -24,7 +25,6 @@
 #include "ui/tags/sort/tag_sort_page.h"
 #include "ui/widget/iconpicker/icon_picker_logic.h"
 #include "ui/widget/listtile/zv_tap_row.h"
-#include "ui/widget/tag/tag_widget.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

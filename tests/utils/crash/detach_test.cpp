@@ -1,6 +1,6 @@
 #include "crash_fixture.h"
 
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 
 #include "support/test_env.h"
 

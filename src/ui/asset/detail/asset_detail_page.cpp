@@ -21,10 +21,10 @@
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
 #include "utils/zv_money_formatter.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -12,9 +12,9 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/list/row_painter.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>

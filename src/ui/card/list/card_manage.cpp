@@ -18,6 +18,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
@@ -26,7 +27,6 @@
 #include "utils/kv.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "generated/s.h"
 #include "ui/icons/icon_set.h"
 #include "ui/logic/state/home_period_logic.h"
+#include "ui/parts/date/choose_month_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/choose_month_sheet.h"
 #include "ui/widget/list/row_painter.h"
 
 #include <QtCore/QPointer>

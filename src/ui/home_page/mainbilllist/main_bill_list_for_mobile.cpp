@@ -16,8 +16,8 @@
 #include "ui/parts/bill/bill_item.h"
 #include "ui/sync/sync_entry_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/clock.h"
-#include "widgets/refresh_list_view.h"
 
 #include "core/crash/detach.h"
 #include <QtCore/QDateTime>

@@ -16,9 +16,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEasingCurve>

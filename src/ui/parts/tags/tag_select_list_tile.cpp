@@ -4,11 +4,11 @@
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/select/bill_tags_select_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/tag/tag_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
 

@@ -17,6 +17,7 @@
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/parts/bill/bill_item.h"
+#include "ui/parts/date/month_slider.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_charts.h"
 #include "ui/statistics/stat_doors.h"
@@ -28,13 +29,12 @@
 #include "ui/widget/animation_utils.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/platform_utils.h"
-#include "ui/widget/monthslider/month_slider.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>

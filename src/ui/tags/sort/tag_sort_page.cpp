@@ -2,12 +2,12 @@
 
 #include "database/tag_dao.h"
 #include "generated/s.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
-#include "ui/widget/tag/tag_widget.h"
 #include "ui/widget/text/themed_label.h"
 
 #include <QtCore/QHash>

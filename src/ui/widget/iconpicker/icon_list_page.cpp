@@ -1,6 +1,5 @@
 #include "ui/widget/iconpicker/icon_list_page.h"
 
-#include "core/crash/detach.h"
 #include "responsive/responsive.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -9,6 +8,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/scroll/scroll_behavior_adaptive.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>

@@ -1,8 +1,8 @@
 #include "ui/widget/iconpicker/set_icon_widget.h"
 
-#include "core/server_host_config.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/category/category_picture.h"
+#include "utils/core_ports.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -35,7 +35,7 @@ void SetIconWidget::setColor(const std::optional<QColor>& color) {
 }
 
 QString SetIconWidget::shownIcon() const {
-    if (!_o.icon) return ServerHostConfig::getResUrl(QStringLiteral("cate_phone.png"));
+    if (!_o.icon) return ports::resUrl(QStringLiteral("cate_phone.png"));
     if (_o.icon->isEmpty()) return set_icon_widget_impl::smile();
     return *_o.icon;
 }

@@ -1,9 +1,9 @@
 #include "ui/widget/iconwidget/icon_widget.h"
 
-#include "core/server_host_config.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/image/network_image_wrapper.h"
+#include "utils/core_ports.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -38,7 +38,7 @@ IconWidget::IconWidget(Options o, QWidget* parent) : QWidget(parent), _o(std::mo
     setObjectName(QStringLiteral("iconWidget"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    _icon = _o.icon ? *_o.icon : ServerHostConfig::getResUrl(QStringLiteral("cate_phone.png"));
+    _icon = _o.icon ? *_o.icon : ports::resUrl(QStringLiteral("cate_phone.png"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(icon_widget_impl::kPadding, icon_widget_impl::kPadding, icon_widget_impl::kPadding,
                           icon_widget_impl::kPadding);

@@ -1,11 +1,10 @@
 #include "ui/widget/image/network_image_cache.h"
 
-#include "core/network/http_client.h"
-#include "core/upload/image_compress_handler.h"
 #include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "utils/app_paths.h"
 #include "utils/clock.h"
+#include "utils/image_reading.h"
 #include "utils/log_categories.h"
 
 #include <QCoroFuture>
@@ -51,6 +50,11 @@ QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode asp
 bool looksLikeSvg(const QByteArray& bytes) {
     const QByteArray head = bytes.left(512).trimmed();
     return head.startsWith("<svg") || (head.startsWith("<?xml") && bytes.left(4096).contains("<svg"));
+}
+
+NetworkImageCache::Network& networkSlot() {
+    static NetworkImageCache::Network n;
+    return n;
 }
 
 std::function<void(const QString&)>& diskDecodeHook() {
@@ -111,11 +115,13 @@ NetworkImageCache& NetworkImageCache::instance() {
         // application object: a download still running would outlive the parts of Qt it uses.
         qAddPostRoutine([] {
             delete std::exchange(instanceSlot(), nullptr);
-            ::SharedHttpClient::drop();
+            if (networkSlot().release) networkSlot().release();
         });
     }
     return *c;
 }
+
+void NetworkImageCache::setNetwork(Network n) { networkSlot() = std::move(n); }
 
 NetworkImageCache::Source NetworkImageCache::sourceOf(const QString& url) {
     if (url.startsWith(QLatin1String("assets/"))) {
@@ -178,7 +184,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, bool vector, QSize pix
         if (!stored.isValid() || stored.isEmpty()) return {};
         if (qint64(stored.width()) * stored.height() > kMaxSourcePixels) return {};
         // Sizes are asked for as the picture is shown.
-        ImageCompressHandler::scaleUpright(
+        image_reading::scaleUpright(
             reader, [&](QSize natural) { return targetSize(natural, pixelSize, maxSide, aspect, shrinkOnly); });
         img = reader.read();
         if (img.isNull()) return {};
@@ -294,7 +300,12 @@ void NetworkImageCache::startDownload(const QString& url) {
     const std::shared_ptr<Download> d = _downloads.value(url);
     if (!d) return;
     ++_stats.downloads;
-    d->nam = ::SharedHttpClient::get()->nam;
+    d->nam = networkSlot().manager ? networkSlot().manager() : nullptr;
+    if (!d->nam) {
+        qCWarning(lcNet) << "image download: no network to fetch with" << url.left(200);
+        QTimer::singleShot(0, this, [this, url] { finishDownload(url); });
+        return;
+    }
     QNetworkRequest req{QUrl(url)};
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
@@ -398,7 +409,7 @@ void NetworkImageCache::startDiskRead(Waiter w) {
         promise->finish();
     });
     // Back on this object's thread; dropped when the cache is gone first.
-    ImageCompressHandler::deliverTo(this, decoded, [this, key](const QImage& img) { finishDiskRead(key, img); });
+    image_reading::deliverTo(this, decoded, [this, key](const QImage& img) { finishDiskRead(key, img); });
 }
 
 void NetworkImageCache::finishDiskRead(const QString& key, const QImage& img) {

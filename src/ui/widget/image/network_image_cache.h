@@ -61,6 +61,15 @@ public:
 
     static NetworkImageCache& instance();
 
+    // Where downloads go: the manager they are fetched with (the program's shared HTTP client's,
+    // set at the wiring point) and what lets that manager go when the program ends, after the
+    // shared cache. Without a manager nothing is fetched: a download answers a null image.
+    struct Network {
+        std::function<std::shared_ptr<QNetworkAccessManager>()> manager;
+        std::function<void()> release;
+    };
+    static void setNetwork(Network network);
+
     enum class Source { Refused, Asset, Network };
     static Source sourceOf(const QString& url);
     static bool isVectorUrl(const QString& url);

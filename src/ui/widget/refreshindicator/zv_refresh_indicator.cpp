@@ -1,7 +1,7 @@
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 
-#include "core/crash/detach.h"
 #include "ui/theme/app_theme.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/widget/reorder/sort_page.h"
 
-#include "core/crash/detach.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/common/lazy_load_empty_page.h"
@@ -9,6 +8,7 @@
 #include "ui/widget/reorder/reorderable_list_view.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/reorder/sort_page_parts.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,6 +1,7 @@
 #include "ui/base/decorations.h"
 #include "ui/base/press_on_enter.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/tag/tag_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -9,7 +10,6 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 #include "ui/widget/sheet/sheet_parts.h"
-#include "ui/widget/tag/tag_widget.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>

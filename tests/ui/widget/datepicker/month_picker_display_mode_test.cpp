@@ -2,8 +2,8 @@
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "ui/kit_fixture.h"
-#include "ui/widget/choose_month_sheet.h"
-#include "ui/widget/datepicker/zv_year_month_picker.h"
+#include "ui/parts/date/choose_month_sheet.h"
+#include "ui/parts/date/zv_year_month_picker.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

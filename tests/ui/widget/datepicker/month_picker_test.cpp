@@ -1,9 +1,9 @@
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/parts/date/choose_month_sheet.h"
+#include "ui/parts/date/zv_year_month_picker.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widget/choose_month_sheet.h"
-#include "ui/widget/datepicker/zv_year_month_picker.h"
 #include "utils/clock.h"
 
 #include <QtCore/QDateTime>

@@ -1,5 +1,5 @@
 #include "generated/s.h"
-#include "ui/widget/datepicker/zv_year_month_picker_logic.h"
+#include "ui/parts/date/zv_year_month_picker_logic.h"
 #include "utils/clock.h"
 #include "utils/tz_fixture.h"
 

@@ -14,6 +14,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
@@ -315,6 +316,32 @@ TEST_F(NetworkImageCacheTest, ADownloadOutlivesTheDropOfTheSharedClient) {
     }
     const Loaded again = load(cache, {server.url("/a.png"), QSize(40, 20)});
     EXPECT_EQ(again.image.size(), QSize(40, 20));
+}
+
+TEST_F(NetworkImageCacheTest, DownloadsGoThroughTheNetworkItIsGivenAndNoneWithoutOne) {
+    NetworkImageCache cache(dir.path() + "/images");
+    int asked = 0;
+    auto own = std::make_shared<QNetworkAccessManager>();
+    NetworkImageCache::setNetwork({.manager = [&] { return ++asked, own; }, .release = {}});
+    EXPECT_EQ(load(cache, {server.url("/a.png"), QSize(4, 2)}).image.size(), QSize(4, 2));
+    EXPECT_EQ(asked, 1);
+
+    // Without a manager: answered, with a null picture, later and without a request; tried again.
+    NetworkImageCache::setNetwork({});
+    const QString url = server.url("/icon.svg");
+    bool answered = false;
+    cache.load({url, QSize(10, 10)}, nullptr, [&](const QImage& img) {
+        answered = true;
+        EXPECT_TRUE(img.isNull());
+    });
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(testenv::waitUntil([&] { return answered; }, 10000));
+    EXPECT_EQ(server.hits["/icon.svg"], 0);
+    EXPECT_FALSE(QFile::exists(cache.diskFile(url)));
+    NetworkImageCache::setNetwork({.manager = [&] { return ++asked, own; }, .release = {}});
+    EXPECT_FALSE(load(cache, {url, QSize(10, 10)}).image.isNull());
+    EXPECT_EQ(server.hits["/icon.svg"], 1);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(NetworkImageCacheTest, DiskStaysWithinItsLimitAndOldFilesAreFetchedAgain) {

@@ -1,9 +1,9 @@
 #include "bean/billlist/bill_list_model.h"
 #include "ui/base/base.h"
+#include "ui/parts/bill/bill_list_delegate.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
-#include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/list/row_painter.h"
 
 #include <QtGui/QImage>

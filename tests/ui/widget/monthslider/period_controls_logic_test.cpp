@@ -1,6 +1,6 @@
+#include "ui/parts/date/date_picker_title_logic.h"
+#include "ui/parts/date/month_slider_logic.h"
 #include "ui/period_clock_fixture.h"
-#include "ui/widget/compat/datepicker/date_picker_title_logic.h"
-#include "ui/widget/monthslider/month_slider_logic.h"
 #include "ui/widget/yearswitch/range_year_switch_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"

@@ -4,9 +4,9 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/list/plain_row_delegate.h"
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
+#include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
-#include "widgets/refresh_list_no_more_widget.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

@@ -7,10 +7,10 @@
 #include "ui/base/base.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/state/async_view.h"
 #include "utils/events.h"
-#include "widgets/refresh_list_view.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>

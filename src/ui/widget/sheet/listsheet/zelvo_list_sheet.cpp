@@ -9,7 +9,7 @@
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/network_image_cache.h"
-#include "widgets/refresh_list_view.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QMouseEvent>

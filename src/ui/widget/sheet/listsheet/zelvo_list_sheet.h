@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/crash/detach.h"
 #include "ui/base/base_state.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtCore/QList>
