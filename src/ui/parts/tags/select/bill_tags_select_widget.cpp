@@ -14,7 +14,6 @@
 #include "ui/parts/tags/tag_dialog_frame.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/parts/tags/tag_refresh_provider.h"
-#include "ui/tags/manage/tag_manage_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
