@@ -210,7 +210,6 @@ const Json& required(const Json& map, const char* key) {
 using namespace json_utils_impl;
 
 qint64 reqInt(const Json& map, const char* key) { return toInt(required(map, key), key); }
-double reqNum(const Json& map, const char* key) { return toNum(required(map, key), key); }
 QString reqStr(const Json& map, const char* key) { return toStr(required(map, key), key); }
 
 std::optional<qint64> optInt(const Json& map, const char* key) {
@@ -239,11 +238,6 @@ qint64 truncatedInt(const Json& v, const char* key) {
 int toInt32(const Json& v, const char* key) { return checkedInt32(toInt(v, key), key); }
 int reqInt32(const Json& map, const char* key) { return checkedInt32(reqInt(map, key), key); }
 int intOr32(const Json& map, const char* key, int def) { return checkedInt32(intOr(map, key, def), key); }
-std::optional<double> optNum(const Json& map, const char* key) {
-    const Json* v = find(map, key);
-    if (isNull(v)) return std::nullopt;
-    return toNum(*v, key);
-}
 std::optional<QString> optStr(const Json& map, const char* key) {
     const Json* v = find(map, key);
     if (isNull(v)) return std::nullopt;
@@ -252,10 +246,6 @@ std::optional<QString> optStr(const Json& map, const char* key) {
 qint64 intOr(const Json& map, const char* key, qint64 def) {
     const Json* v = find(map, key);
     return isNull(v) ? def : toInt(*v, key);
-}
-double numOr(const Json& map, const char* key, double def) {
-    const Json* v = find(map, key);
-    return isNull(v) ? def : toNum(*v, key);
 }
 QString strOr(const Json& map, const char* key, const QString& def) {
     const Json* v = find(map, key);

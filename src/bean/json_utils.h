@@ -54,7 +54,6 @@ Json decode(const std::string& text);
 
 // The text of a JSON value for QString fields.
 inline QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string sstr(const QString& s) { return s.toStdString(); }
 inline Json jstr(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
 Json jstrList(const std::optional<QStringList>& list);
 template <class T>
@@ -85,11 +84,9 @@ bool tryNum(const Json& v, double& out);
 
 // Keyed readers on a map.
 qint64 reqInt(const Json& map, const char* key);
-double reqNum(const Json& map, const char* key);
 QString reqStr(const Json& map, const char* key);
 std::optional<qint64> optInt(const Json& map, const char* key); // absent or null: none
 std::optional<int> optInt32(const Json& map, const char* key);
-std::optional<double> optNum(const Json& map, const char* key);
 std::optional<QString> optStr(const Json& map, const char* key);
 qint64 intOr(const Json& map, const char* key, qint64 def); // absent or null: def
 // The same for int fields: a value outside int refuses the record (BeanError), never wraps.
@@ -99,7 +96,6 @@ int intOr32(const Json& map, const char* key, int def);
 int checkedInt32(qint64 v, const char* key);
 // A JSON number truncated toward zero; BeanError when it lies outside 64 bits.
 qint64 truncatedInt(const Json& v, const char* key);
-double numOr(const Json& map, const char* key, double def);
 QString strOr(const Json& map, const char* key, const QString& def);
 
 // Logs why a record was refused; used by the public readers.

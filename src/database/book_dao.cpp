@@ -39,11 +39,6 @@ qint64 BookDao::totalCount(const QString& userId, int visible) const {
     return rows.isEmpty() ? 0 : rows.first().value("n", qint64(0));
 }
 
-qint64 BookDao::deleteOfUser(const QString& userId, int visible) const {
-    const book_dao_impl::UserBooks q = book_dao_impl::userBooks(userId, visible);
-    return deleteAll(q.wheres, q.args, false);
-}
-
 bool BookDao::reOrder(QList<Book> list) const {
     for (int i = 0; i < list.size(); ++i)
         list[i].sort = i;

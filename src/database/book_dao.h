@@ -17,8 +17,6 @@ public:
     std::optional<Book> findByUserAndId(std::optional<qint64> bookId, const QString& userId) const;
     // The user's own and shared books; visible -1 counts shown and hidden ones.
     qint64 totalCount(const QString& userId, int visible) const;
-    // Deletes the same rows totalCount counts; gives how many went.
-    qint64 deleteOfUser(const QString& userId, int visible) const;
     // Gives the books "sort" 0, 1, 2 ... in this order and stores them in one transaction;
     // false, storing nothing, when the write fails.
     bool reOrder(QList<Book> list) const;

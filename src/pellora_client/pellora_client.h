@@ -41,7 +41,6 @@ public:
 
     // The configuration and the user of every later request.
     void init(const PelloraConfig& config, const PelloraUser& user);
-    const std::optional<PelloraUser>& user() const { return _user; }
 
     QCoro::Task<QList<pellora::Feedback>> getFeedbacks(int page, std::optional<QString> keyword = std::nullopt);
     QCoro::Task<QList<pellora::Feedback>> getMyFeedbacks(int page);

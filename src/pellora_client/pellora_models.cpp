@@ -171,12 +171,6 @@ std::optional<FileType> fileTypeFromWire(const QString& text) {
         if (text == QLatin1String(e.wire)) return e.v;
     return std::nullopt;
 }
-QList<FeedbackType> allFeedbackTypes() {
-    QList<FeedbackType> out;
-    for (const auto& e : kTypes)
-        out << e.v;
-    return out;
-}
 
 Author Author::fromJson(const Json& j) {
     object(j, "Author");

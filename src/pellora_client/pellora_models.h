@@ -27,7 +27,6 @@ QString toString(FileType v);
 FeedbackStatus statusFromWire(const QString& text);
 FeedbackType typeFromWire(const QString& text);
 std::optional<FileType> fileTypeFromWire(const QString& text);
-QList<FeedbackType> allFeedbackTypes();
 
 struct Author {
     QString id;

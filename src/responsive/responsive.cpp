@@ -24,8 +24,6 @@ double Responsive::devicePixelRatio(const QWidget* context) {
     return gDevicePixelRatio;
 }
 
-void Responsive::resetDevicePixelRatioForTest() { gDevicePixelRatio = -1; }
-
 std::pair<int, double> ResponsiveExt::getGridItemColumnAndRatio(QSize s) {
     if (Responsive::isSmallTablet(s)) return {3, 2.8};
     if (Responsive::isTablet(s)) return {4, 3.0};

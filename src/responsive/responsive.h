@@ -35,7 +35,6 @@ public:
 
     // Read from the window on the first call and kept for the rest of the run.
     static double devicePixelRatio(const QWidget* context);
-    static void resetDevicePixelRatioForTest();
 
     static double getItemSlideRatio(const QWidget* c) { return isMobile(c) ? 0.7 : 0.5; }
     static double getAssetItemSlideRatio(const QWidget* c, bool hiddenAsset) {

@@ -76,8 +76,6 @@ QString AppPaths::documentsDir() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString AppPaths::tempDir() { return QDir::tempPath(); }
-
 bool AppPaths::ensureOwnFolder(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
     struct stat st {};

@@ -12,7 +12,6 @@ public:
     static void secure(const QString& dir);
     static void securePrivateFile(const QString& path); // 0600 when looser
     static QString documentsDir();
-    static QString tempDir();
     // "tmp" of the data folder (mode 0700): temporary files of this user alone. Empty when it
     // cannot be made.
     static QString privateTempDir();

@@ -60,13 +60,6 @@ QString tableSign(const QString& code) {
 
 using namespace currency_helper_impl;
 
-std::optional<QString> CurrencyHelper::signOf(const QString& code) {
-    const auto& t = signTable();
-    const auto it = t.constFind(code);
-    if (it == t.constEnd()) return std::nullopt;
-    return *it;
-}
-
 int CurrencyHelper::tableSize() { return static_cast<int>(signTable().size()); }
 
 QString CurrencyHelper::getCurrencySign(const std::optional<QString>& code) {

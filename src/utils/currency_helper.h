@@ -21,7 +21,5 @@ public:
     static QString getBillCurrencySign(const std::optional<QString>& sourceCurrency);
     static void resetBaseCurrency() {}
 
-    // The fixed sign of a code, ignoring the switch; none when the table lacks it.
-    static std::optional<QString> signOf(const QString& code);
     static int tableSize();
 };

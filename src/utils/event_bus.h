@@ -32,7 +32,6 @@ public:
     bool sendEventWithData(const QString& event, const QVariant& value) { return sendEvent(event, value); }
 
     int listenerCount(const QString& event) const;
-    bool hasList(const QString& event) const { return _lists.contains(event); }
 
 private:
     struct Entry {

@@ -17,8 +17,6 @@ public:
     // over (saves fail). Entries of other JSON types are skipped.
     explicit PrefsStore(QString path);
 
-    const QString& path() const { return _path; }
-
     bool contains(const QString& key) const { return _values.contains(key); }
     std::optional<QString> string(const QString& key) const;
     std::optional<qint64> integer(const QString& key) const;

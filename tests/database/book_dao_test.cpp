@@ -46,30 +46,6 @@ TEST_F(DbTest, BooksAreFoundByOwnerOrMember) {
     EXPECT_EQ(dao.findById(2)->sort, 2);
 }
 
-TEST_F(DbTest, DeletingAUsersBooksTakesOwnAndSharedOnesOfTheVisibility) {
-    struct Case {
-        int visible;
-        QList<qint64> kept;
-    };
-    const Case cases[] = {{-1, {3, 5}}, {1, {3, 4, 5}}, {0, {1, 2, 3, 5}}};
-    BookDao dao;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.visible);
-        dao.deleteAll();
-        dao.saveAll({bookRow(1, "u1"), bookRow(2, "u2", "u1"), bookRow(3, "u2"), bookRow(4, "u1", std::nullopt, 0),
-                     bookRow(5, "x' OR '1'='1")});
-        dao.deleteOfUser("u1", c.visible);
-        QList<qint64> kept;
-        for (const Book& b : dao.listAll())
-            kept << b.bookid;
-        std::sort(kept.begin(), kept.end());
-        EXPECT_EQ(kept, c.kept);
-    }
-    // A user id is a value, never part of the statement.
-    EXPECT_EQ(dao.deleteOfUser("x' OR '1'='1", -1), 1);
-    EXPECT_EQ(dao.totalCount("u2", -1), 2);
-}
-
 TEST_F(DbTest, MembersOfABookAreReplacedTogether) {
     BookMemberDao dao;
     dao.saveAll({BookMember(1, "a", "u1"), BookMember(1, "b", "u2"), BookMember(2, "c", "u3")}, 1);

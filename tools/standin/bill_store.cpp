@@ -195,21 +195,6 @@ int deleteBillsOfBook(Store& s, long long bookId, const std::string& defaultBook
     return n;
 }
 
-int moveBills(Store& s, long long fromBookId, long long toBookId, const std::string& defaultBookOwner) {
-    std::lock_guard lock(s.mutex());
-    int n = 0;
-    for (StoredBill& b : listBills(s, {.bookId = fromBookId, .defaultBookOwner = defaultBookOwner})) {
-        Json bill = b.bill.is_object() ? b.bill : Json::object();
-        if (billIdOf(bill).empty()) bill["id"] = b.id;
-        bill["bookid"] = toBookId;
-        bill["time"] = b.time;
-        bill["updatetime"] = b.updateTime;
-        putBill(s, b.ownerId, bill);
-        ++n;
-    }
-    return n;
-}
-
 bool canUseBill(Store& s, const std::string& userId, const StoredBill& bill) {
     if (userId.empty()) return false;
     if (bill.bookId == -1) return bill.ownerId == userId;

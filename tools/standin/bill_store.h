@@ -86,9 +86,6 @@ long long touchBill(Store& store, const std::string& id);
 // Tombstones every live bill of the book (book -1: the owner's default book); returns how many.
 int deleteBillsOfBook(Store& store, long long bookId, const std::string& defaultBookOwner);
 
-// Moves every live bill of one book into another, each with a new version; returns how many.
-int moveBills(Store& store, long long fromBookId, long long toBookId, const std::string& defaultBookOwner);
-
 // Whether the user may read and write this stored bill (its book is one of theirs; book -1 only
 // for its owner).
 bool canUseBill(Store& store, const std::string& userId, const StoredBill& bill);

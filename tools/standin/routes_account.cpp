@@ -105,10 +105,6 @@ void setServerClockMs(std::optional<long long> ms) {
     g_clockSet = ms.has_value();
 }
 
-std::string passwordDigest(const std::string& salt, const std::string& passwordMd5) {
-    return routes_account_impl::storedHash(salt, passwordMd5);
-}
-
 // Whether the password matches the stored digest; a digest of an earlier stand-in (a plain
 // salted MD5) still matches and is then stored in the slow form. A user without a password
 // matches nothing.

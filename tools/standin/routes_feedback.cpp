@@ -593,14 +593,6 @@ std::string putFeedback(Store& s, Json f) {
     return f["id"].get<std::string>();
 }
 
-void setFeedbackStatus(Store& s, const std::string& id, const std::string& status) {
-    routes_feedback_impl::ensureSchema(s);
-    if (std::optional<Json> f = routes_feedback_impl::feedbackRow(s, id)) {
-        (*f)["status"] = status;
-        routes_feedback_impl::storeFeedback(s, *f);
-    }
-}
-
 std::string commentOn(Store& s, const std::string& feedbackId, const Json& author, const std::string& content,
                       const std::optional<std::string>& parentId, bool staff, const Json& attachments) {
     routes_feedback_impl::ensureSchema(s);

@@ -98,11 +98,6 @@ std::string checkToken(const RecordedRequest& r, Store& s, const std::string& ke
     return rec->owner;
 }
 
-Json partsState(Store& s, const std::string& key) {
-    auto rec = getRecord(s, "uploadparts", key);
-    return rec ? rec->body : Json::object();
-}
-
 // A random avatar: a face of simple shapes whose colours and features follow the number.
 // A book cover of the resource host: a soft diagonal gradient, as JPEG.
 std::string drawCover() {

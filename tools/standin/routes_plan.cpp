@@ -101,13 +101,6 @@ std::optional<Record> planRecord(Store& s, const std::string& kind, const Json& 
     return r;
 }
 
-Json listOf(Store& s, const std::string& kind, const std::string& owner) {
-    Json list = Json::array();
-    for (const Record& r : listRecords(s, kind, owner))
-        list.push_back(r.body);
-    return list;
-}
-
 Json savingPlanOut(Store& s, const Record& plan) {
     Json p = plan.body;
     p["sort"] = plan.sort;

@@ -18,7 +18,6 @@ void setPelloraKeys(Store& store, const std::string& key, const std::string& sec
 // Stores a feedback record as the service would show it (missing fields get defaults: reviewed,
 // made now, by "someone"); returns its id. "createdMs" orders the lists.
 std::string putFeedback(Store& store, Json feedback);
-void setFeedbackStatus(Store& store, const std::string& id, const std::string& status);
 // A comment (a reply when parentId is given); staff comments carry the official mark and mark the
 // feedback as replied. Returns its id.
 std::string commentOn(Store& store, const std::string& feedbackId, const Json& author, const std::string& content,

@@ -15,14 +15,6 @@ Json seedBanks();
 Json seedCategoryIcons(bool chinese);
 Json seedImportPlatforms();
 
-// One seed category: a first-level node with its sub-categories, for one type.
-struct SeedCategory {
-    const char* en;
-    const char* zh;
-    const char* icon;
-    int editable = 1;
-};
-
 // A trial user's accounts (cash, a bank card, a credit card with a 20,000 limit, a debt) with
 // four months of bills naming them; the balances are what those bills did to the openings.
 struct TrialAccounts {

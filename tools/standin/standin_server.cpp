@@ -521,8 +521,6 @@ void StandinServer::deleteTagAs(const std::string& userId, const std::string& ta
 
 void StandinServer::setPullPageSize(int size) { standin::setPullPageSize(*_impl->store, size); }
 
-int StandinServer::pullPageSize() const { return standin::pullPageSize(*_impl->store); }
-
 void StandinServer::setClockMs(std::optional<long long> ms) { setServerClockMs(ms); }
 
 void StandinServer::addRawRoute(const std::string& method, const std::string& path, RawRoute route) {
@@ -594,8 +592,6 @@ std::vector<std::string> StandinServer::mailbox(const std::string& account) cons
 bool StandinServer::logsRequests() const { return _impl->options.logRequests; }
 
 const StandinServer::Options& StandinServer::options() const { return _impl->options; }
-
-void StandinServer::revokeTokens(const std::string& userId) { revokeAllTokens(*_impl->store, userId); }
 
 void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response& res, std::string body) {
     RecordedRequest rec;

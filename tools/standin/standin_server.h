@@ -141,7 +141,6 @@ public:
     std::vector<std::string> mailbox(const std::string& account) const;
     // Whether each request (and each mailed code) is printed to standard output.
     bool logsRequests() const;
-    void revokeTokens(const std::string& userId);
 
     // Bills and tags as another device of the user would leave them (the same store the routes
     // use; versions are bumped as for a request).
@@ -152,7 +151,6 @@ public:
     void deleteTagAs(const std::string& userId, const std::string& tagId);
     // Records per "syncv2/pull" page (default 1,000).
     void setPullPageSize(int size);
-    int pullPageSize() const;
     // The stand-in's own clock: answers' server times and the signature window follow it. None
     // goes back to the program's clock.
     void setClockMs(std::optional<long long> ms);

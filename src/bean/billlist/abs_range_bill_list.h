@@ -79,7 +79,6 @@ public:
     const std::vector<BillListRow>& rows() const { return _rows; }
     int size() const { return int(_rows.size()); }
     const BillListRow& item(int index) const { return _rows[size_t(index)]; }
-    const BillListAccount& account() const { return _account; }
 
     void refresh(QList<Bill> bills, BillListRefreshOptions opts = {});
     // As refresh() with the bills of `from` followed by `more`; the bills of `from` are shared

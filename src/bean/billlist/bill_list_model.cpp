@@ -128,15 +128,6 @@ void BillListModel::appendPage(const QList<Bill>& page) {
     }
 }
 
-bool BillListModel::updateBill(const Bill& bill) {
-    beginResetModel();
-    _shared.reset();
-    const bool changed = _list->update(bill);
-    _count = _list->size();
-    endResetModel();
-    return changed;
-}
-
 bool BillListModel::removeBill(const Bill& bill) {
     beginResetModel();
     _shared.reset();

@@ -44,9 +44,8 @@ public:
     // continues report a data change; a page that does not follow the list's end regroups the
     // whole list and resets the model.
     void appendPage(const QList<Bill>& page);
-    // A bill changed or left the list: the list regroups and the model is reset. False when the
-    // bill is not in the list.
-    bool updateBill(const Bill& bill);
+    // A bill left the list: the list regroups and the model is reset. False when the bill is not
+    // in the list.
     bool removeBill(const Bill& bill);
     // Collapses or expands a group (collapsible lists only); the model is reset.
     void toggleGroup(int row);

@@ -63,7 +63,6 @@ public:
     MoneyFilter(double lo, double hi) : min(lo), max(hi) {}
     void clear() { min = max = -1; }
     bool hasMin() const { return min != -1; }
-    bool hasMax() const { return max != -1; }
     QString getKey() const override { return QStringLiteral("moneyrange"); }
     QString getValue() const override;
 };

@@ -103,13 +103,6 @@ void forget(const QString& userId, const QString& operationId) {
                                         {keyOf(userId, operationId)});
 }
 
-bool isNoted(const QString& userId, const QString& operationId) {
-    return !DBProvider::db()
-                .database()
-                .query(QStringLiteral("SELECT 1 FROM key_value WHERE key=?"), {keyOf(userId, operationId)})
-                .isEmpty();
-}
-
 QList<qint64> settle(const QString& userId) {
     QList<qint64> changed;
     if (userId.isEmpty()) return changed;

@@ -30,7 +30,6 @@ void noteRefund(const QString& userId, const QString& operationId, const RefundP
                 const QList<AccountChange>& changes);
 // Drops the note; inside the caller's transaction when there is one.
 void forget(const QString& userId, const QString& operationId);
-bool isNoted(const QString& userId, const QString& operationId);
 
 // Books every noted change whose refund bill is now stored, and forgets those notes and the ones
 // older than 30 days. Returns the accounts changed.

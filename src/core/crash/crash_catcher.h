@@ -18,7 +18,6 @@ class CrashCatcher {
 public:
     using Handler = std::function<bool(const CrashReport&)>;
 
-    static constexpr int kHandlerTimeoutMs = 5000;
     static constexpr int kDuplicateWindowMs = 3000;
     static constexpr qint64 kMaxFileBytes = 64 * 1024;
     static constexpr int kKeptFiles = 5;

@@ -32,8 +32,6 @@ bool LocalConfigs::isVibrateOn() {
     return vibrate() == 1;
 }
 
-void LocalConfigs::resetForTest() { vibrate() = -1; }
-
 QString KVKeys::getCategoryRefreshTime(qint64 bookId, int type) {
     return QStringLiteral("refresh_cate_%1_%2").arg(bookId).arg(type);
 }

@@ -17,7 +17,6 @@ class LocalConfigs {
 public:
     // The per-user "isVibrateOpen" (default false), read once per run.
     static bool isVibrateOn();
-    static void resetForTest();
 };
 
 // Builders of settings keys.

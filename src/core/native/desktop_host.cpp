@@ -110,8 +110,6 @@ bool DesktopHost::listen(const QString& dataDir) {
     return false;
 }
 
-bool DesktopHost::isListening() const { return _server && _server->isListening(); }
-
 QString DesktopHost::fullServerName() const { return _server ? _server->fullServerName() : QString(); }
 
 void DesktopHost::setHandler(Handler handler) { _handler = std::move(handler); }

@@ -53,7 +53,6 @@ public:
 
     // Becomes the instance of the data folder: listens, removing a stale socket first.
     bool listen(const QString& dataDir);
-    bool isListening() const;
     QString fullServerName() const;
 
     void setHandler(Handler handler);

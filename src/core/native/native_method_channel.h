@@ -33,7 +33,6 @@ public:
     bool notifyEnabled() const { return _notify; }
 
     void setHost(DesktopHost* host); // not owned
-    DesktopHost* host() const { return _host; }
 
     void resetForTest();
 

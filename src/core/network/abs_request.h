@@ -101,8 +101,4 @@ public:
         silent = s;
         return *this;
     }
-    CommonRequest& withErrorHook(OnRequestError hook) {
-        onRequestError = std::move(hook);
-        return *this;
-    }
 };

@@ -73,11 +73,6 @@ void Statement::check(int rc) const {
     if (rc != SQLITE_OK) _db->fail(rc);
 }
 
-Statement& Statement::bindNull(int index) {
-    check(sqlite3_bind_null(_stmt, index));
-    return *this;
-}
-
 Statement& Statement::bind(int index, const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         check(sqlite3_bind_null(_stmt, index));
@@ -140,8 +135,6 @@ Statement& Statement::bindAll(const QVariantList& values) {
     return *this;
 }
 
-void Statement::clearBindings() { sqlite3_clear_bindings(_stmt); }
-
 bool Statement::step() {
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW) return true;
@@ -149,8 +142,6 @@ bool Statement::step() {
     sqlite3_reset(_stmt);
     _db->fail(rc);
 }
-
-void Statement::reset() { sqlite3_reset(_stmt); }
 
 qint64 Statement::run(const QVariantList& values) {
     sqlite3_reset(_stmt);
@@ -161,34 +152,16 @@ qint64 Statement::run(const QVariantList& values) {
     return n;
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(_stmt); }
-
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(_stmt, i)); }
-
 int Statement::columnType(int i) const { return sqlite3_column_type(_stmt, i); }
 
 bool Statement::isNull(int i) const { return sqlite3_column_type(_stmt, i) == SQLITE_NULL; }
 
 qint64 Statement::int64(int i) const { return sqlite3_column_int64(_stmt, i); }
 
-double Statement::real(int i) const { return sqlite3_column_double(_stmt, i); }
-
 QString Statement::text(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i));
     const int n = sqlite3_column_bytes(_stmt, i);
     return p ? QString::fromUtf8(p, n) : QString();
-}
-
-QVariant Statement::value(int i) const {
-    switch (sqlite3_column_type(_stmt, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(_stmt, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(_stmt, i));
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(_stmt, i)), sqlite3_column_bytes(_stmt, i)));
-    default: return QVariant(text(i));
-    }
 }
 
 Row Statement::row() const {
@@ -369,12 +342,6 @@ QList<Row> Database::query(const QString& sql, const QVariantList& args) {
 }
 
 qint64 Database::changes() const { return _db ? sqlite3_changes64(_db) : 0; }
-
-qint64 Database::lastInsertRowId() const { return _db ? sqlite3_last_insert_rowid(_db) : 0; }
-
-QString Database::errorText() const { return _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString(); }
-
-int Database::errorCode() const { return _db ? sqlite3_errcode(_db) : SQLITE_OK; }
 
 bool Database::inTransaction() const { return _db && sqlite3_get_autocommit(_db) == 0; }
 

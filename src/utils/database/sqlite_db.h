@@ -23,7 +23,6 @@ public:
     SqlError(int code, int extendedCode, const QString& message);
     int code() const { return _code; } // primary result code (SQLITE_CORRUPT, ...)
     int extendedCode() const { return _extendedCode; }
-    QString text() const { return QString::fromUtf8(what()); }
     // The file itself is damaged or is no database at all.
     bool isCorruption() const;
 
@@ -49,23 +48,16 @@ public:
     Statement& bind(int index, const QVariant& value);
     Statement& bindJson(int index, const Row& value);
     Statement& bindAll(const QVariantList& values);
-    Statement& bindNull(int index);
-    void clearBindings();
 
     // Gives true while a row is available, false when the statement is done.
     bool step();
-    void reset();
     // Binds, runs to the end and gives the number of changed rows.
     qint64 run(const QVariantList& values = {});
 
-    int columnCount() const;
-    QString columnName(int i) const;
     int columnType(int i) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
     bool isNull(int i) const;
     qint64 int64(int i) const;
-    double real(int i) const;
     QString text(int i) const;
-    QVariant value(int i) const;
     Row row() const; // the current row as a JSON object, in column order
 
     sqlite3_stmt* handle() const { return _stmt; }
@@ -109,9 +101,6 @@ public:
     Statement prepareUncached(const QString& sql);
 
     qint64 changes() const;
-    qint64 lastInsertRowId() const;
-    QString errorText() const;
-    int errorCode() const;
     bool inTransaction() const;
 
     int userVersion();
@@ -174,7 +163,6 @@ public:
     };
     void add(const QString& sql, const QVariantList& args = {});
     void addRow(const QString& sql, const QList<Row>& values);
-    int size() const { return static_cast<int>(_items.size()); }
     bool isEmpty() const { return _items.empty(); }
     // Gives the number of changed rows of all statements.
     qint64 apply(Database& db, const Options& options);

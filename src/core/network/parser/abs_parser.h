@@ -80,19 +80,6 @@ public:
     }
 };
 
-// A list parser from a reader function.
-template <class I>
-class FnListParser : public AbsListParser<I> {
-public:
-    using Json = nlohmann::ordered_json;
-    using Reader = std::function<std::optional<I>(const Json&)>;
-    explicit FnListParser(Reader reader) : _reader(std::move(reader)) {}
-    std::optional<I> parseItem(const Json& item) override { return _reader(item); }
-
-private:
-    Reader _reader;
-};
-
 class EmptyParser : public IParser {
 public:
     QVariant parseFromJson(const Json*) override { return {}; }

@@ -11,7 +11,6 @@
 class BaseSyncPull : public IPull {
 public:
     bool running() const { return _running; }
-    bool inFlight() const { return _inFlight; }
     void stop() override {
         if (_running) _running = false;
     }

@@ -17,7 +17,6 @@ public:
         if (_running) _running = false;
     }
     bool running() const { return _running; }
-    bool inFlight() const { return _inFlight; }
     // How the last start ended: drained when it found nothing more waiting, failed when a batch
     // was refused, could not be read or the run was stopped or skipped; neither when the batch
     // limit ended it with bills still waiting.
