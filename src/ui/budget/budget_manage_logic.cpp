@@ -12,7 +12,9 @@ namespace budget_manage_logic_impl {
 
 void bumpHomeBudgets() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1); }
 
-double amountOf(const QString& text) { return Decimal::round2(ZVMoneyFormatter::string2Double(text.trimmed(), 0)); }
+double budgetAmountOf(const QString& text) {
+    return Decimal::round2(ZVMoneyFormatter::string2Double(text.trimmed(), 0));
+}
 
 } // namespace budget_manage_logic_impl
 
@@ -72,7 +74,7 @@ void BudgetManageLogic::changePeriod(const DateFilter& filter) {
 
 void BudgetManageLogic::inputTotal(const QString& text) {
     if (!checkEditable()) return;
-    const double a = amountOf(text);
+    const double a = budgetAmountOf(text);
     if (a < categorySum()) {
         if (_page) _page->showToast(S::of().budget_error_full_must_over_category());
         return;
@@ -89,7 +91,7 @@ void BudgetManageLogic::inputTotal(const QString& text) {
 void BudgetManageLogic::inputCategory(const std::optional<UserBudget>& budget, const Category& category,
                                       double currentLimit, const QString& text) {
     if (!checkEditable()) return;
-    const double a = amountOf(text);
+    const double a = budgetAmountOf(text);
     if (a <= 0) {
         if (!budget) {
             if (_page) _page->showToast(S::of().budget_error_limit_must_0());

@@ -7,10 +7,10 @@
 
 namespace stat_pie_logic {
 
-constexpr QRgb kIncome[] = {0xFF00C853, 0xFF0091EA, 0xFF00BFA5, 0xFFFF7043, 0xFFFFAB00, 0xFF00B0FF, 0xFF00BFA5,
-                            0xFF42A5F5, 0xFF5C6BC0, 0xFF7E57C2, 0xFFFF80AB, 0xFF8C9EFF, 0xFF607D8B};
-constexpr QRgb kExpense[] = {0xFFFD663F, 0xFFFDA93D, 0xFF28C384, 0xFF92D66B, 0xFF448AFF, 0xFF03A9F4,
-                             0xFF00BFA5, 0xFF80CBC4, 0xFF8C9EFF, 0xFFB388FF, 0xFFFC65D5};
+constexpr QRgb kIncomeColors[] = {0xFF00C853, 0xFF0091EA, 0xFF00BFA5, 0xFFFF7043, 0xFFFFAB00, 0xFF00B0FF, 0xFF00BFA5,
+                                  0xFF42A5F5, 0xFF5C6BC0, 0xFF7E57C2, 0xFFFF80AB, 0xFF8C9EFF, 0xFF607D8B};
+constexpr QRgb kExpenseColors[] = {0xFFFD663F, 0xFFFDA93D, 0xFF28C384, 0xFF92D66B, 0xFF448AFF, 0xFF03A9F4,
+                                   0xFF00BFA5, 0xFF80CBC4, 0xFF8C9EFF, 0xFFB388FF, 0xFFFC65D5};
 
 QString percent(double value, double total) {
     return QString::number(total != 0 ? value * 100 / total : 0, 'f', 2) + QLatin1Char('%');
@@ -33,8 +33,8 @@ namespace stat_pie {
 
 QRgb paletteColor(int side, int index) {
     if (index < 0) index = 0;
-    if (side == 1) return kIncome[size_t(index) % std::size(kIncome)];
-    return kExpense[size_t(index) % std::size(kExpense)];
+    if (side == 1) return kIncomeColors[size_t(index) % std::size(kIncomeColors)];
+    return kExpenseColors[size_t(index) % std::size(kExpenseColors)];
 }
 
 chart::PieData buildEmptySeries() {

@@ -25,7 +25,7 @@
 
 namespace installment_pre_pay_impl {
 
-double amountOf(const QString& text) {
+double prePayAmountOf(const QString& text) {
     if (text.trimmed().isEmpty()) return 0.0;
     return ZVMoneyFormatter::parseTypedAmount(text.trimmed()).value_or(0.0);
 }
@@ -56,7 +56,7 @@ void InstallmentPrePayPresenter::setSource(const Asset& asset) {
 }
 
 void InstallmentPrePayPresenter::setAmounts(const QString& amount, const QString& charges) {
-    if (amountOf(amount) != amountOf(_amount) || amountOf(charges) != amountOf(_charges)) {
+    if (prePayAmountOf(amount) != prePayAmountOf(_amount) || prePayAmountOf(charges) != prePayAmountOf(_charges)) {
         _transferValues.reset();
         _spendValues.reset();
     }
@@ -64,9 +64,9 @@ void InstallmentPrePayPresenter::setAmounts(const QString& amount, const QString
     _charges = charges;
 }
 
-double InstallmentPrePayPresenter::transferMoney() const { return Money::of(amountOf(_amount)).value(); }
+double InstallmentPrePayPresenter::transferMoney() const { return Money::of(prePayAmountOf(_amount)).value(); }
 
-double InstallmentPrePayPresenter::transferFee() const { return Money::of(amountOf(_charges)).value(); }
+double InstallmentPrePayPresenter::transferFee() const { return Money::of(prePayAmountOf(_charges)).value(); }
 
 CurrencyValues InstallmentPrePayPresenter::dialogValues() const {
     if (_transferValues) return *_transferValues;
