@@ -7,10 +7,10 @@
 #include "core/account_manager.h"
 #include "core/goto_handler.h"
 #include "database/asset_dao.h"
-#include "ui/asset/asset_doors.h"
 #include "ui/asset/preview/asset_stat_logic.h"
 #include "ui/base/base.h"
 #include "ui/currency/currency_convertor_logic.h"
+#include "ui/logic/doors/asset_doors.h"
 #include "ui/statistics/category/single_stat_page.h"
 
 #include <QtCore/QUrlQuery>

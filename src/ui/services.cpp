@@ -22,7 +22,6 @@
 #include "ui/account/login_page.h"
 #include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"
-#include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
@@ -37,18 +36,15 @@
 #include "ui/base/kit_ui_host.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
-#include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/book/book_list_presenter.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_screens.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/budget/budget_manage_page.h"
-#include "ui/budget/budget_views.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/card/card_screens.h"
 #include "ui/category/category_manage_logic.h"
@@ -61,7 +57,6 @@
 #include "ui/cycle/cycle_screens.h"
 #include "ui/export/export_page.h"
 #include "ui/feedback/feedback_detail_page.h"
-#include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_submit_page.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
@@ -69,7 +64,6 @@
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/home_refresh_provider.h"
-#include "ui/home_page/home_routes.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/weeklyentry/weekly_entry_provider.h"
@@ -77,10 +71,16 @@
 #include "ui/icons/icon_set.h"
 #include "ui/import/import_list_page.h"
 #include "ui/import/import_page.h"
+#include "ui/logic/doors/asset_doors.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/bill_entry_parts.h"
+#include "ui/logic/doors/budget_openers.h"
+#include "ui/logic/doors/feedback_doors.h"
+#include "ui/logic/doors/home_routes.h"
+#include "ui/logic/doors/settings_doors.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
-#include "ui/settings/settings_doors.h"
 #include "ui/settings/settings_page.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/single_stat_page.h"
@@ -189,6 +189,8 @@ using services_impl::installSettingsScreens;
 
 void installScreenParts() {
     listenForSyncedBills();
+    // The home's pages open over the home through the navigator.
+    home_routes::setPagePusher([](QWidget* context, QWidget* page) { gotoPage(context, page); });
     // Feedback: the menu's "feedback" page, its submit and detail pages, the "feedback" link.
     feedbackDoors().openSubmit = [](const QWidget* context, const QString& initialText) {
         FeedbackSubmitPage::open(context, initialText);

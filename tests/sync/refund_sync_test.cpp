@@ -7,9 +7,9 @@
 #include "standin_records.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/kit_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/refund/refund_submit_page.h"
 #include "utils/zv_money_formatter.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/crash/detach.h"
 #include "generated/s.h"
-#include "ui/asset/asset_doors.h"
 #include "ui/asset/debtloan/debt_forms.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
 #include "ui/asset/detail/asset_helper_logic.h"
@@ -10,7 +9,8 @@
 #include "ui/assetdetail/debt_asset_detail_page.h"
 #include "ui/base/base.h"
 #include "ui/bill/batch/bill_batch_operation_panel.h"
-#include "ui/bill/bill_doors.h"
+#include "ui/logic/doors/asset_doors.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/sheet/sheets.h"

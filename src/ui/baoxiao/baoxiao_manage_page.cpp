@@ -12,7 +12,7 @@
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
 #include "ui/base/navigator.h"
 #include "ui/book/choose_book_sheet.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

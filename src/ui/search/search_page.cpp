@@ -20,7 +20,7 @@
 #include "ui/bill/batch/bill_batch_provider.h"
 #include "ui/bill/bill_item.h"
 #include "ui/book/choose_book_sheet.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/search/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_presenter.h"

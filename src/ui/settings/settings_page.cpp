@@ -15,14 +15,14 @@
 #include "ui/common/upgrade_info_dialog.h"
 #include "ui/home_page/budget/home_budget_provider.h"
 #include "ui/home_page/home_refresh_provider.h"
-#include "ui/home_page/home_routes.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/home_page/weeklyentry/weekly_entry_provider.h"
 #include "ui/icons/icon_set.h"
+#include "ui/logic/doors/home_routes.h"
+#include "ui/logic/doors/settings_doors.h"
 #include "ui/settings/crossplatform/cross_platform_page.h"
 #include "ui/settings/labs_page.h"
 #include "ui/settings/security_protect_option_sheet.h"
-#include "ui/settings/settings_doors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -49,11 +49,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
-
-SettingsDoors& settingsDoors() {
-    static SettingsDoors d;
-    return d;
-}
 
 namespace settings_page_impl {
 

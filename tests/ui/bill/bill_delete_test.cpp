@@ -6,12 +6,12 @@
 #include "sync/sync_fixture.h"
 #include "ui/asset/asset_data_helper_logic.h"
 #include "ui/base/toast.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_handler.h"
 #include "ui/bill/bill_handler_logic.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/kit_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "widgets/refresh_list_view.h"
 

@@ -1,10 +1,10 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/bill/bill_item.h"
 #include "ui/bill/bill_preview_sheet.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/kit_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "widgets/refresh_list_view.h"
 
 #include <QtGui/QPainter>

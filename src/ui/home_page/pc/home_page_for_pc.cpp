@@ -13,9 +13,9 @@
 #include "ui/base/first_frame.h"
 #include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/home_period_logic.h"
-#include "ui/home_page/home_routes.h"
 #include "ui/home_page/state/home_state_provider.h"
 #include "ui/icons/icon_set.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -358,7 +358,7 @@ void HomePageForPC::onNewBillTap() {
          .confirmText = s.common_i_see(),
          .onConfirm =
              [self] {
-                 if (self) home_routes::openBillEntry(self);
+                 if (self) home_routes::openBillEntry(self.data());
              },
          .withCancel = false,
          .withConfirm = true});

@@ -6,7 +6,7 @@
 #include "ui/base/navigator.h"
 #include "ui/base/textformatter/text_input_formatter.h"
 #include "ui/currency/currency_views.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/zv_app_bar.h"

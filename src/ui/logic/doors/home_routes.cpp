@@ -1,10 +1,6 @@
-#include "ui/home_page/home_routes.h"
-
-#include "core/global/root_hooks.h"
-#include "ui/base/base.h"
+#include "ui/logic/doors/home_routes.h"
 
 #include <QtCore/QHash>
-#include <QtWidgets/QWidget>
 
 namespace home_routes {
 
@@ -25,8 +21,14 @@ Table& table() {
     return t;
 }
 
+PagePusher& pusher() {
+    static PagePusher p;
+    return p;
+}
+
 } // namespace home_routes_impl
 
+using home_routes_impl::pusher;
 using home_routes_impl::table;
 
 void registerPage(const QString& key, PageFactory factory) { table().pages.insert(key, std::move(factory)); }
@@ -38,11 +40,14 @@ QWidget* buildPage(const QString& key, const PageArgs& args) {
 }
 
 bool openPage(QWidget* context, const QString& key, const PageArgs& args) {
+    if (!pusher()) return false;
     QWidget* page = buildPage(key, args);
     if (!page) return false;
-    gotoPage(context, page);
+    pusher()(context, page);
     return true;
 }
+
+void setPagePusher(PagePusher p) { pusher() = std::move(p); }
 
 void registerSlot(const QString& slot, SlotFactory factory) { table().slotFactories.insert(slot, std::move(factory)); }
 
@@ -54,21 +59,19 @@ QWidget* buildSlot(const QString& slot) {
 void setBillEntryOpener(BillEntryOpener opener) { table().billEntry = std::move(opener); }
 bool hasBillEntry() { return bool(table().billEntry) || RootHooks::hasOpenBillEntry(); }
 
-void openBillEntry(QWidget* context, const BillEntryOptions& options) {
-    if (table().billEntry)
-        table().billEntry(context, options);
-    else
-        RootHooks::openBillEntry(context, options.initType);
+bool openBillEntryHere(QWidget* context, const BillEntryOptions& options) {
+    if (!table().billEntry) return false;
+    table().billEntry(context, options);
+    return true;
 }
 
 void setStatisticsOpener(StatisticsOpener opener) { table().statistics = std::move(opener); }
 bool hasStatistics() { return bool(table().statistics) || RootHooks::hasOpenBillStat(); }
 
-void openStatistics(QWidget* context, const std::optional<DateFilter>& period) {
-    if (table().statistics)
-        table().statistics(context, period);
-    else
-        RootHooks::openBillStat(context);
+bool openStatisticsHere(QWidget* context, const std::optional<DateFilter>& period) {
+    if (!table().statistics) return false;
+    table().statistics(context, period);
+    return true;
 }
 
 void setCalendarOpener(CalendarOpener opener) { table().calendar = std::move(opener); }

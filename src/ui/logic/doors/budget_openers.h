@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+class DateFilter;
+class QWidget;
+class UserBudget;
+
+// The sheets a budget card opens, installed by the areas that own them; until then a tap does
+// nothing.
+namespace budget_openers {
+// The bills of one category budget's category in the period.
+using CategoryBills = std::function<void(QWidget* context, const UserBudget& budget, const DateFilter& period)>;
+// The bills of the period flagged not to count in budgets, with their amount.
+using FlaggedBills = std::function<void(QWidget* context, const DateFilter& period, double notInBudget)>;
+void setOpenCategoryBills(CategoryBills opener);
+void setOpenFlaggedBills(FlaggedBills opener);
+bool openCategoryBills(QWidget* context, const UserBudget& budget, const DateFilter& period);
+bool openFlaggedBills(QWidget* context, const DateFilter& period, double notInBudget);
+} // namespace budget_openers
