@@ -9,9 +9,9 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/logic/doors/budget_openers.h"
 #include "ui/logic/doors/home_routes.h"
 #include "ui/share/yearcard/year_card_logic.h"
@@ -371,8 +371,10 @@ void BillStatPage::onCategoryTap(const CategoryStat& row, int index) {
             this, [](AbsBillListByFilterSheet sheet) { return new BillListByTransfeeSheet(std::move(sheet), true); },
             QStringLiteral("含手续费账单"));
         return;
-    case CategoryTap::BxManageSpend: gotoPage(this, new BxManagePage(0)); return;
-    case CategoryTap::BxManageIncome: gotoPage(this, new BxManagePage(1)); return;
+    case CategoryTap::BxManageSpend:
+    case CategoryTap::BxManageIncome:
+        if (billDoors().bxManage) billDoors().bxManage(this);
+        return;
     case CategoryTap::RefundDiff:
         stat_bill_sheets::open(
             this, [](AbsBillListByFilterSheet sheet) { return new BillListByRefundDiff(std::move(sheet)); },

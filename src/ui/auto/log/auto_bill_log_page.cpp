@@ -4,7 +4,7 @@
 #include "ui/account/account_widgets.h"
 #include "ui/auto/log/auto_bill_log_presenter.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_preview_sheet.h"
+#include "ui/logic/doors/bill_sheet_doors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -203,7 +203,7 @@ void AutoBillLogPage::showBill(int row) {
         functions::toast(S::of().no_bill_data());
         return;
     }
-    showBillPreviewSheet(this, *bill, {.editable = true});
+    if (billSheetDoors().preview) billSheetDoors().preview(this, *bill, true, true);
 }
 
 void AutoBillLogPage::open(const QWidget* context) { gotoPage(context, new AutoBillLogPage); }

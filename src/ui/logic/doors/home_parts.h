@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Pieces of other areas that the home lists show, and the sign-in page that the home's notice
+// of an expired sign-in opens; filled by installScreenParts(). An empty part takes no room.
+struct HomeParts {
+    // The welcome card that invites a signed-out user to sign in or to try the program.
+    std::function<QWidget*()> welcomeCard;
+    // The one-line sign-in hint of the phone list.
+    std::function<QWidget*(QWidget* context)> signInHint;
+    // The card that starts a user's first sync and shows its progress.
+    std::function<QWidget*()> syncEntry;
+    // The server's announcement banner.
+    std::function<QWidget*()> activityBanner;
+    // The sign-in page.
+    std::function<void(QWidget* context)> openSignIn;
+};
+HomeParts& homeParts();
