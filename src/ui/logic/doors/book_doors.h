@@ -23,5 +23,12 @@ struct BookDoors {
     // The home's header card in cover-only form, as the book form's preview; its widget is a
     // BookCoverPreview.
     std::function<QWidget*(std::optional<QString> cover)> coverPreview;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("manageCategories", bool(manageCategories));
+        f("coverPreview", bool(coverPreview));
+    }
 };
 BookDoors& bookDoors();

@@ -30,5 +30,9 @@ bool openFlaggedBills(QWidget* context, const DateFilter& period, double notInBu
     flaggedBills()(context, period, notInBudget);
     return true;
 }
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn) {
+    fn(QStringLiteral("categoryBills"), bool(categoryBills()));
+    fn(QStringLiteral("flaggedBills"), bool(flaggedBills()));
+}
 
 } // namespace budget_openers

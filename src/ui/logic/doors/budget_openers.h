@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <functional>
 
 class DateFilter;
@@ -17,4 +18,6 @@ void setOpenCategoryBills(CategoryBills opener);
 void setOpenFlaggedBills(FlaggedBills opener);
 bool openCategoryBills(QWidget* context, const UserBudget& budget, const DateFilter& period);
 bool openFlaggedBills(QWidget* context, const DateFilter& period, double notInBudget);
+// Each opener by name, with whether it is set (the doors test walks them all).
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn);
 } // namespace budget_openers

@@ -17,5 +17,15 @@ struct HomeParts {
     std::function<QWidget*()> activityBanner;
     // The sign-in page.
     std::function<void(QWidget* context)> openSignIn;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("welcomeCard", bool(welcomeCard));
+        f("signInHint", bool(signInHint));
+        f("syncEntry", bool(syncEntry));
+        f("activityBanner", bool(activityBanner));
+        f("openSignIn", bool(openSignIn));
+    }
 };
 HomeParts& homeParts();

@@ -1,5 +1,7 @@
 #include "ui/logic/doors/home_routes.h"
 
+#include "ui/home_page/mainbilllist/main_bill_list_logic.h"
+
 #include <QtCore/QHash>
 
 namespace home_routes {
@@ -96,6 +98,36 @@ bool open(QWidget* context, const QString& key) {
     if (!f) return false;
     f(context);
     return true;
+}
+
+const Keys& keys() {
+    using namespace main_bill_list_logic;
+    static const Keys k{
+        // The menu's pages (left_side_logic), the statistics and the settings' export and import.
+        .pages = {"assets", "budgets", "baoxiao", "search", "cards", "install_repeat", "saving_plan", "feedback",
+                  "settings", "stats", "export", "import"},
+        .slotKeys = {"pc_dashboard", "pc_bill_list", "mobile_bill_list"},
+        .cards = {kBudget, kWeekly},
+        .openers = {"book_list", "login", "profile", "asset_add", "hidden_assets", "asset_groups", "installment_add",
+                    "auto_record", "export", "import", "import_history"},
+    };
+    return k;
+}
+
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn) {
+    const Keys& k = keys();
+    for (const QString& key : k.pages)
+        fn(QStringLiteral("page:") + key, hasPage(key));
+    for (const QString& key : k.slotKeys)
+        fn(QStringLiteral("slot:") + key, bool(table().slotFactories.value(key)));
+    for (int code : k.cards)
+        fn(QStringLiteral("card:%1").arg(code), bool(table().cards.value(code)));
+    for (const QString& key : k.openers)
+        fn(QStringLiteral("opener:") + key, hasOpener(key));
+    fn(QStringLiteral("billEntry"), bool(table().billEntry));
+    fn(QStringLiteral("statistics"), bool(table().statistics));
+    fn(QStringLiteral("calendar"), bool(table().calendar));
+    fn(QStringLiteral("pagePusher"), bool(pusher()));
 }
 
 void resetForTest() { table() = {}; }

@@ -3,7 +3,9 @@
 #include "bean/filter/date_filter.h"
 #include "core/global/root_hooks.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <optional>
 
@@ -99,6 +101,18 @@ using Opener = std::function<void(QWidget* context)>;
 void registerOpener(const QString& key, Opener opener);
 bool hasOpener(const QString& key);
 bool open(QWidget* context, const QString& key);
+
+// ---- The keys the screens ask for, each filled by the program's wiring.
+struct Keys {
+    QStringList pages;
+    QStringList slotKeys;
+    QList<int> cards;
+    QStringList openers;
+};
+const Keys& keys();
+// Every expected key and single opener by name ("page:stats", "billEntry", ...), with whether it
+// is filled; the single openers without the root view's doors.
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn);
 
 void resetForTest();
 

@@ -24,5 +24,15 @@ struct StatDoors {
     std::function<void(const QWidget* context, const Asset& asset, const DateFilter& period, bool showInitialAmount,
                        const QString& title)>
         assetBills;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("category", bool(category));
+        f("member", bool(member));
+        f("tag", bool(tag));
+        f("tagGroup", bool(tagGroup));
+        f("assetBills", bool(assetBills));
+    }
 };
 StatDoors& statDoors();

@@ -22,5 +22,11 @@ public:
 struct StatParts {
     // The yearly report's entry at the foot of the overview; its widget is a YearReportEntry.
     std::function<QWidget*()> yearReportEntry;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("yearReportEntry", bool(yearReportEntry));
+    }
 };
 StatParts& statParts();
