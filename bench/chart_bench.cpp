@@ -2,7 +2,7 @@
 // 1200 x 400 (the whole chart each time), and the hit test of a pointer position.
 #include "bench_app.h"
 #include "ui/logic/statistics/stat_chart_builder_logic.h"
-#include "ui/statistics/stat_chart_views.h"
+#include "ui/parts/statistics/stat_chart_views.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

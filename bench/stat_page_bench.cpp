@@ -4,8 +4,8 @@
 // And the day line chart painted the first time for new rows, as a new result paints it.
 #include "core/book_manager.h"
 #include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/statistics/bill_stat_page.h"
-#include "ui/statistics/stat_chart_views.h"
 #include "utils/clock.h"
 
 #include "bench_app.h"

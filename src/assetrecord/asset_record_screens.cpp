@@ -7,11 +7,10 @@
 #include "core/account_manager.h"
 #include "core/goto_handler.h"
 #include "database/asset_dao.h"
-#include "ui/asset/asset_doors.h"
 #include "ui/base/base.h"
 #include "ui/logic/asset/asset_stat_logic.h"
+#include "ui/logic/doors/asset_doors.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
-#include "ui/statistics/category/single_stat_page.h"
 
 #include <QtCore/QUrlQuery>
 
@@ -20,7 +19,6 @@ namespace asset_record_screens {
 void install() {
     AssetDoors& doors = assetDoors();
     doors.line = [](QWidget* context, const Asset& asset) { AssetLinePage::start(context, asset); };
-    doors.stat = [](QWidget* context, const Asset& asset) { SingleStatPage::startAsset(context, asset); };
     doors.analysisCard = [](const AssetStat& stat) -> QWidget* {
         auto sheet =
             std::make_shared<BalanceSheet>(BalanceSheet::newSheetFromAssetStat(stat, DateFilter::newMonthFilter()));

@@ -21,9 +21,9 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 #include "ui/account/location_widget.h"
 #include "ui/account/login_page.h"
+#include "ui/account/login_tips_widget.h"
 #include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"
-#include "ui/asset/asset_doors.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/detail/asset_helper.h"
@@ -40,11 +40,8 @@
 #include "ui/base/kit_ui_host.h"
 #include "ui/base/navigator.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
-#include "ui/bill/bill_doors.h"
-#include "ui/bill/list/bill_list_by_filter_sheet.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/bill/setting/bill_show_setting_page.h"
-#include "ui/bill/submit/bill_entry_parts.h"
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_maintenance_pages.h"
@@ -59,25 +56,39 @@
 #include "ui/cycle/cycle_screens.h"
 #include "ui/export/export_page.h"
 #include "ui/feedback/feedback_detail_page.h"
-#include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_list_page.h"
 #include "ui/feedback/feedback_submit_page.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
+#include "ui/homeactive/home_activity_banner.h"
 #include "ui/icons/icon_set.h"
 #include "ui/import/import_list_page.h"
 #include "ui/import/import_page.h"
 #include "ui/logic/account/login_completion_logic.h"
 #include "ui/logic/book/book_list_presenter.h"
 #include "ui/logic/budget/home_budget_provider.h"
+#include "ui/logic/doors/asset_doors.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/bill_entry_parts.h"
+#include "ui/logic/doors/bill_sheet_doors.h"
+#include "ui/logic/doors/book_doors.h"
+#include "ui/logic/doors/budget_openers.h"
+#include "ui/logic/doors/feedback_doors.h"
+#include "ui/logic/doors/home_parts.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/logic/doors/picker_doors.h"
+#include "ui/logic/doors/settings_doors.h"
+#include "ui/logic/doors/stat_doors.h"
+#include "ui/logic/doors/stat_parts.h"
 #include "ui/logic/state/home_refresh_provider.h"
 #include "ui/logic/weekly/weekly_entry_provider.h"
+#include "ui/parts/bill/bill_list_by_filter_sheet.h"
+#include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/parts/book/choose_book_sheet.h"
 #include "ui/parts/budget/budget_views.h"
 #include "ui/parts/category/choose_category_sheet.h"
@@ -88,10 +99,12 @@
 #include "ui/refund/refund_submit_page.h"
 #include "ui/savingplan/saving_plan_screens.h"
 #include "ui/search/search_page.h"
-#include "ui/settings/settings_doors.h"
 #include "ui/settings/settings_page.h"
+#include "ui/share/yearcard/share_card_entry_widget.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/single_stat_page.h"
+#include "ui/statistics/stat_bill_list_sheets.h"
+#include "ui/sync/sync_entry_widget.h"
 #include "ui/tags/manage/tag_manage_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/userlog/user_log_page.h"
@@ -152,6 +165,7 @@ void installAssetScreens() {
     AssetHelper::install();
     asset_record_screens::install();
     AssetDoors& doors = assetDoors();
+    doors.stat = [](QWidget* context, const Asset& asset) { SingleStatPage::startAsset(context, asset); };
     const std::pair<const char*, std::function<void(QWidget*)>*> openers[] = {
         {"asset_add", &doors.addAsset},
         {"hidden_assets", &doors.hiddenAssets},
@@ -210,6 +224,8 @@ using services_impl::installSettingsScreens;
 void installScreenParts() {
     installKitHooks();
     listenForSyncedBills();
+    // The home's pages open over the home through the navigator.
+    home_routes::setPagePusher([](QWidget* context, QWidget* page) { gotoPage(context, page); });
     // Feedback: the menu's "feedback" page, its submit and detail pages, the "feedback" link.
     feedbackDoors().openSubmit = [](const QWidget* context, const QString& initialText) {
         FeedbackSubmitPage::open(context, initialText);
@@ -254,9 +270,17 @@ void installScreenParts() {
     });
     // Home: the account screens its menu headers open.
     home_routes::registerOpener(QStringLiteral("profile"), [](QWidget* c) { gotoPage(c, new AccountInfoPage); });
-    home_routes::registerOpener(QStringLiteral("login"), [](QWidget* c) { gotoPage(c, new LoginPage); });
-    // Home lists.
+    const auto openLogin = [](QWidget* c) { gotoPage(c, new LoginPage); };
+    home_routes::registerOpener(QStringLiteral("login"), openLogin);
+    // Home lists, with the account's welcome card and sign-in hint, the first sync's card and the
+    // announcements.
     main_bill_list::registerSlot();
+    HomeParts& home = homeParts();
+    home.welcomeCard = [] { return new LoginTipsWidget; };
+    home.signInHint = &login_pop::buildLoginTips;
+    home.syncEntry = [] { return new SyncEntryWidget; };
+    home.activityBanner = [] { return new HomeActivityBanner; };
+    home.openSignIn = openLogin;
     // Budgets: the "budgets" menu page, the "open_budget" link and the home list's budget card.
     BudgetManagePage::install();
     BudgetEntryForMobile::install();
@@ -309,6 +333,12 @@ void installScreenParts() {
                                             onPicked(b);
                                         }});
     });
+    // The bill's detail sheet for the automatic recording's log; the statistics overview's
+    // yearly report.
+    billSheetDoors().preview = [](const QWidget* context, const Bill& bill, bool withBindBills, bool editable) {
+        showBillPreviewSheet(context, bill, {.withBindBills = withBindBills, .editable = editable});
+    };
+    statParts().yearReportEntry = [] { return new ShareCardEntryWidget({}); };
     // The detail sheet's image row opens the preview.
     // Keys still waiting for their upload show their local copies there.
     billDoors().imagePreview = [](const QWidget* context, const QStringList& keys, int index) {
@@ -330,8 +360,15 @@ void installScreenParts() {
     pickerDoors().bookList = [](const QWidget* context) { BookListPage::start(context); };
     pickerDoors().currencyManager = [](const QWidget* context) { CurrencyManagePage::show(context); };
     pickerDoors().tagManager = [](const QWidget* context) { TagManagePage::show(context); };
-    // Books: the home's book entry, "open_book" and the month picker's book form.
+    // Books: the home's book entry, "open_book" and the month picker's book form; the book's
+    // categories and the form's cover preview (the home's header card).
     book_screens::install();
+    bookDoors().manageCategories = [](const QWidget* context, const Book& book, int tab) {
+        CategoryManagePage::start(context, book, tab);
+    };
+    bookDoors().coverPreview = [](std::optional<QString> cover) -> QWidget* {
+        return new MainHeaderWidget(nullptr, std::move(cover), true);
+    };
     // Tags and currencies: the bill entry's tag chooser and the "open_currency" link.
     BillEntryParts::instance().chooseTags = [](QWidget* context, const QList<Tag>& chosen,
                                                std::function<void(const QList<Tag>&)> onDone) {
@@ -367,8 +404,19 @@ void installScreenParts() {
     });
     // Search: the "search" menu page and link.
     SearchPage::install();
-    // Filtered bill lists: the budget card's flag sheet and the "import_pack" link.
+    // Filtered bill lists: the budget card's flag sheet, an account's month of the asset line and
+    // the "import_pack" link.
     budget_openers::setOpenFlaggedBills(&bill_list_sheets::openFlagged);
+    statDoors().assetBills = [](const QWidget* context, const Asset& asset, const DateFilter& period,
+                                bool showInitialAmount, const QString& title) {
+        auto shown = std::make_shared<const Asset>(asset);
+        AbsBillListByFilterState::open(context, [shown, period, showInitialAmount, title] {
+            AbsBillListByFilterSheet sheet;
+            sheet.sheet.title = title;
+            sheet.filters.date = period;
+            return new BillListByAsset(std::move(sheet), shown, showInitialAmount);
+        });
+    };
     BillListByImportPack::install();
     // Refunds and reimbursement packs: the detail sheet's refund, the type-20 edit, the pack row.
     RefundSubmitPage::install();
@@ -380,8 +428,10 @@ void installScreenParts() {
     // The card wallet: the "cards" menu page.
     card_screens::install();
     BaoxiaoPackDetailPage::install();
-    // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card.
+    // Reimbursements: the "baoxiao" page of the menu and the home list's reimbursement card; the
+    // manager that the statistics and the older reimbursement marking of a bill open.
     BxManagePage::install();
+    billDoors().bxManage = [](const QWidget* context) { gotoPage(context, new BxManagePage(0)); };
     // Before the asset screens: their currency fields open the settings once it is registered.
     installSettingsScreens();
     installAssetScreens();

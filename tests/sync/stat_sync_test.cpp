@@ -7,8 +7,8 @@
 #include "bean/filter/date_filter.h"
 #include "ui/logic/statistics/local_stat_engine.h"
 #include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/statistics/base_chart_wrapper.h"
-#include "ui/statistics/stat_chart_views.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtTest/QTest>

@@ -3,9 +3,9 @@
 
 #include "generated/s.h"
 #include "ui/base/toast.h"
+#include "ui/parts/sync/sync_ing_action_button.h"
 #include "ui/sync/sync_entry_logic.h"
 #include "ui/sync/sync_entry_widget.h"
-#include "ui/sync/sync_ing_action_button.h"
 #include "ui/theme/app_theme.h"
 
 #include <QtCore/QDir>

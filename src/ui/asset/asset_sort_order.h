@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "ui/asset/asset_doors.h"
+#include "ui/logic/doors/asset_doors.h"
 
 #include <QtCore/QList>
 

@@ -11,7 +11,7 @@
 #include "ui/baoxiao/baoxiao_select_notifier.h"
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
 #include "ui/base/navigator.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/parts/book/choose_book_sheet.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/metrics.h"

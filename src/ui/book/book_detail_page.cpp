@@ -10,9 +10,9 @@
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
 #include "ui/book/join_book_page.h"
-#include "ui/category/category_manage_page.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
+#include "ui/logic/doors/book_doors.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -127,12 +127,13 @@ BookDetailPage::BookDetailPage(Book book, bool asSheet, QWidget* parent)
         "bookEditRow");
     edit->setCorners({r, r, 0, 0});
     v->addWidget(edit);
-    v->addWidget(arrowRow(
-        s.category_manage(),
-        [self] {
-            if (self) CategoryManagePage::start(self, self->_book, 0);
-        },
-        "bookCategoriesRow"));
+    if (bookDoors().manageCategories)
+        v->addWidget(arrowRow(
+            s.category_manage(),
+            [self] {
+                if (self && bookDoors().manageCategories) bookDoors().manageCategories(self, self->_book, 0);
+            },
+            "bookCategoriesRow"));
     if (book_detail::canEditBook(_book)) {
         _hide = new ZVSwitchWidget({.value = !_book.isVisible(), .onChanged = [self](bool) {
                                         if (self) self->toggleVisible();

@@ -6,7 +6,7 @@
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/parts/date/zv_year_month_picker.h"
 #include "utils/log_categories.h"
 

@@ -10,9 +10,9 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/book/book_invite_logic.h"
-#include "ui/home_page/main_header_widget.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
+#include "ui/logic/doors/book_doors.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/parts/imagecrop/image_crop_page.h"
 #include "ui/parts/imagecrop/upload_image_tips_sheet.h"
@@ -298,12 +298,14 @@ BookSubmitPage::BookSubmitPage(std::optional<Book> editBook, bool asSheet, QWidg
                                  .title = editBook ? s.title_book_edit() : s.title_book_new()}));
     QVBoxLayout* v = book_page::scrollColumn(
         col, QMargins(metrics::space::l, metrics::space::l, metrics::space::l, metrics::space::l));
-    _preview = new MainHeaderWidget(nullptr, _cover, true);
-    _preview->setObjectName(QStringLiteral("bookCoverPreview"));
-    _preview->setCursor(Qt::PointingHandCursor);
-    _preview->installEventFilter(this);
-    v->addWidget(_preview);
-    v->addSpacing(metrics::space::l);
+    if (bookDoors().coverPreview) {
+        _preview = bookDoors().coverPreview(_cover);
+        _preview->setObjectName(QStringLiteral("bookCoverPreview"));
+        _preview->setCursor(Qt::PointingHandCursor);
+        _preview->installEventFilter(this);
+        v->addWidget(_preview);
+        v->addSpacing(metrics::space::l);
+    }
 
     const double r = metrics::radius::m;
     QLabel* unused = nullptr;
@@ -376,7 +378,7 @@ QString BookSubmitPage::cover() const { return _cover.value_or(QString()); }
 
 void BookSubmitPage::setCover(const QString& cover) {
     _cover = cover;
-    _preview->setCover(cover);
+    if (auto* preview = dynamic_cast<BookCoverPreview*>(_preview)) preview->setCover(cover);
 }
 
 bool BookSubmitPage::eventFilter(QObject* o, QEvent* e) {

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class MainHeaderWidget;
 class OptionEditItem;
 class ProcessButton;
 class QLabel;
@@ -87,7 +86,7 @@ private:
     BookSubmitLogic _logic;
     std::shared_ptr<TextEditingController> _text;
     std::optional<QString> _cover;
-    MainHeaderWidget* _preview = nullptr;
+    QWidget* _preview = nullptr; // the cover preview, when its door is filled
     OptionEditItem* _name = nullptr;
     QLabel* _type = nullptr;
     QLabel* _mode = nullptr;

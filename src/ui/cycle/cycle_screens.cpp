@@ -2,10 +2,10 @@
 
 #include "core/goto_handler.h"
 #include "ui/base/base.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 #include "ui/cycle/repeattask_tab_page.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/home_routes.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QWidget>

@@ -11,7 +11,7 @@
 #include "ui/icons/icon_view.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/parts/book/choose_book_sheet.h"
-#include "ui/search/date_filter_panel.h"
+#include "ui/parts/date/date_filter_panel.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/appbar/app_theme_builders.h"

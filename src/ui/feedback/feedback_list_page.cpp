@@ -5,10 +5,10 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/snack_bar.h"
-#include "ui/feedback/feedback_doors.h"
 #include "ui/feedback/feedback_item_delegate.h"
 #include "ui/feedback/feedback_list_presenter.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/feedback_doors.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/appbar/zv_app_bar.h"
@@ -27,11 +27,6 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
-
-FeedbackDoors& feedbackDoors() {
-    static FeedbackDoors d;
-    return d;
-}
 
 namespace feedback_list_page_impl {
 

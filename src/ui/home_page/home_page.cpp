@@ -2,12 +2,12 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
-#include "ui/account/login_page.h"
 #include "ui/base/base.h"
 #include "ui/home_page/home_startup_tasks.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/logic/account/login_completion_logic.h"
+#include "ui/logic/doors/home_parts.h"
 #include "ui/parts/account/account_widgets.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -72,7 +72,7 @@ TokenRefreshCompatWidget::TokenRefreshCompatWidget(QWidget* parent) : QWidget(pa
         l->addWidget(new ProcessButton(s.token_refresh_logon(), [body] {
             // Signing out rebuilds the home later; the notice is still here for the push.
             AccountManager::instance().onLogout();
-            gotoPage(body, new LoginPage);
+            if (homeParts().openSignIn) homeParts().openSignIn(body);
         }));
         l->addStretch(1);
         return account_widgets::card(body);

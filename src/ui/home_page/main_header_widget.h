@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/base_state.h"
+#include "ui/logic/doors/book_doors.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -14,7 +15,7 @@ class QAbstractButton;
 // The header card of the phone and tablet home lists: the book's cover behind the period's
 // balance, income and expense, and the book pill that opens the book list. In cover-only form
 // (the book editor's preview) only the background shows; setCover() changes it at once.
-class MainHeaderWidget : public BasePage {
+class MainHeaderWidget : public BasePage, public BookCoverPreview {
     Q_OBJECT
 public:
     static constexpr double kAspect = 347.0 / 140.0;
@@ -23,7 +24,7 @@ public:
                      bool coverOnly = false, QWidget* parent = nullptr);
 
     void setData(std::shared_ptr<const HomePageDataList> data);
-    void setCover(std::optional<QString> cover);
+    void setCover(std::optional<QString> cover) override;
 
     QString shownCover() const { return _shownCover; }
     bool hasImage() const;

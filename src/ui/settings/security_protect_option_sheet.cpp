@@ -5,7 +5,7 @@
 #include "generated/s.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
-#include "ui/settings/settings_doors.h"
+#include "ui/logic/doors/settings_doors.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_listtile.h"

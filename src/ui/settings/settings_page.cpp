@@ -12,9 +12,10 @@
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/common/lazy_load_empty_page.h"
-#include "ui/home_page/home_routes.h"
 #include "ui/icons/icon_set.h"
 #include "ui/logic/budget/home_budget_provider.h"
+#include "ui/logic/doors/home_routes.h"
+#include "ui/logic/doors/settings_doors.h"
 #include "ui/logic/state/home_refresh_provider.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/logic/weekly/weekly_entry_provider.h"
@@ -22,7 +23,6 @@
 #include "ui/settings/crossplatform/cross_platform_page.h"
 #include "ui/settings/labs_page.h"
 #include "ui/settings/security_protect_option_sheet.h"
-#include "ui/settings/settings_doors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -49,11 +49,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
-
-SettingsDoors& settingsDoors() {
-    static SettingsDoors d;
-    return d;
-}
 
 namespace settings_page_impl {
 

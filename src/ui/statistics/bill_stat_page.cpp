@@ -9,13 +9,16 @@
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/budget_openers.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/logic/share/year_card_logic.h"
 #include "ui/logic/statistics/stat_pie_logic.h"
 #include "ui/parts/budget/budget_views.h"
+#include "ui/parts/statistics/stat_pie_charts.h"
+#include "ui/parts/sync/sync_ing_action_button.h"
 #include "ui/statistics/base_chart_wrapper.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/chart_wrapper_logic.h"
@@ -26,9 +29,7 @@
 #include "ui/statistics/stat_filter/stat_filter_provider.h"
 #include "ui/statistics/stat_list_logic.h"
 #include "ui/statistics/stat_list_view.h"
-#include "ui/statistics/stat_pie_charts.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
-#include "ui/sync/sync_ing_action_button.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/appbar/app_theme_builders.h"
@@ -371,8 +372,10 @@ void BillStatPage::onCategoryTap(const CategoryStat& row, int index) {
             this, [](AbsBillListByFilterSheet sheet) { return new BillListByTransfeeSheet(std::move(sheet), true); },
             QStringLiteral("含手续费账单"));
         return;
-    case CategoryTap::BxManageSpend: gotoPage(this, new BxManagePage(0)); return;
-    case CategoryTap::BxManageIncome: gotoPage(this, new BxManagePage(1)); return;
+    case CategoryTap::BxManageSpend:
+    case CategoryTap::BxManageIncome:
+        if (billDoors().bxManage) billDoors().bxManage(this);
+        return;
     case CategoryTap::RefundDiff:
         stat_bill_sheets::open(
             this, [](AbsBillListByFilterSheet sheet) { return new BillListByRefundDiff(std::move(sheet)); },

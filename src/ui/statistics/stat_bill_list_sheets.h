@@ -4,7 +4,7 @@
 #include "bean/book.h"
 #include "bean/category.h"
 #include "bean/stat/stat_rows.h"
-#include "ui/bill/list/bill_list_by_filter_sheet.h"
+#include "ui/parts/bill/bill_list_by_filter_sheet.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 

@@ -6,9 +6,9 @@
 #include "support/test_services.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 

@@ -5,7 +5,7 @@
 #include "core/api_configs.h"
 #include "database/db_provider.h"
 #include "support/test_services.h"
-#include "ui/bill/bill_doors.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "utils/core_ports.h"
 #include "utils/money_display_config.h"
 #include "utils/zv_money_formatter.h"

@@ -1,7 +1,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/kit_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/bill/bill_preview_sheet.h"

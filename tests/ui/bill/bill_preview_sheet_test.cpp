@@ -6,9 +6,10 @@
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "support/test_services.h"
+#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/toast.h"
-#include "ui/bill/bill_doors.h"
 #include "ui/kit_fixture.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/bill/bill_preview_logic.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
@@ -255,6 +256,22 @@ TEST_F(BillPreviewTest, TheOlderReimbursementMarkingOffersTheUpgradeAndStillList
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(upgrades, 1);
     EXPECT_EQ(sheet->findChild<BillPreviewBindBillsLayout*>()->rows().size(), 1);
+}
+
+// With the program's own wiring the upgrade opens the reimbursement manager over the sheet.
+TEST_F(BillPreviewTest, TheUpgradeOfTheOlderMarkingOpensTheReimbursementManager) {
+    installScreenParts();
+    KitWindow win;
+    Bill spend = mine(bill(5, 90, 93));
+    spend.ensureExtra().baoxiaoed = 1;
+    spend.ensureExtra().bxs = IdAmountMap{{94, 40}};
+    BillPreviewSheet* sheet = open(win, spend);
+    ASSERT_NE(sheet, nullptr);
+    auto* button = sheet->findChild<ZVTapRow*>("bxUpgrade");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    KitWindow::settle();
+    EXPECT_TRUE(qobject_cast<BxManagePage*>(win.nav->topContent()));
 }
 
 TEST_F(BillPreviewTest, MissingSourcesAndUnknownTypes) {

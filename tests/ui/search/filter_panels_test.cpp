@@ -1,7 +1,7 @@
 #include "search_fixture.h"
 
 #include "bean/asset.h"
-#include "ui/search/date_filter_panel_logic.h"
+#include "ui/parts/date/date_filter_panel_logic.h"
 #include "ui/search/more_filter_panel_logic.h"
 
 namespace filter_panels_test {

@@ -9,7 +9,7 @@
 #include "ui/kit_fixture.h"
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
 #include "ui/parts/bill/batch/bill_batch_provider.h"
-#include "ui/search/date_filter_panel.h"
+#include "ui/parts/date/date_filter_panel.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/search/search_page.h"
 #include "ui/search/widget/search_filter_button.h"

@@ -7,7 +7,7 @@
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/book/book_maintenance_pages.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/parts/date/date_filter_pick_widget.h"
 #include "ui/startup/native_calls_logic.h"
 #include "ui/statistics/bill_stat_provider.h"

@@ -11,7 +11,7 @@
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_view.h"
-#include "ui/statistics/stat_bill_list_sheets.h"
+#include "ui/logic/doors/stat_doors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -412,13 +412,7 @@ void AssetLinePage::showMonthBills(const SnapshotPtr& e) {
     const QDate d = QDateTime::fromSecsSinceEpoch(e->time).date();
     DateFilter month;
     month.setMonthFilter(d.year(), d.month());
-    auto asset = std::make_shared<const Asset>(_p->asset());
     const bool creation = _p->isCreationMonth(*e);
     const QString title = DateTimeExtension::formattedMonth(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0)));
-    AbsBillListByFilterState::open(this, [asset, month, creation, title] {
-        AbsBillListByFilterSheet sheet;
-        sheet.sheet.title = title;
-        sheet.filters.date = month;
-        return new BillListByAsset(std::move(sheet), asset, creation);
-    });
+    if (statDoors().assetBills) statDoors().assetBills(this, _p->asset(), month, creation, title);
 }

@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "ui/auto/log/auto_bill_log_presenter.h"
 #include "ui/base/base.h"
+#include "ui/logic/doors/bill_sheet_doors.h"
 #include "ui/parts/account/account_widgets.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/theme/app_theme.h"
@@ -203,7 +204,7 @@ void AutoBillLogPage::showBill(int row) {
         functions::toast(S::of().no_bill_data());
         return;
     }
-    showBillPreviewSheet(this, *bill, {.editable = true});
+    if (billSheetDoors().preview) billSheetDoors().preview(this, *bill, true, true);
 }
 
 void AutoBillLogPage::open(const QWidget* context) { gotoPage(context, new AutoBillLogPage); }

@@ -7,6 +7,7 @@
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
 #include "ui/logic/budget/home_budget_provider.h"
+#include "ui/logic/doors/budget_openers.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/budget/budget_views.h"
 #include "ui/theme/app_theme.h"

@@ -3,7 +3,7 @@
 #include "generated/s.h"
 #include "ui/base/decorations.h"
 #include "ui/logic/statistics/stat_chart_builder_logic.h"
-#include "ui/statistics/stat_chart_views.h"
+#include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -6,15 +6,13 @@
 #include "core/crash/crash_catcher.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/account/login_tips_widget.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/baoxiao_entry_widget.h"
-#include "ui/homeactive/home_activity_banner.h"
 #include "ui/logic/billlist/main_bill_list_logic.h"
+#include "ui/logic/doors/home_parts.h"
 #include "ui/parts/bill/batch/bill_batch_list_binding.h"
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
 #include "ui/parts/bill/bill_item.h"
-#include "ui/sync/sync_entry_widget.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/clock.h"
@@ -82,17 +80,30 @@ void MainBillListForMobile::rebuild() {
     _list->setOptions(std::move(o));
 }
 
+namespace main_bill_list_for_mobile_impl {
+
+// A header card, or none in its place: cards whose screens are registered later take no room.
+QWidget* part(QWidget* card) {
+    if (card) return card;
+    auto* none = new QWidget;
+    none->setFixedHeight(0);
+    return none;
+}
+
+} // namespace main_bill_list_for_mobile_impl
+
 QWidget* MainBillListForMobile::buildHeader(int code) {
+    using main_bill_list_for_mobile_impl::part;
     using namespace main_bill_list_logic;
     switch (code) {
     case kTopHeader: {
         auto* header = new MainHeaderWidget(_notifier.monthData());
         return header;
     }
-    case kLoginHint: return login_pop::buildLoginTips(this);
-    case kWelcome: return new LoginTipsWidget;
-    case kSyncEntry: return new SyncEntryWidget;
-    case kActivity: return new HomeActivityBanner;
+    case kLoginHint: return part(homeParts().signInHint ? homeParts().signInHint(this) : nullptr);
+    case kWelcome: return part(homeParts().welcomeCard ? homeParts().welcomeCard() : nullptr);
+    case kSyncEntry: return part(homeParts().syncEntry ? homeParts().syncEntry() : nullptr);
+    case kActivity: return part(homeParts().activityBanner ? homeParts().activityBanner() : nullptr);
     case kBaoxiao: {
         const auto& data = _notifier.monthData();
         if (!data || !data->billList) return new QWidget;
@@ -105,13 +116,7 @@ QWidget* MainBillListForMobile::buildHeader(int code) {
                                         .showImage = true,
                                         .image = QString::fromLatin1(EmptyListHintWidget::kMainEmptyImage),
                                         .imageHeight = 200});
-    default: {
-        if (QWidget* card = home_routes::buildCard(code)) return card;
-        // Cards whose screens are registered later take no room.
-        auto* none = new QWidget;
-        none->setFixedHeight(0);
-        return none;
-    }
+    default: return part(home_routes::buildCard(code));
     }
 }
 

@@ -8,12 +8,12 @@
 #include "core/crash/detach.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
-#include "ui/account/login_tips_widget.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/first_frame.h"
 #include "ui/home_page/home_data_loader_logic.h"
-#include "ui/home_page/home_routes.h"
 #include "ui/icons/icon_set.h"
+#include "ui/logic/doors/home_parts.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/logic/state/home_period_logic.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/metrics.h"
@@ -315,7 +315,7 @@ void HomePageForPC::rebuild() {
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);
-        scroll->setWidget(new LoginTipsWidget);
+        if (const auto& welcome = homeParts().welcomeCard) scroll->setWidget(welcome());
         _body = scroll;
     } else {
         using namespace home_page_for_pc_impl;
@@ -358,7 +358,7 @@ void HomePageForPC::onNewBillTap() {
          .confirmText = s.common_i_see(),
          .onConfirm =
              [self] {
-                 if (self) home_routes::openBillEntry(self);
+                 if (self) home_routes::openBillEntry(self.data());
              },
          .withCancel = false,
          .withConfirm = true});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/base/base_state.h"
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 #include "ui/logic/state/home_state_provider.h"
 
 #include "ui/home_page/main_header_widget.h"

@@ -4,7 +4,7 @@
 #include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
-#include "ui/bill/bill_doors.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_handler_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/platform_utils.h"
@@ -14,11 +14,6 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
-
-BillDoors& billDoors() {
-    static BillDoors doors;
-    return doors;
-}
 
 namespace bill_handler_impl {
 

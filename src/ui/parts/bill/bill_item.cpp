@@ -6,7 +6,7 @@
 #include "bean/import_pack.h"
 #include "core/upload/file_upload_processor.h"
 #include "core/upload/image_compress_handler.h"
-#include "ui/bill/bill_doors.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/theme/app_theme.h"

@@ -10,7 +10,7 @@
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
-#include "ui/bill/bill_doors.h"
+#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_handler.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/bill/bill_preview_logic.h"

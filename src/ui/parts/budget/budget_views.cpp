@@ -5,6 +5,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/icons/icon_set.h"
+#include "ui/logic/doors/budget_openers.h"
 #include "ui/parts/budget/budget_views_logic.h"
 #include "ui/parts/category/category_views.h"
 #include "ui/theme/app_theme.h"
@@ -34,15 +35,6 @@ constexpr double kTrackAlpha = 0.15;
 constexpr double kTrackShare = 0.55;
 constexpr TextFormat kRingText{TextRole::ChartLabel, TextColor::Hint};
 constexpr TextFormat kTitleFormat = textformat::title.bold();
-
-budget_openers::CategoryBills& categoryBills() {
-    static budget_openers::CategoryBills f;
-    return f;
-}
-budget_openers::FlaggedBills& flaggedBills() {
-    static budget_openers::FlaggedBills f;
-    return f;
-}
 
 // One line cut with an ellipsis when the row is narrow.
 QLabel* oneLine(const QString& text, const TextFormat& f) {
@@ -91,21 +83,6 @@ QLabel* infoIcon() {
 } // namespace budget_views_widgets
 
 using namespace budget_views_widgets;
-
-namespace budget_openers {
-void setOpenCategoryBills(CategoryBills opener) { categoryBills() = std::move(opener); }
-void setOpenFlaggedBills(FlaggedBills opener) { flaggedBills() = std::move(opener); }
-bool openCategoryBills(QWidget* context, const UserBudget& budget, const DateFilter& period) {
-    if (!categoryBills()) return false;
-    categoryBills()(context, budget, period);
-    return true;
-}
-bool openFlaggedBills(QWidget* context, const DateFilter& period, double notInBudget) {
-    if (!flaggedBills()) return false;
-    flaggedBills()(context, period, notInBudget);
-    return true;
-}
-} // namespace budget_openers
 
 BudgetCircleProgressWidget::BudgetCircleProgressWidget(double used, double limit, int size, int stroke, QWidget* parent)
     : QWidget(parent), _used(used), _limit(limit), _size(size), _stroke(stroke) {

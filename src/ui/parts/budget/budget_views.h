@@ -12,19 +12,6 @@
 
 class SwipeActionRow;
 
-// The sheets a budget card opens, installed by the areas that own them; until then a tap does
-// nothing.
-namespace budget_openers {
-// The bills of one category budget's category in the period.
-using CategoryBills = std::function<void(QWidget* context, const UserBudget& budget, const DateFilter& period)>;
-// The bills of the period flagged not to count in budgets, with their amount.
-using FlaggedBills = std::function<void(QWidget* context, const DateFilter& period, double notInBudget)>;
-void setOpenCategoryBills(CategoryBills opener);
-void setOpenFlaggedBills(FlaggedBills opener);
-bool openCategoryBills(QWidget* context, const UserBudget& budget, const DateFilter& period);
-bool openFlaggedBills(QWidget* context, const DateFilter& period, double notInBudget);
-} // namespace budget_openers
-
 // The used share of a budget as a ring with "Left" or "Exceeded" and the amount inside.
 class BudgetCircleProgressWidget : public QWidget {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
-#include "ui/settings/settings_doors.h"
+#include "ui/logic/doors/settings_doors.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/settings_switch_logic.h"
 #include "ui/theme/app_theme.h"

@@ -47,6 +47,11 @@ void ShareCardEntryWidget::setParams(ShareCardParams params, const DateFilter& p
     update();
 }
 
+void ShareCardEntryWidget::setFigures(const TimeRangeStatistics& result, const QList<Book>& books,
+                                      const DateFilter& period) {
+    setParams({.result = result, .books = books}, period);
+}
+
 QString ShareCardEntryWidget::text() const {
     return kParty + QString::number(_year) + QLatin1Char(' ') + S::of().share_card_year_entry();
 }

@@ -5,6 +5,7 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/filter/book_filters.h"
 #include "bean/filter/record_filters.h"
+#include "bean/tag.h"
 #include "core/crash/detach.h"
 #include "core/global/root_hooks.h"
 #include "database/book_dao.h"
@@ -13,15 +14,14 @@
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
-#include "ui/bill/bill_doors.h"
-#include "ui/bill/list/bill_list_by_filter_sheet.h"
-#include "ui/bill/submit/bill_entry_parts.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/bill_entry_parts.h"
+#include "ui/logic/doors/stat_doors.h"
 #include "ui/parts/bill/bill_item.h"
+#include "ui/parts/bill/bill_list_by_filter_sheet.h"
 #include "ui/parts/date/month_slider.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/category/single_stat_charts.h"
-#include "ui/statistics/stat_doors.h"
-#include "ui/tags/manage/tag_manage_page.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -260,8 +260,8 @@ void SingleStatPage::install() {
     statDoors().category = [](const QWidget* context, const Category& c) { start(context, c); };
     statDoors().member = [](const QWidget* context, const BookMember& m) { startBookMember(context, m); };
     billDoors().tagStat = [](const QWidget* context, const Tag& t) { startTag(context, t); };
-    tag_screens::setOpenStatOfTag([](const QWidget* context, const Tag& t) { startTag(context, t); });
-    tag_screens::setOpenStatOfGroup([](const QWidget* context, const TagGroup& g) { startTagGroup(context, g); });
+    statDoors().tag = [](const QWidget* context, const Tag& t) { startTag(context, t); };
+    statDoors().tagGroup = [](const QWidget* context, const TagGroup& g) { startTagGroup(context, g); };
     BillEntryParts::instance().categoryStats = [](QWidget* context, const Category& c) { start(context, c); };
     // The category manager: the category read again by its id.
     RootHooks::setOpenCategoryStat([](QObject* context, qint64, qint64 cateId, int) {

@@ -4,12 +4,12 @@
 #include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
-#include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
-#include "ui/share/yearcard/share_card_entry_widget.h"
+#include "ui/logic/doors/bill_doors.h"
+#include "ui/logic/doors/stat_parts.h"
+#include "ui/parts/statistics/common_stat_header_widget.h"
 #include "ui/statistics/bill_stat_provider.h"
-#include "ui/statistics/common_stat_header_widget.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -48,7 +48,7 @@ StatTopItemsWidget::StatTopItemsWidget(const TimeRangeStatistics& result, QWidge
     _grid = new StatTopItemsGrid;
     _grid->setObjectName(QStringLiteral("statTopItemsGrid"));
     _col->addWidget(_grid);
-    _entry = new ShareCardEntryWidget({});
+    if (statParts().yearReportEntry) _entry = statParts().yearReportEntry();
     // The cells follow the chosen currency.
     QPointer<StatTopItemsWidget> self(this);
     stat_providers::statCurrencyFilterProvider().watch(this, [self] {
@@ -106,10 +106,11 @@ void StatTopItemsWidget::rebuild() {
         if (hadFocus) _strip->setFocus();
     }
     // The yearly report's entry at the foot, while that year's card is offered.
-    if (_col->indexOf(_entry) < 0) _col->addWidget(_entry);
-    ShareCardParams params{.result = _rangeStat};
-    params.books = stat_providers::statBookFilterProvider().get()->books;
-    _entry->setParams(std::move(params), stat_providers::statDateFilterProvider().get()->value());
+    if (auto* entry = dynamic_cast<YearReportEntry*>(_entry)) {
+        if (_col->indexOf(_entry) < 0) _col->addWidget(_entry);
+        entry->setFigures(_rangeStat, stat_providers::statBookFilterProvider().get()->books,
+                          stat_providers::statDateFilterProvider().get()->value());
+    }
     updateGeometry();
 }
 
@@ -159,7 +160,9 @@ void StatTopItemsWidget::tap(const stat_top_items::Cell& cell) {
             cell.sheetTitle);
         return;
     }
-    case Tap::BxManage: gotoPage(this, new BxManagePage(cell.segment)); return;
+    case Tap::BxManage:
+        if (billDoors().bxManage) billDoors().bxManage(this);
+        return;
     case Tap::TransfeeSheet: {
         const bool fee = cell.fee;
         stat_bill_sheets::open(

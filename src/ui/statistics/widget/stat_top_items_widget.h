@@ -26,7 +26,11 @@ public:
     StatTopItemsGrid* grid() const { return _grid; }
     // The collapse strip; null with four cells or fewer.
     KitGlyphButton* strip() const { return _strip; }
-    ShareCardEntryWidget* shareEntry() const { return _entry; }
+    // The yearly report's entry as the widget its part makes (null while none is installed).
+    template <class Entry = ShareCardEntryWidget>
+    Entry* shareEntry() const {
+        return qobject_cast<Entry*>(_entry);
+    }
     // Opens what a cell's tap opens.
     void tap(const stat_top_items::Cell& cell);
 
@@ -47,5 +51,5 @@ private:
     QVBoxLayout* _col = nullptr;
     StatTopItemsGrid* _grid = nullptr;
     KitGlyphButton* _strip = nullptr;
-    ShareCardEntryWidget* _entry = nullptr;
+    QWidget* _entry = nullptr; // a YearReportEntry
 };

@@ -9,6 +9,7 @@
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
+#include "ui/logic/doors/stat_doors.h"
 #include "ui/logic/tags/tag_manage_presenter.h"
 #include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/tag_ops_logic.h"
@@ -606,31 +607,16 @@ void editTag(QWidget* context, const Tag& tag, std::function<void(const QString&
                   }});
 }
 
-std::function<void(const QWidget*, const Tag&)>& statOfTagOpener() {
-    static std::function<void(const QWidget*, const Tag&)> opener;
-    return opener;
-}
-
-void setOpenStatOfTag(std::function<void(const QWidget*, const Tag&)> opener) { statOfTagOpener() = std::move(opener); }
-
 void openStatOfTag(const QWidget* context, const Tag& tag) {
-    if (statOfTagOpener())
-        statOfTagOpener()(context, tag);
+    if (statDoors().tag)
+        statDoors().tag(context, tag);
     else
         functions::toast(S::of().not_support());
 }
-std::function<void(const QWidget*, const TagGroup&)>& statOfGroupOpener() {
-    static std::function<void(const QWidget*, const TagGroup&)> opener;
-    return opener;
-}
-
-void setOpenStatOfGroup(std::function<void(const QWidget*, const TagGroup&)> opener) {
-    statOfGroupOpener() = std::move(opener);
-}
 
 void openStatOfGroup(const QWidget* context, const TagGroup& group) {
-    if (statOfGroupOpener())
-        statOfGroupOpener()(context, group);
+    if (statDoors().tagGroup)
+        statDoors().tagGroup(context, group);
     else
         functions::toast(S::of().not_support());
 }

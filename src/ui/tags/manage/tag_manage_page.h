@@ -178,9 +178,7 @@ void openTagSort(const QWidget* context, const std::optional<QString>& groupId);
 void askDeleteTag(const QWidget* context, std::function<void()> onConfirmed);
 // The edit dialog for a tag; on confirm it closes and hands over the name and the colour as hex.
 void editTag(QWidget* context, const Tag& tag, std::function<void(const QString& name, const QString& hex)> onConfirm);
-// The statistics of a tag, once that page is installed ("Not Supported" until then).
+// The statistics of a tag or a group, once that page is installed ("Not Supported" until then).
 void openStatOfTag(const QWidget* context, const Tag& tag);
-void setOpenStatOfTag(std::function<void(const QWidget*, const Tag&)> opener);
-void setOpenStatOfGroup(std::function<void(const QWidget*, const TagGroup&)> opener);
 void openStatOfGroup(const QWidget* context, const TagGroup& group);
 } // namespace tag_screens

@@ -1,4 +1,4 @@
-#include "ui/search/date_filter_panel_logic.h"
+#include "ui/parts/date/date_filter_panel_logic.h"
 
 #include "generated/s.h"
 #include "utils/clock.h"

@@ -35,4 +35,16 @@ struct BillEntryParts {
     std::function<void(QWidget* context, std::function<void(const QString& code)> onPick)> chooseCurrency;
 
     static BillEntryParts& instance();
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("chooseBook", bool(chooseBook));
+        f("chooseTags", bool(chooseTags));
+        f("manageCategories", bool(manageCategories));
+        f("categoryStats", bool(categoryStats));
+        f("addSubCategory", bool(addSubCategory));
+        f("convertCurrency", bool(convertCurrency));
+        f("chooseCurrency", bool(chooseCurrency));
+    }
 };

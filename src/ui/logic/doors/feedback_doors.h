@@ -13,5 +13,12 @@ class QWidget;
 struct FeedbackDoors {
     std::function<void(const QWidget* context, const QString& initialText)> openSubmit;
     std::function<void(const QWidget* context, const pellora::Feedback& feedback)> openDetail;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("openSubmit", bool(openSubmit));
+        f("openDetail", bool(openDetail));
+    }
 };
 FeedbackDoors& feedbackDoors();

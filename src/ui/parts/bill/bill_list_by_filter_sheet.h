@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
-#include "ui/bill/list/bill_list_filter_logic.h"
+#include "ui/parts/bill/bill_list_filter_logic.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheets.h"
 

@@ -30,6 +30,24 @@ struct BillDoors {
     std::function<void(const QWidget*, const QString& title, qint64 selectedId,
                        std::function<void(const Book&, QWidget* sheet)> onSelect)>
         chooseBook;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("submitBill", bool(submitBill));
+        f("newRefund", bool(newRefund));
+        f("editRefund", bool(editRefund));
+        f("appendDebt", bool(appendDebt));
+        f("packPage", bool(packPage));
+        f("bxManage", bool(bxManage));
+        f("categoryStat", bool(categoryStat));
+        f("memberStat", bool(memberStat));
+        f("tagStat", bool(tagStat));
+        f("repeatTasks", bool(repeatTasks));
+        f("assetDetails", bool(assetDetails));
+        f("imagePreview", bool(imagePreview));
+        f("chooseBook", bool(chooseBook));
+    }
 };
 
 BillDoors& billDoors();

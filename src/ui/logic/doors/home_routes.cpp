@@ -1,10 +1,8 @@
-#include "ui/home_page/home_routes.h"
+#include "ui/logic/doors/home_routes.h"
 
-#include "core/global/root_hooks.h"
-#include "ui/base/base.h"
+#include "ui/logic/billlist/main_bill_list_logic.h"
 
 #include <QtCore/QHash>
-#include <QtWidgets/QWidget>
 
 namespace home_routes {
 
@@ -25,8 +23,14 @@ Table& table() {
     return t;
 }
 
+PagePusher& pusher() {
+    static PagePusher p;
+    return p;
+}
+
 } // namespace home_routes_impl
 
+using home_routes_impl::pusher;
 using home_routes_impl::table;
 
 void registerPage(const QString& key, PageFactory factory) { table().pages.insert(key, std::move(factory)); }
@@ -38,11 +42,14 @@ QWidget* buildPage(const QString& key, const PageArgs& args) {
 }
 
 bool openPage(QWidget* context, const QString& key, const PageArgs& args) {
+    if (!pusher()) return false;
     QWidget* page = buildPage(key, args);
     if (!page) return false;
-    gotoPage(context, page);
+    pusher()(context, page);
     return true;
 }
+
+void setPagePusher(PagePusher p) { pusher() = std::move(p); }
 
 void registerSlot(const QString& slot, SlotFactory factory) { table().slotFactories.insert(slot, std::move(factory)); }
 
@@ -54,21 +61,19 @@ QWidget* buildSlot(const QString& slot) {
 void setBillEntryOpener(BillEntryOpener opener) { table().billEntry = std::move(opener); }
 bool hasBillEntry() { return bool(table().billEntry) || RootHooks::hasOpenBillEntry(); }
 
-void openBillEntry(QWidget* context, const BillEntryOptions& options) {
-    if (table().billEntry)
-        table().billEntry(context, options);
-    else
-        RootHooks::openBillEntry(context, options.initType);
+bool openBillEntryHere(QWidget* context, const BillEntryOptions& options) {
+    if (!table().billEntry) return false;
+    table().billEntry(context, options);
+    return true;
 }
 
 void setStatisticsOpener(StatisticsOpener opener) { table().statistics = std::move(opener); }
 bool hasStatistics() { return bool(table().statistics) || RootHooks::hasOpenBillStat(); }
 
-void openStatistics(QWidget* context, const std::optional<DateFilter>& period) {
-    if (table().statistics)
-        table().statistics(context, period);
-    else
-        RootHooks::openBillStat(context);
+bool openStatisticsHere(QWidget* context, const std::optional<DateFilter>& period) {
+    if (!table().statistics) return false;
+    table().statistics(context, period);
+    return true;
 }
 
 void setCalendarOpener(CalendarOpener opener) { table().calendar = std::move(opener); }
@@ -93,6 +98,36 @@ bool open(QWidget* context, const QString& key) {
     if (!f) return false;
     f(context);
     return true;
+}
+
+const Keys& keys() {
+    using namespace main_bill_list_logic;
+    static const Keys k{
+        // The menu's pages (left_side_logic), the statistics and the settings' export and import.
+        .pages = {"assets", "budgets", "baoxiao", "search", "cards", "install_repeat", "saving_plan", "feedback",
+                  "settings", "stats", "export", "import"},
+        .slotKeys = {"pc_dashboard", "pc_bill_list", "mobile_bill_list"},
+        .cards = {kBudget, kWeekly},
+        .openers = {"book_list", "login", "profile", "asset_add", "hidden_assets", "asset_groups", "installment_add",
+                    "auto_record", "export", "import", "import_history"},
+    };
+    return k;
+}
+
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn) {
+    const Keys& k = keys();
+    for (const QString& key : k.pages)
+        fn(QStringLiteral("page:") + key, hasPage(key));
+    for (const QString& key : k.slotKeys)
+        fn(QStringLiteral("slot:") + key, bool(table().slotFactories.value(key)));
+    for (int code : k.cards)
+        fn(QStringLiteral("card:%1").arg(code), bool(table().cards.value(code)));
+    for (const QString& key : k.openers)
+        fn(QStringLiteral("opener:") + key, hasOpener(key));
+    fn(QStringLiteral("billEntry"), bool(table().billEntry));
+    fn(QStringLiteral("statistics"), bool(table().statistics));
+    fn(QStringLiteral("calendar"), bool(table().calendar));
+    fn(QStringLiteral("pagePusher"), bool(pusher()));
 }
 
 void resetForTest() { table() = {}; }

@@ -1,4 +1,4 @@
-#include "ui/bill/list/bill_list_by_filter_sheet.h"
+#include "ui/parts/bill/bill_list_by_filter_sheet.h"
 
 #include "bean/billlist/bill_list_model.h"
 #include "bean/filter/book_filters.h"

@@ -1,4 +1,4 @@
-#include "ui/search/date_filter_panel.h"
+#include "ui/parts/date/date_filter_panel.h"
 
 #include "generated/s.h"
 #include "ui/parts/date/choose_month_sheet.h"

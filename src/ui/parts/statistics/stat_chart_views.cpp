@@ -1,4 +1,4 @@
-#include "ui/statistics/stat_chart_views.h"
+#include "ui/parts/statistics/stat_chart_views.h"
 
 #include "ui/widget/chart/chart_ratio_box.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/search/date_filter_panel_logic.h"
+#include "ui/parts/date/date_filter_panel_logic.h"
 #include "ui/widget/filter/base_filter_panel.h"
 
 #include <functional>

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
+#include "core/global/root_hooks.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <optional>
 
@@ -29,8 +32,12 @@ void registerPage(const QString& key, PageFactory factory);
 bool hasPage(const QString& key);
 // A new page of the key, or nullptr when none is registered.
 QWidget* buildPage(const QString& key, const PageArgs& args = {});
-// Opens the page of the key over the home page; false when none is registered.
+// Opens the page of the key over the home page; false when none is registered (or no pusher is).
 bool openPage(QWidget* context, const QString& key, const PageArgs& args = {});
+// How openPage pushes a page over its context: the navigator's push, installed by the wiring
+// point. Kept by resetForTest, which empties only the routes.
+using PagePusher = std::function<void(QWidget* context, QWidget* page)>;
+void setPagePusher(PagePusher pusher);
 
 // ---- Slots of the home lists: "pc_dashboard", "pc_bill_list", "mobile_bill_list".
 // What the home frames ask of the bill list in a slot (found on the slot's widget).
@@ -65,13 +72,25 @@ using BillEntryOpener = std::function<void(QWidget* context, const BillEntryOpti
 // The bill entry; without an opener of its own it is RootHooks::openBillEntry.
 void setBillEntryOpener(BillEntryOpener opener);
 bool hasBillEntry();
-void openBillEntry(QWidget* context, const BillEntryOptions& options = {});
+// False when no opener is set; the caller then goes to the root view's door.
+bool openBillEntryHere(QWidget* context, const BillEntryOptions& options);
+// A template so that the context reaches the root view's door as the QObject it is, in the
+// caller, which knows its widget type.
+template <class Context>
+void openBillEntry(Context* context, const BillEntryOptions& options = {}) {
+    if (!openBillEntryHere(context, options)) RootHooks::openBillEntry(context, options.initType);
+}
 
 using StatisticsOpener = std::function<void(QWidget* context, const std::optional<DateFilter>& period)>;
 // The statistics page; without an opener of its own it is RootHooks::openBillStat.
 void setStatisticsOpener(StatisticsOpener opener);
 bool hasStatistics();
-void openStatistics(QWidget* context, const std::optional<DateFilter>& period);
+// False when no opener is set; the caller then goes to the root view's door.
+bool openStatisticsHere(QWidget* context, const std::optional<DateFilter>& period);
+template <class Context>
+void openStatistics(Context* context, const std::optional<DateFilter>& period) {
+    if (!openStatisticsHere(context, period)) RootHooks::openBillStat(context);
+}
 
 using CalendarOpener = std::function<void(QWidget* context, int year, int month)>;
 void setCalendarOpener(CalendarOpener opener);
@@ -84,6 +103,18 @@ using Opener = std::function<void(QWidget* context)>;
 void registerOpener(const QString& key, Opener opener);
 bool hasOpener(const QString& key);
 bool open(QWidget* context, const QString& key);
+
+// ---- The keys the screens ask for, each filled by the program's wiring.
+struct Keys {
+    QStringList pages;
+    QStringList slotKeys;
+    QList<int> cards;
+    QStringList openers;
+};
+const Keys& keys();
+// Every expected key and single opener by name ("page:stats", "billEntry", ...), with whether it
+// is filled; the single openers without the root view's doors.
+void forEachSlot(const std::function<void(const QString& name, bool filled)>& fn);
 
 void resetForTest();
 

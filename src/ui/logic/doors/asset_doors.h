@@ -37,5 +37,24 @@ struct AssetDoors {
     std::function<void(QWidget* context, const Asset& asset)> stat;
     // The asset analysis card of the list, made from the list's model.
     std::function<QWidget*(const AssetStat& stat)> analysisCard;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("addAsset", bool(addAsset));
+        f("hiddenAssets", bool(hiddenAssets));
+        f("assetGroups", bool(assetGroups));
+        f("details", bool(details));
+        f("edit", bool(edit));
+        f("remove", bool(remove));
+        f("sort", bool(sort));
+        f("debtLoanHome", bool(debtLoanHome));
+        f("installments", bool(installments));
+        f("addInstallment", bool(addInstallment));
+        f("settings", bool(settings));
+        f("line", bool(line));
+        f("stat", bool(stat));
+        f("analysisCard", bool(analysisCard));
+    }
 };
 AssetDoors& assetDoors();

@@ -1,4 +1,4 @@
-#include "ui/sync/sync_ing_action_button.h"
+#include "ui/parts/sync/sync_ing_action_button.h"
 
 #include "core/sync/sync_state.h"
 #include "generated/s.h"

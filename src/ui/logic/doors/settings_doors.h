@@ -26,6 +26,22 @@ struct SettingsDoors {
     std::function<QWidget*()> locationRow;
     // The PIN set-up sheet; true when a PIN was stored.
     std::function<QCoro::Task<bool>(const QWidget*)> setPin;
+
+    // Each member by name, with whether it is filled (the doors test walks them all).
+    template <class F>
+    void forEachSlot(F&& f) const {
+        f("clearBook", bool(clearBook));
+        f("category", bool(category));
+        f("currency", bool(currency));
+        f("billShow", bool(billShow));
+        f("openCurrency", bool(openCurrency));
+        f("openTagManage", bool(openTagManage));
+        f("openLoginRecords", bool(openLoginRecords));
+        f("openUserLog", bool(openUserLog));
+        f("baseCurrencyRow", bool(baseCurrencyRow));
+        f("locationRow", bool(locationRow));
+        f("setPin", bool(setPin));
+    }
 };
 
 SettingsDoors& settingsDoors();

@@ -1,4 +1,4 @@
-#include "ui/bill/list/bill_list_filter_logic.h"
+#include "ui/parts/bill/bill_list_filter_logic.h"
 
 #include "bean/bean_env.h"
 #include "bean/book.h"

@@ -1,4 +1,4 @@
-#include "ui/statistics/common_stat_header_widget.h"
+#include "ui/parts/statistics/common_stat_header_widget.h"
 
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -1,6 +1,0 @@
-#include "ui/asset/asset_doors.h"
-
-AssetDoors& assetDoors() {
-    static AssetDoors doors;
-    return doors;
-}

@@ -1,6 +1,0 @@
-#include "ui/statistics/stat_doors.h"
-
-StatDoors& statDoors() {
-    static StatDoors doors;
-    return doors;
-}
