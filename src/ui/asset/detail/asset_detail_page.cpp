@@ -358,12 +358,13 @@ QWidget* CommonAssetDetailPage::buildBottomActions() {
     QPointer<CommonAssetDetailPage> self(this);
     const qint64 id = asset().id;
     auto* add = new ZVButtonCommon({.text = s.add_new_bill(), .icon = QStringLiteral("add"), .onPressed = [self, id] {
-                                        if (self) home_routes::openBillEntry(self, {.initAssetId = id});
+                                        if (self) home_routes::openBillEntry(self.data(), {.initAssetId = id});
                                     }});
     add->setObjectName(QStringLiteral("assetDetailAddBill"));
     auto* transfer =
         new ZVButtonCommon({.text = s.tranfser(), .onPressed = [self, id] {
-                                if (self) home_routes::openBillEntry(self, {.initType = 2, .transferInAssetId = id});
+                                if (self)
+                                    home_routes::openBillEntry(self.data(), {.initType = 2, .transferInAssetId = id});
                             }});
     transfer->setObjectName(QStringLiteral("assetDetailTransfer"));
     return buttonRow({add, transfer});
@@ -380,12 +381,13 @@ QWidget* CreditAssetDetailPage::buildBottomActions() {
     QPointer<CreditAssetDetailPage> self(this);
     const qint64 id = asset().id;
     auto* add = new ZVButtonCommon({.text = s.add_new_bill(), .icon = QStringLiteral("add"), .onPressed = [self, id] {
-                                        if (self) home_routes::openBillEntry(self, {.initAssetId = id});
+                                        if (self) home_routes::openBillEntry(self.data(), {.initAssetId = id});
                                     }});
     add->setObjectName(QStringLiteral("assetDetailAddBill"));
     auto* repay =
         new ZVButtonCommon({.text = s.tranfser_credit_simple(), .onPressed = [self, id] {
-                                if (self) home_routes::openBillEntry(self, {.initType = 2, .transferInAssetId = id});
+                                if (self)
+                                    home_routes::openBillEntry(self.data(), {.initType = 2, .transferInAssetId = id});
                             }});
     repay->setObjectName(QStringLiteral("assetDetailRepayment"));
     return buttonRow({add, repay});
