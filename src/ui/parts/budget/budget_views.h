@@ -31,8 +31,6 @@ class BudgetCircleProgressWidget : public QWidget {
 public:
     BudgetCircleProgressWidget(double used, double limit, int size, int stroke, QWidget* parent = nullptr);
     void setValues(double used, double limit);
-    double used() const { return _used; }
-    double limit() const { return _limit; }
     // The ring's colour as painted now.
     QColor ringColor() const;
     QSize sizeHint() const override { return {_size, _size}; }
@@ -62,9 +60,6 @@ class FullBudgetWidget : public ZVTapRow {
 public:
     FullBudgetWidget(const BudgetSetV2& set, const DateFilter& period, const Book& book, std::function<void()> onTap,
                      QWidget* parent = nullptr);
-    BudgetCircleProgressWidget* ring() const { return _ring; }
-    QLabel* line() const { return _line; }
-    QLabel* spanLine() const { return _span; }
     QWidget* excludedLine() const { return _excluded; }
 
 private:
@@ -79,7 +74,6 @@ class BudgetCategoryTitleRow : public ZVTapRow {
     Q_OBJECT
 public:
     BudgetCategoryTitleRow(const BudgetSetV2& set, bool last, std::function<void()> onTap, QWidget* parent = nullptr);
-    QLabel* line() const { return _line; }
 
 private:
     QLabel* _line = nullptr;
@@ -107,9 +101,7 @@ public:
     int indent() const;
     // The swipe part; null when the row is not editable.
     SwipeActionRow* swipe() const { return _swipe; }
-    ZVTapRow* row() const { return _row; }
     BudgetCircleProgressWidget* ring() const { return _ring; }
-    QLabel* line() const { return _line; }
 
 private:
     Options _o;
