@@ -85,7 +85,6 @@ private:
     QList<Bill> _dayBills;
     bool _guideDismissed = false;
     int _weekStart = 1;
-    int _monthLoads = 0;
     int _dayLoads = 0;
     std::unique_ptr<BillListModel> _dayModel;
 

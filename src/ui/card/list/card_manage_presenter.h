@@ -53,7 +53,6 @@ private:
     QList<Card> _shown;
     QList<QPair<int, int>> _counts;
     int _type = -1;
-    int _asks = 0;
 };
 
 // The texts the row options put on the clipboard.

@@ -40,7 +40,6 @@ private:
     QString _cover;
     QImage _image;
     bool _tappable = false;
-    int _rebuilds = 0;
 };
 
 // The filled "Add a new bill" button of the desktop bar.

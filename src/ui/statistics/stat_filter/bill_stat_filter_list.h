@@ -65,7 +65,6 @@ private:
     bool _applyInstantly;
     QList<QList<BookMember>> _perBook;
     QList<BookMember> _offered;
-    int _loads = 0;
     StatTopItemsGrid* _grid = nullptr;
 };
 

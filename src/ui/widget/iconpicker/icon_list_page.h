@@ -96,6 +96,5 @@ private:
     IconGridModel* _groupModel = nullptr;
     IconGridDelegate* _gridDelegate = nullptr;
     std::optional<quint64> _shownVersion;
-    bool _loadStarted = false;
     bool _closing = false;
 };
