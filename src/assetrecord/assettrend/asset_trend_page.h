@@ -26,11 +26,6 @@ public:
     void setRefreshing(bool busy) override;
 
     QList<BalanceSheetWidgetStyle1*> monthCards() const { return _cards; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
-    DateFilterPickWidget* periodBar() const { return _period; }
-    QWidget* tipsCard() const { return _tips; }
-    QWidget* chartCard() const { return _chartCard; }
-    int chartMode() const { return _mode; }
     void setChartMode(int mode);
     void openFilterDrawer();
     void setPeriod(const DateFilter& filter);

@@ -15,12 +15,6 @@ bool BalanceSheetItemWrapper::operator==(const BalanceSheetItemWrapper& o) const
     return this == &o;
 }
 
-size_t BalanceSheetItemWrapper::hash() const {
-    if (isGroupHeader()) return size_t(type);
-    if (isSubGroupHeader()) return size_t(subType);
-    return snap ? size_t(snap->assetid) : 0;
-}
-
 QString BalanceSheetItemWrapper::toString() const {
     return QStringLiteral("type=%1;subType=%2;snap=%3")
         .arg(type)

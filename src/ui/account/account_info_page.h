@@ -19,7 +19,6 @@ public:
     explicit AccountInfoPage(WeChatAuthPlugin* plugin = nullptr, QWidget* parent = nullptr);
     ~AccountInfoPage() override;
 
-    AccountInfoLogic* logic() const { return _logic; }
     bool ready() const { return _ready; }
     // Skips the 250 ms wait (tests and screenshots).
     void setReadyNow();

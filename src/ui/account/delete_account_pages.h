@@ -28,8 +28,6 @@ class DeleteAccountByPwd : public BasePage {
 public:
     explicit DeleteAccountByPwd(QWidget* parent = nullptr);
     account_widgets::AccountField* passwordField() const { return _password; }
-    ProcessButton* button() const { return _button; }
-    bool buttonEnabled() const { return _enabled; }
 
 private:
     void _verify(const QString& text);
@@ -46,8 +44,6 @@ public:
     explicit DeleteAccountByAuth(WeChatAuthPlugin* plugin = nullptr, QWidget* parent = nullptr);
     ~DeleteAccountByAuth() override;
     void _gotoDelete();
-    WeChatAuthHelper* weChat() const { return _weChat; }
-    WeiboAuthHelper* weibo() const { return _weibo; }
 
 private:
     void _deleteBy(QCoro::Task<bool> deletion);

@@ -36,7 +36,6 @@ public:
     RegisterVerifyLogic(int mode, IRegisterVerifyView* view, QObject* parent = nullptr);
     ~RegisterVerifyLogic() override;
 
-    int mode() const { return _mode; }
     // The code type sent: 1 sign-up, 2 a forgotten password, 3 binding.
     int codeType() const;
     QString title() const;
@@ -88,7 +87,6 @@ public:
     bool busy() const { return _busy; }
     // The avatar control reports its address here.
     void setAvatar(const std::optional<QString>& url) { _avatar = url; }
-    const std::optional<QString>& avatar() const { return _avatar; }
 
     QCoro::Task<void> _submitProfile(QString nickname, QString password);
 

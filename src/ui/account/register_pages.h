@@ -33,12 +33,6 @@ class RegisterVerifyPage : public BasePage, public IRegisterVerifyView {
 public:
     explicit RegisterVerifyPage(int mode, std::optional<QString> account = std::nullopt, QWidget* parent = nullptr);
 
-    RegisterVerifyLogic* logic() const { return _logic; }
-    account_widgets::AccountField* accountField() const { return _account; }
-    account_widgets::AccountField* codeField() const { return _code; }
-    QPushButton* getCodeButton() const { return _getCode; }
-    ProcessButton* nextButton() const { return _next; }
-
     void showAccountError(const QString& message) override;
     void showCodeError(const QString& message) override;
     void clearErrors() override;
@@ -65,9 +59,6 @@ class RegisterInfoPage : public BasePage, public IRegisterInfoView {
     Q_OBJECT
 public:
     RegisterInfoPage(QString account, QString code, QWidget* parent = nullptr);
-    RegisterInfoLogic* logic() const { return _logic; }
-    account_widgets::AccountField* nameField() const { return _name; }
-    account_widgets::AccountField* passwordField() const { return _password; }
 
     void showNameError(const QString& message) override;
     void showPasswordError(const QString& message) override;
@@ -87,8 +78,6 @@ class SetPwdPage : public BasePage, public ISetPwdView {
     Q_OBJECT
 public:
     SetPwdPage(int mode, QString account, QString code, QWidget* parent = nullptr);
-    SetPwdLogic* logic() const { return _logic; }
-    account_widgets::AccountField* passwordField() const { return _password; }
 
     void showPasswordError(const QString& message) override;
     void clearErrors() override;

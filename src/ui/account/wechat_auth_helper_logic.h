@@ -54,7 +54,6 @@ public:
 
     // The poll address of a state on the relay host; empty when the host is not allowed.
     static QString pollUrl(const QString& state);
-    QString watchedState() const { return _state; }
 
 private:
     QCoro::Task<void> poll(QString state);

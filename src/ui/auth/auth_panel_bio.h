@@ -12,9 +12,6 @@ class AuthPanelBio : public QWidget {
 public:
     explicit AuthPanelBio(std::function<void(bool)> callback, QWidget* parent = nullptr);
 
-    QPushButton* retryButton() const { return _retry; }
-    QPushButton* failedButton() const { return _failed; }
-
 protected:
     void showEvent(QShowEvent* e) override;
 

@@ -19,7 +19,6 @@ public:
     AuthPanelCode(bool biometrics, std::function<void(bool)> callback, QWidget* parent = nullptr);
     ~AuthPanelCode() override;
 
-    AuthPanelCodeLogic* logic() const { return _logic.get(); }
     QLabel* titleLabel() const { return _title; }
     AuthCodeMarks* marks() const { return _marks; }
     QAbstractButton* key(const QString& name) const; // "0".."9", "delete", "left"

@@ -22,10 +22,7 @@ public:
     // A key of the pad: one digit as text; anything else is ignored.
     void onKey(const QString& digit);
 
-    int step() const { return _step; }
     int filled() const { return int((_step == 1 ? _first : _second).size()); }
-    bool error() const { return _error; }
-    bool completed() const { return _completed; }
 
     // What the lock option sheet does with the chosen PIN: the type 3 when the biometric lock
     // was on, else 2, stored with a new record; the toast; false when it was refused.

@@ -22,11 +22,9 @@ public:
     explicit LocalAuthCodeSetWidget(std::function<void(const QString&)> onCompleted, QWidget* parent = nullptr);
     ~LocalAuthCodeSetWidget() override;
 
-    LocalAuthCodeSetLogic* logic() const { return _logic.get(); }
     QLabel* stepLabel() const { return _step; }
     QLabel* errorLabel() const { return _error; }
     AuthCodeMarks* marks() const { return _marks; }
-    PinCodePanel* pad() const { return _pad; }
 
 private:
     class View;

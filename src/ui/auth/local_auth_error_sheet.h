@@ -12,7 +12,6 @@ public:
     explicit LocalAuthErrorSheet(bool withClose = true, QWidget* parent = nullptr);
 
     QPushButton* logoutButton() const { return _logout; }
-    QPushButton* closeButton() const { return _close; }
 
     // Opens it as a sheet over the context.
     static void open(const QWidget* context);

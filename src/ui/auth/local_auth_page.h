@@ -17,8 +17,6 @@ public:
 
     // The program under the lock, shown only blurred; taken from the root view when shown.
     void setBackdrop(const QImage& picture);
-    QWidget* content() const { return _content; }
-    Navigator* navigator() const { return _nav; }
 
     // The root view's lock page (app start-up installs it there); nullptr when no lock is set.
     static QWidget* makeLockPage(std::function<void(bool)> done);

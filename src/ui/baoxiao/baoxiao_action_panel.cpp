@@ -41,8 +41,6 @@ BaoxiaoActionPanel::BaoxiaoActionPanel(BaoxiaoManageLogic* logic, std::function<
 }
 
 BoxiaoFinishSheet* BaoxiaoActionPanel::form() const { return _form; }
-OptionItem* BaoxiaoActionPanel::againRow() const { return _again; }
-OptionItem* BaoxiaoActionPanel::cancelRow() const { return _cancel; }
 
 void BaoxiaoActionPanel::refreshMode() {
     const SelectBillNotifier& sel = _logic->selection();

@@ -19,8 +19,6 @@ public:
 
     Mode mode() const { return _mode; }
     BoxiaoFinishSheet* form() const;
-    OptionItem* againRow() const;
-    OptionItem* cancelRow() const;
 
     void onNext();
     void onUnDo();

@@ -31,9 +31,6 @@ public:
     ~BoxiaoFinishSheet() override;
 
     BaoxiaoFinishPresenter& presenter() { return *_p; }
-    ProcessButton* doneButton() const { return _done; }
-    ZVListTile* accountRow() const { return _accountRow; }
-    ZVListTile* amountRow() const { return _amountRow; }
     QPlainTextEdit* remarkField() const;
     // The remark cannot take the focus while a picker, sheet or dialog of the form is up.
     bool remarkFocusHeld() const;

@@ -39,14 +39,12 @@ public:
 
     SelectBillNotifier& selection() const { return *_selection; }
     const std::shared_ptr<SelectBillNotifier>& selectionPtr() const { return _selection; }
-    IBxPresenter& presenter() const { return *_presenter; }
     const std::shared_ptr<IBxPresenter>& presenterPtr() const { return _presenter; }
     BillListModel& model() { return *_model; }
     // Whether a list has been loaded once (before: the spinner).
     bool loaded() const { return _loaded; }
     BXFilterType filterType() const { return _type; }
     qint64 bookId() const { return _bookId; }
-    const std::optional<QString>& keyword() const { return _keyword; }
     bool includeSubCategories() const { return _includeSub; }
     bool panelVisible() const { return _panelVisible; }
 

@@ -32,10 +32,7 @@ public:
     BaoxiaoManageLogic& logic() { return *_logic; }
     bool upgraded() const { return _upgraded; }
     BxManagePageBeforeUpgrade* upgradeScreen() const;
-    RefreshListView* list() const { return _list; }
     BaoxiaoActionPanel* panel() const { return _panel; }
-    BaoxiaoListDelegate* delegate() const { return _delegate; }
-    SlidingSegmentedControl* segments() const { return _segments; }
     KitGlyphButton* searchOption() const;
 
     // The taps of the page's parts.

@@ -48,7 +48,6 @@ public:
     // bill opens its detail.
     void onClick(const QWidget* context, int row, const QRect& rowRect, const QPoint& pos);
     void repaint();
-    BillItemDelegate* billRows() const { return _bills; }
 
 private:
     BaoxiaoManageLogic* _logic;

@@ -14,8 +14,6 @@ class BaoxiaoUpgradeWidget : public QWidget {
 public:
     explicit BaoxiaoUpgradeWidget(std::function<void(bool)> onUpgraded, QWidget* parent = nullptr);
 
-    ProcessButton* button() const { return _button; }
-    bool busy() const { return _busy; }
     void startUpgrade();
 
 private:

@@ -37,7 +37,6 @@ public:
     void startEventBus();
     // End step: removes the registered handlers. Safe to call more than once.
     void endEventBus();
-    bool eventBusStarted() const { return _started; }
 
 private:
     struct Registration {

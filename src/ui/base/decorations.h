@@ -112,7 +112,6 @@ InputBorder buildPlainInputBorder(const QWidget* context, const InputBorderOptio
 struct InputDecoration {
     QString label;
     QString hint;
-    double hintSize = 12;
     InputBorder enabled, focused, error, focusedError;
 };
 InputDecoration buildAccountInputDecoration(const QWidget* context, const QString& label, const QString& hint);

@@ -52,8 +52,6 @@ public:
         }
     }
 
-    QWidget* content() const { return _content; }
-    const PopupOptions& options() const { return _o; }
     bool isEdge() const {
         return _o.placement == PopupOptions::Placement::End || _o.placement == PopupOptions::Placement::Start;
     }
@@ -199,8 +197,6 @@ void Navigator::setRootPage(QWidget* page) {
     updateVisibility();
 }
 
-QWidget* Navigator::rootPage() const { return _root; }
-
 int Navigator::add(std::unique_ptr<Route> r) {
     const RouteInfo info = r->info;
     _routes.push_back(std::move(r));
@@ -322,13 +318,6 @@ QWidget* Navigator::topContent() const {
 std::optional<RouteInfo> Navigator::topRoute() const {
     if (_routes.empty()) return std::nullopt;
     return _routes.back()->info;
-}
-
-QList<RouteInfo> Navigator::routes() const {
-    QList<RouteInfo> l;
-    for (const auto& r : _routes)
-        l << r->info;
-    return l;
 }
 
 void Navigator::addObserver(QObject* ctx, Observer o) {

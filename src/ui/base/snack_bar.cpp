@@ -52,7 +52,6 @@ void SnackBar::show(const QWidget* context, const QString& text) {
 }
 
 QString SnackBar::last() { return snack_bar_impl::gLastSnack; }
-int SnackBar::shownCount() { return snack_bar_impl::gSnackCount; }
 
 QWidget* SnackBar::visibleIn(const QWidget* window) {
     if (!window) return nullptr;

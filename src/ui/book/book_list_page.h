@@ -35,13 +35,10 @@ public:
     static void start(const QWidget* context, int filter = 1);
 
     void onGetList(const std::optional<QList<Book>>& list, bool final) override;
-    int filter() const { return _filter; }
     bool loaded() const { return _loaded; }
     int columns() const { return _columns; }
     const QList<Book>& shown() const { return _list; }
     BookGridView* grid() const { return _grid; }
-    ZVAppBar* appBar() const { return _bar; }
-    QWidget* hiddenPlaceholder() const { return _emptyHidden; }
     // A card's tap: switches to the book and closes, or the toast of a hidden book.
     void tapBook(const Book& book);
     void refresh(bool force);

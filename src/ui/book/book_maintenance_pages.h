@@ -22,9 +22,6 @@ public:
 
     const QList<Book>& list() const { return _list; }
     bool changed() const { return _changed; }
-    bool saving() const { return _saving; }
-    ZVAppBar* appBar() const { return _bar; }
-    ReorderableListView* listView() const { return _view; }
     void onReorder(const QStringList& order);
     QCoro::Task<void> saveOrders();
 
@@ -50,11 +47,9 @@ public:
     bool setStart(const QDate& d);
     bool setEnd(const QDate& d);
     const std::optional<QDate>& start() const { return _start; }
-    const std::optional<QDate>& end() const { return _end; }
     // The toast, or the confirmation code dialog.
     void askStart();
     QCoro::Task<bool> startClear();
-    ProcessButton* button() const { return _button; }
 
 private:
     void chooseBook();
@@ -97,7 +92,6 @@ class DeleteBookPage : public BasePage {
 public:
     explicit DeleteBookPage(Book book, QWidget* parent = nullptr);
     QCoro::Task<bool> startDelete();
-    ProcessButton* button() const { return _button; }
 
 private:
     Book _book;

@@ -21,9 +21,6 @@ public:
 
     explicit BookSubmitLogic(std::optional<Book> editBook = std::nullopt);
 
-    bool isEdit() const { return _edit.has_value(); }
-    const std::optional<Book>& editBook() const { return _edit; }
-    const std::optional<BookConfig>& config() const { return _config; }
     std::optional<QString> rule() const { return _config ? _config->range : std::nullopt; }
     int shownStartDay() const { return _startDay; }
     const std::optional<BookType>& type() const { return _type; }

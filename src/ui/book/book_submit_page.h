@@ -36,7 +36,6 @@ public:
     ChooseBookCoverSheet(std::function<void(const QString& cover)> onSelect, std::function<void()> onCustom,
                          QWidget* parent = nullptr);
     int cellCount() const { return _cells; }
-    QWidget* emptyHint() const { return _empty; }
     QCoro::Task<void> load();
 
 protected:
@@ -62,15 +61,9 @@ public:
     // A sheet on desktop widths, else a pushed page.
     static void show(const QWidget* context, std::optional<Book> editBook);
 
-    BookSubmitLogic& logic() { return _logic; }
     QString cover() const;
     void setCover(const QString& cover);
     void setName(const QString& name);
-    OptionEditItem* nameItem() const { return _name; }
-    QWidget* startDayRow() const { return _dayRow; }
-    QLabel* modeLabel() const { return _mode; }
-    QLabel* dayLabel() const { return _day; }
-    ProcessButton* saveButton() const { return _save; }
     QCoro::Task<void> save();
     void chooseMode();
     void chooseStartDay();

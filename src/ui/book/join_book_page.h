@@ -20,7 +20,6 @@ public:
     // Copies the last code received; false before one arrived.
     bool copy();
     const AsyncProvider<std::optional<QString>>& code() const { return *_code; }
-    QLabel* codeLabel() const { return _codeLabel; }
 
 protected:
     void onStart() override;

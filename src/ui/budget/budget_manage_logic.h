@@ -40,7 +40,6 @@ public:
     bool saving() const { return _saving; }
     bool serverRefresh() const { return _serverRefresh; }
     bool loaded() const { return _loaded; }
-    bool overSumNoticeShown() const { return _overSumNoticeShown; }
     // A signed-in user (record and token).
     static bool canEdit();
     bool showRefreshButton() const { return canEdit() && !_unsaved; }

@@ -32,7 +32,6 @@ public:
 
     BudgetManageLogic& logic() { return _logic; }
     bool showingPlaceholder() const;
-    DatePickerTitleWidget* titleSwitch() const { return _title; }
     DateFilterPickWidget* periodBar() const { return _bar; }
     ZVRefreshAppBarButton* refreshButton() const { return _refreshButton.data(); }
     ZVRefreshIndicator* refreshIndicator() const { return _indicator; }

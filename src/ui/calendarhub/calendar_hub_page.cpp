@@ -333,7 +333,6 @@ QString CalendarHubPage::summaryText() const {
 
 void CalendarHubPage::_autoRefresh() {
     if (!_loaded) return;
-    ++_monthLoads;
     const QDate d = _selected.date();
     detach(_presenter.loadMonthData(d.year(), d.month(), d.day()), QStringLiteral("calendar month"));
 }

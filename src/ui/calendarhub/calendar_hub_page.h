@@ -38,7 +38,6 @@ public:
     const QDateTime& selected() const { return _selected; }
     int weekStart() const { return _weekStart; }
     bool guideShown() const { return !_guideDismissed; }
-    int monthLoads() const { return _monthLoads; }
     int dayLoads() const { return _dayLoads; }
     const QList<Bill>& dayBills() const { return _dayBills; }
     QString summaryText() const;
@@ -46,7 +45,6 @@ public:
     CalendarMonthView* monthView() const { return _view; }
     ZVFloatingButton* jumpButton() const { return _jump; }
     ZVFloatingButton* addButton() const { return _add; }
-    DateFilterPickWidget* titleBar() const { return _title; }
     QWidget* dayHeader() const { return _dayHeader; }
 
     void onGetData(int year, int month, std::shared_ptr<RangeBillListDay> monthList,
@@ -87,7 +85,6 @@ private:
     QList<Bill> _dayBills;
     bool _guideDismissed = false;
     int _weekStart = 1;
-    int _monthLoads = 0;
     int _dayLoads = 0;
     std::unique_ptr<BillListModel> _dayModel;
 

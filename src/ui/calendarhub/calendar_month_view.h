@@ -19,7 +19,6 @@ public:
 
     // The month shown is that of the focused day, which is drawn selected.
     void setFocusedDay(const QDate& day);
-    QDate focusedDay() const { return _focused; }
     void setWeekStart(int weekStart);
     int weekStart() const { return _weekStart; }
     // By day of month of the shown month.

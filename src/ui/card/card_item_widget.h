@@ -66,7 +66,6 @@ class CardListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     void setCards(const QList<Card>& cards);
-    const QList<Card>& cards() const { return _cards; }
     const Card* at(int row) const { return row >= 0 && row < _cards.size() ? &_cards[row] : nullptr; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_cards.size()); }
     QVariant data(const QModelIndex& index, int role) const override;

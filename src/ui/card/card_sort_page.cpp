@@ -56,13 +56,6 @@ QWidget* CardSortPage::buildRow(const QString& key) {
     return row;
 }
 
-QList<Card> CardSortPage::cards() const {
-    QList<Card> out;
-    for (const QString& k : order())
-        out << _byKey.value(k);
-    return out;
-}
-
 QCoro::Task<bool> CardSortPage::send(QStringList order) {
     QPointer<CardSortPage> self(this);
     QList<qint64> ids;

@@ -23,7 +23,6 @@ public:
     const std::optional<Category>& replacement() const { return _replacement; }
     const std::optional<Book>& replacementBook() const { return _book; }
     QLabel* linesLabel() const { return _lines; }
-    QWidget* chooseRow() const { return _chooseRow; }
     // The delete button; null until a replacement is chosen.
     QWidget* deleteButton() const { return _button; }
 

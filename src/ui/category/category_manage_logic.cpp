@@ -84,14 +84,6 @@ QString sortTitle(const std::optional<Category>& parent) {
     return ComposedTexts::categorySortSubTitle(parent->name.value_or(QString()));
 }
 
-bool orderChanged(const QList<Category>& loaded, const QList<Category>& shown) {
-    if (loaded.size() != shown.size()) return true;
-    for (qsizetype i = 0; i < loaded.size(); ++i) {
-        if (loaded[i].id != shown[i].id) return true;
-    }
-    return false;
-}
-
 Book managedBook(qint64 bookId) {
     const Book& current = BookManager::instance().currentBook();
     if (bookId == current.bookid) return current;

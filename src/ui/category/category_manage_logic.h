@@ -50,8 +50,6 @@ inline constexpr const char* kMultiTipsShownKey = "category_multi_showv2";
 
 // The sort page's title: first-level categories, or the parent's sub-categories.
 QString sortTitle(const std::optional<Category>& parent);
-// A changed order differs from the loaded one by ids.
-bool orderChanged(const QList<Category>& loaded, const QList<Category>& shown);
 
 // The book a manager opened by id shows: the current book, the default book for -1, else the
 // stored book of the signed-in user; a book the table lacks keeps its id under the default name.

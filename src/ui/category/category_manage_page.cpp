@@ -532,8 +532,6 @@ CategoryManagePage::CategoryManagePage(Book book, int initType, QWidget* parent)
     });
 }
 
-ZVRefreshAppBarButton* CategoryManagePage::refreshButton() const { return _refreshButton.data(); }
-
 void CategoryManagePage::start(const QWidget* context, const Book& book, int type) {
     gotoPage(context, new CategoryManagePage(book, type));
 }

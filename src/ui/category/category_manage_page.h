@@ -44,11 +44,9 @@ public:
     };
     explicit CateManageSinglePage(Options o, QWidget* parent = nullptr);
 
-    int type() const { return _o.type; }
     bool loaded() const { return _loaded; }
     const QList<Category>& tree() const { return _tree; }
     const QSet<qint64>& openIds() const { return _open; }
-    QScrollArea* list() const { return _scroll; }
     // The card of a first-level category; null when not shown.
     QWidget* cardOf(qint64 id) const;
     // How often the tab read its local tree.

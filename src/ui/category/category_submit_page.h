@@ -22,10 +22,7 @@ public:
 
     CategorySubmitLogic& logic() { return _logic; }
     QLineEdit* nameField() const { return _field; }
-    ZVSwitchWidget* multipleSwitch() const { return _switch; }
-    QWidget* multipleRow() const { return _multipleRow; }
     IconListPage* library() const { return _library; }
-    CategoryIconView* chosenIconView() const { return _chosen; }
 
     // A tap on a library icon by its address (single mode).
     void onPickIcon(const QString& icon);

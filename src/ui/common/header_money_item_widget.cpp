@@ -32,8 +32,3 @@ HeaderMoneyItemWidget::HeaderMoneyItemWidget(Options o, QWidget* parent) : QWidg
         applyTextStyle(_label, buildHintTextStyle(this));
     });
 }
-
-void HeaderMoneyItemWidget::setMoney(double money) {
-    _o.money = money;
-    _money->setText(date_utils::formatMoney(money));
-}

@@ -16,7 +16,6 @@ public:
     explicit HeaderMoneyItemWidget(Options o, QWidget* parent = nullptr);
     QLabel* moneyLabel() const { return _money; }
     QLabel* labelLabel() const { return _label; }
-    void setMoney(double money);
 
 private:
     Options _o;

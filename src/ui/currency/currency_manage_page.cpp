@@ -121,8 +121,6 @@ BaseCurrencyWidget::BaseCurrencyWidget(bool inManager, QWidget* parent) : QWidge
     refresh();
 }
 
-QString BaseCurrencyWidget::shownCode() const { return _code->text(); }
-
 void BaseCurrencyWidget::refresh() { _code->setText(UserApiConfigs::getBaseCurrency()); }
 
 void BaseCurrencyWidget::openChooser() {

@@ -77,10 +77,7 @@ public:
 
     CurrencyManagePresenterImpl& presenter() { return _presenter; }
     CurrencyListModel* model() const { return _model; }
-    QListView* listView() const { return _list; }
     QLineEdit* searchField() const { return _search; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refreshButton; }
-    const QList<Currency>& fullList() const { return _full; }
 
 protected:
     void onStart() override;

@@ -21,7 +21,6 @@ public:
     RepeatTaskListPage* repeatTaskPage() const { return _tasks; }
     ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     SlidingSegmentedControl* pageSwitch() const { return _switch; }
-    ZVAppBar* appBar() const { return _bar; }
     void setCurrentPage(int page);
     void refreshShownPage();
     void openGuide();

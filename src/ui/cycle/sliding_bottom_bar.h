@@ -13,7 +13,6 @@ class SlidingBottomBar : public QObject {
 public:
     SlidingBottomBar(QWidget* bar, QAbstractScrollArea* list);
     void slide(bool visible);
-    bool shown() const { return _shown; }
 
 private:
     QWidget* _bar;

@@ -14,7 +14,6 @@ public:
     using OnChosen = std::function<void(const std::optional<QList<int>>&)>;
     ExportBillTypeSheet(std::optional<QList<int>> start, OnChosen onChosen, QWidget* parent = nullptr);
 
-    const ExportTypeChoice& choice() const { return _choice; }
     void tap(int type);
     void confirm();
 

@@ -32,7 +32,6 @@ public:
     ExportPresenter& presenter() { return *_p; }
     OptionItem* row(const QString& name) const;
     ProcessButton* startButton() const { return _start; }
-    ZVTapRow* resultRow() const { return _result; }
     QWidget* viewButton() const { return _view; }
 
     void chooseBook();

@@ -42,7 +42,6 @@ class FeedbackAddTile : public PressableWidget {
 public:
     explicit FeedbackAddTile(int size, QWidget* parent = nullptr);
     void setUploading(bool uploading, const QString& progress);
-    QLabel* progressLabel() const { return _progress; }
 
 protected:
     void paintContent(QPainter& p) override;

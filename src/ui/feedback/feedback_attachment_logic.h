@@ -47,7 +47,6 @@ public:
     explicit FeedbackAttachmentPicker(Options o, QObject* parent = nullptr);
 
     void setLimits(int places, qint64 byteLimit);
-    int places() const { return _o.places; }
     int freePlaces() const { return std::max(0, _o.places - int(_shown.size())); }
     // The add control shows while places are free.
     bool showsAdd() const { return _shown.size() < _o.places; }
@@ -61,8 +60,6 @@ public:
     const QStringList& shown() const { return _shown; }
     const QList<pellora::Attachment>& attachments() const { return _attachments; }
     bool uploading() const { return _uploading; }
-    int done() const { return _done; }
-    int total() const { return _total; }
     // "n/N" under the spinner for a batch of more than one image, else empty.
     QString progressText() const;
 

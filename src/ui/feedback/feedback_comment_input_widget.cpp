@@ -38,7 +38,6 @@ public:
         _spinner->setVisible(on);
         update();
     }
-    bool sending() const { return _sending; }
 
 protected:
     void paintContent(QPainter& p) override {

@@ -36,9 +36,6 @@ public:
     QLineEdit* field() const { return _field; }
     QWidget* replyRow() const { return _replyRow; }
     QLabel* replyLabel() const { return _replyLabel; }
-    PressableWidget* cancelButton() const { return _cancel; }
-    QWidget* strip() const { return _strip; }
-    FeedbackAddTile* addTile() const { return _add; }
     QList<FeedbackImageTile*> tiles() const { return _tiles; }
     PressableWidget* sendButton() const;
 

@@ -44,7 +44,6 @@ public:
         setRing({.inset = QMarginsF(2, 2, 2, 2)});
     }
     QSize sizeHint() const override { return {metrics::size::minSheetWidth, metrics::size::row}; }
-    bool checked() const { return _checked; }
 
 protected:
     void paintContent(QPainter& p) override {

@@ -53,7 +53,6 @@ public:
     ZVAppBar* appBar() const { return _bar; }
     AsyncView* waiting() const { return _waiting; }
     CommentListTitleWidget* sortTitle() const;
-    FeedbackCommentDelegate* delegate() const { return _delegate; }
 
     void redraw() override;
     void showSnack(const QString& text) override;

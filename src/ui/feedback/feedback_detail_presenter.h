@@ -83,7 +83,6 @@ public:
     const QString& sort() const { return _sort; }
     bool hasMore() const { return _hasMore; }
     bool loading() const { return _loading; }
-    bool sending() const { return _sending; }
     int page() const { return _page; }
     bool loadedOnce() const { return _loadedOnce; }
     // The record could not be fetched; the page offers Retry.

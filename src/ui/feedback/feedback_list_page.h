@@ -29,7 +29,6 @@ public:
     RefreshListView* list(int tab) const;
     SlidingSegmentedControl* segments() const { return _segments; }
     SearchWidgetInList* searchField() const { return _searchField; }
-    QAbstractButton* helpButton() const { return _help; }
     QWidget* submitButton() const { return _submit; }
     FeedbackItemDelegate* delegate(int tab) const;
 

@@ -42,7 +42,6 @@ public:
 
     int tab() const { return _tab; }
     bool loading() const { return _loading; }
-    const std::optional<QString>& keyword() const { return _keyword; }
     const ListState& list(int tab) const { return tab == Mine ? _mine : _all; }
     const ListState& shown() const { return list(_tab); }
     // Whether the shown list has finished a load at least once.

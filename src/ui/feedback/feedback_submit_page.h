@@ -18,7 +18,6 @@ class FeedbackTypeChip : public PressableWidget {
 public:
     FeedbackTypeChip(pellora::FeedbackType type, QWidget* parent = nullptr);
     void setChosen(bool chosen);
-    bool chosen() const { return _chosen; }
     pellora::FeedbackType type() const { return _type; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -45,7 +44,6 @@ public:
     ProcessButton* submitButton() const { return _submit; }
     FeedbackAddAttachmentWidget* attachments() const { return _attach; }
     QList<FeedbackTypeChip*> chips() const { return _chips; }
-    QLabel* errorLabel() const { return _error; }
 
     void redraw() override;
     void showFieldError(const std::optional<QString>& message) override;

@@ -50,8 +50,6 @@ public:
 
     void setAttachments(const QList<pellora::Attachment>& list) { _attachments = list; }
     void setUploading(bool uploading) { _uploading = uploading; }
-    bool uploading() const { return _uploading; }
-    const std::optional<QList<pellora::Attachment>>& attachments() const { return _attachments; }
 
     // "package", "market", "localCode", "AppLocale", "DeviceLocale", "TimezoneOffset".
     static pellora::Json _getCustomInfo();

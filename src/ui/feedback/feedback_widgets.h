@@ -31,7 +31,6 @@ class CommonBadgeWidget : public QWidget {
     Q_OBJECT
 public:
     CommonBadgeWidget(feedback_card::Badge badge, QWidget* parent = nullptr);
-    const feedback_card::Badge& badge() const { return _badge; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -51,7 +50,6 @@ public:
         bool selectable = false;
     };
     CommonRichTextWidget(const QString& text, Options o, QWidget* parent = nullptr);
-    const QString& plainText() const { return _text; }
 
 private:
     QString _text;
@@ -64,7 +62,6 @@ class WaterfallAttachmentsWidget : public PressableWidget {
 public:
     explicit WaterfallAttachmentsWidget(QList<pellora::Attachment> attachments, QWidget* parent = nullptr);
     void setAttachments(QList<pellora::Attachment> attachments);
-    const waterfall::Groups& groups() const { return _groups; }
     feedback_paint::Blocks blocks() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -91,9 +88,6 @@ public:
         bool squareCorners = false;
     };
     FeedbackWidget(pellora::Feedback f, Options o, QWidget* parent = nullptr);
-    CommonRichTextWidget* textView() const { return _text; }
-    QList<CommonBadgeWidget*> badges() const { return _badges; }
-    QLabel* countLabel() const { return _count; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -23,7 +23,6 @@ public:
     enum class Form { None, Desktop, Tablet, Phone };
     explicit HomeForms(QWidget* parent = nullptr);
     Form form() const { return _form; }
-    QWidget* content() const { return _content; }
 
 protected:
     void formChanged() override;

@@ -12,7 +12,6 @@ class HomeActiveWidgetBase : public QWidget {
     Q_OBJECT
 public:
     explicit HomeActiveWidgetBase(HomeActivity activity, QWidget* parent = nullptr);
-    const HomeActivity& activity() const { return _activity; }
     // Stores the close time and hides every banner for the run.
     void onClose();
     // Opens the link, then closes.

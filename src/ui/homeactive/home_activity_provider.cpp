@@ -86,8 +86,6 @@ void onClose(const HomeActivity& activity) {
     refresh();
 }
 
-bool closedThisRun() { return closed; }
-
 void resetForTest() {
     closed = false;
     started = false;

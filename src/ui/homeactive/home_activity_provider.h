@@ -29,7 +29,6 @@ void refresh();
 QCoro::Task<std::optional<HomeActivity>> compute();
 // Stores the close time of the record, hides every banner for the rest of the run.
 void onClose(const HomeActivity& activity);
-bool closedThisRun();
 
 // Tests: forget the run (a restart).
 void resetForTest();

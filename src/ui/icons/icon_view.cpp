@@ -11,12 +11,6 @@ IconView::IconView(Options o, QWidget* parent) : QWidget(parent), _o(std::move(o
     AppTheme::watch(this, [this] { update(); });
 }
 
-void IconView::setGlyph(const QString& glyph) {
-    if (glyph == _o.glyph) return;
-    _o.glyph = glyph;
-    update();
-}
-
 void IconView::setColor(std::optional<QColor> c) {
     _o.color = std::move(c);
     update();

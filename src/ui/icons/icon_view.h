@@ -17,7 +17,6 @@ public:
     };
     explicit IconView(Options o, QWidget* parent = nullptr);
 
-    void setGlyph(const QString& glyph);
     void setColor(std::optional<QColor> c);
     QString glyph() const { return _o.glyph; }
     QColor shownColor() const;

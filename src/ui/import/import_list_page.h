@@ -18,7 +18,6 @@ public:
     ImportPackItemWidget(const ImportPack& pack, std::function<void(const ImportPack&)> onDelete,
                          QWidget* parent = nullptr);
     const ImportPack& pack() const { return _pack; }
-    QWidget* deleteButton() const { return _delete; }
     int lineCount() const { return _lines; }
 
 private:
@@ -40,10 +39,8 @@ public:
     void askDelete(const ImportPack& pack);
     QCoro::Task<void> _onDelete(ImportPack pack);
 
-    const QList<ImportPack>& packs() const { return _packs; }
     QList<ImportPackItemWidget*> cards() const;
     QWidget* emptyHint() const;
-    ZVRefreshIndicator* refresher() const { return _refresh; }
 
 protected:
     void onStart() override;

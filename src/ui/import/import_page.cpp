@@ -46,11 +46,6 @@ ImportPage::FileDialog& importFileDialog() {
     return d;
 }
 
-std::optional<ImportPresenter::Steps>& importTestSteps() {
-    static std::optional<ImportPresenter::Steps> s;
-    return s;
-}
-
 void closeImportRoute(const QWidget* context, int id) {
     if (Navigator* nav = Navigator::of(context)) nav->closeRoute(id);
 }
@@ -101,7 +96,7 @@ QWidget* ImportPlatformListSheet::buildItem(const ImportPlatform& item, int) {
 
 ImportPage::ImportPage(QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("importPage"));
-    _p = std::make_unique<ImportPresenter>(this, importTestSteps().value_or(ImportPresenter::Steps::real()));
+    _p = std::make_unique<ImportPresenter>(this, ImportPresenter::Steps::real());
     _p->start();
     const S& s = S::of();
     auto* col = new QVBoxLayout(this);
@@ -160,8 +155,6 @@ void ImportPage::install() {
 }
 
 void ImportPage::setFileDialogForTest(FileDialog d) { importFileDialog() = std::move(d); }
-
-void ImportPage::setStepsForTest(std::optional<ImportPresenter::Steps> steps) { importTestSteps() = std::move(steps); }
 
 OptionItem* ImportPage::row(const QString& name) const {
     for (OptionItem* r : _rows)

@@ -44,8 +44,6 @@ public:
 
     using FileDialog = std::function<QString(QWidget* parent)>;
     static void setFileDialogForTest(FileDialog d);
-    // The upload steps of the pages opened from now on (tests).
-    static void setStepsForTest(std::optional<ImportPresenter::Steps> steps);
 
     ImportPresenter& presenter() { return *_p; }
     OptionItem* row(const QString& name) const;

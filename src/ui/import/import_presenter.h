@@ -50,7 +50,6 @@ public:
     const std::optional<Asset>& account() const { return _account; }
     const std::optional<Book>& book() const { return _book; }
     bool busy() const { return _busy; }
-    bool assetSwitch() const { return _assetSwitch; }
     void setAssetSwitchForTest(bool on) { _assetSwitch = on; }
 
     // A picked file clears the platform.

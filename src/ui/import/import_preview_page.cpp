@@ -64,11 +64,6 @@ private:
     mutable QList<std::optional<bill_item_logic::SpecialRowContent>> _contents;
 };
 
-std::optional<ImportPreviewPresenter::Steps>& previewTestSteps() {
-    static std::optional<ImportPreviewPresenter::Steps> s;
-    return s;
-}
-
 } // namespace import_preview_page_impl
 
 using namespace import_preview_page_impl;
@@ -113,8 +108,7 @@ void ImportSuccessSheet::refresh() {
 
 ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* parent) : BasePage(parent) {
     setObjectName(QStringLiteral("importPreviewPage"));
-    _p = std::make_unique<ImportPreviewPresenter>(this, std::move(pack),
-                                                  previewTestSteps().value_or(ImportPreviewPresenter::Steps::real()));
+    _p = std::make_unique<ImportPreviewPresenter>(this, std::move(pack), ImportPreviewPresenter::Steps::real());
     const S& s = S::of();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -193,10 +187,6 @@ QWidget* ImportPreviewPage::buildHeaderRow(const ImportHeaderItem& item) {
     auto* option = new OptionItem(item.title, value);
     option->setPressable(false);
     return option;
-}
-
-void ImportPreviewPage::setStepsForTest(std::optional<ImportPreviewPresenter::Steps> steps) {
-    previewTestSteps() = std::move(steps);
 }
 
 void ImportPreviewPage::rebuild() {

@@ -20,8 +20,6 @@ class ImportSuccessSheet : public BasePage {
     Q_OBJECT
 public:
     explicit ImportSuccessSheet(std::function<void()> onConfirm, QWidget* parent = nullptr);
-    QLabel* syncLabel() const { return _sync; }
-    QWidget* spinner() const { return _spinner; }
 
 private:
     void refresh();
@@ -38,13 +36,9 @@ public:
     explicit ImportPreviewPage(std::optional<ImportPack> pack, QWidget* parent = nullptr);
     ~ImportPreviewPage() override;
 
-    // The confirmation of the pages opened from now on (tests).
-    static void setStepsForTest(std::optional<ImportPreviewPresenter::Steps> steps);
-
     ImportPreviewPresenter& presenter() { return *_p; }
     ProcessButton* confirmButton() const { return _confirm; }
     ProcessButton* cancelButton() const { return _cancel; }
-    QList<QWidget*> headerRows() const { return _headerRows; }
     int billRowCount() const;
     RefreshListView* list() const { return _list; }
 

@@ -45,7 +45,6 @@ public:
 
     const std::optional<ImportPack>& pack() const { return _pack; }
     int action() const { return _action; }
-    bool warned() const { return _warned; }
 
     QList<ImportHeaderItem> headerItems() const;
     static QString countValue(int n);

@@ -33,16 +33,13 @@ public:
 
     RefundSubmitPresenter& presenter() { return *_p; }
     QWidget* sourceSlot() const { return _sourceSlot; }
-    OptionItem* accountRow() const { return _accountRow; }
     QLabel* accountLabel() const { return _accountValue; }
     OptionItem* timeRow() const { return _timeRow; }
     QLabel* timeLabel() const { return _timeValue; }
     QLineEdit* amountField() const;
     QPlainTextEdit* remarkField() const;
-    SelectTagsListTile* tagsRow() const { return _tags; }
     OptionItem* imagesRow() const { return _imagesRow; }
     ImagePanelWidget* imageStrip() const { return _strip; }
-    ProcessButton* saveButton() const { return _save; }
 
     void toggleImages();
     void showChooseAsset();

@@ -75,11 +75,9 @@ public:
 
     bool isEdit() const { return _refund.has_value(); }
     const std::optional<Bill>& sourceBill() const { return _source; }
-    const std::optional<Bill>& refundBill() const { return _refund; }
     const std::optional<Asset>& asset() const { return _asset; }
     const QDateTime& time() const { return _time; }
     const QList<Tag>& tags() const { return _tags; }
-    const std::optional<CurrencyValues>& currencyValues() const { return _values; }
     bool billTimeOpen() const { return _billTimeOpen; }
     bool saving() const { return _saving; }
     // The amount and remark texts the page starts with.

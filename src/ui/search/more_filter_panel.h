@@ -27,14 +27,7 @@ public:
     ZVListTile* accountsRow() const { return _accounts; }
     SelectTagsListTile* tagsRow() const { return _tags; }
     QLineEdit* minField() const { return _min; }
-    QLineEdit* maxField() const { return _max; }
-    KitGlyphButton* clearButton() const { return _clear; }
     FilterDatePeriodButton* typeChip(int code) const { return _typeChips.value(code); }
-    FilterDatePeriodButton* imageChip(int code) const { return _imageChips.value(code); }
-    FilterDatePeriodButton* sourceChip(int code) const { return _sourceChips.value(code); }
-    FilterDatePeriodButton* noAssetChip() const { return _noAsset; }
-    FilterDatePeriodButton* subCategoryChip() const { return _subCategory; }
-    QWidget* resetButton() const { return _reset; }
     QWidget* confirmButton() const { return _confirm; }
 
     void reset();

@@ -28,7 +28,6 @@ public:
     const QString& minText() const { return _minText; }
     const QString& maxText() const { return _maxText; }
     const MoneyFilter& money() const { return _money; }
-    const TypesFilter& types() const { return _types; }
     int source() const { return _source.source; }
     int image() const { return _image.value; }
     const std::optional<AssetsFilter>& assets() const { return _assets; }

@@ -88,7 +88,6 @@ public:
         _fade->setDirection(shown ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
         if (_fade->state() != QAbstractAnimation::Running) kit::startAnimation(_fade);
     }
-    bool shown() const { return _shown; }
     double level() const {
         const QVariant v = _fade->currentValue();
         return v.isValid() ? v.toDouble() : (_shown ? 1.0 : 0.0);

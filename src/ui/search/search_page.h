@@ -71,7 +71,6 @@ public:
     bool moreOpen() const { return _moreOpen; }
     bool selectionMode() const;
 
-    ZVAppBar* appBar() const { return _bar; }
     TextEditingController* keyword() const { return _keyword; }
     SearchWidgetInList* searchField() const;
     RefreshListView* list() const { return _list; }

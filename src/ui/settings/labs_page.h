@@ -17,7 +17,6 @@ public:
 
     // A row by key ("route", "proxy", "fps", "reset", "unsync", "logs"); null when not shown.
     ZVListTile* row(const QString& key) const { return _rows.value(key); }
-    ZVSwitchWidget* fpsSwitch() const { return _fps; }
 
     void showRouteOption();
     void toggleFps();

@@ -28,7 +28,6 @@ public:
     QWidget* testButton() const { return _test; }
     QWidget* saveButton() const { return _save; }
     QWidget* cancelButton() const { return _cancel; }
-    QLabel* resultLabel() const { return _resultLabel; }
 
     void switchProtocol();
     // Validates; true when it stored and closed.

@@ -593,8 +593,6 @@ SettingsPagePCDelegate::SettingsPagePCDelegate(QWidget* parent) : QWidget(parent
     showPane();
 }
 
-QString SettingsPagePCDelegate::paneKey() const { return _pane->value(); }
-
 QWidget* SettingsPagePCDelegate::buildPane(const QString& key) {
     const SettingsDoors& d = settingsDoors();
     auto door = [](const std::function<QWidget*()>& f) { return f ? f() : nullptr; };

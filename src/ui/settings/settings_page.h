@@ -19,7 +19,6 @@ class SettingsItemIcons : public IconView {
     Q_OBJECT
 public:
     explicit SettingsItemIcons(const QString& key, QWidget* parent = nullptr);
-    const QString& key() const { return _key; }
 
 private:
     QString _key;
@@ -43,9 +42,7 @@ public:
     ZVListTile* row(const QString& key) const { return _rows.value(key); }
     ZVSwitchWidget* switchOf(const QString& key) const { return _switches.value(key); }
     QStringList rowKeys() const { return _order; }
-    QWidget* deviceLine() const { return _device; }
     QString deviceText() const;
-    const settings_switches::PageSwitches& switches() const { return _values; }
 
     // The dialogs of the theme, the language and the amount colours.
     void showThemeOption();

@@ -16,8 +16,6 @@ public:
     explicit UnSyncBillListPage(QWidget* parent = nullptr);
     ~UnSyncBillListPage() override;
 
-    ZVAppBar* appBar() const { return _bar; }
-    RefreshListView* list() const { return _list; }
     const BillListModel& model() const { return *_model; }
     // Bills waiting (at most the limit); the model may still hold only the first page of them.
     int billCount() const { return _count; }

@@ -11,7 +11,5 @@ inline constexpr int kDelayMs = 1500;
 void schedule(QWidget* context, int delayMs = kDelayMs);
 // The check itself: true when the file was found damaged and the dialog opened.
 bool run(QWidget* context);
-// Starts a full sync without waiting for it (the repair's last step).
-void startSyncDetached();
 
 } // namespace DatabaseCheck

@@ -22,7 +22,6 @@ class ChartModeButton : public PressableWidget {
 public:
     explicit ChartModeButton(int mode, QWidget* parent = nullptr);
     void setMode(int mode);
-    int mode() const { return _mode; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -51,7 +50,6 @@ public:
     ChartModeButton* modeButton() const { return _modeButton; }
     SwitchButtonBase* switchButton() const { return _switch; }
     chart::ChartViewBase* chartView() const;
-    QWidget* chartBox() const { return _chart; }
     // Counts rebuilds of the chart (tests).
     int rebuildCount() const { return _rebuilds; }
     QString title() const { return _title; }

@@ -54,8 +54,6 @@ public:
     StatDateFilterPickWidget* periodBar() const { return _periodBar; }
     BillStatCurrencyActionButton* currencyAction() const { return _currency; }
     BaseChartWrapper* chart() const { return _chart; }
-    // The header card at a position of the list (0 notice … 4 category pie).
-    QWidget* headerHost(int position) const { return _hosts.value(position); }
     // What a tap on a model row does.
     void openRow(int row);
     // The category pie's side switch.

@@ -52,8 +52,6 @@ public:
 
     QCoro::Task<void> refresh(DateFilter period, const BookFilter* books, const BookMemberFilter* members,
                               std::optional<CurrencyFilter> currency, bool keepBills);
-    // The run started last (0 before the first).
-    int lastRun() const { return _run; }
 
     static QCoro::Task<TimeRangeStatistics> loadFromDB(StatQuery query);
 

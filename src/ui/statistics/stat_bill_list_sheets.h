@@ -23,7 +23,6 @@ public:
     void toggleSort();
     // The title as shown now.
     QString shownTitle() const;
-    QWidget* titleHost() const { return _titleHost; }
 
 protected:
     StatBillListSheet(AbsBillListByFilterSheet s, int countFrom, bool sortable, QWidget* parent);
@@ -151,7 +150,6 @@ public:
     using RowAction = std::function<void(const CategoryStat&, int)>;
     SubCateStatListSheet(CategoryStat parentStat, int colorOffset, RowAction action, std::optional<QString> currency,
                          QWidget* parent = nullptr);
-    const CategoryStat& parentStat() const { return _parent; }
 
 protected:
     QCoro::Task<std::optional<QList<CategoryStat>>> loadFromDB() override;

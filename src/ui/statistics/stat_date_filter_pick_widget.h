@@ -33,7 +33,6 @@ class StatTitleWidget2 : public QWidget {
     Q_OBJECT
 public:
     explicit StatTitleWidget2(QWidget* parent = nullptr);
-    DatePickerTitleWidget* picker() const { return _picker; }
 
 private:
     DatePickerTitleWidget* _picker = nullptr;
@@ -47,8 +46,6 @@ public:
     explicit BillStatCurrencyActionButton(QWidget* parent = nullptr);
     void setCurrencies(const QStringList& currencies);
     const QStringList& currencies() const { return _currencies; }
-    // The action's button; null while hidden.
-    QWidget* action() const { return _action; }
     void openList();
 
 private:

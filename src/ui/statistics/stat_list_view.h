@@ -51,7 +51,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     const Row& row(int i) const { return _rows.at(i); }
-    const QList<Row>& rows() const { return _rows; }
     const CategoryStat& category(int index) const { return _categories.at(index); }
     const TimeGroupStat& time(int index) const { return *_times.at(index); }
     int side() const { return _side; }

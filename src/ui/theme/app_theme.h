@@ -52,7 +52,6 @@ struct ThemeData {
     QColor textButtonColor, outlinedButtonColor;
     std::optional<QColor> outlinedButtonBorder;
     QColor selectionColor, cursorColor;
-    double pickerTextSize = 20;
 
     bool isDark() const { return scheme.dark; }
 };

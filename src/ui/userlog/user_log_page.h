@@ -45,9 +45,7 @@ public:
     static void open(const QWidget* context);
 
     const UserLogModel& model() const { return _model; }
-    RefreshListView* list() const { return _list; }
     QList<ZVChip*> chips() const { return _chips; }
-    QLabel* errorLabel() const { return _error; }
     const std::optional<QString>& selectedTag() const { return _tag; }
     // None: every entry; a tag (even the empty one) marks its chip.
     void selectTag(const std::optional<QString>& tag);

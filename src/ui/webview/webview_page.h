@@ -20,7 +20,6 @@ class BaseWebViewPage : public BasePage {
 public:
     explicit BaseWebViewPage(WebViewPageArgs args, QWidget* parent = nullptr);
 
-    const WebViewPageLogic& logic() const { return _logic; }
     ZVAppBar* appBar() const { return _bar; }
     QLabel* message() const { return _message; }
     ZVButtonCommon* openButton() const { return _open; }

@@ -30,7 +30,6 @@ public:
     static bool initWebView();
     static bool isShowable(const QString& url);
 
-    const WebViewPageArgs& args() const { return _args; }
     Body body() const { return _body; }
     // The address the browser gets: the client parameters appended.
     QString target() const;

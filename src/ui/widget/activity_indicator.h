@@ -14,7 +14,6 @@ public:
 
     void setColor(std::optional<QColor> color);
     QColor shownColor() const;
-    int radius() const { return _radius; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

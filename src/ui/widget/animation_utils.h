@@ -39,7 +39,6 @@ class SlideTransition : public QWidget {
     Q_OBJECT
 public:
     SlideTransition(OffsetAnimation* position, QWidget* child, QWidget* parent = nullptr);
-    QWidget* child() const { return _child; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

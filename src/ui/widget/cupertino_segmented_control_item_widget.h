@@ -18,7 +18,6 @@ public:
     explicit CupertinoSegItem(Options o, QWidget* parent = nullptr);
 
     QString text() const { return _o.text; }
-    bool isSmall() const { return _o.small; }
     // The label's colour; the theme's body text when none.
     void setColor(std::optional<QColor> c);
     QColor shownColor() const;

@@ -25,7 +25,6 @@ public:
     QCalendarWidget* calendar() const { return _calendar; }
     CompatTimePicker* timePicker() const { return _time; }
     QLabel* titleLabel() const { return _title; }
-    QPushButton* cancelButton() const { return _cancel; }
     QPushButton* confirmButton() const { return _confirm; }
     // 0 today, 1 the day before, 2 two days before; 3 the time chip.
     ZVChip* chip(int i) const { return _chips[i]; }

@@ -11,7 +11,6 @@ class FocusNode : public QObject {
 public:
     using QObject::QObject;
     void attach(QWidget* field) { _field = field; }
-    QWidget* field() const { return _field; }
     bool hasFocus() const { return _field && _field->hasFocus(); }
     // Focuses the field when it is shown in a window that can take focus.
     bool requestFocus() {

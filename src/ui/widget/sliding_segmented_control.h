@@ -18,7 +18,6 @@ public:
 
     void setSelected(int index);
     int selected() const { return _selected; }
-    int cursor() const { return _cursor; }
     QList<CupertinoSegItem*> segments() const { return _segments; }
     QRectF thumbRect() const;
     QRect segmentRect(int index) const;

@@ -33,7 +33,6 @@ public:
     // hides it. Ending the busy state drops it.
     void setShare(std::optional<double> share);
     std::optional<double> share() const { return _share; }
-    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
     QWidget* indicator() const { return _busy; }
 
 protected:

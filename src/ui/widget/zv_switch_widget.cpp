@@ -32,12 +32,6 @@ void ZVSwitchWidget::setValue(bool v) {
     update();
 }
 
-void ZVSwitchWidget::setOnChanged(std::function<void(bool)> f) {
-    _onChanged = std::move(f);
-    applyInert();
-    update();
-}
-
 void ZVSwitchWidget::applyInert() {
     setFocusPolicy(_onChanged ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents, !_onChanged);

@@ -18,7 +18,6 @@ public:
     explicit ZVSwitchWidget(Options o, QWidget* parent = nullptr);
 
     void setValue(bool v);
-    void setOnChanged(std::function<void(bool)> f);
     bool value() const { return isChecked(); }
     bool isInert() const { return !_onChanged; }
 

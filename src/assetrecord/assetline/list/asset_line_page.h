@@ -23,11 +23,8 @@ public:
     AssetLinePagePresenter& presenter() { return *_p; }
     void rebuild() override;
 
-    RangeYearSwitchWidget* yearSwitch() const { return _years; }
     // Table rows in shown order; each holds a "diffCell" and a "balanceCell".
     QList<QWidget*> rows() const { return _rows; }
-    QWidget* chart() const { return _chart; }
-    QList<QWidget*> bottomButtons() const { return _buttons; }
 
     void showInputMoney(const SnapshotPtr& entry);
     void saveAdjust();

@@ -25,8 +25,6 @@ public:
     const Asset& asset() const { return _asset; }
     const QList<SnapshotPtr>& line() const { return _line; }
     bool loaded() const { return _loaded; }
-    int firstYear() const { return _firstYear; }
-    int lastYear() const { return _lastYear; }
     bool adjusting() const { return _adjusting; }
     bool saving() const { return _saving; }
     bool resetting() const { return _resetting; }

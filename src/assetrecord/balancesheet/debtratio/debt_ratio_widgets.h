@@ -9,7 +9,6 @@ class DebtRatioLabel : public QWidget {
     Q_OBJECT
 public:
     explicit DebtRatioLabel(DebtRatio level, QWidget* parent = nullptr);
-    const DebtRatio& level() const { return _level; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

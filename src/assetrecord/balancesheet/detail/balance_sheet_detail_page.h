@@ -18,10 +18,8 @@ public:
     BalanceSheetDetailPage(DateFilter month, std::shared_ptr<BalanceSheet> sheet, QWidget* parent = nullptr);
     static void start(const QWidget* context, std::shared_ptr<BalanceSheet> sheet);
 
-    const BalanceSheet& sheet() const { return *_sheet; }
     std::optional<qint64> refreshingAssetId() const { return _refreshingAssetId; }
     QList<QWidget*> assetRows() const { return _assetRows; }
-    QWidget* header() const { return _header; }
     // Reloads the month's sheet from the local database, marking the row of the asset meanwhile.
     void _loadBalanceSheetFromDB(std::optional<qint64> assetId);
 

@@ -15,7 +15,6 @@ class BalanceSheetShareBar : public QWidget {
     Q_OBJECT
 public:
     explicit BalanceSheetShareBar(double share, QWidget* parent = nullptr);
-    double share() const { return _share; }
     QSize sizeHint() const override;
 
 protected:
@@ -30,7 +29,6 @@ class BalanceSheetChangeLabelWidget : public QWidget {
     Q_OBJECT
 public:
     BalanceSheetChangeLabelWidget(double ratio, bool isUp, QWidget* parent = nullptr);
-    QString text() const { return _text; }
     bool isUp() const { return _up; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -61,8 +59,6 @@ class BalanceSheetWidgetContent : public ZVTapRow {
     Q_OBJECT
 public:
     BalanceSheetWidgetContent(std::shared_ptr<BalanceSheet> sheet, bool isFirst, QWidget* parent = nullptr);
-    BalanceSheetChangeLabelWidget* changeLabel() const { return _change; }
-    BalanceSheetRealTimeLabel* realtimeLabel() const { return _realtime; }
 
 private:
     BalanceSheetChangeLabelWidget* _change = nullptr;
@@ -113,7 +109,6 @@ public:
     QString countsText() const;
     QString ratioText() const;
     BalanceSheetEntryPercentWidget* bar() const { return _bar; }
-    QWidget* menuButton() const { return _menu; }
     // "Hide this module" confirmed.
     void hideModule();
 

@@ -69,10 +69,6 @@ public:
     QCoro::Task<void> randomAvatar();
     QCoro::Task<void> upload();
 
-    QString current() const { return _current; }
-    bool folded() const { return _folded; }
-    bool asked() const { return _asked; }
-
 private:
     void _onRandomAvatar();
     void render();

@@ -25,7 +25,6 @@ public:
     explicit AvatarChangeWidget(Options o, QWidget* parent = nullptr);
     ~AvatarChangeWidget() override;
 
-    AvatarChangeLogic* logic() const { return _logic; }
     QWidget* avatarView() const { return _avatar; }
     QWidget* editBadge() const { return _badge; }
     QAbstractButton* randomChip() const { return _random; }

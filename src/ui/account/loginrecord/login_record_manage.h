@@ -28,7 +28,6 @@ public:
     // A dialog-like sheet on tablets and desktops, a page on phones.
     static void start(QWidget* context);
 
-    LoginRecordManagePresenter* presenter() const { return _presenter; }
     AsyncView* loadView() const { return _load; }
     QList<LoginRecordItemWidget*> rows() const { return _rows; }
     void showHelp();

@@ -76,9 +76,6 @@ CreditGracePeriodEntry::CreditGracePeriodEntry(const QList<GracePeriod>& list, s
     row->addWidget(_days);
 }
 
-QString CreditGracePeriodEntry::cardName() const { return _name->text(); }
-QString CreditGracePeriodEntry::daysText() const { return _days->text(); }
-
 // ---- GracePeriodListPage
 
 GracePeriodListPage::GracePeriodListPage(QWidget* parent) : BasePage(parent) {

@@ -17,8 +17,6 @@ class CreditGracePeriodEntry : public ZVTapRow {
     Q_OBJECT
 public:
     CreditGracePeriodEntry(const QList<GracePeriod>& list, std::function<void()> onTap, QWidget* parent = nullptr);
-    QString cardName() const;
-    QString daysText() const;
 
 private:
     QLabel* _name = nullptr;

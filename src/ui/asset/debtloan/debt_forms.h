@@ -25,8 +25,6 @@ public:
     ProcessButton* saveButton() const { return _save; }
     QLineEdit* nameField() const;
     QLineEdit* amountField() const;
-    QWidget* accountRow() const { return _accountRow; }
-    QLabel* accountValue() const { return _accountValue; }
 
 protected:
     explicit DebtFormPageBase(QWidget* parent);
@@ -72,8 +70,6 @@ public:
     // A dialog on desktop widths, else a pushed page.
     static void show(const QWidget* context, int assetSType, std::optional<Asset> editAsset = std::nullopt);
 
-    SubmitLoanPresenterImpl& presenter() { return *_p; }
-    ZVSwitchWidget* countSwitch() const { return _count; }
     void save();
 
     void rebuild() override;
@@ -102,7 +98,6 @@ public:
     AppendDebtPage(std::optional<Asset> asset, std::optional<Bill> bill, QWidget* parent = nullptr);
     static void open(const QWidget* context, std::optional<Asset> asset, std::optional<Bill> bill = std::nullopt);
 
-    AppendDebtPresenterImpl& presenter() { return *_p; }
     void save();
 
     void rebuild() override;

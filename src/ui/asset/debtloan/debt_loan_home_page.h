@@ -30,7 +30,6 @@ class DebtLoanHeaderWidget : public QWidget {
     Q_OBJECT
 public:
     DebtLoanHeaderWidget(int stype, const AssetStat& stat, QWidget* parent = nullptr);
-    const DebtLoanHeaderFigures& figures() const { return _f; }
     QSize sizeHint() const override;
 
 protected:
@@ -51,8 +50,6 @@ public:
 
     static void open(const QWidget* context, int stype, int status = 0);
 
-    DebtLoanHomePresenterImpl& presenter() { return *_p; }
-    const AssetStat& stat() const { return _stat; }
     DebtLoanHeaderWidget* header() const { return _header; }
     QList<DebtLoanItemWidget*> rows() const { return _rows; }
     QWidget* addButton() const { return _add; }

@@ -35,8 +35,6 @@ class DebtLoanHomePresenterImpl : public QObject {
 public:
     DebtLoanHomePresenterImpl(DebtLoanHomeView* view, int stype, int status, QObject* parent = nullptr);
 
-    int stype() const { return _stype; }
-    int status() const { return _status; }
     QCoro::Task<void> loadList(bool byUser);
 
     // The model the page shows, and its header.

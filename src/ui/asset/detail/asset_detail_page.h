@@ -24,9 +24,7 @@ public:
 
     AssetDetailPresenter& presenter() { return *_p; }
     const Asset& asset() const { return _p->asset(); }
-    RefreshListView* list() const { return _list; }
     QWidget* bottomBar() const { return _bottom; }
-    QWidget* header() const { return _header; }
     BillBatchListBinding* batch() const { return _batch; }
     // A tap on the list's item row (a group or a bill), at a point of the list's viewport.
     void clickRow(int row, QPoint at);

@@ -62,7 +62,6 @@ public:
     const Asset& asset() const { return _asset; }
     BillListModel& model() { return *_model; }
     const BillListModel& model() const { return *_model; }
-    bool refreshing() const { return _refreshing; }
     int refreshCount() const { return _refreshes; }
 
     // A newer copy of the shown asset replaces it (keeping its plans): true; another asset or

@@ -15,9 +15,6 @@ public:
     static void gotoEdit(const QWidget* context, const Asset& asset);
     // The confirmation, the code, the checks and the deletion; onDeleted after a success.
     static void showDeleteConfirmDialog(QWidget* context, const Asset& asset, std::function<void()> onDeleted = {});
-    static void remove(QWidget* context, const Asset& asset, std::function<void()> onDeleted = {}) {
-        showDeleteConfirmDialog(context, asset, std::move(onDeleted));
-    }
 
     // Fills the doors: details, delete, the debt form, the debt lists, the bill sheet's account
     // row and the edit of borrow and lend bills.

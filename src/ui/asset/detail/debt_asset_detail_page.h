@@ -13,10 +13,8 @@ public:
     explicit DebtAssetDetailPage(Asset asset, QWidget* parent = nullptr);
 
     bool isDebt() const { return asset().stype == Asset::Debt; }
-    ProcessButton* finishButton() const { return _finish.data(); }
     // The header cells as (title, value), and the grid's column count.
     QList<QPair<QString, QString>> cells() const { return _cells; }
-    int columns() const { return _columns; }
     static int columnsFor(QSize window, int cellCount);
 
     void onRepay();

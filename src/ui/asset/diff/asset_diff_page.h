@@ -36,7 +36,6 @@ public:
     QString rowValue(const QString& title) const;
     bool hasRow(const QString& title) const;
     OptionEditItem* remarkItem() const { return _remark; }
-    QWidget* guide() const { return _guide; }
     void confirmResult(bool generate);
 
 protected:

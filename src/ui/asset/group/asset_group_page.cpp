@@ -599,13 +599,6 @@ QWidget* AssetGroupSortPage::buildRow(const QString& key) {
     return outer;
 }
 
-QList<AssetGroup> AssetGroupSortPage::groups() const {
-    QList<AssetGroup> out;
-    for (const QString& k : order())
-        out << _byKey.value(k);
-    return out;
-}
-
 QCoro::Task<bool> AssetGroupSortPage::send(QStringList order) {
     QPointer<AssetGroupSortPage> self(this);
     const APIResult r = co_await AssetGroupAPI().reorder(Session::userId(), order);

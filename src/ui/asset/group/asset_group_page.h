@@ -27,8 +27,6 @@ public:
     AssetGroupPresenter& presenter() { return *_p; }
     QList<QWidget*> groupCards() const { return _cards; }
     EmptyListHintWidget* emptyHint() const { return _empty; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
-    QWidget* addAction() const { return _add; }
     // Cell width of the member grid at a window size.
     static int cellWidth(QSize window);
 
@@ -78,13 +76,9 @@ public:
     AssetSelectDialog(QList<Asset> assets, QString groupId, OnConfirm onConfirm, QWidget* parent = nullptr);
     static void show(const QWidget* context, QList<Asset> assets, QString groupId, OnConfirm onConfirm);
 
-    AssetSelectState& state() { return _state; }
     void setTab(int tab);
     void toggle(qint64 assetId);
     void confirm();
-    QList<QWidget*> rows() const { return _rows; }
-    QWidget* confirmButton() const { return _confirm; }
-    QWidget* emptyHint() const { return _empty; }
     QSize sizeHint() const override;
 
 private:

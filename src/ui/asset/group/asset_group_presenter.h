@@ -77,7 +77,6 @@ class AssetSelectState {
 public:
     AssetSelectState(QList<Asset> assets, QString groupId);
 
-    int tab() const { return _tab; }
     void setTab(int tab) { _tab = tab; }
     // Tab 0: the accounts in no group; tab 1: all.
     QList<Asset> rows() const;

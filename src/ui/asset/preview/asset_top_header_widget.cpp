@@ -56,8 +56,6 @@ HeaderItemWidget::HeaderItemWidget(const QString& title, const QString& value, b
     setAccessibleDescription(value);
 }
 
-QString HeaderItemWidget::value() const { return _value->text(); }
-
 AssetTopHeaderWidget::AssetTopHeaderWidget(const AssetStat& stat, Options o, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("assetTopHeader"));
     const S& s = S::of();

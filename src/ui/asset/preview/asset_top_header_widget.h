@@ -34,7 +34,6 @@ public:
     };
     AssetTopHeaderWidget(const AssetStat& stat, Options o, QWidget* parent = nullptr);
     QString netText() const;
-    HeaderItemWidget* totalAssets() const { return _assets; }
     HeaderItemWidget* totalDebt() const { return _debt; }
 
 protected:
@@ -54,7 +53,6 @@ public:
     DebtLoanEntryWidget(const AssetStat& stat, bool amountVisible, std::function<void(int stype)> onOpen,
                         QWidget* parent = nullptr);
     HeaderItemWidget* debtTile() const { return _debt; }
-    HeaderItemWidget* loanTile() const { return _loan; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

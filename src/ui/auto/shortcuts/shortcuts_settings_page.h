@@ -37,7 +37,6 @@ class ShortcutsModeWidget : public QWidget {
     Q_OBJECT
 public:
     ShortcutsModeWidget(int initialMode, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
-    int mode() const { return _mode; }
     SubItemWidget* box(int mode) const { return _boxes.value(mode); }
 
 private:
@@ -72,8 +71,6 @@ public:
     explicit ShortcutsSettingsPage(QWidget* parent = nullptr);
     static void open(const QWidget* context);
 
-    ShortcutsSettingsPresenter& presenter() { return *_p; }
-    ZVAppBar* appBar() const { return _bar; }
     ShortcutsGuideWidget* guide() const { return _guide; }
     ShortcutsModeWidget* modeWidget() const { return _mode; }
     ZVSwitchWidget* imageSwitch() const { return _imageSwitch; }

@@ -11,7 +11,6 @@ public:
                                       const TextEditingValue& newValue) const override;
     // Off: edits pass unchanged (a field whose kind of number changes).
     void setEnabled(bool enabled) { _enabled = enabled; }
-    bool enabled() const { return _enabled; }
 
 private:
     bool _enabled = true;

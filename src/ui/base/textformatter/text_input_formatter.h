@@ -53,7 +53,6 @@ public:
     explicit LengthLimitingTextInputFormatter(int maxLength) : _max(maxLength) {}
     TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
                                       const TextEditingValue& newValue) const override;
-    int maxLength() const { return _max; }
 
 private:
     int _max;

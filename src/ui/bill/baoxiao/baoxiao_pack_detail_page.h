@@ -26,7 +26,6 @@ public:
 
     std::optional<Handlers> initEventBus() override;
 
-    ZVAppBar* appBar() const { return _bar; }
     const QString& title() const { return _title; }
     QList<BillItemWidget*> rows() const { return _rows; }
     QLabel* note() const { return _note; }

@@ -12,7 +12,6 @@
 class BaoxiaoPackRecords : public AsyncProvider<QList<Bill>> {
 public:
     explicit BaoxiaoPackRecords(Bill pack) : _pack(std::move(pack)) {}
-    const Bill& pack() const { return _pack; }
     // Reads the records again from the local database.
     void reload();
 

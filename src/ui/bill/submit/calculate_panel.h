@@ -23,7 +23,6 @@ public:
         std::function<QColor()> color; // the body text colour when absent
     };
     CalculateCell(int index, Look look, QWidget* parent = nullptr);
-    int index() const { return _index; }
     void setOnLongPress(std::function<void()> f) { _onLongPress = std::move(f); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,7 +54,6 @@ public:
     };
     explicit CalculatePanel(Options o, QWidget* parent = nullptr);
 
-    CalculatePanelLogic& logic() { return _logic; }
     // Writes a text without a change action.
     void updateValue(const QString& text) { _logic.setText(text); }
     bool onKeyboardInput(QKeyEvent* e);

@@ -56,7 +56,6 @@ public:
     const QString& text() const { return _text; }
     // Written by the page (switching between amount, fee and coupon); no change action.
     void setText(const QString& text) { _text = text; }
-    bool addAnotherEnabled() const { return _addAnotherEnabled; }
     void setAddAnotherEnabled(bool enabled) { _addAnotherEnabled = enabled; }
 
     // One press of cell 0..15; true when it was used.

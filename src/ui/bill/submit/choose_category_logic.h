@@ -69,7 +69,6 @@ public:
     const std::optional<OpenedCategoryNode>& node() const { return _node; }
     std::optional<Category> chosen() const;
     qint64 bookId() const { return _bookId; }
-    int type() const { return _args.type; }
     // Whether a parent cell is selected, and the chosen sub-category it then shows.
     bool parentSelected(const Category& parent, std::optional<Category>* shownSub = nullptr) const;
     // Whether the option rows of a category offer Add Subcategory.

@@ -26,9 +26,7 @@ class SubmitBillTabWidget : public QWidget {
 public:
     SubmitBillTabWidget(QStringList titles, int index, std::function<QColor()> color, QWidget* parent = nullptr);
     void setIndex(int index);
-    int index() const { return _index; }
     std::function<void(int)> onTap;
-    QList<QAbstractButton*> tabs() const { return _tabs; }
 
 private:
     QList<QAbstractButton*> _tabs;
@@ -49,12 +47,9 @@ public:
     SubmitBillPresenter& presenter() { return *_p; }
     CalculatePanel* keypad() const { return _keypad; }
     QLineEdit* remarkField() const { return _remark; }
-    QStackedWidget* pages() const { return _pages; }
     ChooseCategoryPage* categoryPage(int type) const;
-    TransferPage* transferPage() const { return _transfer; }
     QWidget* chip(const QString& name) const;
     QLabel* amountLabel() const { return _amount; }
-    QLabel* feeHintLabel() const { return _feeHint; }
     // The image strip while the image panel is open.
     ImagePanelWidget* imageStrip() const { return _strip; }
     ZVChip* currencyChip() const { return _currencyChip; }

@@ -84,7 +84,6 @@ public:
             AssetDao().insertOrReplace(a);
         return out;
     }
-    bool isEmpty() const { return _rows.isEmpty(); }
 
 private:
     QList<Asset> _rows;

@@ -91,7 +91,6 @@ public:
     bool isCopy() const { return _bill && _args.isCopy; }
     bool isFromAuto() const { return _bill && _args.fromAuto; }
     bool addAnotherEnabled() const { return !_args.editBill; }
-    const std::optional<Bill>& bill() const { return _bill; }
     const SubmitBillArgs& args() const { return _args; }
 
     // Options read at start-up.
@@ -187,8 +186,6 @@ public:
     void onCurrencyConfirmed(const CurrencyValues& values);
     // The flag dialog's answer: the feature stays on, and the bits.
     void onBillFlagResult(bool on, int flags);
-    // The tag switch of the home page changed: the chosen tags go.
-    void onTagSwitchChanged() { setTags({}); }
 
     // Fee and coupon inputs.
     void switchFee();

@@ -14,7 +14,6 @@ class TransferPage : public BasePage {
     Q_OBJECT
 public:
     TransferPage(SubmitBillPresenter& page, TransferPageLogic::Args args, QWidget* parent = nullptr);
-    TransferPageLogic& logic() { return *_logic; }
     // Opens the account picker for one side.
     void showChooseAssetSheet(bool transferOut);
 

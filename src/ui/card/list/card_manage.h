@@ -30,9 +30,7 @@ public:
     CardManagePresenterImpl* presenter() const { return _p.get(); }
     bool listArrived() const { return _arrived; }
     QWidget* placeholder() const { return _placeholder; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     QWidget* addAction() const { return _add; }
-    QWidget* optionsAction() const { return _options; }
     QList<ZVChip*> chips() const { return _chips; }
     RefreshListView* list() const { return _list; }
     QWidget* emptyView() const { return _empty; }

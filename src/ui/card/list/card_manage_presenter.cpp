@@ -30,7 +30,6 @@ QCoro::Task<void> CardManagePresenterImpl::_doRefresh(bool force) {
         if (_view && !_view->isEmptyList() && !gateOpen(gates::cardList)) co_return;
     }
     if (!Session::isSignedIn()) co_return;
-    ++_asks;
     const APIResult r = co_await CardAPI().list(uid);
     if (!self) co_return;
     if (!r.isSuccess() || uid != Session::userId()) {

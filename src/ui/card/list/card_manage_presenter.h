@@ -38,7 +38,6 @@ public:
     int chosenType() const { return _type; }
     // (type, count): -1 with every card first, then each type in the order of its first card.
     const QList<QPair<int, int>>& typeCounts() const { return _counts; }
-    int serverAsks() const { return _asks; }
 
     // The user's stored cards: sort ascending, newest first among equal sorts.
     static QList<Card> loadLocal(const QString& userId);
@@ -54,7 +53,6 @@ private:
     QList<Card> _shown;
     QList<QPair<int, int>> _counts;
     int _type = -1;
-    int _asks = 0;
 };
 
 // The texts the row options put on the clipboard.

@@ -224,10 +224,7 @@ QLineEdit* CardSubmitPage::nameField() const { return _nameItem->lineEdit(); }
 QLineEdit* CardSubmitPage::numberField() const { return _numberItem->lineEdit(); }
 QLineEdit* CardSubmitPage::holderField() const { return _holderItem->lineEdit(); }
 QPlainTextEdit* CardSubmitPage::remarkField() const { return _remarkItem->textBox(); }
-QString CardSubmitPage::nameError() const { return _nameError->isHidden() ? QString() : _nameError->text(); }
 QString CardSubmitPage::numberError() const { return _numberError->isHidden() ? QString() : _numberError->text(); }
-QString CardSubmitPage::holderError() const { return _holderError->isHidden() ? QString() : _holderError->text(); }
-QString CardSubmitPage::remarkError() const { return _remarkError->isHidden() ? QString() : _remarkError->text(); }
 
 void CardSubmitPage::mousePressEvent(QMouseEvent* e) {
     if (QWidget* f = focusWidget()) f->clearFocus();

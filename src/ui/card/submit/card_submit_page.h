@@ -27,14 +27,11 @@ public:
     // A dialog on desktop windows, else a pushed page.
     static void show(const QWidget* context, const std::optional<Card>& initCard);
 
-    int type() const { return _type; }
     void setType(int type);
     void openTypeSheet();
     void toggleImages();
     void onSave();
 
-    SubmitCardPresenterImpl& presenter() { return *_p; }
-    OptionItem* typeRow() const { return _typeRow; }
     QLineEdit* nameField() const;
     QLineEdit* numberField() const;
     QLineEdit* holderField() const;
@@ -44,10 +41,7 @@ public:
     QWidget* warningBox() const { return _warning; }
     ProcessButton* saveButton() const { return _save; }
     // The messages under the fields (empty when the field passed).
-    QString nameError() const;
     QString numberError() const;
-    QString holderError() const;
-    QString remarkError() const;
     card_submit_logic::Input input() const;
 
     // SubmitCardView

@@ -15,12 +15,6 @@ qint64 toCents(double value) { return std::llround(Money::of(value).value() * 10
 
 double fromCents(qint64 cents) { return Money::of(static_cast<double>(cents) / 100.0).value(); }
 
-// Principal and interest of one period in cents, in a preview's order.
-struct PeriodShare {
-    qint64 principal = 0;
-    qint64 interest = 0;
-};
-
 bool knownLeftType(const QString& t) { return isFirstFamily(t) || isLastFamily(t); }
 
 // The share of period `i` (0-based) of n from a split pair.

@@ -16,7 +16,6 @@ public:
                            QWidget* parent = nullptr);
 
     void setFilter(const DateFilter& filter);
-    const DateFilter& filter() const { return _filter; }
     QString title() const;
     // What a pick in the picker does (the picker calls it).
     void picked(const DateFilter& filter);

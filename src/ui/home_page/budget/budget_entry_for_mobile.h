@@ -17,7 +17,6 @@ public:
     explicit BudgetEntryFace(QWidget* parent = nullptr);
     void setContent(const home_budget_card::PhoneTexts& texts, const home_budget_card::Figures& figures);
     const home_budget_card::PhoneTexts& texts() const { return _texts; }
-    const home_budget_card::Figures& figures() const { return _figures; }
     int barHeight() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }

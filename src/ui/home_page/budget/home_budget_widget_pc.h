@@ -81,7 +81,6 @@ public:
     explicit HomeBudgetWidgetPC(QWidget* parent = nullptr);
     // The home's bills, for today's spending.
     void setHomeData(std::shared_ptr<const HomePageDataList> data);
-    const std::optional<BudgetSetV2>& shown() const { return _set; }
     BudgetTodayForPC* todayCard() const { return _today; }
     BudgetTotalForPC* totalCard() const { return _total; }
     void reload();

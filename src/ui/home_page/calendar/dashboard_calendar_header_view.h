@@ -14,7 +14,6 @@ public:
 
     void _onLeft();
     void _onRight();
-    AppBarChoseMonthWidget* chooser() const { return _chooser; }
 
 private:
     AppBarChoseMonthWidget* _chooser = nullptr;

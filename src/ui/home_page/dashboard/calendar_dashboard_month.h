@@ -19,7 +19,6 @@ public:
     explicit CalendarDashBoardMonth(QWidget* parent = nullptr);
     ~CalendarDashBoardMonth() override;
 
-    const QMap<int, dashboard_calendar::Sums>& months() const { return _months; }
     // The two amount texts of month 1..12.
     QStringList cellTexts(int month) const;
 

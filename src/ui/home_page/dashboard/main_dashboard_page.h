@@ -64,12 +64,10 @@ public:
     ~CategoryPieChartDashBoard() override;
     void setData(std::shared_ptr<const HomePageDataList> data);
     void setType(int type);
-    int type() const { return _type; }
     bool loading() const { return _loading; }
     const TimeRangeStatistics* stats() const { return _stats.get(); }
     QLabel* emptyLabel() const;
     QWidget* legend() const { return _legend; }
-    SwitchButtonBase* typeSwitch() const { return _switch; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

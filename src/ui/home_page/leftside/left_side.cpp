@@ -113,11 +113,6 @@ QColor LeftSideItemWidget::shownTint() const {
     return _entry.selected ? t.scheme.secondary : t.hintColor;
 }
 
-QColor LeftSideItemWidget::shownTitleColor() const {
-    const ThemeData& t = AppTheme::current();
-    return _entry.selected ? t.scheme.secondary : t.bodyLarge.color;
-}
-
 void LeftSideItemWidget::restyle() {
     const ThemeData& t = AppTheme::current();
     _icon->setColor(shownTint());

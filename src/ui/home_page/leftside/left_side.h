@@ -21,7 +21,6 @@ public:
                        QWidget* parent = nullptr);
     const left_side_logic::MenuEntry& entry() const { return _entry; }
     QColor shownTint() const;
-    QColor shownTitleColor() const;
 
 private:
     void restyle();
@@ -53,7 +52,6 @@ class BaseLeftSide : public BasePage {
     Q_OBJECT
 public:
     explicit BaseLeftSide(left_side_logic::MenuForm form, QWidget* parent = nullptr);
-    left_side_logic::MenuForm form() const { return _form; }
     QList<LeftSideItemWidget*> items() const;
     // Sets the pane key.
     static void onTabIndex(const QString& key);
@@ -104,8 +102,6 @@ class MainRightContentDelegate : public QWidget {
     Q_OBJECT
 public:
     explicit MainRightContentDelegate(QWidget* parent = nullptr);
-    QWidget* page() const { return _page; }
-    QString shownKey() const { return _key; }
 
 private:
     void rebuild();
@@ -122,8 +118,6 @@ public:
     enum class Choice { None, PC, Tablet };
     explicit MainRightSide(QWidget* parent = nullptr);
     static Choice choiceFor(QSize window);
-    Choice choice() const { return _choice; }
-    QWidget* page() const { return _page; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -193,12 +193,6 @@ CalendarDashBoardDaily::~CalendarDashBoardDaily() = default;
 
 int CalendarDashBoardDaily::cellCount() const { return _year > 0 ? dashboard_calendar::cellCount(_year, _month) : 0; }
 
-QRect CalendarDashBoardDaily::dayRect(int day) const {
-    if (_year <= 0) return {};
-    const QRect r = _grid->cellRect(dashboard_calendar::mondayOffset(_year, _month) + day - 1);
-    return r.translated(_grid->pos());
-}
-
 void CalendarDashBoardDaily::reload() {
     const DateFilter period = home_providers::homeTimeProvider().value();
     if (!period.isMonthFilter()) return;

@@ -31,7 +31,6 @@ public:
     CalendarDashBoardDaily(DayFn onDayTap, DayFn onDayDoubleTap, QWidget* parent = nullptr);
     ~CalendarDashBoardDaily() override;
 
-    int year() const { return _year; }
     int month() const { return _month; }
     int selectedDay() const { return _selected; }
     const QMap<int, dashboard_calendar::Sums>& days() const { return _days; }

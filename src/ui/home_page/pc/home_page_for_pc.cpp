@@ -90,7 +90,6 @@ std::optional<BaseState::Handlers> BookEntryForPC::initEventBus() {
 }
 
 void BookEntryForPC::rebuild() {
-    ++_rebuilds;
     const bool signedIn = AccountManager::instance().isLogin();
     const Book& book = BookManager::instance().currentBook();
     _name = signedIn ? book.name.value_or(S::of().book_default_name()) : QString();

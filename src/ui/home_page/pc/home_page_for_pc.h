@@ -27,8 +27,6 @@ public:
     explicit BookEntryForPC(QWidget* parent = nullptr);
     ~BookEntryForPC() override;
     QString shownName() const { return _name; }
-    bool tappable() const { return _tappable; }
-    int rebuilds() const { return _rebuilds; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -42,7 +40,6 @@ private:
     QString _cover;
     QImage _image;
     bool _tappable = false;
-    int _rebuilds = 0;
 };
 
 // The filled "Add a new bill" button of the desktop bar.
@@ -84,7 +81,6 @@ public:
     // The new-bill tap: the tips dialog the first time, else the bill entry.
     void onNewBillTap();
 
-    ZVAppBar* appBar() const { return _bar; }
     ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     HomeNewBillButton* newBillButton() const { return _newBill; }
     QWidget* body() const { return _body; }

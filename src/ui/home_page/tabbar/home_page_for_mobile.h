@@ -46,7 +46,6 @@ class HomePageTabBar : public QWidget {
 public:
     HomePageTabBar(int index, std::function<void(int)> onTap, QWidget* parent = nullptr);
     void setIndex(int index);
-    int index() const { return _index; }
     QAbstractButton* item(int index) const;
 
 protected:
@@ -66,7 +65,6 @@ public:
     bool isEmpty() const override;
     QCoro::Task<void> refreshDataAndStartSync(bool forceSync) override;
     void scrollToTop() override;
-    MainHeaderWidget* header() const { return _header; }
 
 private:
     void reload();
@@ -80,7 +78,6 @@ class HomeFrameBase : public BasePage {
     Q_OBJECT
 public:
     explicit HomeFrameBase(QWidget* parent = nullptr);
-    QWidget* billList() const { return _list; }
     home_routes::HomeBillList* billListState() const;
     ZVAppBar* appBar() const { return _bar; }
     QWidget* fab() const { return _fab; }
@@ -110,9 +107,7 @@ public:
     void _setCurrentPage(int index);
     int _tabCount() const;
     bool showAsset() const;
-    QWidget* assetPage() const { return _asset; }
     HomePageTabBar* tabBar() const { return _tabBar; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     void _showMoreDialog();
     void _chooseAssetAddType();
 

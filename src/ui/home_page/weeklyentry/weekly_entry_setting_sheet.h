@@ -18,7 +18,6 @@ public:
     static QCoro::Task<void> showSheet(const QWidget* context, int mode);
 
     int display() const { return _display; }
-    int content() const { return _content; }
     SwitchButtonBase* typeSwitch() const { return _type; }
     SwitchButtonBase* displaySwitch() const { return _range; }
     QPushButton* confirmButton() const { return _confirm; }

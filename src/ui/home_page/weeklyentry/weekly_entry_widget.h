@@ -24,7 +24,6 @@ public:
     QString errorText() const;
     ZVWeeklyChartWidget* chart() const { return _chart; }
     ZVBarIconButton* moreButton() const { return _more; }
-    QWidget* chartBox() const { return _chartBox; }
 
 protected:
     void showEvent(QShowEvent* e) override;

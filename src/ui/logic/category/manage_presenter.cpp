@@ -44,8 +44,6 @@ bool storeCategory(const CategoryDao& dao, const std::optional<Category>& c) {
 
 } // namespace manage_presenter
 
-const LocalWrites& ManagePresenter::localWrites() { return manage_presenter::writes(); }
-
 QCoro::Task<QList<QList<Category>>> ManagePresenter::refresh(qint64 bookId, int type) const {
     // The tree replaces the stored rows: one asked for before a local write would undo it.
     const QString uid = Session::userId();

@@ -13,8 +13,6 @@ public:
 
     static constexpr int kRing = 6;
     QString avatarUrl() const { return _url; }
-    int pictureSize() const { return _size; }
-    bool hasPicture() const { return !_image.isNull(); }
     // Reads the user's avatar again.
     void reload();
     QSize sizeHint() const override { return {_size + 4 * kRing, _size + 4 * kRing}; }

@@ -40,7 +40,6 @@ public:
     QList<AssetGridItemWidget*> cells() const;
     // The titles of the group sections, top to bottom.
     QStringList sectionTitles() const { return _titles; }
-    int sectionCount() const { return int(_o.sections.size()); }
 
     // The row of a user without accounts: a picture, the hint and the way to add one.
     static QWidget* buildEmptyView(std::function<void()> onAdd);

@@ -174,7 +174,6 @@ QWidget* AssetRowWidget::buildBadges(bool credit) {
 }
 
 QString AssetRowWidget::amountText() const { return _amount ? _amount->text() : QString(); }
-QString AssetRowWidget::payText() const { return _pay ? _pay->fullText() : QString(); }
 QString AssetRowWidget::availableText() const { return _available ? _available->text() : QString(); }
 
 // ---- AssetGroupHeaderWidget
@@ -204,8 +203,6 @@ AssetGroupHeaderWidget::AssetGroupHeaderWidget(const AssetStat& stat, const Asse
                       .size = metrics::size::icon});
     row->addWidget(arrow);
 }
-
-QString AssetGroupHeaderWidget::amountText() const { return _amount->text(); }
 
 // ---- AssetInstallmentWidget
 

@@ -16,8 +16,6 @@ class CreditBarWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CreditBarWidget(double ratio, bool full, QWidget* parent = nullptr);
-    double ratio() const { return _ratio; }
-    bool full() const { return _full; }
     QSize sizeHint() const override;
 
 protected:
@@ -43,9 +41,7 @@ public:
     AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* parent = nullptr);
     const Asset& asset() const { return _asset; }
     QString amountText() const;
-    QString payText() const;
     QString availableText() const;
-    CreditBarWidget* bar() const { return _bar; }
     QStringList badges() const { return _badges; }
 
 private:
@@ -67,7 +63,6 @@ public:
     AssetGroupHeaderWidget(const AssetStat& stat, const AssetItem& item, bool amountVisible,
                            std::function<void()> onTap, QWidget* parent = nullptr);
     QString amountText() const;
-    bool expanded() const { return _expanded; }
 
 private:
     QLabel* _amount = nullptr;

@@ -151,12 +151,6 @@ bill_item_paint::ImageSource BillRowImages::source(qreal dpr) {
 
 namespace bill_item {
 
-BillRowSwitches currentSwitches() {
-    return {.remarkFirst = home_providers::billRemarkFirstSwitchProvider().get()->value(),
-            .fullCategory = home_providers::billFullCategorySwitchProvider().get()->value(),
-            .showIcon = home_providers::billShowIconSwitchProvider().get()->value()};
-}
-
 void openBill(const QWidget* context, const Bill& listed, bool editable, bool withBindBills) {
     const Bill& shown = bill_item_logic::shownBill(listed);
     if (shown.type == Bill::BaoxiaoPack) {

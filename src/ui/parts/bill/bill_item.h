@@ -46,9 +46,6 @@ struct RowOptions {
     bool isMainListBatch = false;
 };
 
-// The display switches as the rows see them now.
-BillRowSwitches currentSwitches();
-
 // Opens a listed bill: a pack of several records opens its pack page (billDoors().packPage;
 // nothing until it is installed), any other bill the detail sheet.
 void openBill(const QWidget* context, const Bill& listed, bool editable, bool withBindBills = true);
@@ -115,9 +112,7 @@ public:
         bool mainListBatch = false;
     };
     void setSelection(Selection s);
-    const Selection& selection() const { return _selection; }
 
-    const Options& options() const { return _o; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -145,7 +140,6 @@ class BillItemWidget : public PressableWidget {
 public:
     BillItemWidget(int index, Bill bill, bill_item::RowOptions o = {}, QWidget* parent = nullptr);
 
-    const Bill& givenBill() const { return _given; }
     // The bill drawn: a pack of one record draws that record.
     const Bill& bill() const;
     const bill_item::RowOptions& options() const { return _o; }
@@ -197,7 +191,6 @@ class BillSpecialRowWidget : public QWidget {
 public:
     enum class Kind { Import, Installment };
     BillSpecialRowWidget(Kind kind, bill_item_logic::SpecialRowContent c, bool roundBottom, QWidget* parent = nullptr);
-    const bill_item_logic::SpecialRowContent& content() const { return _c; }
     QSize sizeHint() const override;
 
 protected:
@@ -259,7 +252,6 @@ class CommonImageWidget : public QWidget {
 public:
     CommonImageWidget(QString url, int size, int radius, QMargins margin = {}, QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    QString url() const { return _url; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

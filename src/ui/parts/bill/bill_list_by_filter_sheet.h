@@ -98,7 +98,6 @@ class BillListByTransfeeSheet : public AbsBillListByFilterState {
     Q_OBJECT
 public:
     BillListByTransfeeSheet(AbsBillListByFilterSheet s, bool isFee, QWidget* parent = nullptr);
-    bool isFee() const { return _isFee; }
 
 protected:
     QCoro::Task<std::optional<QList<Bill>>> loadFromDB() override;

@@ -26,9 +26,7 @@ public:
     const BillPreviewOptions& options() const { return _o; }
     // The named parts, for tests and screen readers.
     QWidget* chip(const QString& text) const;
-    QList<QWidget*> rows() const { return _rows; }
     QWidget* imagesFade() const { return _fade; }
-    QScrollArea* imageStrip() const { return _strip; }
 
     std::optional<Handlers> initEventBus() override;
 

@@ -23,8 +23,6 @@ public:
     explicit BillFlagDialog(Options o, QWidget* parent = nullptr);
 
     BillFlagLogic& logic() { return _logic; }
-    ZVSwitchWidget* featureSwitch() const { return _switch; }
-    ZVCheckBox* row(int bit) const { return bit == BillFlagLogic::kNotCount ? _notCount : _notBudget; }
     void confirm();
     // The switch's tap; the question's answer comes back through onSwitchOffAnswer.
     void onSwitchTapped();

@@ -20,7 +20,6 @@ public:
 
     bool showBudgetRow() const { return _billType != 1; }
     bool switchOn() const { return _on; }
-    int flags() const { return _flags; }
     bool isChecked(int bit) const { return (_flags & bit) == bit; }
 
     // A row toggles its own bit while the switch is on.

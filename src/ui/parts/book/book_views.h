@@ -44,7 +44,6 @@ public:
     enum Role { BookRole = Qt::UserRole + 1 };
     using QAbstractListModel::QAbstractListModel;
     void setBooks(const QList<Book>& books);
-    const QList<Book>& books() const { return _books; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -135,7 +134,6 @@ class BookItemForChooseWidget : public PressableWidget {
 public:
     BookItemForChooseWidget(const Book& book, bool selected, bool single, std::function<void(const Book&)> onChoose,
                             QWidget* parent = nullptr);
-    bool selected() const { return _selected; }
     const Book& book() const { return _book; }
 
 protected:

@@ -18,8 +18,6 @@ class BudgetCircleProgressWidget : public QWidget {
 public:
     BudgetCircleProgressWidget(double used, double limit, int size, int stroke, QWidget* parent = nullptr);
     void setValues(double used, double limit);
-    double used() const { return _used; }
-    double limit() const { return _limit; }
     // The ring's colour as painted now.
     QColor ringColor() const;
     QSize sizeHint() const override { return {_size, _size}; }
@@ -49,9 +47,6 @@ class FullBudgetWidget : public ZVTapRow {
 public:
     FullBudgetWidget(const BudgetSetV2& set, const DateFilter& period, const Book& book, std::function<void()> onTap,
                      QWidget* parent = nullptr);
-    BudgetCircleProgressWidget* ring() const { return _ring; }
-    QLabel* line() const { return _line; }
-    QLabel* spanLine() const { return _span; }
     QWidget* excludedLine() const { return _excluded; }
 
 private:
@@ -66,7 +61,6 @@ class BudgetCategoryTitleRow : public ZVTapRow {
     Q_OBJECT
 public:
     BudgetCategoryTitleRow(const BudgetSetV2& set, bool last, std::function<void()> onTap, QWidget* parent = nullptr);
-    QLabel* line() const { return _line; }
 
 private:
     QLabel* _line = nullptr;
@@ -94,9 +88,7 @@ public:
     int indent() const;
     // The swipe part; null when the row is not editable.
     SwipeActionRow* swipe() const { return _swipe; }
-    ZVTapRow* row() const { return _row; }
     BudgetCircleProgressWidget* ring() const { return _ring; }
-    QLabel* line() const { return _line; }
 
 private:
     Options _o;

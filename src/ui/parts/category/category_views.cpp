@@ -215,8 +215,6 @@ void paintCategoryIconInBill(QPainter& p, const QRectF& box, const std::optional
     p.restore();
 }
 
-int categoryIconInBillListWidth() { return category_view_logic::kBillIconSize + 2 * metrics::space::m; }
-
 bool paintCategoryIconInBillList(QPainter& p, const QRect& rect, const std::optional<Category>& c, int billType,
                                  bool showIcon, const QWidget* context) {
     if (!showIcon) return false;

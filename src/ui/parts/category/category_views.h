@@ -53,8 +53,6 @@ QWidget* buildCategoryItemForChooseSheet(const Category& c, std::function<void(c
 // type's colour at 8 %.
 void paintCategoryIconInBill(QPainter& p, const QRectF& box, const std::optional<Category>& c, int billType,
                              const QWidget* context);
-// The width the bill-list icon takes: 28 with 12 on each side.
-int categoryIconInBillListWidth();
 // Paints the bill-list icon centred in rect when showIcon (the per-user "billshowicon" switch);
 // false, painting nothing, when not: the caller then paints the bill type's dot.
 bool paintCategoryIconInBillList(QPainter& p, const QRect& rect, const std::optional<Category>& c, int billType,
@@ -68,7 +66,6 @@ class CategoryIconView : public QWidget {
 public:
     CategoryIconView(QString name, QString icon, category_item::IconViewOptions o, QWidget* parent = nullptr);
     void setCategory(const QString& name, const QString& icon);
-    const QString& icon() const { return _icon; }
     QSize sizeHint() const override { return {_o.size, _o.size}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -86,8 +83,6 @@ class CategorySelectCell : public PressableWidget {
     Q_OBJECT
 public:
     CategorySelectCell(QString name, QString icon, category_item::IconViewOptions o, QWidget* parent = nullptr);
-    const QString& name() const { return _name; }
-    bool isSelected() const { return _o.selected; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -202,8 +202,6 @@ CurrencyConvertDialog::CurrencyConvertDialog(Options o, QWidget* parent) : QWidg
 
 CurrencyConvertDialog::~CurrencyConvertDialog() = default;
 
-QString CurrencyConvertDialog::targetCode() const { return _targetCode->text(); }
-
 void CurrencyConvertDialog::syncFields() {
     auto put = [](QLineEdit* f, const QString& t) {
         if (f && !f->hasFocus() && f->text() != t)

@@ -31,14 +31,6 @@ public:
     static int open(const QWidget* context, Options o);
 
     CurrencyConvertLogic& logic() const { return *_logic; }
-    QLineEdit* srcField() const { return _src; }
-    QLineEdit* feeField() const { return _fee; }
-    QLineEdit* rateField() const { return _rate; }
-    QLineEdit* targetField() const { return _target; }
-    QLabel* targetTitle() const { return _targetTitle; }
-    QLabel* formulaLabel() const { return _formula; }
-    CurrencyChooseWidget* srcChooser() const { return _srcChoose; }
-    QString targetCode() const;
     void confirm();
 
 private:

@@ -27,7 +27,6 @@ public:
     bool open();
 
     const CurrencyValues& values() const { return _v; }
-    int billType() const { return _billType; }
     QString srcText, feeText, rateText, targetText;
     QString formula() const { return _formula; }
     bool loading() const { return _loading; }

@@ -29,8 +29,6 @@ constexpr int kLogoWide = 64;
 constexpr int kLogoNarrow = 42;
 constexpr int kPriceShare = 3; // the price block takes at most a third of the row
 
-int logoWidth(const QWidget* w) { return Responsive::isMobile(w) ? kLogoNarrow : kLogoWide; }
-
 class CurrencyRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -18,7 +18,6 @@ class CurrencyChooseWidget : public PressableWidget {
 public:
     CurrencyChooseWidget(QString code, std::function<void()> onChange, bool enabled, QWidget* parent = nullptr);
     void setCode(const QString& code);
-    QString code() const { return _code; }
     QSize sizeHint() const override;
 
 protected:

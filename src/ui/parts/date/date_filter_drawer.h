@@ -26,7 +26,6 @@ public:
     // window has no navigator).
     static int open(const QWidget* context, const DateFilter& initial, std::function<void(const DateFilter&)> onChange);
 
-    const DateFilterDrawerLogic& logic() const { return *_logic; }
     ZVAppBar* appBar() const { return _bar; }
     ZVChip* chip(Chip c) const;
     ZVChip* startChip() const { return _startChip; }

@@ -19,8 +19,6 @@ class DateFilterCenterWidget : public PressableWidget {
 public:
     explicit DateFilterCenterWidget(QWidget* parent = nullptr);
     void setLines(const QString& title, const QString& second);
-    const QString& title() const { return _title; }
-    const QString& secondLine() const { return _second; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -58,7 +56,6 @@ public:
 
     MonthSwitchArrowButton* previousArrow() const { return _prev; }
     MonthSwitchArrowButton* nextArrow() const { return _next; }
-    DateFilterCenterWidget* center() const { return _center; }
 
 private:
     void refresh();

@@ -16,7 +16,6 @@ public:
                           QWidget* parent = nullptr);
 
     void setDateFilter(const DateFilter& shown);
-    const DateFilter& dateFilter() const { return _shown; }
     SlidingSegmentedControl* control() const { return _control; }
 
 private:

@@ -300,8 +300,6 @@ void MonthPickerRangeLayout::setOpenBookForm(std::function<void(const QWidget*)>
 
 bool MonthPickerRangeLayout::hasOpenBookForm() { return bool(openBookForm()); }
 
-QString MonthPickerRangeLayout::modeText() const { return _logic.getModeValue(); }
-
 void MonthPickerRangeLayout::rebuild() {
     kit::clearLayout(_rows);
     const auto addRow = [this](const QString& title, const QString& value, const QString& name,

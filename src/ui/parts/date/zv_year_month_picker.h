@@ -58,11 +58,9 @@ public:
     };
     explicit ZVMonthPicker(Options o, QWidget* parent = nullptr);
 
-    int selectedYear() const { return _year; }
     int columns() const { return _columns; }
     QList<ZVDatePickerItemYearWidget*> yearItems() const { return _yearItems; }
     QList<ZVDatePickerItemMonthWidget*> monthItems() const { return _monthItems; }
-    QScrollArea* yearList() const { return _years; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -96,7 +94,6 @@ public:
     explicit ZVYearPicker(Options o, QWidget* parent = nullptr);
 
     QList<ZVDatePickerItemYearWidget*> items() const { return _items; }
-    QScrollArea* grid() const { return _scroll; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -144,7 +141,6 @@ public:
     };
     explicit ZVYearMonthPicker(Options o, QWidget* parent = nullptr);
 
-    const YearMonthPickerLogic& logic() const { return *_logic; }
     ZVMonthPicker* monthPicker() const;
     ZVYearPicker* yearPicker() const;
     MonthPickerRangeLayout* rangeLayout() const { return _range; }

@@ -12,7 +12,6 @@ class MonthPickerRangeLogic {
 public:
     explicit MonthPickerRangeLogic(std::optional<BookConfig> config) : _config(std::move(config)) {}
 
-    const std::optional<BookConfig>& config() const { return _config; }
     QString getModeValue() const;  // "Monthly", "Annual", "Quarterly" or "All Time"
     QString getRangeValue() const; // the month start day as two digits
     bool isMonth() const;
@@ -56,7 +55,6 @@ public:
 
     Face face() const { return _face; }
     const DateFilter& curDateFilter() const { return _cur; }
-    bool configChanged() const { return _configChanged; }
 
     // The month face's selected year: a range of dates starts on its start year.
     int monthFaceYear() const;

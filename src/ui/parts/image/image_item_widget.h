@@ -29,7 +29,6 @@ public:
     // Rebuilds only when the status differs from the one held.
     void refreshState(int status);
     int shownStatus() const { return _status; }
-    bool pictureShown() const { return !_picture.isNull(); }
     QAbstractButton* clearButton() const { return _clear; }
     const FileItemPtr& item() const { return _o.item; }
     // The upload log of the item in its sheet, or the toast "没有日志".

@@ -41,7 +41,6 @@ public:
     explicit ImagePanelLogic(QList<FileItemPtr> images = {}, Deps deps = {});
 
     const QList<FileItemPtr>& items() const { return _items; }
-    int cellKeyCount() const { return _cellKeys; }
 
     // Image cells in order, the add cell while there is room, placeholders from 4 images on up to 6.
     static QList<ImageItem> cellsFor(const QList<FileItemPtr>& items);

@@ -51,7 +51,6 @@ public:
     bool introShown() const { return !_introRead; }
     QList<ImageItemWidget*> cells() const { return _cells; }
     QAbstractButton* addCell() const { return _add; }
-    QWidget* regionLink() const { return _regionLink; }
     QWidget* maxCountText() const { return _maxCount; }
     QAbstractButton* introButton() const { return _introButton; }
 

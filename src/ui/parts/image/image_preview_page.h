@@ -36,8 +36,6 @@ public:
     ZoomPage* page(int i) const { return _pages.value(i); }
     QList<QAbstractButton*> thumbnails() const { return _thumbs; }
     QAbstractButton* saveButton() const { return _save; }
-    QAbstractButton* closeButton() const { return _close; }
-    QWidget* thumbnailBar() const { return _bar; }
 
     QCoro::Task<void> _saveImage();
     void showLoadLog(int index);
@@ -79,9 +77,7 @@ public:
     QSize imageSize() const { return _image.size(); }
     bool failed() const { return _failed; }
     QString errorText() const;
-    double zoom() const { return _zoom; }
     const std::shared_ptr<ImageLoadLog>& log() const { return _log; }
-    QWidget* ring() const { return _ring; }
     // Loads again (after the cache was cleared).
     void reload();
     void setMaxZoom(double z) { _maxZoom = z; }

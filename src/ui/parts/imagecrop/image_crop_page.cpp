@@ -45,7 +45,6 @@ public:
     QRectF frame() const { return ImageCropLogic::frameIn(size(), _ratio, metrics::space::xl); }
     QRectF shown() const { return ImageCropLogic::pictureIn(size(), _picture.size(), _zoom, _offset); }
     QRect crop() const { return ImageCropLogic::cropRect(frame(), shown(), _picture.size(), _ratio); }
-    double zoom() const { return _zoom; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -14,7 +14,6 @@ public:
     ImageCropPage(QString path, double aspectRatio, ImageCropLogic::Configs compressConfigs, QWidget* parent = nullptr);
 
     class CropView;
-    CropView* cropView() const { return _view; }
     QAbstractButton* cancelButton() const { return _cancel; }
     QAbstractButton* saveButton() const { return _save; }
     void _startCrop();

@@ -11,7 +11,6 @@ class UploadImageTipsSheet : public QWidget {
     Q_OBJECT
 public:
     explicit UploadImageTipsSheet(std::function<void()> onConfirm, QWidget* parent = nullptr);
-    QPushButton* confirmButton() const { return _confirm; }
 
 private:
     QPushButton* _confirm = nullptr;

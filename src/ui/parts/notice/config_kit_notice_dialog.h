@@ -19,7 +19,6 @@ public:
     // The dialog's usual width, for the frame to bound.
     QSize sizeHint() const override;
 
-    QPushButton* closeButton() const { return _close; }
     QPushButton* linkButton() const { return _link; } // nullptr without a link
 
 private:

@@ -25,7 +25,6 @@ public:
     QLabel* versionLabel() const { return _versionLine; }
     const QList<QLabel*>& lineLabels() const { return _lines; }
     QPushButton* ignoreButton() const { return _ignore; }
-    QPushButton* downloadButton() const { return _download; }
 
 private:
     UpgradeVersionInfo _version;

@@ -39,7 +39,6 @@ class StatLineChartView : public chart::LineChartView {
 public:
     explicit StatLineChartView(stat_chart::LineModel model, QWidget* parent = nullptr);
     void setModel(stat_chart::LineModel model);
-    const stat_chart::LineModel& model() const { return _model; }
 
 private:
     stat_chart::LineModel _model;

@@ -28,12 +28,6 @@ QFont fontOf(int size) {
     return f;
 }
 
-QColor baseColorOf(const Tag& tag) {
-    Tag copy = tag;
-    if (const auto c = copy.getTagColor()) return *c;
-    return AppTheme::current().scheme.secondary;
-}
-
 QSize chipSize(const Tag& tag, int size) {
     const Look l = lookOf(size);
     const QFontMetrics fm(fontOf(size));
@@ -113,11 +107,6 @@ TagWidget::TagWidget(Options o, QWidget* parent) : PressableWidget(parent), _o(s
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-void TagWidget::setStyle(int style) {
-    _o.style = style;
-    update();
-}
-
 QSize TagWidget::sizeHint() const {
     const QSize s = tag_paint::chipSize(_o.tag, _o.size);
     return {s.width() + _o.margin.left() + _o.margin.right(), s.height() + _o.margin.top() + _o.margin.bottom()};
@@ -139,12 +128,6 @@ void TagWidget::paintEvent(QPaintEvent*) {
 
 TagsLayoutTiny::TagsLayoutTiny(QList<Tag> tags, QWidget* parent) : QWidget(parent), _tags(std::move(tags)) {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-void TagsLayoutTiny::setTags(QList<Tag> tags) {
-    _tags = std::move(tags);
-    updateGeometry();
-    update();
 }
 
 QSize TagsLayoutTiny::sizeHint() const {

@@ -21,8 +21,6 @@ struct Look {
 };
 Look lookOf(int size);
 QFont fontOf(int size);
-// The chip's colour: the tag's own, else the theme's secondary colour.
-QColor baseColorOf(const Tag& tag);
 QSize chipSize(const Tag& tag, int size);
 void paintChip(QPainter& p, const QRectF& rect, const Tag& tag, int size, int style);
 // The one-line row of small tinted chips of bill rows, 2 px apart; chips shrink (with an
@@ -46,7 +44,6 @@ public:
     explicit TagWidget(Options o, QWidget* parent = nullptr);
     const Tag& tag() const { return _o.tag; }
     int style() const { return _o.style; }
-    int chipSize() const { return _o.size; }
     void setStyle(int style);
 
     QSize sizeHint() const override;

@@ -139,11 +139,6 @@ OptionItem* DepositBillInfoWidget::addRow(QVBoxLayout* v, const QString& name, c
 
 OptionItem* DepositBillInfoWidget::row(const QString& name) const { return _rows.value(name); }
 
-QString DepositBillInfoWidget::valueOf(const QString& name) const {
-    QLabel* l = _values.value(name);
-    return l ? l->text() : QString();
-}
-
 void DepositBillInfoWidget::repaintRows() {
     const S& s = S::of();
     const SavingPlanDepositBillInfo& b = _state->billInfo;

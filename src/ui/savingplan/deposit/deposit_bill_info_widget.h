@@ -34,8 +34,6 @@ public:
     // Applies a pick as the account picker hands it.
     void takeAsset(bool isOut, const std::optional<Asset>& asset);
 
-    QWidget* addButton() const { return _addButton; }
-    QWidget* group() const { return _group; }
     OptionItem* row(const QString& name) const;
     QString valueOf(const QString& name) const;
     void repaintRows();

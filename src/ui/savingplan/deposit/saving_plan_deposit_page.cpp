@@ -132,8 +132,6 @@ void SavingPlanDepositPage::onStart() {
 }
 
 QLineEdit* SavingPlanDepositPage::amountField() const { return _amountRow->lineEdit(); }
-QWidget* SavingPlanDepositPage::remarkField() const { return _remarkRow->field(); }
-QString SavingPlanDepositPage::timeText() const { return _time->text(); }
 
 void SavingPlanDepositPage::repaint() {
     _time->setText(_p->timeText());

@@ -26,11 +26,9 @@ public:
     void startSave();
     void chooseTime();
 
-    SavingPlanDepositPresenter& presenter() const { return *_p; }
     DepositBillInfoWidget* billInfo() const { return _bill; }
     QLineEdit* amountField() const;
     QWidget* remarkField() const;
-    OptionItem* timeRow() const { return _timeRow; }
     QString timeText() const;
     QWidget* saveAction() const { return _save; }
 

@@ -35,16 +35,12 @@ public:
     void showDeleteOptions();
     void deletePlan(bool deleteBills);
 
-    const SavingPlan& plan() const { return _plan; }
     const QList<SavingTransaction>& entries() const { return _entries; }
-    SavingDetailPresenterImpl* presenter() const { return _p.get(); }
     bool gridForm() const;
     QList<QWidget*> cells() const { return _cells; }
     SavingPlanItemWidget* card() const { return _card; }
     SavingPlanGrid* grid() const { return _grid; }
     QWidget* listFooter() const { return _footer; }
-    QWidget* depositAction() const { return _deposit; }
-    QWidget* optionsAction() const { return _options; }
 
 protected:
     void onStart() override;

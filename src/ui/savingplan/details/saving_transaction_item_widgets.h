@@ -14,8 +14,6 @@ public:
     SavingTransactionGridItemWidget(const SavingTransaction& entry, const QColor& color, std::function<void()> onTap,
                                     QWidget* parent = nullptr);
     const SavingTransaction& entry() const { return _entry; }
-    QString amountText() const { return _amount; }
-    QString dateText() const { return _date; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -36,8 +34,6 @@ class SavingTransactionListItemWidget : public PressableWidget {
 public:
     SavingTransactionListItemWidget(const SavingPlan& plan, const SavingTransaction& entry, std::function<void()> onTap,
                                     QWidget* parent = nullptr);
-    const SavingTransaction& entry() const { return _entry; }
-    QString amountText() const { return _amount; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

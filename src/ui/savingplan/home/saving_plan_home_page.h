@@ -35,14 +35,12 @@ public:
     void openForm(int row);
 
     SavingPlanHomePresenter* presenter() const { return _p.get(); }
-    const QList<SavingPlan>& plans() const { return _plans; }
     QList<SavingPlanItemWidget*> cards() const { return _cards; }
     EmptyListHintWidget* emptyHint() const { return _empty; }
     ResponsiveListFooter* listFooter() const { return _footer; }
     ZVAppBar* appBar() const { return _bar; }
     ZVRefreshAppBarButton* refreshButton() const { return _refresh; }
     QWidget* addAction() const { return _add; }
-    QWidget* optionsAction() const { return _options; }
     // Columns the cards are laid in now (1: the list).
     int columns() const;
 
@@ -66,5 +64,4 @@ private:
     EmptyListHintWidget* _empty = nullptr;
     ResponsiveListFooter* _footer = nullptr;
     int _shownColumns = 0;
-    bool _gridForm = false;
 };

@@ -138,12 +138,6 @@ public:
 
     std::function<void()> onNext;
 
-    // Lines the box shows now.
-    int shownLines() const {
-        const int inner = height() - chrome();
-        return std::max(1, inner / QFontMetrics(font()).lineSpacing());
-    }
-
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)) {
@@ -316,11 +310,6 @@ void BaseSavingPlanSubmitPage::setValue(const QString& name, const QString& text
     if (!l) return;
     l->setText(text);
     bindText(l, textformat::body.in(colour));
-}
-
-QString BaseSavingPlanSubmitPage::valueOf(const QString& name) const {
-    QLabel* l = _values.value(name);
-    return l ? l->text() : QString();
 }
 
 void BaseSavingPlanSubmitPage::repaintRows() {

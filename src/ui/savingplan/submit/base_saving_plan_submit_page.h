@@ -32,10 +32,7 @@ public:
     // Where Return in the remark moves: the mode's first amount field.
     QLineEdit* firstAmountField() const { return _firstAmount; }
     QWidget* iconSquare() const { return _iconButton; }
-    OptionItem* currencyRow() const { return _currencyRow; }
-    OptionItem* startRow() const { return _startRow; }
     ProcessButton* saveButton() const { return _save; }
-    QLabel* hintLabel() const { return _hint; }
     QString valueOf(const QString& name) const;
 
     void startSave();

@@ -36,7 +36,6 @@ public:
     SavingsMode mode() const { return _mode; }
     Form form() const { return formOf(_mode); }
     bool saving() const { return _saving; }
-    const std::optional<SavingPlan>& plan() const { return _plan; }
 
     // The fields.
     QString name;

@@ -10,8 +10,6 @@ class SubmitSavingPlanCustomPage : public BaseSavingPlanSubmitPage {
 public:
     explicit SubmitSavingPlanCustomPage(std::optional<SavingPlan> plan, SavingsMode mode = SavingsMode::custom,
                                         QWidget* parent = nullptr);
-    OptionItem* endRow() const { return _endRow; }
-    QWidget* endClear() const { return _clear; }
 
 protected:
     void buildAmountRows(QVBoxLayout* v) override;
@@ -29,8 +27,6 @@ class SubmitSavingPlanFixedAmountPage : public BaseSavingPlanSubmitPage {
     Q_OBJECT
 public:
     SubmitSavingPlanFixedAmountPage(std::optional<SavingPlan> plan, SavingsMode mode, QWidget* parent = nullptr);
-    OptionItem* frequencyRow() const { return _frequency; }
-    OptionItem* periodsRow() const { return _periods; }
     void showFrequencyDialog();
     void showPeriodDialog();
 

@@ -15,9 +15,7 @@ public:
     void relayout();
     // Deletes every cell.
     void clear();
-    QList<QWidget*> cells() const { return _cells; }
     int columns() const { return _columns; }
-    double ratio() const { return _ratio; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

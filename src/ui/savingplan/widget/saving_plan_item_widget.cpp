@@ -52,7 +52,6 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(text);
     }
-    QString fullText() const { return _full; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
@@ -209,8 +208,6 @@ SavingPlanItemWidget::SavingPlanItemWidget(const SavingPlan& plan, std::function
 QString SavingPlanItemWidget::percentText() const { return _percent ? _percent->text() : QString(); }
 QString SavingPlanItemWidget::statusText() const { return _status ? _status->text() : QString(); }
 QString SavingPlanItemWidget::subtitleText() const { return _subtitle ? _subtitle->text() : QString(); }
-QString SavingPlanItemWidget::savedText() const { return _saved->text(); }
-QString SavingPlanItemWidget::totalText() const { return _total->text(); }
 
 void SavingPlanItemWidget::paintContent(QPainter& p) {
     const double r = metrics::radius::m;

@@ -56,7 +56,6 @@ public:
     QString percentText() const;
     QString statusText() const;
     QString subtitleText() const;
-    QString savedText() const;
     QString totalText() const;
     SavingPlanProgressWidget* progress() const { return _bar; }
     SavingPlanModeWidget* modeChip() const { return _mode; }

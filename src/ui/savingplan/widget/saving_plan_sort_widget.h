@@ -8,7 +8,6 @@ class SavingPlanSortWidget : public ZVTapRow {
     Q_OBJECT
 public:
     explicit SavingPlanSortWidget(const SavingPlan& plan, QWidget* parent = nullptr);
-    QString amountText() const { return _amount; }
 
 private:
     QString _amount;

@@ -31,7 +31,6 @@ class CrossPlatformWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CrossPlatformWidget(bool isPC, QWidget* parent = nullptr);
-    QWidget* tapRow() const { return _row; }
 
 private:
     bool _isPC;

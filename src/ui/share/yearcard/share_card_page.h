@@ -75,7 +75,6 @@ public:
     YearCardWidget* card() const { return _card; }
     AsyncView* loadView() const { return _load; }
     bool busy() const { return _busy; }
-    int themeIndex() const { return _themeIndex; }
     QList<ShareCardBarItem*> barItems() const { return _bar; }
     // The last picture written, for Share and Save.
     QString lastWritten() const { return _lastWritten; }

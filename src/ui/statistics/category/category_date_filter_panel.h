@@ -19,8 +19,6 @@ public:
 
     stat_filter::CategoryDatePanelLogic& logic() { return *_logic; }
     FilterDatePeriodButton* chip(stat_filter::QuickChip c) const;
-    FilterDatePeriodButton* startButton() const { return _start; }
-    FilterDatePeriodButton* endButton() const { return _end; }
     FilterDatePeriodButton* confirmButton() const { return _confirm; }
     // The first chip, for the keyboard when the panel opens.
     QWidget* firstControl() const;

@@ -55,7 +55,6 @@ public:
     bool showsAmounts() const { return _amounts; }
     SwitchButtonBase* typeSwitch() const { return _switch; }
     SwitchButtonBase* labelSwitch() const { return _labels; }
-    QWidget* pie() const { return _pie; }
     void chooseType(int type);
     void flipLabels();
 

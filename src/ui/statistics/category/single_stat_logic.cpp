@@ -115,16 +115,6 @@ QString plainAmount(double v) {
     return s;
 }
 
-Counts countsOf(const QList<Bill>& bills) {
-    Counts c;
-    c.bills = int(bills.size());
-    for (const Bill& b : bills) {
-        if (b.type == 0) ++c.expenses;
-        if (b.type == 1) ++c.incomes;
-    }
-    return c;
-}
-
 QList<Cell> headerCells(const Item& item, const StatSet& t, const Counts& counts, const DateFilter& period) {
     const S& s = S::of();
     const QString sign = CurrencyHelper::getBaseCurrencySign();

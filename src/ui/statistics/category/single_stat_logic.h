@@ -68,7 +68,6 @@ struct Counts {
     int expenses = 0;
     int incomes = 0;
 };
-Counts countsOf(const QList<Bill>& bills);
 // The header's figures in their order; the averages only for a category (expense ones for an
 // expense category, else income ones), the period average for a whole year or a month. The
 // counts of expenses and incomes are those of the statistic set.

@@ -52,12 +52,9 @@ public:
 
     void refreshData();
 
-    const single_stat::Item& item() const { return _item; }
     const QList<single_stat::Cell>& cells() const { return _cells; }
     BillListModel* model() const { return _model.get(); }
-    MonthSlider* slider() const { return _slider; }
     RefreshListView* list() const { return _list; }
-    AsyncView* loadView() const { return _load; }
     ZVBarIconButton* filterAction() const { return _filterAction; }
     CategoryDateFilterPanel* datePanel() const { return _panel; }
     QWidget* dimLayer() const { return _dim; }

@@ -215,7 +215,6 @@ void BookMemberFilterList::paintEvent(QPaintEvent*) { paintCard(this); }
 
 void BookMemberFilterList::onSelectBookChanged() {
     if (!AccountManager::instance().isLogin()) return;
-    ++_loads;
     _perBook = stat_filter::membersOfBooks(*_books);
     rebuild();
 }

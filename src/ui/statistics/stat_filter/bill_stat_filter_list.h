@@ -27,9 +27,6 @@ public:
 
     stat_filter::StatTimePanelLogic& logic() { return *_logic; }
     FilterDatePeriodButton* chip(stat_filter::QuickChip c) const;
-    FilterDatePeriodButton* startChip() const { return _start; }
-    FilterDatePeriodButton* endChip() const { return _end; }
-    FilterDatePeriodButton* confirmChip() const { return _confirm; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -55,7 +52,6 @@ public:
     const QList<BookMember>& offered() const { return _offered; }
     // The chip of a member's user id, or null.
     PressableWidget* chipOf(const QString& memberId) const;
-    int loads() const { return _loads; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -69,7 +65,6 @@ private:
     bool _applyInstantly;
     QList<QList<BookMember>> _perBook;
     QList<BookMember> _offered;
-    int _loads = 0;
     StatTopItemsGrid* _grid = nullptr;
 };
 
@@ -84,9 +79,6 @@ public:
     void onGetList(const std::optional<QList<Book>>& list, bool final) override;
 
     const QList<Book>& books() const { return _bookList; }
-    bool expanded() const { return _expanded; }
-    bool bookChanged() const { return _changed; }
-    PressableWidget* header() const { return _header; }
     FilterDatePeriodButton* confirmChip() const { return _confirm; }
     StatTopItemsGrid* grid() const { return _grid; }
     // The card of a book, or null.

@@ -37,9 +37,7 @@ public:
     // Runs once after the first frame: takes over the applied period.
     void start();
 
-    const DateFilter& panePeriod() const { return _pane->value(); }
     const std::optional<DateFilter>& customFilter() const { return _custom; }
-    bool applyInstantly() const { return _applyInstantly; }
 
     static QString chipTitle(QuickChip chip);
     bool isSelected(QuickChip chip) const { return matches(chip, _pane->value()); }
@@ -86,7 +84,6 @@ public:
     bool isSelected(QuickChip chip) const;
     void onChip(QuickChip chip);
 
-    const std::optional<DateFilter>& customFilter() const { return _custom; }
     bool startSet() const { return _custom && _custom->start.has_value(); }
     bool endSet() const { return _custom && _custom->end.has_value(); }
     QString startLabel() const;

@@ -34,11 +34,6 @@ TagColorGrid::TagColorGrid(QColor chosen, std::function<void(const QColor&)> onP
     setCursor(Qt::PointingHandCursor);
 }
 
-void TagColorGrid::setChosen(const QColor& c) {
-    _chosen = c;
-    update();
-}
-
 int TagColorGrid::markedIndex() const { return iconPickerPaletteIndex(_chosen); }
 
 QRect TagColorGrid::cellRect(int index) const {

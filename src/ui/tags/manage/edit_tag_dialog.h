@@ -46,8 +46,6 @@ public:
 
     QLineEdit* nameField() const { return _field; }
     TagColorGrid* palette() const { return _grid; }
-    ZVButtonCommon* saveButton() const { return _save; }
-    QColor chosenColor() const { return _chosen; }
     bool canSave() const { return _canSave; }
     void _onConfirm();
     // Opens it in a dialog that a tap outside closes; returns the route id.

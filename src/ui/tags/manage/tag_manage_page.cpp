@@ -177,8 +177,6 @@ TagGroupWithListWidget::TagGroupWithListWidget(Options o, QWidget* parent) : QWi
         chips->hide();
 }
 
-QList<TagWidget*> TagGroupWithListWidget::chips() const { return findChildren<TagWidget*>(); }
-
 void TagGroupWithListWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -237,7 +235,6 @@ void TagListBottomButtons::setLoading(bool groupLoading, bool tagLoading) {
 }
 
 bool TagListBottomButtons::tagSpinnerShown() const { return !_tagSpin->isHidden(); }
-bool TagListBottomButtons::groupSpinnerShown() const { return !_groupSpin->isHidden(); }
 
 // ---- normal pane ----
 

@@ -36,8 +36,6 @@ public:
     explicit TagGroupWithListWidget(Options o, QWidget* parent = nullptr);
     const TagGroup& group() const { return _o.group; }
     QList<TagWidget*> chips() const;
-    ZVTapRow* addChip() const { return _add; }
-    QWidget* optionButton() const { return _more; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -60,10 +58,7 @@ public:
     };
     explicit TagListBottomButtons(Options o, QWidget* parent = nullptr);
     void setLoading(bool groupLoading, bool tagLoading);
-    ZVTapRow* addTagButton() const { return _tag; }
-    ZVTapRow* addGroupButton() const { return _group; }
     bool tagSpinnerShown() const;
-    bool groupSpinnerShown() const;
 
 private:
     ZVTapRow* _tag = nullptr;
@@ -84,10 +79,6 @@ public:
     const QList<TagGroup>& groups() const { return _groups; }
     QList<TagGroupWithListWidget*> cards() const;
     TagListBottomButtons* bottomButtons() const { return _bottom; }
-    EmptyListHintWidget* emptyHint() const { return _empty; }
-    bool groupBusy() const { return _groupBusy; }
-    bool tagBusy() const { return _tagBusy; }
-    TagManagePresenterImpl& presenter() const { return *_presenter; }
 
     void onGetDataFromCache(const QList<TagGroup>& groups) override;
     void onGetDataFromApi(const QList<TagGroup>& groups) override;
@@ -126,8 +117,6 @@ class ArchiveTagPage : public BasePage, public TagManageView {
 public:
     explicit ArchiveTagPage(QWidget* parent = nullptr);
     ~ArchiveTagPage() override;
-    const QList<TagGroup>& groups() const { return _groups; }
-    bool isEmptyShown() const { return _isEmpty; }
     QList<TagGroupWithListWidget*> cards() const;
     void onGetDataFromCache(const QList<TagGroup>& groups) override;
     void onGetDataFromApi(const QList<TagGroup>&) override {}
@@ -153,11 +142,9 @@ public:
     explicit TagManagePage(QWidget* parent = nullptr);
     static void show(const QWidget* context);
 
-    int currentPane() const { return _pane; }
     void setPane(int pane);
     TagListState* normalPane() const { return _normal; }
     ArchiveTagPage* archivePane() const { return _archive; }
-    ZVRefreshAppBarButton* refreshButton() const { return _refreshButton; }
     QCoro::Task<void> refresh();
 
 private:

@@ -69,7 +69,6 @@ public:
         QWidget* appBar = nullptr;
     };
     explicit ZVClickableAppBar(Options o, QWidget* parent = nullptr);
-    void setOnTap(std::function<void()> f) { _o.onTap = std::move(f); }
     QWidget* appBar() const { return _o.appBar; }
     QSize sizeHint() const override;
 
@@ -128,7 +127,6 @@ public:
 
     QWidget* leadingView() const { return _leading; }
     QWidget* titleView() const { return _title; }
-    ZVClickableAppBar* clickable() const { return _clickable; }
     bool showsDivider() const;
     QColor shownBackground() const;
 

@@ -193,11 +193,6 @@ ZVButtonCommon::ZVButtonCommon(Options o, QWidget* parent) : ZVPushButtonBase(pa
     startStyling();
 }
 
-void ZVButtonCommon::setOnPressed(std::function<void()> f) {
-    _o.onPressed = std::move(f);
-    setEnabled(bool(_o.onPressed));
-}
-
 ZVPushButtonBase::Look ZVButtonCommon::look() const {
     const ThemeData& t = AppTheme::current();
     Look l;

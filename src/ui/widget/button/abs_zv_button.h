@@ -72,7 +72,6 @@ public:
     };
     explicit AbsZVButton(Options o, QWidget* parent = nullptr);
 
-    bool isSmall() const { return _o.small; }
     void setOnTap(std::function<void()> onTap);
 
 protected:

@@ -32,7 +32,6 @@ public:
         rowpaint::RingStyle style;
     };
     void setRing(const Ring& ring);
-    const Ring& ring() const { return _ring; }
 
     // The default face shades itself for hover and press; subclasses that paint their own states
     // turn it off.

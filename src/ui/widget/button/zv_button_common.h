@@ -18,8 +18,6 @@ public:
     };
     explicit ZVButtonCommon(Options o, QWidget* parent = nullptr);
 
-    void setOnPressed(std::function<void()> f);
-
 protected:
     Look look() const override;
 

@@ -29,8 +29,6 @@ ZVFloatingButton::ZVFloatingButton(Options o, QWidget* parent) : PressableWidget
     AppTheme::watch(this, [this] { update(); });
 }
 
-double ZVFloatingButton::opacity() const { return _effect->opacity(); }
-
 void ZVFloatingButton::setShownAnimated(bool shown, int durationMs) {
     if (shown == _shown && _fade->state() != QAbstractAnimation::Running) {
         setVisible(shown);

@@ -55,7 +55,6 @@ class CategoryItemBase : public PressableWidget {
     Q_OBJECT
 public:
     explicit CategoryItemBase(category_item::CellLook look, QWidget* parent = nullptr);
-    const category_item::CellLook& look() const { return _look; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

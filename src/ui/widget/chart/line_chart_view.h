@@ -21,7 +21,6 @@ public:
     explicit LineChartView(QWidget* parent = nullptr);
 
     void setData(LineChartData data);
-    const LineChartData& data() const { return _data; }
     QRectF plotRect() const;
     // The point index nearest to x within the touch distance, else -1.
     int pointAt(double x) const;

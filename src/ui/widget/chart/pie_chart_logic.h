@@ -24,7 +24,6 @@ struct PieData {
     // None: the chart's defaults (a full disc, no labels).
     std::optional<double> ringWidth;
     double borderWidth = 0.1;
-    double labelSize = 10;
     std::optional<QString> centreTitle; // with centreValue below it
     QString centreValue;
     QString summary; // the accessible summary

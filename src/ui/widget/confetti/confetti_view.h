@@ -32,7 +32,6 @@ public:
     void start();
     void stop();
     bool running() const { return _running; }
-    int particleCount() const { return int(_particles.size()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

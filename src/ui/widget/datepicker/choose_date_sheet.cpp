@@ -86,5 +86,3 @@ ChooseDateSheet::ChooseDateSheet(Options o, QWidget* parent) : BasePage(parent),
     col->addWidget(_grid);
     col->addStretch(1);
 }
-
-QAbstractButton* ChooseDateSheet::dayButton(int day) const { return _grid->dayButton(day); }

@@ -34,7 +34,6 @@ public:
     };
     explicit ChooseDateSheet(Options o, QWidget* parent = nullptr);
     QAbstractButton* dayButton(int day) const;
-    int selected() const { return _o.selected; }
 
 private:
     Options _o;

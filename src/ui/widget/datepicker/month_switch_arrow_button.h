@@ -19,7 +19,6 @@ public:
     };
     explicit MonthSwitchArrowButton(Options o, QWidget* parent = nullptr);
 
-    bool isLeft() const { return _o.left; }
     QString glyph() const;
     QColor fillColor() const { return _fill; }
     QColor arrowColor() const;

@@ -91,7 +91,6 @@ class ZVSimpleDialogTitle : public QWidget {
 public:
     ZVSimpleDialogTitle(const QString& title, const std::optional<QString>& subTitle = std::nullopt,
                         QWidget* parent = nullptr);
-    QLabel* subTitleLabel() const { return _sub; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -39,8 +39,6 @@ void BaseFilterPanel::build() {
     if (_content) static_cast<QVBoxLayout*>(layout())->addWidget(_content);
 }
 
-double BaseFilterPanel::opacity() const { return _effect ? _effect->opacity() : 1.0; }
-
 void BaseFilterPanel::setOpen(bool open) {
     if (!_slide) {
         _open = open;

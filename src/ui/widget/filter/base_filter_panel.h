@@ -25,7 +25,6 @@ public:
     void setOpen(bool open);
     bool isOpen() const { return _open; }
     double opacity() const;
-    QWidget* content() const { return _content; }
 
 protected:
     // The panel's own content; built once by build().

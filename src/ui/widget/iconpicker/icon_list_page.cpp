@@ -279,7 +279,6 @@ void IconListPage::relayoutGrid() {
 }
 
 void IconListPage::onStart() {
-    _loadStarted = true;
     // After the first frame.
     QTimer::singleShot(0, this, [this] { detach(_logic->load(), "icon list"); });
 }

@@ -71,9 +71,7 @@ public:
     void search(const std::optional<QString>& keyword) { _logic->search(keyword); }
     QListView* grid() const { return _grid; }
     QListView* groupColumn() const { return _groupList; }
-    ZVRefreshIndicator* refreshIndicator() const { return _refresh; }
     IconGridLayout gridLayout() const;
-    bool loadStarted() const { return _loadStarted; }
 
     bool isShown() const override { return !_closing; }
     void rebuild() override;
@@ -98,6 +96,5 @@ private:
     IconGridModel* _groupModel = nullptr;
     IconGridDelegate* _gridDelegate = nullptr;
     std::optional<quint64> _shownVersion;
-    bool _loadStarted = false;
     bool _closing = false;
 };

@@ -83,12 +83,10 @@ public:
     // multiple mode the icon goes to onToggle instead (true).
     bool pick(int index);
     void setMultiple(bool on);
-    bool multiple() const { return _multiple; }
     bool isSelected(const CategoryIcon& icon) const { return _multiple && _o.isSelected && _o.isSelected(icon); }
     const Options& options() const { return _o; }
 
     const QList<CategoryIconGroup>& groups() const { return _groups; }
-    const QList<CategoryIcon>& searchResults() const { return _searchResults; }
     // The index as kept (it survives reloads and searches).
     int groupIndex() const { return _groupIndex; }
     // The group on screen: the kept index, or the last group when fewer are left; -1 for none.
@@ -97,7 +95,6 @@ public:
     const QList<CategoryIcon>& shownIcons() const;
     const std::optional<QString>& pickedIcon() const { return _picked; }
     int pickedIndex() const { return _pickedIndex; }
-    const std::optional<QString>& keyword() const { return _keyword; }
     bool refreshing() const { return _running > 0; }
     // Grows whenever the groups or the shown icons change (not on a pick).
     quint64 listVersion() const { return _listVersion; }

@@ -18,7 +18,6 @@ public:
     };
     explicit CachedNetworkImage(const QString& url, const Options& o = {}, QWidget* parent = nullptr);
 
-    QString url() const { return _url; }
     bool isLoaded() const { return !_image.isNull(); }
     QImage image() const { return _image; }
 

@@ -9,8 +9,6 @@ class ImageLocationSheet : public QWidget {
     Q_OBJECT
 public:
     explicit ImageLocationSheet(QWidget* parent = nullptr);
-    OptionItem* chinaRow() const { return _china; }
-    OptionItem* overseasRow() const { return _overseas; }
 
 private:
     OptionItem* _china = nullptr;

@@ -26,7 +26,6 @@ public:
     SwipeActionRow(QWidget* content, QList<SwipeAction> actions, double widthRatio, QWidget* parent = nullptr);
 
     QWidget* content() const { return _content; }
-    const QList<SwipeAction>& actions() const { return _actions; }
     QList<QAbstractButton*> actionButtons() const { return _buttons; }
     double widthRatio() const { return _ratio; }
     // How far the content is moved left, 0 closed, actionsWidth() open.

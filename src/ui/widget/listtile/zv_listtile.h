@@ -29,8 +29,6 @@ public:
     explicit ZVListTile(Options o, QWidget* parent = nullptr);
 
     QMargins padding() const;
-    QWidget* titleView() const { return _title; }
-    QLabel* subTitleLabel() const { return _sub; }
     QWidget* trailing() const { return _o.trailing; }
 
 private:

@@ -18,8 +18,6 @@ public:
     };
     explicit ZVRefreshButtonBase(Options o, QWidget* parent = nullptr);
 
-    const Options& options() const { return _o; }
-
 protected:
     Options _o;
 };
@@ -31,8 +29,6 @@ public:
     using ZVRefreshButtonBase::ZVRefreshButtonBase;
 
     bool refreshing() const { return _refreshing; }
-    qint64 lastClickTime() const { return _gate.lastClickTime; }
-    qint64 minInterval() const { return _gate.minInterval; }
     // How often the busy look changed (each change redraws once).
     int stateRepaints() const { return _stateRepaints; }
 

@@ -28,6 +28,4 @@ RefreshListNoMoreWidget::RefreshListNoMoreWidget(const QString& text, QWidget* p
 
 QString RefreshListNoMoreWidget::text() const { return _text->text(); }
 
-void RefreshListNoMoreWidget::setText(const QString& text) { _text->setText(text); }
-
 QString RefreshListNoMoreWidget::shownText() const { return _before->text() + _text->text() + _after->text(); }

@@ -52,7 +52,6 @@ public:
     int itemRow(int i) const { return _headers + 1 + i; }
     int footerRow() const { return _headers + 1 + _items; }
     bool isItem(int row) const { return row > _headers && row < footerRow(); }
-    QAbstractItemModel* source() const { return _source; }
     QModelIndex toSource(const QModelIndex& i) const {
         return _source && i.isValid() && isItem(i.row()) ? _source->index(i.row() - _headers - 1, 0) : QModelIndex();
     }

@@ -29,7 +29,6 @@ public:
 
     bool visible() const { return _visible; }
     double lastOffset() const { return _lastOffset; }
-    double threshold() const { return _threshold; }
 
 private:
     bool _visible = true;

@@ -314,8 +314,6 @@ QWidget* buildSheetImage(const QString& imageUrl, int size) {
     return w;
 }
 
-QWidget* buildBottomPanelWrapper(QWidget* child) { return new PanelWrapper(child); }
-
 QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, bool plain) {
     auto* b = new QPushButton(text);
     b->setObjectName(QStringLiteral("sheetBtn"));

@@ -93,9 +93,6 @@ struct SheetOptionColoredItemOptions {
 };
 QWidget* buildSheetOptionColoredItemWidget(const SheetOptionColoredItemOptions& o);
 
-// The child on the card colour, top corners rounded 12, with a soft shadow.
-QWidget* buildBottomPanelWrapper(QWidget* child);
-
 // The pill button of the newer sheets.
 QPushButton* buildSheetBtn(const QString& text, std::function<void()> onTap, bool plain = false);
 

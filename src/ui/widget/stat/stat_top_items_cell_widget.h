@@ -19,7 +19,6 @@ public:
     bool tappable() const { return bool(_onTap); }
     // While pending, a bar stands where the value goes, of the value line's height.
     void setPending(bool pending);
-    bool pending() const { return _pending; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,7 +46,6 @@ public:
     const QList<QWidget*>& cells() const { return _cells; }
     void setColumns(int columns, double ratio);
     int columns() const { return _columns; }
-    double ratio() const { return _ratio; }
     void setSpacing(int spacing);
 
     bool hasHeightForWidth() const override { return true; }

@@ -54,7 +54,6 @@ public:
     void showContent();
 
     Face face() const { return _face; }
-    QWidget* content() const { return _content; }
     QLabel* errorLabel() const { return _errorText; }
     ZVPushButtonBase* retryButton() const { return _retry; }
     EmptyListHintWidget* emptyHint() const { return _empty; }

@@ -29,10 +29,8 @@ class WheelModel {
 public:
     WheelModel(int min, int max, int value, bool looping = true);
 
-    int min() const { return _min; }
     int max() const { return _max; }
     int value() const { return _value; }
-    bool looping() const { return _looping; }
     int count() const { return _max - _min + 1; }
 
     // A new range keeps the value, clamped into it.

@@ -21,7 +21,6 @@ public:
     NumberWheel* hourWheel() const { return _hour; }
     NumberWheel* minuteWheel() const { return _minute; }
     QLineEdit* hiddenInput() const { return _hidden; }
-    TimePickerLogic& logic() const { return *_logic; }
 
 signals:
     void timeChanged(const QDateTime& date);

@@ -35,7 +35,6 @@ public:
     QDateTime value() const { return wallclock::join(_wall.date, _wall.time); }
     Field focused() const { return _focused; }
     const QList<int>& hourDigits() const { return _hourDigits; }
-    const QList<int>& minuteDigits() const { return _minuteDigits; }
 
     // The view tells which field holds focus.
     void setFocused(Field f) { _focused = f; }

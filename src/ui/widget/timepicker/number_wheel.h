@@ -32,7 +32,6 @@ public:
     void setValue(int v);
     void setRange(int min, int max);
     void setCenter(Center c);
-    Center center() const { return _center; }
     void setDragDevices(QList<QInputDevice::DeviceType> devices) { _devices = std::move(devices); }
     // The texts of the visible rows, top to bottom.
     QStringList visibleLabels() const;

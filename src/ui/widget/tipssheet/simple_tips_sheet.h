@@ -20,11 +20,9 @@ public:
     };
     explicit SimpleTipsSheet(Options o, QWidget* parent = nullptr);
 
-    QWidget* header() const { return _header; }
     QLabel* textLabel() const { return _text; }
     QString text() const { return _plain; }
     QPushButton* button() const { return _button; }
-    QScrollArea* list() const { return _list; }
 
     QSize sizeHint() const override;
 

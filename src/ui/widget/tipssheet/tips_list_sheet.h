@@ -85,7 +85,6 @@ public:
     QList<QWidget*> rows() const { return _rows; }
     QPushButton* confirmButton() const { return _confirm; }
     QPushButton* secondButton() const { return _second; }
-    QScrollArea* list() const { return _list; }
 
     QSize sizeHint() const override;
 

@@ -23,8 +23,6 @@ public:
     };
     explicit RangeYearSwitchWidget(Options o, QWidget* parent = nullptr);
 
-    int firstYear() const { return _logic.firstYear(); }
-    int lastYear() const { return _logic.lastYear(); }
     QString title() const;
     ZVBarIconButton* leftButton() const { return _left; }
     ZVBarIconButton* rightButton() const { return _right; }

@@ -16,8 +16,6 @@ public:
     explicit InstallmentDetailPage(Installment plan, QWidget* parent = nullptr);
     ~InstallmentDetailPage() override;
 
-    InstallmentDetailPresenter& presenter() { return *_p; }
-    PressableWidget* planRow() const { return _planRow; }
     // The bills shown as painted rows.
     int billCount() const;
     PackBillsView* billsView() const { return _view; }

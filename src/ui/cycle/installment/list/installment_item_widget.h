@@ -13,7 +13,6 @@ class InstallmentItemWidget : public PressableWidget {
 public:
     InstallmentItemWidget(const Installment& plan, std::function<void()> onTap, QWidget* parent = nullptr);
 
-    const Installment& plan() const { return _plan; }
     PressableWidget* noteRow() const { return _note; }
     void showNoteDialog();
 

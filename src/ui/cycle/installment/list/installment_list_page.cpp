@@ -84,8 +84,6 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     _slide = new SlidingBottomBar(_bar, scroll);
 }
 
-void InstallmentListPage::slideBar(bool visible) { _slide->slide(visible); }
-
 InstallmentListPage::~InstallmentListPage() = default;
 
 QWidget* InstallmentListPage::sortButton() const { return _sort; }

@@ -30,7 +30,6 @@ public:
     QList<InstallmentItemWidget*> cards() const { return _cards; }
     QWidget* sortButton() const;
     QWidget* addButton() const;
-    QWidget* bottomBar() const { return _bar; }
     // Slides the bottom bar out of view (down) or back.
     void slideBar(bool visible);
 

@@ -139,7 +139,6 @@ void InstallmentPrePaySubmitPage::onStart() {
 }
 
 QLineEdit* InstallmentPrePaySubmitPage::amountField() const { return _amountItem->lineEdit(); }
-QLineEdit* InstallmentPrePaySubmitPage::chargesField() const { return _chargesItem->lineEdit(); }
 
 void InstallmentPrePaySubmitPage::rebuild() {
     const S& s = S::of();

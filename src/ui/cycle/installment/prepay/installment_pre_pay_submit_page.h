@@ -22,10 +22,7 @@ public:
     ~InstallmentPrePaySubmitPage() override;
 
     InstallmentPrePayPresenter& presenter() { return *_p; }
-    OptionItem* sourceRow() const { return _sourceRow; }
     QLineEdit* amountField() const;
-    QLineEdit* chargesField() const;
-    ZVButtonCommon* nextButton() const { return _next; }
     void chooseSource();
     void next();
 
@@ -62,7 +59,6 @@ public:
     InstallmentPrePayPreviewPage(QList<Bill> bills, nlohmann::ordered_json request, std::function<void(bool)> onResult,
                                  QWidget* parent = nullptr);
     ~InstallmentPrePayPreviewPage() override;
-    InstallmentPrePayPreviewPresenter& presenter() { return *_p; }
     void save();
 
 protected:

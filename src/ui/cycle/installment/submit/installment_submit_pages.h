@@ -84,11 +84,8 @@ public:
     QLineEdit* principalField() const;
     QLineEdit* periodsField() const;
     QLineEdit* interestField() const;
-    OptionItem* startRow() const { return _startRow; }
     ZVButtonCommon* previewButton() const { return _preview; }
     ProcessButton* saveButton() const { return _save; }
-    QWidget* feeInDebtRow() const { return _feeInDebtRow; }
-    ZVSwitchWidget* inDebtSwitch() const { return _inDebt; }
     void setStart(const QDateTime& start);
     void showPlan();
     void rebuild();

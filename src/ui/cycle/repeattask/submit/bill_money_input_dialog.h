@@ -35,9 +35,7 @@ public:
     QLineEdit* totalField() const;
     QLineEdit* feeField() const;    // null without a fee field
     QLineEdit* couponField() const; // null without a coupon field
-    QWidget* currencyRow() const { return _currencyRow; }
     QWidget* confirmButton() const { return _confirm; }
-    const QString& chosenCurrency() const { return _chosen; }
     void chooseCurrency(const QString& code);
     void onConfirm();
     void openTips();

@@ -223,7 +223,6 @@ QString RepeatTaskSubmitPage::valueOf(const QString& name) const {
 }
 
 QWidget* RepeatTaskSubmitPage::saveButton() const { return _save; }
-QWidget* RepeatTaskSubmitPage::suspendButton() const { return _suspend; }
 
 void RepeatTaskSubmitPage::setValue(const QString& name, const QString& text, bool missing) {
     QLabel* l = _values.value(name);

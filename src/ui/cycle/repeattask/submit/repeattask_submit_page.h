@@ -28,7 +28,6 @@ public:
     QString valueOf(const QString& name) const;
     QLabel* moneyHintLabel() const { return _hint; }
     QWidget* saveButton() const;
-    QWidget* suspendButton() const;
     // What the rows show, again from the form's values.
     void repaintRows();
 

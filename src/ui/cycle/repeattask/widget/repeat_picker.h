@@ -28,9 +28,7 @@ public:
     QList<ZVChip*> yearChips() const { return _yearChosen; }
     NumberWheel* monthWheel() const { return _monthWheel; }
     NumberWheel* dayWheel() const { return _dayWheel; }
-    NumberWheel* stepWheel() const { return _stepWheel; }
     QWidget* addYearButton() const { return _addYear; }
-    QWidget* confirmButton() const { return _confirm; }
     void chooseKind(const QString& kind);
     void onConfirm();
 

@@ -20,7 +20,6 @@ public:
     explicit BillBatchOperationPanel(bool roundBottom, QWidget* parent = nullptr);
     ~BillBatchOperationPanel() override;
 
-    BillBatchOperationPresenter& presenter() { return *_presenter; }
     QLabel* countLabel() const { return _count; }
 
     // Tests answer the folder picker instead of the platform's dialog.

@@ -76,7 +76,6 @@ public:
 
     TagSelectLogic& logic() const { return *_logic; }
     TagSearchWidget* search() const { return _search; }
-    SlidingSegmentedControl* statusControl() const { return _status; }
     QList<TagGroupForSelectWidget*> groupBlocks() const;
     // Opens the chooser in a dialog that a tap outside closes.
     static int open(const QWidget* context, Options o);

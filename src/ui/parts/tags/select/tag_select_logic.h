@@ -30,11 +30,8 @@ public:
     const QList<Tag>& selection() const { return _selection; }
     const QList<TagGroup>& groups() const { return _groups; }
     bool isSelected(const Tag& t) const { return _selection.contains(t); }
-    int total() const { return _total; }
     int matched() const { return _matched; }
     bool loading() const { return _loading; }
-    bool showStatus() const { return _o.showStatus; }
-    int shownStatus() const { return _shownStatus; }
     int statusToShow() const { return _o.showStatus ? _shownStatus : 1; }
     // A tag can be added from the search only when nothing shown matches and Normal is shown.
     bool canAdd() const { return _matched == 0 && _shownStatus == 1; }
