@@ -1,5 +1,4 @@
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "core/l10n/language_provider.h"
 #include "ui/auth/local_auth_page.h"
 #include "ui/base/first_frame.h"
@@ -11,6 +10,7 @@
 #include "ui/startup/ui_probe.h"
 #include "ui/startup/zelvo_application.h"
 #include "utils/app_paths.h"
+#include "utils/crash/detach.h"
 #include "utils/malloc_tuning.h"
 
 #include <QtWidgets/QApplication>

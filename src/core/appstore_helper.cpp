@@ -1,7 +1,7 @@
 #include "core/appstore_helper.h"
 
 #include "core/crash/crashkit/crash_kit_handler.h"
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 
 namespace appstore_helper {
 

@@ -1,8 +1,8 @@
 #include "pellora_client/project_config_provider.h"
 
-#include "core/crash/detach.h"
 #include "pellora_client/pellora_client.h"
 #include "pellora_client/pellora_exception.h"
+#include "utils/crash/detach.h"
 #include "utils/json_input.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"

@@ -9,7 +9,7 @@ build="$1"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 cat > "$tmp/clean.cpp" <<'CPP'
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 QCoro::Task<int> count();
 struct Sheet {
     QCoro::Task<void> loadData();
@@ -24,7 +24,7 @@ QCoro::Task<void> run(Sheet& s) {
 }
 CPP
 cat > "$tmp/bare.cpp" <<'CPP'
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 QCoro::Task<int> count();
 struct Sheet {
     QCoro::Task<void> loadData();

@@ -5,7 +5,6 @@
 #include "assetrecord/balancesheet/start/asset_record_start_pages.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
@@ -32,6 +31,7 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "utils/app_config.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 
 #include <QtCore/QPointer>

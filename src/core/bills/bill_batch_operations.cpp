@@ -1,12 +1,12 @@
 #include "core/bills/bill_batch_operations.h"
 
 #include "bean/bean_env.h"
-#include "core/crash/detach.h"
 #include "core/network/api/bill_batch_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/lazy_library.h"
 #include "utils/log_categories.h"

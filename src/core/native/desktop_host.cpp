@@ -1,7 +1,7 @@
 #include "core/native/desktop_host.h"
 
-#include "core/crash/detach.h"
 #include "core/native/launch_request.h"
+#include "utils/crash/detach.h"
 #include "utils/json_input.h"
 #include "utils/log_categories.h"
 

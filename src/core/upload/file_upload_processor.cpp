@@ -1,7 +1,6 @@
 #include "core/upload/file_upload_processor.h"
 
 #include "bean/user_log.h"
-#include "core/crash/detach.h"
 #include "core/network/api/common_api.h"
 #include "core/network/object_storage/object_storage_client.h"
 #include "core/network/request_environment.h"
@@ -10,6 +9,7 @@
 #include "database/user_log_dao.h"
 #include "utils/app_paths.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/image_host_config.h"
 #include "utils/json_input.h"

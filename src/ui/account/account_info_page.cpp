@@ -2,7 +2,6 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/delete_account_pages.h"
 #include "ui/account/loginrecord/login_record_manage.h"
@@ -26,6 +25,7 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_listtile_long_trailing.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>

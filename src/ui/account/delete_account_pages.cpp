@@ -2,7 +2,6 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/delete_account_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
@@ -17,6 +16,7 @@
 #include "ui/widget/responsive/width_response_frame.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

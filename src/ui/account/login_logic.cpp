@@ -2,12 +2,12 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/network/api/account_api.h"
 #include "core/network/parser/login_data_parser.h"
 #include "ui/account/account_form_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
 #include "ui/logic/account/location_provider.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/image_host_config.h"
 #include "utils/kv.h"

@@ -1,6 +1,5 @@
 #include "ui/account/login_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/account/account_form_logic.h"
 #include "ui/account/location_widget.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>

@@ -1,10 +1,10 @@
 #include "ui/account/weibo_auth_helper_logic.h"
 
-#include "core/crash/detach.h"
 #include "core/global/host_rules.h"
 #include "core/goto_handler.h"
 #include "ui/account/relay_poll_logic.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/json_input.h"
 #include "utils/log_categories.h"
 

@@ -1,6 +1,5 @@
 #include "ui/asset/asset_sort_page.h"
 
-#include "core/crash/detach.h"
 #include "responsive/responsive.h"
 #include "ui/asset/asset_sort_order.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/sheet/sheets.h"
+#include "utils/crash/detach.h"
 #include "utils/session.h"
 
 #include <QtCore/QPointer>

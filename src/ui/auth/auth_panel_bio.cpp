@@ -1,7 +1,6 @@
 #include "ui/auth/auth_panel_bio.h"
 
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/auth/auth_panel_logic.h"
 #include "ui/auth/local_auth_error_sheet.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

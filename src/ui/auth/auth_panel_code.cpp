@@ -1,6 +1,5 @@
 #include "ui/auth/auth_panel_code.h"
 
-#include "core/crash/detach.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -12,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/button/pressable_widget.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,6 +1,5 @@
 #include "ui/baoxiao/baoxiao_action_panel.h"
 
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
@@ -14,6 +13,7 @@
 #include "ui/widget/elided_label.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QCoroTask>

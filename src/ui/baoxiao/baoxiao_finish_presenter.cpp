@@ -2,12 +2,12 @@
 
 #include "bean/bean_env.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/baoxiao/baoxiao_select_notifier.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/kv.h"
 #include "utils/zv_money_formatter.h"

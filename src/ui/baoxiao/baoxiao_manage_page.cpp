@@ -2,7 +2,6 @@
 
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
@@ -25,6 +24,7 @@
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text_editing_controller.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QCoroTask>

@@ -1,6 +1,5 @@
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/baoxiao/baoxiao_presenter.h"
 #include "ui/theme/metrics.h"
@@ -8,6 +7,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

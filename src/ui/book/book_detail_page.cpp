@@ -1,7 +1,6 @@
 #include "ui/book/book_detail_page.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -32,6 +31,7 @@
 #include "ui/widget/zv_option_group.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

@@ -2,7 +2,6 @@
 
 #include "bean/home_records.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/network/api/common_api.h"
@@ -13,6 +12,7 @@
 #include "generated/s.h"
 #include "ui/logic/book/book_list_presenter.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/image_host_config.h"
 #include "utils/json_input.h"

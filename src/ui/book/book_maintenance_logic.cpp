@@ -4,7 +4,6 @@
 #include "core/account_manager.h"
 #include "core/bills/bill_batch_operations.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "core/sync/data_syncer_v2.h"
@@ -15,6 +14,7 @@
 #include "ui/logic/book/book_list_presenter.h"
 #include "ui/logic/category/manage_presenter.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 

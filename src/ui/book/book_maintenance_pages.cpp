@@ -1,7 +1,6 @@
 #include "ui/book/book_maintenance_pages.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 

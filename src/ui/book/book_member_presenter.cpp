@@ -2,12 +2,12 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "ui/logic/book/book_list_presenter.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"

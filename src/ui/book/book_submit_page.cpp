@@ -1,7 +1,6 @@
 #include "ui/book/book_submit_page.h"
 #include "ui/widget/page_parts.h"
 
-#include "core/crash/detach.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/composed_texts.h"
@@ -34,6 +33,7 @@
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
 

@@ -1,7 +1,6 @@
 #include "ui/book/join_book_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -21,6 +20,7 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -1,7 +1,6 @@
 #include "ui/budget/budget_manage_page.h"
 
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -25,6 +24,7 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"

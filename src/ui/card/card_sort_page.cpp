@@ -1,6 +1,5 @@
 #include "ui/card/card_sort_page.h"
 
-#include "core/crash/detach.h"
 #include "core/network/api/card_api.h"
 #include "database/card_dao.h"
 #include "generated/s.h"
@@ -10,6 +9,7 @@
 #include "ui/card/list/card_manage_presenter.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"

@@ -1,6 +1,5 @@
 #include "ui/category/category_delete_check_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -17,6 +16,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 

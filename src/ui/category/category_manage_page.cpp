@@ -1,6 +1,5 @@
 #include "ui/category/category_manage_page.h"
 
-#include "core/crash/detach.h"
 #include "core/global/root_hooks.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -35,6 +34,7 @@
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 

@@ -1,6 +1,5 @@
 #include "ui/category/category_submit_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtWidgets/QGridLayout>

@@ -1,7 +1,6 @@
 #include "ui/currency/currency_manage_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -25,6 +24,7 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QtCore/QTimer>

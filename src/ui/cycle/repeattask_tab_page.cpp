@@ -2,7 +2,6 @@
 
 #include "apphopsa/log_event_handler.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
@@ -11,6 +10,7 @@
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/sliding_segmented_control.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QStackedWidget>

@@ -1,7 +1,6 @@
 #include "ui/export/export_page.h"
 
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -27,6 +26,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

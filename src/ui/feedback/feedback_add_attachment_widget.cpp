@@ -1,6 +1,5 @@
 #include "ui/feedback/feedback_add_attachment_widget.h"
 
-#include "core/crash/detach.h"
 #include "core/upload/image_compress_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -14,6 +13,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/wrap_layout.h"
+#include "utils/crash/detach.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,6 +1,5 @@
 #include "ui/feedback/feedback_comment_input_widget.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/snack_bar.h"
 #include "ui/feedback/feedback_add_attachment_widget.h"
@@ -10,6 +9,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/button/pressable_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtGui/QPainter>

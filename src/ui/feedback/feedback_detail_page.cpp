@@ -1,6 +1,5 @@
 #include "ui/feedback/feedback_detail_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/state/async_view.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QUrlQuery>

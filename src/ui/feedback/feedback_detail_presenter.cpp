@@ -1,10 +1,10 @@
 #include "ui/feedback/feedback_detail_presenter.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "pellora_client/pellora_client.h"
 #include "pellora_client/pellora_exception.h"
 #include "ui/feedback/feedback_change_provider.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,5 @@
 #include "ui/feedback/feedback_list_page.h"
 
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -22,6 +21,7 @@
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtWidgets/QAbstractItemView>

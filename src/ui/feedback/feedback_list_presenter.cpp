@@ -1,9 +1,9 @@
 #include "ui/feedback/feedback_list_presenter.h"
 
-#include "core/crash/detach.h"
 #include "pellora_client/pellora_client.h"
 #include "pellora_client/pellora_exception.h"
 #include "ui/feedback/feedback_change_provider.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,5 @@
 #include "ui/feedback/feedback_submit_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -15,6 +14,7 @@
 #include "ui/widget/page_parts.h"
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QEvent>

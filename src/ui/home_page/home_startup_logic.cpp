@@ -3,9 +3,9 @@
 #include "configkit/config_kit.h"
 #include "core/account_manager.h"
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "ui/home_page/client_configs_logic.h"
 #include "ui/parts/notice/config_kit_dialog_logic.h"
+#include "utils/crash/detach.h"
 #include "utils/device_info_compat.h"
 #include "utils/kv.h"
 

@@ -1,7 +1,6 @@
 #include "ui/homeactive/home_activity_banner.h"
 
 #include "core/appstore_helper.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -15,6 +14,7 @@
 #include "ui/widget/button/zv_button_secondary.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>

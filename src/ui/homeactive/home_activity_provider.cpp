@@ -8,7 +8,7 @@
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
 
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 #include "utils/json_input.h"
 #include <QtCore/QDebug>
 #include <qcoro/qcorotask.h>

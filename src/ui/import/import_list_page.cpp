@@ -1,7 +1,6 @@
 #include "ui/import/import_list_page.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/import_api.h"
 #include "database/bill_dao.h"
@@ -22,6 +21,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"
 

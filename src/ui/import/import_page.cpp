@@ -1,7 +1,6 @@
 #include "ui/import/import_page.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/import_api.h"
 #include "core/server_host_config.h"
@@ -28,6 +27,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/import/import_preview_page.h"
 
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>

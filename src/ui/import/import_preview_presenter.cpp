@@ -1,12 +1,12 @@
 #include "ui/import/import_preview_presenter.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/network/api/import_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/category_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <exception>

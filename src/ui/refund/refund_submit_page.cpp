@@ -1,7 +1,6 @@
 #include "ui/refund/refund_submit_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/zv_option_group.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -6,7 +6,6 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -41,6 +40,7 @@
 #include "ui/widget/stat/bill_list_stat_summary_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/text_editing_controller.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

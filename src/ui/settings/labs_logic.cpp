@@ -1,10 +1,10 @@
 #include "ui/settings/labs_logic.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 

@@ -1,7 +1,6 @@
 #include "ui/settings/labs_page.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/page_parts.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QCoroTask>

@@ -1,6 +1,5 @@
 #include "ui/settings/proxy_settings_page.h"
 
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
 #include "ui/base/decorations.h"
@@ -16,6 +15,7 @@
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/page_parts.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QCoroTask>

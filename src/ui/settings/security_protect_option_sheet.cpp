@@ -1,6 +1,5 @@
 #include "ui/settings/security_protect_option_sheet.h"
 
-#include "core/crash/detach.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
 #include "ui/base/decorations.h"
@@ -11,6 +10,7 @@
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QCoroTask>

@@ -1,6 +1,5 @@
 #include "ui/startup/database_check.h"
 
-#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/sqlite_malformed_checker.h"
 #include "database/wal_check.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -4,7 +4,6 @@
 #include "bean/filter/book_filters.h"
 #include "bean/user_budget.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/global/root_hooks.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
@@ -40,6 +39,7 @@
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>

@@ -1,6 +1,5 @@
 #include "ui/sync/sync_entry_widget.h"
 
-#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
@@ -13,6 +12,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>

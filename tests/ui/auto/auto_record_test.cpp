@@ -1,7 +1,6 @@
 #include "ui/bill/entry_fixture.h"
 
 #include "bean/auto_bill_log.h"
-#include "core/crash/detach.h"
 #include "core/native/desktop_host.h"
 #include "core/native/native_method_channel.h"
 #include "core/sync/data_syncer_v2.h"
@@ -15,6 +14,7 @@
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "ui/startup/native_calls_logic.h"
 #include "utils/app_paths.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

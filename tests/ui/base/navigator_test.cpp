@@ -1,6 +1,6 @@
-#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/kit_fixture.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtTest/QTest>

@@ -1,7 +1,6 @@
 #include "budget_fixture.h"
 
 #include "bean/billlist/home_page_data_list.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/budget_api.h"
 #include "generated/s.h"
@@ -33,6 +32,7 @@
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/switch_button.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 

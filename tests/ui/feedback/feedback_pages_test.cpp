@@ -1,4 +1,3 @@
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "pellora_client/pellora_client.h"
 #include "standin_feedback.h"
@@ -26,6 +25,7 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/json_input.h"
 #include "utils/time_gates.h"
 

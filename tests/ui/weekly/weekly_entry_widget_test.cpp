@@ -1,6 +1,5 @@
 #include "weekly_fixture.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
@@ -13,6 +12,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/switch_button.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 
 #include <QtGui/QImage>

@@ -5,7 +5,6 @@
 #include "assetrecord/data/asset_record_format_logic.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -19,6 +18,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QDateTime>

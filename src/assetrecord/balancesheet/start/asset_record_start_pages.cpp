@@ -2,7 +2,6 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/network/api/asset_line_api.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -21,6 +20,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 
 #include <QtCore/QPointer>

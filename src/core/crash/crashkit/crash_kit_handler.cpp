@@ -3,10 +3,10 @@
 
 #include "core/api_configs.h"
 #include "core/crash/app_error_white_list.h"
-#include "core/crash/detach.h"
 #include "core/network/api/client_api.h"
 #include "core/network/request_environment.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

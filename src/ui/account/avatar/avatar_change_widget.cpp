@@ -1,7 +1,6 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/account/avatar/avatar_change_logic.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

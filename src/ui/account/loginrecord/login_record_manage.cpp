@@ -1,7 +1,6 @@
 #include "ui/account/loginrecord/login_record_manage.h"
 
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -17,6 +16,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/tipssheet/tips_list_sheet.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 
 #include <QtCore/QPointer>

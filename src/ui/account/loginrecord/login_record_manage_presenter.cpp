@@ -2,9 +2,9 @@
 
 #include "core/account_manager.h"
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,5 @@
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_type_dao.h"
@@ -19,6 +18,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/device_utils.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"

@@ -1,11 +1,11 @@
 #include "ui/asset/credit/grace_period_presenter.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
 #include "ui/logic/state/home_state_provider.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

@@ -1,7 +1,6 @@
 #include "ui/asset/credit/grace_period_widgets.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/asset/credit/grace_period_presenter.h"
@@ -21,6 +20,7 @@
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/app_config.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

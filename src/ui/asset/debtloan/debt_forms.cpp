@@ -2,7 +2,6 @@
 
 #include "bean/book.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"

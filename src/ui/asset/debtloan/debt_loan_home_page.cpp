@@ -1,6 +1,5 @@
 #include "ui/asset/debtloan/debt_loan_home_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -21,6 +20,7 @@
 #include "ui/widget/reorder/sort_handle_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/asset/detail/asset_helper.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/asset/debtloan/debt_forms.h"
 #include "ui/asset/debtloan/debt_loan_home_page.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/text_format.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/sheet/sheets.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -3,12 +3,12 @@
 #include "bean/home_records.h"
 #include "bean/user_log.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/network/api/asset_api.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
 #include "ui/logic/asset/asset_data_helper_logic.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 

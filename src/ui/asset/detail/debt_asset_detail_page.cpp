@@ -1,7 +1,6 @@
 #include "ui/asset/detail/debt_asset_detail_page.h"
 
 #include "bean/billlist/abs_range_bill_list.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/debtloan/debt_bill_save_logic.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"

@@ -1,6 +1,5 @@
 #include "ui/asset/diff/asset_diff_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QCoroSignal>

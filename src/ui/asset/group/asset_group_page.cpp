@@ -1,6 +1,5 @@
 #include "ui/asset/group/asset_group_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/network/api/asset_group_api.h"
 #include "generated/s.h"
@@ -30,6 +29,7 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_checkbox.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"

@@ -2,7 +2,6 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/credit/grace_period_presenter.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/list/swipe_action_row.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/events.h"
 #include "utils/zv_money_formatter.h"

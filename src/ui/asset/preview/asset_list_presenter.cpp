@@ -2,11 +2,11 @@
 
 #include "core/account_manager.h"
 #include "core/asset/asset_store.h"
-#include "core/crash/detach.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 

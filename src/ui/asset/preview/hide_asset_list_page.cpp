@@ -1,6 +1,5 @@
 #include "ui/asset/preview/hide_asset_list_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -18,6 +17,7 @@
 #include "ui/widget/refreshindicator/zv_refresh_indicator.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>

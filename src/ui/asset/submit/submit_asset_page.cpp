@@ -1,7 +1,6 @@
 #include "ui/asset/submit/submit_asset_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
@@ -32,6 +31,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"

@@ -1,6 +1,5 @@
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "core/native/native_method_channel.h"
 #include "generated/s.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

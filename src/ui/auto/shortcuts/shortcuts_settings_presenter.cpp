@@ -2,12 +2,12 @@
 
 #include "bean/api_results.h"
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "core/native/native_method_channel.h"
 #include "core/network/api/auto_record_api.h"
 #include "core/server_host_config.h"
 #include "utils/app_config.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 

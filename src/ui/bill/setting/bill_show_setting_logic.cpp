@@ -3,11 +3,11 @@
 #include "bean/category.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
 #include "ui/logic/state/home_state_provider.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 #include "ui/bill/submit/choose_category_logic.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "database/category_dao.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/logic/category/manage_presenter.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,5 @@
 #include "ui/bill/submit/transfer_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -16,6 +15,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/zv_money_formatter.h"
 

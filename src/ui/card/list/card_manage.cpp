@@ -1,6 +1,5 @@
 #include "ui/card/list/card_manage.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/tipssheet/simple_tips_sheet.h"
 #include "ui/widget/zv_chip.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/kv.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"

@@ -1,6 +1,5 @@
 #include "ui/card/submit/card_submit_page.h"
 
-#include "core/crash/detach.h"
 #include "core/upload/file_item.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -22,6 +21,7 @@
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"
 

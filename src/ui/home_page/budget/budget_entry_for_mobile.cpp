@@ -1,7 +1,6 @@
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -14,6 +13,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/list/row_painter.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

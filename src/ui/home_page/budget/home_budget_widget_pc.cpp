@@ -1,7 +1,6 @@
 #include "ui/home_page/budget/home_budget_widget_pc.h"
 
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
@@ -14,6 +13,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>

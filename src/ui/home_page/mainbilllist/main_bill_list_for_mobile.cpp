@@ -17,7 +17,7 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/clock.h"
 
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>

@@ -5,7 +5,6 @@
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "core/sync/sync_state.h"
 #include "generated/s.h"
 #include "ui/base/clear_layout.h"
@@ -23,6 +22,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 

@@ -4,7 +4,6 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/crash/crash_catcher.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/clear_layout.h"
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
@@ -21,6 +20,7 @@
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/home_page/weeklyentry/weekly_entry_widget.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
@@ -15,6 +14,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/chart/chart_ratio_box.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

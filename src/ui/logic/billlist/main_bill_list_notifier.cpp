@@ -14,7 +14,7 @@
 #include "ui/logic/weekly/weekly_entry_provider.h"
 #include "utils/events.h"
 
-#include "core/crash/detach.h"
+#include "utils/crash/detach.h"
 #include <qcoro/qcorotask.h>
 
 namespace main_bill_list_logic {

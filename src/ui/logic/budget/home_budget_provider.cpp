@@ -1,5 +1,6 @@
 #include "ui/logic/budget/home_budget_provider.h"
 
+#include "bean/book.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
 #include "ui/logic/budget/budget_helper_logic.h"

@@ -1,7 +1,6 @@
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
@@ -19,6 +18,7 @@
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 
 #include <QtCore/QPointer>

@@ -1,7 +1,6 @@
 #include "ui/parts/bill/bill_handler.h"
 
 #include "bean/bill.h"
-#include "core/crash/detach.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "ui/logic/doors/bill_doors.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/ui_hooks.h"
 

@@ -3,13 +3,13 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/filter/book_filters.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/widget/cupertino_segmented_control_item_widget.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/sliding_segmented_control.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/parts/billflag/bill_flag_dialog.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
@@ -12,6 +11,7 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_checkbox.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

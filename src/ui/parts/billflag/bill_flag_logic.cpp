@@ -2,9 +2,9 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/network/api/user_api.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 
 #include "utils/log_categories.h"
 #include <QCoroTask>

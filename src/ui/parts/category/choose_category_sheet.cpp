@@ -1,7 +1,6 @@
 #include "ui/parts/category/choose_category_sheet.h"
 
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "ui/icons/icon_set.h"
@@ -9,6 +8,7 @@
 #include "ui/parts/category/category_view_logic.h"
 #include "ui/parts/category/category_views.h"
 #include "ui/theme/app_theme.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
 

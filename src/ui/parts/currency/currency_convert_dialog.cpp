@@ -1,6 +1,5 @@
 #include "ui/parts/currency/currency_convert_dialog.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -17,6 +16,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QTimer>

@@ -1,7 +1,6 @@
 #include "ui/parts/currency/currency_views.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -15,6 +14,7 @@
 #include "ui/widget/image/network_image_cache.h"
 #include "ui/widget/list/row_painter.h"
 #include "ui/widget/sheet/sheets.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/decimal.h"
 #include "utils/events.h"

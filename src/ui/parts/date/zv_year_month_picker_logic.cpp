@@ -2,11 +2,11 @@
 
 #include "core/account_manager.h"
 #include "core/book_manager.h"
-#include "core/crash/detach.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/log_categories.h"
 

@@ -1,7 +1,6 @@
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_view.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/ui_hooks.h"
 

@@ -1,7 +1,6 @@
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
@@ -17,6 +16,7 @@
 #include "ui/widget/text_editing_controller.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/ui_hooks.h"
 

@@ -1,6 +1,5 @@
 #include "ui/savingplan/details/saving_plan_detail_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -22,6 +21,7 @@
 #include "ui/widget/page_parts.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/savingplan/home/saving_plan_home_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -20,6 +19,7 @@
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheet_parts.h"
 #include "ui/widget/sheet/sheets.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

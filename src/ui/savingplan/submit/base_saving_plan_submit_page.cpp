@@ -1,7 +1,6 @@
 #include "ui/savingplan/submit/base_saving_plan_submit_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/navigator.h"
 #include "ui/base/textformatter/text_input_formatter.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"

@@ -1,6 +1,5 @@
 #include "ui/savingplan/submit/saving_plan_submit_pages.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/icons/icon_view.h"
 #include "ui/theme/app_theme.h"
@@ -12,6 +11,7 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_option_item.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 

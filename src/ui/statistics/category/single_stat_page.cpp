@@ -6,7 +6,6 @@
 #include "bean/filter/book_filters.h"
 #include "bean/filter/record_filters.h"
 #include "bean/tag.h"
-#include "core/crash/detach.h"
 #include "core/global/root_hooks.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
@@ -34,6 +33,7 @@
 #include "ui/widget/state/async_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QtCore/QEvent>

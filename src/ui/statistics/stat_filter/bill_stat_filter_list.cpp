@@ -1,7 +1,6 @@
 #include "ui/statistics/stat_filter/bill_stat_filter_list.h"
 
 #include "core/account_manager.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
@@ -18,6 +17,7 @@
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/timepicker/cupertino_date_dialog.h"
 #include "ui/widget/wrap_layout.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

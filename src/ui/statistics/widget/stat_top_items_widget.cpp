@@ -1,7 +1,6 @@
 #include "ui/statistics/widget/stat_top_items_widget.h"
 
 #include "bean/filter/book_filters.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
@@ -16,6 +15,7 @@
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/search_widget_in_list.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

@@ -1,6 +1,5 @@
 #include "ui/tags/manage/tag_manage_page.h"
 
-#include "core/crash/detach.h"
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "responsive/responsive.h"
@@ -11,9 +10,9 @@
 #include "ui/icons/icon_view.h"
 #include "ui/logic/doors/stat_doors.h"
 #include "ui/logic/tags/tag_manage_presenter.h"
-#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/parts/tags/tag_refresh_provider.h"
+#include "ui/parts/tags/tag_widget.h"
 #include "ui/tags/group/select_tag_group_widget.h"
 #include "ui/tags/manage/edit_tag_dialog.h"
 #include "ui/tags/sort/tag_sort_page.h"
@@ -35,6 +34,7 @@
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/app_config.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QTimer>

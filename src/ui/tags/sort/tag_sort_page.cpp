@@ -2,8 +2,8 @@
 
 #include "database/tag_dao.h"
 #include "generated/s.h"
-#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/tag_ops_logic.h"
+#include "ui/parts/tags/tag_widget.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_tap_row.h"

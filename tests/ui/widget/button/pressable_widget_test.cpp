@@ -1,7 +1,7 @@
 #include "ui/base/decorations.h"
 #include "ui/base/press_on_enter.h"
 #include "ui/kit_fixture.h"
-#include "ui/parts/tag/tag_widget.h"
+#include "ui/parts/tags/tag_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/appbar/app_theme_builders.h"
 #include "ui/widget/appbar/zv_app_bar.h"

@@ -1,4 +1,3 @@
-#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/kit_fixture.h"
@@ -6,6 +5,7 @@
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 

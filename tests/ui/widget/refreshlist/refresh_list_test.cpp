@@ -1,4 +1,3 @@
-#include "core/crash/detach.h"
 #include "ui/base/base.h"
 #include "ui/kit_fixture.h"
 #include "ui/theme/app_theme.h"
@@ -7,6 +6,7 @@
 #include "ui/widget/refreshlist/refresh_list_no_more_widget.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "utils/crash/detach.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

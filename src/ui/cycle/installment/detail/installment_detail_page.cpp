@@ -1,6 +1,5 @@
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -24,6 +23,7 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_switch_widget.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "ui/cycle/installment/list/installment_item_widget.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
@@ -13,6 +12,7 @@
 #include "ui/widget/status_badge_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/zv_money_formatter.h"
 

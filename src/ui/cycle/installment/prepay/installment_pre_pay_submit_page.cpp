@@ -1,7 +1,6 @@
 #include "ui/cycle/installment/prepay/installment_pre_pay_submit_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -22,6 +21,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
 #include "utils/session.h"

@@ -1,7 +1,6 @@
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -32,6 +31,7 @@
 #include "ui/widget/zv_process_button.h"
 #include "ui/widget/zv_switch_widget.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/session.h"
 #include "utils/ui_hooks.h"
 

@@ -1,7 +1,6 @@
 #include "ui/cycle/installment/submit/installment_submit_presenter.h"
 
 #include "bean/api_results.h"
-#include "core/crash/detach.h"
 #include "core/network/api/installment_api.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
@@ -10,6 +9,7 @@
 #include "generated/s.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

@@ -1,6 +1,5 @@
 #include "ui/cycle/repeattask/list/repeat_task_list_page.h"
 
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
@@ -13,6 +12,7 @@
 #include "ui/widget/button/zv_button_common.h"
 #include "ui/widget/sortmenu/sort_menu.h"
 #include "ui/widget/text/themed_label.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 
 #include <QtCore/QPointer>

@@ -2,7 +2,6 @@
 
 #include "bean/bill.h"
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "core/server_host_config.h"
 #include "core/upload/file_item.h"
 #include "generated/s.h"
@@ -36,6 +35,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/ui_hooks.h"
 

@@ -2,7 +2,6 @@
 #include "ui/logic/doors/bill_doors.h"
 
 #include "core/api_configs.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
@@ -11,8 +10,8 @@
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
 #include "ui/parts/billflag/bill_flag_dialog.h"
 #include "ui/parts/category/choose_category_sheet.h"
-#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/select/bill_tags_select_widget.h"
+#include "ui/parts/tags/tag_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -27,6 +26,7 @@
 #include "ui/widget/wrap_layout.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "ui/widget/zv_option_group.h"
+#include "utils/crash/detach.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QCoreApplication>

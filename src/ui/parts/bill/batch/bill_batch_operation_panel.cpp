@@ -1,6 +1,5 @@
 #include "ui/parts/bill/batch/bill_batch_operation_panel.h"
 
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -18,6 +17,7 @@
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/zelvo_dialog.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

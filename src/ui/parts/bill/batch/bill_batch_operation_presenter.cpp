@@ -1,10 +1,10 @@
 #include "ui/parts/bill/batch/bill_batch_operation_presenter.h"
 
 #include "core/bills/bill_batch_operations.h"
-#include "core/crash/detach.h"
 #include "generated/s.h"
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "utils/clock.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 

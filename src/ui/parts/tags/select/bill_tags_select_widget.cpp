@@ -1,6 +1,5 @@
 #include "ui/parts/tags/select/bill_tags_select_widget.h"
 
-#include "core/crash/detach.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
@@ -9,11 +8,11 @@
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
 #include "ui/logic/doors/picker_doors.h"
-#include "ui/parts/tag/tag_widget.h"
 #include "ui/parts/tags/select/tag_select_logic.h"
 #include "ui/parts/tags/tag_dialog_frame.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "ui/parts/tags/tag_refresh_provider.h"
+#include "ui/parts/tags/tag_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -26,6 +25,7 @@
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/text/themed_label.h"
 #include "ui/widget/wrap_layout.h"
+#include "utils/crash/detach.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

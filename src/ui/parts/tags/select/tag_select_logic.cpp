@@ -1,9 +1,9 @@
 #include "ui/parts/tags/select/tag_select_logic.h"
 
-#include "core/crash/detach.h"
 #include "database/tag_dao.h"
 #include "ui/logic/tags/tag_manage_presenter.h"
 #include "ui/parts/tags/tag_ops_logic.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
 

@@ -1,4 +1,4 @@
-#include "ui/parts/tag/tag_widget.h"
+#include "ui/parts/tags/tag_widget.h"
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
