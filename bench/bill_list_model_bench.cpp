@@ -1,5 +1,5 @@
 #include "bean/billlist/bill_list_model.h"
-#include "ui/logic/state/home_state_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/parts/bill/batch/bill_batch_list_binding.h"
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/parts/bill/bill_item.h"

@@ -1,7 +1,7 @@
 // The statistics charts over a 365-day range: building the bar data, painting bars and lines at
 // 1200 x 400 (the whole chart each time), and the hit test of a pointer position.
 #include "bench_app.h"
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 #include "ui/parts/statistics/stat_chart_views.h"
 
 #include <QtCore/QCoreApplication>

@@ -3,7 +3,7 @@
 // painted. A year "in season" (26 December) keeps every bill of the year for the report card.
 // And the day line chart painted the first time for new rows, as a new result paints it.
 #include "core/book_manager.h"
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 #include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "utils/clock.h"

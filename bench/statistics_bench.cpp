@@ -14,7 +14,7 @@
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/user_budget_dao.h"
-#include "ui/logic/statistics/local_stat_engine.h"
+#include "logic/statistics/local_stat_engine.h"
 #include "utils/app_paths.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/malloc_tuning.h"

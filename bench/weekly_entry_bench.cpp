@@ -1,6 +1,6 @@
 // The weekly card's data over the real-use 100,000-bill file: reading a week's bills of the book
 // and turning them into the chart's series.
-#include "ui/logic/weekly/weekly_entry_helper_logic.h"
+#include "logic/weekly/weekly_entry_helper_logic.h"
 #include "utils/clock.h"
 
 #include "bench_app.h"

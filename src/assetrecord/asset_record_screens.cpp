@@ -7,9 +7,9 @@
 #include "core/account_manager.h"
 #include "core/goto_handler.h"
 #include "database/asset_dao.h"
+#include "logic/asset/asset_stat_logic.h"
+#include "logic/doors/asset_doors.h"
 #include "ui/base/base.h"
-#include "ui/logic/asset/asset_stat_logic.h"
-#include "ui/logic/doors/asset_doors.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
 
 #include <QtCore/QUrlQuery>

@@ -3,8 +3,8 @@
 
 #include "core/network/api/account_api.h"
 #include "generated/s.h"
+#include "logic/account/login_completion_logic.h"
 #include "ui/account/register_logic.h"
-#include "ui/logic/account/login_completion_logic.h"
 
 namespace register_test_impl {
 

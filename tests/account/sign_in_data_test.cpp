@@ -5,9 +5,9 @@
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
+#include "logic/account/login_completion_logic.h"
 #include "ui/account/login_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
-#include "ui/logic/account/login_completion_logic.h"
 #include "utils/database/sqlite_db.h"
 
 #include <map>

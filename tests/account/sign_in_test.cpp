@@ -2,10 +2,10 @@
 #include "utils/digests.h"
 
 #include "generated/s.h"
+#include "logic/account/location_provider.h"
+#include "logic/account/login_completion_logic.h"
 #include "ui/account/login_logic.h"
 #include "ui/account/wechat_auth_helper_logic.h"
-#include "ui/logic/account/location_provider.h"
-#include "ui/logic/account/login_completion_logic.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QRegularExpression>

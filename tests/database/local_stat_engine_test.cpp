@@ -6,7 +6,7 @@
 #include "bean/filter/value_filters.h"
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
-#include "ui/logic/statistics/local_stat_engine.h"
+#include "logic/statistics/local_stat_engine.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"

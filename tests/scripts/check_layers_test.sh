@@ -18,15 +18,15 @@ put utils/clock.cpp '#include <QString>\n#include <utils/clock.h>\n'
 put bean/bill.cpp '#include "utils/clock.h"\n'
 put database/bill_dao.cpp '#include "bean/bill.h"\n#include "../utils/kv.h"\n'
 put core/book_manager.cpp '#include "database/bill_dao.h"\n'
-put ui/logic/state/home_state.cpp '#include "core/book_manager.h"\n'
-put ui/books/book_list_presenter.cpp '#include "core/book_manager.h"\n#include "ui/logic/state/home_state.h"\n'
+put logic/state/home_state.cpp '#include "core/book_manager.h"\n'
+put ui/books/book_list_presenter.cpp '#include "core/book_manager.h"\n#include "logic/state/home_state.h"\n'
 put ui/theme/metrics.cpp '#include "utils/clock.h"\n'
 put ui/base/base.cpp '#include "ui/theme/metrics.h"\n// #include "ui/widget/list/row.h"\n/* #include "core/book_manager.h" */\n'
 put ui/widget/list/row.cpp '#include "ui/base/base.h"\n#include "row_logic.h"\n#include "utils/clock.h"\n'
 put ui/widget/list/row_logic.cpp '#include "core/book_manager.h"\n'
 put ui/parts/bill/bill_row.cpp '#include "ui/widget/list/row.h"\n#include "bill_row_logic.h"\n#include "database/bill_dao.h"\n'
 put ui/parts/bill/bill_row_logic.cpp '#include "core/book_manager.h"\n'
-put ui/books/book_page.cpp '#include "ui/parts/bill/bill_row.h"\n#include "book_list_presenter.h"\n#include "../logic/state/home_state.h"\n'
+put ui/books/book_page.cpp '#include "ui/parts/bill/bill_row.h"\n#include "book_list_presenter.h"\n#include "../../logic/state/home_state.h"\n'
 put ui/tags/tag_chip.cpp '#include <ui/widget/list/row.h>\n'
 put ui/tags/tag_list_presenter.cpp '#include "core/book_manager.h"\n'
 put ui/home_page/dashboard/dash_card.cpp '#include "ui/parts/bill/bill_row.h"\n#include "ui/home_page/home_page.h"\n'
@@ -65,9 +65,9 @@ check "a ../ include running up" \
 check "a presenter including a screen" \
   'ui/books/book_list_presenter.cpp:1: the logic floor includes "ui/books/book_page.h" of the screens floor above it' \
   ui/books/book_list_presenter.cpp '#include "ui/books/book_page.h"\n'
-check "a file of ui/logic/ including a screen" \
-  'ui/logic/state/home_state.cpp:2: the logic floor includes "ui/home_page/home_page.h" of the screens floor above it' \
-  ui/logic/state/home_state.cpp '#include "core/book_manager.h"\n#include "ui/home_page/home_page.h"\n'
+check "a file of logic/ including a screen" \
+  'logic/state/home_state.cpp:2: the logic floor includes "ui/home_page/home_page.h" of the screens floor above it' \
+  logic/state/home_state.cpp '#include "core/book_manager.h"\n#include "ui/home_page/home_page.h"\n'
 check "the theme including a kit control" \
   "ui/theme/text_format.cpp:1: the kit's theme includes \"ui/widget/list/row.h\" of its controls above it" \
   ui/theme/text_format.cpp '#include "ui/widget/list/row.h"\n'
@@ -81,8 +81,8 @@ check "a kit file including a screen folder's presenter" \
   'ui/widget/list/row.cpp:3: the kit includes "ui/books/book_list_presenter.h" of the screen folder ui/books/' \
   ui/widget/list/row.cpp '#include "ui/base/base.h"\n\n#include "ui/books/book_list_presenter.h"\n'
 check "a kit file including shared logic of the screens" \
-  'ui/common/notice.cpp:1: the kit includes "ui/logic/state/home_state.h" of the logic floor outside the kit; the kit knows no domain' \
-  ui/common/notice.cpp '#include "ui/logic/state/home_state.h"\n'
+  'ui/common/notice.cpp:1: the kit includes "logic/state/home_state.h" of the logic floor outside the kit; the kit knows no domain' \
+  ui/common/notice.cpp '#include "logic/state/home_state.h"\n'
 check "a kit file's ../ include of a screen" \
   'ui/widget/list/row.cpp:1: the kit floor includes "../../tags/tag_chip.h" (ui/tags/tag_chip.h) of the screens floor above it' \
   ui/widget/list/row.cpp '#include "../../tags/tag_chip.h"\n'

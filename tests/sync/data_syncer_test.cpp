@@ -1,6 +1,6 @@
 #include "sync_fixture.h"
 
-#include "ui/logic/state/home_refresh_provider.h"
+#include "logic/state/home_refresh_provider.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QTimeZone>

@@ -4,11 +4,11 @@
 
 #include "bean/asset.h"
 #include "database/asset_dao.h"
+#include "logic/doors/bill_doors.h"
 #include "standin_records.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/kit_fixture.h"
-#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/refund/refund_submit_page.h"
 #include "utils/zv_money_formatter.h"

@@ -3,7 +3,7 @@
 #include "bean/asset.h"
 #include "bean/filter/date_filter.h"
 #include "generated/s.h"
-#include "ui/logic/asset/asset_stat_logic.h"
+#include "logic/asset/asset_stat_logic.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/money.h"
 

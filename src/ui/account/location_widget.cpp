@@ -1,9 +1,9 @@
 #include "ui/account/location_widget.h"
 
 #include "generated/s.h"
+#include "logic/account/location_provider.h"
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/account/location_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

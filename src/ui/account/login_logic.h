@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/account/login_completion_logic.h"
+#include "logic/account/login_completion_logic.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSet>

@@ -1,10 +1,10 @@
 #include "ui/asset/asset_screens.h"
 
 #include "bean/asset.h"
+#include "logic/doors/asset_doors.h"
 #include "ui/asset/asset_sort_page.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/submit/submit_asset_page.h"
-#include "ui/logic/doors/asset_doors.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

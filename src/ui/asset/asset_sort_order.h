@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "ui/logic/doors/asset_doors.h"
+#include "logic/doors/asset_doors.h"
 
 #include <QtCore/QList>
 

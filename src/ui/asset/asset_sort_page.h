@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "ui/logic/doors/asset_doors.h"
+#include "logic/doors/asset_doors.h"
 #include "ui/widget/reorder/sort_page.h"
 
 #include <QtCore/QHash>

@@ -8,7 +8,7 @@
 #include "database/asset_dao.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/crash/detach.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"

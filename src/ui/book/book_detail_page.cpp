@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
+#include "logic/doors/book_doors.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
@@ -11,7 +12,6 @@
 #include "ui/book/join_book_page.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/doors/book_doors.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -10,7 +10,7 @@
 #include "database/book_dao.h"
 #include "database/kv_dao.h"
 #include "generated/s.h"
-#include "ui/logic/book/book_list_presenter.h"
+#include "logic/book/book_list_presenter.h"
 #include "utils/core_ports.h"
 #include "utils/crash/detach.h"
 #include "utils/events.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/book.h"
+#include "logic/book/book_list_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/book/book_list_presenter.h"
 
 #include <QtWidgets/QListView>
 #include <memory>

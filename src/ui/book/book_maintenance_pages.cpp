@@ -2,11 +2,11 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
+#include "logic/book/book_list_presenter.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/book/book_maintenance_logic.h"
-#include "ui/logic/book/book_list_presenter.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/parts/book/choose_book_sheet.h"
 #include "ui/theme/metrics.h"

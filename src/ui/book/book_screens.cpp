@@ -2,11 +2,11 @@
 
 #include "core/book_manager.h"
 #include "core/goto_handler.h"
+#include "logic/doors/home_routes.h"
 #include "ui/base/base.h"
 #include "ui/book/book_list_page.h"
 #include "ui/book/book_maintenance_pages.h"
 #include "ui/book/book_submit_page.h"
-#include "ui/logic/doors/home_routes.h"
 #include "ui/parts/date/zv_year_month_picker.h"
 #include "utils/log_categories.h"
 

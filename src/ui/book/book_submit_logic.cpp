@@ -6,7 +6,7 @@
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
-#include "ui/logic/book/book_list_presenter.h"
+#include "logic/book/book_list_presenter.h"
 #include "utils/core_ports.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"

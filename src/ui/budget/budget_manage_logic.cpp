@@ -4,7 +4,7 @@
 #include "core/book_manager.h"
 #include "database/user_budget_dao.h"
 #include "generated/s.h"
-#include "ui/logic/state/home_refresh_provider.h"
+#include "logic/state/home_refresh_provider.h"
 #include "utils/decimal.h"
 #include "utils/zv_money_formatter.h"
 

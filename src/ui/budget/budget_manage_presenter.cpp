@@ -7,7 +7,7 @@
 #include "core/network/api/budget_api.h"
 #include "database/user_budget_dao.h"
 #include "database/user_log_dao.h"
-#include "ui/logic/budget/home_budget_loader_logic.h"
+#include "logic/budget/home_budget_loader_logic.h"
 
 QCoro::Task<void> BudgetManagePresenterImpl::refreshAuto(DateFilter filter, Book book) {
     auto self = shared_from_this();

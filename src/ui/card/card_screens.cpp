@@ -1,7 +1,7 @@
 #include "ui/card/card_screens.h"
 
+#include "logic/doors/home_routes.h"
 #include "ui/card/list/card_manage.h"
-#include "ui/logic/doors/home_routes.h"
 
 namespace card_screens {
 

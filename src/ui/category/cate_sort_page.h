@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/category.h"
-#include "ui/logic/category/manage_presenter.h"
+#include "logic/category/manage_presenter.h"
 #include "ui/widget/reorder/sort_page.h"
 
 #include <QCoroTask>

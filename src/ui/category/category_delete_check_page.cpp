@@ -2,9 +2,9 @@
 
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "logic/category/manage_presenter.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/logic/category/manage_presenter.h"
 #include "ui/parts/category/category_views.h"
 #include "ui/parts/category/choose_category_sheet.h"
 #include "ui/theme/app_theme.h"

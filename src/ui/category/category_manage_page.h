@@ -2,8 +2,8 @@
 
 #include "bean/book.h"
 #include "bean/category.h"
+#include "logic/category/manage_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/category/manage_presenter.h"
 
 #include <QCoroTask>
 #include <QtCore/QPointer>

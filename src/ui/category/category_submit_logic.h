@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/category.h"
-#include "ui/logic/category/manage_presenter.h"
+#include "logic/category/manage_presenter.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

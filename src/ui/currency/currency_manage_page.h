@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/tag.h"
+#include "logic/currency/currency_manage_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/currency/currency_manage_presenter.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
 
 #include <QCoroTask>

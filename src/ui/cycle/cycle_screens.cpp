@@ -1,11 +1,11 @@
 #include "ui/cycle/cycle_screens.h"
 
 #include "core/goto_handler.h"
+#include "logic/doors/bill_doors.h"
+#include "logic/doors/home_routes.h"
 #include "ui/base/base.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 #include "ui/cycle/repeattask_tab_page.h"
-#include "ui/logic/doors/bill_doors.h"
-#include "ui/logic/doors/home_routes.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QWidget>

@@ -7,7 +7,7 @@
 #include "core/book_manager.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
-#include "ui/logic/state/home_state_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "logic/doors/book_doors.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/doors/book_doors.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QImage>

@@ -2,9 +2,9 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/doors/bill_doors.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/currency/currency_convert_dialog.h"

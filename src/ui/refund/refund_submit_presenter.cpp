@@ -9,7 +9,7 @@
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "generated/s.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
 #include "utils/database/sqlite_db.h"

@@ -1,6 +1,6 @@
 #include "ui/savingplan/saving_plan_screens.h"
 
-#include "ui/logic/doors/home_routes.h"
+#include "logic/doors/home_routes.h"
 #include "ui/savingplan/home/saving_plan_home_page.h"
 
 #include <QtWidgets/QWidget>

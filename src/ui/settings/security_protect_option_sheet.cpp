@@ -2,9 +2,9 @@
 
 #include "core/local_auth.h"
 #include "generated/s.h"
+#include "logic/doors/settings_doors.h"
 #include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
-#include "ui/logic/doors/settings_doors.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/listtile/zv_listtile.h"

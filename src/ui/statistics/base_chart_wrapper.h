@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 #include "ui/statistics/chart_wrapper_logic.h"
 #include "ui/widget/button/pressable_widget.h"
 

@@ -2,7 +2,7 @@
 
 #include "bean/filter/book_filters.h"
 #include "generated/s.h"
-#include "ui/logic/statistics/local_stat_engine.h"
+#include "logic/statistics/local_stat_engine.h"
 #include "utils/logger.h"
 
 #include <QtCore/QPointer>

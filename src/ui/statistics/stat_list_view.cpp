@@ -2,7 +2,7 @@
 
 #include "bean/category.h"
 #include "generated/s.h"
-#include "ui/logic/statistics/stat_pie_logic.h"
+#include "logic/statistics/stat_pie_logic.h"
 #include "ui/parts/category/category_views.h"
 #include "ui/statistics/stat_rows_logic.h"
 #include "ui/theme/app_theme.h"

@@ -3,6 +3,7 @@
 #include "asset_list_fixture.h"
 
 #include "generated/s.h"
+#include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
@@ -10,7 +11,6 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/list/swipe_action_row.h"

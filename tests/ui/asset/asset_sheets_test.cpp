@@ -3,11 +3,11 @@
 #include "asset_list_fixture.h"
 
 #include "generated/s.h"
+#include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
 #include "ui/asset/credit/grace_period_widgets.h"
 #include "ui/asset/detail/asset_info_sheet.h"
 #include "ui/asset/detail/shared_limit_asset_list_sheet.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"

@@ -1,7 +1,7 @@
 // The asset list model: which sums an account goes to, headers and their states, shared limits.
 #include "bean/asset.h"
+#include "logic/asset/asset_stat_logic.h"
 #include "support/test_env.h"
-#include "ui/logic/asset/asset_stat_logic.h"
 #include "utils/kv.h"
 #include "utils/session.h"
 

@@ -4,12 +4,12 @@
 
 #include "database/asset_group_dao.h"
 #include "generated/s.h"
+#include "logic/doors/asset_doors.h"
 #include "support/screen_shots.h"
 #include "ui/asset/asset_screens.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/submit/submit_asset_page.h"
 #include "ui/kit_fixture.h"
-#include "ui/logic/doors/asset_doors.h"
 #include "ui/parts/asset/asset_grid_widget.h"
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"

@@ -7,11 +7,11 @@
 #include "core/bills/bill_batch_operations.h"
 #include "core/network/api/asset_api.h"
 #include "generated/s.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "ui/asset/debtloan/debt_form_presenter.h"
 #include "ui/asset/debtloan/submit_loan_presenter.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
 #include "ui/parts/bill/bill_handler_logic.h"
 #include "utils/events.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/asset/credit/grace_period_presenter.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "utils/events.h"
 
 namespace grace_period_test_impl {

@@ -1,6 +1,7 @@
 #include "bill_fixture.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
+#include "logic/doors/bill_doors.h"
 #include "support/screenshot_forms.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
@@ -8,7 +9,6 @@
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
-#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/widget/appbar/zv_app_bar.h"
 

@@ -1,5 +1,5 @@
 #include "bill_fixture.h"
-#include "ui/logic/bill/bill_money_logic.h"
+#include "logic/bill/bill_money_logic.h"
 
 using namespace bill_fixture;
 

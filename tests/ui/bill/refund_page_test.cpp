@@ -2,12 +2,12 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/doors/bill_doors.h"
 #include "support/screenshot_forms.h"
 #include "ui/base/navigator.h"
 #include "ui/base/toast.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
-#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/parts/image/image_panel_widget.h"
 #include "ui/refund/refund_submit_page.h"

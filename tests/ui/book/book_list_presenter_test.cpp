@@ -1,7 +1,7 @@
 #include "book_fixture.h"
 #include "core/local_writes.h"
+#include "logic/book/book_list_presenter.h"
 #include "support/test_env.h"
-#include "ui/logic/book/book_list_presenter.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 

@@ -5,10 +5,10 @@
 #include "database/bill_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
+#include "logic/book/book_list_presenter.h"
 #include "standin_store.h"
 #include "ui/book/book_invite_logic.h"
 #include "ui/book/book_maintenance_logic.h"
-#include "ui/logic/book/book_list_presenter.h"
 
 #include <QtCore/QDateTime>
 

@@ -13,12 +13,12 @@
 #include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "database/user_budget_dao.h"
+#include "logic/state/home_refresh_provider.h"
 #include "standin_server.h"
 #include "support/standin_session.h"
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/budget/budget_manage_logic.h"
-#include "ui/logic/state/home_refresh_provider.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 

@@ -2,8 +2,8 @@
 
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/logic/budget/budget_helper_logic.h"
-#include "ui/logic/budget/home_budget_loader_logic.h"
+#include "logic/budget/budget_helper_logic.h"
+#include "logic/budget/home_budget_loader_logic.h"
 #include "ui/parts/budget/budget_views_logic.h"
 #include "utils/app_helper.h"
 #include "utils/kv.h"

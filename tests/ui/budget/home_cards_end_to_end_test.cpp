@@ -3,6 +3,8 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "core/network/api/budget_api.h"
 #include "core/sync/data_syncer_v2.h"
+#include "logic/budget/home_budget_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
 #include "ui/home_page/budget/budget_category_compare_chart.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
@@ -14,8 +16,6 @@
 #include "ui/home_page/weeklyentry/zv_weekly_chart_widget.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
-#include "ui/logic/budget/home_budget_provider.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "utils/events.h"
 

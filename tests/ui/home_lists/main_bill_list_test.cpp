@@ -1,10 +1,10 @@
 #include "bean/bill.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "database/bill_dao.h"
+#include "logic/billlist/main_bill_list_logic.h"
+#include "logic/billlist/main_bill_list_notifier.h"
+#include "logic/state/home_refresh_provider.h"
 #include "ui/home_shell/home_shell_fixture.h"
-#include "ui/logic/billlist/main_bill_list_logic.h"
-#include "ui/logic/billlist/main_bill_list_notifier.h"
-#include "ui/logic/state/home_refresh_provider.h"
 #include "utils/events.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "bean/billlist/bill_list_model.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "database/bill_dao.h"
+#include "logic/billlist/main_bill_list_logic.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_mobile.h"
 #include "ui/home_shell/home_shell_fixture.h"
-#include "ui/logic/billlist/main_bill_list_logic.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/events.h"
 

@@ -2,7 +2,7 @@
 
 #include "bean/category.h"
 #include "core/api_configs.h"
-#include "ui/logic/share/year_card_logic.h"
+#include "logic/share/year_card_logic.h"
 #include "ui/parts/date/date_filter_pick_logic.h"
 #include "ui/statistics/stat_bill_list_sheets.h"
 #include "ui/statistics/stat_list_logic.h"

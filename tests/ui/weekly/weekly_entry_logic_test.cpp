@@ -1,7 +1,7 @@
 #include "weekly_fixture.h"
 
+#include "logic/weekly/weekly_entry_helper_logic.h"
 #include "ui/home_page/weeklyentry/weekly_chart_logic.h"
-#include "ui/logic/weekly/weekly_entry_helper_logic.h"
 #include "utils/kv.h"
 
 using namespace WeeklyEntryHelper;

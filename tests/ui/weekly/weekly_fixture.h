@@ -7,10 +7,10 @@
 #include "core/book_manager.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
+#include "logic/state/home_state_provider.h"
+#include "logic/weekly/weekly_entry_provider.h"
 #include "support/scoped_tz.h"
 #include "support/test_env.h"
-#include "ui/logic/state/home_state_provider.h"
-#include "ui/logic/weekly/weekly_entry_provider.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 

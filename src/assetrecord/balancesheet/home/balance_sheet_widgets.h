@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assetrecord/data/balance_sheet_logic.h"
-#include "ui/logic/state/home_state_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 

@@ -4,7 +4,7 @@
 #include "core/network/api/user_api.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
-#include "ui/logic/state/home_state_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "utils/crash/detach.h"
 #include "utils/date_utils.h"
 #include "utils/events.h"

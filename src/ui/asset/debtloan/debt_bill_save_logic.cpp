@@ -5,7 +5,7 @@
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/clock.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"

@@ -2,12 +2,12 @@
 
 #include "core/goto_handler.h"
 #include "generated/s.h"
+#include "logic/doors/asset_doors.h"
 #include "responsive/responsive.h"
 #include "ui/asset/debtloan/debt_forms.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/doors/asset_doors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

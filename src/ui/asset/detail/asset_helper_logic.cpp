@@ -6,7 +6,7 @@
 #include "core/network/api/asset_api.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/core_ports.h"
 #include "utils/crash/detach.h"
 #include "utils/events.h"

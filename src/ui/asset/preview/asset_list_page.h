@@ -1,8 +1,8 @@
 #pragma once
 
+#include "logic/state/home_state_provider.h"
 #include "ui/asset/preview/asset_list_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/state/home_state_provider.h"
 
 #include <QtCore/QPointer>
 

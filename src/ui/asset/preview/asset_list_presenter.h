@@ -2,7 +2,7 @@
 
 #include "utils/time_gates.h"
 
-#include "ui/logic/asset/asset_stat_logic.h"
+#include "logic/asset/asset_stat_logic.h"
 
 #include <QtCore/QObject>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/asset/asset_stat_logic.h"
+#include "logic/asset/asset_stat_logic.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 
 #include <QtWidgets/QWidget>

@@ -2,10 +2,10 @@
 
 #include "core/goto_handler.h"
 #include "generated/s.h"
+#include "logic/doors/asset_doors.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
-#include "ui/logic/doors/asset_doors.h"
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

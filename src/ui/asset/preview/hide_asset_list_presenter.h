@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/asset.h"
-#include "ui/logic/asset/asset_stat_logic.h"
+#include "logic/asset/asset_stat_logic.h"
 
 #include <QtCore/QObject>
 

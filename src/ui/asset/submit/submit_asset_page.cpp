@@ -2,6 +2,7 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/doors/asset_doors.h"
 #include "responsive/responsive.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/diff/asset_diff_page.h"
@@ -9,7 +10,6 @@
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/doors/asset_doors.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/parts/currency/currency_views.h"
 #include "ui/theme/app_theme.h"

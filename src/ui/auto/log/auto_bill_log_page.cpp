@@ -1,9 +1,9 @@
 #include "ui/auto/log/auto_bill_log_page.h"
 
 #include "generated/s.h"
+#include "logic/doors/bill_sheet_doors.h"
 #include "ui/auto/log/auto_bill_log_presenter.h"
 #include "ui/base/base.h"
-#include "ui/logic/doors/bill_sheet_doors.h"
 #include "ui/parts/account/account_widgets.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
 #include "ui/theme/app_theme.h"

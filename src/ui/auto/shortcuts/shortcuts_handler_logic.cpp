@@ -18,7 +18,7 @@
 #include "database/db_provider.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
-#include "ui/logic/book/book_list_presenter.h"
+#include "logic/book/book_list_presenter.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"

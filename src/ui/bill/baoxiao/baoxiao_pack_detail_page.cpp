@@ -1,9 +1,9 @@
 #include "ui/bill/baoxiao/baoxiao_pack_detail_page.h"
 
 #include "generated/s.h"
+#include "logic/doors/bill_doors.h"
 #include "ui/base/base.h"
 #include "ui/bill/baoxiao/baoxiao_pack_detail_provider.h"
-#include "ui/logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -6,7 +6,7 @@
 #include "core/network/api/user_api.h"
 #include "core/server_host_config.h"
 #include "generated/s.h"
-#include "ui/logic/state/home_state_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 

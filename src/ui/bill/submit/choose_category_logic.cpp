@@ -2,8 +2,8 @@
 
 #include "core/account_manager.h"
 #include "database/category_dao.h"
+#include "logic/category/manage_presenter.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
-#include "ui/logic/category/manage_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 

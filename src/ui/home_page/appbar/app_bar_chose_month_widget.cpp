@@ -1,8 +1,8 @@
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
 
 #include "generated/s.h"
+#include "logic/state/home_period_logic.h"
 #include "ui/icons/icon_set.h"
-#include "ui/logic/state/home_period_logic.h"
 #include "ui/parts/date/choose_month_sheet.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -2,7 +2,7 @@
 
 #include "bean/category.h"
 #include "generated/s.h"
-#include "ui/logic/statistics/line_chart_helper_logic.h"
+#include "logic/statistics/line_chart_helper_logic.h"
 #include "utils/money.h"
 #include "utils/zv_money_formatter.h"
 

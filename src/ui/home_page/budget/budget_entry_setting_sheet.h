@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/state/home_refresh_provider.h"
+#include "logic/state/home_refresh_provider.h"
 
 #include <QtWidgets/QWidget>
 #include <qcoro/qcorotask.h>

@@ -2,11 +2,11 @@
 
 #include "core/book_manager.h"
 #include "generated/s.h"
+#include "logic/budget/home_budget_provider.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/home_page/budget/home_budget_card_logic.h"
-#include "ui/logic/budget/home_budget_provider.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

@@ -1,8 +1,8 @@
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 
+#include "logic/state/home_state_provider.h"
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
 #include "ui/home_page/calendar/dashboard_calendar_logic.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/widget/datepicker/month_switch_arrow_button.h"
 #include "utils/clock.h"
 

@@ -1,8 +1,8 @@
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 
 #include "bean/billlist/home_page_data_list.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

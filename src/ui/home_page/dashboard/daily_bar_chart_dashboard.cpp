@@ -1,8 +1,8 @@
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 
 #include "generated/s.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 #include "ui/base/decorations.h"
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
 #include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -2,7 +2,7 @@
 
 #include "bean/filter/date_filter.h"
 #include "bean/stat/stat_set.h"
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 
 #include <QtCore/QList>
 

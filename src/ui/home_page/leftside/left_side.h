@@ -1,8 +1,8 @@
 #pragma once
 
+#include "logic/state/home_state_provider.h"
 #include "ui/base/base_state.h"
 #include "ui/home_page/leftside/left_side_logic.h"
-#include "ui/logic/state/home_state_provider.h"
 #include "ui/widget/listtile/zv_tap_row.h"
 
 #include <QtCore/QPointer>

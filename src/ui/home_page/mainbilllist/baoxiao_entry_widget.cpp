@@ -2,9 +2,9 @@
 
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "logic/doors/home_routes.h"
 #include "ui/base/decorations.h"
 #include "ui/icons/icon_set.h"
-#include "ui/logic/doors/home_routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

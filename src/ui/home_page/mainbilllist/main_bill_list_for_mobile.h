@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/logic/billlist/main_bill_list_notifier.h"
-#include "ui/logic/doors/home_routes.h"
+#include "logic/billlist/main_bill_list_notifier.h"
+#include "logic/doors/home_routes.h"
 
 #include <QtWidgets/QWidget>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
-#include "ui/logic/doors/home_routes.h"
+#include "logic/doors/home_routes.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

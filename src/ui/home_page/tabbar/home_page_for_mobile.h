@@ -1,8 +1,8 @@
 #pragma once
 
+#include "logic/doors/home_routes.h"
+#include "logic/state/home_state_provider.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/doors/home_routes.h"
-#include "ui/logic/state/home_state_provider.h"
 
 #include "ui/home_page/main_header_widget.h"
 #include "ui/widget/appbar/zv_app_bar.h"

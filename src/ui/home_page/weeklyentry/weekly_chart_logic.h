@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/weekly/weekly_entry_helper_logic.h"
+#include "logic/weekly/weekly_entry_helper_logic.h"
 
 #include <QtCore/QList>
 #include <QtCore/QRectF>

@@ -2,8 +2,8 @@
 
 #include "core/book_manager.h"
 #include "generated/s.h"
-#include "ui/logic/weekly/weekly_entry_helper_logic.h"
-#include "ui/logic/weekly/weekly_entry_provider.h"
+#include "logic/weekly/weekly_entry_helper_logic.h"
+#include "logic/weekly/weekly_entry_provider.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/sheet/sheet_parts.h"

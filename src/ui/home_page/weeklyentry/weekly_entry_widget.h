@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/weekly/weekly_entry_provider.h"
+#include "logic/weekly/weekly_entry_provider.h"
 
 #include <QtWidgets/QWidget>
 

@@ -4,7 +4,7 @@
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
-#include "ui/logic/asset/asset_stat_logic.h"
+#include "logic/asset/asset_stat_logic.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/account_manager.h"
 #include "generated/s.h"
+#include "logic/doors/picker_doors.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/asset/asset_grid_widget.h"
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/app_theme.h"

@@ -3,7 +3,7 @@
 #include "bean/bill.h"
 #include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
-#include "ui/logic/doors/bill_doors.h"
+#include "logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_handler_logic.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/dialog/platform_utils.h"

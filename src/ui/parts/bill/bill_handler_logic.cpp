@@ -5,7 +5,7 @@
 #include "database/db_provider.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/logic/asset/asset_data_helper_logic.h"
+#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/bill/bill_money_logic.h"
+#include "logic/bill/bill_money_logic.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
 #include "ui/parts/book/choose_book_sheet.h"
 
 #include "generated/s.h"
+#include "logic/doors/picker_doors.h"
 #include "ui/base/base.h"
-#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/book/book_views.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/sheet/sheets.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/book.h"
-#include "ui/logic/book/book_list_presenter.h"
+#include "logic/book/book_list_presenter.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sheet/sheets.h"
 

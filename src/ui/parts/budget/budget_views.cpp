@@ -2,10 +2,10 @@
 
 #include "core/book_manager.h"
 #include "generated/s.h"
+#include "logic/doors/budget_openers.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/icons/icon_set.h"
-#include "ui/logic/doors/budget_openers.h"
 #include "ui/parts/budget/budget_views_logic.h"
 #include "ui/parts/category/category_views.h"
 #include "ui/theme/app_theme.h"

@@ -5,7 +5,7 @@
 #include "core/api_configs.h"
 #include "core/network/api/currency_api.h"
 #include "database/currency_dao.h"
-#include "ui/logic/currency/currency_manage_presenter.h"
+#include "logic/currency/currency_manage_presenter.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"

@@ -2,11 +2,11 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/currency/currency_manage_presenter.h"
+#include "logic/doors/picker_doors.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
-#include "ui/logic/currency/currency_manage_presenter.h"
-#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/currency/base_currency_provider.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

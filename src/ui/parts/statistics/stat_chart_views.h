@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/logic/statistics/stat_chart_builder_logic.h"
+#include "logic/statistics/stat_chart_builder_logic.h"
 #include "ui/widget/chart/bar_chart_view.h"
 #include "ui/widget/chart/line_chart_view.h"
 

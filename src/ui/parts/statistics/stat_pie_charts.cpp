@@ -1,10 +1,10 @@
 #include "ui/parts/statistics/stat_pie_charts.h"
 
 #include "generated/s.h"
+#include "logic/statistics/stat_pie_logic.h"
 #include "responsive/responsive.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/decorations.h"
-#include "ui/logic/statistics/stat_pie_logic.h"
 #include "ui/parts/statistics/common_stat_header_widget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -2,9 +2,9 @@
 
 #include "core/api_configs.h"
 #include "generated/s.h"
+#include "logic/doors/home_routes.h"
 #include "ui/base/navigator.h"
 #include "ui/base/textformatter/text_input_formatter.h"
-#include "ui/logic/doors/home_routes.h"
 #include "ui/parts/currency/currency_views.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"

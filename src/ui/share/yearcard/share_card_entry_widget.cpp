@@ -1,9 +1,9 @@
 #include "ui/share/yearcard/share_card_entry_widget.h"
 
 #include "generated/s.h"
+#include "logic/share/year_card_logic.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
-#include "ui/logic/share/year_card_logic.h"
 #include "ui/share/yearcard/share_card_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/filter/date_filter.h"
-#include "ui/logic/doors/stat_parts.h"
+#include "logic/doors/stat_parts.h"
 #include "ui/share/yearcard/share_card_provider.h"
 #include "ui/widget/button/pressable_widget.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "logic/share/year_card_logic.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/share/year_card_logic.h"
 #include "ui/share/yearcard/share_card_provider.h"
 #include "ui/widget/button/pressable_widget.h"
 

@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/stat/time_range_statistics.h"
-#include "ui/logic/share/year_card_logic.h"
+#include "logic/share/year_card_logic.h"
 
 #include <QtCore/QList>
 

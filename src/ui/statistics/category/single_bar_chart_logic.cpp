@@ -4,8 +4,8 @@
 #include "bean/billlist/bill_group.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "ui/logic/statistics/chart_helper_logic.h"
-#include "ui/logic/statistics/line_chart_helper_logic.h"
+#include "logic/statistics/chart_helper_logic.h"
+#include "logic/statistics/line_chart_helper_logic.h"
 #include "utils/date_utils.h"
 #include "utils/zv_money_formatter.h"
 

@@ -2,7 +2,7 @@
 
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
-#include "ui/logic/book/book_list_presenter.h"
+#include "logic/book/book_list_presenter.h"
 #include "ui/statistics/stat_filter/stat_filter_logic.h"
 #include "ui/statistics/stat_filter/stat_filter_provider.h"
 

@@ -2,11 +2,11 @@
 
 #include "bean/filter/book_filters.h"
 #include "generated/s.h"
+#include "logic/doors/bill_doors.h"
+#include "logic/doors/stat_parts.h"
 #include "responsive/responsive.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
-#include "ui/logic/doors/bill_doors.h"
-#include "ui/logic/doors/stat_parts.h"
 #include "ui/parts/statistics/common_stat_header_widget.h"
 #include "ui/statistics/bill_stat_provider.h"
 #include "ui/statistics/stat_bill_list_sheets.h"

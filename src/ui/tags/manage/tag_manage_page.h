@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/tag.h"
+#include "logic/tags/tag_manage_contract.h"
 #include "ui/base/base_state.h"
-#include "ui/logic/tags/tag_manage_contract.h"
 
 #include <QCoroTask>
 #include <QtCore/QList>

@@ -4,9 +4,9 @@
 
 #include "bean/billlist/abs_range_bill_list.h"
 #include "core/api_configs.h"
+#include "logic/statistics/stat_pie_logic.h"
 #include "ui/base/base.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
-#include "ui/logic/statistics/stat_pie_logic.h"
 #include "ui/parts/statistics/stat_chart_views.h"
 #include "ui/parts/statistics/stat_pie_charts.h"
 #include "ui/statistics/base_chart_wrapper.h"

@@ -1,5 +1,5 @@
 #include "ui/parts/bill/batch/bill_batch_modify_page.h"
-#include "ui/logic/doors/bill_doors.h"
+#include "logic/doors/bill_doors.h"
 
 #include "core/api_configs.h"
 #include "generated/s.h"

@@ -2,12 +2,12 @@
 
 #include "generated/composed_texts.h"
 #include "generated/s.h"
+#include "logic/doors/picker_doors.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_set.h"
 #include "ui/icons/icon_view.h"
-#include "ui/logic/doors/picker_doors.h"
 #include "ui/parts/tags/select/tag_select_logic.h"
 #include "ui/parts/tags/tag_dialog_frame.h"
 #include "ui/parts/tags/tag_ops_logic.h"

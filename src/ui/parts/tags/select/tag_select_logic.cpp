@@ -1,7 +1,7 @@
 #include "ui/parts/tags/select/tag_select_logic.h"
 
 #include "database/tag_dao.h"
-#include "ui/logic/tags/tag_manage_presenter.h"
+#include "logic/tags/tag_manage_presenter.h"
 #include "ui/parts/tags/tag_ops_logic.h"
 #include "utils/crash/detach.h"
 #include "utils/log_categories.h"

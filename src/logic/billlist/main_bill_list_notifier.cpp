@@ -1,0 +1,178 @@
+#include "logic/billlist/main_bill_list_notifier.h"
+
+#include "bean/bill.h"
+#include "bean/billlist/home_page_data_list.h"
+#include "bean/book.h"
+#include "core/account_manager.h"
+#include "core/book_manager.h"
+#include "core/crash/crash_catcher.h"
+#include "core/sync/data_syncer_v2.h"
+#include "logic/billlist/main_bill_list_logic.h"
+#include "logic/state/home_period_logic.h"
+#include "logic/state/home_refresh_provider.h"
+#include "logic/state/home_state_provider.h"
+#include "logic/weekly/weekly_entry_provider.h"
+#include "utils/events.h"
+
+#include "utils/crash/detach.h"
+#include <qcoro/qcorotask.h>
+
+namespace main_bill_list_logic {
+
+void refreshWeeklyData() { refreshWeeklyEntryStat(); }
+
+void refreshBudget() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1); }
+
+} // namespace main_bill_list_logic
+
+MainBillListNotifier::MainBillListNotifier(IMainBillListView* sink)
+    : _sink(sink), _presenter(this), _monthData(std::make_shared<HomePageDataList>(DateFilter::newMonthFilter())) {}
+
+MainBillListNotifier::~MainBillListNotifier() {
+    stop();
+    _presenter.detachView();
+}
+
+void MainBillListNotifier::start() {
+    if (_started) return;
+    _started = true;
+    auto keep = [this](const auto& key, auto fn) {
+        _tokens.append({QString::fromLatin1(key.name), listen(key, std::move(fn))});
+    };
+    keep(events::billAdd, [this](const Bill& b) { onBillAdd(b); });
+    // A batch operation names no bill: the period is read again.
+    keep(events::billEdit, [this](const std::optional<Bill>& b) {
+        if (b)
+            onBillEdit(*b);
+        else
+            refreshLater(QStringLiteral("batch edit"));
+    });
+    keep(events::billDelete, [this](const std::optional<Bill>& b) {
+        if (b)
+            onBillDelete(*b);
+        else
+            refreshLater(QStringLiteral("batch delete"));
+    });
+    keep(events::accountChange, [this](bool) {
+        detach(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
+        main_bill_list_logic::refreshWeeklyData();
+        refreshWidget(true);
+    });
+    keep(events::categoryDelete, [this](const QList<qint64>&) { refreshLater(QStringLiteral("category delete")); });
+    keep(events::categoryUpdate, [this](int) { refreshLater(QStringLiteral("category update")); });
+    keep(events::moneyColorSwitch, [this] { refreshLater(QStringLiteral("money colours")); });
+    keep(events::billMainRefreshLocal, [this] {
+        refreshLater(QStringLiteral("local refresh"));
+        main_bill_list_logic::refreshWeeklyData();
+    });
+    keep(events::billMainRefreshUi, [this] {
+        if (_sink) _sink->onListChanged();
+    });
+    // A push that only marked bills synced clears their marks; nothing is read again.
+    keep(events::billSyncMarked, [this](const QList<qint64>& ids) {
+        if (std::shared_ptr<HomePageDataList> marked = HomePageDataList::withSynced(*_monthData, ids)) {
+            _monthData = std::move(marked);
+            changed();
+        }
+    });
+    keep(events::billOnSyncSuccess, [this](const QList<int>& moved) {
+        if (moved.value(2, 0) == 1) return;
+        if (moved.value(0, 0) > 0 || moved.value(1, 0) > 0) refreshLater(QStringLiteral("after sync"));
+    });
+    keep(events::bookSwitch, [this] {
+        home_period::resetMonth();
+        main_bill_list_logic::refreshWeeklyData();
+        refreshWidget(true);
+    });
+    keep(events::bookRangeChanged, [this] {
+        home_period::resetMonth();
+        refreshWidget(true);
+    });
+    _periodConnection = QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed,
+                                         [this] { refreshLater(QStringLiteral("period")); });
+}
+
+void MainBillListNotifier::stop() {
+    for (const auto& [name, token] : _tokens)
+        eventBus().removeListener(name, token);
+    _tokens.clear();
+    QObject::disconnect(_periodConnection);
+    _started = false;
+}
+
+void MainBillListNotifier::refreshLater(const QString& what) {
+    detach(refreshData(), QStringLiteral("home list: ") + what);
+}
+
+QCoro::Task<void> MainBillListNotifier::refreshData() {
+    const DateFilter filter = home_providers::homeTimeProvider().value();
+    try {
+        co_await _presenter.loadData(filter);
+    } catch (const std::exception& e) {
+        CrashCatcher::instance().report(QStringLiteral("home list: reading the bills failed: ") +
+                                            QString::fromUtf8(e.what()),
+                                        CrashCatcher::currentStackTrace());
+    }
+}
+
+QCoro::Task<void> MainBillListNotifier::refreshDataAndStartSync(bool forceSync) {
+    co_await refreshData();
+    co_await startSync(forceSync);
+}
+
+QCoro::Task<void> MainBillListNotifier::startSync(bool forceSync) {
+    DataSyncerV2& syncer = dataSyncerV2();
+    if (forceSync || syncer.needAutoRefreshByTime()) co_await syncer.startSync();
+}
+
+bool MainBillListNotifier::isEmpty() const { return !_monthData || _monthData->isEmpty(); }
+
+QList<int> MainBillListNotifier::headerCodes() const {
+    const bool signedOut = !AccountManager::instance().isLogin();
+    const double reimbursable =
+        _monthData && _monthData->billList ? _monthData->billList->statSet.baoxiaoWithRefund : 0;
+    return main_bill_list_logic::headerCodes(signedOut, _monthData ? _monthData->size() : 0, reimbursable);
+}
+
+void MainBillListNotifier::onGetData(std::shared_ptr<HomePageDataList> data) {
+    // A result for a period no longer shown (a slower read that a later choice overtook) is dropped.
+    if (!_started || !data || !(data->dateFilter == home_providers::homeTimeProvider().value())) return;
+    _loaded = true;
+    _monthData = std::move(data);
+    if (_sink) _sink->onListReset();
+}
+
+bool MainBillListNotifier::inThisMonth(const Bill& bill) const {
+    const Book& book = BookManager::instance().currentBook();
+    return main_bill_list_logic::inPeriod(bill.time, home_providers::homeTimeProvider().value(),
+                                          book.config ? &*book.config : nullptr);
+}
+
+void MainBillListNotifier::refreshWidget(bool force) {
+    _presenter.refreshWidget(home_providers::homeTimeProvider().value(), force);
+}
+
+void MainBillListNotifier::changed() {
+    if (_sink) _sink->onListChanged();
+    refreshWidget();
+}
+
+void MainBillListNotifier::onBillAdd(const Bill& bill) {
+    if (inThisMonth(bill) && bill.bookId == BookManager::instance().getCurrentBookId() && _monthData->append(bill))
+        changed();
+    if (weekly_entry::onBillAdd(bill)) main_bill_list_logic::refreshWeeklyData();
+    main_bill_list_logic::refreshBudget();
+}
+
+void MainBillListNotifier::onBillEdit(const Bill& bill) {
+    if (_monthData->update(bill)) changed();
+    if (weekly_entry::onBillEdit(bill)) main_bill_list_logic::refreshWeeklyData();
+    main_bill_list_logic::refreshBudget();
+}
+
+void MainBillListNotifier::onBillDelete(const Bill& bill) {
+    if (bill.id < 0) return;
+    if (inThisMonth(bill) && _monthData->remove(bill)) changed();
+    if (weekly_entry::onBillDelete(bill)) main_bill_list_logic::refreshWeeklyData();
+    main_bill_list_logic::refreshBudget();
+}
