@@ -43,12 +43,10 @@
 #include "ui/account/loginrecord/login_record_manage.h"
 #include "ui/account/register_pages.h"
 #include "ui/asset/asset_screens.h"
-#include "ui/asset/assettype/choose_asset_type_sheet.h"
 #include "ui/asset/detail/asset_helper.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
-#include "ui/asset/submit/submit_asset_page.h"
 #include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "ui/auto/shortcuts/shortcuts_settings_page.h"
@@ -348,15 +346,7 @@ void installScreenParts() {
         ImagePreviewPage::open(context, items, index);
     };
     // The pickers' own actions: a new account, the book, currency and tag managers.
-    pickerDoors().newAsset = [](const QWidget* context) {
-        QPointer<const QWidget> self(context);
-        ChooseAssetTypeSheetWidget::show(context, [self](const AssetType& type, const std::optional<Bank>& bank) {
-            const int t = type.type.value_or(0);
-            // Debts and loans are made elsewhere.
-            if (self && t >= Asset::Cash && t <= Asset::Invest)
-                SubmitAssetCommonWidget::show(self, {type, bank, std::nullopt});
-        });
-    };
+    pickerDoors().newAsset = [](const QWidget* context) { asset_screens::openAssetTypeChoice(context, false); };
     pickerDoors().bookList = [](const QWidget* context) { BookListPage::start(context); };
     pickerDoors().currencyManager = [](const QWidget* context) { CurrencyManagePage::show(context); };
     pickerDoors().tagManager = [](const QWidget* context) { TagManagePage::show(context); };

@@ -11,8 +11,8 @@
 
 namespace asset_screens {
 
-void openAddAsset(QWidget* context) {
-    QPointer<QWidget> c(context);
+void openAssetTypeChoice(const QWidget* context, bool withInstallment) {
+    QPointer<const QWidget> c(context);
     ChooseAssetTypeSheetWidget::show(
         context,
         [c](const AssetType& type, const std::optional<Bank>& bank) {
@@ -21,8 +21,10 @@ void openAddAsset(QWidget* context) {
             if (c && t >= Asset::Cash && t <= Asset::Invest)
                 SubmitAssetCommonWidget::show(c, {type, bank, std::nullopt});
         },
-        true);
+        withInstallment);
 }
+
+void openAddAsset(QWidget* context) { openAssetTypeChoice(context, true); }
 
 void install() {
     assetDoors().edit = [](QWidget* context, const Asset& asset) {
