@@ -1,8 +1,8 @@
 #include "bean/asset.h"
 #include "bean/billlist/bill_list_model.h"
 #include "bill_fixture.h"
+#include "core/bills/ledger.h"
 #include "database/asset_dao.h"
-#include "logic/asset/asset_data_helper_logic.h"
 #include "logic/doors/bill_doors.h"
 #include "support/test_services.h"
 #include "sync/sync_fixture.h"
@@ -266,7 +266,8 @@ TEST_F(BillDeleteTest, BalancesOfEveryKindMoveBackExactly) {
     transfer.fromid = 1;
     transfer.targetid = 2;
     transfer.ensureExtra().transfee = 5;
-    AssetDataHelper::deleteSingleBillNow(transfer);
+    saveLocal(transfer);
+    ledger::Write().remove(transfer).push(false).commit();
     EXPECT_DOUBLE_EQ(balance(1), 1100);
     EXPECT_DOUBLE_EQ(balance(2), -945);
 
@@ -285,7 +286,8 @@ TEST_F(BillDeleteTest, BalancesOfEveryKindMoveBackExactly) {
     r2.money = 0.2;
     saveLocal(r1);
     saveLocal(r2);
-    AssetDataHelper::deleteSingleBillNow(spend);
+    saveLocal(spend);
+    ledger::Write().remove(spend).push(false).commit();
     EXPECT_DOUBLE_EQ(balance(2), -944.7);
     EXPECT_DOUBLE_EQ(balance(1), 1099.7);
     EXPECT_FALSE(BillDao().findById(22));
@@ -299,7 +301,8 @@ TEST_F(BillDeleteTest, BalancesOfEveryKindMoveBackExactly) {
     refund.money = 5;
     refund.assetid = 2;
     refund.ensureExtra().refundsid = 30;
-    AssetDataHelper::deleteSingleBillNow(refund);
+    saveLocal(refund);
+    ledger::Write().remove(refund).push(false).commit();
     EXPECT_DOUBLE_EQ(balance(2), -949.7);
     const std::optional<Bill> left = BillDao().findById(30);
     ASSERT_TRUE(left && left->extra && left->extra->rfds);

@@ -4,19 +4,17 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/book_dao.h"
-#include "database/db_provider.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "logic/asset/asset_data_helper_logic.h"
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/record_ids.h"
@@ -34,10 +32,6 @@ bool isTransfer(int type) { return type == 2 || type == 3; }
 
 QString plainMoney(double v) { return date_utils::formatMoney(v, {.withThousands = false}); }
 
-struct TooLarge : std::runtime_error {
-    TooLarge() : std::runtime_error("an amount beyond what the records read") {}
-};
-
 bool readableAmount(double v) { return std::isfinite(v) && std::fabs(v) <= json_utils::kMaxAmount; }
 
 // Every amount of the bill is one its reader takes back.
@@ -47,52 +41,6 @@ bool readableBill(const Bill& bill) {
     if (const CurrencyExtra* c = bill.getCurrencyExtra())
         return readableAmount(c->srcValue) && readableAmount(c->targetValue) && readableAmount(c->baseValue);
     return true;
-}
-
-// Accounts read and changed inside the save's transaction, in the order first touched.
-class AssetDeltas {
-public:
-    // Moves the balance of the stored row by delta; a missing row is skipped.
-    // Throws TooLarge when the balance would be one the records refuse to read.
-    Asset* add(qint64 id, Money delta) {
-        Asset* a = find(id);
-        if (a) a->money = (Money::of(a->money) + delta).value();
-        if (a && !readableAmount(a->money)) throw TooLarge();
-        return a;
-    }
-    Asset* find(qint64 id) {
-        if (id <= 0) return nullptr;
-        for (Asset& a : _rows)
-            if (a.id == id) return &a;
-        std::optional<Asset> row = AssetDao().findById(id);
-        if (!row) {
-            qCWarning(lcUi) << "account of the bill is gone:" << id;
-            return nullptr;
-        }
-        _rows.append(std::move(*row));
-        return &_rows.last();
-    }
-    // Written in the order given by ids first, then the rest.
-    QList<Asset> writeAll(const QList<qint64>& first) {
-        QList<Asset> out;
-        for (qint64 id : first)
-            for (const Asset& a : _rows)
-                if (a.id == id && !out.contains(a)) out.append(a);
-        for (const Asset& a : _rows)
-            if (!out.contains(a)) out.append(a);
-        for (const Asset& a : out)
-            AssetDao().insertOrReplace(a);
-        return out;
-    }
-
-private:
-    QList<Asset> _rows;
-};
-
-void announce(const QList<Asset>& assets) {
-    for (const Asset& a : assets)
-        send(events::assetDetailChangeSingle, a);
-    send(events::assetRefreshLocal);
 }
 
 } // namespace submit_bill_presenter_impl
@@ -595,7 +543,6 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
         return false;
     }
     if (!_checkCurrency()) return false;
-    const double oldMoney = _bill ? _bill->money : 0.0;
     const Money total = Money::of(getTotalMoney());
     const Money v = Money::of(getFeeOrCoupon());
     if (!_checkFeeLimits(v, total)) return false;
@@ -614,36 +561,8 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
     }
 
     const bool edit = isEdit();
-    const qint64 oldId = _initAsset ? _initAsset->id : -1;
-    const qint64 newId = chosen ? chosen->id : -1;
-    bool balances = true;
-    if (edit && !canChangeAsset()) balances = false;
-    if (edit && oldId > 0 && oldId == newId && bill.money == oldMoney) balances = false;
-    if (edit && oldId <= 0 && newId <= 0) balances = false;
-    // Income adds to the account, the spends take from it.
-    const auto signed_ = [type](double m) { return type == 1 ? Money::of(m) : -Money::of(m); };
-
-    QList<Asset> written;
-    try {
-        zdb::Transaction tx(DBProvider::db().database());
-        BillDao().insertOrReplace(bill);
-        if (balances) {
-            AssetDeltas deltas;
-            if (edit && oldId > 0) deltas.add(oldId, -signed_(oldMoney));
-            if (newId > 0) deltas.add(newId, signed_(bill.money));
-            written = deltas.writeAll({oldId, newId});
-        }
-        tx.commit();
-    } catch (const submit_bill_presenter_impl::TooLarge&) {
-        functions::toastError(S::of().bill_money_too_large());
-        return false;
-    } catch (const std::exception& e) {
-        qCWarning(lcUi) << "bill not saved:" << e.what();
-        functions::toastError(S::of().common_error_failed());
-        return false;
-    }
+    if (!_writeBill(bill, edit)) return false;
     if (edit) _bill = bill;
-    if (balances) announce(written);
     _afterSaveBill(another, edit, bill);
     return true;
 }
@@ -669,13 +588,6 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
     if (!_checkFeeLimits(v, total)) return false;
 
     Bill bill = _bill ? *_bill : Bill{};
-    const qint64 oldFrom = _bill ? _bill->fromid : -1;
-    const qint64 oldTarget = _bill ? _bill->targetid : -1;
-    const double oldMoney = _bill ? _bill->money : 0.0;
-    const double oldV = _bill && _bill->extra ? _bill->extra->transfee : 0.0;
-    const std::optional<CurrencyExtra> oldCurr =
-        _bill && _bill->getCurrencyExtra() ? std::optional<CurrencyExtra>(*_bill->getCurrencyExtra()) : std::nullopt;
-
     _handleBillData(bill, getCurrencyExtra(), v, total);
     bill.setTransfer(*out, *in);
     bill.setTagList(_billTags->value().isEmpty() ? std::nullopt : std::optional<QList<Tag>>(_billTags->value()));
@@ -684,61 +596,30 @@ bool SubmitBillPresenter::_onSaveTransfer(bool another) {
         return false;
     }
 
-    const Money oldOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(oldMoney, oldV));
-    const Money newOut = Money::of(AssetDataHelper::getTransferFromAssetMoney(bill.money, v.value()));
-    const Money oldIn =
-        Money::of(AssetDataHelper::get_transfer_target_asset_money(oldCurr ? &*oldCurr : nullptr, oldMoney, oldV));
-    const Money newIn =
-        Money::of(AssetDataHelper::get_transfer_target_asset_money(bill.getCurrencyExtra(), bill.money, v.value()));
     const bool edit = isEdit();
-
-    QList<Asset> written;
-    try {
-        zdb::Transaction tx(DBProvider::db().database());
-        BillDao().insertOrReplace(bill);
-        AssetDeltas deltas;
-        if (edit) {
-            if (oldFrom == out->id) {
-                deltas.add(out->id, oldOut - newOut);
-            } else {
-                deltas.add(out->id, -newOut);
-                deltas.add(oldFrom, oldOut);
-            }
-            if (oldTarget == in->id) {
-                deltas.add(in->id, newIn - oldIn);
-            } else {
-                deltas.add(in->id, newIn);
-                deltas.add(oldTarget, -oldIn);
-            }
-        } else {
-            deltas.add(out->id, -newOut);
-            Asset* target = deltas.add(in->id, newIn);
-            if (target && bill.type == Bill::Repayment && (!target->lastPayTime || *target->lastPayTime < bill.time))
-                target->lastPayTime = bill.time;
-        }
-        written = deltas.writeAll({out->id, in->id});
-        tx.commit();
-    } catch (const submit_bill_presenter_impl::TooLarge&) {
-        functions::toastError(S::of().bill_money_too_large());
-        return false;
-    } catch (const std::exception& e) {
-        qCWarning(lcUi) << "transfer not saved:" << e.what();
-        functions::toastError(S::of().common_error_failed());
-        return false;
-    }
+    if (!_writeBill(bill, edit)) return false;
     if (edit) _bill = bill;
-    announce(written);
     _afterSaveBill(another, edit, bill);
     return true;
 }
 
+// The bill and its account moves in one write; the ledger sends the notices and starts the push.
+bool SubmitBillPresenter::_writeBill(const Bill& bill, bool edit) {
+    try {
+        ledger::Write().put(bill, edit ? ledger::Notice::Edit : ledger::Notice::Add).pushWith(_deps.startPush).commit();
+        return true;
+    } catch (const ledger::TooLarge&) {
+        functions::toastError(S::of().bill_money_too_large());
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "bill not saved:" << e.what();
+        functions::toastError(S::of().common_error_failed());
+    }
+    return false;
+}
+
 void SubmitBillPresenter::_afterSaveBill(bool another, bool edit, const Bill& bill) {
+    Q_UNUSED(edit);
     _closing = true;
-    if (_deps.startPush) _deps.startPush();
-    if (edit)
-        send(events::billEdit, bill);
-    else
-        send(events::billAdd, bill);
     if (_args.afterSave) _args.afterSave(bill);
     if (another) {
         _resetAllState();

@@ -217,6 +217,7 @@ private:
     bool _onSaveSpendOrIncome(int type, bool another);
     bool _onSaveTransfer(bool another);
     void _handleBillData(Bill& bill, const std::optional<CurrencyExtra>& curr, Money v, Money total);
+    bool _writeBill(const Bill& bill, bool edit);
     void _afterSaveBill(bool another, bool edit, const Bill& bill);
     void _resetAllState();
     QString _loginUserId() const;

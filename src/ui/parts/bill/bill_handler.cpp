@@ -1,7 +1,6 @@
 #include "ui/parts/bill/bill_handler.h"
 
 #include "bean/bill.h"
-#include "core/sync/data_syncer_v2.h"
 #include "generated/s.h"
 #include "logic/doors/bill_doors.h"
 #include "ui/parts/bill/bill_handler_logic.h"
@@ -9,15 +8,12 @@
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/crash/detach.h"
-#include "utils/events.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace bill_handler_impl {
-
-QCoro::Task<void> pushTask() { co_await dataSyncerV2().startPush(); }
 
 QCoro::Task<void> confirmTask(QPointer<QWidget> context, Bill bill, std::function<void()> onDeleted) {
     const QString message = bill_handler_logic::deleteMessage(bill);
@@ -53,10 +49,7 @@ QCoro::Task<bool> deleteConfirmed(const QWidget* context, Bill bill) {
         functions::toast(S::of().common_operation_failed() + QLatin1Char(' ') + outcome.error);
         co_return false;
     }
-    bill.status = Bill::Deleted;
-    detach(bill_handler_impl::pushTask(), "push after a delete");
-    send(events::billDelete, bill);
-    co_return true;
+    co_return true; // the ledger sent the notice and started the push
 }
 
 bool onEditBill(const QWidget* context, const Bill& bill) {

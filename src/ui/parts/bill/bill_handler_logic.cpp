@@ -1,12 +1,9 @@
 #include "ui/parts/bill/bill_handler_logic.h"
 
 #include "bean/bill.h"
-#include "database/bill_dao.h"
-#include "database/db_provider.h"
+#include "core/bills/ledger.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
-#include "logic/asset/asset_data_helper_logic.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <exception>
@@ -54,15 +51,9 @@ QString deleteMessage(const Bill& bill) {
 QCoro::Task<DeleteOutcome> deleteLocally(Bill bill) {
     DeleteOutcome out;
     try {
-        zdb::Transaction tx(DBProvider::db().database());
         bill.status = Bill::Deleted;
-        if (!BillDao().update(bill)) {
-            out.error = QStringLiteral("the bill was not written");
-            co_return out;
-        }
+        ledger::Write().remove(bill).commit();
         qCInfo(lcDb).noquote() << "========更新账单状态结束" << bill.status;
-        co_await AssetDataHelper::deleteSingleBill(bill); // completes at once: the transaction holds
-        tx.commit();
         out.ok = true;
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
