@@ -9,10 +9,16 @@
 // repaint of the whole window costs, for comparison.
 #include "bean/bill.h"
 #include "bean/billlist/bill_list_model.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "logic/state/home_state_provider.h"
+#include "ui/base/navigator.h"
+#include "ui/bill/submit/submit_bill_page.h"
+#include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
@@ -23,6 +29,7 @@
 
 #include "bench_app.h"
 #include "bench_bill_files.h"
+#include "bench_requests.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QElapsedTimer>
@@ -51,6 +58,7 @@ struct RealFileApp {
 struct HomeWindow : RealFileApp {
     QWidget w;
     HomePageForPC* home = nullptr;
+    Navigator* nav = nullptr;
     HomeWindow() {
         main_bill_list_pc::registerSlot();
         main_dashboard::registerSlot();
@@ -58,7 +66,8 @@ struct HomeWindow : RealFileApp {
         auto* l = new QVBoxLayout(&w);
         l->setContentsMargins(0, 0, 0, 0);
         home = new HomePageForPC;
-        l->addWidget(home);
+        nav = new Navigator(home);
+        l->addWidget(nav);
         w.resize(1200, 700);
         w.show();
         settle();
@@ -145,6 +154,10 @@ struct TurnTotals {
     }
 };
 
+// The spend is saved as a person saves it: the entry page open over the home with an amount, a
+// category and an account, Save pressed; the presenter writes through the ledger, the page's
+// route closes, the push starts (against a closed loopback port, so it fails at once), and the
+// home shows the bill.
 void BM_HomeScreenSaveSpend(benchmark::State& state) {
     HomeWindow win;
     auto* list = win.home->findChild<MainBillListForPC*>();
@@ -152,44 +165,57 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
         state.SkipWithError("the desktop home has no list or calendar card");
         return;
     }
+    bench_requests::pointRequestsAt(QStringLiteral("http://127.0.0.1:9/"));
     PaintCount listPaints(list->findChild<RefreshListView*>()->listView()->viewport());
     bench_memory::CasePeak peak(state);
     TurnTotals totals;
-    qint64 id = 900'000'000;
+    const std::optional<Category> category = CategoryDao().findById(3);
+    const std::optional<Asset> account = AssetDao().findById(std::optional<qint64>(2));
+    if (!category || !account) {
+        state.SkipWithError("the real file has no category 3 or account 2");
+        return;
+    }
+    int saved = 0, closed = 0;
+    qint64 lastId = -1;
+    const auto token = listen(events::billAdd, [&saved, &lastId](const Bill& b) {
+        ++saved;
+        lastId = b.id;
+    });
     for (auto _ : state) {
-        Turns turns;
+        state.PauseTiming();
+        auto* page = new SubmitBillPage({.billTime = QDateTime::fromSecsSinceEpoch(utc(2023, 6, 14, 12, 0))});
+        win.nav->push(page);
+        HomeWindow::settle();
+        SubmitBillPresenter& p = page->presenter();
+        p.categoryNotifier(0)->select(*category);
+        p.onAssetPicked(account);
+        p.onKeypadChange(12.5, QStringLiteral("12.5"));
+        HomeWindow::settle();
         const int paintsBefore = listPaints.paints;
-        Bill b;
-        b.id = ++id;
-        b.userid = kUser;
-        b.bookId = BookManager::instance().getCurrentBookId();
-        b.type = Bill::Spend;
-        b.money = 12.5;
-        b.cateid = 3;
-        b.assetid = 2;
-        b.time = utc(2023, 6, 14, 12, 0) + id % 3600;
-        b.createtime = b.updatetime = b.time;
-        b.status = Bill::Changed;
-        turns.step([&] {
-            zdb::Transaction tx(DBProvider::db().database());
-            BillDao().insertOrReplace(b);
-            tx.commit();
-            send(events::billAdd, b);
-        });
+        state.ResumeTiming();
+
+        Turns turns;
+        turns.step([&] { benchmark::DoNotOptimize(p.onSave(false)); });
         turns.drain();
         totals.add(turns, listPaints.paints - paintsBefore);
         totals.paintWhole(state, win.w);
+
         state.PauseTiming();
+        if (win.nav->depth() == 0) ++closed;
         // The next save meets the same month: the bill goes again, out of sight of the home.
-        BillDao().deleteByIds({QVariant(b.id)});
+        if (lastId > 0) ledger::Write().erase({lastId}).push(false).commit();
+        lastId = -1;
         home_providers::homeTimeProvider().set(screenMonth(2023, 7));
         HomeWindow::settle();
         home_providers::homeTimeProvider().set(screenMonth(2023, 6));
         HomeWindow::settle();
         state.ResumeTiming();
     }
+    unlisten(events::billAdd, token);
     totals.report(state);
     state.counters["rows"] = list->model()->rowCount();
+    state.counters["bills_heard"] = saved;
+    state.counters["pages_closed"] = closed;
 }
 
 void BM_HomeScreenMonthSwitch(benchmark::State& state) {

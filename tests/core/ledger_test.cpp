@@ -410,7 +410,7 @@ TEST_F(LedgerTest, NoticesGoOncePerCommittedWriteAfterTheCommitAndNeverAfterARol
         spend.money = 20;
         spend.assetid = kSaving;
         ledger::Write().put(spend).commit();
-        EXPECT_EQ(spy.heard, (QStringList{"asset 3", "asset 1", "assets", "edit 10"}));
+        EXPECT_EQ(spy.heard, (QStringList{"asset 1", "asset 3", "assets", "edit 10"}));
         EXPECT_DOUBLE_EQ(balance(kCash), 100);
         EXPECT_DOUBLE_EQ(balance(kSaving), 980);
     }

@@ -381,8 +381,12 @@ Result Write::commit() {
             case Op::Kind::Put: {
                 const std::optional<Bill> old = rows.get(op.bill.id);
                 const bool wasLive = old && old->status != Bill::Deleted;
-                enter(op.bill); // the new accounts first, then those the stored row named
+                // Accounts are announced in the order first moved: a transfer's new accounts come
+                // first, a spend's or income's former account before its new one.
+                const bool newFirst = op.bill.type == Bill::Transfer || op.bill.type == Bill::Repayment;
+                if (newFirst) enter(op.bill);
                 undo(old);
+                if (!newFirst) enter(op.bill);
                 if (signedIn && op.bill.type == Bill::Repayment && !wasLive && op.bill.status != Bill::Deleted) {
                     if (Asset* target = accounts.touch(op.bill.targetid))
                         if (!target->lastPayTime || *target->lastPayTime < op.bill.time)

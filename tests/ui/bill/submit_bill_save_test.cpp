@@ -196,7 +196,9 @@ TEST_F(EntryTest, EditingASpendGivesTheOldAmountBackByDifference) {
     EXPECT_EQ(billCount(), 1);
 }
 
-TEST_F(EntryTest, AReimbursedSpendChangesNoBalanceWhenEdited) {
+// Its account cannot change, but its amount can: the account follows the new amount, so that a
+// later delete gives back what was taken.
+TEST_F(EntryTest, AReimbursedSpendKeepsItsAccountAndTheAccountFollowsTheNewAmount) {
     Bill old = storedSpend(8, 5, 50, 1);
     old.ensureExtra().bxs = IdAmountMap{{99, 50.0}};
     BillDao().insertOrReplace(old);
@@ -208,9 +210,10 @@ TEST_F(EntryTest, AReimbursedSpendChangesNoBalanceWhenEdited) {
     ASSERT_TRUE(p().onSave(false));
     EXPECT_DOUBLE_EQ(storedBill(8)->money, 70);
     EXPECT_EQ(storedBill(8)->type, 5);
-    EXPECT_DOUBLE_EQ(balance(1), 1000);
-    EXPECT_TRUE(assetEvents.isEmpty());
-    EXPECT_EQ(refreshLocal, 0);
+    EXPECT_EQ(storedBill(8)->assetid, 1);
+    EXPECT_DOUBLE_EQ(balance(1), 980);
+    EXPECT_EQ(assetEvents, (QList<qint64>{1}));
+    EXPECT_EQ(refreshLocal, 1);
 }
 
 TEST_F(EntryTest, EditingATransferMovesBothSidesByTheirDifference) {
@@ -234,7 +237,7 @@ TEST_F(EntryTest, AnEditedTransferWhoseOldAccountIsGoneSkipsIt) {
     ASSERT_TRUE(p().onSave(false));
     EXPECT_DOUBLE_EQ(balance(2), 4900);
     EXPECT_DOUBLE_EQ(balance(1), 1000);
-    EXPECT_EQ(assetEvents, (QList<qint64>{2, 1}));
+    EXPECT_EQ(assetEvents, (QList<qint64>{2})) << "the target did not change";
 }
 
 TEST_F(EntryTest, OnlyANewRepaymentMovesTheCardsLastRepaymentTime) {
