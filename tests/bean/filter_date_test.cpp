@@ -191,3 +191,17 @@ TEST(DateFilterAll, NewAllFilterIsAllTime) {
     EXPECT_FALSE(all.isYearFilter());
     EXPECT_FALSE(all.isRange());
 }
+
+TEST(DateFilterAll, AllTimeReachesBillsDatedAheadAndARangeWithoutAnEndToo) {
+    Clock::setFixedMs(1'765'000'000'000); // 2025-12-06
+    const qint64 nextMonth = 1'765'000'000 + 31 * 86'400;
+    const qint64 planEnd = 1'765'000'000 + 30LL * 365 * 86'400; // the last period of a long plan
+    DateFilter openRange;
+    openRange.start = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    for (const DateFilter& f : {DateFilter::newAllFilter(), openRange}) {
+        EXPECT_GE(f.getEndDayInSec(), nextMonth);
+        EXPECT_GE(f.getEndDayInSec(), planEnd);
+        EXPECT_EQ(f.getEndDayInSec(), 17'650'000'000 - 1);
+    }
+    Clock::reset();
+}

@@ -26,6 +26,15 @@ QCoro::Task<bool> ask(QWidget* w) {
                              {.confirmText = text});
     co_return co_await updateAll({.withAsset = true});
 }
+QCoro::Task<void> shapes(bool move) {
+    answer = move ? co_await moveIt(1)
+                  : co_await changeIt(1);
+    if (!co_await pushAll() || waiting() > 0) co_return;
+    const bool ok = co_await pushAll();
+    if (!ok || waiting() > 0) co_return;
+    co_await load(a ? 1 : 2, b && c);
+    co_await ns::load(x);
+}
 CPP
 fail=0
 "$root/scripts/check-await-temporaries" "$tmp/clean" 2> "$tmp/err" || { echo "FAIL: clean file refused"; cat "$tmp/err"; fail=1; }
@@ -35,5 +44,9 @@ fi
 grep -q "bad/bad.cpp:3: a lambda" "$tmp/err" || { echo "FAIL: lambda not named"; cat "$tmp/err"; fail=1; }
 grep -q "bad/bad.cpp:4: a designated braced value" "$tmp/err" || { echo "FAIL: options not named"; cat "$tmp/err"; fail=1; }
 grep -q "bad/bad.cpp:6: a designated braced value" "$tmp/err" || { echo "FAIL: co_return co_await not named"; cat "$tmp/err"; fail=1; }
+grep -q "bad/bad.cpp:9: a co_await in a conditional" "$tmp/err" || { echo "FAIL: conditional not named"; cat "$tmp/err"; fail=1; }
+grep -q "bad/bad.cpp:10: a co_await in a conditional" "$tmp/err" || { echo "FAIL: second branch not named"; cat "$tmp/err"; fail=1; }
+grep -q "bad/bad.cpp:11: a co_await under && or ||" "$tmp/err" || { echo "FAIL: logical operand not named"; cat "$tmp/err"; fail=1; }
+! grep -qE "bad/bad.cpp:1[2-5]:" "$tmp/err" || { echo "FAIL: a named await or nested operator refused"; cat "$tmp/err"; fail=1; }
 ! grep -q "clean/" "$tmp/err" || { echo "FAIL: a clean line refused"; cat "$tmp/err"; fail=1; }
 exit $fail

@@ -136,7 +136,8 @@ qint64 DateFilter::getEndDayInSec() const {
     // The last second of the end date, counted in calendar days (a day of a clock change has
     // 23 or 25 hours).
     if (end) return date_utils::endOfDate(end->toLocalTime().date());
-    return Clock::nowMs() / 1000 - 1;
+    // Far in the future: ten times as far from the epoch as now, so dated-ahead bills count.
+    return Clock::nowMs() / 100 - 1;
 }
 
 int DateFilter::getDayCountOfMonthFilter() const {

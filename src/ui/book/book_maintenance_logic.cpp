@@ -105,7 +105,8 @@ std::optional<QString> migrateError(const std::optional<Book>& source, const std
 QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     const QString uid = userId();
     // What waits locally reaches the server before it moves the book's bills.
-    if (!co_await bill_batch_operations::pushWaitingBills() || BillDao().waitingCountOfBook(uid, source.bookid) > 0) {
+    const bool pushed = co_await bill_batch_operations::pushWaitingBills();
+    if (!pushed || BillDao().waitingCountOfBook(uid, source.bookid) > 0) {
         qCWarning(lcUi) << "book migration: the waiting bills could not be pushed first";
         co_return false;
     }

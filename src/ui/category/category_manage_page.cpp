@@ -455,8 +455,10 @@ QCoro::Task<void> CateManageSinglePage::doChangeLevel(Category c, qint64 parentI
     const RouteHandle loading = showLoadingDialog(this);
     std::optional<Category> answer;
     try {
-        answer = move ? co_await _presenter.moveSubCategory(c.id.value_or(-1), parentId)
-                      : co_await _presenter.changeLevel(c.id.value_or(-1), parentId);
+        if (move)
+            answer = co_await _presenter.moveSubCategory(c.id.value_or(-1), parentId);
+        else
+            answer = co_await _presenter.changeLevel(c.id.value_or(-1), parentId);
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "category level change failed:" << e.what();
     }
