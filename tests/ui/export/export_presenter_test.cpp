@@ -216,3 +216,14 @@ TEST(ExportTypeChoice, AllIsHandedBackAtOnceOtherTypesJoin) {
     EXPECT_EQ(*c.value(), (QList<int>{2})) << "a type makes All leave";
     EXPECT_FALSE(ExportTypeChoice(std::nullopt).value()) << "nothing tapped hands back none";
 }
+
+TEST_F(ExportPresenterTest, AllTimeTakesTheBillsDatedAhead) {
+    Clock::setFixedMs(1'765'000'000'000);           // 2025-12-06
+    put(1, 1, 0, 1'765'000'000 - 86'400);           // yesterday
+    put(2, 1, 0, 1'765'000'000 + 31 * 86'400);      // a plan's bill next month
+    put(3, 1, 0, 1'765'000'000 + 5 * 365 * 86'400); // a repeat task's last bill
+    ExportPresenter p(&view);
+    p.start(book(1, QStringLiteral("Main")));
+    p.setDateFilter(DateFilter::newAllFilter());
+    EXPECT_EQ(ids(p.readBills()), (QList<qint64>{3, 2, 1}));
+}
