@@ -147,12 +147,12 @@ QVariantList CsvExporter::parseData(const Bill& bill) const {
     QVariantList row;
     row.reserve(kColumns);
     row << wrapBillId(bill.id) << formatTime(bill.time) << guardFormula(cate) << guardFormula(subCate)
-        << typeName(bill.type) << QVariant(bill.money) << currency << guardFormula(bill.fromact.value_or(QString()))
-        << guardFormula(bill.targetact.value_or(QString())) << guardFormula(bill.remark.value_or(QString()))
-        << (reimbursed ? QStringLiteral("是") : QString()) << (fee > 0 ? formatNumber(fee) : QString())
-        << (fee < 0 ? formatNumber(-fee) : QString()) << guardFormula(parseUserName(bill))
-        << parseBillFlag(bill.extra, _ctx.chinese) << guardFormula(parseTags(bill.tagList()))
-        << parseRealImageUrls(bill.images) << getSourceBillId(bill);
+        << typeName(bill.type) << QVariant(bill.money) << guardFormula(currency)
+        << guardFormula(bill.fromact.value_or(QString())) << guardFormula(bill.targetact.value_or(QString()))
+        << guardFormula(bill.remark.value_or(QString())) << (reimbursed ? QStringLiteral("是") : QString())
+        << (fee > 0 ? formatNumber(fee) : QString()) << (fee < 0 ? formatNumber(-fee) : QString())
+        << guardFormula(parseUserName(bill)) << parseBillFlag(bill.extra, _ctx.chinese)
+        << guardFormula(parseTags(bill.tagList())) << parseRealImageUrls(bill.images) << getSourceBillId(bill);
     return row;
 }
 

@@ -12,9 +12,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+#include <sys/resource.h>
 
 namespace csv_exporter_test {
 
@@ -75,25 +77,35 @@ TEST(CsvExporter, WritesTheFileAndReplacesAnExistingOneWhole) {
     EXPECT_FALSE(bytes.contains("xxx")) << "nothing of the old content is left";
 }
 
+// The write fails midway however privileged the user: the process may write no file beyond
+// 4 KiB (a limit root is held to as well), and the export is larger.
 TEST(CsvExporter, AFailedWriteKeepsTheChosenFileAndLeavesNoCutFile) {
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("ro"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/old.csv");
+    const QString path = dir.filePath(QStringLiteral("old.csv"));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    QList<Bill> bills;
+    for (int i = 1; i <= 400; ++i)
+        bills << bill(i, 0, 12);
     CsvExporter e(path, englishContext());
-    EXPECT_ANY_THROW(e.save2File(e.buildFile({bill(1, 0, 12)})));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray file = e.buildFile(bills);
+    ASSERT_GT(file.size(), 4096);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_ANY_THROW(e.save2File(file));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no cut file is left";
 }
 
 TEST(CsvExporter, AWriteThatCannotStartThrowsAndLeavesNothing) {
@@ -196,6 +208,27 @@ TEST(CsvExporter, ColumnsFollowTheBillsValues) {
          QStringLiteral("'=SUM(A1)")},
         {"account that starts with a minus", [](Bill& b) { b.fromact = QStringLiteral("-x"); }, 7,
          QStringLiteral("'-x")},
+        {"target account that starts with a plus", [](Bill& b) { b.targetact = QStringLiteral("+1"); }, 8,
+         QStringLiteral("'+1")},
+        {"category that starts a formula",
+         [](Bill& b) { b.category = std::make_shared<Category>(QStringLiteral("=1+1"), 0); }, 2,
+         QStringLiteral("'=1+1")},
+        {"member name that starts with a tab", [](Bill& b) { b.setUserName(QStringLiteral("\tEve")); }, 13,
+         QStringLiteral("'\tEve")},
+        {"a currency another member set to a formula",
+         [](Bill& b) {
+             CurrencyExtra c;
+             c.srcSymbol = QStringLiteral("=HYPERLINK(\"x\")");
+             b.extra.emplace().curr = c;
+         },
+         6, QStringLiteral("'=HYPERLINK(\"x\")")},
+        {"a currency starting with @",
+         [](Bill& b) {
+             CurrencyExtra c;
+             c.srcSymbol = QStringLiteral("@USD");
+             b.extra.emplace().curr = c;
+         },
+         6, QStringLiteral("'@USD")},
         {"tag that starts with @",
          [](Bill& b) {
              Tag t;
