@@ -91,13 +91,16 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
     }
     _busy = true;
     _view->rebuild();
+    const std::weak_ptr<int> alive = _alive;
+    const Steps steps = _steps; // the calls' own state outlives a closed page
     const QString uid = AccountManager::instance().getLoginUserId();
     APIResult token;
     try {
-        token = co_await _steps.uploadToken(uid);
+        token = co_await steps.uploadToken(uid);
     } catch (const std::exception&) {
         token = APIResult();
     }
+    if (alive.expired()) co_return;
     const std::optional<QString> tokenText = token.dataAs<QString>();
     if (!token.isSuccess() || !tokenText || tokenText->isEmpty()) {
         onImportFailed();
@@ -105,17 +108,18 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
     }
     IImportView* view = _view;
     // Named before the await, as in the upload step.
-    std::function<void(double)> progress = [view](double fraction) {
-        if (fraction >= 1.0) view->toast(QStringLiteral("上传成功，正在处理中..."));
+    std::function<void(double)> progress = [view, alive](double fraction) {
+        if (fraction >= 1.0 && !alive.expired()) view->toast(QStringLiteral("上传成功，正在处理中..."));
     };
     const QString file = *_file;
     const QString newKey = newUploadKey();
     std::optional<QString> key;
     try {
-        key = co_await _steps.upload(file, newKey, *tokenText, progress);
+        key = co_await steps.upload(file, newKey, *tokenText, progress);
     } catch (const std::exception&) {
         key.reset();
     }
+    if (alive.expired()) co_return;
     if (!key) {
         onImportFailed();
         co_return;
@@ -126,7 +130,10 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
 QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
     const QString uid = AccountManager::instance().getLoginUserId();
     IImportView* view = _view;
-    std::function<void(const QString&)> onRepeat = [this, view](const QString&) {
+    const std::weak_ptr<int> alive = _alive;
+    const Steps steps = _steps;
+    std::function<void(const QString&)> onRepeat = [this, view, alive](const QString&) {
+        if (alive.expired()) return;
         _file.reset();
         view->rebuild();
         view->showRepeatTips();
@@ -134,8 +141,9 @@ QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
     const QString fileName = _getFileName();
     try {
         const APIResult r =
-            co_await _steps.submit(uid, _book ? _book->bookid : -1, key, fileName, _platform ? _platform->id : 0,
-                                   _account ? _account->id : -1, onRepeat);
+            co_await steps.submit(uid, _book ? _book->bookid : -1, key, fileName, _platform ? _platform->id : 0,
+                                  _account ? _account->id : -1, onRepeat);
+        if (alive.expired()) co_return;
         if (r.isSuccess()) {
             const std::optional<ImportPack> pack = r.dataAs<ImportPack>();
             if (!pack) {
@@ -153,6 +161,7 @@ QCoro::Task<void> ImportPresenter::_waitImportResult(const QString& key) {
             co_return;
         }
     } catch (const std::exception& e) {
+        if (alive.expired()) co_return;
         _view->toast(QStringLiteral("Upload Error: ") + QString::fromUtf8(e.what()));
     }
     _busy = false;

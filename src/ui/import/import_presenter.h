@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -76,6 +77,8 @@ private:
 
     IImportView* _view;
     Steps _steps;
+    // Expires with the presenter: a request that answers after the page closed touches nothing.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::optional<QString> _file;
     std::optional<ImportPlatform> _platform;
     bool _busy = false;

@@ -84,23 +84,28 @@ QCoro::Task<void> ImportPreviewPresenter::confirmResult(bool confirm) {
     if (_action != -1 || !_pack) co_return;
     _action = confirm ? 1 : 0;
     _view->rebuild();
+    const std::weak_ptr<int> alive = _alive;
+    const Steps steps = _steps;
+    IImportPreviewView* view = _view;
     APIResult r;
     try {
-        r = co_await _steps.confirm(AccountManager::instance().getLoginUserId(), _pack->id, confirm);
+        r = co_await steps.confirm(AccountManager::instance().getLoginUserId(), _pack->id, confirm);
     } catch (const std::exception&) {
         r = APIResult();
     }
     if (!r.isSuccess()) {
+        if (alive.expired()) co_return;
         _action = -1;
-        _view->rebuild();
+        view->rebuild();
         co_return;
     }
+    // The server has done it: its categories and the refresh follow even when the page is gone.
     if (const std::optional<ImportResult> result = r.dataAs<ImportResult>(); result && !result->cates.isEmpty())
-        _steps.saveCategories(result->cates);
-    if (confirm) {
-        _steps.afterConfirm();
-        _view->showSuccess();
-    } else {
-        _view->closePage();
-    }
+        steps.saveCategories(result->cates);
+    if (confirm) steps.afterConfirm();
+    if (alive.expired()) co_return;
+    if (confirm)
+        view->showSuccess();
+    else
+        view->closePage();
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +60,9 @@ private:
     IImportPreviewView* _view;
     std::optional<ImportPack> _pack;
     Steps _steps;
+    // Expires with the presenter: an answer after the page closed still stores its data, but
+    // touches no view.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     bool _warned = false;
     int _action = -1;
 };

@@ -4,10 +4,13 @@
 #include "ui/import/import_presenter.h"
 #include "ui/import/import_preview_presenter.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 namespace import_presenter_test {
 
@@ -298,4 +301,72 @@ TEST_F(ImportPreviewTest, SummaryRowsAndTheBillCountHint) {
                            QStringLiteral("Total Imported Bills=3 txns"), QStringLiteral("Expense Bills=3 txns")}))
         << "no bill list title without parsed bills; zero counts have no row";
     EXPECT_TRUE(ImportPreviewPresenter(&view, std::nullopt, steps()).headerItems().isEmpty());
+}
+
+namespace import_presenter_test {
+
+// An answer that comes a little later, after the test has closed the page.
+QCoro::Task<void> later() {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(30);
+    co_await t;
+}
+
+} // namespace import_presenter_test
+
+TEST_F(ImportPresenterTest, AnUploadAnsweredAfterThePageClosedTouchesNothing) {
+    for (int closeAt = 0; closeAt < 3; ++closeAt) {
+        FakeImportView v;
+        ImportPresenter::Steps s = fakes.steps();
+        const ImportPresenter::Steps real = s;
+        s.uploadToken = [real, closeAt](const QString& uid) -> QCoro::Task<APIResult> {
+            if (closeAt == 0) co_await later();
+            co_return co_await real.uploadToken(uid);
+        };
+        s.upload = [real, closeAt](const QString& f, const QString& k, const QString& t,
+                                   std::function<void(double)> progress) -> QCoro::Task<std::optional<QString>> {
+            if (closeAt == 1) co_await later();
+            co_return co_await real.upload(f, k, t, progress);
+        };
+        s.submit = [real, closeAt](const QString& uid, qint64 book, const QString& key, const QString& name, qint64 pl,
+                                   qint64 acc, std::function<void(const QString&)> onRepeat) -> QCoro::Task<APIResult> {
+            if (closeAt == 2) co_await later();
+            co_return co_await real.submit(uid, book, key, name, pl, acc, onRepeat);
+        };
+        auto p = std::make_unique<ImportPresenter>(&v, s);
+        p->setFile(QStringLiteral("/tmp/bills.csv"));
+        p->setPlatform(platform(3));
+        QCoro::Task<void> upload = p->_uploadFile();
+        QCoreApplication::processEvents();
+        const int rebuilds = v.rebuilds;
+        const QStringList toasts = v.toasts;
+        p.reset(); // the page closes while the request waits
+        QCoro::waitFor(std::move(upload));
+        EXPECT_EQ(v.rebuilds, rebuilds) << "closed at step " << closeAt;
+        EXPECT_EQ(v.toasts, toasts) << "closed at step " << closeAt;
+        EXPECT_TRUE(v.previews.isEmpty()) << "closed at step " << closeAt;
+    }
+}
+
+TEST_F(ImportPreviewTest, AConfirmAnsweredAfterThePageClosedStoresItsDataAndTouchesNoView) {
+    for (const bool confirm : {true, false}) {
+        FakePreviewView v;
+        calls.clear();
+        ImportPreviewPresenter::Steps s = steps();
+        const ImportPreviewPresenter::Steps real = s;
+        s.confirm = [real](const QString& uid, qint64 id, bool c) -> QCoro::Task<APIResult> {
+            co_await later();
+            co_return co_await real.confirm(uid, id, c);
+        };
+        auto p = std::make_unique<ImportPreviewPresenter>(&v, packWith(0, 0, 0), s);
+        QCoro::Task<void> task = p->confirmResult(confirm);
+        p.reset();
+        QCoro::waitFor(std::move(task));
+        const QStringList expected =
+            confirm ? QStringList{"7:1", "save:1", "refresh+sync"} : QStringList{"7:0", "save:1"};
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(v.successes, 0);
+        EXPECT_EQ(v.closes, 0);
+    }
 }
