@@ -139,6 +139,27 @@ TEST_F(ObjectStorageTest, ASmallFileGoesInOneRequestAndIsServedWithTheStyle) {
     EXPECT_NE(get(base + "img/x/../../" + key).first, 200);
 }
 
+TEST_F(ObjectStorageTest, OnlyARegularFileIsReadAndNothingIsSentForAnother) {
+    const QString pipe = tmp.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = tmp.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString big = writeFile(tmp.path(), "big.png", QByteArray(2048, 'x'));
+    for (const QString& file : {pipe, zero, tmp.path()}) {
+        const auto r = put(file, uploadToken(2), functions::_generateUploadFileKey());
+        EXPECT_FALSE(r.key) << file.toStdString();
+        EXPECT_EQ(r.error, QStringLiteral("not a regular file")) << file.toStdString();
+        EXPECT_EQ(r.requests, 0) << file.toStdString();
+    }
+    ObjectStorageClient client(base);
+    ObjectStorageClient::PutOptions o;
+    o.key = functions::_generateUploadFileKey();
+    o.maxBytes = 1024;
+    const auto r = QCoro::waitFor(client.put(big, uploadToken(2), o));
+    EXPECT_EQ(r.error, QStringLiteral("the file is too large"));
+    EXPECT_EQ(r.requests, 0);
+}
+
 TEST_F(ObjectStorageTest, TheStandInChecksTheTokenOnEveryPut) {
     const QString file = writeFile(tmp.path(), "a.bin", pattern(1000));
     const QString key = functions::_generateUploadFileKey();

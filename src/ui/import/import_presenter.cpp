@@ -10,6 +10,7 @@
 #include "generated/s.h"
 #include "utils/functions.h"
 #include "utils/record_ids.h"
+#include "utils/regular_file.h"
 
 #include <exception>
 #include <memory>
@@ -88,6 +89,13 @@ QCoro::Task<void> ImportPresenter::_uploadFile() {
     if (!_platform) {
         _view->toast(QStringLiteral("请选择导入来源"));
         co_return;
+    }
+    // A folder, a device or a pipe is refused at once, before any request.
+    switch (regular_file::check(*_file, kMaxFileBytes)) {
+    case regular_file::Refusal::None: break;
+    case regular_file::Refusal::TooLarge: _view->toast(S::of().import_file_too_large()); co_return;
+    case regular_file::Refusal::NotRegular: _view->toast(S::of().import_file_not_regular()); co_return;
+    case regular_file::Refusal::Unreadable: _view->toast(S::of().import_upload_failed()); co_return;
     }
     _busy = true;
     _view->rebuild();

@@ -27,6 +27,9 @@ public:
 // The import page's choices and the upload, submission and hand-over of one file.
 class ImportPresenter {
 public:
+    // The largest file the page uploads.
+    static constexpr qint64 kMaxFileBytes = 100LL * 1024 * 1024;
+
     // The server steps, faked in tests.
     struct Steps {
         std::function<QCoro::Task<APIResult>(const QString& uid)> uploadToken;

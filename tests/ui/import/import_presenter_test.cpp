@@ -5,12 +5,18 @@
 #include "ui/import/import_preview_presenter.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+#include <sys/stat.h>
 
 namespace import_presenter_test {
 
@@ -84,9 +90,26 @@ using namespace import_presenter_test;
 
 class ImportPresenterTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        _cwd = QDir::currentPath();
+        QDir::setCurrent(files.path());
+        for (const char* name : {"exported.csv", "x/y/z.csv", "a.csv"}) {
+            QDir().mkpath(QFileInfo(QString::fromLatin1(name)).path());
+            QFile f(QString::fromLatin1(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("date,amount\n");
+        }
+    }
+    void TearDown() override { QDir::setCurrent(_cwd); }
+    QString file(const char* name) const { return files.filePath(QString::fromLatin1(name)); }
+
     testenv::ScopedDataDir dataDir;
+    QTemporaryDir files; // the picked files, and the working folder
     FakeImportView view;
     Fakes fakes;
+
+private:
+    QString _cwd;
 };
 
 TEST_F(ImportPresenterTest, ANewFileClearsThePlatformAndStartAsksForOne) {
@@ -140,7 +163,7 @@ TEST_F(ImportPresenterTest, ASubmissionSendsTheChoicesAndOpensThePreview) {
     Book b;
     b.bookid = 12;
     p.setBook(b);
-    p.setFile(QStringLiteral("/x/y/z.csv"));
+    p.setFile(QStringLiteral("x/y/z.csv"));
     p.setPlatform(platform(1));
     QCoro::waitFor(p._uploadFile());
     ASSERT_EQ(fakes.sent.size(), 2);
@@ -169,7 +192,7 @@ TEST_F(ImportPresenterTest, FailuresKeepTheChoicesAndClearBusy) {
         Fakes f;
         c.set(f);
         ImportPresenter p(&v, f.steps());
-        p.setFile(QStringLiteral("/tmp/a.csv"));
+        p.setFile(file("a.csv"));
         p.setPlatform(platform(1));
         QCoro::waitFor(p._uploadFile());
         EXPECT_EQ(v.toasts, c.toasts) << c.name;
@@ -335,7 +358,7 @@ TEST_F(ImportPresenterTest, AnUploadAnsweredAfterThePageClosedTouchesNothing) {
             co_return co_await real.submit(uid, book, key, name, pl, acc, onRepeat);
         };
         auto p = std::make_unique<ImportPresenter>(&v, s);
-        p->setFile(QStringLiteral("/tmp/bills.csv"));
+        p->setFile(file("a.csv"));
         p->setPlatform(platform(3));
         QCoro::Task<void> upload = p->_uploadFile();
         QCoreApplication::processEvents();
@@ -368,5 +391,43 @@ TEST_F(ImportPreviewTest, AConfirmAnsweredAfterThePageClosedStoresItsDataAndTouc
         EXPECT_EQ(calls, expected);
         EXPECT_EQ(v.successes, 0);
         EXPECT_EQ(v.closes, 0);
+    }
+}
+
+TEST_F(ImportPresenterTest, AFolderADeviceAPipeAndAnOversizedFileAreRefusedAtOnceWithTheirMessage) {
+    const QString notRegular = QStringLiteral(
+        "This is not a file that can be imported. Choose a CSV or Excel file, not a folder, device or pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.csv")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file("zero.csv")));
+    {
+        QFile big(file("big.csv"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(ImportPresenter::kMaxFileBytes + 1)); // sparse: nothing is written
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        QString toast;
+    };
+    const QList<Case> cases = {
+        {"a pipe nobody writes to", file("pipe.csv"), notRegular},
+        {"a link to /dev/zero", file("zero.csv"), notRegular},
+        {"a folder", file("x"), notRegular},
+        {"above 100 MB", file("big.csv"), QStringLiteral("The file is larger than 100 MB and cannot be imported")},
+    };
+    for (const Case& c : cases) {
+        FakeImportView v;
+        Fakes f;
+        ImportPresenter p(&v, f.steps());
+        p.setFile(c.path);
+        p.setPlatform(platform(1));
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(p._uploadFile());
+        EXPECT_LT(t.elapsed(), 1000) << c.name;
+        EXPECT_EQ(v.toasts, QStringList{c.toast}) << c.name;
+        EXPECT_EQ(f.tokens, 0) << c.name << ": nothing is sent";
+        EXPECT_FALSE(p.busy()) << c.name;
+        EXPECT_TRUE(p.file()) << c.name << ": the choice stays";
     }
 }

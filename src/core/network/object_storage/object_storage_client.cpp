@@ -3,6 +3,7 @@
 #include "core/network/http_client.h"
 #include "utils/app_config.h"
 #include "utils/log_categories.h"
+#include "utils/regular_file.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -16,6 +17,7 @@
 #include <QtNetwork/QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
+#include <unistd.h>
 
 namespace object_storage_client_impl {
 
@@ -69,12 +71,21 @@ QCoro::Task<ObjectStorageClient::PutResult> ObjectStorageClient::put(const QStri
         result.error = QStringLiteral("upload host refused: ") + why;
         co_return result;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a pipe, a device or a folder would block or never end.
+    const regular_file::Opened opened = regular_file::open(filePath, options.maxBytes);
+    if (opened.refusal != regular_file::Refusal::None) {
+        result.error = opened.refusal == regular_file::Refusal::NotRegular ? QStringLiteral("not a regular file")
+                       : opened.refusal == regular_file::Refusal::TooLarge ? QStringLiteral("the file is too large")
+                                                                           : QStringLiteral("cannot read the file");
+        co_return result;
+    }
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         result.error = QStringLiteral("cannot read the file");
         co_return result;
     }
-    const qint64 size = file.size();
+    const qint64 size = opened.size;
     const qint64 partSize = std::max<qint64>(1, options.partSizeMiB) * kMiB;
     const bool single = options.forceSingleRequest || size <= partSize;
     const int parts = single ? 1 : int((size + partSize - 1) / partSize);

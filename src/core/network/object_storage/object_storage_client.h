@@ -24,6 +24,7 @@ public:
         bool forceSingleRequest = false;
         int partSizeMiB = 4;
         int retryLimit = 5;
+        qint64 maxBytes = 100 * kMiB; // a larger file is refused before anything is read
         std::function<void(const QString& status)> onStatus;
         std::function<void(double fraction)> onProgress;
     };
