@@ -172,9 +172,23 @@ TEST(Bill, ReaderDefaultsAndLenientNumbers) {
 
 TEST(Bill, MalformedMapsAreRefusedWithoutCrashing) {
     const char* bad[] = {
-        R"({"id":"abc"})",  R"({"id":1.5})",     R"({"type":null})", R"({"status":"x"})", R"({"time":[]})",
-        R"({"money":"x"})", R"({"money":true})", R"({"userid":7})",  R"({"bookid":"b"})", R"({"extra":"{"})",
-        R"({"extra":[1]})", R"({"images":[3]})", R"({"remark":{}})",
+        R"({"id":"abc"})",
+        R"({"id":1.5})",
+        R"({"type":null})",
+        R"({"status":"x"})",
+        R"({"time":[]})",
+        R"({"money":"x"})",
+        R"({"money":true})",
+        R"({"userid":7})",
+        R"({"bookid":"b"})",
+        R"({"extra":"{"})",
+        R"({"extra":[1]})",
+        R"({"images":[3]})",
+        R"({"remark":{}})",
+        // times no user entered: before 1970, after 9999, a year of five digits
+        R"({"time":-1})",
+        R"({"time":253402300800})",
+        R"({"time":3093527980800})",
     };
     for (const char* patch : bad) {
         EXPECT_FALSE(Bill::fromJson(minimalWith(patch))) << patch;
@@ -186,6 +200,8 @@ TEST(Bill, MalformedMapsAreRefusedWithoutCrashing) {
     }
     EXPECT_FALSE(Bill::fromJson(Json(nullptr)));
     EXPECT_FALSE(Bill::fromJson(J("[1,2]")));
+    for (const char* edge : {R"({"time":0})", R"({"time":253402300799})"})
+        EXPECT_TRUE(Bill::fromJson(minimalWith(edge))) << edge;
 }
 
 TEST(Bill, WriterKeyOrdersAndRowForm) {
