@@ -336,6 +336,11 @@ Write& Write::batchDeleted() {
     return *this;
 }
 
+Write& Write::batchEdited() {
+    _batchEdited = true;
+    return *this;
+}
+
 Write& Write::push(bool start) {
     _push = start;
     return *this;
@@ -372,7 +377,7 @@ Result Write::commit() {
         QList<qint64> ids;
         for (const Op& op : _ops) {
             if (op.kind == Op::Kind::Put || op.kind == Op::Kind::Remove) ids << op.bill.id;
-            if (op.kind == Op::Kind::Erase) ids << op.ids;
+            if (op.kind == Op::Kind::Erase || op.kind == Op::Kind::EraseAsIs) ids << op.ids;
         }
         rows.preload(ids);
 
@@ -472,8 +477,9 @@ Result Write::commit() {
         case Notice::None: break;
         }
     }
-    if (_batchDeleted) send(events::billDelete, std::optional<Bill>());
     if (_refreshLists) send(events::billMainRefreshLocal);
+    if (_batchDeleted) send(events::billDelete, std::optional<Bill>());
+    if (_batchEdited) send(events::billEdit, std::optional<Bill>());
     if (_push.value_or(pushByDefault)) {
         if (_pushWith)
             _pushWith();
