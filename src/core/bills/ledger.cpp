@@ -161,7 +161,15 @@ public:
             else
                 gone << id;
         }
-        if (!gone.isEmpty()) BillDao().deleteByIds(gone);
+        if (!gone.isEmpty()) {
+            // The delete goes on past a row it cannot delete (and answers false when none was
+            // stored): a row left behind fails the whole write.
+            BillDao().deleteByIds(gone);
+            QList<qint64> ids;
+            for (const QVariant& v : std::as_const(gone))
+                ids << v.toLongLong();
+            if (!BillDao().rawRowsOf(ids).isEmpty()) throw std::runtime_error("the bills could not be deleted");
+        }
         if (!kept.isEmpty()) BillDao().saveAll(kept);
         return kept;
     }
