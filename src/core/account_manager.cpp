@@ -3,6 +3,7 @@
 
 #include "bean/user.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/local_auth.h"
 #include "database/bill_dao.h"
@@ -134,7 +135,9 @@ QCoro::Task<void> AccountManager::afterLogin() {
     // Bills recorded while nobody was signed in are this user's from now on: the signed-in lists
     // read them and the next push sends them.
     try {
-        const qint64 adopted = BillDao().adoptSignedOutBills(getLoginUserId());
+        // Signed out nothing moved an account, so taking the bills over moves none either.
+        qint64 adopted = 0;
+        ledger::Write().also([&] { adopted = BillDao().adoptSignedOutBills(getLoginUserId()); }).push(false).commit();
         if (adopted > 0) qCInfo(lcCore) << "sign-in: bills recorded signed out now wait to be pushed:" << adopted;
     } catch (const std::exception& e) {
         qCWarning(lcCore) << "sign-in: the bills recorded signed out could not be taken over:" << e.what();

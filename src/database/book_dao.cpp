@@ -14,6 +14,16 @@ std::optional<Book> BookDao::findByUserAndId(std::optional<qint64> bookId, const
     return list.first();
 }
 
+void BookDao::replaceList(const QStringList& wheres, const QVariantList& args, const QList<Book>& books) const {
+    zdb::Transaction tx(db());
+    deleteAll(wheres, args, false);
+    saveAll(books);
+    BookMemberDao members;
+    for (const Book& b : books)
+        if (b.members && !b.members->isEmpty()) members.saveAll(*b.members, b.bookid);
+    tx.commit();
+}
+
 namespace book_dao_impl {
 
 // The user's own and shared books, of one visibility unless it is -1.

@@ -20,6 +20,9 @@ public:
     // Gives the books "sort" 0, 1, 2 ... in this order and stores them in one transaction;
     // false, storing nothing, when the write fails.
     bool reOrder(QList<Book> list) const;
+    // Replaces the stored books that match the query (whereEquals false: the wheres are whole
+    // conditions) by the server's list and its members, in one transaction.
+    void replaceList(const QStringList& wheres, const QVariantList& args, const QList<Book>& books) const;
 
     // Lets the book manager find stored books; called once at start-up.
     // The database as the BookLookup service (installed by installServices()).

@@ -467,3 +467,29 @@ TEST_F(LedgerTest, SignedOutBillsAreWrittenAndNoAccountMoves) {
     EXPECT_DOUBLE_EQ(balance(kCash), 100);
     EXPECT_EQ(spy.heard, (QStringList{"add 14"}));
 }
+
+// The store deletes row by row past a row it cannot delete: one left behind fails the whole write.
+TEST_F(LedgerTest, AnEraseThatLeavesARowBehindUndoesTheWholeWrite) {
+    Bill a = bill(30, Bill::Spend, 10), b = bill(31, Bill::Spend, 20);
+    a.assetid = b.assetid = kCash;
+    ledger::Write().putAll({a, b}).commit();
+    ASSERT_DOUBLE_EQ(balance(kCash), 70);
+    DBProvider::db().database().execute("CREATE TRIGGER refuse BEFORE DELETE ON user_bill WHEN OLD.id=31 BEGIN SELECT "
+                                        "RAISE(ABORT, 'disk is full'); END");
+    for (bool moves : {true, false}) {
+        Spy spy;
+        ledger::Write w;
+        if (moves)
+            w.erase({30, 31});
+        else
+            w.eraseAsIs({30, 31});
+        EXPECT_THROW(w.batchDeleted().refreshLists().commit(), std::exception) << moves;
+        EXPECT_EQ(billRows(), 2) << moves;
+        EXPECT_DOUBLE_EQ(balance(kCash), 70) << moves;
+        EXPECT_TRUE(spy.heard.isEmpty()) << moves;
+    }
+    DBProvider::db().database().execute("DROP TRIGGER refuse");
+    ledger::Write().erase({30, 31}).commit();
+    EXPECT_EQ(billRows(), 0);
+    EXPECT_DOUBLE_EQ(balance(kCash), 100);
+}

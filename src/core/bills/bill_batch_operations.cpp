@@ -1,6 +1,7 @@
 #include "core/bills/bill_batch_operations.h"
 
 #include "bean/bean_env.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/bill_batch_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
@@ -238,30 +239,28 @@ QCoro::Task<Outcome> deleteBills(QList<Bill> bills) {
     const APIResult result = co_await BillBatchAPI().deleteBills(BeanEnv::loginUserId(), ids);
     if (!result.isSuccess()) co_return Outcome{Outcome::Kind::Refused, {}};
 
-    QVariantList local;
+    QList<qint64> local;
     for (qint64 id : ids)
         if (id > 0) local << id;
-    for (qint64 id : linkedRecordIds(bills))
-        local << id;
+    local << linkedRecordIds(bills);
     Outcome out;
     try {
-        if (!local.isEmpty() && !BillDao().deleteByIds(local)) {
-            // False also when none of them was stored here: only rows left behind are a failure.
-            QList<qint64> check;
-            for (const QVariant& v : local)
-                check << v.toLongLong();
-            if (!BillDao().rawRowsOf(check).isEmpty()) out = {Outcome::Kind::Failed, {}};
-        }
+        // The server moved its accounts with the delete; the asset list reloads them from there.
+        ledger::Write()
+            .eraseAsIs(local)
+            .afterCommit([] { send(events::assetRefreshForce); })
+            .refreshLists()
+            .batchDeleted()
+            .push(false)
+            .commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "batch delete: the local rows could not be deleted:" << e.what();
         out = {Outcome::Kind::Failed, QString::fromUtf8(e.what())};
-    }
-    send(events::assetRefreshForce);
-    send(events::billMainRefreshLocal);
-    send(events::billDelete, std::optional<Bill>());
-    if (!out.done())
+        // Nothing changed here; the server's accounts did, and a sync brings its bills back in line.
+        send(events::assetRefreshForce);
         detach([]() -> QCoro::Task<void> { co_await dataSyncerV2().startSync(); }(),
                QStringLiteral("batch delete sync"));
+    }
     co_return out;
 }
 

@@ -81,9 +81,10 @@ private:
 QCoro::Task<Outcome> pushWaitingOf(QList<Bill> bills);
 
 // Pushes waiting bills first, sends the delete, then deletes the bills and their linked records
-// locally and sends the events. Refused: the server's code was not 200 (nothing changed).
-// Failed after the server's answer: the local write failed; the events still go and a sync
-// starts so the server's state is pulled.
+// locally in one write (no account moves: the server's accounts carry them and reload) and sends
+// the events. Refused: the server's code was not 200 (nothing changed). Failed after the server's
+// answer: the local write failed and changed nothing; the accounts reload and a sync starts so
+// the server's state is pulled.
 QCoro::Task<Outcome> deleteBills(QList<Bill> bills);
 
 } // namespace bill_batch_operations

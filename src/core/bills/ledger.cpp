@@ -161,7 +161,15 @@ public:
             else
                 gone << id;
         }
-        if (!gone.isEmpty()) BillDao().deleteByIds(gone);
+        if (!gone.isEmpty()) {
+            // The delete goes on past a row it cannot delete (and answers false when none was
+            // stored): a row left behind fails the whole write.
+            BillDao().deleteByIds(gone);
+            QList<qint64> ids;
+            for (const QVariant& v : std::as_const(gone))
+                ids << v.toLongLong();
+            if (!BillDao().rawRowsOf(ids).isEmpty()) throw std::runtime_error("the bills could not be deleted");
+        }
         if (!kept.isEmpty()) BillDao().saveAll(kept);
         return kept;
     }
@@ -336,6 +344,11 @@ Write& Write::batchDeleted() {
     return *this;
 }
 
+Write& Write::batchEdited() {
+    _batchEdited = true;
+    return *this;
+}
+
 Write& Write::push(bool start) {
     _push = start;
     return *this;
@@ -372,7 +385,7 @@ Result Write::commit() {
         QList<qint64> ids;
         for (const Op& op : _ops) {
             if (op.kind == Op::Kind::Put || op.kind == Op::Kind::Remove) ids << op.bill.id;
-            if (op.kind == Op::Kind::Erase) ids << op.ids;
+            if (op.kind == Op::Kind::Erase || op.kind == Op::Kind::EraseAsIs) ids << op.ids;
         }
         rows.preload(ids);
 
@@ -476,8 +489,9 @@ Result Write::commit() {
         case Notice::None: break;
         }
     }
-    if (_batchDeleted) send(events::billDelete, std::optional<Bill>());
     if (_refreshLists) send(events::billMainRefreshLocal);
+    if (_batchDeleted) send(events::billDelete, std::optional<Bill>());
+    if (_batchEdited) send(events::billEdit, std::optional<Bill>());
     if (_push.value_or(pushByDefault)) {
         if (_pushWith)
             _pushWith();

@@ -86,6 +86,8 @@ public:
     Write& refreshLists();
     // Sends billDelete without a bill after the commit (a batch).
     Write& batchDeleted();
+    // Sends billEdit without a bill after the commit (a batch).
+    Write& batchEdited();
     // Starts a push of the waiting bills after the commit (the default for put and remove).
     Write& push(bool start);
     // The same, through this starter (a caller's own, faked in tests).
@@ -93,7 +95,7 @@ public:
 
     // Writes everything in one transaction, then sends the notices: afterCommit work,
     // assetDetailChangeSingle per account written, assetRefreshLocal, the bill notices, the list
-    // refresh, then the push. Throws TooLarge or the store's error; nothing is sent then.
+    // refresh, the batch notices, then the push. Throws TooLarge or the store's error; nothing is sent then.
     Result commit();
 
 private:
@@ -112,6 +114,7 @@ private:
     std::vector<std::function<void()>> _after;
     bool _refreshLists = false;
     bool _batchDeleted = false;
+    bool _batchEdited = false;
     std::optional<bool> _push;
     std::function<void()> _pushWith;
 };

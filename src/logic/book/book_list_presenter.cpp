@@ -5,8 +5,6 @@
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
 #include "database/book_dao.h"
-#include "database/db_provider.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
@@ -114,15 +112,7 @@ void BookListPresenterImpl::saveNewBookList(const QList<Book>& books, int filter
     if (uid.isEmpty()) return;
     try {
         const book_list_presenter::Query q = book_list_presenter::queryOf(filter);
-        BookDao dao;
-        BookMemberDao members;
-        zdb::Transaction tx(DBProvider::db().database());
-        dao.deleteAll(q.wheres, q.args, false);
-        dao.saveAll(books);
-        for (const Book& b : books) {
-            if (b.members && !b.members->isEmpty()) members.saveAll(*b.members, b.bookid);
-        }
-        tx.commit();
+        BookDao().replaceList(q.wheres, q.args, books);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "books: the server's list could not be stored:" << e.what();
         return;

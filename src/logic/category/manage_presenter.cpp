@@ -1,14 +1,13 @@
 #include "logic/category/manage_presenter.h"
 
+#include "core/bills/ledger.h"
 #include "core/global/configs.h"
 #include "core/local_writes.h"
 #include "core/network/api/category_api.h"
 #include "core/network/api_result.h"
 #include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "generated/s.h"
 #include "utils/core_ports.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
@@ -167,7 +166,6 @@ QCoro::Task<bool> ManagePresenter::deleteCategory(qint64 cateId, qint64 newCateI
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "a deleted category's bills could not be moved:" << e.what();
     }
-    send(events::billMainRefreshLocal);
     ports::shortcutsBookChanged();
     co_return true;
 }
@@ -178,11 +176,15 @@ void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::option
     if (!newBookId && newCateId > 0) {
         if (const std::optional<Category> replacement = _dao.findById(newCateId)) newBookId = replacement->bookId;
     }
-    zdb::Database& d = DBProvider::db().database();
-    zdb::Transaction tx(d);
-    _dao.remove(cateId);
-    BillDao().replaceCategory(Session::userId(), cateId, newCateId, newBookId);
-    tx.commit();
+    // A category moves no account: the bills change in the store alone, and the lists reload.
+    ledger::Write()
+        .also([&] {
+            _dao.remove(cateId);
+            BillDao().replaceCategory(Session::userId(), cateId, newCateId, newBookId);
+        })
+        .refreshLists()
+        .push(false)
+        .commit();
 }
 
 QCoro::Task<bool> ManagePresenter::reOrder(QList<Category>& list, int type, bool firstLevel) const {

@@ -3,6 +3,7 @@
 #include "bean/user_log.h"
 #include "core/account_manager.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/local_writes.h"
 #include "core/network/api/book_api.h"
@@ -83,11 +84,15 @@ QCoro::Task<bool> clearBook(const std::optional<Book>& book, const QDate& first,
     const APIResult result = co_await BookAPI().clearBook(uid, bookId, range.start, range.end);
     if (!result.isSuccess()) co_return false;
     try {
-        BillDao().clearBook(uid, bookId, range.start, range.end);
+        // The server cleared its bills and its accounts with them: no local account moves.
+        ledger::Write()
+            .also([&] { BillDao().clearBook(uid, bookId, range.start, range.end); })
+            .refreshLists()
+            .push(false)
+            .commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "book clear: the local bills could not be deleted:" << e.what();
     }
-    send(events::billMainRefreshLocal);
     try {
         UserLogDao().insertOrReplace(UserLog::newClearBookLog(book ? &*book : nullptr, range.start, range.end));
     } catch (const std::exception& e) {
@@ -113,7 +118,8 @@ QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     const APIResult result = co_await BookAPI().migrateBook(uid, source.bookid, target.bookid);
     if (!result.isSuccess()) co_return false;
     try {
-        BillDao().deleteSyncedOfBook(uid, source.bookid);
+        // The bills moved on the server, their accounts unchanged; the sync below brings them back.
+        ledger::Write().also([&] { BillDao().deleteSyncedOfBook(uid, source.bookid); }).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "book migration: the moved bills could not be deleted locally:" << e.what();
     }

@@ -3,12 +3,12 @@
 #include "core/account_manager.h"
 #include "core/goto_handler.h"
 #include "core/network/api/import_api.h"
-#include "database/bill_dao.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/navigator.h"
 #include "ui/icons/icon_view.h"
+#include "ui/import/import_presenter.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -23,7 +23,6 @@
 #include "ui/widget/zelvo_dialog.h"
 #include "utils/crash/detach.h"
 #include "utils/date_utils.h"
-#include "utils/events.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -170,10 +169,7 @@ QCoro::Task<void> ImportList::_onDelete(ImportPack pack) {
             }
         rebuild();
         const qint64 packId = pack.id;
-        QTimer::singleShot(0, [uid, packId] {
-            BillDao().deleteImportList(uid, packId);
-            send(events::billMainRefreshLocal);
-        });
+        QTimer::singleShot(0, [uid, packId] { import_presenter::deletePackBills(uid, packId); });
     }
     loading.close();
 }

@@ -2,18 +2,41 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/common_api.h"
 #include "core/network/api/import_api.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/object_storage/object_storage_client.h"
+#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "utils/functions.h"
+#include "utils/log_categories.h"
 #include "utils/record_ids.h"
 #include "utils/regular_file.h"
 
+#include <QtCore/QDebug>
 #include <exception>
 #include <memory>
+
+namespace import_presenter {
+
+qint64 deletePackBills(const QString& userId, qint64 packId) {
+    qint64 n = 0;
+    try {
+        ledger::Write()
+            .also([&] { n = BillDao().deleteImportList(userId, packId); })
+            .refreshLists()
+            .push(false)
+            .commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "import delete: the local bills could not be deleted:" << e.what();
+        return -1;
+    }
+    return n;
+}
+
+} // namespace import_presenter
 
 ImportPresenter::Steps ImportPresenter::Steps::real() {
     Steps s;

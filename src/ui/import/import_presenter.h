@@ -24,6 +24,13 @@ public:
     virtual void showRepeatTips() = 0;
 };
 
+namespace import_presenter {
+// Deletes the local bills of an import the server has dropped (none for a pack id of 0 or
+// below) and asks the bill lists to reload; the number deleted. No account moves: the server
+// dropped them with the import. -1 when the store fails (nothing is deleted then).
+qint64 deletePackBills(const QString& userId, qint64 packId);
+} // namespace import_presenter
+
 // The import page's choices and the upload, submission and hand-over of one file.
 class ImportPresenter {
 public:

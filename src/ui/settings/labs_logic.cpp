@@ -1,6 +1,7 @@
 #include "ui/settings/labs_logic.h"
 
 #include "core/account_manager.h"
+#include "core/bills/ledger.h"
 #include "core/server_host_config.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
@@ -43,10 +44,12 @@ ResetCheck checkReset() {
 QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
     gateStamp(gates::resetSync);
     const QString uid = AccountManager::instance().getLoginUserId();
-    const BillDao dao;
     qint64 total = 0;
     for (;;) {
-        const qint64 n = dao.deleteSyncedChunkOfUser(uid, kResetChunk);
+        // Synced rows only, no account moves: the pull that follows brings them and the server's
+        // accounts back.
+        qint64 n = 0;
+        ledger::Write().also([&] { n = BillDao().deleteSyncedChunkOfUser(uid, kResetChunk); }).push(false).commit();
         total += n;
         if (n < kResetChunk) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));

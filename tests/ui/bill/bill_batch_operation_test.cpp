@@ -1,6 +1,7 @@
 #include "bean/user_log.h"
 #include "bill_fixture.h"
 #include "core/bills/bill_batch_operations.h"
+#include "database/asset_dao.h"
 #include "database/user_log_dao.h"
 #include "support/test_services.h"
 #include "sync/sync_fixture.h"
@@ -540,7 +541,9 @@ TEST_F(BillBatchServerTest, AFailedLocalDeleteAfterTheServerIsNoSuccess) {
     EXPECT_TRUE(serverLive().empty()); // the server took it
     EXPECT_TRUE(Toast::last().text.startsWith("Operation failed")) << Toast::last().text.toStdString();
     EXPECT_NE(Toast::last().text, "Deleted successfully");
-    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force", "bill.main_refresh_local", "bill.delete"}));
+    // The failed write changed nothing here and tells no list; the server's accounts reload.
+    EXPECT_EQ(localLive().size(), 1u);
+    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force"}));
     EXPECT_TRUE(billBatchProvider()->state().isSelectionMode());
     EXPECT_EQ(view.loadingOpen, 0);
 }
@@ -601,6 +604,47 @@ TEST_F(BillBatchServerTest, AFailedPushRefusesTheBatchAndChangesNothing) {
     EXPECT_EQ(del.kind, op::Outcome::Kind::Failed);
     EXPECT_EQ(requestCount("billbatch/delete"), 0);
     EXPECT_EQ(localStatus(40), Bill::Changed);
+}
+
+// Both batch writes go in one commit and leave the local accounts to the server's answer.
+TEST_F(BillBatchServerTest, BatchWritesAreAllOrNothingAndMoveNoLocalAccount) {
+    Asset cash(uid);
+    cash.id = 7;
+    cash.name = "cash";
+    cash.money = 500;
+    AssetDao().saveAll({cash});
+    Bill first = bill(0, 5, 70), second = bill(0, 6, 71);
+    first.assetid = second.assetid = 7;
+    storeAndPush({first, second});
+    auto money = [] { return AssetDao().findById(std::optional<qint64>(7))->money; };
+    int accountNotices = 0;
+    const EventBus::Token t = listen(events::assetDetailChangeSingle, [&](const Asset&) { ++accountNotices; });
+    const QList<Bill> selection = {*BillDao().findById(70), *BillDao().findById(71)};
+
+    // The second bill's write fails: the first one is not left changed either.
+    DBProvider::db().database().execute("CREATE TRIGGER refuse71 BEFORE INSERT ON user_bill WHEN NEW.id=71 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    mod::Choices c;
+    c.remark = QString("batch remark");
+    EXPECT_EQ(QCoro::waitFor(mod::save(selection, c)).kind, mod::Outcome::Kind::Failed);
+    EXPECT_EQ(localLive()[70], "");
+    EXPECT_EQ(localLive()[71], "");
+    DBProvider::db().database().execute("DROP TRIGGER refuse71");
+
+    BatchEvents events;
+    ASSERT_TRUE(QCoro::waitFor(mod::save(selection, c)).done());
+    EXPECT_EQ(localLive()[70], "batch remark");
+    EXPECT_EQ(localLive()[71], "batch remark");
+    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force", "bill.main_refresh_local", "bill.edit"}));
+    EXPECT_EQ(money(), 500);
+
+    // The server moved its accounts with the delete; the local row waits for their reload.
+    ASSERT_TRUE(QCoro::waitFor(op::deleteBills(selection)).done());
+    EXPECT_TRUE(localLive().empty());
+    EXPECT_EQ(localStatusCount(0), 0);
+    EXPECT_EQ(money(), 500);
+    EXPECT_EQ(accountNotices, 0);
+    unlisten(events::assetDetailChangeSingle, t);
 }
 
 // The page's save with a fake page.
@@ -680,7 +724,8 @@ TEST_F(BillBatchServerTest, ARefusedOrFailedModifyKeepsThePage) {
     EXPECT_FALSE(QCoro::waitFor(p.executeSave()));
     EXPECT_TRUE(Toast::last().text.startsWith("Modification failed：")) << Toast::last().text.toStdString();
     EXPECT_TRUE(Toast::last().text.contains("disk is full"));
-    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force", "bill.main_refresh_local", "bill.edit"}));
+    EXPECT_EQ(localLive()[60], ""); // the failed write changed no bill and tells no list
+    EXPECT_EQ(events.heard, QStringList({"asset.refresh_force"}));
     EXPECT_TRUE(view.log.isEmpty()); // the page stays
     EXPECT_TRUE(billBatchProvider()->state().isSelectionMode());
     EXPECT_EQ(view.loadingOpen, 0);

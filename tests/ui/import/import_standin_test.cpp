@@ -17,7 +17,9 @@
 #include "ui/base/base.h"
 #include "ui/export/csv_exporter.h"
 #include "ui/import/import_list_page.h"
+#include "ui/import/import_presenter.h"
 #include "ui/kit_fixture.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/session.h"
 
@@ -217,5 +219,31 @@ TEST_F(ImportStandinTest, HistoryShowsCardsAndADeletionTakesThePacksLocalBillsOn
     QCoro::waitFor(page->_onDelete(last));
     EXPECT_TRUE(page->cards().isEmpty());
     EXPECT_TRUE(page->emptyHint()->isVisible());
+    unlisten(events::billMainRefreshLocal, token);
+}
+
+TEST_F(ImportStandinTest, ALocalDeletionThatFailsKeepsThePackAndTellsNoList) {
+    for (qint64 id : {1, 2}) {
+        Bill b;
+        b.id = id;
+        b.userid = uid;
+        b.packId = 42;
+        b.time = 1'700'000'000;
+        b.status = 1;
+        BillDao().insertOrReplace(b);
+    }
+    int reloads = 0;
+    const EventBus::Token token = listen(events::billMainRefreshLocal, [&] { ++reloads; });
+    EXPECT_EQ(import_presenter::deletePackBills(uid, 0), 0);
+    EXPECT_EQ(reloads, 1);
+    DBProvider::db().database().execute("CREATE TRIGGER refuse BEFORE DELETE ON user_bill WHEN OLD.id=2 BEGIN SELECT "
+                                        "RAISE(ABORT, 'disk is full'); END");
+    EXPECT_EQ(import_presenter::deletePackBills(uid, 42), -1);
+    EXPECT_TRUE(BillDao().findById(1)) << "the write is undone as a whole";
+    EXPECT_EQ(reloads, 1);
+    DBProvider::db().database().execute("DROP TRIGGER refuse");
+    EXPECT_EQ(import_presenter::deletePackBills(uid, 42), 2);
+    EXPECT_FALSE(BillDao().findById(1));
+    EXPECT_EQ(reloads, 2);
     unlisten(events::billMainRefreshLocal, token);
 }

@@ -2,6 +2,7 @@
 #include "utils/json_input.h"
 
 #include "core/account_manager.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/sync_api.h"
 #include "core/network/parser/sync_result_pull.h"
 #include "core/sync/sync_state.h"
@@ -91,7 +92,8 @@ QCoro::Task<PullResult> DataSyncPullImpl::doSync(SyncRun run) {
         }
         std::optional<std::string> storeError;
         try {
-            dao.savePullResult(page.result);
+            // The server's rows as they are: their account moves come with the server's accounts.
+            ledger::Write().also([&] { dao.savePullResult(page.result); }).push(false).commit();
         } catch (const std::exception& e) {
             storeError = e.what();
         }

@@ -3,6 +3,7 @@
 #include "bean/bean_env.h"
 #include "bean/user_log.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/bill_batch_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
@@ -20,22 +21,30 @@
 
 namespace bill_batch_modify_logic_impl {
 
-// Writes the chosen values into the stored copy of every selected bill, one after the other.
-// None when every write went through, else the reason (empty when not known).
+// Writes the chosen values into the stored copy of every selected bill, all in one write, and
+// sends the events after it. None when the write went through, else the reason (empty when not
+// known); a failed write changes no bill and tells only the accounts to reload.
 std::optional<QString> updateLocalCache(const QList<Bill>& bills, const bill_batch_modify_logic::Choices& c) {
-    BillDao dao;
-    for (const Bill& selected : bills) {
-        if (selected.type == Bill::BaoxiaoPack) continue;
-        // The stored copy: a push before the batch may have changed its status since it was listed.
-        std::optional<Bill> stored = dao.findById(selected.id);
-        if (!stored) continue; // not kept here: the next pull brings it
-        bill_batch_modify_logic::applyTo(*stored, c);
-        try {
-            if (!dao.update(*stored)) return QString();
-        } catch (const std::exception& e) {
-            qCWarning(lcDb) << "batch modify: a bill could not be written:" << e.what();
-            return QString::fromUtf8(e.what());
+    try {
+        BillDao dao;
+        ledger::Write write;
+        for (const Bill& selected : bills) {
+            if (selected.type == Bill::BaoxiaoPack) continue;
+            // The stored copy: a push before the batch may have changed its status since it was listed.
+            std::optional<Bill> stored = dao.findById(selected.id);
+            if (!stored) continue; // not kept here: the next pull brings it
+            bill_batch_modify_logic::applyTo(*stored, c);
+            write.put(*stored, ledger::Notice::None);
         }
+        write.afterCommit([] { send(events::assetRefreshForce); })
+            .refreshLists()
+            .batchEdited()
+            .push(false) // a sync follows
+            .commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "batch modify: the bills could not be written:" << e.what();
+        send(events::assetRefreshForce);
+        return QString::fromUtf8(e.what());
     }
     return std::nullopt;
 }
@@ -156,9 +165,6 @@ QCoro::Task<Outcome> save(QList<Bill> bills, Choices c) {
     if (!result.isSuccess()) co_return Outcome{Outcome::Kind::Refused, {}};
 
     const std::optional<QString> writeError = bill_batch_modify_logic_impl::updateLocalCache(bills, c);
-    send(events::assetRefreshForce);
-    send(events::billMainRefreshLocal);
-    send(events::billEdit, std::optional<Bill>());
     detach([]() -> QCoro::Task<void> { co_await dataSyncerV2().startSync(); }(), QStringLiteral("batch modify sync"));
     UserLogDao::write(UserLog::newBatchModifyBillLog(ids, values));
     if (writeError) co_return Outcome{Outcome::Kind::Failed, *writeError};
