@@ -329,6 +329,38 @@ Write& Write::also(std::function<void()> work) {
     return *this;
 }
 
+Write& Write::replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId) {
+    return also([=] { BillDao().replaceCategory(userId, cateId, newCateId, newBookId); });
+}
+
+Write& Write::clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end, qint64* count) {
+    return also([=] {
+        const qint64 n = BillDao().clearBook(userId, bookId, start, end);
+        if (count) *count = n;
+    });
+}
+
+Write& Write::dropSyncedOfBook(const QString& userId, qint64 bookId, qint64* count) {
+    return also([=] {
+        const qint64 n = BillDao().deleteSyncedOfBook(userId, bookId);
+        if (count) *count = n;
+    });
+}
+
+Write& Write::dropSyncedChunk(const QString& userId, int limit, qint64* count) {
+    return also([=] {
+        const qint64 n = BillDao().deleteSyncedChunkOfUser(userId, limit);
+        if (count) *count = n;
+    });
+}
+
+Write& Write::dropImport(const QString& userId, qint64 packId, qint64* count) {
+    return also([=] {
+        const qint64 n = BillDao().deleteImportList(userId, packId);
+        if (count) *count = n;
+    });
+}
+
 Write& Write::afterCommit(std::function<void()> notice) {
     _after.push_back(std::move(notice));
     return *this;

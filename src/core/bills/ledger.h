@@ -78,6 +78,13 @@ public:
     Write& putAsset(const Asset& asset);
     // An account moved by hand (a balance set by its editor), announced with the others.
     Write& moveAsset(qint64 assetId, Money delta);
+    // Bulk changes of bills the server made already, run as one statement each, with no account
+    // moves (the server's accounts carry them). count, when given, gets the rows changed.
+    Write& replaceCategory(const QString& userId, qint64 cateId, qint64 newCateId, std::optional<qint64> newBookId);
+    Write& clearBook(const QString& userId, qint64 bookId, qint64 start, qint64 end, qint64* count = nullptr);
+    Write& dropSyncedOfBook(const QString& userId, qint64 bookId, qint64* count = nullptr);
+    Write& dropSyncedChunk(const QString& userId, int limit, qint64* count = nullptr);
+    Write& dropImport(const QString& userId, qint64 packId, qint64* count = nullptr);
     // Other rows of the same change (a plan, a category), written inside the transaction.
     Write& also(std::function<void()> work);
     // Run after the commit, before the bill notices (events of the caller's own).

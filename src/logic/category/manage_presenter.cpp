@@ -178,10 +178,8 @@ void ManagePresenter::removeLocally(qint64 cateId, qint64 newCateId, std::option
     }
     // A category moves no account: the bills change in the store alone, and the lists reload.
     ledger::Write()
-        .also([&] {
-            _dao.remove(cateId);
-            BillDao().replaceCategory(Session::userId(), cateId, newCateId, newBookId);
-        })
+        .also([&] { _dao.remove(cateId); })
+        .replaceCategory(Session::userId(), cateId, newCateId, newBookId)
         .refreshLists()
         .push(false)
         .commit();

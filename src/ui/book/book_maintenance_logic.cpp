@@ -85,11 +85,7 @@ QCoro::Task<bool> clearBook(const std::optional<Book>& book, const QDate& first,
     if (!result.isSuccess()) co_return false;
     try {
         // The server cleared its bills and its accounts with them: no local account moves.
-        ledger::Write()
-            .also([&] { BillDao().clearBook(uid, bookId, range.start, range.end); })
-            .refreshLists()
-            .push(false)
-            .commit();
+        ledger::Write().clearBook(uid, bookId, range.start, range.end).refreshLists().push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "book clear: the local bills could not be deleted:" << e.what();
     }
@@ -119,7 +115,7 @@ QCoro::Task<bool> migrateBook(const Book& source, const Book& target) {
     if (!result.isSuccess()) co_return false;
     try {
         // The bills moved on the server, their accounts unchanged; the sync below brings them back.
-        ledger::Write().also([&] { BillDao().deleteSyncedOfBook(uid, source.bookid); }).push(false).commit();
+        ledger::Write().dropSyncedOfBook(uid, source.bookid).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "book migration: the moved bills could not be deleted locally:" << e.what();
     }

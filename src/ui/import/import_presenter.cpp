@@ -7,7 +7,6 @@
 #include "core/network/api/import_api.h"
 #include "core/network/api_request_helper.h"
 #include "core/network/object_storage/object_storage_client.h"
-#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "utils/functions.h"
@@ -24,11 +23,7 @@ namespace import_presenter {
 qint64 deletePackBills(const QString& userId, qint64 packId) {
     qint64 n = 0;
     try {
-        ledger::Write()
-            .also([&] { n = BillDao().deleteImportList(userId, packId); })
-            .refreshLists()
-            .push(false)
-            .commit();
+        ledger::Write().dropImport(userId, packId, &n).refreshLists().push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "import delete: the local bills could not be deleted:" << e.what();
         return -1;

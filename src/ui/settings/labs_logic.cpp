@@ -4,7 +4,6 @@
 #include "core/bills/ledger.h"
 #include "core/server_host_config.h"
 #include "core/sync/data_syncer_v2.h"
-#include "database/bill_dao.h"
 #include "utils/crash/detach.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
@@ -49,7 +48,7 @@ QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
         // Synced rows only, no account moves: the pull that follows brings them and the server's
         // accounts back.
         qint64 n = 0;
-        ledger::Write().also([&] { n = BillDao().deleteSyncedChunkOfUser(uid, kResetChunk); }).push(false).commit();
+        ledger::Write().dropSyncedChunk(uid, kResetChunk, &n).push(false).commit();
         total += n;
         if (n < kResetChunk) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
