@@ -23,6 +23,7 @@
 #include "ui/parts/asset/choose_asset_sheet_logic.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_presenter.h"
 #include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 
 #include <QtTest/QTest>
