@@ -100,6 +100,12 @@ TEST_F(AutoRecordTest, EveryRefusalAnswersItsMessageAndWritesNothing) {
         EXPECT_FALSE(r.result) << c.payload.dump();
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.payload.dump();
     }
+    // A balance the records could not read back refuses the bill and keeps the account.
+    putAsset(7, "Vault", 8.9e13, Asset::Cash);
+    const AutoResult full = record({{"billType", 1}, {"amount", 2e12}, {"cateLevel1Id", 3}, {"assetId", 7}});
+    EXPECT_FALSE(full.result);
+    EXPECT_EQ(full.message, QString("Wrong bill amount: a balance would leave its range"));
+    EXPECT_DOUBLE_EQ(balance(7), 8.9e13);
     EXPECT_EQ(billCount(), 0);
     EXPECT_TRUE(logs().isEmpty());
     EXPECT_DOUBLE_EQ(balance(5), 500);

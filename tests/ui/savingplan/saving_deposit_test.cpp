@@ -1,10 +1,12 @@
 #include "saving_fixture.h"
 
 #include "core/api_configs.h"
+#include "database/asset_dao.h"
 #include "database/bill_dao.h"
 #include "database/saving_plan_dao.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_presenter.h"
 #include "ui/savingplan/details/saving_detail_presenter.h"
+#include "utils/events.h"
 #include "utils/kv.h"
 
 namespace saving_deposit_test_impl {
@@ -165,4 +167,48 @@ TEST_F(SavingDepositTest, ARefusedDepositStoresNothingAndTheSaveCanRunAgain) {
     EXPECT_TRUE(SavingTransactionDao().listByPlan(plan().planid).isEmpty());
     p.amountText = "5";
     EXPECT_TRUE(run(p.doSave()));
+}
+
+TEST_F(SavingDepositTest, TheDepositBillMovesTheAccountsHereAndCancellingOrDeletingThePlanMovesThemBack) {
+    enum class Back { Cancel, DeletePlan };
+    for (Back back : {Back::Cancel, Back::DeletePlan}) {
+        SCOPED_TRACE(back == Back::Cancel ? "cancel" : "delete the plan");
+        _plan = {};
+        Asset bank = account(81, "Bank");
+        bank.userid = uid;
+        bank.money = serverMoney(81);
+        Asset cash = account(82, "Cash");
+        cash.userid = uid;
+        cash.money = serverMoney(82);
+        AssetDao().saveAll({bank, cash});
+        QList<qint64> announced;
+        const auto token = listen(events::assetDetailChangeSingle, [&](const Asset& a) { announced << a.id; });
+
+        SavingPlanDepositPresenter p(plan(), std::nullopt);
+        p.switchAddBill();
+        p.chooseOut(account(81, "Bank"));
+        p.chooseIn(account(82, "Cash"));
+        p.amountText = "40";
+        ASSERT_TRUE(run(p.doSave()));
+        EXPECT_DOUBLE_EQ(AssetDao().findById(81)->money, bank.money - 40);
+        EXPECT_DOUBLE_EQ(AssetDao().findById(82)->money, cash.money + 40);
+        EXPECT_EQ(announced, (QList<qint64>{81, 82}));
+
+        announced.clear();
+        NullDetailView view;
+        SavingDetailPresenterImpl detail(&view);
+        const auto stored = SavingTransactionDao().listByPlan(plan().planid);
+        ASSERT_EQ(stored.size(), 1);
+        if (back == Back::Cancel)
+            ASSERT_TRUE(run(detail.cancelDeposit(stored[0])));
+        else
+            ASSERT_TRUE(run(detail.deletePlan(plan().planid, true)));
+        unlisten(events::assetDetailChangeSingle, token);
+        EXPECT_FALSE(BillDao().findById(*stored[0].billid));
+        EXPECT_DOUBLE_EQ(AssetDao().findById(81)->money, bank.money);
+        EXPECT_DOUBLE_EQ(AssetDao().findById(82)->money, cash.money);
+        EXPECT_DOUBLE_EQ(serverMoney(81), bank.money);
+        EXPECT_DOUBLE_EQ(serverMoney(82), cash.money);
+        EXPECT_EQ(announced.size(), 2);
+    }
 }

@@ -5,6 +5,7 @@
 #include "bean/json_amounts.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/native/native_method_channel.h"
 #include "core/sync/data_syncer_v2.h"
@@ -12,23 +13,18 @@
 #include "core/upload/file_upload_processor.h"
 #include "database/asset_dao.h"
 #include "database/auto_bill_log_dao.h"
-#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
-#include "database/db_provider.h"
 #include "database/tag_dao.h"
 #include "generated/s.h"
 #include "logic/book/book_list_presenter.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
-#include "utils/events.h"
 #include "utils/json_input.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
-#include "utils/money.h"
 #include "utils/ui_hooks.h"
 #include "utils/zv_money_formatter.h"
 
@@ -156,14 +152,6 @@ private:
     std::optional<QString> _key;
     bool _kept = false;
 };
-
-// Moves one account's balance as read inside the running transaction.
-Asset autoMoved(Asset a, Money delta) {
-    a.money = (Money::of(a.money) + delta).value();
-    if (!autoReadableAmount(a.money))
-        throw autoRefused(QStringLiteral("Wrong bill amount: a balance would leave its range"));
-    return a;
-}
 
 void autoAfterSuccess(const Bill& bill, qint64 level1Id, qint64 level2Id, const Json& payload) {
     const std::optional<Category> category = ShortcutsHandler::checkCategory(level1Id, level2Id);
@@ -335,40 +323,28 @@ AutoResult ShortcutsHandler::handleShortcuts(const QString& text) {
             return {false, QStringLiteral("Wrong bill type:%1").arg(billType)};
         }
 
-        // The accounts are read inside the transaction that writes them with the bill, so two
-        // payloads on one account both count.
-        QList<Asset> changed;
+        if (transfer) {
+            std::optional<Asset> source = AssetDao().findById(fromId);
+            if (!source) return {false, QStringLiteral("Wrong from asset:%1").arg(fromId)};
+            std::optional<Asset> target = AssetDao().findById(toId);
+            if (!target) return {false, QStringLiteral("Wrong to asset:%1").arg(toId)};
+            bill.setTransfer(*source, *target);
+        } else if (assetId > 0) {
+            std::optional<Asset> account = AssetDao().findById(assetId);
+            if (!account) return {false, QStringLiteral("Wrong asset:%1").arg(assetId)};
+            bill.setAsset(&*account);
+        }
         {
-            zdb::Transaction tx(DBProvider::db().database());
-            const Money money = Money::of(amount);
-            if (transfer) {
-                std::optional<Asset> source = AssetDao().findById(fromId);
-                if (!source) return {false, QStringLiteral("Wrong from asset:%1").arg(fromId)};
-                std::optional<Asset> target = AssetDao().findById(toId);
-                if (!target) return {false, QStringLiteral("Wrong to asset:%1").arg(toId)};
-                bill.setTransfer(*source, *target);
-                changed << autoMoved(*source, -money) << autoMoved(*target, money);
-            } else if (assetId > 0) {
-                std::optional<Asset> account = AssetDao().findById(assetId);
-                if (!account) return {false, QStringLiteral("Wrong asset:%1").arg(assetId)};
-                bill.setAsset(&*account);
-                const Money delta = billType == 1 ? money : -money;
-                if (!delta.isZero()) changed << autoMoved(*account, delta);
-            }
-            // Queued with the writes: a write that fails takes it back.
+            // A write that fails takes the queued image back.
             QueuedAutoImage image(autoImageFile(imagePath));
             if (image.key()) bill.images = QStringList{*image.key()};
-            if (!BillDao().insertOrReplace(bill)) throw std::runtime_error("the bill was not written");
-            for (const Asset& a : changed)
-                if (!AssetDao().insertOrReplace(a)) throw std::runtime_error("an account was not written");
-            tx.commit();
+            try {
+                ledger::Write().put(bill, ledger::Notice::Add).pushWith(startPush()).commit();
+            } catch (const ledger::TooLarge&) {
+                throw autoRefused(QStringLiteral("Wrong bill amount: a balance would leave its range"));
+            }
             image.keep();
         }
-        send(events::billAdd, bill);
-        for (const Asset& a : changed)
-            send(events::assetDetailChangeSingle, a);
-        if (!changed.isEmpty()) send(events::assetRefreshLocal);
-        if (startPush()) startPush()();
         autoAfterSuccess(bill, level1Id, level2Id, payload);
         return {true, std::nullopt};
     } catch (const AutoRefused& e) {

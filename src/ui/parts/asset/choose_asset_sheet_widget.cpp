@@ -112,9 +112,13 @@ ChooseAssetSheetWidget::ChooseAssetSheetWidget(Options o, QWidget* parent)
 }
 
 std::optional<BaseState::Handlers> ChooseAssetSheetWidget::initEventBus() {
-    return Handlers().on(events::assetSubmit, [this](const Asset&) {
+    auto reload = [this] {
         if (!choosingMode()) detach(loadData(), "accounts");
-    });
+    };
+    // An open sheet follows balances moved by a bill written meanwhile.
+    return Handlers()
+        .on(events::assetSubmit, [reload](const Asset&) { reload(); })
+        .on(events::assetRefreshLocal, reload);
 }
 
 void ChooseAssetSheetWidget::onStart() {

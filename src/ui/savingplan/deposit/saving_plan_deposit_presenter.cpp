@@ -2,15 +2,14 @@
 
 #include "bean/bill.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/network/api/saving_plan_api.h"
-#include "database/bill_dao.h"
 #include "database/saving_plan_dao.h"
 #include "ui/savingplan/details/saving_detail_provider.h"
 #include "ui/savingplan/home/saving_plan_home_provider.h"
 #include "utils/clock.h"
 #include "utils/decimal.h"
-#include "utils/events.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
@@ -167,12 +166,11 @@ QCoro::Task<bool> SavingPlanDepositPresenter::doSave() {
     if (!result) qCWarning(lcUi) << "a deposit was taken without its record; the list asks the server";
     try {
         if (result) {
-            SavingTransactionDao().insertOrReplace(result->transaction);
-            if (result->bill) {
-                BillDao().insertOrReplace(*result->bill);
-                send(events::billMainRefreshLocal);
-                send(events::assetRefreshForce);
-            }
+            // The server made the bill and moved its accounts: they move here by the same rule.
+            ledger::Write write;
+            write.also([&result] { SavingTransactionDao().insertOrReplace(result->transaction); });
+            if (result->bill) write.put(*result->bill);
+            write.push(false).commit();
         }
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "deposit not stored here:" << e.what();

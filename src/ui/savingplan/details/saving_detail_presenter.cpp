@@ -1,12 +1,11 @@
 #include "ui/savingplan/details/saving_detail_presenter.h"
 
+#include "core/bills/ledger.h"
 #include "core/network/api/saving_plan_api.h"
-#include "database/bill_dao.h"
 #include "database/saving_plan_dao.h"
 #include "ui/savingplan/data/saving_plan_level_logic.h"
 #include "ui/savingplan/details/saving_detail_logic.h"
 #include "ui/savingplan/home/saving_plan_home_provider.h"
-#include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
 #include "utils/session.h"
@@ -55,12 +54,11 @@ QCoro::Task<bool> SavingDetailPresenterImpl::cancelDeposit(SavingTransaction dep
     const APIResult r = co_await SavingPlanAPI().cancelDeposit(Session::userId(), deposit.transid);
     if (r.ec != 200) co_return false;
     try {
-        SavingTransactionDao().remove(deposit.transid.value_or(QString()));
-        if (deposit.billid && *deposit.billid > 0) {
-            BillDao().deleteByIds({*deposit.billid});
-            send(events::billMainRefreshLocal);
-            send(events::assetRefreshForce);
-        }
+        // The server took the bill back with the deposit: its accounts move back here too.
+        ledger::Write write;
+        write.also([&deposit] { SavingTransactionDao().remove(deposit.transid.value_or(QString())); });
+        if (deposit.billid && *deposit.billid > 0) write.erase({*deposit.billid}).refreshLists();
+        write.commit();
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "cancelled deposit not removed here:" << e.what();
     }
@@ -73,12 +71,19 @@ QCoro::Task<bool> SavingDetailPresenterImpl::deletePlan(QString planid, bool del
     const APIResult r = co_await SavingPlanAPI().deletePlan(Session::userId(), planid, deleteBills);
     if (r.ec != 200) co_return false;
     try {
-        SavingTransactionDao().deleteByPlan(planid, deleteBills);
+        ledger::Write write;
         if (deleteBills) {
-            send(events::billMainRefreshLocal);
-            send(events::assetRefreshForce);
+            QList<qint64> billIds;
+            for (const SavingTransaction& t : SavingTransactionDao().listByPlan(planid))
+                if (t.billid && *t.billid > 0) billIds << *t.billid;
+            write.erase(billIds).refreshLists();
         }
-        SavingPlanDao().remove(planid);
+        write
+            .also([&planid] {
+                SavingTransactionDao().deleteByPlan(planid, false);
+                SavingPlanDao().remove(planid);
+            })
+            .commit();
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "deleted saving plan not removed here:" << e.what();
         co_return false;

@@ -2,17 +2,15 @@
 
 #include "bean/api_results.h"
 #include "bean/bean_env.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/network/api/installment_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
-#include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "database/installment_dao.h"
 #include "generated/s.h"
 #include "ui/parts/currency/currency_convertor_logic.h"
 #include "utils/crash/detach.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
@@ -196,20 +194,16 @@ QCoro::Task<bool> InstallmentPrePayPreviewPresenter::save() {
     bool stored = false;
     if (bean && bean->install) {
         try {
-            zdb::Transaction tx(DBProvider::db().database());
-            InstallmentDao().insertOrReplace(*bean->install);
-            if (bean->bills && !bean->bills->isEmpty()) BillDao().saveAll(*bean->bills);
-            tx.commit();
+            ledger::Write write;
+            write.also([&bean] { InstallmentDao().insertOrReplace(*bean->install); });
+            if (bean->bills && !bean->bills->isEmpty()) write.putAll(*bean->bills, ledger::Notice::None).refreshLists();
+            write.push(false).commit();
             stored = true;
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "early repayment not stored:" << e.what();
         }
     }
     if (stored) {
-        if (!bean->bills->isEmpty()) {
-            send(events::assetRefreshForce);
-            send(events::billMainRefreshLocal);
-        }
         send(events::installRefreshLoc);
         send(events::installRefreshDetails, *bean->install);
     } else {

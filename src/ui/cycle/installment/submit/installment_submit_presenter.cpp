@@ -1,16 +1,14 @@
 #include "ui/cycle/installment/submit/installment_submit_presenter.h"
 
 #include "bean/api_results.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/installment_api.h"
-#include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "database/installment_dao.h"
 #include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/session.h"
@@ -220,18 +218,15 @@ QCoro::Task<bool> InstallmentSubmitPresenter::doSave() {
     const auto bean = r.dataAs<InstallmentSubmitBean>();
     if (bean && bean->install) {
         try {
-            zdb::Transaction tx(DBProvider::db().database());
-            InstallmentDao().insertOrReplace(*bean->install);
-            if (bean->bills && !bean->bills->isEmpty()) BillDao().saveAll(*bean->bills);
-            tx.commit();
+            // The periods the server booked: their accounts move here as they moved there.
+            ledger::Write write;
+            write.also([&bean] { InstallmentDao().insertOrReplace(*bean->install); });
+            if (bean->bills && !bean->bills->isEmpty()) write.putAll(*bean->bills, ledger::Notice::None).refreshLists();
+            write.push(false).commit();
         } catch (const std::exception& e) {
             // The server has the plan: the list asks for it again.
             qCWarning(lcUi) << "installment answer not stored:" << e.what();
             gateClear(gates::installments);
-        }
-        if (bean->bills && !bean->bills->isEmpty()) {
-            send(events::assetRefreshForce);
-            send(events::billMainRefreshLocal);
         }
     } else {
         // Taken by the server without a readable plan: the list asks the server.

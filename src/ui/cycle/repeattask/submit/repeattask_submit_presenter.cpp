@@ -4,17 +4,15 @@
 #include "bean/bill_extra.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/repeat_task_api.h"
 #include "database/asset_dao.h"
-#include "database/bill_dao.h"
 #include "database/book_dao.h"
 #include "database/category_dao.h"
-#include "database/db_provider.h"
 #include "database/repeat_task_dao.h"
 #include "generated/s.h"
 #include "utils/clock.h"
 #include "utils/currency_helper.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
@@ -35,20 +33,17 @@ double formMinus(double a, double b) { return (Money::of(a) - Money::of(b)).valu
 
 void storeTaskAnswer(const RepeatTaskSubmitBean& bean) {
     try {
-        zdb::Transaction tx(DBProvider::db().database());
-        if (bean.task) RepeatTaskDao().insertOrReplace(*bean.task);
-        if (bean.bills && !bean.bills->isEmpty()) BillDao().saveAll(*bean.bills);
-        tx.commit();
+        // The bills the server made: their accounts move here as they moved there.
+        ledger::Write write;
+        if (bean.task) write.also([&bean] { RepeatTaskDao().insertOrReplace(*bean.task); });
+        if (bean.bills && !bean.bills->isEmpty()) write.putAll(*bean.bills, ledger::Notice::None).refreshLists();
+        write.push(false).commit();
     } catch (const std::exception& e) {
         // The server has the task: the list asks for it again.
         qCWarning(lcUi) << "repeat task answer not stored:" << e.what();
         gateClear(gates::repeatTasks);
     }
     if (!bean.task) gateClear(gates::repeatTasks);
-    if (bean.bills && !bean.bills->isEmpty()) {
-        send(events::assetRefreshForce);
-        send(events::billMainRefreshLocal);
-    }
 }
 
 } // namespace repeattask_submit_presenter_impl
