@@ -14,6 +14,7 @@
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/parts/bill/bill_handler_logic.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 
 namespace debt_balances_test_impl {
