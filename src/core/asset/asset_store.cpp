@@ -3,6 +3,8 @@
 #include "core/bills/bill_batch_operations.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "database/db_provider.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 
 #include <QCoroTask>
@@ -20,5 +22,27 @@ bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status)
     AssetDao().savePreviewList(uid, list, status, {.keepLocalBalances = keep});
     return keep;
 }
+
+void storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status) {
+    const AssetDao dao;
+    QList<Asset> rows = list;
+    // Bills not yet pushed moved the stored balances: those stay over the server's.
+    const bool keep = BillDao().getUnSyncCount(uid) > 0;
+    zdb::Transaction tx(DBProvider::db().database());
+    if (keep) {
+        for (Asset& a : rows) {
+            if (const std::optional<Asset> stored = dao.findById(a.id); stored && stored->userid == uid) {
+                a.money = stored->money;
+                a.loanInfo = stored->loanInfo;
+            }
+        }
+    }
+    dao.deleteAll({QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"), QStringLiteral("status")},
+                  {uid, int(Asset::DebtLoan), stype, status});
+    dao.saveAll(rows);
+    tx.commit();
+}
+
+void storeOrder(const QList<Asset>& list) { AssetDao().reOrder(list); }
 
 } // namespace asset_store

@@ -20,5 +20,10 @@ QCoro::Task<bool> pushBeforeList(QString uid);
 // Stores the list of one status; true when local balances were kept because bills still wait
 // (a refresh gate must then stay open).
 bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status);
+// Stores the server's debts (sub type 51) or loans (52) of one status in place of the stored
+// ones, in one transaction, keeping the stored figures while bills wait.
+void storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status);
+// Stores the accounts' order as the server took it: their positions only, no figure.
+void storeOrder(const QList<Asset>& list);
 
 } // namespace asset_store

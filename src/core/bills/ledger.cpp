@@ -66,12 +66,13 @@ public:
         Asset* a = find(m.assetId);
         if (!a) return;
         auto signedOf = [sign](Money v) { return sign > 0 ? v : -v; };
-        a->money = (Money::of(a->money) + signedOf(m.balance)).value();
+        // The loan part first: one read without it starts from the balance before this move.
         if (!m.principal.isZero() || !m.paid.isZero()) {
             LoanInfo& loan = ensureLoan(*a);
             loan.money = (Money::of(loan.money.value_or(0)) + signedOf(m.principal)).value();
             loan.totalpay = (Money::of(loan.totalpay.value_or(0)) + signedOf(m.paid)).value();
         }
+        a->money = (Money::of(a->money) + signedOf(m.balance)).value();
         if (!readable(a->money)) throw ledger::TooLarge();
         _touched.insert(a->id);
     }

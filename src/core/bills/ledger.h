@@ -74,7 +74,8 @@ public:
     Write& erase(const QList<qint64>& ids);
     // Server-made rows deleted with no account moves (the server's accounts carry them).
     Write& eraseAsIs(const QList<qint64>& ids);
-    // An account row as the server answered it, stored before this write's moves apply.
+    // An account row as the server answered it, stored before this write's moves apply. It takes
+    // the place of the moves named before it (a server row that holds a bill's move already).
     Write& putAsset(const Asset& asset);
     // An account moved by hand (a balance set by its editor), announced with the others.
     Write& moveAsset(qint64 assetId, Money delta);

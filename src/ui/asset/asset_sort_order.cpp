@@ -1,6 +1,7 @@
 #include "ui/asset/asset_sort_order.h"
 
 #include "bean/asset_type.h"
+#include "core/asset/asset_store.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "generated/s.h"
@@ -45,7 +46,7 @@ QCoro::Task<bool> saveOrders(AssetSortArgs args, QList<Asset> list) {
     const APIResult r = co_await AssetAPI().reorder(Session::userId(), ids);
     if (!r.isSuccess()) co_return false;
     try {
-        AssetDao().reOrder(list);
+        asset_store::storeOrder(list);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "accounts: the new order could not be stored:" << e.what();
     }

@@ -3,14 +3,12 @@
 #include "bean/api_results.h"
 #include "bean/bean_env.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
-#include "database/db_provider.h"
 #include "generated/s.h"
-#include "logic/asset/asset_data_helper_logic.h"
 #include "utils/crash/detach.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
 #include "utils/events.h"
 #include "utils/kv.h"
@@ -20,6 +18,7 @@
 #include "utils/ui_hooks.h"
 
 #include <QCoroTask>
+#include <QtCore/QSet>
 #include <algorithm>
 
 namespace baoxiao_presenter_impl {
@@ -28,6 +27,13 @@ double openOf(const Bill& b) { return std::max(0.0, b.getRealMoney()); }
 
 void announce() {
     send(events::assetRefreshLocal);
+    send(events::billMainRefreshLocal);
+    send(events::billBaoxiaoChange);
+}
+
+// The same after a commit of the ledger, which announced the accounts it wrote.
+void announceAfter(const ledger::Result& written) {
+    if (written.assets.isEmpty()) send(events::assetRefreshLocal);
     send(events::billMainRefreshLocal);
     send(events::billBaoxiaoChange);
 }
@@ -111,17 +117,21 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, Baoxi
     const std::optional<BaoxiaoResult> result = r.dataAs<BaoxiaoResult>();
     const bool withBills = r.json && r.json->contains("bills") && (*r.json)["bills"].is_array();
     bool stored = false;
+    ledger::Result written;
     if (result) {
         try {
-            zdb::Transaction tx(DBProvider::db().database());
-            if (result->asset) AssetDao().insertOrReplace(*result->asset);
             // The answer's bills are the server's copies: synced, as a pull would store them (the
-            // lists of reimbursable spends show synced bills only).
+            // lists of reimbursable spends show synced bills only). Their records move the account
+            // by the ledger's rule; the server's account row stands only when no bill came.
             QList<Bill> synced = result->bills;
             for (Bill& b : synced)
                 b.status = 1;
-            if (!synced.isEmpty()) BillDao().saveAll(synced);
-            tx.commit();
+            ledger::Write write;
+            if (withBills)
+                write.putAll(synced, ledger::Notice::None);
+            else if (result->asset)
+                write.putAsset(*result->asset);
+            written = write.push(false).commit();
             stored = true;
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "reimbursement not stored:" << e.what();
@@ -133,35 +143,45 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, Baoxi
         if (!stored) functions::toast(S::of().baoxiao_done_stored_later());
         detach(syncAfterUnreadable(), "sync after reimbursement");
     }
-    announce();
+    if (stored)
+        announceAfter(written);
+    else
+        announce();
     co_return true;
 }
 
 bool BxPresenterImpl::processUnBaoxiaoAssets(const QList<Bill>& bills) {
     const QString uid = BeanEnv::loginUserId();
+    ledger::Result written;
     try {
-        zdb::Transaction tx(DBProvider::db().database());
-        QHash<qint64, Asset> accounts;
-        QList<qint64> order;
-        const BillDao dao;
+        // The records go (their accounts give the amounts back), the spends lose their list.
+        ledger::Write write;
+        QSet<qint64> sources, named;
         for (Bill bill : bills) {
+            sources.insert(bill.id);
             if (!bill.extra || !bill.extra->bxs) continue;
-            for (const auto& e : *bill.extra->bxs) {
-                AssetDataHelper::handleDeleteSingleSubBillByDeleteSource(accounts, e.first, e.second);
-            }
+            QList<qint64> records;
+            for (const auto& e : *bill.extra->bxs)
+                records << e.first;
+            named.unite(QSet<qint64>(records.begin(), records.end()));
+            write.erase(records);
             bill.markUnBaoxiao();
-            dao.insertOrReplace(bill);
+            write.put(bill, ledger::Notice::None);
         }
-        QList<Asset> changed = accounts.values();
-        std::sort(changed.begin(), changed.end(), [](const Asset& a, const Asset& b) { return a.id < b.id; });
-        if (!changed.isEmpty()) AssetDao().saveAll(changed);
-        dao.deleteBaoxiaoEdBills(uid, bills);
-        tx.commit();
+        // Records of these bills that their lists do not name go as they are, moving nothing.
+        QList<qint64> loose;
+        for (const Bill& r :
+             BillDao().listAll({QStringLiteral("userid"), QStringLiteral("type")}, {uid, int(Bill::BaoxiaoRecord)})) {
+            const qint64 source = r.extra ? r.extra->bxsid : -1;
+            if (source >= 1 && sources.contains(source) && !named.contains(r.id)) loose << r.id;
+        }
+        written = write.eraseAsIs(loose).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "reimbursement cancellation not written:" << e.what();
         functions::toastError(S::of().common_error_failed());
         return false;
     }
+    announceAfter(written);
     return true;
 }
 
@@ -174,7 +194,6 @@ QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selected) {
     const APIResult r = co_await BaoxiaoAPI().cancelBaoXiao(BeanEnv::loginUserId(), ids);
     if (!r.isSuccess()) co_return false;
     if (!processUnBaoxiaoAssets(bills)) co_return false;
-    announce();
     co_return true;
 }
 

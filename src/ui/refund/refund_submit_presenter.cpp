@@ -2,17 +2,16 @@
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
+#include "core/bills/ledger.h"
 #include "core/bills/pending_bookings.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "generated/s.h"
 #include "logic/asset/asset_data_helper_logic.h"
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/decimal.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
@@ -27,29 +26,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace refund_submit_presenter_impl {
-
-// Accounts read once each from the local table and changed in place, in the order first met.
-class AssetWorkingMap {
-public:
-    Asset* find(qint64 id) {
-        if (id <= 0) return nullptr;
-        for (qsizetype i = 0; i < _ids.size(); ++i)
-            if (_ids[i] == id) return _rows[i] ? &*_rows[i] : nullptr;
-        _ids.append(id);
-        _rows.append(AssetDao().findById(id));
-        return _rows.last() ? &*_rows.last() : nullptr;
-    }
-    QList<Asset> changed() const {
-        QList<Asset> out;
-        for (const std::optional<Asset>& a : _rows)
-            if (a) out.append(*a);
-        return out;
-    }
-
-private:
-    QList<qint64> _ids;
-    QList<std::optional<Asset>> _rows;
-};
 
 QCoro::Task<void> syncAfterRefund() { co_await dataSyncerV2().startSync(); }
 
@@ -246,18 +222,6 @@ QList<pending_bookings::AccountChange> RefundSubmitPresenter::accountChanges(con
     return out;
 }
 
-QList<Asset> RefundSubmitPresenter::processAsset(const std::optional<Bill>& former, const std::optional<Asset>& account,
-                                                 const CurrencyExtra* values, double amount) {
-    AssetWorkingMap map;
-    for (const pending_bookings::AccountChange& c : accountChanges(former, account, values, amount)) {
-        if (Asset* a = map.find(c.assetId)) a->money = Decimal::add(a->money, c.delta);
-    }
-    const QList<Asset> changed = map.changed();
-    for (const Asset& a : changed)
-        AssetDao().insertOrReplace(a);
-    return changed;
-}
-
 QCoro::Task<bool> RefundSubmitPresenter::onSave() {
     if (_saving) co_return false;
     const S& s = S::of();
@@ -324,15 +288,21 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
     std::optional<QList<Bill>> bills = r.dataAs<QList<Bill>>();
     if (bills && bills->isEmpty()) bills.reset();
     const CurrencyExtra* rates = currency ? &*currency : nullptr;
-    QList<Asset> written;
     bool stored = false;
     if (bills) {
         try {
-            zdb::Transaction tx(DBProvider::db().database());
-            BillDao().saveAll(*bills);
-            written = processAsset(former, account, rates, money);
-            pending_bookings::forget(uid, operationId);
-            tx.commit();
+            // The answer's bills by the ledger's rule: the refund moves its account, an edit
+            // gives the former amount back; the note is forgotten in the same commit.
+            ledger::Write write;
+            for (qsizetype i = 0; i < bills->size(); ++i) {
+                const ledger::Notice notice =
+                    i != 1 ? ledger::Notice::None : (former ? ledger::Notice::Edit : ledger::Notice::Add);
+                write.put(bills->at(i), notice);
+            }
+            write.also([uid, operationId] { pending_bookings::forget(uid, operationId); })
+                .refreshLists()
+                .push(false)
+                .commit();
             stored = true;
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "refund answer not stored:" << e.what();
@@ -341,32 +311,23 @@ QCoro::Task<bool> RefundSubmitPresenter::onSave() {
         qCWarning(lcUi) << "refund answer without its bills";
     }
     if (!stored) {
-        // The sync brings the bills; the balance is booked here, as the sync does not move it.
-        written.clear();
+        // The sync brings the bills as they are; the balance is booked here, as it does not move it.
         bool booked = false;
         try {
-            zdb::Transaction tx(DBProvider::db().database());
-            written = processAsset(former, account, rates, money);
-            pending_bookings::forget(uid, operationId);
-            tx.commit();
+            ledger::Write write;
+            for (const pending_bookings::AccountChange& c : accountChanges(former, account, rates, money))
+                write.moveAsset(c.assetId, Money::of(c.delta));
+            write.also([uid, operationId] { pending_bookings::forget(uid, operationId); })
+                .refreshLists()
+                .push(false)
+                .commit();
             booked = true;
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "refund balance not booked:" << e.what();
-            written.clear();
         }
         functions::toast(booked ? s.refund_done_stored_later() : s.refund_done_balance_not_booked());
         detach(syncAfterRefund(), "sync after refund");
     }
-    for (const Asset& a : written)
-        send(events::assetDetailChangeSingle, a);
-    if (!written.isEmpty()) send(events::assetRefreshLocal);
-    if (stored && bills->size() >= 2) {
-        if (former)
-            send(events::billEdit, std::optional<Bill>(bills->at(1)));
-        else
-            send(events::billAdd, bills->at(1));
-    }
-    send(events::billMainRefreshLocal);
     if (!self) co_return true;
     _saving = false;
     _view->closePage();

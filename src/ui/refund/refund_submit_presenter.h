@@ -108,15 +108,11 @@ public:
     // save runs does nothing.
     QCoro::Task<bool> onSave();
 
-    // Books the refund into the accounts: the chosen account gains the amount in its currency;
-    // an edit takes the former amount back from the former account. Each changed account is
-    // written once (inside the caller's transaction); gives them in the order first met.
-    // The same changes unwritten: the account and its change in the account's currency.
+    // What the refund does to the accounts while its bill is not stored: the chosen account gains
+    // the amount in its currency; an edit takes the former amount back from the former account.
     static QList<pending_bookings::AccountChange> accountChanges(const std::optional<Bill>& former,
                                                                  const std::optional<Asset>& account,
                                                                  const CurrencyExtra* values, double amount);
-    static QList<Asset> processAsset(const std::optional<Bill>& former, const std::optional<Asset>& account,
-                                     const CurrencyExtra* values, double amount);
 
 private:
     IRefundSubmitView* _view;

@@ -5,6 +5,7 @@
 #include "bean/category.h"
 #include "bill_store.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/asset_api.h"
 #include "generated/s.h"
 #include "logic/asset/asset_data_helper_logic.h"
@@ -13,6 +14,7 @@
 #include "ui/bill/submit/calculate_panel_logic.h"
 #include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/parts/bill/bill_handler_logic.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 
 namespace debt_balances_test_impl {
@@ -348,30 +350,40 @@ TEST_F(DebtBalances, DeletingTheTargetOfATransferKeepsEveryOtherBalance) {
     expect(a, {before}, "target deleted");
 }
 
-// The figures of a debt read without a loan part start from its balance.
-TEST(DebtHelpers, ADebtWithoutLoanPartStartsFromItsBalance) {
+// The figures of a debt stored without a loan part start from its balance; an edit moves it by
+// the difference.
+TEST_F(DebtBalances, ADebtWithoutLoanPartStartsFromItsBalance) {
     struct Case {
         int stype, type;
         double balance, amount, old;
         double money, principal, paid;
     };
     const Case cases[] = {
-        {51, Bill::DebtBorrow, -100, 50, 0, -150, -150, 0},
-        {52, Bill::DebtLend, 100, 50, 0, 150, 150, 0},
-        {51, Bill::DebtRepay, -100, 30, 0, -70, -100, 30},
-        {52, Bill::DebtReceive, 100, 0.1, 0, 99.9, 100, 0.1},
-        {51, Bill::DebtBorrow, -100.1, 0.2, 0.1, -100.2, -100.2, 0},
+        {51, Bill::DebtBorrow, -100, 50, 0, -150, -150, 0},        {52, Bill::DebtLend, 100, 50, 0, 150, 150, 0},
+        {51, Bill::DebtRepay, -100, 30, 0, -70, -100, 30},         {52, Bill::DebtReceive, 100, 0.1, 0, 99.9, 100, 0.1},
+        {51, Bill::DebtBorrow, -100, 0.2, 0.1, -100.2, -100.2, 0},
     };
+    qint64 id = 9000;
     for (const Case& c : cases) {
-        Asset d;
+        Asset d(uid);
+        d.id = ++id;
+        d.name = QStringLiteral("Debt %1").arg(id);
         d.type = Asset::DebtLoan;
         d.stype = c.stype;
         d.money = c.balance;
-        AssetDataHelper::handleDebtCurrentAssetData(c.type, &d, c.amount, c.old);
-        EXPECT_DOUBLE_EQ(d.money, c.money) << c.type << " " << c.amount;
-        ASSERT_TRUE(d.loanInfo);
-        EXPECT_DOUBLE_EQ(d.loanInfo->money.value_or(-1), c.principal) << c.type;
-        EXPECT_DOUBLE_EQ(d.loanInfo->totalpay.value_or(-1), c.paid) << c.type;
+        AssetDao().insertOrReplace(d);
+        Bill b = Bill::newInstance(uid, c.type, std::nullopt, Clock::nowSeconds(), c.old > 0 ? c.old : c.amount);
+        b.setDebtCurrentAsset(&d);
+        if (c.old > 0) {
+            ledger::Write().put(b).push(false).commit();
+            b.money = c.amount;
+        }
+        ledger::Write().put(b).push(false).commit();
+        const DebtFigures f = local(d.id);
+        EXPECT_DOUBLE_EQ(f.money, c.money) << c.type << " " << c.amount;
+        ASSERT_TRUE(f.principal) << c.type;
+        EXPECT_DOUBLE_EQ(*f.principal, c.principal) << c.type;
+        EXPECT_DOUBLE_EQ(f.paid.value_or(-1), c.paid) << c.type;
     }
 }
 
@@ -427,4 +439,60 @@ TEST_F(DebtBalances, RefusedDebtFormsKeepEverythingAndSendNothing) {
     run(pay.onSave());
     EXPECT_EQ(view.toasts.last(), s.alert_no_money());
     EXPECT_TRUE(BillDao().listByAsset(uid, d, {.startTimeInSec = -1}).isEmpty());
+}
+
+// A repayment with interest: each account is announced once after the commit, then the bills; a
+// save that fails midway changes no figure, stores no bill and announces nothing.
+TEST_F(DebtBalances, ARepaymentIsAnnouncedOnceAfterItsCommitAndAFailedOneChangesNothing) {
+    const qint64 d = debt(51, -1000, -1000);
+    QStringList heard;
+    int inside = 0;
+    auto note = [&](const QString& what) {
+        heard << what;
+        if (DBProvider::db().database().inTransaction()) ++inside;
+    };
+    const EventBus::Token tAsset =
+        listen(events::assetDetailChangeSingle, [&](const Asset& x) { note(QStringLiteral("asset %1").arg(x.id)); });
+    const EventBus::Token tAssets = listen(events::assetRefreshLocal, [&] { note(QStringLiteral("assets")); });
+    const EventBus::Token tBill =
+        listen(events::billAdd, [&](const Bill& x) { note(QStringLiteral("add %1").arg(x.type)); });
+
+    ledger::setBeforeCommit([] { throw std::runtime_error("disk full"); });
+    {
+        PayDebtPresenterImpl pay(&view, *stored(d), {.startPush = []() -> QCoro::Task<bool> { co_return true; }});
+        pay.setAccount(stored(a));
+        pay.state().amountText = QStringLiteral("300");
+        pay.state().interestText = QStringLiteral("20");
+        run(pay.onSave());
+        EXPECT_FALSE(pay.state().busy);
+    }
+    ledger::setBeforeCommit({});
+    EXPECT_TRUE(view.finished.isEmpty());
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(BillDao().listByAsset(uid, d, {.startTimeInSec = -1}).isEmpty());
+    EXPECT_DOUBLE_EQ(local(d).money, -1000);
+    EXPECT_DOUBLE_EQ(local(a).money, 0);
+
+    int pushes = 0;
+    PayDebtPresenterImpl pay(&view, *stored(d), {.startPush = [&]() -> QCoro::Task<bool> {
+        ++pushes;
+        co_return true;
+    }});
+    pay.setAccount(stored(a));
+    pay.state().amountText = QStringLiteral("300");
+    pay.state().interestText = QStringLiteral("20");
+    run(pay.onSave());
+    unlisten(events::assetDetailChangeSingle, tAsset);
+    unlisten(events::assetRefreshLocal, tAssets);
+    unlisten(events::billAdd, tBill);
+    ASSERT_EQ(view.finished, QList<bool>{true});
+    EXPECT_EQ(inside, 0);
+    const QStringList want{QStringLiteral("asset %1").arg(d), QStringLiteral("asset %1").arg(a),
+                           QStringLiteral("assets"), QStringLiteral("add %1").arg(Bill::DebtRepay),
+                           QStringLiteral("add %1").arg(Bill::InterestSpend)};
+    EXPECT_EQ(heard, want) << heard.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(pushes, 1);
+    EXPECT_DOUBLE_EQ(local(d).money, -700);
+    EXPECT_DOUBLE_EQ(local(d).paid.value_or(-1), 300);
+    EXPECT_DOUBLE_EQ(local(a).money, -320);
 }

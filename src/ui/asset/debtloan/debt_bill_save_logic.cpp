@@ -1,51 +1,24 @@
 #include "ui/asset/debtloan/debt_bill_save_logic.h"
 
 #include "core/account_manager.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "logic/asset/asset_data_helper_logic.h"
 #include "utils/clock.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <map>
-
 namespace debt_bill_save_logic {
 
-// The account rows one save touches, each read once (std::map: its objects never move).
-class Accounts {
-public:
-    Asset* get(qint64 id) {
-        if (id < 1) return nullptr;
-        auto it = _rows.find(id);
-        if (it == _rows.end()) {
-            std::optional<Asset> row = AssetDao().findById(id);
-            if (!row) return nullptr;
-            it = _rows.emplace(id, *row).first;
-        }
-        return &it->second;
-    }
-    void writeAll() const {
-        const AssetDao dao;
-        for (const auto& [id, a] : _rows)
-            dao.update(a);
-    }
-    QList<Asset> rows() const {
-        QList<Asset> out;
-        for (const auto& [id, a] : _rows)
-            out << a;
-        return out;
-    }
-
-private:
-    std::map<qint64, Asset> _rows;
-};
+std::optional<Asset> readAsset(qint64 id) {
+    if (id < 1) return std::nullopt;
+    return AssetDao().findById(id);
+}
 
 void fillBook(Bill& bill, const DebtBillBook& book) {
     bill.bookId = book.id;
@@ -60,31 +33,10 @@ std::optional<QStringList> imagesOf(const QStringList& keys) {
     return keys.isEmpty() ? std::nullopt : std::optional<QStringList>(keys);
 }
 
-// Gives back what a stored repayment or interest bill of this form did.
-void undoPayBill(const Bill& bill, Accounts& accounts) {
-    const Money m = Money::of(bill.money);
-    if (bill.type == Bill::DebtRepay || bill.type == Bill::DebtReceive) {
-        if (Asset* debt = accounts.get(bill.getDebtCurrentAssetId())) {
-            const bool loan = debt->stype == Asset::Loan;
-            debt->money = (loan ? Money::of(debt->money) + m : Money::of(debt->money) - m).value();
-            if (debt->loanInfo)
-                debt->loanInfo->totalpay = (Money::of(debt->loanInfo->totalpay.value_or(0)) - m).value();
-        }
-        if (Asset* a = accounts.get(bill.getDebtAboutAssetId()))
-            a->money = (bill.type == Bill::DebtRepay ? Money::of(a->money) + m : Money::of(a->money) - m).value();
-    } else if (bill.type == Bill::InterestSpend || bill.type == Bill::InterestIncome) {
-        if (Asset* a = accounts.get(bill.getDebtAboutAssetId()))
-            a->money = (bill.type == Bill::InterestSpend ? Money::of(a->money) + m : Money::of(a->money) - m).value();
-    }
-}
-
-// A bill of an earlier save that this one no longer makes: deleted, the push takes it away.
-void markDeleted(const BillDao& bills, qint64 id) {
-    std::optional<Bill> row = bills.findById(id);
-    if (!row) return;
-    row->status = Bill::Deleted;
-    row->updatetime = Clock::nowSeconds();
-    bills.insertOrReplace(*row);
+// The debt as the commit left it, and every account the write moved.
+void takeResult(DebtSaveResult& out, const ledger::Result& written, qint64 debtId) {
+    out.changedAccounts = written.assets;
+    out.debt = readAsset(debtId);
 }
 
 } // namespace debt_bill_save_logic
@@ -95,31 +47,21 @@ namespace debt_bills {
 
 DebtSaveResult saveAppend(const AppendInput& in) {
     const QString uid = AccountManager::instance().getLoginUserId();
-    const BillDao bills;
     DebtSaveResult out;
-    zdb::Transaction tx(DBProvider::db().database());
-    Accounts accounts;
+    std::optional<Bill> stored = in.editedBillId ? BillDao().findById(*in.editedBillId) : std::nullopt;
     Bill bill;
-    double oldAmount = 0;
-    qint64 oldAccountId = 0;
-    std::optional<Bill> stored = in.editedBillId ? bills.findById(*in.editedBillId) : std::nullopt;
     if (stored) {
         bill = *stored;
-        oldAmount = stored->money;
-        oldAccountId = stored->getDebtAboutAssetId();
     } else {
         bill = Bill::newInstance(uid, in.type, std::nullopt, in.time, in.amount);
         if (in.editedBillId) bill.id = *in.editedBillId;
     }
-    Asset* debt = accounts.get(in.debtId);
+    const std::optional<Asset> debt = readAsset(in.debtId);
+    const std::optional<Asset> account = readAsset(in.accountId);
     // A bill whose debt is gone keeps no debt; its old account still gets its amount back.
-    bill.setDebtCurrentAsset(debt);
-    Asset* account = accounts.get(in.accountId);
-    bill.setDebtAboutAsset(account);
-    AssetDataHelper::handleDebtCurrentAssetData(bill.type, debt, in.amount, oldAmount);
-    AssetDataHelper::handleDebtBillDesc(bill, debt, account);
-    Asset* oldAccount = oldAccountId >= 1 ? accounts.get(oldAccountId) : nullptr;
-    AssetDataHelper::handleDebtAboutAssetData(bill.type, account, oldAccount, in.amount, 0, oldAmount);
+    bill.setDebtCurrentAsset(debt ? &*debt : nullptr);
+    bill.setDebtAboutAsset(account ? &*account : nullptr);
+    AssetDataHelper::handleDebtBillDesc(bill, debt ? &*debt : nullptr, account ? &*account : nullptr);
     fillBook(bill, in.book);
     bill.time = in.time;
     bill.remark = remarkOf(in.remark);
@@ -127,11 +69,8 @@ DebtSaveResult saveAppend(const AppendInput& in) {
     bill.money = Money::of(in.amount).value();
     bill.updatetime = Clock::nowSeconds();
     bill.images = imagesOf(in.images);
-    accounts.writeAll();
-    bills.insertOrReplace(bill);
-    tx.commit();
-    out.debt = debt ? std::optional<Asset>(*debt) : std::nullopt;
-    out.changedAccounts = accounts.rows();
+    const ledger::Result written = ledger::Write().put(bill).push(false).commit();
+    takeResult(out, written, in.debtId);
     out.bills << bill;
     return out;
 }
@@ -150,52 +89,48 @@ Bill buildInterestBill(const DebtBillBook& book, const Asset& debt, const Asset*
 
 DebtSaveResult savePay(const PayInput& in) {
     const QString uid = AccountManager::instance().getLoginUserId();
-    const BillDao bills;
     DebtSaveResult out;
-    zdb::Transaction tx(DBProvider::db().database());
-    Accounts accounts;
-    // An earlier save of this form: its bills give their effect back and keep their ids.
-    std::optional<qint64> payId, interestId;
+    // An earlier save of this form: its bills are stored again under their ids.
+    std::optional<Bill> priorPay, priorInterest;
     for (const Bill& p : in.prior) {
-        const std::optional<Bill> row = bills.findById(p.id);
         if (p.type == Bill::DebtRepay || p.type == Bill::DebtReceive)
-            payId = p.id;
+            priorPay = p;
         else
-            interestId = p.id;
-        if (row && row->status != Bill::Deleted) undoPayBill(*row, accounts);
+            priorInterest = p;
     }
-    Asset* debt = accounts.get(in.debtId);
-    Asset* account = accounts.get(in.accountId);
-    const QString remark = in.remark;
-    if (!debt) return out; // rolled back: the debt is no longer stored
+    const std::optional<Asset> debt = readAsset(in.debtId);
+    if (!debt) return out; // the debt is no longer stored: nothing is written
+    const std::optional<Asset> account = readAsset(in.accountId);
+    const Asset* accountRow = account ? &*account : nullptr;
+    ledger::Write write;
     if (in.principal > 0) {
-        Bill bill = Bill::newInstance(uid, in.type, remarkOf(remark), in.time, Money::of(in.principal).value(),
+        Bill bill = Bill::newInstance(uid, in.type, remarkOf(in.remark), in.time, Money::of(in.principal).value(),
                                       imagesOf(in.images));
-        if (payId) bill.id = *payId;
+        if (priorPay) bill.id = priorPay->id;
         fillBook(bill, in.book);
-        bill.setDebtCurrentAsset(debt);
-        bill.setDebtAboutAsset(account);
-        AssetDataHelper::handleDebtBillDesc(bill, debt, account);
-        bills.insertOrReplace(bill);
-        AssetDataHelper::handleDebtCurrentAssetData(in.type, debt, in.principal, 0);
+        bill.setDebtCurrentAsset(&*debt);
+        bill.setDebtAboutAsset(accountRow);
+        AssetDataHelper::handleDebtBillDesc(bill, &*debt, accountRow);
+        write.put(bill);
         out.bills << bill;
-    } else if (payId) {
-        markDeleted(bills, *payId);
+    } else if (priorPay) {
+        // A bill of the earlier save that this one no longer makes: deleted, the push takes it away.
+        Bill gone = *priorPay;
+        gone.updatetime = Clock::nowSeconds();
+        write.remove(gone);
     }
-    AssetDataHelper::handleDebtAboutAssetData(in.type, account, nullptr, in.principal, in.interest, 0);
     if (in.interest > 0) {
         const std::optional<QStringList> images = in.principal > 0 ? std::nullopt : imagesOf(in.images);
-        Bill lixi = buildInterestBill(in.book, *debt, account, in.time + 1, images, in.interest, remark);
-        if (interestId) lixi.id = *interestId;
-        bills.insertOrReplace(lixi);
+        Bill lixi = buildInterestBill(in.book, *debt, accountRow, in.time + 1, images, in.interest, in.remark);
+        if (priorInterest) lixi.id = priorInterest->id;
+        write.put(lixi);
         out.bills << lixi;
-    } else if (interestId) {
-        markDeleted(bills, *interestId);
+    } else if (priorInterest) {
+        Bill gone = *priorInterest;
+        gone.updatetime = Clock::nowSeconds();
+        write.remove(gone);
     }
-    accounts.writeAll();
-    tx.commit();
-    out.debt = *debt;
-    out.changedAccounts = accounts.rows();
+    takeResult(out, write.push(false).commit(), in.debtId);
     return out;
 }
 
@@ -217,12 +152,11 @@ QCoro::Task<std::optional<Asset>> finish(qint64 assetId, std::optional<QDate> da
             } else {
                 row->status = Asset::Shown;
             }
-            AssetDao().update(*row);
+            ledger::Write().putAsset(*row).push(false).commit();
         }
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "finished debt not stored:" << e.what();
     }
-    send(events::assetRefreshLocal);
     if (row) send(events::assetRefreshDebtLocal, row->stype);
     co_return row;
 }

@@ -27,11 +27,10 @@ struct DebtSaveResult {
     QList<Bill> bills;            // the bills written, in the order they were made
 };
 
-// The local saves of the debt forms: the bills and every account they move, in one
-// transaction. Each account is read from the store inside it, one object per id, so two
-// roles of one account (the old and the new payment account) never overwrite each other.
-// Throw zdb::SqlError when a write fails; then nothing is stored. A save whose debt is no longer
-// stored writes nothing and returns no bills.
+// The local saves of the debt forms: the bills go through the ledger, which moves the debt and
+// the accounts by its one rule in the same commit and tells the lists; the push is the caller's.
+// Throw (the store's error, ledger::TooLarge) when a write fails; then nothing is stored. A save
+// whose debt is no longer stored writes nothing and returns no bills.
 namespace debt_bills {
 
 // A further borrowing (type 6) on a debt or lending (type 7) on a loan. With `editedBillId` the

@@ -51,10 +51,7 @@ void DebtFormPresenterBase::setAccount(const std::optional<Asset>& account) {
 
 QCoro::Task<void> DebtFormPresenterBase::afterSave(DebtSaveResult saved) {
     QPointer<DebtFormPresenterBase> self(this);
-    // The balances moved with the commit: the lists follow it, whatever the push does.
-    for (const Asset& a : saved.changedAccounts)
-        send(events::assetDetailChangeSingle, a);
-    send(events::assetRefreshLocal);
+    // The balances moved with the commit (the ledger told the lists); the push is awaited here.
     if (saved.debt) _s.asset = saved.debt;
     QCoro::Task<bool> push = _deps.startPush ? _deps.startPush() : dataSyncerV2().startPush();
     const bool pushed = co_await std::move(push);

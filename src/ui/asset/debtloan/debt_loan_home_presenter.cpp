@@ -1,11 +1,9 @@
 #include "ui/asset/debtloan/debt_loan_home_presenter.h"
 
 #include "core/account_manager.h"
+#include "core/asset/asset_store.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
-#include "database/bill_dao.h"
-#include "database/db_provider.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
 
@@ -28,24 +26,7 @@ QList<Asset> DebtLoanHomePresenterImpl::_loadFromDB() const {
 }
 
 void DebtLoanHomePresenterImpl::_saveList(const QList<Asset>& list) const {
-    const QString uid = AccountManager::instance().getLoginUserId();
-    const AssetDao dao;
-    QList<Asset> rows = list;
-    // Bills not yet pushed moved the stored balances: those stay over the server's.
-    const bool keep = BillDao().getUnSyncCount(uid) > 0;
-    zdb::Transaction tx(DBProvider::db().database());
-    if (keep) {
-        for (Asset& a : rows) {
-            if (const std::optional<Asset> stored = dao.findById(a.id); stored && stored->userid == uid) {
-                a.money = stored->money;
-                a.loanInfo = stored->loanInfo;
-            }
-        }
-    }
-    dao.deleteAll({QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"), QStringLiteral("status")},
-                  {uid, int(Asset::DebtLoan), _stype, _status});
-    dao.saveAll(rows);
-    tx.commit();
+    asset_store::storeServerDebts(AccountManager::instance().getLoginUserId(), list, _stype, _status);
 }
 
 QCoro::Task<void> DebtLoanHomePresenterImpl::loadList(bool byUser) {

@@ -5,14 +5,13 @@
 #include "bean/book.h"
 #include "core/account_manager.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/bills/ledger.h"
 #include "core/book_manager.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "generated/s.h"
 #include "utils/clock.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/money.h"
@@ -129,8 +128,7 @@ QCoro::Task<void> SubmitLoanPresenterImpl::onSave() {
     co_await submit(asset, extra, accountId);
 }
 
-QCoro::Task<void> SubmitLoanPresenterImpl::submit(Asset asset, nlohmann::ordered_json extra,
-                                                  std::optional<qint64> accountId) {
+QCoro::Task<void> SubmitLoanPresenterImpl::submit(Asset asset, nlohmann::ordered_json extra, std::optional<qint64>) {
     QPointer<SubmitLoanPresenterImpl> self(this);
     const QString uid = AccountManager::instance().getLoginUserId();
     auto fail = [this] {
@@ -173,35 +171,21 @@ QCoro::Task<void> SubmitLoanPresenterImpl::submit(Asset asset, nlohmann::ordered
         co_return;
     }
     std::optional<Bill> bill = answer->bindBill;
-    std::optional<Asset> account;
     try {
-        zdb::Transaction tx(DBProvider::db().database());
-        AssetDao().insertOrReplace(*answer->asset);
+        // The opening bill moves the account it went through by the ledger's rule; the debt's row
+        // is the server's, which holds the bill already, so it is put after the bill.
+        ledger::Write write;
         if (bill) {
             if (_s.book.id != -1) bill->setBookName(_s.book.name);
-            BillDao().insertOrReplace(*bill);
+            write.put(*bill, ledger::Notice::Add);
         }
-        if (accountId && bill && (bill->type == Bill::DebtBorrow || bill->type == Bill::DebtLend)) {
-            account = AssetDao().findById(*accountId);
-            if (account) {
-                const Money m = Money::of(std::fabs(bill->money));
-                account->money =
-                    (bill->type == Bill::DebtBorrow ? Money::of(account->money) + m : Money::of(account->money) - m)
-                        .value();
-                AssetDao().update(*account);
-            }
-        }
-        tx.commit();
+        write.putAsset(*answer->asset).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "saved debt not stored:" << e.what();
         fail();
         co_return;
     }
-    if (bill) send(events::billAdd, *bill);
-    if (account) send(events::assetDetailChangeSingle, *account);
-    send(events::assetDetailChangeSingle, *answer->asset);
     send(events::assetSubmit, *answer->asset);
-    if (account) send(events::assetRefreshLocal);
     _s.editAsset = _s.editMode() ? answer->asset : _s.editAsset;
     _view->onSubmit(true);
 }

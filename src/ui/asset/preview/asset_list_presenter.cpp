@@ -2,6 +2,7 @@
 
 #include "core/account_manager.h"
 #include "core/asset/asset_store.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
@@ -121,12 +122,11 @@ QCoro::Task<void> AssetListPresenter::hideAsset(qint64 assetId) {
         stored = AssetDao().findById(assetId);
         if (!stored || stored->isDebtLoan()) co_return;
         stored->toggleVisible();
-        AssetDao().update(*stored);
+        ledger::Write().putAsset(*stored).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "account not hidden:" << e.what();
         co_return;
     }
-    send(events::assetRefreshLocal);
     AssetAPI api;
     // The local change stays when the server cannot be told: the list works offline.
     const APIResult r = co_await api.visible(uid, assetId);

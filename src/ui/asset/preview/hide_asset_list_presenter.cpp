@@ -1,6 +1,8 @@
 #include "ui/asset/preview/hide_asset_list_presenter.h"
 
 #include "core/account_manager.h"
+#include "core/asset/asset_store.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
@@ -62,7 +64,7 @@ QCoro::Task<void> HideAssetListPresenter::_doRefresh(bool force) {
             QList<Asset> all = hidden;
             try {
                 all += AssetDao().listAllAssets(uid, Asset::Shown);
-                AssetDao().savePreviewList(uid, parts.value(0).value<QList<Asset>>(), Asset::Hidden);
+                asset_store::storeServerAssets(uid, parts.value(0).value<QList<Asset>>(), Asset::Hidden);
                 gateStamp(gates::assets, kGateSuffix);
             } catch (const std::exception& e) {
                 qCWarning(lcDb) << "hidden accounts not stored:" << e.what();
@@ -76,12 +78,11 @@ QCoro::Task<void> HideAssetListPresenter::_doRefresh(bool force) {
 QCoro::Task<void> HideAssetListPresenter::cancelHide(Asset asset) {
     asset.toggleVisible();
     try {
-        AssetDao().update(asset);
+        ledger::Write().putAsset(asset).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "account not shown again:" << e.what();
         co_return;
     }
-    send(events::assetRefreshLocal);
     co_await AssetAPI().visible(AccountManager::instance().getLoginUserId(), asset.id);
 }
 

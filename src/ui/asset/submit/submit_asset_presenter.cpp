@@ -6,17 +6,16 @@
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/bills/bill_batch_operations.h"
+#include "core/bills/ledger.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_type_dao.h"
 #include "database/bank_dao.h"
 #include "database/bill_dao.h"
-#include "database/db_provider.h"
 #include "database/installment_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
 #include "utils/core_ports.h"
-#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/zv_money_formatter.h"
@@ -308,23 +307,21 @@ QCoro::Task<void> SubmitAssetPresenter::submit(Asset record, std::optional<Asset
         co_return;
     }
     std::optional<Bill> bill = answer->bindBill;
-    // The bill, the account, the renamed descriptions and the log in one step: a difference bill
-    // is never stored without its balance.
+    // The bill, the account, the renamed descriptions and the log in one commit: a difference bill
+    // is never stored without its balance. The server's account row holds the difference
+    // already, so it is put after the bill and takes the place of the bill's move.
     try {
-        zdb::Transaction tx(DBProvider::db().database());
-        if (bill) BillDao().insertOrReplace(*bill);
-        AssetDao().insertOrReplace(*answer->asset);
-        if (nameChanged) BillDao().changeAssetName(uid, record.id, oldName, name);
-        UserLogDao().insertOrReplace(log);
-        tx.commit();
-        if (bill)
-            if (std::optional<Bill> stored = BillDao().findById(bill->id)) bill = stored;
+        ledger::Write write;
+        if (bill) write.put(*bill, ledger::Notice::Add).refreshLists();
+        write.putAsset(*answer->asset)
+            .also([=] {
+                if (nameChanged) BillDao().changeAssetName(uid, record.id, oldName, name);
+                UserLogDao().insertOrReplace(log);
+            })
+            .push(false)
+            .commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "saved account not stored:" << e.what();
-    }
-    if (bill) {
-        send(events::billAdd, *bill);
-        send(events::billMainRefreshLocal);
     }
     send(events::assetSubmit, *answer->asset);
     send(events::gracePeriodRefresh);
