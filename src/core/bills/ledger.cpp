@@ -362,6 +362,15 @@ Write& Write::dropImport(const QString& userId, qint64 packId, qint64* count) {
     });
 }
 
+Write& Write::removeAsset(qint64 assetId) {
+    return also([assetId] { AssetDao().remove(assetId); });
+}
+
+Write& Write::renameAccountInBills(const QString& userId, qint64 assetId, const QString& oldName,
+                                   const QString& newName) {
+    return also([=] { BillDao().changeAssetName(userId, assetId, oldName, newName); });
+}
+
 Write& Write::afterCommit(std::function<void()> notice) {
     _after.push_back(std::move(notice));
     return *this;

@@ -86,6 +86,10 @@ public:
     Write& dropSyncedOfBook(const QString& userId, qint64 bookId, qint64* count = nullptr);
     Write& dropSyncedChunk(const QString& userId, int limit, qint64* count = nullptr);
     Write& dropImport(const QString& userId, qint64 packId, qint64* count = nullptr);
+    // An account the server deleted (its bills go with eraseAsIs / storeAsIs in the same write).
+    Write& removeAsset(qint64 assetId);
+    // The account's new name in the descriptions of its bills.
+    Write& renameAccountInBills(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName);
     // Other rows of the same change (a plan, a category), written inside the transaction.
     Write& also(std::function<void()> work);
     // Run after the commit, before the bill notices (events of the caller's own).

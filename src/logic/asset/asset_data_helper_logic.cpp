@@ -37,12 +37,7 @@ void AssetDataHelper::deleteAsset(const QString& userId, qint64 assetId) const {
     QList<qint64> doomed;
     QList<Bill> detached;
     _deleteBillsWhenDeleteAsset(userId, assetId, doomed, detached);
-    ledger::Write()
-        .eraseAsIs(doomed)
-        .storeAsIs(detached)
-        .also([assetId] { AssetDao().remove(assetId); })
-        .push(false)
-        .commit();
+    ledger::Write().eraseAsIs(doomed).storeAsIs(detached).removeAsset(assetId).push(false).commit();
 }
 
 void AssetDataHelper::_deleteBillsWhenDeleteAsset(const QString& userId, qint64 assetId, QList<qint64>& doomed,

@@ -313,13 +313,9 @@ QCoro::Task<void> SubmitAssetPresenter::submit(Asset record, std::optional<Asset
     try {
         ledger::Write write;
         if (bill) write.put(*bill, ledger::Notice::Add).refreshLists();
-        write.putAsset(*answer->asset)
-            .also([=] {
-                if (nameChanged) BillDao().changeAssetName(uid, record.id, oldName, name);
-                UserLogDao().insertOrReplace(log);
-            })
-            .push(false)
-            .commit();
+        write.putAsset(*answer->asset);
+        if (nameChanged) write.renameAccountInBills(uid, record.id, oldName, name);
+        write.also([=] { UserLogDao().insertOrReplace(log); }).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "saved account not stored:" << e.what();
     }
