@@ -98,7 +98,7 @@ std::pair<DateFilter, DateFilter> AssetTrendPresenter::ensureDateRange() const {
     if (_filter.start && _filter.end)
         return {monthOf(_filter.start->toSecsSinceEpoch()), monthOf(_filter.end->toSecsSinceEpoch())};
     const DateFilter from = monthOf(_filter.getStartDayInSec());
-    if (_filter.isAll() || !_filter.end) return {from, monthOf(Clock::nowSeconds())}; // the trend ends now
+    if (_filter.isAll() || (_filter.start && !_filter.end)) return {from, monthOf(Clock::nowSeconds())}; // ends now
     return {from, monthOf(_filter.getEndDayInSec())};
 }
 
