@@ -8,6 +8,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "database/tag_dao.h"
 #include "logic/budget/home_budget_loader_logic.h"
 #include "logic/budget/home_budget_provider.h"
 #include "logic/state/home_data_loader_logic.h"
@@ -31,12 +32,12 @@
 
 namespace home_applies_bills_test_impl {
 
-qint64 noonOf(const QDate& d, int minutes = 0) {
+qint64 appliedNoon(const QDate& d, int minutes = 0) {
     return d.startOfDay().addSecs(12 * 3600 + minutes * 60).toSecsSinceEpoch();
 }
 
 // What one form of the home shows of the month: the list's bills, its totals and its cards.
-struct Shown {
+struct AppliedShown {
     std::function<const Bill*(qint64 id)> row; // the bill row of that id in the list's model
     std::function<double()> spend;             // the list's spend total
     std::function<QString()> header;           // a total as the form's header or tiles show it
@@ -72,7 +73,7 @@ protected:
         food.userid = user;
         food.icon = QStringLiteral("cateic_other.png");
         CategoryDao().saveAll({food});
-        BillDao().saveAll({spend(1, 30, noonOf(today, -60)), spend(2, 20, noonOf(today, -30))});
+        BillDao().saveAll({spend(1, 30, appliedNoon(today, -60)), spend(2, 20, appliedNoon(today, -30))});
         UserBudget total(book, UserBudget::Total, UserBudget::Month, UserBudget::buildTypeInfo(period), {}, 500);
         ASSERT_TRUE(QCoro::waitFor(BudgetAPI().submit(user, book, period, std::nullopt, {total})).isSuccess());
         recomputeHomeBudgetEnable();
@@ -94,7 +95,7 @@ protected:
         return b;
     }
     // The first load, its sync and the budget's fetch are over.
-    void settle(const Shown& s) {
+    void settle(const AppliedShown& s) {
         ASSERT_TRUE(testenv::waitUntil([&] { return s.budgetUsed() == 50 && s.spend() == 50; }))
             << s.budgetUsed() << " " << s.spend();
         ASSERT_TRUE(testenv::waitUntil([&] {
@@ -112,13 +113,13 @@ protected:
         });
     }
     // Saves, edits and deletes one bill of today as the writers do (stored, then announced).
-    void saveEditDelete(const Shown& s) {
+    void saveEditDelete(const AppliedShown& s) {
         const double cardBefore = s.card();
         const QString headerBefore = s.header();
         countReads();
 
         // The writer's value names the category by id alone: the row still shows it.
-        Bill lunch = spend(500, 40, noonOf(today, 10));
+        Bill lunch = spend(500, 40, appliedNoon(today, 10));
         lunch.status = Bill::Changed;
         BillDao().saveAll({lunch});
         reads.clear();
@@ -172,18 +173,22 @@ protected:
 };
 
 TEST_F(HomeAppliesBillsTest, ThePhoneListItsHeaderAndItsCardsTakeTheBillFromTheNotice) {
+    BudgetEntryForMobile::install();
+    WeeklyEntryWidget::install();
     KitWindow phone(390, 800);
     auto* list = new MainBillListForMobile;
     phone.nav->setRootPage(list);
     const auto weekly = [&] { return phone.window->findChild<WeeklyEntryWidget*>(); };
     ASSERT_TRUE(testenv::waitUntil([&] { return weekly() && phone.window->findChild<BudgetEntryForMobile*>(); }));
-    const Shown s{
+    const AppliedShown s{
         .row = [list](qint64 id) { return rowIn(list->model(), id); },
         .spend = [list] { return list->notifier().monthData()->totalSpend(); },
         .header =
             [&phone] {
-                auto* h = phone.window->findChild<MainHeaderWidget*>();
-                return h ? h->lineText() : QString();
+                // The header row shown now (one let go waits for its deletion).
+                for (auto* h : phone.window->findChildren<MainHeaderWidget*>())
+                    if (h->isVisible()) return h->lineText();
+                return QString();
             },
         .card =
             [] {
@@ -205,7 +210,7 @@ TEST_F(HomeAppliesBillsTest, TheDesktopListDashboardAndCalendarTakeTheBillFromTh
     auto* list = shell->findChild<MainBillListForPC*>();
     auto* dashboard = shell->findChild<MainDashBoardPage*>();
     ASSERT_TRUE(list && dashboard);
-    const Shown s{
+    const AppliedShown s{
         .row = [list](qint64 id) { return rowIn(list->model(), id); },
         .spend =
             [] {
@@ -218,4 +223,59 @@ TEST_F(HomeAppliesBillsTest, TheDesktopListDashboardAndCalendarTakeTheBillFromTh
     settle(s);
     ASSERT_DOUBLE_EQ(s.card(), 50) << "the calendar card holds today's bills";
     saveEditDelete(s);
+}
+
+TEST_F(HomeAppliesBillsTest, WhatANoticeLacksComesFromTheHeldBillsOrTheCategoryAndTagTables) {
+    Category lunch(QStringLiteral("Lunch"), 0);
+    lunch.id = 8;
+    lunch.parentId = 7;
+    lunch.level = 2;
+    lunch.bookId = book;
+    lunch.userid = user;
+    CategoryDao().saveAll({lunch});
+    Tag work;
+    work.id = QStringLiteral("t1");
+    work.name = QStringLiteral("work");
+    work.userid = user;
+    TagDao().saveAll({work});
+    QObject owner;
+    auto holder = home_providers::homeDataProvider().watch(&owner);
+    home_data_loader::loadData(period);
+    ASSERT_TRUE(holder->value()->contains(1));
+    countReads();
+
+    // A sub-category and a tag named by id alone: the row gets both categories and the tag.
+    Bill b = spend(600, 10, appliedNoon(today, 5));
+    b.cateid = 8;
+    b.ensureExtra().tagIDs = QStringList{QStringLiteral("t1")};
+    send(events::billAdd, b);
+    std::optional<Bill> listed = holder->value()->find(600);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->category && listed->parentCategory());
+    EXPECT_EQ(listed->category->name, QStringLiteral("Lunch"));
+    EXPECT_EQ(listed->parentCategory()->name, QStringLiteral("Food"));
+    ASSERT_TRUE(listed->tagList());
+    EXPECT_EQ(listed->tagList()->value(0).name, QStringLiteral("work"));
+
+    // An edit back to the first-level category with the tag dropped, its value still carrying the
+    // old side values: they follow the new ones.
+    Bill moved = *listed;
+    moved.cateid = 7;
+    moved.category.reset();
+    moved.ensureExtra().tagIDs.reset();
+    send(events::billEdit, std::optional<Bill>(moved));
+    listed = holder->value()->find(600);
+    ASSERT_TRUE(listed && listed->category);
+    EXPECT_EQ(listed->category->name, QStringLiteral("Food"));
+    EXPECT_FALSE(listed->parentCategory());
+    EXPECT_FALSE(listed->tagList());
+    EXPECT_TRUE(reads.isEmpty()) << reads.join('\n').toStdString();
+
+    // A refund changes the bill it refunds: the month is read again.
+    Bill refund = spend(601, 5, appliedNoon(today, 6));
+    refund.type = Bill::Refund;
+    BillDao().saveAll({refund});
+    send(events::billAdd, refund);
+    EXPECT_FALSE(reads.isEmpty());
+    EXPECT_TRUE(holder->value()->contains(601));
 }
