@@ -22,6 +22,7 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
+#include "utils/time_gates.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractItemView>
@@ -274,6 +275,9 @@ protected:
         // The first frame's refresh and the sync it starts are over before the case begins.
         EXPECT_TRUE(testenv::waitUntil([&] { return home->refreshes() > 0; }));
         EXPECT_TRUE(testenv::waitUntil([] { return !syncStateProvider().value().syncing; }, 10000));
+        // The start's client configuration answer refreshes the user, which rebuilds the home
+        // (a new list and dashboard): it is in before the parts are taken.
+        EXPECT_TRUE(testenv::waitUntil([] { return !gateOpen(gates::clientConfigs); }, 10000));
         KitWindow::settle();
         home_data_loader::loadData(period);
         KitWindow::settle();

@@ -24,6 +24,7 @@
 #include "ui/home_shell/home_shell_fixture.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
+#include "utils/time_gates.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,14 @@ struct AppliedShown {
         return set && set->getFullBudget() ? set->getFullBudget()->getHasUsed() : -1.0;
     };
 };
+
+// The child of that type shown now (one let go may wait for its deletion).
+template <class T>
+T* shownChild(QWidget* root) {
+    for (T* w : root->findChildren<T*>())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
 
 } // namespace home_applies_bills_test_impl
 
@@ -185,10 +194,8 @@ TEST_F(HomeAppliesBillsTest, ThePhoneListItsHeaderAndItsCardsTakeTheBillFromTheN
         .spend = [list] { return list->notifier().monthData()->totalSpend(); },
         .header =
             [&phone] {
-                // The header row shown now (one let go waits for its deletion).
-                for (auto* h : phone.window->findChildren<MainHeaderWidget*>())
-                    if (h->isVisible()) return h->lineText();
-                return QString();
+                auto* h = shownChild<MainHeaderWidget>(phone.window.get());
+                return h ? h->lineText() : QString();
             },
         .card =
             [] {
@@ -206,19 +213,23 @@ TEST_F(HomeAppliesBillsTest, TheDesktopListDashboardAndCalendarTakeTheBillFromTh
     main_dashboard::registerSlot();
     KitWindow w(1200, 700);
     HomePage* shell = openHome(w);
-    ASSERT_TRUE(testenv::waitUntil([&] { return shell->findChild<MainBillListForPC*>() != nullptr; }));
-    auto* list = shell->findChild<MainBillListForPC*>();
-    auto* dashboard = shell->findChild<MainDashBoardPage*>();
-    ASSERT_TRUE(list && dashboard);
+    // The parts are looked up on every use: a rebuild of the home (the first sync's account
+    // refresh) replaces them.
+    const auto list = [shell] { return shownChild<MainBillListForPC>(shell); };
+    const auto dashboard = [shell] { return shownChild<MainDashBoardPage>(shell); };
+    ASSERT_TRUE(testenv::waitUntil([&] { return list() && dashboard() && !gateOpen(gates::clientConfigs); }));
     const AppliedShown s{
-        .row = [list](qint64 id) { return rowIn(list->model(), id); },
+        .row = [list](qint64 id) { return list() ? rowIn(list()->model(), id) : nullptr; },
         .spend =
             [] {
                 const auto data = home_providers::homeDataProvider().get()->value();
                 return data ? data->totalSpend() : -1.0;
             },
-        .header = [dashboard] { return dashboard->summary()->tiles()[0]->amountText(); },
-        .card = [list, this] { return list->dailyCard() ? list->dailyCard()->days().value(today.day()).spend : -1; },
+        .header = [dashboard] { return dashboard() ? dashboard()->summary()->tiles()[0]->amountText() : QString(); },
+        .card =
+            [list, this] {
+                return list() && list()->dailyCard() ? list()->dailyCard()->days().value(today.day()).spend : -1;
+            },
     };
     settle(s);
     ASSERT_DOUBLE_EQ(s.card(), 50) << "the calendar card holds today's bills";
