@@ -21,8 +21,6 @@ namespace main_bill_list_logic {
 
 void refreshWeeklyData() { refreshWeeklyEntryStat(); }
 
-void refreshBudget() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1); }
-
 } // namespace main_bill_list_logic
 
 MainBillListNotifier::MainBillListNotifier(IMainBillListView* sink)

@@ -68,8 +68,7 @@ private:
     QMetaObject::Connection _periodConnection;
 };
 
-// The weekly card's reload and the budget cards' counter, as the list's events call them.
+// The weekly card's reload, as the list's events call it.
 namespace main_bill_list_logic {
 void refreshWeeklyData();
-void refreshBudget();
 } // namespace main_bill_list_logic
