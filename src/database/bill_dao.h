@@ -220,6 +220,9 @@ public:
     // values are summed by the database; the others go through BillStatItem one by one.
     BillStats statByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
                          const BillStatOptions& options = {}) const;
+    // The statistic sets statByTime gives, of bills already at hand (read as listByTime reads
+    // them): every bill through BillStatItem.
+    BillStats statOfBills(const QList<Bill>& bills, const BillStatOptions& options = {}) const;
     // The WHERE term of the bills that statByTime lets the database sum.
     static QString plainBillCondition();
     // The bills of plainBillCondition in [start, end], summed per local calendar period (of the

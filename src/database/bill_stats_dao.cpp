@@ -78,14 +78,14 @@ struct PlainSums {
 
 QString BillDao::plainBillCondition() { return DbSchema::plainBillCondition(); }
 
-BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
-                              const BillStatOptions& o) const {
-    using namespace bill_stats_dao_impl;
-    QElapsedTimer timer;
-    timer.start();
-    BillStats out;
-    QMap<GroupKey, BillCategorySum> groups;
-    auto group = [&groups](int type, const std::optional<qint64>& cateid) -> BillCategorySum& {
+namespace bill_stats_dao_impl {
+
+// Sums bills one at a time through BillStatItem, per type and category.
+class StatAdder {
+public:
+    StatAdder(BillStats& out, const BillStatOptions& o) : _out(out), _o(o) {}
+
+    BillCategorySum& group(int type, const std::optional<qint64>& cateid) {
         auto it = groups.find(keyOf(type, cateid));
         if (it == groups.end()) {
             it = groups.insert(keyOf(type, cateid), BillCategorySum{});
@@ -93,14 +93,13 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
             it->cateid = cateid;
         }
         return *it;
-    };
+    }
 
-    const BillStatItem::Options itemOptions{.convertCurrency = o.convertCurrency};
-    auto addBill = [&](const Bill& b) {
-        const BillStatItem item = BillStatItem::fromBill2(b, o.forBudget, itemOptions);
+    void add(const Bill& b) {
+        const BillStatItem item = BillStatItem::fromBill2(b, _o.forBudget, {.convertCurrency = _o.convertCurrency});
         const StatSet& s = item.statSet;
-        out.total.copy(s);
-        ++out.bills;
+        _out.total.copy(s);
+        ++_out.bills;
         BillCategorySum& g = group(b.type, b.cateid);
         if (!g.category) g.category = b.category;
         g.statSet.copy(s);
@@ -133,9 +132,47 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
         }
         if (b.isNotBudget()) {
             if (const double flagged = s.totalFlagBudget(); flagged != 0)
-                out.flaggedNotBudget = Decimal::add(out.flaggedNotBudget, flagged);
+                _out.flaggedNotBudget = Decimal::add(_out.flaggedNotBudget, flagged);
         }
+    }
+
+    QMap<GroupKey, BillCategorySum> groups;
+
+private:
+    BillStats& _out;
+    const BillStatOptions& _o;
+};
+
+} // namespace bill_stats_dao_impl
+
+BillStats BillDao::statOfBills(const QList<Bill>& bills, const BillStatOptions& o) const {
+    BillStats out;
+    bill_stats_dao_impl::StatAdder adder(out, o);
+    const BillFilter filter = currencyFilter({}, o.currency);
+    for (const Bill& b : bills) {
+        if (o.memberId && b.userid != *o.memberId) continue;
+        if (filter) {
+            Bill copy = b;
+            if (!filter(copy)) continue;
+        }
+        adder.add(b);
+    }
+    out.categories = adder.groups.values();
+    return out;
+}
+
+BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
+                              const BillStatOptions& o) const {
+    using namespace bill_stats_dao_impl;
+    QElapsedTimer timer;
+    timer.start();
+    BillStats out;
+    StatAdder adder(out, o);
+    QMap<GroupKey, BillCategorySum>& groups = adder.groups;
+    auto group = [&adder](int type, const std::optional<qint64>& cateid) -> BillCategorySum& {
+        return adder.group(type, cateid);
     };
+    auto addBill = [&adder](const Bill& b) { adder.add(b); };
 
     // A bill without currency values is in the base currency.
     const bool plainPasses = !o.currency || *o.currency == MoneyDisplayConfig::baseCurrency();

@@ -37,8 +37,8 @@ void addBudgetUse(QHash<qint64, BudgetUse>& map, qint64 key, const BillCategoryS
 
 using namespace user_budget_dao_impl;
 
-QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const Book& book,
-                                                  const DateFilter& filter) const {
+QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter,
+                                                  const BillStats* billStats) const {
     const int type = UserBudget::buildTypeByFilter(filter);
     const std::optional<QString> typeInfo = UserBudget::buildTypeInfo(filter);
     // typeinfo is never NULL in the table, so a period without one selects nothing.
@@ -57,7 +57,8 @@ QList<UserBudget> UserBudgetDao::listByDateFilter(const QString& userId, const B
 
     const QList<qint64> range = BookConfig::getTimeRangeByDateFilter(filter, book.config ? &*book.config : nullptr);
     const BillStats stats =
-        BillDao().statByTime(userId, {book.bookid}, range.value(0), range.value(1), {.forBudget = true});
+        billStats ? *billStats
+                  : BillDao().statByTime(userId, {book.bookid}, range.value(0), range.value(1), {.forBudget = true});
 
     QHash<qint64, BudgetUse> used;
     double totalUsed = 0;

@@ -5,6 +5,7 @@
 
 class Book;
 class DateFilter;
+struct BillStats;
 
 // Budgets of one book and period as the server sent them, with their use computed from the
 // local bills of the period.
@@ -14,8 +15,10 @@ public:
     std::optional<UserBudget> parseFromDB(const zdb::Row& row) const override { return UserBudget::fromJson(row); }
 
     // The book's budgets of the period, total first, each with its use. Category budgets whose
-    // category is unknown are left out.
-    QList<UserBudget> listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter) const;
+    // category is unknown are left out. With billStats (the period's bills summed for budgets, as
+    // statByTime sums them), the use comes from them and no bill is read.
+    QList<UserBudget> listByDateFilter(const QString& userId, const Book& book, const DateFilter& filter,
+                                       const BillStats* billStats = nullptr) const;
     // Fills used and count of one category budget (sub-categories included) from the bills of
     // the current book in the period.
     void loadCateBudgetStat(const QString& userId, const Book& book, const DateFilter& filter,

@@ -110,6 +110,24 @@ void AbsRangeBillList::refreshWith(const AbsRangeBillList& from, const QList<Bil
     setup();
 }
 
+void AbsRangeBillList::refreshWithChange(const AbsRangeBillList& from, qint64 id, const std::optional<Bill>& bill) {
+    _chunks = from._chunks;
+    bool done = false;
+    for (QList<Bill>& c : _chunks) {
+        for (qsizetype i = 0; i < c.size() && !done; ++i) {
+            if (std::as_const(c)[i].id != id) continue;
+            if (bill)
+                c[i] = *bill; // copies this chunk once
+            else
+                c.removeAt(i);
+            done = true;
+        }
+        if (done) break;
+    }
+    sortByTimeDesc = from.sortByTimeDesc;
+    setup();
+}
+
 void AbsRangeBillList::refreshWithStatus(const AbsRangeBillList& from, const QList<qint64>& ids, int status) {
     _chunks = from._chunks;
     const QSet<qint64> wanted(ids.cbegin(), ids.cend());

@@ -84,6 +84,9 @@ public:
     // As refresh() with the bills of `from` followed by `more`; the bills of `from` are shared
     // with it, not copied.
     void refreshWith(const AbsRangeBillList& from, const QList<Bill>& more);
+    // As refreshWith() with the bills of `from` alone, the first with this id replaced by bill
+    // (none: left out).
+    void refreshWithChange(const AbsRangeBillList& from, qint64 id, const std::optional<Bill>& bill);
     // As refreshWith() with the bills of `from` alone, those with these ids taking the status.
     void refreshWithStatus(const AbsRangeBillList& from, const QList<qint64>& ids, int status);
     // Whether a bill with this id was handed in.

@@ -52,3 +52,25 @@ std::shared_ptr<HomePageDataList> HomePageDataList::withSynced(const HomePageDat
 }
 
 bool HomePageDataList::contains(qint64 billId) const { return billList && billList->hasBill(billId); }
+
+std::shared_ptr<HomePageDataList> HomePageDataList::withChange(const HomePageDataList& from, qint64 billId,
+                                                               const std::optional<Bill>& bill) {
+    std::optional<Bill> old = from.find(billId);
+    if (!old) return nullptr;
+    auto list = std::make_shared<HomePageDataList>(from.dateFilter);
+    list->billList->refreshWithChange(*from.billList, billId, bill);
+    list->loaded = from.loaded;
+    list->grownFrom = &from;
+    list->addedBill = bill;
+    list->removedBill = std::move(old);
+    return list;
+}
+
+std::optional<Bill> HomePageDataList::find(qint64 billId) const {
+    std::optional<Bill> found;
+    if (billList && billList->hasBill(billId))
+        billList->forEachBill([&](const Bill& b) {
+            if (!found && b.id == billId) found = b;
+        });
+    return found;
+}

@@ -14,11 +14,13 @@ public:
     DateFilter dateFilter;
     std::unique_ptr<AbsRangeBillList> billList;
     bool loaded = false; // holds the period's stored bills (not the empty list of a first watcher)
-    // A list made by withBill or withSynced: the list it was made from and the bill it added
-    // (none: the same figures), so that what shows that list can add the bill's own part instead
-    // of counting every bill again. Compare the pointer only with a list still held.
+    // A list made by withBill, withChange or withSynced: the list it was made from, the bill it
+    // added and the bill it took out (neither: the same figures), so that what shows that list can
+    // add the bill's own part instead of counting every bill again (a bill taken out: it counts
+    // again). Compare the pointer only with a list still held.
     const HomePageDataList* grownFrom = nullptr;
     std::optional<Bill> addedBill;
+    std::optional<Bill> removedBill;
 
     explicit HomePageDataList(const DateFilter& filter);
 
@@ -28,6 +30,12 @@ public:
     // A list of the same period and bills as from, those with these ids marked synced; null when
     // none of them is listed unsynced.
     static std::shared_ptr<HomePageDataList> withSynced(const HomePageDataList& from, const QList<qint64>& ids);
+    // A list of the same period with the bill of that id replaced by bill (none: removed); null
+    // when no bill has that id. The other bills are shared, not copied.
+    static std::shared_ptr<HomePageDataList> withChange(const HomePageDataList& from, qint64 billId,
+                                                        const std::optional<Bill>& bill);
+    // The listed bill with this id.
+    std::optional<Bill> find(qint64 billId) const;
     // Whether a bill with this id is in the list.
     bool contains(qint64 billId) const;
     bool append(const Bill& bill);

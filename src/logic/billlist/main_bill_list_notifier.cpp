@@ -21,12 +21,10 @@ namespace main_bill_list_logic {
 
 void refreshWeeklyData() { refreshWeeklyEntryStat(); }
 
-void refreshBudget() { homeBudgetRefreshProvider().set(homeBudgetRefreshProvider().value() + 1); }
-
 } // namespace main_bill_list_logic
 
 MainBillListNotifier::MainBillListNotifier(IMainBillListView* sink)
-    : _sink(sink), _presenter(this), _monthData(std::make_shared<HomePageDataList>(DateFilter::newMonthFilter())) {}
+    : _sink(sink), _presenter(this), _shown(std::make_shared<const HomePageDataList>(DateFilter::newMonthFilter())) {}
 
 MainBillListNotifier::~MainBillListNotifier() {
     stop();
@@ -36,23 +34,12 @@ MainBillListNotifier::~MainBillListNotifier() {
 void MainBillListNotifier::start() {
     if (_started) return;
     _started = true;
+    _holder = home_providers::homeDataProvider().get();
+    _holderConnection = QObject::connect(_holder.get(), &StateNode::changed, [this] { onHolderChanged(); });
+    if (_holder->value() && _holder->value()->loaded) onHolderChanged();
     auto keep = [this](const auto& key, auto fn) {
         _tokens.append({QString::fromLatin1(key.name), listen(key, std::move(fn))});
     };
-    keep(events::billAdd, [this](const Bill& b) { onBillAdd(b); });
-    // A batch operation names no bill: the period is read again.
-    keep(events::billEdit, [this](const std::optional<Bill>& b) {
-        if (b)
-            onBillEdit(*b);
-        else
-            refreshLater(QStringLiteral("batch edit"));
-    });
-    keep(events::billDelete, [this](const std::optional<Bill>& b) {
-        if (b)
-            onBillDelete(*b);
-        else
-            refreshLater(QStringLiteral("batch delete"));
-    });
     keep(events::accountChange, [this](bool) {
         detach(refreshDataAndStartSync(false), QStringLiteral("home list: account change"));
         main_bill_list_logic::refreshWeeklyData();
@@ -67,13 +54,6 @@ void MainBillListNotifier::start() {
     });
     keep(events::billMainRefreshUi, [this] {
         if (_sink) _sink->onListChanged();
-    });
-    // A push that only marked bills synced clears their marks; nothing is read again.
-    keep(events::billSyncMarked, [this](const QList<qint64>& ids) {
-        if (std::shared_ptr<HomePageDataList> marked = HomePageDataList::withSynced(*_monthData, ids)) {
-            _monthData = std::move(marked);
-            changed();
-        }
     });
     keep(events::billOnSyncSuccess, [this](const QList<int>& moved) {
         if (moved.value(2, 0) == 1) return;
@@ -97,6 +77,8 @@ void MainBillListNotifier::stop() {
         eventBus().removeListener(name, token);
     _tokens.clear();
     QObject::disconnect(_periodConnection);
+    QObject::disconnect(_holderConnection);
+    _holder.reset();
     _started = false;
 }
 
@@ -125,54 +107,35 @@ QCoro::Task<void> MainBillListNotifier::startSync(bool forceSync) {
     if (forceSync || syncer.needAutoRefreshByTime()) co_await syncer.startSync();
 }
 
-bool MainBillListNotifier::isEmpty() const { return !_monthData || _monthData->isEmpty(); }
+bool MainBillListNotifier::isEmpty() const { return !_shown || _shown->isEmpty(); }
 
 QList<int> MainBillListNotifier::headerCodes() const {
     const bool signedOut = !AccountManager::instance().isLogin();
-    const double reimbursable =
-        _monthData && _monthData->billList ? _monthData->billList->statSet.baoxiaoWithRefund : 0;
-    return main_bill_list_logic::headerCodes(signedOut, _monthData ? _monthData->size() : 0, reimbursable);
+    const double reimbursable = _shown && _shown->billList ? _shown->billList->statSet.baoxiaoWithRefund : 0;
+    return main_bill_list_logic::headerCodes(signedOut, _shown ? _shown->size() : 0, reimbursable);
 }
 
 void MainBillListNotifier::onGetData(std::shared_ptr<HomePageDataList> data) {
     // A result for a period no longer shown (a slower read that a later choice overtook) is dropped.
     if (!_started || !data || !(data->dateFilter == home_providers::homeTimeProvider().value())) return;
-    _loaded = true;
-    _monthData = std::move(data);
-    if (_sink) _sink->onListReset();
+    data->loaded = true;
+    _holder->set(std::move(data));
 }
 
-bool MainBillListNotifier::inThisMonth(const Bill& bill) const {
-    const Book& book = BookManager::instance().currentBook();
-    return main_bill_list_logic::inPeriod(bill.time, home_providers::homeTimeProvider().value(),
-                                          book.config ? &*book.config : nullptr);
+void MainBillListNotifier::onHolderChanged() {
+    std::shared_ptr<const HomePageDataList> now = _holder ? _holder->value() : nullptr;
+    if (!now) return;
+    const bool inPlace = _shown && now->grownFrom == _shown.get();
+    _shown = std::move(now);
+    if (_shown->loaded) _loaded = true;
+    if (inPlace) {
+        if (_sink) _sink->onListChanged();
+        refreshWidget();
+    } else if (_sink) {
+        _sink->onListReset();
+    }
 }
 
 void MainBillListNotifier::refreshWidget(bool force) {
     _presenter.refreshWidget(home_providers::homeTimeProvider().value(), force);
-}
-
-void MainBillListNotifier::changed() {
-    if (_sink) _sink->onListChanged();
-    refreshWidget();
-}
-
-void MainBillListNotifier::onBillAdd(const Bill& bill) {
-    if (inThisMonth(bill) && bill.bookId == BookManager::instance().getCurrentBookId() && _monthData->append(bill))
-        changed();
-    if (weekly_entry::onBillAdd(bill)) main_bill_list_logic::refreshWeeklyData();
-    main_bill_list_logic::refreshBudget();
-}
-
-void MainBillListNotifier::onBillEdit(const Bill& bill) {
-    if (_monthData->update(bill)) changed();
-    if (weekly_entry::onBillEdit(bill)) main_bill_list_logic::refreshWeeklyData();
-    main_bill_list_logic::refreshBudget();
-}
-
-void MainBillListNotifier::onBillDelete(const Bill& bill) {
-    if (bill.id < 0) return;
-    if (inThisMonth(bill) && _monthData->remove(bill)) changed();
-    if (weekly_entry::onBillDelete(bill)) main_bill_list_logic::refreshWeeklyData();
-    main_bill_list_logic::refreshBudget();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/billlist/range_bill_list_presenter.h"
+#include "logic/state/home_state_provider.h"
 #include "utils/event_bus.h"
 
 #include <QtCore/QList>
@@ -20,8 +21,9 @@ public:
     virtual void onListChanged() = 0;
 };
 
-// The state of the home bill list of the phone and tablet forms: the shown data, its loads and
-// its events. The widget shows monthData() and headerCodes().
+// The state of the home bill list of the phone and tablet forms: the home data it shows (the
+// holder the desktop shares, home_providers::homeDataProvider(), which applies the bill notices),
+// its loads and the events that read it again. The widget shows monthData() and headerCodes().
 class MainBillListNotifier : public RangeBillListView {
 public:
     explicit MainBillListNotifier(IMainBillListView* sink = nullptr);
@@ -29,9 +31,11 @@ public:
     MainBillListNotifier(const MainBillListNotifier&) = delete;
     MainBillListNotifier& operator=(const MainBillListNotifier&) = delete;
 
-    // Registers the events and the period listener. Later calls do nothing.
+    // Watches the home data and registers the events and the period listener. Later calls do
+    // nothing.
     void start();
-    // Removes them; results that arrive later are dropped.
+    // Removes them and lets the holder go; results that arrive later are dropped, and the list
+    // shown last stays.
     void stop();
 
     // Reloads the list for the present home period; a failed read is reported and the list kept.
@@ -42,31 +46,29 @@ public:
 
     bool isEmpty() const;
     bool loaded() const { return _loaded; }
-    const std::shared_ptr<HomePageDataList>& monthData() const { return _monthData; }
+    const std::shared_ptr<const HomePageDataList>& monthData() const { return _shown; }
     QList<int> headerCodes() const;
 
     void onGetData(std::shared_ptr<HomePageDataList> data) override;
 
 private:
-    bool inThisMonth(const Bill& bill) const;
     void refreshWidget(bool force = false);
-    void changed();
-    void onBillAdd(const Bill& bill);
-    void onBillEdit(const Bill& bill);
-    void onBillDelete(const Bill& bill);
+    // The holder changed: a list made from the shown one changed in place, any other was loaded.
+    void onHolderChanged();
     void refreshLater(const QString& what);
 
     IMainBillListView* _sink;
     RangeBillListPresenterImpl _presenter;
-    std::shared_ptr<HomePageDataList> _monthData;
+    std::shared_ptr<home_providers::HomeData> _holder; // while started
+    std::shared_ptr<const HomePageDataList> _shown;
+    QMetaObject::Connection _holderConnection;
     bool _loaded = false;
     bool _started = false;
     QList<std::pair<QString, EventBus::Token>> _tokens;
     QMetaObject::Connection _periodConnection;
 };
 
-// The weekly card's reload and the budget cards' counter, as the list's events call them.
+// The weekly card's reload, as the list's events call it.
 namespace main_bill_list_logic {
 void refreshWeeklyData();
-void refreshBudget();
 } // namespace main_bill_list_logic

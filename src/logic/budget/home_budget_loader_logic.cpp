@@ -1,10 +1,12 @@
 #include "logic/budget/home_budget_loader_logic.h"
 
+#include "bean/billlist/home_page_data_list.h"
 #include "bean/book.h"
 #include "bean/filter/date_filter.h"
 #include "core/account_manager.h"
 #include "core/local_writes.h"
 #include "core/network/api/budget_api.h"
+#include "database/bill_dao.h"
 #include "database/user_budget_dao.h"
 #include "logic/budget/home_budget_rules_logic.h"
 #include "utils/clock.h"
@@ -29,8 +31,14 @@ BudgetSetV2 HomeBudgetLoader::loadFromDB(const DateFilter& filter, const Book& b
     const QString uid = AccountManager::instance().getLoginUserId();
     const UserBudgetDao dao;
     const home_budget_rules::Pick pick =
-        home_budget_rules::pick(filter, opts.budgetSettingType, Clock::now().date(),
-                                [&](const DateFilter& period) { return dao.listByDateFilter(uid, book, period); });
+        home_budget_rules::pick(filter, opts.budgetSettingType, Clock::now().date(), [&](const DateFilter& period) {
+            const HomePageDataList* held = opts.homeList;
+            if (held && held->loaded && held->billList && held->dateFilter == period) {
+                const BillStats stats = BillDao().statOfBills(held->billList->bills(), {.forBudget = true});
+                return dao.listByDateFilter(uid, book, period, &stats);
+            }
+            return dao.listByDateFilter(uid, book, period);
+        });
     BudgetSetV2 set(pick.period);
     set.refresh(pick.rows);
     return set;

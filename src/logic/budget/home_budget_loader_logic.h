@@ -9,6 +9,7 @@
 
 class Book;
 class DateFilter;
+class HomePageDataList;
 
 // Reads the budgets of a book and period: from the local table with their use computed from the
 // local bills, or from the server, whose answer replaces the local rows of the period first.
@@ -29,6 +30,10 @@ public:
     struct LoadOptions {
         // The home cards' data type (home_budget_rules); none reads the given period as it is.
         std::optional<int> budgetSettingType;
+        // The home's list, holding its period's bills as stored: a period it holds counts the
+        // use from its bills instead of reading them. (No default member initializer: the
+        // options are a default argument inside this class; brace initialisation nulls it.)
+        const HomePageDataList* homeList;
     };
     // The set of the period the rules name, read from the local table; never none.
     static BudgetSetV2 loadFromDB(const DateFilter& filter, const Book& book, LoadOptions opts = {});

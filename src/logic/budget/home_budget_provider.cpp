@@ -32,6 +32,24 @@ void resetHomeBudgetRefresh() {
     refresh.set(std::max(Clock::nowMs(), refresh.value() + 1));
 }
 
+namespace home_budget_provider_impl {
+// The list of the last refreshHomeBudgetFromList and the reload mark it set.
+struct HeldList {
+    std::weak_ptr<const HomePageDataList> list;
+    qint64 mark = -1;
+};
+HeldList& heldList() {
+    static HeldList h;
+    return h;
+}
+} // namespace home_budget_provider_impl
+
+void refreshHomeBudgetFromList(const std::shared_ptr<const HomePageDataList>& list) {
+    StateProvider<qint64>& refresh = homeBudgetRefreshProvider();
+    home_budget_provider_impl::heldList() = {list, refresh.value() + 1};
+    refresh.set(refresh.value() + 1);
+}
+
 void confirmHomeBudgetEntry(const BudgetEntrySettings& settings) {
     budget_helper::switchBudgetEntry(settings.style, settings.type);
     homeBudgetTempSettingProvider().set(std::nullopt);
@@ -75,7 +93,15 @@ QCoro::Task<void> load() {
     const DateFilter period = home_providers::homeTimeProvider().value();
     const Book book = BookManager::instance().currentBook();
     const HomeBudgetLoader::LoadOptions opts{.budgetSettingType = settings.type};
-    show(run, HomeBudgetLoader::loadFromDB(period, book, opts));
+    // The home's list serves while it is the one a bill was applied to and no other reload came.
+    const ::home_budget_provider_impl::HeldList& held = ::home_budget_provider_impl::heldList();
+    const std::shared_ptr<const HomePageDataList> list =
+        held.mark == homeBudgetRefreshProvider().value() ? held.list.lock() : nullptr;
+    const bool current = list && home_providers::homeDataProvider().isAlive() &&
+                         home_providers::homeDataProvider().get()->value() == list;
+    HomeBudgetLoader::LoadOptions local = opts;
+    if (current) local.homeList = list.get();
+    show(run, HomeBudgetLoader::loadFromDB(period, book, local));
     if (!AccountManager::instance().isLogin() || !HomeBudgetLoader::refreshDue(book, period)) co_return;
     std::optional<BudgetSetV2> remote = co_await HomeBudgetLoader::loadFromAPI(period, book, opts);
     if (remote) show(run, std::move(remote));

@@ -6,7 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+
+class HomePageDataList;
 
 // The settings sheet's preview of the budget card settings; none while it shows nothing.
 StateProvider<std::optional<BudgetEntrySettings>>& homeBudgetTempSettingProvider();
@@ -18,6 +21,9 @@ void recomputeHomeBudgetEnable();
 // Sets homeBudgetRefreshProvider to the current time in milliseconds (past its value when the
 // clock stands still), which reloads the cards.
 void resetHomeBudgetRefresh();
+// The home applied a bill to its list, which holds its period's bills as stored: the cards reload,
+// and while no other reload comes and the home keeps that list, they count the use from it.
+void refreshHomeBudgetFromList(const std::shared_ptr<const HomePageDataList>& list);
 // Stores the settings (switchBudgetEntry, its toast when hidden), drops the preview and
 // recomputes homeBudgetEnableProvider.
 void confirmHomeBudgetEntry(const BudgetEntrySettings& settings);

@@ -3,6 +3,7 @@
 #include "bean/billlist/home_page_data_list.h"
 #include "core/api_configs.h"
 #include "core/user_configs_notifier.h"
+#include "logic/state/home_data_loader_logic.h"
 #include "logic/state/home_period_logic.h"
 #include "utils/events.h"
 #include "utils/kv.h"
@@ -112,7 +113,13 @@ StateProvider<DateFilter>& homeTimeProvider() {
 
 AutoDisposeProvider<HomeData>& homeDataProvider() {
     static AutoDisposeProvider<HomeData> p([] {
-        return std::make_shared<HomeData>(std::make_shared<const HomePageDataList>(DateFilter::newMonthFilter()));
+        auto data = std::make_shared<HomeData>(std::make_shared<const HomePageDataList>(DateFilter::newMonthFilter()));
+        const QList<std::pair<QString, EventBus::Token>> tokens = home_data_loader::followBills();
+        QObject::connect(data.get(), &QObject::destroyed, [tokens] {
+            for (const auto& [name, token] : tokens)
+                eventBus().removeListener(name, token);
+        });
+        return data;
     });
     return p;
 }

@@ -42,8 +42,9 @@ inline constexpr const char* kBillsPane = "bills";
 // The home period, kept for the run; checkMonth() when first read.
 StateProvider<DateFilter>& homeTimeProvider();
 
-// The desktop home's bills of the home period: an empty list of the current month when first
-// watched; written only by the home data loader.
+// The home's bills of the home period, one holder for the phone, tablet and desktop forms: an
+// empty list of the current month when first watched; set by the home's loads, and while held it
+// applies saved, edited and deleted bills from their notices (home_data_loader::followBills).
 using HomeData = StateProvider<std::shared_ptr<const HomePageDataList>>;
 AutoDisposeProvider<HomeData>& homeDataProvider();
 

@@ -113,6 +113,10 @@ bool onBillDelete(const Bill& bill) {
     return d && d->remove(bill);
 }
 
+void showHeld() {
+    weeklyEntryDataProvider().update([](AsyncValue<std::shared_ptr<WeeklyEntryData>>&) {});
+}
+
 void installWeeklyEntryProviders() {
     static bool installed = false;
     if (installed) return;

@@ -42,6 +42,8 @@ void detachCard();
 bool onBillAdd(const Bill& bill);
 bool onBillEdit(const Bill& bill);
 bool onBillDelete(const Bill& bill);
+// The cards show the held data again after one of those changed them in place; nothing is read.
+void showHeld();
 // Once, by the wiring point: the params follow the home period and book switches, the data the
 // params, and the home page's weekly refresh is the notifier's.
 void installWeeklyEntryProviders();

@@ -7,12 +7,12 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "logic/state/home_data_loader_logic.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/home_page/calendar/dashboard_calendar_logic.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 #include "ui/home_page/dashboard/daily_bar_chart_dashboard.h"
 #include "ui/home_page/dashboard/main_dashboard_page.h"
-#include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 #include "ui/home_page/mainbilllist/main_bill_list_for_pc.h"
 #include "ui/home_page/pc/home_page_for_pc.h"
@@ -22,6 +22,7 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
+#include "utils/time_gates.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractItemView>
@@ -274,6 +275,9 @@ protected:
         // The first frame's refresh and the sync it starts are over before the case begins.
         EXPECT_TRUE(testenv::waitUntil([&] { return home->refreshes() > 0; }));
         EXPECT_TRUE(testenv::waitUntil([] { return !syncStateProvider().value().syncing; }, 10000));
+        // The start's client configuration answer refreshes the user, which rebuilds the home
+        // (a new list and dashboard): it is in before the parts are taken.
+        EXPECT_TRUE(testenv::waitUntil([] { return !gateOpen(gates::clientConfigs); }, 10000));
         KitWindow::settle();
         home_data_loader::loadData(period);
         KitWindow::settle();
@@ -306,7 +310,7 @@ protected:
     QStringList reads;
 };
 
-TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOneReadOfItself) {
+TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsFromItsNoticeWithoutARead) {
     fillMonth(std::min(today.day(), 3));
     KitWindow w(1200, 700);
     ASSERT_TRUE(open(w));
@@ -335,9 +339,8 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsWithOne
     EXPECT_DOUBLE_EQ(shown()->totalSpend(), spendBefore + 40);
     EXPECT_DOUBLE_EQ(list->dailyCard()->days().value(1).spend, daySpendBefore + 40);
     EXPECT_NE(dashboard->summary()->tiles()[0]->amountText(), tileBefore);
-    // One read, of the saved bill alone.
-    ASSERT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
-    EXPECT_TRUE(reads.first().contains(QLatin1String("id=?")));
+    // No read: the notice's bill is the one listed.
+    EXPECT_TRUE(reads.isEmpty()) << reads.join('\n').toStdString();
     // The bar chart takes the new figures in place; the pie's, from the bill's own part, are those
     // of every bill counted again.
     EXPECT_EQ(dashboard->barCard()->chartBox(), barBefore);

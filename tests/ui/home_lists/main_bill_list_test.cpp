@@ -1,10 +1,12 @@
 #include "bean/bill.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "database/bill_dao.h"
+#include "database/db_provider.h"
 #include "logic/billlist/main_bill_list_logic.h"
 #include "logic/billlist/main_bill_list_notifier.h"
 #include "logic/state/home_refresh_provider.h"
 #include "ui/home_shell/home_shell_fixture.h"
+#include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +132,12 @@ TEST_F(MainBillListTest, ALoadGroupsThePeriodsBillsOfTheCurrentBookNewestFirst) 
 
 TEST_F(MainBillListTest, SingleBillEventsPatchTheListWithoutARead) {
     auto n = loaded();
-    const HomePageDataList* shown = n->monthData().get();
     qint64 budget = budgetCount();
+    // Nothing reads a bill while the events are applied.
+    QStringList reads;
+    DBProvider::db().database().setTrace([&reads](const QString& sql) {
+        if (sql.startsWith(QLatin1String("SELECT")) && sql.contains(QLatin1String("user_bill"))) reads << sql;
+    });
 
     // Another book or another period: the list stays, the budget cards still reload.
     send(events::billAdd, otherBook(20, at(2024, 6, 5)));
@@ -146,7 +152,6 @@ TEST_F(MainBillListTest, SingleBillEventsPatchTheListWithoutARead) {
     EXPECT_EQ(budgetCount(), ++budget);
     EXPECT_EQ(sink.changes, 1);
     EXPECT_EQ(sink.resets, 0);
-    EXPECT_EQ(n->monthData().get(), shown);
     EXPECT_EQ(rowsOf(*n->monthData()), (QStringList{"d0610", "3", "d0605", "22", "d0603", "1", "2"}));
 
     // An edit out of the period stays, regrouped by its new time; a bill edited in from outside
@@ -166,6 +171,8 @@ TEST_F(MainBillListTest, SingleBillEventsPatchTheListWithoutARead) {
     EXPECT_EQ(rowsOf(*n->monthData()), (QStringList{"d0720", "3", "d0603", "1", "2"}));
     EXPECT_EQ(budgetCount(), ++budget);
     EXPECT_EQ(sink.resets, 0);
+    DBProvider::db().database().setTrace({});
+    EXPECT_TRUE(reads.isEmpty()) << reads.join('\n').toStdString();
 }
 
 TEST_F(MainBillListTest, SyncBookAndPeriodEventsReloadOnce) {

@@ -249,8 +249,8 @@ void CategoryPieChartDashBoard::setType(int type) {
 
 void CategoryPieChartDashBoard::setData(std::shared_ptr<const HomePageDataList> data) {
     // A list made from the shown list: a saved bill adds its own part; without one, the figures
-    // are the same.
-    const bool fromShown = _tally && _shown && data && data->grownFrom == _shown.get();
+    // are the same. A bill edited or removed counts every bill again (in memory).
+    const bool fromShown = _tally && _shown && data && data->grownFrom == _shown.get() && !data->removedBill;
     if (fromShown && !data->addedBill) {
         _shown = std::move(data);
         return;

@@ -9,11 +9,11 @@
 #include "generated/s.h"
 #include "logic/doors/home_parts.h"
 #include "logic/doors/home_routes.h"
+#include "logic/state/home_data_loader_logic.h"
 #include "logic/state/home_period_logic.h"
 #include "logic/state/home_state_provider.h"
 #include "ui/base/clear_layout.h"
 #include "ui/base/first_frame.h"
-#include "ui/home_page/home_data_loader_logic.h"
 #include "ui/icons/icon_set.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -244,16 +244,11 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
                 rebuild();
                 detach(_autoRefresh(true), QStringLiteral("home refresh"));
             })
-        .on(events::billAdd,
-            [refresh](const Bill& b) {
-                if (!home_data_loader::addBill(b)) refresh();
-            })
-        .on(events::billEdit, [refresh](const std::optional<Bill>&) { refresh(); })
-        .on(events::billDelete, [refresh](const std::optional<Bill>&) { refresh(); })
+        // Saved, edited and deleted bills and synced marks reach the home data from their
+        // notices (home_data_loader::followBills).
         .on(events::categoryDelete, [refresh](const QList<qint64>&) { refresh(); })
         .on(events::categoryUpdate, [refresh](int) { refresh(); })
         .on(events::billMainRefreshLocal, [refresh] { refresh(); })
-        .on(events::billSyncMarked, [](const QList<qint64>& ids) { home_data_loader::markSynced(ids); })
         .on(events::billOnSyncSuccess,
             [this](const QList<int>& moved) {
                 // A run that moved no bill and changed no tag leaves the home as it is, and so

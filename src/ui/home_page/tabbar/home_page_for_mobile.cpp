@@ -5,10 +5,10 @@
 #include "core/api_configs.h"
 #include "core/crash/crash_catcher.h"
 #include "generated/s.h"
+#include "logic/state/home_data_loader_logic.h"
 #include "logic/state/home_state_provider.h"
 #include "ui/base/clear_layout.h"
 #include "ui/home_page/appbar/app_bar_chose_month_widget.h"
-#include "ui/home_page/home_data_loader_logic.h"
 #include "ui/home_page/leftside/left_side.h"
 #include "ui/home_page/main_header_widget.h"
 #include "ui/icons/icon_set.h"
@@ -224,6 +224,7 @@ HomeListPlaceholder::HomeListPlaceholder(QWidget* parent) : QWidget(parent) {
     col->addStretch(1);
     _scroll->setWidget(body);
     l->addWidget(_scroll);
+    _data = home_providers::homeDataProvider().watch(this, [this] { showData(); });
     QObject::connect(&home_providers::homeTimeProvider(), &StateNode::changed, this, [this] { reload(); });
     reload();
     QPointer<HomeListPlaceholder> self(this);
@@ -233,15 +234,18 @@ HomeListPlaceholder::HomeListPlaceholder(QWidget* parent) : QWidget(parent) {
 }
 
 void HomeListPlaceholder::reload() {
-    try {
-        _data = home_data_loader::read(home_providers::homeTimeProvider().value());
-    } catch (const std::exception&) {
-        return; // the shown list stays
-    }
-    if (_header) _header->setData(_data);
+    home_data_loader::loadData(home_providers::homeTimeProvider().value());
+    showData();
 }
 
-bool HomeListPlaceholder::isEmpty() const { return !_data || _data->isEmpty(); }
+void HomeListPlaceholder::showData() {
+    if (_header) _header->setData(std::static_pointer_cast<home_providers::HomeData>(_data)->value());
+}
+
+bool HomeListPlaceholder::isEmpty() const {
+    const auto data = std::static_pointer_cast<home_providers::HomeData>(_data)->value();
+    return !data || data->isEmpty();
+}
 
 QCoro::Task<void> HomeListPlaceholder::refreshDataAndStartSync(bool forceSync) {
     reload();

@@ -68,9 +68,10 @@ public:
 
 private:
     void reload();
+    void showData();
     QPointer<MainHeaderWidget> _header;
     class QScrollArea* _scroll = nullptr;
-    std::shared_ptr<const class HomePageDataList> _data;
+    std::shared_ptr<QObject> _data; // the home data holder, watched
 };
 
 // What the phone and tablet frames share: the list slot, the title chooser, the FAB rule.
