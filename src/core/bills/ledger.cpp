@@ -436,9 +436,10 @@ Result Write::commit() {
             case Op::Kind::Put: {
                 const std::optional<Bill> old = rows.get(op.bill.id);
                 const bool wasLive = old && old->status != Bill::Deleted;
-                // Accounts are announced in the order first moved: a transfer's new accounts come
-                // first, a spend's or income's former account before its new one.
-                const bool newFirst = op.bill.type == Bill::Transfer || op.bill.type == Bill::Repayment;
+                // Accounts are announced in the order first moved: a spend's or income's former
+                // account before its new one, the new accounts first for every other bill.
+                const bool newFirst =
+                    op.bill.type != Bill::Spend && op.bill.type != Bill::Income && op.bill.type != Bill::Baoxiao;
                 if (newFirst) enter(op.bill);
                 undo(old);
                 if (!newFirst) enter(op.bill);

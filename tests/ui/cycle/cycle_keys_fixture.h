@@ -105,7 +105,15 @@ inline QWidget* tabToMenuRow(KitWindow& w, const QString& name) {
     QWidget* header = w.window->findChild<QWidget*>(QStringLiteral("leftSideHeaderPC"));
     if (!header) return nullptr;
     if (!current(w)) header->setFocus();
-    return tabToWidget(w, row) ? row : nullptr;
+    // By name: the home may rebuild its menu meanwhile (a late answer of the start refreshes the
+    // user), and the row first found is then gone.
+    QWidget* reached = nullptr;
+    const bool ok = tabTo(w, [&reached, name](QWidget* f) {
+        if (f->objectName() != name) return false;
+        reached = f;
+        return true;
+    });
+    return ok ? reached : nullptr;
 }
 
 // Tab to the control named `name` inside `within`.
