@@ -272,6 +272,8 @@ void registerBillRoutes(StandinServer& server) {
         auto tags = c.json("tags");
         auto images = c.json("images");
         const long long when = c.integer("bxtime", nowSeconds());
+        // The records of one reimbursement form one pack.
+        const long long packId = s.nextId(kPackIds);
         Json bills = Json::array();
         for (Part& p : parts) {
             const long long now = nowSeconds();
@@ -290,6 +292,7 @@ void registerBillRoutes(StandinServer& server) {
                            {"fromid", -1},
                            {"targetid", -1},
                            {"images", images && images->is_array() ? textList(*images) : Json::array()},
+                           {"packid", packId},
                            {"platform", 0}};
             Json extra = {{"bxsid", p.source.bill["id"]}};
             if (tags && tags->is_array()) extra["tags"] = textList(*tags);
