@@ -90,8 +90,10 @@ bool categoryUsable(Store& s, const std::string& uid, long long id) {
 
 long long newServerBillId(Store& s) {
     // Far above the ids the client makes, so that the two never meet.
-    return 9000000000000000LL + s.nextId("server_bill");
+    return newServerBillIds(s, 1);
 }
+
+long long newServerBillIds(Store& s, long long count) { return 9000000000000000LL + s.nextIds("server_bill", count); }
 
 void registerBillRoutes(StandinServer& server) {
     using namespace routes_bill_impl;
