@@ -897,6 +897,20 @@ QList<Bill> BillDao::listByCategory(const QString& userId, qint64 bookId, qint64
     return list;
 }
 
+namespace bill_dao_pack_impl {
+// The condition that keeps the bills of one kind; empty for every kind.
+QString packKindWhere(BillPackKind kind) {
+    switch (kind) {
+    case BillPackKind::Any: return {};
+    case BillPackKind::Installment: return qs("IFNULL(platform,0)=121");
+    case BillPackKind::Repeat: return qs("IFNULL(platform,0) IN (1,120)");
+    case BillPackKind::Import: return qs("IFNULL(platform,0) NOT IN (1,120,121)");
+    case BillPackKind::Baoxiao: return qs("type=21");
+    }
+    return {};
+}
+} // namespace bill_dao_pack_impl
+
 QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const PackOptions& options) const {
     QStringList wheres{qs("userid=?"), qs("packid=?"), qs("status!=?")};
     QVariantList args{userId, packId, 0};
@@ -904,6 +918,7 @@ QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const Pa
         wheres << qs("assetid=?");
         args << *options.assetId;
     }
+    if (const QString kind = bill_dao_pack_impl::packKindWhere(options.kind); !kind.isEmpty()) wheres << kind;
     return _listBills(wheres, args, {.orderCols = billOrderCols(!options.sortByTimeDesc), .whereEquals = false}, true);
 }
 
@@ -1619,7 +1634,8 @@ qint64 BillDao::deleteSyncedChunkOfUser(const QString& userId, int limit) const 
 
 qint64 BillDao::deleteImportList(const QString& userId, qint64 packId) const {
     if (packId <= 0) return 0;
-    return deleteAll({qs("userid"), qs("packid")}, {userId, packId});
+    return deleteAll({qs("userid=?"), qs("packid=?"), bill_dao_pack_impl::packKindWhere(BillPackKind::Import)},
+                     {userId, packId}, false);
 }
 
 qint64 BillDao::deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId) {

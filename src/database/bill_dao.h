@@ -63,9 +63,20 @@ struct BillSearchPage {
     bool hasMore = false;
 };
 
+// The kinds of bills that share the pack ids. The server gives them from one sequence, and a
+// bill's source (or type) tells its kind; a read or delete of one kind leaves the others alone.
+enum class BillPackKind {
+    Any,         // every bill of the pack id
+    Installment, // source 121
+    Repeat,      // source 120, or 1 as older tasks wrote
+    Import,      // any source but 1, 120 and 121
+    Baoxiao,     // reimbursement records (type 21)
+};
+
 struct BillPackOptions {
     std::optional<qint64> assetId;
     bool sortByTimeDesc = true;
+    BillPackKind kind = BillPackKind::Any;
 };
 
 struct BillFindOptions {
@@ -333,6 +344,7 @@ public:
     // Deletes at most `limit` synced bills (status 1) that a pull of the user brings back: those
     // of the user's own and shared books, and of book -1 only the user's. Gives how many went.
     qint64 deleteSyncedChunkOfUser(const QString& userId, int limit) const;
+    // Deletes the imported bills of the pack: a plan's or a repeat task's bill of the same number stays.
     qint64 deleteImportList(const QString& userId, qint64 packId) const;
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
     // Deletes the reimbursement records of these bills; gives how many were deleted.

@@ -358,6 +358,36 @@ TEST_F(BillDaoTest, MaintenanceDeletionsReportWhatTheyRemoved) {
     EXPECT_EQ(dao.deleteImportList("u1", 0), 0);
 }
 
+// Plans, repeat tasks, imports and reimbursements share the pack ids; the bill's source tells
+// them apart, so an import of the same number as a plan neither lists nor deletes its bills.
+TEST_F(BillDaoTest, PackReadsAndImportDeletionKeepToTheirKind) {
+    auto packed = [](qint64 id, int platform, int type = 0, qint64 pack = 1001, QString user = "u1") {
+        Bill b = make({.id = id, .time = 1000 + id, .status = 1, .type = type, .user = user, .platform = platform});
+        b.packId = pack;
+        return b;
+    };
+    dao.saveAll({packed(1, 121), packed(2, 121),    // the plan's periods
+                 packed(3, 0), packed(4, 66),       // imported, by the file's platform
+                 packed(5, 0, Bill::BaoxiaoRecord), // an imported reimbursement record
+                 packed(6, 120), packed(7, 1),      // a repeat task's bills, new and old source
+                 packed(8, 0, 0, 1002),             // another import
+                 packed(9, 0, 0, 1001, "u2")});     // another user's import
+    const struct {
+        BillPackKind kind;
+        QList<qint64> ids;
+    } cases[] = {
+        {BillPackKind::Any, {7, 6, 5, 4, 3, 2, 1}}, {BillPackKind::Installment, {2, 1}}, {BillPackKind::Repeat, {7, 6}},
+        {BillPackKind::Import, {5, 4, 3}},          {BillPackKind::Baoxiao, {5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(dao.listByPackId("u1", 1001, {.kind = c.kind})), c.ids) << int(c.kind);
+
+    EXPECT_EQ(dao.deleteImportList("u1", 1001), 3);
+    EXPECT_EQ(ids(dao.listByPackId("u1", 1001)), (QList<qint64>{7, 6, 2, 1})) << "the plan and the task keep theirs";
+    EXPECT_EQ(ids(dao.listByPackId("u1", 1002)), QList<qint64>{8});
+    EXPECT_EQ(ids(dao.listByPackId("u2", 1001)), QList<qint64>{9});
+}
+
 TEST_F(BillDaoTest, RenamingAnAccountRewritesDescriptions) {
     Bill transfer = make({.id = 1, .time = 10, .type = Bill::Transfer});
     transfer.fromid = 9;

@@ -1,7 +1,11 @@
 #include "bill_store.h"
 #include "utils/json_input.h"
 
+#include "asset_balances.h"
+#include "standin_records.h"
 #include "standin_store.h"
+
+#include <algorithm>
 
 namespace standin {
 
@@ -34,6 +38,24 @@ StoredBill fromRow(Json& row) {
     return b;
 }
 
+// "fromact" and "targetact" name the accounts the bill moves, first and second (a transfer's paying
+// and receiving account), as they are called now; an account the owner no longer has keeps the
+// name the bill came with.
+Json withAccountNames(Store& s, const std::string& ownerId, const Json& bill) {
+    if (!bill.is_object()) return bill;
+    std::vector<long long> ids;
+    for (const AccountMove& m : movesOf(s, ownerId, bill))
+        if (m.assetId > 0 && std::find(ids.begin(), ids.end(), m.assetId) == ids.end()) ids.push_back(m.assetId);
+    Json out = bill;
+    const char* const keys[] = {"fromact", "targetact"};
+    for (size_t i = 0; i < ids.size() && i < 2; ++i) {
+        const auto account = ownRecord(s, "asset", textOf(ids[i]), ownerId);
+        const Json name = account ? account->body.value("name", Json()) : Json();
+        if (name.is_string() && !name.get<std::string>().empty()) out[keys[i]] = name;
+    }
+    return out;
+}
+
 } // namespace bill_store_impl
 
 using namespace bill_store_impl;
@@ -61,7 +83,7 @@ long long putBill(Store& s, const std::string& ownerId, const Json& bill, long l
           "VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
           {billIdOf(bill), ownerId, jsonInteger(bill.value("bookid", Json(-1)), -1),
            jsonInteger(bill.value("time", Json(0))), jsonInteger(bill.value("updatetime", Json(0))), version,
-           bill.dump()});
+           withAccountNames(s, ownerId, bill).dump()});
     return version;
 }
 

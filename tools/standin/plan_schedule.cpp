@@ -228,7 +228,7 @@ Json createInstallment(Store& s, const std::string& owner, Json plan, Json& bill
     const long long now = nowSeconds();
     plan["id"] = std::stoll(r.id);
     plan["userid"] = owner;
-    plan["packid"] = s.nextId("pack");
+    plan["packid"] = s.nextId(kPackIds);
     plan["status"] = 1;
     plan["made"] = 0;
     plan["count"] = 0;

@@ -269,7 +269,7 @@ Json saveRepeatTask(Store& s, const std::string& owner, Json task, const std::op
     } else {
         task["count"] = 0;
         task["status"] = 1;
-        task["packid"] = s.nextId("pack");
+        task["packid"] = s.nextId(kPackIds);
         if (!task.contains("createtime") || !task["createtime"].is_number()) task["createtime"] = now;
     }
     catchUpTask(s, owner, task, bills);

@@ -90,8 +90,10 @@ bool categoryUsable(Store& s, const std::string& uid, long long id) {
 
 long long newServerBillId(Store& s) {
     // Far above the ids the client makes, so that the two never meet.
-    return 9000000000000000LL + s.nextId("server_bill");
+    return newServerBillIds(s, 1);
 }
+
+long long newServerBillIds(Store& s, long long count) { return 9000000000000000LL + s.nextIds("server_bill", count); }
 
 void registerBillRoutes(StandinServer& server) {
     using namespace routes_bill_impl;
@@ -272,6 +274,8 @@ void registerBillRoutes(StandinServer& server) {
         auto tags = c.json("tags");
         auto images = c.json("images");
         const long long when = c.integer("bxtime", nowSeconds());
+        // The records of one reimbursement form one pack.
+        const long long packId = s.nextId(kPackIds);
         Json bills = Json::array();
         for (Part& p : parts) {
             const long long now = nowSeconds();
@@ -290,6 +294,7 @@ void registerBillRoutes(StandinServer& server) {
                            {"fromid", -1},
                            {"targetid", -1},
                            {"images", images && images->is_array() ? textList(*images) : Json::array()},
+                           {"packid", packId},
                            {"platform", 0}};
             Json extra = {{"bxsid", p.source.bill["id"]}};
             if (tags && tags->is_array()) extra["tags"] = textList(*tags);

@@ -340,7 +340,7 @@ void registerImportRoutes(StandinServer& server) {
         }
         const int counts[3] = {spendCount, incomeCount, transferCount};
         Record pack;
-        pack.id = textOf(s.nextId("importpack"));
+        pack.id = textOf(s.nextId(kPackIds));
         pack.owner = c.userId;
         pack.bookId = bookId;
         pack.sort = nowSeconds();

@@ -108,5 +108,8 @@ void setHomeActivity(Store& store, const Json& activity, const std::string& user
 
 // A new bill id for bills the server makes.
 long long newServerBillId(Store& store);
+// The first of `count` consecutive new bill ids of the same sequence (for seeded bills, which
+// would otherwise overwrite each other across users and seeds).
+long long newServerBillIds(Store& store, long long count);
 
 } // namespace standin

@@ -66,6 +66,11 @@ Store::Store(const std::string& path) {
     // them in the log): a push of 50 requests spent a quarter of a second in those flushes.
     exec("PRAGMA synchronous=NORMAL");
     exec("CREATE TABLE IF NOT EXISTS ids (kind TEXT PRIMARY KEY, next INTEGER NOT NULL)");
+    // Files of older stand-ins numbered imports apart from the other packs: the one sequence goes
+    // on past both.
+    exec("INSERT INTO ids(kind, next) SELECT 'pack', next FROM ids WHERE kind='importpack' "
+         "ON CONFLICT(kind) DO UPDATE SET next=MAX(next, excluded.next)");
+    exec("DELETE FROM ids WHERE kind='importpack'");
 }
 
 Store::~Store() {

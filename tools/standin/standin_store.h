@@ -14,6 +14,10 @@ struct sqlite3_stmt;
 
 namespace standin {
 
+// The pack ids of the bills: installment plans, repeat tasks, imports and reimbursements take
+// them from this one sequence, as a bill's one "packid" field holds any of them.
+inline constexpr const char* kPackIds = "pack";
+
 // The stand-in's own SQLite file. Values always travel as bound parameters. Statements are prepared
 // once per text and kept; schema statements that only create what is missing run once per file.
 class Store {
@@ -43,7 +47,7 @@ public:
     long long run(const std::string& sql, const std::vector<Json>& params = {});
     long long lastInsertId() const;
 
-    // Ids for new records: increasing, never reused.
+    // Ids for new records: increasing, never reused. Kinds that share ids share a sequence.
     long long nextId(const std::string& kind);
     // The first of `count` consecutive new ids, taken in one statement.
     long long nextIds(const std::string& kind, long long count);

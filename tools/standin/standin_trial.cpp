@@ -3,6 +3,7 @@
 #include "asset_balances.h"
 #include "bill_store.h"
 #include "standin_records.h"
+#include "standin_routes.h"
 #include "standin_seeds.h"
 #include "standin_store.h"
 
@@ -64,7 +65,7 @@ TrialAccounts seedTrialAccounts(Store& s, const std::string& uid, long long now)
                          {"extra", Json{{"initmoney", 0}}}});
 
     std::vector<Json> bills;
-    long long next = 9'500'000;
+    long long next = newServerBillIds(s, 32);
     auto add = [&](int type, double money, long long daysAgo, const char* remark, long long asset, long long from,
                    long long target, double fee = 0) {
         Json b = trialBill(next++, type, money, now - daysAgo * day, remark);

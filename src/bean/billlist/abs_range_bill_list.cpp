@@ -492,6 +492,11 @@ void addAccountStats(StatSet& t, const Bill& bill, const StatSet& s, double v, d
         break;
     default: break;
     }
+    // A counted bill's fee is an expense whatever its type, as in the statistics (a transfer's and
+    // a repayment's above, with the paying account's share). A spend's outflow stays its amount,
+    // as its account's balance moves by the amount alone.
+    if (bill.type != Bill::Transfer && bill.type != Bill::Repayment && s.transferFee > 0)
+        t.addTransferFee(s.transferFee);
     if (s.coupon > 0) t.addCoupon(s.coupon);
     t.setFlag(s.totalFlagBoth, s.totalFlagNotBudget, s.totalFlagNotCount);
     t.addImageCount(s.imageCount);

@@ -11,6 +11,7 @@
 #include "ui/asset/detail/asset_detail_presenter.h"
 #include "ui/asset/detail/asset_helper_logic.h"
 #include "ui/asset/preview/hide_asset_list_presenter.h"
+#include "utils/app_locale.h"
 #include "utils/events.h"
 #include "utils/time_gates.h"
 
@@ -176,6 +177,7 @@ TEST_F(AssetDetail, MonthGroupsStartWithTheNewestOpenAndACollapseSurvivesARefres
 }
 
 TEST_F(AssetDetail, DeletingADebtAsksNoCheckAndACardWithPlansAsksTwiceWithItsPlanCount) {
+    S::load(l10n::AppLocale::fromName(QStringLiteral("zh_TW")));
     auto view = std::make_shared<DeleteTestView>();
     bool deleted = false;
     run(asset_helper_logic::deleteAsset(view, *AssetDao().findById(ids.debt), [&] { deleted = true; }));
@@ -196,9 +198,11 @@ TEST_F(AssetDetail, DeletingADebtAsksNoCheckAndACardWithPlansAsksTwiceWithItsPla
     QTRY_VERIFY(deleted);
     ASSERT_EQ(view->asked.size(), 4);
     EXPECT_EQ(view->asked[2], S::of().asset_delete_check_title());
-    EXPECT_EQ(view->asked[3], asset_helper_logic::deleteCheckMessage(2, 0));
-    EXPECT_TRUE(view->asked[3].contains(QStringLiteral(" 2 ")));
-    EXPECT_FALSE(view->asked[3].contains(S::of().asset_delete_check_msg_3()));
+    // The head, a blank, the count, a blank, the installments' part and the tail (which begins
+    // with its own comma); no repeat tasks' part.
+    EXPECT_EQ(view->asked[3],
+              QStringLiteral("檢測到此資產下面有 2 條分期，，如果刪除此資產，關聯的分期或者週期記帳也將一併終止，"
+                             "確定要繼續刪除嗎？"));
 
     // A refusal at the second question deletes nothing.
     view->asked.clear();

@@ -8,7 +8,6 @@
 #include "logic/doors/home_routes.h"
 #include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
-#include "ui/asset/asset_sort_order.h"
 #include "ui/asset/asset_sort_page.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
@@ -21,8 +20,16 @@
 #include "utils/time_gates.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 namespace asset_group_screens_test_impl {
+
+// A visible child of that name (and accessible name, when given).
+QWidget* visibleChild(QWidget* in, const QString& objectName, const QString& accessible = {}) {
+    for (QWidget* c : in->findChildren<QWidget*>(objectName))
+        if (c->isVisible() && (accessible.isEmpty() || c->accessibleName() == accessible)) return c;
+    return nullptr;
+}
 
 template <class T>
 T* shownIn(KitWindow& w) {
@@ -156,10 +163,11 @@ TEST_F(AssetGroupScreens, TheOrderPageShowsSaveOnlyAfterAMoveAndReloadsTheManage
     EXPECT_EQ(manager->presenter().groups()[0].name, QStringLiteral("Travel"));
 }
 
-// The asset list's More opens the manager; a group made there, a member put in and ordered;
-// the list then shows the group with its total.
+// The asset list's More opens the manager; there, by keyboard, a group is named, two accounts put
+// in through the chooser and ordered on the Sort page of a member's options; the list then shows
+// the group with its total.
 TEST_F(AssetGroupScreens, AGroupMadeFromTheAssetListShowsThereWithItsMember) {
-    const standin::TrialAccounts ids = seed();
+    seed();
     KitWindow w(1200, 700);
     installScreenParts();
     auto* list = new AssetListPage;
@@ -179,16 +187,66 @@ TEST_F(AssetGroupScreens, AGroupMadeFromTheAssetListShowsThereWithItsMember) {
     ASSERT_TRUE(testenv::waitUntil([&] {
         return (manager = shownIn<AssetGroupPage>(w)) && manager->presenter().loaded() && screenshots::waitForQuiet();
     }));
-    ASSERT_TRUE(run(manager->presenter().addGroup(QStringLiteral("Wallets"))));
-    ASSERT_EQ(manager->presenter().groups().size(), 1);
+    const auto press = [](QWidget* control, Qt::Key key = Qt::Key_Return) {
+        ASSERT_TRUE(control);
+        control->setFocus();
+        QTest::keyClick(control, key);
+    };
+
+    // "+" in the bar: the name typed into the dialog and Enter.
+    press(visibleChild(manager, QStringLiteral("groupAdd")));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        field = qobject_cast<QLineEdit*>(visibleChild(w.window.get(), QStringLiteral("dialogField")));
+        return field && field->hasFocus();
+    }));
+    QTest::keyClicks(field, QStringLiteral("Wallets"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return manager->presenter().groups().size() == 1 &&
+               !visibleChild(w.window.get(), QStringLiteral("dialogField"));
+    })) << "the dialog closes once the server took the group";
+    EXPECT_EQ(manager->presenter().groups()[0].name, QStringLiteral("Wallets"));
     const QString gid = manager->presenter().groups()[0].id;
-    run(manager->presenter().changeMembers(gid, {ids.cash, ids.bank}, {}));
-    ASSERT_EQ(manager->presenter().membersOf(gid).size(), 2);
-    QList<Asset> order = asset_sort_order::loadFromDB({.type = 1, .groupId = gid}, uid);
-    std::reverse(order.begin(), order.end());
-    ASSERT_TRUE(run(asset_sort_order::saveOrders({.type = 1, .groupId = gid}, order)));
-    run(manager->presenter()._onRefresh());
-    EXPECT_EQ(manager->presenter().membersOf(gid).first().id, order.first().id);
+
+    // The group's "+" cell: the chooser, Cash and the bank ticked with Space, Confirm.
+    ASSERT_TRUE(testenv::waitUntil([&] { return visibleChild(manager, QStringLiteral("groupAddMember")); }));
+    press(visibleChild(manager, QStringLiteral("groupAddMember")));
+    AssetSelectDialog* chooser = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (chooser = shownIn<AssetSelectDialog>(w)) != nullptr; }));
+    KitWindow::settle();
+    for (const QString& name : {QStringLiteral("Cash"), QStringLiteral("Bank of China")}) {
+        press(visibleChild(chooser, QStringLiteral("selectRow"), name), Qt::Key_Space);
+        KitWindow::settle(); // the tick redraws the rows
+    }
+    press(visibleChild(chooser, QStringLiteral("selectConfirm")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return manager->presenter().membersOf(gid).size() == 2; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return !shownIn<AssetSelectDialog>(w); }));
+
+    // A member's options: Sort opens the group's order; the two swapped and saved.
+    const qint64 firstBefore = manager->presenter().membersOf(gid).first().id;
+    ASSERT_TRUE(testenv::waitUntil([&] { return visibleChild(manager, QStringLiteral("groupMember")); }));
+    press(visibleChild(manager, QStringLiteral("groupMember")));
+    QWidget* sortOption = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QWidget* c : w.window->findChildren<QWidget*>())
+            if (c->isVisible() && c->focusPolicy() != Qt::NoFocus && c->accessibleName() == S::of().common_sort())
+                sortOption = c;
+        return sortOption != nullptr;
+    }));
+    press(sortOption);
+    AssetSortPage* order = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (order = shownIn<AssetSortPage>(w)) && order->loaded(); }));
+    QStringList keys;
+    for (const Asset& a : order->assets())
+        keys.prepend(QString::number(a.id));
+    ASSERT_EQ(keys.size(), 2);
+    order->onReorder(keys);
+    run(order->save());
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !shownIn<AssetSortPage>(w) && !manager->presenter().membersOf(gid).isEmpty() &&
+               manager->presenter().membersOf(gid).first().id != firstBefore;
+    })) << "the manager shows the new order";
     if (Navigator* nav = Navigator::of(manager)) nav->closeRouteOf(manager);
     KitWindow::settle();
     ASSERT_TRUE(testenv::waitUntil([&] {

@@ -97,6 +97,12 @@ TEST_F(ImportPackList, DaysWithYearsAndTheSortDirection) {
     BillDao().saveAll({packBill(1, at(2024, 12, 31, 9)), packBill(2, at(2024, 12, 31, 18)),
                        packBill(3, at(2025, 1, 2, 10)), packBill(4, at(2025, 1, 5, 8)), packBill(5, at(2025, 1, 5, 20)),
                        packBill(6, at(2025, 1, 5, 20), 78)});
+    // An installment plan and a repeat task of the same number: their bills are not the import's.
+    Bill plan = packBill(7, at(2025, 1, 3, 9));
+    plan.platform = 121;
+    Bill task = packBill(8, at(2025, 1, 4, 9));
+    task.platform = 120;
+    BillDao().saveAll({plan, task});
     const auto newest = pack::loadPack({.packId = 77, .sortByTimeDesc = true});
     EXPECT_EQ(billIds(*newest), QList<qint64>({5, 4, 3, 2, 1}));
     const QStringList titles = groupTitles(*newest);

@@ -7,6 +7,8 @@
 #include "logic/state/home_data_loader_logic.h"
 #include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
+#include "ui/bill/submit/submit_bill_page.h"
+#include "ui/bill/submit/submit_bill_presenter.h"
 #include "ui/home_page/budget/budget_category_compare_chart.h"
 #include "ui/home_page/budget/budget_entry_for_mobile.h"
 #include "ui/home_page/budget/home_budget_widget_pc.h"
@@ -18,6 +20,9 @@
 #include "ui/layout_check_fixture.h"
 #include "ui/theme/app_theme.h"
 #include "utils/events.h"
+
+#include <QtCore/QPointer>
+#include <algorithm>
 
 class HomeCardsEndToEnd : public BudgetTest {
 protected:
@@ -68,11 +73,26 @@ TEST_F(HomeCardsEndToEnd, StandinBudgetsAndBillsFillThePhoneCardsAndTheDashboard
     ASSERT_TRUE(weekly->chart());
     EXPECT_TRUE(weekly->totalText().endsWith("60.00")) << weekly->totalText().toStdString();
 
-    // A bill saved in the entry: stored, then announced.
-    Bill lunch = spend(104, 15, 1, mayDay(22) + 600, uid);
-    lunch.status = Bill::Changed;
-    BillDao().saveAll({lunch});
-    send(events::billAdd, lunch);
+    // A spend of 15 on Food saved through the entry page opened over the list: the page writes it
+    // and announces it, and closes.
+    int added = 0;
+    const EventBus::Token token = listen(events::billAdd, [&added](const Bill&) { ++added; });
+    auto* entry = new SubmitBillPage({.billTime = QDateTime::fromSecsSinceEpoch(mayDay(22) + 600)});
+    phone.nav->push(entry);
+    KitWindow::settle();
+    QPointer<SubmitBillPage> open(entry);
+    SubmitBillPresenter& p = entry->presenter();
+    p.categoryNotifier(0)->select(cate(1, -1, "Food"));
+    p.onKeypadChange(15, QStringLiteral("15"));
+    ASSERT_TRUE(p.onSave(false));
+    unlisten(events::billAdd, token);
+    EXPECT_EQ(added, 1) << "the save announced the bill once";
+    EXPECT_TRUE(testenv::waitUntil([&] { return !open || !open->isVisible(); })) << "the entry page closed";
+    const QList<Bill> may = BillDao().listByTime(uid, {-1}, mayDay(1) - 3600, mayDay(31));
+    ASSERT_EQ(may.size(), 4);
+    EXPECT_TRUE(std::any_of(may.begin(), may.end(), [](const Bill& b) {
+        return b.money == 15 && b.cateid == 1 && b.status == Bill::Changed;
+    })) << "stored as a change to push";
     EXPECT_TRUE(testenv::waitUntil([&] {
         auto* b = phone.window->findChild<BudgetEntryForMobile*>();
         auto* w = phone.window->findChild<WeeklyEntryWidget*>();

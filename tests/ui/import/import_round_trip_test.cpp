@@ -89,8 +89,9 @@ protected:
         StandinTest::TearDown();
     }
 
-    // The server's side: two accounts, a tag, a second book and four bills of the default book;
-    // the categories are the device's own (names the second book does not hold yet).
+    // The server's side: two accounts, a tag, a second book and four bills of the default book
+    // that name their accounts by id only (the server names them); the categories are the
+    // device's own (names the second book does not hold yet).
     void seed() {
         standin::Store& s = standin.server().store();
         const std::string u = uid.toStdString();
@@ -136,7 +137,6 @@ protected:
         Bill lunch = bill(9001, Bill::Spend, 12.5, 1'700'000'000);
         lunch.cateid = 502;
         lunch.assetid = bank;
-        lunch.fromact = QStringLiteral("Bank");
         lunch.remark = QStringLiteral("=a,\"b\"\nc");
         BillExtra& le = lunch.extra.emplace();
         le.transfee = 2;
@@ -146,20 +146,16 @@ protected:
         Bill pay = bill(9002, Bill::Income, 3000, 1'700'100'000);
         pay.cateid = 503;
         pay.assetid = cash;
-        pay.fromact = QStringLiteral("Cash");
         pay.remark = QStringLiteral("June");
         bills << pay;
         Bill move = bill(9003, Bill::Transfer, 100, 1'700'200'000);
         move.fromid = bank;
         move.targetid = cash;
-        move.fromact = QStringLiteral("Bank");
-        move.targetact = QStringLiteral("Cash");
         move.extra.emplace().transfee = -0.5;
         bills << move;
         Bill snack = bill(9004, Bill::Spend, 4.2, 1'700'300'000);
         snack.cateid = 501;
         snack.assetid = cash;
-        snack.fromact = QStringLiteral("Cash");
         bills << snack;
         std::vector<standin::Json> json;
         for (const Bill& b : bills)
@@ -242,6 +238,12 @@ TEST_F(ImportRoundTripTest, SyncedBillsExportedByKeyboardImportIntoASecondBookAn
     syncNow();
     const QList<Bill> source = localBillsOf(-1);
     ASSERT_EQ(source.size(), 4) << "the stand-in's bills are on the device";
+    QStringList accounts;
+    for (const Bill& b : source)
+        accounts << QString::number(b.id) + ":" + b.fromact.value_or(QString()) + ">" + b.targetact.value_or(QString());
+    accounts.sort();
+    EXPECT_EQ(accounts, (QStringList{"9001:Bank>", "9002:Cash>", "9003:Bank>Cash", "9004:Cash>"}))
+        << "the server's bill data names every bill's accounts";
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.csv"));
@@ -304,6 +306,11 @@ TEST_F(ImportRoundTripTest, SyncedBillsExportedByKeyboardImportIntoASecondBookAn
     syncNow();
     const QList<Bill> imported = localBillsOf(kSecondBook, pack.id);
     ASSERT_EQ(imported.size(), 4) << "the pack's bills came with the sync";
+    for (const Bill& b : imported) {
+        const bool transfer = b.type == Bill::Transfer;
+        EXPECT_GT(transfer ? b.fromid : b.assetid, 0) << b.id;
+        if (transfer) EXPECT_GT(b.targetid, 0) << b.id;
+    }
     EXPECT_EQ(carriedRows(exporter, imported), carriedRows(exporter, source))
         << "time, type, amount, categories, remark, accounts, fee, flags and tags came back alike";
 

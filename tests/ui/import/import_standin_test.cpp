@@ -1,3 +1,4 @@
+#include "bean/api_results.h"
 #include "bean/bill.h"
 #include "bean/category.h"
 #include "bean/import_pack.h"
@@ -5,9 +6,12 @@
 #include "bean/user.h"
 #include "bill_store.h"
 #include "core/account_manager.h"
+#include "core/network/api/baoxiao_api.h"
 #include "core/network/api/import_api.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
+#include "plan_schedule.h"
+#include "repeat_schedule.h"
 #include "standin_records.h"
 #include "standin_server.h"
 #include "standin_store.h"
@@ -26,6 +30,7 @@
 #include <QtCore/QRandomGenerator>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <set>
 
 // The stand-in reads this program's CSV export as the server reads imports.
 class ImportStandinTest : public ::testing::Test {
@@ -189,6 +194,15 @@ TEST_F(ImportStandinTest, HistoryShowsCardsAndADeletionTakesThePacksLocalBillsOn
         b.status = 1;
         BillDao().insertOrReplace(b);
     }
+    // A plan's period of the same pack number, as older servers numbered them.
+    Bill planned;
+    planned.id = 4;
+    planned.userid = uid;
+    planned.packId = packId;
+    planned.platform = 121;
+    planned.time = 1'700'000'000;
+    planned.status = 1;
+    BillDao().insertOrReplace(planned);
     int reloads = 0;
     const EventBus::Token token = listen(events::billMainRefreshLocal, [&] { ++reloads; });
     KitWindow win;
@@ -214,6 +228,7 @@ TEST_F(ImportStandinTest, HistoryShowsCardsAndADeletionTakesThePacksLocalBillsOn
     EXPECT_FALSE(BillDao().findById(1));
     EXPECT_FALSE(BillDao().findById(2));
     EXPECT_TRUE(BillDao().findById(3)) << "another pack's bill stays";
+    EXPECT_TRUE(BillDao().findById(4)) << "the plan's bill of the same number stays";
     ImportPack last;
     last.id = 999;
     QCoro::waitFor(page->_onDelete(last));
@@ -246,4 +261,67 @@ TEST_F(ImportStandinTest, ALocalDeletionThatFailsKeepsThePackAndTellsNoList) {
     EXPECT_FALSE(BillDao().findById(1));
     EXPECT_EQ(reloads, 2);
     unlisten(events::billMainRefreshLocal, token);
+}
+
+// A bill has one pack id field for plans, repeat tasks, imports and reimbursements: the server
+// numbers them from one sequence, so no two of them share a number.
+TEST_F(ImportStandinTest, PlansTasksImportsAndReimbursementsTakeTheirPackIdsFromOneSequence) {
+    using standin::Json;
+    standin::Store& s = session->server().store();
+    long long planPack = -1, taskPack = -1;
+    {
+        std::lock_guard lock(s.mutex());
+        const long long card =
+            standin::putAsset(s, uidText, Json{{"name", "Card"}, {"type", 2}, {"stype", 21}, {"money", 0}});
+        Json made = Json::array();
+        const Json plan = standin::createInstallment(s, uidText,
+                                                     Json{{"name", "Phone"},
+                                                          {"assetid", card},
+                                                          {"type", 1},
+                                                          {"starttime", 1'700'000'000},
+                                                          {"totalcount", 3},
+                                                          {"totalmoney", 300},
+                                                          {"totalfee", 0},
+                                                          {"incount", 1},
+                                                          {"data", {{"feetype", "ave"}, {"lefttype", "first"}}}},
+                                                     made);
+        planPack = standin::jsonInt(plan.value("packid", Json(-1)), -1);
+        const Json task = standin::saveRepeatTask(s, uidText,
+                                                  Json{{"type", 0},
+                                                       {"data",
+                                                        {{"start", "2023-11-01"},
+                                                         {"end", nullptr},
+                                                         {"repeat", {{"type", "month"}, {"value", {"1"}}}},
+                                                         {"fromid", card},
+                                                         {"targetid", -1},
+                                                         {"remark", "Rent"},
+                                                         {"bookid", -1},
+                                                         {"money", 900},
+                                                         {"fee", 0},
+                                                         {"time", "9:0"}}}},
+                                                  std::nullopt, "77", made);
+        taskPack = standin::jsonInt(task.value("packid", Json(-1)), -1);
+        standin::putBill(s, uidText,
+                         Json{{"id", 501},
+                              {"bookid", -1},
+                              {"type", 5},
+                              {"money", 50},
+                              {"time", 1'700'000'000},
+                              {"updatetime", 1},
+                              {"status", 1},
+                              {"assetid", card}});
+    }
+    const APIResult imported = submit(upload(exported()));
+    ASSERT_TRUE(imported.isSuccess()) << imported.ec;
+    const qint64 importPack = imported.dataAs<ImportPack>()->id;
+    const APIResult reimbursed = QCoro::waitFor(BaoxiaoAPI().baoxiao(
+        uid, -1, 1'700'000'100, std::nullopt, BaoxiaoAPI::buildAmounts({{.billId = 501, .money = 50}}), {}, {}));
+    ASSERT_TRUE(reimbursed.isSuccess()) << reimbursed.ec;
+    qint64 reimbursementPack = -1;
+    for (const Bill& b : reimbursed.dataAs<BaoxiaoResult>()->bills)
+        if (b.type == Bill::BaoxiaoRecord) reimbursementPack = b.packId;
+
+    const std::set<qint64> packs{planPack, taskPack, importPack, reimbursementPack};
+    EXPECT_EQ(packs.size(), 4u) << planPack << " " << taskPack << " " << importPack << " " << reimbursementPack;
+    EXPECT_GT(*packs.begin(), 0);
 }

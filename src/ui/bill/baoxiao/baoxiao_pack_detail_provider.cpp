@@ -30,7 +30,8 @@ StateFamily<PackKey, BaoxiaoPackRecords>& loadProvider() {
 QList<Bill> loadRecords(const Bill& pack) {
     const QString uid = Session::userId();
     if (uid.isEmpty()) return {};
-    QList<Bill> records = BillDao().listByPackId(uid, pack.packId, {.assetId = pack.assetid});
+    QList<Bill> records =
+        BillDao().listByPackId(uid, pack.packId, {.assetId = pack.assetid, .kind = BillPackKind::Baoxiao});
     Bill::sortBySourceBillTimeDesc(records);
     return records;
 }

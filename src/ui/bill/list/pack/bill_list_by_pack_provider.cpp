@@ -35,8 +35,8 @@ namespace bill_list_by_pack {
 using bill_list_by_pack_provider_impl::startLoad;
 
 std::shared_ptr<RangeBillListDay> loadPack(const LoadKey& key) {
-    QList<Bill> bills =
-        BillDao().listByPackId(BeanEnv::loginUserId(), key.packId, {.sortByTimeDesc = key.sortByTimeDesc});
+    QList<Bill> bills = BillDao().listByPackId(BeanEnv::loginUserId(), key.packId,
+                                               {.sortByTimeDesc = key.sortByTimeDesc, .kind = BillPackKind::Import});
     auto list = std::make_shared<RangeBillListDay>(false, true);
     list->refresh(std::move(bills), {.sortByTimeDesc = key.sortByTimeDesc});
     return list;
