@@ -77,7 +77,7 @@ InstallmentDetailPresenter::InstallmentDetailPresenter(Installment plan, QObject
 
 QList<Bill> InstallmentDetailPresenter::loadBills() const {
     if (!_plan.packid || *_plan.packid <= 0) return {};
-    return BillDao().listByPackId(Session::userId(), *_plan.packid);
+    return BillDao().listByPackId(Session::userId(), *_plan.packid, {.kind = BillPackKind::Installment});
 }
 
 InstallmentDetailPresenter::PrepayAction InstallmentDetailPresenter::prepayAction() const {

@@ -54,7 +54,7 @@ void RepeatTaskDetailPage::refresh() {
     QList<Bill> bills;
     if (pack > 0) {
         try {
-            bills = BillDao().listByPackId(Session::userId(), pack);
+            bills = BillDao().listByPackId(Session::userId(), pack, {.kind = BillPackKind::Repeat});
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "repeat task bills not read:" << e.what();
         }
