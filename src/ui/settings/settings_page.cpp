@@ -285,6 +285,8 @@ void SettingsPageContent::rebuild() {
     for (QWidget* w = _list->parentWidget(); w && w != this && !bar; w = w->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(w)) bar = area->verticalScrollBar();
     const int scrolled = bar ? bar->value() : 0;
+    disconnect(_restoreScroll);
+    disconnect(_userScroll);
     QWidget* focused = QApplication::focusWidget();
     const QString focusedKey =
         focused && isAncestorOf(focused) ? _rows.key(qobject_cast<ZVListTile*>(focused)) : QString();
@@ -516,11 +518,15 @@ void SettingsPageContent::rebuild() {
     if (!focusedKey.isEmpty())
         if (ZVListTile* t = _rows.value(focusedKey)) t->setFocus(Qt::OtherFocusReason);
     if (!bar) return;
-    QPointer<QScrollBar> keep(bar);
+    // The old rows go and the new ones are measured later, and the range shrinks and grows
+    // meanwhile: the position comes back whenever the range holds it, until the user scrolls.
     bar->setValue(scrolled);
-    // Once the scroll area has measured the new rows.
-    QTimer::singleShot(0, bar, [keep, scrolled] {
-        if (keep) keep->setValue(scrolled);
+    _restoreScroll = connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int max) {
+        if (max >= scrolled) bar->setValue(scrolled);
+    });
+    _userScroll = connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        disconnect(_restoreScroll);
+        disconnect(_userScroll);
     });
 }
 

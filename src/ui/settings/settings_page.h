@@ -80,6 +80,8 @@ private:
     QWidget* _placeholder = nullptr;
     QWidget* _content = nullptr;
     ZVAppBar* _bar = nullptr;
+    QMetaObject::Connection _restoreScroll; // brings the scroll position back after a rebuild
+    QMetaObject::Connection _userScroll;    // until the user scrolls
     QWidget* _device = nullptr;
     QHash<QString, ZVListTile*> _rows;
     QHash<QString, ZVSwitchWidget*> _switches;
