@@ -131,9 +131,7 @@ def run(s):
         return items if len(items) >= 3 else None
 
     rows = smoke.wait("the home's bill rows as named list items", bill_rows)
-    for r in rows[:5]:
-        print("list item:", r.name)
-    lists = {r.parent.getRole() for r in rows[:5]}
+    lists = {r.parent.getRole() for r in rows}
     if lists != {pyatspi.ROLE_LIST}:
         raise smoke.Failure(f"the rows' parents are not lists: {[pyatspi.Role(x).value_nick for x in lists]}")
 
@@ -141,10 +139,18 @@ def run(s):
         return descendants(pyatspi, app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG
                            and n.getState().contains(pyatspi.STATE_SHOWING)) or None
 
-    bills = [r for r in rows if SIGNED.search(r.name or "")]
+    def actions_of(node):
+        a = node.queryAction()
+        return [a.getName(i) for i in range(a.nActions)]
+
+    # The calendar's day cells are list items too (pressed, not focused); the bill rows take the
+    # focus.
+    bills = [r for r in rows if SIGNED.search(r.name or "") and "SetFocus" in actions_of(r)]
     if not bills:
-        raise smoke.Failure("no list item names a signed amount")
+        raise smoke.Failure("no focusable list item names a signed amount")
     # A bill row gets the focus through the API and opens by Enter typed on the X server.
+    for r in bills[:5]:
+        print("bill row:", r.name)
     opened = None
     for row in bills[:3]:
         actions = row.queryAction()

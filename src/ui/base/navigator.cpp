@@ -98,12 +98,13 @@ protected:
     // Tab and Shift+Tab go round the controls of the content and never leave it for the page
     // behind.
     bool focusNextPrevChild(bool next) override {
-        if (!_content) return true;
+        // A route being hidden (closing) hands the focus on as Qt does.
+        if (!_content || !isVisible()) return QWidget::focusNextPrevChild(next);
         QList<QWidget*> stops;
         QWidget* f = _content->nextInFocusChain();
         for (int guard = 0; f && f != _content && guard < 10000; f = f->nextInFocusChain(), ++guard) {
             if (!_content->isAncestorOf(f) || f->focusProxy()) continue;
-            if ((f->focusPolicy() & Qt::TabFocus) && f->isEnabled() && f->isVisibleTo(this)) stops << f;
+            if ((f->focusPolicy() & Qt::TabFocus) && f->isEnabled() && f->isVisible()) stops << f;
         }
         if ((_content->focusPolicy() & Qt::TabFocus) && !_content->focusProxy()) stops.prepend(_content);
         if (stops.isEmpty()) return true;
