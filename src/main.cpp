@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
         return app_startup::showDataFolderDialog(dataDir, *problem);
 
     installServices();
+    app_startup::applyWindowIcon();
     app_startup::_init();
     // The chosen language replaces the start-up texts before the first screen.
     languageProvider().value();

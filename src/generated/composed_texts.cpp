@@ -23,7 +23,18 @@ TitleMessage splitTitleMessage(const QString& text) {
     return {text.left(at), text.mid(at + 2)};
 }
 
-QString bookChip(const QString& bookName) { return S::of().a11y_book_entry_button() + bookName; }
+QString bookChip(const QString& bookName) { return statLine(S::of().a11y_book_entry_button(), bookName); }
+
+QString spokenParts(const QList<QString>& parts) {
+    QString out;
+    for (const QString& p : parts) {
+        const QString t = p.trimmed();
+        if (t.isEmpty()) continue;
+        if (!out.isEmpty()) out += S::of().common_comma();
+        out += t;
+    }
+    return out;
+}
 
 QString payDateFixedDay(const QString& day) {
     return S::of().account_pay_date_fix_prefix() + day + S::of().account_pay_date_fix_suffix();

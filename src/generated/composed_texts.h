@@ -26,8 +26,11 @@ struct TitleMessage {
 };
 TitleMessage splitTitleMessage(const QString& text);
 
-// Book chip of the bill entry: the chosen book's name after the book label.
+// Book chip of the bill entry: the book label, the colon, the chosen book's name.
 QString bookChip(const QString& bookName);
+// What a painted row or card says to a screen reader: its shown parts in order, empty ones left
+// out, between the language's commas.
+QString spokenParts(const QList<QString>& parts);
 // Statement or repayment day fixed to a day of the month (two digits).
 QString payDateFixedDay(const QString& day);
 // Repayment date a number of days after the statement date.

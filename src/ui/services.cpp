@@ -1,4 +1,5 @@
 #include "ui/services.h"
+#include "ui/base/accessibility.h"
 
 #include "assetrecord/asset_record_screens.h"
 #include "core/account_manager.h"
@@ -202,8 +203,9 @@ void installSettingsScreens() {
 }
 
 // The kit's ties to what it does not know: the amount colour switch, the network manager of
-// pictures and the theme's restyle on a new language.
+// pictures, the theme's restyle on a new language; and the accessibility interfaces.
 void installKitHooks() {
+    kit::installAccessibility();
     setMoneyColorSwitch(&UserApiConfigs::getMoneyColorFlag);
     NetworkImageCache::setNetwork(
         {.manager = [] { return ::SharedHttpClient::get()->nam; }, .release = [] { ::SharedHttpClient::drop(); }});

@@ -79,3 +79,22 @@ TEST_F(WebViewPage, TwoPagesShareTheTitleUntilBothClose) {
     auto c = std::make_unique<QObject>();
     EXPECT_FALSE(refreshTitleProvider().watch(c.get())->value().has_value());
 }
+
+// Without a program that opens web pages (no xdg-open), the page says so instead of claiming the
+// browser has it; a later try that works says it opened.
+TEST_F(WebViewPage, ABrowserThatDoesNotOpenIsSaid) {
+    struct NoBrowser : testsupport::BrowserHost {
+        bool works = false;
+        bool openUrl(const QUrl& url) override { return works && BrowserHost::openUrl(url); }
+    } none;
+    UiHooks::setHost(&none);
+    WebViewPageLogic p({.url = "https://h.example/p"});
+    p.onFirstShow();
+    EXPECT_EQ(p.body(), WebViewPageLogic::Body::browserFailed);
+    EXPECT_FALSE(p.openInBrowser());
+    EXPECT_EQ(p.body(), WebViewPageLogic::Body::browserFailed);
+    none.works = true;
+    EXPECT_TRUE(p.openInBrowser());
+    EXPECT_EQ(p.body(), WebViewPageLogic::Body::openedInBrowser);
+    UiHooks::setHost(&host());
+}

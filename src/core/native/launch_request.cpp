@@ -37,12 +37,13 @@ std::optional<LaunchRequest> LaunchRequest::parse(const QStringList& arguments,
     }
     if (args.size() == 1) {
         const QUrl url(first, QUrl::StrictMode);
-        if (url.isValid() && url.scheme() == QLatin1String("zelvo")) {
+        if (url.isValid() && (url.scheme() == QLatin1String("zelvo") || url.scheme() == QLatin1String("zvgoto"))) {
             r.method = QStringLiteral("handleZelvoURL");
             r.argument = {{"url", first.toStdString()}, {"fromApp", ""}};
             return r;
         }
     }
-    qCWarning(lcCore) << "arguments not understood; only zelvo: links, --shortcut and --auto-record are taken";
+    qCWarning(lcCore)
+        << "arguments not understood; only zelvo: and zvgoto: links, --shortcut and --auto-record are taken";
     return std::nullopt;
 }

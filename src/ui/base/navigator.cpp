@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "ui/base/accessibility.h"
 #include "ui/base/kit_ui_host.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
@@ -34,6 +35,8 @@ public:
         setObjectName(QStringLiteral("popupRoute"));
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
+        // Assistive technology reads a dialog named by its title.
+        kit::setAccessibleRole(this, QAccessible::Dialog);
         content->setParent(this);
         content->installEventFilter(this);
         content->show();
@@ -92,6 +95,26 @@ public:
     }
 
 protected:
+    // Tab and Shift+Tab go round the controls of the content and never leave it for the page
+    // behind.
+    bool focusNextPrevChild(bool next) override {
+        // A route being hidden (closing) hands the focus on as Qt does.
+        if (!_content || !isVisible()) return QWidget::focusNextPrevChild(next);
+        QList<QWidget*> stops;
+        QWidget* f = _content->nextInFocusChain();
+        for (int guard = 0; f && f != _content && guard < 10000; f = f->nextInFocusChain(), ++guard) {
+            if (!_content->isAncestorOf(f) || f->focusProxy()) continue;
+            if ((f->focusPolicy() & Qt::TabFocus) && f->isEnabled() && f->isVisible()) stops << f;
+        }
+        if ((_content->focusPolicy() & Qt::TabFocus) && !_content->focusProxy()) stops.prepend(_content);
+        if (stops.isEmpty()) return true;
+        QWidget* at = window()->focusWidget();
+        const int i = stops.indexOf(at);
+        const int n = int(stops.size());
+        const int to = i < 0 ? (next ? 0 : n - 1) : (i + (next ? 1 : n - 1)) % n;
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == _content && e->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, [this] { place(); });
         return false;
@@ -122,6 +145,7 @@ struct Navigator::Route {
     std::shared_ptr<nav_detail::WaitState> wait = std::make_shared<nav_detail::WaitState>();
     bool escapeCloses = true;
     std::function<void()> onDismissed;
+    QPointer<QWidget> opener; // had the focus when the route opened; gets it back at the close
 };
 
 struct Navigator::ObserverEntry {
@@ -199,6 +223,7 @@ void Navigator::setRootPage(QWidget* page) {
 
 int Navigator::add(std::unique_ptr<Route> r) {
     const RouteInfo info = r->info;
+    r->opener = window()->focusWidget();
     _routes.push_back(std::move(r));
     QWidget* w = _routes.back()->widget;
     w->show();
@@ -242,7 +267,9 @@ int Navigator::pushPopup(QWidget* content, const PopupOptions& o) {
     auto* w = new PopupRouteWidget(this, r->info.id, content, o);
     r->widget = w;
     r->content = content;
-    return add(std::move(r));
+    const int id = add(std::move(r));
+    kit::announceDialog(w);
+    return id;
 }
 
 bool Navigator::pop(std::optional<QVariant> result) {
@@ -253,6 +280,7 @@ bool Navigator::pop(std::optional<QVariant> result) {
 bool Navigator::closeRoute(int id, std::optional<QVariant> result) {
     auto it = std::find_if(_routes.begin(), _routes.end(), [id](const auto& r) { return r->info.id == id; });
     if (it == _routes.end()) return false;
+    const bool wasTop = std::next(it) == _routes.end();
     std::unique_ptr<Route> r = std::move(*it);
     _routes.erase(it);
     if (r->widget) {
@@ -260,7 +288,11 @@ bool Navigator::closeRoute(int id, std::optional<QVariant> result) {
         r->widget->deleteLater();
     }
     updateVisibility();
-    if (!_routes.empty() && _routes.back()->widget)
+    QWidget* opener = r->opener;
+    if (wasTop && r->info.isPopup && opener && opener->isVisible() && opener->isEnabled() &&
+        opener->window() == window() && (!r->widget || !r->widget->isAncestorOf(opener)))
+        opener->setFocus(Qt::PopupFocusReason);
+    else if (!_routes.empty() && _routes.back()->widget)
         _routes.back()->widget->setFocus();
     else if (_root)
         _root->setFocus();

@@ -1,4 +1,6 @@
 #include "ui/base/toast.h"
+#include "ui/base/accessibility.h"
+#include "ui/base/toast_label.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 
@@ -34,9 +36,10 @@ void Toast::show(const QWidget* context, const QString& text, const ToastStyle& 
         old->setObjectName(QString());
         old->deleteLater();
     }
-    auto* l = new QLabel(text, win);
+    auto* l = new ToastLabel(text, win);
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("toast"));
+    kit::setAccessibleRole(l, QAccessible::AlertMessage);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
@@ -58,6 +61,8 @@ void Toast::show(const QWidget* context, const QString& text, const ToastStyle& 
     l->move(x, y);
     l->raise();
     l->show();
+    // A screen reader speaks the message.
+    kit::announceAlert(l);
     QPointer<QLabel> guard(l);
     QTimer::singleShot(std::max(0, o.durationMs), l, [guard] {
         if (guard) guard->deleteLater();

@@ -1,5 +1,6 @@
 #include "ui/calendarhub/calendar_month_view.h"
 
+#include "generated/composed_texts.h"
 #include "responsive/responsive.h"
 #include "ui/calendarhub/calendar_hub_logic.h"
 #include "ui/theme/app_theme.h"
@@ -174,6 +175,31 @@ void CalendarMonthView::mouseMoveEvent(QMouseEvent* e) {
         _dragged = true;
         page(d.x() < 0 ? 1 : -1);
     }
+}
+
+int CalendarMonthView::accessibleCellCount() const { return _focused.isValid() ? _focused.daysInMonth() : 0; }
+
+QRect CalendarMonthView::accessibleCellRect(int cell) const {
+    return dayRect(QDate(_focused.year(), _focused.month(), 1).addDays(cell));
+}
+
+QString CalendarMonthView::accessibleCellName(int cell) const {
+    const int day = cell + 1;
+    const DayValues v = _days.value(day);
+    const auto money = [](double x) { return date_utils::formatMoney(x, {.keepInt = true, .withThousands = false}); };
+    QList<QString> parts{QString::number(day)};
+    if (v.spend > 0) parts << QStringLiteral("-") + money(v.spend);
+    if (v.income > 0) parts << QStringLiteral("+") + money(v.income);
+    if (v.spend <= 0 && v.income <= 0) parts << _lunar.value(day);
+    return ComposedTexts::spokenParts(parts);
+}
+
+bool CalendarMonthView::accessibleCellSelected(int cell) const { return _focused.day() == cell + 1; }
+
+void CalendarMonthView::pressAccessibleCell(int cell) {
+    const QDate day = QDate(_focused.year(), _focused.month(), 1).addDays(cell);
+    setFocusedDay(day);
+    emit daySelected(day);
 }
 
 void CalendarMonthView::mouseReleaseEvent(QMouseEvent* e) {

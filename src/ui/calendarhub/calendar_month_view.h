@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/base/accessibility.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -8,7 +10,7 @@
 // The paged month grid of the calendar view: a day-name row and the days of one month, each with
 // its spend and income or, without either, its lunar day. A horizontal drag or the wheel pages by
 // a month (within twelve years of today); a click selects a day.
-class CalendarMonthView : public QWidget {
+class CalendarMonthView : public QWidget, public kit::PaintedCells {
     Q_OBJECT
 public:
     struct DayValues {
@@ -38,6 +40,13 @@ public:
     QSize minimumSizeHint() const override;
 
     static constexpr int kDayNameRow = 36;
+
+    // The days as a screen reader reads them: the day, then its amounts or its lunar day.
+    int accessibleCellCount() const override;
+    QRect accessibleCellRect(int cell) const override;
+    QString accessibleCellName(int cell) const override;
+    bool accessibleCellSelected(int cell) const override;
+    void pressAccessibleCell(int cell) override;
 
 signals:
     void daySelected(const QDate& day);

@@ -48,6 +48,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace settings_page_impl {
@@ -173,8 +175,9 @@ void SettingsPageContent::finishStart() {
     auto* col = new QVBoxLayout(_content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(app_theme::buildAppBar(S::of().title_settings_about(),
-                                          {.centerTitle = !Responsive::isMobile(this), .tapScrollToTop = true}));
+    _bar = app_theme::buildAppBar(S::of().title_settings_about(),
+                                  {.centerTitle = !Responsive::isMobile(this), .tapScrollToTop = true});
+    col->addWidget(_bar);
     const int pad = Dimens::getContentPaddingH();
     _list = page_parts::primaryScrollColumn(col, QMargins(pad, 0, pad, 0));
     _page->addWidget(_content, 1);
@@ -193,6 +196,12 @@ void SettingsPageContent::finishStart() {
     QObject::connect(&homeBudgetEnableProvider(), &StateNode::changed, this, again);
     QObject::connect(&weeklyEntryParamProvider(), &StateNode::changed, this, again);
     QObject::connect(&themeProvider(), &StateNode::changed, this, again);
+    // A new language: the title and every row in its words.
+    QObject::connect(&languageProvider(), &LanguageProvider::changed, this, [self] {
+        if (!self) return;
+        if (self->_bar) self->_bar->setTitle(S::of().title_settings_about());
+        self->rebuild();
+    });
     rebuild();
     setFocusProxy(nullptr);
     if (hasFocus() || isAncestorOf(QApplication::focusWidget())) {
@@ -271,9 +280,19 @@ void SettingsPageContent::navigate(const QString& paneKey, const std::function<v
 
 void SettingsPageContent::rebuild() {
     if (!_loaded) return;
+    // The list stays where it was scrolled: the rows come again in the same places.
+    QScrollBar* bar = nullptr;
+    for (QWidget* w = _list->parentWidget(); w && w != this && !bar; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) bar = area->verticalScrollBar();
+    const int scrolled = bar ? bar->value() : 0;
+    disconnect(_restoreScroll);
+    disconnect(_userScroll);
     QWidget* focused = QApplication::focusWidget();
     const QString focusedKey =
         focused && isAncestorOf(focused) ? _rows.key(qobject_cast<ZVListTile*>(focused)) : QString();
+    // A focused row that goes would hand the focus on to the rows after it, and the list would
+    // scroll after the focus: the page holds it meanwhile.
+    if (focused && isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
     kit::clearLayout(_list);
     _rows.clear();
     _switches.clear();
@@ -498,6 +517,17 @@ void SettingsPageContent::rebuild() {
     _list->addStretch(1);
     if (!focusedKey.isEmpty())
         if (ZVListTile* t = _rows.value(focusedKey)) t->setFocus(Qt::OtherFocusReason);
+    if (!bar) return;
+    // The old rows go and the new ones are measured later, and the range shrinks and grows
+    // meanwhile: the position comes back whenever the range holds it, until the user scrolls.
+    bar->setValue(scrolled);
+    _restoreScroll = connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int max) {
+        if (max >= scrolled) bar->setValue(scrolled);
+    });
+    _userScroll = connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        disconnect(_restoreScroll);
+        disconnect(_userScroll);
+    });
 }
 
 QString SettingsPageContent::deviceText() const {

@@ -11,6 +11,7 @@
 
 class QVBoxLayout;
 class QLabel;
+class ZVAppBar;
 class ZVListTile;
 class ZVSwitchWidget;
 
@@ -78,6 +79,9 @@ private:
     QVBoxLayout* _list = nullptr;
     QWidget* _placeholder = nullptr;
     QWidget* _content = nullptr;
+    ZVAppBar* _bar = nullptr;
+    QMetaObject::Connection _restoreScroll; // brings the scroll position back after a rebuild
+    QMetaObject::Connection _userScroll;    // until the user scrolls
     QWidget* _device = nullptr;
     QHash<QString, ZVListTile*> _rows;
     QHash<QString, ZVSwitchWidget*> _switches;

@@ -42,6 +42,7 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -105,6 +106,14 @@ int showDataFolderDialog(const QString& dir, const QString& reason) {
     return 1;
 }
 
+void applyWindowIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/zelvo.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelvo"));
+}
+
 void _init() {
     // The configuration file first, so that a wrong ZELVO_CONFIG is in the log from the start.
     AppConfig::doc();
@@ -127,7 +136,7 @@ std::optional<int> forwardToRunningInstance(const QStringList& arguments) {
     const auto request = LaunchRequest::parse(arguments, app_startup_impl::readStdin);
     const QString dataDir = AppPaths::dataDir();
     if (!request) {
-        std::fprintf(stderr, "usage: zelvo [zelvo://link | --shortcut ID | --auto-record JSON|-]\n");
+        std::fprintf(stderr, "usage: zelvo [zelvo://link | zvgoto://link | --shortcut ID | --auto-record JSON|-]\n");
         return 2;
     }
     const QString method = request->isBare() ? QString::fromLatin1(LaunchRequest::kRaiseMethod) : request->method;

@@ -23,6 +23,10 @@ std::optional<QString> dataFolderProblem(const QString& dir);
 // ZELVO_STARTUP_PROBE=1 its text is printed and it closes at its first frame.
 int showDataFolderDialog(const QString& dir, const QString& reason);
 
+// The program's own icon (its hicolor sizes 16 to 256), set on every window; the desktop entry's
+// name, so that a desktop matches the windows with the entry.
+void applyWindowIcon();
+
 // The services before any window, in order: settings, the signed-in user, the launch time, number
 // separators, device information, the crash catcher, SQLite, the feedback client (not awaited),
 // the texts, the current book.

@@ -2,6 +2,8 @@
 
 #include "core/account_manager.h"
 #include "core/global/root_hooks.h"
+#include "core/goto_handler.h"
+#include "utils/app_config.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QDebug>
@@ -63,13 +65,25 @@ QCoro::Task<void> NativeCallsLogic::handleUrl(const Json& argument) {
             co_return;
         }
         const QUrl url(QString::fromStdString(argument["url"].get<std::string>()), QUrl::StrictMode);
-        if (!url.isValid() || url.scheme() != QLatin1String("zelvo")) {
-            qCWarning(lcUi) << "handleZelvoURL: not a zelvo: link";
+        const bool zvgoto = url.scheme() == QLatin1String("zvgoto");
+        if (!url.isValid() || (url.scheme() != QLatin1String("zelvo") && !zvgoto)) {
+            qCWarning(lcUi) << "handleZelvoURL: not a zelvo: or zvgoto: link";
             co_return;
         }
         if (setUrlFlag) setUrlFlag();
         QPointer<QObject> ctx = context ? context() : nullptr;
-        co_await RootHooks::processXCallback(ctx, argument);
+        // Links of the x-callback host record bills; every other zelvo: link opens the page its
+        // path names, as the same zvgoto: link does (zelvo://x/feedback?id=7).
+        const QString callbackHost =
+            AppConfig::string("links.app_link_host", QStringLiteral("x-callback-url")).toLower();
+        if (!zvgoto && url.host().toLower() == callbackHost) {
+            co_await RootHooks::processXCallback(ctx, argument);
+            co_return;
+        }
+        QUrl target(url);
+        target.setScheme(QStringLiteral("zvgoto"));
+        if (!GotoHandler::instance().open(ctx, target.toString()))
+            qCWarning(lcUi) << "handleZelvoURL: the link names no page:" << url.path();
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "handleZelvoURL failed:" << e.what();
     }

@@ -70,7 +70,8 @@ protected:
     }
 };
 
-// Frames drawn per second of the window, counted from its paint events.
+// Frames drawn per second of the window, counted from the window's repaints (every one draws a
+// frame, whichever widgets it repaints).
 class FpsOverlay : public QLabel {
 public:
     explicit FpsOverlay(QWidget* parent) : QLabel(parent) {
@@ -85,12 +86,18 @@ public:
             const qint64 ms = _clock.restart();
             setText(QString::number(ms > 0 ? _frames * 1000.0 / double(ms) : 0, 'f', 0) + QStringLiteral(" fps"));
             adjustSize();
+            place();
             _frames = 0;
         });
         t->start(1000);
         adjustSize();
     }
     void countFrame() { ++_frames; }
+    // The middle of the top edge, over the bars' titles and none of their controls (back arrows
+    // and actions sit at the ends); mouse presses go through it.
+    void place() {
+        if (parentWidget()) move((parentWidget()->width() - width()) / 2, metrics::space::xs);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -136,15 +143,15 @@ void RootView::applyFps() {
     const bool on = labs_tools::fpsEnabledProvider().value();
     if (on == (_fps != nullptr)) return;
     if (!on) {
-        _navigator->removeEventFilter(this);
+        if (_fpsWindow) _fpsWindow->removeEventFilter(this);
+        _fpsWindow = nullptr;
         _fps->hide();
         _fps->deleteLater();
         _fps = nullptr;
         return;
     }
     _fps = new root_view_impl::FpsOverlay(this);
-    _navigator->installEventFilter(this);
-    _fps->move(width() - _fps->width() - 8, 8);
+    placeFps();
     _fps->show();
     _fps->raise();
 }
@@ -202,7 +209,7 @@ void RootView::hideLock() {
 }
 
 bool RootView::eventFilter(QObject* watched, QEvent* event) {
-    if (_fps && watched == _navigator && event->type() == QEvent::Paint)
+    if (_fps && watched == _fpsWindow && event->type() == QEvent::UpdateRequest)
         static_cast<root_view_impl::FpsOverlay*>(_fps)->countFrame();
     if (_cover && event->type() == QEvent::FocusIn) {
         // The focus stays on the lock while it is shown.
@@ -220,7 +227,18 @@ void RootView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     _navigator->setGeometry(rect());
     if (_cover) _cover->setGeometry(rect());
-    if (_fps) _fps->move(width() - _fps->width() - 8, 8);
+    placeFps();
+}
+
+// Also follows the window the view went into (it is made before it has one).
+void RootView::placeFps() {
+    if (!_fps) return;
+    if (_fpsWindow != window()) {
+        if (_fpsWindow) _fpsWindow->removeEventFilter(this);
+        _fpsWindow = window();
+        _fpsWindow->installEventFilter(this);
+    }
+    static_cast<root_view_impl::FpsOverlay*>(_fps)->place();
 }
 
 void RootView::fadeTheme() {

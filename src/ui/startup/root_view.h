@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QPointer>
+
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
@@ -43,10 +45,12 @@ private:
     void fadeTheme();
     void applyLocale();
     void applyFps();
+    void placeFps();
 
     RootStateLogic* _state;
     Navigator* _navigator = nullptr;
     QWidget* _cover = nullptr;
     QWidget* _fps = nullptr;
+    QPointer<QWidget> _fpsWindow; // whose repaints the overlay counts
     QColor _lastCanvas;
 };

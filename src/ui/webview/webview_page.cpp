@@ -55,8 +55,10 @@ BaseWebViewPage::BaseWebViewPage(WebViewPageArgs args, QWidget* parent) : BasePa
     _message->setWordWrap(true);
     _message->setAlignment(Qt::AlignCenter);
     bl->addWidget(_message);
-    _open = new ZVButtonCommon(
-        {.text = S::of().feedback_link_sys_browser(), .onPressed = [this] { _logic.openInBrowser(); }});
+    _open = new ZVButtonCommon({.text = S::of().feedback_link_sys_browser(), .onPressed = [this] {
+                                    _logic.openInBrowser();
+                                    refreshBody();
+                                }});
     _open->setObjectName(QStringLiteral("webViewOpen"));
     bl->addWidget(_open, 0, Qt::AlignHCenter);
     bl->addStretch(2);
@@ -91,6 +93,11 @@ void BaseWebViewPage::refreshBody() {
         break;
     case WebViewPageLogic::Body::openedInBrowser:
         _message->setText(S::of().webview_opened_in_browser());
+        _message->show();
+        _open->show();
+        break;
+    case WebViewPageLogic::Body::browserFailed:
+        _message->setText(S::of().webview_browser_failed());
         _message->show();
         _open->show();
         break;

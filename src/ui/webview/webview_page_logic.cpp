@@ -36,13 +36,16 @@ void WebViewPageLogic::onFirstShow() {
         _body = Body::refused;
         return;
     }
-    functions::openUrl(target(), {.beautyUrl = false});
-    _body = Body::openedInBrowser;
+    openInBrowser();
 }
 
+// The page says what happened: opened, or that no browser took the address.
 bool WebViewPageLogic::openInBrowser() {
     if (!isShowable(_args.url)) return false;
-    return functions::openUrl(target(), {.beautyUrl = false});
+    const bool opened = functions::openUrl(target(), {.beautyUrl = false});
+    if (!opened) qCWarning(lcUi) << "web page: the system found no program to open the address";
+    _body = opened ? Body::openedInBrowser : Body::browserFailed;
+    return opened;
 }
 
 QString WebViewPageLogic::title(const std::optional<QString>& shared) const {

@@ -22,7 +22,7 @@ struct WebViewPageArgs {
 // addresses with a host are handed on; anything else is refused.
 class WebViewPageLogic {
 public:
-    enum class Body { waiting, openedInBrowser, refused };
+    enum class Body { waiting, openedInBrowser, browserFailed, refused };
 
     explicit WebViewPageLogic(WebViewPageArgs args);
 

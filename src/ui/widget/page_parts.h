@@ -36,6 +36,9 @@ inline QVBoxLayout* primaryScrollColumn(QVBoxLayout* page, const QMargins& margi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // No Tab stop of its own (it would have no name): Tab reaches the controls inside, and the
+    // scroll keys they leave come up to it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(margins);

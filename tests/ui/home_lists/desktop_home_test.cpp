@@ -7,7 +7,9 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "generated/s.h"
 #include "logic/state/home_data_loader_logic.h"
+#include "ui/base/accessibility.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/home_page/calendar/dashboard_calendar_logic.h"
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
@@ -24,11 +26,15 @@
 #include "utils/events.h"
 #include "utils/time_gates.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -442,4 +448,60 @@ TEST_F(DesktopHomeWindowTest, AMonthSwitchReadsTheMonthOnce) {
     KitWindow::settle();
     EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
     EXPECT_DOUBLE_EQ(list->dailyCard()->days().value(1).spend, 12.5);
+}
+
+// A screen reader finds the month's day cells, named with what they show and the chosen one
+// selected, and the bill list's rows named with their signed amounts.
+TEST_F(DesktopHomeTest, DayCellsAndBillRowsAreNamedAccessibleItems) {
+    kit::installAccessibility();
+    fillMonth(std::min(today.day(), 8));
+    KitWindow w(1200, 700);
+    auto* list = new MainBillListForPC;
+    w.nav->setRootPage(inListColumn(list));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    CalendarDashBoardDaily* card = list->dailyCard();
+    ASSERT_TRUE(card);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(card->findChild<QWidget*>("calendarCardDays"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->role(), QAccessible::List);
+    EXPECT_EQ(grid->childCount(), QDate(today.year(), today.month(), 1).daysInMonth());
+    QAccessibleInterface* first = grid->child(0);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_TRUE(first->text(QAccessible::Name).startsWith("1" + S::of().common_comma()))
+        << first->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(first->text(QAccessible::Name).contains("12.5")) << first->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(grid->child(today.day() - 1)->state().selected);
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(card->selectedDay(), 1);
+    EXPECT_TRUE(grid->child(0)->state().selected);
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list->list()->listView());
+    ASSERT_TRUE(rows);
+    QStringList names;
+    for (int i = 0; i < rows->childCount(); ++i)
+        if (rows->child(i)->role() == QAccessible::ListItem) names << rows->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains("-12.50"); }))
+        << names.join(" | ").toStdString();
+}
+
+// Tabbing through every control of the dashboard leaves its column in place: nothing is cut at
+// its left edge afterwards.
+TEST_F(DesktopHomeTest, TabbingThroughTheDashboardKeepsItsColumnInPlace) {
+    fillMonth(std::min(today.day(), 3));
+    KitWindow w(1200, 700);
+    QApplication::setActiveWindow(w.window.get());
+    auto* page = new MainDashBoardPage;
+    w.nav->setRootPage(page);
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->focusPolicy() & Qt::TabFocus);
+    page->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60; ++i) {
+        w.press(Qt::Key_Tab);
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0) << i;
+        EXPECT_EQ(scroll->widget()->x(), 0) << i;
+    }
 }

@@ -31,6 +31,8 @@
 #include "ui/settings/unsync_bill_list_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/userlog/user_log_page.h"
+#include "ui/widget/appbar/zv_app_bar.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/image/network_image_wrapper.h"
 #include "ui/widget/listtile/zv_listtile.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
@@ -46,6 +48,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <algorithm>
 
 namespace settings_screens_test {
@@ -553,4 +557,62 @@ TEST_F(SettingsScreensTest, Screenshots) {
             save(win, "security_sheet", theme, s);
         }
     });
+}
+
+// A language chosen while the page is open: its title and rows come in the new words at once.
+TEST_F(SettingsScreensTest, ALanguageChangeRetranslatesTheOpenPage) {
+    KitWindow win(390, 800);
+    SettingsPage* page = open(win);
+    ASSERT_TRUE(page);
+    auto title = [&] {
+        auto* l = page->content()->findChild<ElidedLabel*>(QStringLiteral("appBarTitle"));
+        return l ? l->fullText() : QString();
+    };
+    auto languageRow = [&] {
+        ZVListTile* r = page->content()->row(QStringLiteral("language"));
+        return r ? r->accessibleName() : QString();
+    };
+    EXPECT_EQ(title(), "Settings");
+    EXPECT_EQ(languageRow(), "Language");
+    page->content()->setLanguage(QStringLiteral("zh"), QStringLiteral("CN"));
+    KitWindow::settle();
+    EXPECT_EQ(title(), QStringLiteral("设置"));
+    EXPECT_EQ(languageRow(), QStringLiteral("语言"));
+    page->content()->setLanguage(QStringLiteral("en"), std::nullopt);
+    KitWindow::settle();
+    EXPECT_EQ(title(), "Settings");
+    EXPECT_EQ(languageRow(), "Language");
+}
+
+// A switch that rebuilds the rows leaves the list where it was scrolled, with the focus on the
+// switched row.
+TEST_F(SettingsScreensTest, ASwitchRebuildKeepsTheScrollPositionAndTheFocusedRow) {
+    KitWindow win(390, 800);
+    QApplication::setActiveWindow(win.window.get());
+    SettingsPage* page = open(win);
+    ASSERT_TRUE(page);
+    SettingsPageContent* c = page->content();
+    auto* area = c->findChild<QScrollArea*>(QString::fromLatin1(ZVAppBar::kPrimaryScrollName));
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200) << "the list is longer than the window";
+    bar->setValue(bar->maximum() / 2);
+    KitWindow::settle();
+    const int before = bar->value();
+    ASSERT_GT(before, 0);
+    // A row in sight.
+    QString key;
+    for (const QString& k : c->rowKeys())
+        if (c->row(k)->focusPolicy() & Qt::TabFocus &&
+            c->row(k)->visibleRegion().boundingRect().height() == c->row(k)->height()) {
+            key = k;
+            break;
+        }
+    ASSERT_FALSE(key.isEmpty());
+    c->row(key)->setFocus(Qt::TabFocusReason);
+    c->rebuild(); // as a switch's change does
+    for (int i = 0; i < 5; ++i)
+        KitWindow::settle();
+    EXPECT_EQ(bar->value(), before) << key.toStdString();
+    EXPECT_EQ(win.window->focusWidget(), c->row(key));
 }

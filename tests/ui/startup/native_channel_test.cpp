@@ -1,5 +1,6 @@
 #include "core/account_manager.h"
 #include "core/global/root_hooks.h"
+#include "core/goto_handler.h"
 #include "core/native/desktop_host.h"
 #include "core/native/launch_request.h"
 #include "core/native/native_method_channel.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUrlQuery>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -303,6 +305,11 @@ TEST(LaunchRequest, ArgumentsBecomeOneCall) {
     EXPECT_EQ(link->method, "handleZelvoURL");
     EXPECT_EQ(link->argument, (Json{{"url", "zelvo://h/auto/addbill?amount=1"}, {"fromApp", ""}}));
 
+    auto gotoLink = LaunchRequest::parse({"zelvo", "zvgoto://h/feedback?id=7"});
+    ASSERT_TRUE(gotoLink);
+    EXPECT_EQ(gotoLink->method, "handleZelvoURL");
+    EXPECT_EQ(gotoLink->argument, (Json{{"url", "zvgoto://h/feedback?id=7"}, {"fromApp", ""}}));
+
     auto shortcut = LaunchRequest::parse({"zelvo", "--shortcut", "com.ravodudiza.zelvo.fltand.statics"});
     ASSERT_TRUE(shortcut);
     EXPECT_EQ(shortcut->method, "clickShortcut");
@@ -319,6 +326,33 @@ TEST(LaunchRequest, ArgumentsBecomeOneCall) {
     for (const QStringList& bad : {QStringList{"zelvo", "https://example.org"}, QStringList{"zelvo", "--shortcut"},
                                    QStringList{"zelvo", "--auto-record"}, QStringList{"zelvo", "a", "b"}})
         EXPECT_FALSE(LaunchRequest::parse(bad)) << bad.join(' ').toStdString();
+}
+
+// A zelvo: link of another host than the x-callback one opens the page its path names, as the
+// same zvgoto: link does; x-callback links still go to their handler.
+TEST(NativeCallsLogic, ZelvoLinksOutsideTheCallbackHostOpenThePageTheirPathNames) {
+    using Json = nlohmann::ordered_json;
+    QStringList opened;
+    GotoHandler::instance().registerTarget(QStringLiteral("feedback"), [&](QObject*, const QUrlQuery& q) {
+        opened << q.queryItemValue(QStringLiteral("id"));
+        return true;
+    });
+    QStringList callbacks;
+    RootHooks::setXCallback([&](QObject*, const Json& map) -> QCoro::Task<void> {
+        callbacks << QString::fromStdString(map["url"].get<std::string>());
+        co_return;
+    });
+    NativeCallsLogic logic;
+    int flags = 0;
+    logic.setUrlFlag = [&] { ++flags; };
+    for (const char* url : {"zelvo://x/feedback?id=7", "zvgoto://any.host/feedback?id=8",
+                            "zelvo://x-callback-url/auto/addbill?amount=1", "https://example.org/feedback?id=9"})
+        QCoro::waitFor(logic.handle(QStringLiteral("handleZelvoURL"), Json{{"url", url}, {"fromApp", ""}}));
+    EXPECT_EQ(opened, (QStringList{"7", "8"}));
+    EXPECT_EQ(callbacks, (QStringList{"zelvo://x-callback-url/auto/addbill?amount=1"}));
+    EXPECT_EQ(flags, 3) << "a web link is refused before the flag";
+    GotoHandler::instance().unregisterTarget(QStringLiteral("feedback"));
+    RootHooks::setXCallback({});
 }
 
 TEST(RootStateLogic, ALinkKeepsOneQuickOpenFromOpening) {

@@ -235,3 +235,31 @@ TEST_F(RootViewTest, NoLockWithoutAPinAndNoFpsOverlayUnlessAskedFor) {
     EXPECT_TRUE(view->fpsOverlay());
     labs_tools::toggleFps();
 }
+
+// The overlay counts the window's frames, whichever widget repaints, and sits in the middle of the
+// top edge, clear of the bars' ends where their controls are.
+TEST_F(RootViewTest, TheFpsOverlayCountsTheWindowsFramesAndSitsClearOfTheBarControls) {
+    KV::saveSysInt("enable_fps", 1);
+    build();
+    auto* overlay = qobject_cast<QLabel*>(view->fpsOverlay());
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QRect r = overlay->geometry();
+    EXPECT_LT(std::abs(r.center().x() - view->width() / 2), 2);
+    EXPECT_GT(r.left(), 200);
+    EXPECT_LT(r.right(), view->width() - 200);
+    // A page far inside the navigator repaints; the overlay reads frames, not "0 fps".
+    QWidget* label = view->navigator()->topContent();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(testenv::waitUntil(
+        [&] {
+            label->update();
+            settle();
+            const QString t = overlay->text();
+            return t.endsWith(" fps") && t != "0 fps" && t != "-- fps";
+        },
+        5000))
+        << overlay->text().toStdString();
+    labs_tools::toggleFps();
+    EXPECT_FALSE(view->fpsOverlay());
+}

@@ -72,7 +72,7 @@ using namespace shortcuts_settings_page_impl;
 // ---- the install guide
 
 const QString ShortcutsGuideWidget::kHandOverCommand =
-    QStringLiteral("zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":3,\"assetId\":1}'");
+    QStringLiteral("zelvo --auto-record '{\"amount\":12.5,\"cateLevel1Id\":1001,\"assetId\":1001}'");
 
 ShortcutsGuideWidget::ShortcutsGuideWidget(std::function<void()> onAdd, std::function<void()> onVideo, QWidget* parent)
     : ShortcutsGuideWidget(new AddShortcutButton(std::move(onAdd)), std::move(onVideo), parent) {}

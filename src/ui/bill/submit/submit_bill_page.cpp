@@ -1,4 +1,5 @@
 #include "ui/bill/submit/submit_bill_page.h"
+#include "ui/base/accessibility.h"
 
 #include "core/account_manager.h"
 #include "core/api_configs.h"
@@ -61,6 +62,10 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
+        // A page tab of the type tab list, selected while chosen.
+        kit::setAccessibleRole(this, QAccessible::PageTab);
+        connect(this, &QAbstractButton::toggled, this, [this](bool on) { kit::setAccessibleSelected(this, on); });
+        kit::setAccessibleSelected(this, false);
     }
     static constexpr TextFormat kFormat = textformat::titleLarge.bold();
     QSize sizeHint() const override {
@@ -104,6 +109,7 @@ using namespace submit_bill_page_impl;
 
 SubmitBillTabWidget::SubmitBillTabWidget(QStringList titles, int index, std::function<QColor()> color, QWidget* parent)
     : QWidget(parent), _index(index) {
+    kit::setAccessibleRole(this, QAccessible::PageTabList);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::space::xs);

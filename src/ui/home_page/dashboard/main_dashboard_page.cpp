@@ -37,6 +37,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace main_dashboard_page_impl {
@@ -339,6 +340,13 @@ MainDashBoardPage::MainDashBoardPage(QWidget* parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // Tab brings a control into view by scrolling; the column never moves sideways (a control
+    // wider than its column would leave it shifted, its cards cut at the left).
+    QScrollBar* sideways = scroll->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int v) {
+        if (v != 0) sideways->setValue(0);
+    });
+    scroll->setFocusPolicy(Qt::NoFocus); // no Tab stop without a name: Tab goes to the cards
     outer->addWidget(scroll);
     auto* body = new QWidget;
     body->setAutoFillBackground(false);

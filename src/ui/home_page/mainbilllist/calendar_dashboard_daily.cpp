@@ -1,8 +1,10 @@
 #include "ui/home_page/mainbilllist/calendar_dashboard_daily.h"
 
 #include "bean/billlist/home_page_data_list.h"
+#include "generated/composed_texts.h"
 #include "logic/state/home_state_provider.h"
 #include "responsive/responsive.h"
+#include "ui/base/accessibility.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -37,7 +39,7 @@ QColor selectedTint() {
     return c;
 }
 
-class DayGrid : public QWidget {
+class DayGrid : public QWidget, public kit::PaintedCells {
 public:
     explicit DayGrid(CalendarDashBoardDaily* card) : QWidget(card), _card(card) {
         setObjectName(QStringLiteral("calendarCardDays"));
@@ -74,6 +76,26 @@ public:
             if (cellRect(i).contains(pos)) return i - o + 1;
         return 0;
     }
+
+    // The day cells as a screen reader reads them: the day, then what the cell shows.
+    int accessibleCellCount() const override {
+        if (_card->_year <= 0) return 0;
+        return _card->cellCount() - dashboard_calendar::mondayOffset(_card->_year, _card->_month);
+    }
+    QRect accessibleCellRect(int cell) const override {
+        return cellRect(cell + dashboard_calendar::mondayOffset(_card->_year, _card->_month));
+    }
+    QString accessibleCellName(int cell) const override {
+        const int day = cell + 1;
+        QList<QString> parts{QString::number(day)};
+        const auto it = _card->_days.constFind(day);
+        for (const dashboard_calendar::ValueLine& line :
+             dashboard_calendar::cellValues(it == _card->_days.cend() ? nullptr : &*it).lines)
+            parts << line.text;
+        return ComposedTexts::spokenParts(parts);
+    }
+    bool accessibleCellSelected(int cell) const override { return cell + 1 == _card->_selected; }
+    void pressAccessibleCell(int cell) override { _card->tapDay(cell + 1); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -6,6 +6,7 @@
 #include "bean/import_pack.h"
 #include "core/upload/file_upload_processor.h"
 #include "core/upload/image_compress_handler.h"
+#include "generated/composed_texts.h"
 #include "logic/doors/bill_doors.h"
 #include "logic/state/home_state_provider.h"
 #include "ui/parts/bill/bill_preview_sheet.h"
@@ -250,6 +251,13 @@ void BillItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     bill_item_paint::paintRow(*p, card, c, f, {.context = option.widget, .image = _images->source(dpr)});
 }
 
+QString BillItemDelegate::spokenText(const QModelIndex& index) const {
+    const std::optional<BillListRow> row = rowOf(index);
+    if (row && row->isGroup()) return bill_item_logic::spokenText(bill_item_logic::buildBillGroup(*row->group));
+    if (!row || !row->bill) return {};
+    return bill_item_logic::spokenText(contentOf(*row));
+}
+
 void BillItemDelegate::onItemClick(const QWidget* context, const BillListModel& model, int row) const {
     if (!_o.canClick || _selection.on) return;
     const BillListRow* r = model.rowAt(row);
@@ -274,7 +282,7 @@ BillItemWidget::BillItemWidget(int index, Bill bill, bill_item::RowOptions o, QW
             tap();
     });
     const BillRowContent c = content();
-    setAccessibleName(c.title.text + QLatin1Char(' ') + c.money.money);
+    setAccessibleName(bill_item_logic::spokenText(c));
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -358,7 +366,7 @@ BillSpecialRowWidget::BillSpecialRowWidget(Kind kind, bill_item_logic::SpecialRo
     : QWidget(parent), _kind(kind), _c(std::move(c)), _roundBottom(roundBottom), _images(new BillRowImages(this)) {
     connect(_images, &BillRowImages::arrived, this, qOverload<>(&QWidget::update));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(_c.title + QLatin1Char(' ') + _c.money);
+    setAccessibleName(ComposedTexts::spokenParts({_c.title, _c.money, _c.subtitle}));
     AppTheme::watch(this, [this] { update(); });
 }
 
@@ -379,6 +387,12 @@ void BillSpecialRowWidget::paintEvent(QPaintEvent*) {
 BillSpecialRowDelegate::BillSpecialRowDelegate(BillSpecialRowWidget::Kind kind, ContentOf contentOf, QObject* parent)
     : QStyledItemDelegate(parent), _kind(kind), _contentOf(std::move(contentOf)), _images(new BillRowImages(this)) {
     connect(_images, &BillRowImages::arrived, this, [this] { updateViews(_views); });
+}
+
+QString BillSpecialRowDelegate::spokenText(const QModelIndex& index) const {
+    if (!_contentOf) return {};
+    const bill_item_logic::SpecialRowContent c = _contentOf(index);
+    return ComposedTexts::spokenParts({c.title, c.money, c.subtitle});
 }
 
 QSize BillSpecialRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/bill.h"
+#include "ui/base/accessibility.h"
 #include "ui/parts/bill/bill_item_logic.h"
 #include "ui/parts/bill/bill_item_paint.h"
 #include "ui/theme/metrics.h"
@@ -83,7 +84,7 @@ private:
 };
 
 // The rows of a BillListModel: group headers, bill rows and pack rows, painted (no widget per row).
-class BillItemDelegate : public QStyledItemDelegate {
+class BillItemDelegate : public QStyledItemDelegate, public kit::RowSpeech {
     Q_OBJECT
 public:
     struct Options {
@@ -115,6 +116,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // A row's name for screen readers: what the row shows.
+    QString spokenText(const QModelIndex& index) const override;
 
     // A tap on an item row of the model (RefreshListView's onItemClick).
     void onItemClick(const QWidget* context, const BillListModel& model, int row) const;
@@ -204,13 +208,14 @@ private:
 };
 
 // The painted read-only rows of a list model whose rows give a SpecialRowContent.
-class BillSpecialRowDelegate : public QStyledItemDelegate {
+class BillSpecialRowDelegate : public QStyledItemDelegate, public kit::RowSpeech {
     Q_OBJECT
 public:
     using ContentOf = std::function<bill_item_logic::SpecialRowContent(const QModelIndex&)>;
     BillSpecialRowDelegate(BillSpecialRowWidget::Kind kind, ContentOf contentOf, QObject* parent = nullptr);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QString spokenText(const QModelIndex& index) const override;
 
 private:
     BillSpecialRowWidget::Kind _kind;

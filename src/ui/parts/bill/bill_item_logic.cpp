@@ -3,6 +3,7 @@
 #include "bean/bill.h"
 #include "bean/billlist/bill_group.h"
 #include "bean/import_pack.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "utils/date_utils.h"
 #include "utils/zv_money_formatter.h"
@@ -159,6 +160,20 @@ SpecialRowContent buildInstallmentPlanRow(const Bill& bill, int index, bool high
     if (bill.tagList()) appendTags(bill, c.tags, c.tagColours);
     c.money = date_utils::formatMoney(bill.money, {.billType = bill.type});
     return c;
+}
+
+QString spokenText(const BillRowContent& c) {
+    QList<QString> parts{c.title.text, c.money.money, c.money.caption.value_or(QString())};
+    if (c.secondLineTitle) parts << c.secondLineTitle->text;
+    parts << c.date.value_or(QString()) << c.remark.value_or(QString()) << c.flagLabel.value_or(QString())
+          << c.bookLabel.value_or(QString()) << c.tagFlagLabel.value_or(QString());
+    parts << c.tags;
+    if (c.notSynced) parts << S::of().bill_item_not_sync();
+    return ComposedTexts::spokenParts(parts);
+}
+
+QString spokenText(const GroupHeaderContent& g) {
+    return ComposedTexts::spokenParts({g.title, g.total.value_or(QString()), g.hint.value_or(QString())});
 }
 
 } // namespace bill_item_logic

@@ -122,6 +122,10 @@ struct GroupHeaderContent {
     std::optional<QString> hint;
 };
 GroupHeaderContent buildBillGroup(const AbsBillGroup& group);
+// What a screen reader says of a row: its title, the amount with its sign and what follows it,
+// the second line (date, remark), the labels and the sync state.
+QString spokenText(const BillRowContent& c);
+QString spokenText(const GroupHeaderContent& g);
 GroupHeaderContent buildCommonGroup(const QString& title, const std::optional<QString>& total,
                                     const std::optional<QString>& hint = std::nullopt);
 

@@ -1,4 +1,5 @@
 #include "ui/parts/category/category_views.h"
+#include "ui/base/accessibility.h"
 
 #include "ui/base/base.h"
 #include "ui/icons/icon_set.h"
@@ -255,6 +256,8 @@ CategorySelectCell::CategorySelectCell(QString name, QString icon, category_item
     setAccessibleName(_name);
     setToolTip(_name);
     setCheckable(false);
+    // The chosen category reads as selected.
+    kit::setAccessibleSelected(this, _o.selected);
     setRing({.radius = double(category_views::kPressRadius)});
     AppTheme::watch(this, [this] { update(); });
 }

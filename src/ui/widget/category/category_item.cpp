@@ -1,4 +1,5 @@
 #include "ui/widget/category/category_item.h"
+#include "ui/base/accessibility.h"
 
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -112,6 +113,7 @@ CategoryItemBase::CategoryItemBase(category_item::CellLook look, QWidget* parent
     setObjectName(QStringLiteral("categoryItem"));
     setRing({.radius = double(category_item_impl::kPressRadius)});
     setAccessibleName(_look.name);
+    kit::setAccessibleSelected(this, _look.selected); // the chosen one reads as selected
     setToolTip(_look.name);
     AppTheme::watch(this, [this] { update(); });
 }

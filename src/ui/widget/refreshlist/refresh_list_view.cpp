@@ -1,5 +1,6 @@
 #include "ui/widget/refreshlist/refresh_list_view.h"
 
+#include "ui/base/accessibility.h"
 #include "ui/theme/animation_switch.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -131,7 +132,7 @@ private:
 
 // Sizes every row, lays the widget rows out and hands the item rows to the caller's delegate;
 // adds the separators and the padding.
-class RowDelegate : public QStyledItemDelegate {
+class RowDelegate : public QStyledItemDelegate, public kit::RowSpeech {
 public:
     RowDelegate(Rows* rows, QAbstractItemView* view) : QStyledItemDelegate(view), _rows(rows), _view(view) {}
 
@@ -218,6 +219,18 @@ public:
         if (!inner->editorEvent(e, const_cast<QAbstractItemModel*>(source.model()), o, source)) return false;
         if (onTaken) onTaken();
         return true;
+    }
+
+    // An item row reads as its inner delegate or the caller's model tells it.
+    QString spokenText(const QModelIndex& index) const override {
+        const QModelIndex source = _rows->toSource(index);
+        if (!source.isValid()) return {};
+        if (const auto* speech = dynamic_cast<const kit::RowSpeech*>(inner)) {
+            const QString s = speech->spokenText(source);
+            if (!s.isEmpty()) return s;
+        }
+        const QString a = source.data(Qt::AccessibleTextRole).toString();
+        return a.isEmpty() ? source.data(Qt::DisplayRole).toString() : a;
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -323,6 +336,16 @@ public:
     }
 
 protected:
+    // Assistive technology hears the row the keys move to.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QAbstractItemView::currentChanged(current, previous);
+        kit::announceCurrentRow(this, current);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QAbstractItemView::focusInEvent(e);
+        if (currentIndex().isValid()) kit::announceCurrentRow(this, currentIndex());
+    }
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
         const int n = measuredRows();
         if (!model() || n == 0) return {};

@@ -12,6 +12,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -58,6 +59,26 @@ void SortPage::load() {
     _col->addWidget(body, 1);
     sort_page_parts::styleRows(_view);
     updateActions();
+    focusList();
+}
+
+// The page opens on its list: the first row's control takes the focus the page holds (its own,
+// or the back arrow's as it opened).
+void SortPage::focusList() {
+    if (!_view || _keys.isEmpty()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !_bar->isAncestorOf(focused)) return;
+    QWidget* row = _view->rowOf(_keys.first());
+    if (!row) return;
+    QList<QWidget*> candidates{row};
+    candidates += row->findChildren<QWidget*>();
+    for (QWidget* w : candidates) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            _view->ensureWidgetVisible(w);
+            return;
+        }
+    }
 }
 
 void SortPage::onReorder(const QStringList& order) {

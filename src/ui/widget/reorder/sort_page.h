@@ -49,6 +49,7 @@ protected:
 
 private:
     void load();
+    void focusList();
     void updateActions();
     Options _o;
     bool _loaded = false;

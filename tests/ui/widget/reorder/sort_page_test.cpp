@@ -100,3 +100,12 @@ TEST(SortPage, ARefusedSaveKeepsTheSavedOrderSaysSoAndOffersSaveAgain) {
     KitWindow::settle();
     EXPECT_EQ(o.win.nav->topContent(), o.page) << "the page stays open";
 }
+
+TEST(SortPage, OpensWithTheFocusOnItsListNotOnTheBackArrow) {
+    OpenedSortPage o(false);
+    QWidget* focused = o.win.window->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(o.page->listView()->rowOf("A")->isAncestorOf(focused))
+        << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+    EXPECT_TRUE(qobject_cast<SortHandleWidget*>(focused));
+}
