@@ -227,12 +227,14 @@ TEST_F(AssetRecordScreens, GuidePagesPaintAfterNextAndAfterADotTap) {
         auto* guide = new AssetRecordSettingPage([] {});
         w.nav->push(guide);
         KitWindow::settle();
-        auto* pages = guide->findChild<QStackedWidget*>();
+        auto* pages = guide->findChild<QStackedWidget*>(QStringLiteral("guidePages"));
         ASSERT_TRUE(pages);
+        ASSERT_EQ(pages->count(), 3);
         // The title of the page shown, as the window paints it: some of its pixels differ from the
         // page's background.
         const auto titleInk = [&](int index) {
             auto* title = pages->widget(index)->findChild<QLabel*>(QStringLiteral("guideTitle"));
+            if (!title) return -1;
             const QRect r(title->mapTo(w.window.get(), QPoint(0, 0)), title->size());
             const QImage img = w.window->grab(r).toImage();
             const QRgb bg = img.pixel(img.width() - 1, img.height() - 1);
