@@ -187,16 +187,16 @@ TEST(LayoutCheck, ContentWiderThanAVerticalListFails) {
 // given, or its layout asks for more than it has; and a page that scrolls sideways.
 TEST(LayoutCheck, APageWiderThanItsWindowOrScrollingSidewaysFails) {
     {
-        KitWindow w(390, 300);
+        Page p;
+        p.window.setProperty(layoutcheck::kGivenSize, QSize(390, 300));
         auto* wide = new QWidget;
         wide->setObjectName("wideRow");
         wide->setMinimumWidth(413);
-        w.root->setLayout(new QVBoxLayout);
-        w.root->layout()->addWidget(wide);
-        KitWindow::settle();
-        const auto faults = layoutcheck::check(w.window.get());
-        ASSERT_TRUE(kinds(faults).contains("wide")) << layoutcheck::describe(faults);
-        EXPECT_GT(w.window->width(), 390) << "the window grew to its content";
+        p.col->insertWidget(1, wide);
+        p.show();
+        EXPECT_GT(p.window.width(), 390) << "the window grew to its content";
+        const auto faults = p.faults();
+        ASSERT_EQ(kinds(faults), QStringList({"wide"})) << layoutcheck::describe(faults);
     }
     {
         Page p;
