@@ -29,11 +29,13 @@ struct KitWindow {
         nav = new Navigator(root);
         l->addWidget(nav);
         window->resize(w, h);
+        window->setProperty("layoutCheckGivenSize", QSize(w, h));
         window->show();
         settle();
     }
     void resize(int w, int h) {
         window->resize(w, h);
+        window->setProperty("layoutCheckGivenSize", QSize(w, h));
         settle();
     }
     // Keys as a keyboard sends them: to the window, which hands them to its focus widget (or

@@ -22,6 +22,7 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -147,6 +148,16 @@ QString overflow(const QScrollArea* area) {
         .arg(room);
 }
 
+// A horizontal scroll bar the user can see in an area that also scrolls down: the page scrolls
+// sideways. Strips that scroll sideways only, and areas marked "scrollsSideways", are left alone.
+QString sideways(const QAbstractScrollArea* area) {
+    const QScrollBar* bar = area->horizontalScrollBar();
+    if (!bar || !bar->isVisible() || bar->maximum() <= 0) return {};
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff || area->property("scrollsSideways").toBool())
+        return {};
+    return QStringLiteral("scrolls %1 px sideways").arg(bar->maximum());
+}
+
 // An amount: digits with signs, separators, spaces and currency symbols, and nothing else.
 bool amountLike(const QString& text) {
     bool digit = false;
@@ -240,6 +251,10 @@ void walk(QWidget* w, QWidget* window, QList<layoutcheck::Fault>& out) {
         if (auto* area = qobject_cast<QScrollArea*>(c)) {
             const QString over = overflow(area);
             if (!over.isEmpty()) out << layoutcheck::Fault{"overflow", nameOf(c), over, r};
+        }
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(c)) {
+            const QString side = sideways(area);
+            if (!side.isEmpty()) out << layoutcheck::Fault{"sideways", nameOf(c), side, r};
         }
         if (auto* l = qobject_cast<QLabel*>(c)) {
             const QString cut = cutText(l);
@@ -423,6 +438,15 @@ namespace layoutcheck {
 QList<Fault> check(QWidget* window) {
     QList<Fault> out;
     if (!window) return out;
+    // A window that grew past the width it was given: its content needs more than the window has.
+    const QSize given = window->property(kGivenSize).toSize();
+    const int need = window->layout() ? window->layout()->totalMinimumSize().width() : 0;
+    if ((given.isValid() && window->width() > given.width()) || need > window->width())
+        out << Fault{"wide", layout_check_impl::nameOf(window),
+                     QStringLiteral("needs %1 px of width, the window has %2")
+                         .arg(std::max(need, window->width()))
+                         .arg(given.isValid() ? given.width() : window->width()),
+                     window->rect()};
     layout_check_impl::walk(window, window, out);
     // Painted amounts that had to be cut, seen while the window paints itself once.
     struct Cut {
@@ -435,8 +459,20 @@ QList<Fault> check(QWidget* window) {
         if (auto* w = dynamic_cast<QWidget*>(device); w && layout_check_impl::amountLike(text))
             cuts.append({w, rect, text});
     });
+    // Labels of the program cut in painted rows.
+    QList<Cut> labels;
+    setCutLabelWatcher([&labels](QPaintDevice* device, const QRect& rect, const QString& text) {
+        if (auto* w = dynamic_cast<QWidget*>(device)) labels.append({w, rect, text});
+    });
     window->repaint();
     setCutTextWatcher({});
+    setCutLabelWatcher({});
+    for (const Cut& c : labels) {
+        if (!c.widget || (c.widget != window && !window->isAncestorOf(c.widget))) continue;
+        out << Fault{"cut", layout_check_impl::nameOf(c.widget),
+                     QStringLiteral("painted label \"%1\" is cut to fit %2 px").arg(c.text).arg(c.rect.width()),
+                     layout_check_impl::inWindow(c.widget, window)};
+    }
     for (const Cut& c : cuts) {
         if (!c.widget || (c.widget != window && !window->isAncestorOf(c.widget))) continue;
         const QRect where = layout_check_impl::inWindow(c.widget, window);

@@ -28,10 +28,16 @@ struct Fault {
 // icon without a tooltip; a button reached by Tab that Enter does not press; a popup (dialog, sheet,
 // drawer) whose background leaves what lies under it showing through or that something else
 // of the window paints over; a list sheet whose rows scroll while its popup could grow; a dialog
-// whose scrolled body runs on to its bottom edge; two scroll bars side by side. Children of scrolled viewports are clipped
+// whose scrolled body runs on to its bottom edge; two scroll bars side by side; a window wider
+// than the size it was given (kGivenSize) or than its layout lets it be; a horizontal scroll bar
+// shown in an area that scrolls down (a page that scrolls sideways; an area with the property
+// "scrollsSideways" does so by design). Children of scrolled viewports are clipped
 // by their viewport and not checked for lying outside. A widget with the property
 // "layoutCheckOverlay" set may lie over its siblings.
 QList<Fault> check(QWidget* window);
+
+// The window's property holding the size (QSize) it was given; the window may not grow wider.
+inline constexpr const char* kGivenSize = "layoutCheckGivenSize";
 
 // One line per fault; empty for none.
 std::string describe(const QList<Fault>& faults);

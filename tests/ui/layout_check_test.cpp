@@ -183,6 +183,44 @@ TEST(LayoutCheck, ContentWiderThanAVerticalListFails) {
     }
 }
 
+// A page whose content needs more than the window's width: the window grows past the width it was
+// given, or its layout asks for more than it has; and a page that scrolls sideways.
+TEST(LayoutCheck, APageWiderThanItsWindowOrScrollingSidewaysFails) {
+    {
+        Page p;
+        p.window.setProperty(layoutcheck::kGivenSize, QSize(390, 300));
+        auto* wide = new QWidget;
+        wide->setObjectName("wideRow");
+        wide->setMinimumWidth(413);
+        p.col->insertWidget(1, wide);
+        p.show();
+        EXPECT_GT(p.window.width(), 390) << "the window grew to its content";
+        const auto faults = p.faults();
+        ASSERT_EQ(kinds(faults), QStringList({"wide"})) << layoutcheck::describe(faults);
+    }
+    {
+        Page p;
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName("page");
+        scroll->setWidgetResizable(true);
+        auto* rows = new QWidget;
+        auto* col = new QVBoxLayout(rows);
+        for (int i = 0; i < 30; ++i)
+            col->addWidget(new QLabel(QString("Row %1").arg(i)));
+        auto* wide = new QWidget;
+        wide->setMinimumWidth(600);
+        col->addWidget(wide);
+        scroll->setWidget(rows);
+        p.col->insertWidget(2, scroll, 1);
+        p.show();
+        auto faults = p.faults();
+        ASSERT_EQ(kinds(faults), QStringList({"sideways"})) << layoutcheck::describe(faults);
+        EXPECT_TRUE(faults.at(0).widget.contains("page"));
+        scroll->setProperty("scrollsSideways", true);
+        EXPECT_EQ(layoutcheck::describe(p.faults()), "") << "a table that scrolls sideways by design";
+    }
+}
+
 // A strip that scrolls sideways may be wider than its viewport.
 TEST(LayoutCheck, ASidewaysStripMayBeWiderThanItsViewport) {
     Page p;
@@ -253,6 +291,35 @@ TEST(LayoutCheck, AnAmountCutWithAnEllipsisFails) {
             EXPECT_TRUE(faults.at(0).widget.contains("amount")) << c.name;
         } else {
             EXPECT_EQ(layoutcheck::describe(faults), "") << c.name;
+        }
+    }
+}
+
+// A label of the program painted in a row shrinks a little to show whole; cut, it is reported.
+TEST(LayoutCheck, APaintedLabelCutInItsRowFails) {
+    class PaintedLabel : public QWidget {
+    public:
+        PaintedLabel(int width) { setFixedSize(width, 30); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            paintLabelText(p, rect(), QStringLiteral("Real-time"), textformat::body);
+        }
+    };
+    const int whole = textWidth(textformat::body, QStringLiteral("Real-time"));
+    for (const int width : {whole + 4, whole * 9 / 10, 20}) {
+        Page p;
+        auto* w = new PaintedLabel(width);
+        w->setObjectName("badge");
+        p.col->insertWidget(1, w, 0, Qt::AlignLeft);
+        p.show();
+        const auto faults = p.faults();
+        if (width == 20) {
+            ASSERT_EQ(kinds(faults), QStringList({"cut"})) << layoutcheck::describe(faults);
+            EXPECT_TRUE(faults.at(0).widget.contains("badge"));
+        } else {
+            EXPECT_EQ(layoutcheck::describe(faults), "") << width << " px: drawn a little smaller";
         }
     }
 }

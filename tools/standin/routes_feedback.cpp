@@ -15,8 +15,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
+#include <cstdio>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace routes_feedback_impl {
@@ -380,16 +382,15 @@ Json newComment(Store& s, const std::string& feedbackId, const Json& author, con
                 const Json& clientInfo, const Json& attachments, const std::optional<std::string>& parentId,
                 const Json& mark) {
     const long long now = standin::nowMs();
-    Json c{{"id", "cm" + Store::randomHex(10)},
-           {"content", content},
-           {"author", author},
-           {"parentId", parentId ? Json(*parentId) : Json(nullptr)},
-           {"parentUserName", nullptr},
-           {"pinned", false},
-           {"replyCount", 0},
-           {"createdAt", isoOf(now)},
-           {"clientInfo", clientInfo},
-           {"mark", mark},
+    // Ids follow one sequence, so comments made in one millisecond keep the order they were made in.
+    const auto last = s.queryOne("SELECT COALESCE(MAX(rowid), 0) AS n FROM pellora_comment");
+    char id[32];
+    std::snprintf(id, sizeof id, "cm%012lld", (last ? (*last)["n"].get<long long>() : 0) + 1);
+    Json c{{"id", std::string(id)},     {"content", content},
+           {"author", author},          {"parentId", parentId ? Json(*parentId) : Json(nullptr)},
+           {"parentUserName", nullptr}, {"pinned", false},
+           {"replyCount", 0},           {"createdAt", isoOf(now)},
+           {"clientInfo", clientInfo},  {"mark", mark},
            {"attachments", attachments}};
     if (parentId) {
         if (const auto row = s.queryOne("SELECT body FROM pellora_comment WHERE id = ?", {*parentId})) {

@@ -7,6 +7,7 @@
 #include "ui/parts/asset/asset_rows.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/reorder/sort_handle_widget.h"
+#include "ui/widget/reorder/sort_page_parts.h"
 #include "ui/widget/sheet/sheets.h"
 #include "utils/crash/detach.h"
 #include "utils/session.h"
@@ -68,6 +69,7 @@ QWidget* AssetSortPage::buildRow(const QString& key) {
         // The debt row brings its handle; rows stand apart.
         v->setContentsMargins(0, 0, 0, metrics::space::m);
         v->addWidget(new DebtLoanItemWidget(a, index));
+        row->setProperty(sort_page_parts::kStandsApart, true);
         return row;
     }
     auto* item = new AssetRowWidget(a, {.amountVisible = true, .showHideLabel = true, .tappable = false});

@@ -153,8 +153,9 @@ void CalendarMonthView::paintEvent(QPaintEvent*) {
                          selected ? t.scheme.secondary : colorOf(kDayFormat), Qt::AlignCenter);
         y += dayFm.height();
         for (const auto& [text, color] : lines) {
-            paintTextInColor(p, QRect(tile.left() + 1, y, tile.width() - 2, lineFm.height()), text, kLineFormat,
-                             selected ? t.scheme.secondary : color, Qt::AlignCenter);
+            // Amounts shrink to show whole in a narrow day.
+            paintAmountText(p, QRect(tile.left() + 1, y, tile.width() - 2, lineFm.height()), text, kLineFormat,
+                            selected ? t.scheme.secondary : color, Qt::AlignCenter);
             y += lineFm.height();
         }
     }

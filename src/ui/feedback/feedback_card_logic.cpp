@@ -92,6 +92,10 @@ QList<Badge> commentBadgesOf(const pellora::Comment& c, const QString& feedbackA
     return out;
 }
 
+std::optional<QString> replyNameOf(const pellora::Comment& c) {
+    return c.parentId && c.parentUserName ? c.parentUserName : std::nullopt;
+}
+
 QString commentText(const pellora::Comment& c) {
     if (c.parentId && c.parentUserName)
         return QStringLiteral("回复@") + *c.parentUserName + QLatin1Char(':') + c.content;

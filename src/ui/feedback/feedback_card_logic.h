@@ -44,6 +44,8 @@ QString commentCountText(const pellora::Feedback& f);
 QList<Badge> commentBadgesOf(const pellora::Comment& c, const QString& feedbackAuthorId);
 // "回复@<name>:" before the text when the comment answers one and names its author.
 QString commentText(const pellora::Comment& c);
+// The name a reply answers, mentioned as a whole at the start of commentText; none for a comment.
+std::optional<QString> replyNameOf(const pellora::Comment& c);
 
 // The author's name; "Anonymous" only when the name is missing.
 QString authorName(const pellora::Author& a);

@@ -43,7 +43,7 @@ FeedbackCommentDelegate::Layout FeedbackCommentDelegate::layoutOf(const pellora:
     y += kCmNameLine;
     l.time = QRect(left, y, inner, kCmTimeLine);
     y += kCmTimeLine;
-    const LaidText laid = layText(feedback_card::commentText(c), inner);
+    const LaidText laid = layText(feedback_card::commentText(c), inner, feedback_card::replyNameOf(c));
     l.text = QRect(left, y, inner, laid.height);
     y += laid.height;
     if (c.attachments && !c.attachments->isEmpty()) {
@@ -93,7 +93,8 @@ void FeedbackCommentDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
                                       l.name.width() - nameW - metrics::space::s, l.name.height()),
                                 feedback_card::commentBadgesOf(*c, _authorId));
     paintText(*p, l.time, DateFormatUtils::formatTimeAgo(c->createdAt.toLocalTime()), kCmSmall);
-    const feedback_paint::LaidText laid = feedback_paint::layText(feedback_card::commentText(*c), l.text.width());
+    const feedback_paint::LaidText laid =
+        feedback_paint::layText(feedback_card::commentText(*c), l.text.width(), feedback_card::replyNameOf(*c));
     p->setPen(colorOf(textformat::body));
     laid.layout->draw(p, l.text.topLeft());
     if (c->attachments) feedback_paint::paintBlocks(*p, l.blocks, *c->attachments, this, _context);
@@ -111,7 +112,8 @@ bool FeedbackCommentDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint() - option.rect.topLeft();
     const Layout l = layoutOf(*c, option.rect.width(), _ratios);
     if (l.text.contains(at)) {
-        const feedback_paint::LaidText laid = feedback_paint::layText(feedback_card::commentText(*c), l.text.width());
+        const feedback_paint::LaidText laid =
+            feedback_paint::layText(feedback_card::commentText(*c), l.text.width(), feedback_card::replyNameOf(*c));
         const int piece = feedback_paint::pieceAt(laid, at - l.text.topLeft());
         if (piece >= 0)
             if (const auto dialog = rich_text_links::dialogFor(laid.pieces[piece])) {

@@ -62,9 +62,9 @@ bool isWebUrl(const QString& url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-LaidText layText(const QString& text, int width) {
+LaidText layText(const QString& text, int width, const std::optional<QString>& knownName) {
     LaidText out;
-    out.pieces = rich_text_links::pieces(text);
+    out.pieces = rich_text_links::pieces(text, knownName);
     QString whole;
     QList<QTextLayout::FormatRange> formats;
     const ThemeData& theme = AppTheme::current();

@@ -45,7 +45,8 @@ struct LaidText {
     LaidText(LaidText&&) noexcept;
     ~LaidText();
 };
-LaidText layText(const QString& text, int width);
+// knownName: a name mentioned in the text as a whole (rich_text_links::pieces).
+LaidText layText(const QString& text, int width, const std::optional<QString>& knownName = std::nullopt);
 // The piece under a point (relative to the text's top left), or -1.
 int pieceAt(const LaidText& laid, const QPointF& local);
 

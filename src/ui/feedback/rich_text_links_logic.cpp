@@ -56,9 +56,14 @@ bool isOverlapping(const QList<LinkMatch>& accepted, qsizetype start, qsizetype 
     return false;
 }
 
-QList<LinkMatch> _findAllMatches(const QString& text) {
+QList<LinkMatch> _findAllMatches(const QString& text, const std::optional<QString>& knownName) {
     const LinkPatterns& p = LinkPatterns::instance();
     QList<LinkMatch> accepted;
+    if (knownName && !knownName->isEmpty()) {
+        const QString mention = QLatin1Char('@') + *knownName;
+        if (const qsizetype at = text.indexOf(mention); at >= 0)
+            accepted.append(LinkMatch{at, at + mention.size(), LinkKind::Mention, -1});
+    }
     auto offer = [&](const QRegularExpression& re, LinkKind kind, int index) {
         auto it = re.globalMatch(text);
         while (it.hasNext()) {
@@ -88,8 +93,8 @@ bool RichPiece::underlined() const {
     return match && (match->kind == LinkKind::Special || match->kind == LinkKind::Url);
 }
 
-QList<RichPiece> pieces(const QString& text) {
-    const QList<LinkMatch> matches = _findAllMatches(text);
+QList<RichPiece> pieces(const QString& text, const std::optional<QString>& knownName) {
+    const QList<LinkMatch> matches = _findAllMatches(text, knownName);
     QList<RichPiece> out;
     if (matches.isEmpty()) {
         out.append(RichPiece{text, std::nullopt});

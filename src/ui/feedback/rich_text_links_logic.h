@@ -34,8 +34,10 @@ struct LinkMatch {
     int specialIndex = -1; // the specialLinks entry of a special link
 };
 
-// Every accepted match, by start: earlier patterns win, overlapping later ones are dropped.
-QList<LinkMatch> _findAllMatches(const QString& text);
+// Every accepted match, by start: earlier patterns win, overlapping later ones are dropped. A name
+// given as known (the user a reply answers, whose name may hold blanks) is a mention as a whole
+// where "@" and it first stand, before any pattern runs.
+QList<LinkMatch> _findAllMatches(const QString& text, const std::optional<QString>& knownName = std::nullopt);
 bool isOverlapping(const QList<LinkMatch>& accepted, qsizetype start, qsizetype end);
 
 struct RichPiece {
@@ -45,7 +47,7 @@ struct RichPiece {
     bool underlined() const;
 };
 // The plain gaps and the matches in order; one plain piece when nothing matches ("" included).
-QList<RichPiece> pieces(const QString& text);
+QList<RichPiece> pieces(const QString& text, const std::optional<QString>& knownName = std::nullopt);
 
 enum class DialogAction { OpenUrl, OpenSpecial, SendMail, Call };
 struct LinkDialog {

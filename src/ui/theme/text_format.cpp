@@ -89,6 +89,15 @@ CutTextWatcher& cutTextWatcher() {
 
 void setCutTextWatcher(CutTextWatcher watcher) { text_format_impl::cutTextWatcher() = std::move(watcher); }
 
+namespace text_format_impl {
+CutTextWatcher& cutLabelWatcher() {
+    static CutTextWatcher w;
+    return w;
+}
+} // namespace text_format_impl
+
+void setCutLabelWatcher(CutTextWatcher watcher) { text_format_impl::cutLabelWatcher() = std::move(watcher); }
+
 void noteCutText(QPainter& p, const QRect& rect, const QString& text) {
     if (text_format_impl::cutTextWatcher())
         text_format_impl::cutTextWatcher()(p.device(), p.transform().mapRect(rect), text);
@@ -125,6 +134,26 @@ int paintAmountText(QPainter& p, const QRect& rect, const QString& text, const T
     const QFontMetricsF fm(font, p.device());
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
     if (shown != text) noteCutText(p, rect, text);
+    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
+    p.restore();
+    return std::min(rect.width(), int(std::ceil(fm.horizontalAdvance(shown))));
+}
+
+int paintLabelText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, Qt::Alignment alignment,
+                   int minPixelSize, std::optional<QColor> color) {
+    if (rect.width() <= 0 || text.isEmpty()) return 0;
+    QFont font = fontOf(f);
+    if (font.pixelSize() <= 0) font.setPixelSize(int(std::lround(pixelSizeOf(f.role))));
+    while (font.pixelSize() > minPixelSize && QFontMetricsF(font, p.device()).horizontalAdvance(text) > rect.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    p.save();
+    p.setFont(font);
+    p.setPen(color ? *color : colorOf(f));
+    const QFontMetricsF fm(font, p.device());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    if (shown != text && text_format_impl::cutLabelWatcher())
+        text_format_impl::cutLabelWatcher()(p.device(), p.transform().mapRect(rect), text);
     if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
     p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
     p.restore();

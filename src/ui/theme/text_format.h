@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPaintDevice;
@@ -104,6 +105,15 @@ using CutTextWatcher = std::function<void(QPaintDevice* device, const QRect& rec
 void setCutTextWatcher(CutTextWatcher watcher);
 // Tells the watcher of a text cut by other painting code.
 void noteCutText(QPainter& p, const QRect& rect, const QString& text);
+// Watches the labels painted by paintLabelText that had to be cut: a fixed text of the program (a
+// tile's title, a badge, a column head) that should show whole. The screenshot checker lists them.
+void setCutLabelWatcher(CutTextWatcher watcher);
+// A label of the program in a format, never cut while it can be read: drawn smaller when wider than
+// rect, down to minPixelSize, and only below that cut with an ellipsis (and told to the label
+// watcher). Returns the width taken.
+int paintLabelText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, int minPixelSize = 9,
+                   std::optional<QColor> color = std::nullopt);
 // An amount in a colour, never cut while it can be read: a text wider than rect is drawn smaller,
 // down to minPixelSize, and only below that cut (and told to the watcher). Returns the width taken.
 int paintAmountText(QPainter& p, const QRect& rect, const QString& text, const TextFormat& f, const QColor& color,

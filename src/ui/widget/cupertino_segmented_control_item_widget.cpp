@@ -4,6 +4,7 @@
 #include "ui/theme/metrics.h"
 
 #include <QtGui/QPainter>
+#include <algorithm>
 
 namespace cupertino_segmented_control_item_widget_impl {
 constexpr int kTightPadding = metrics::space::hair;
@@ -42,6 +43,15 @@ QFont CupertinoSegItem::labelFont() const {
 QSize CupertinoSegItem::sizeHint() const {
     const QFontMetrics fm(labelFont());
     return {fm.horizontalAdvance(_o.text) + 2 * horizontalPadding(), fm.height()};
+}
+
+int CupertinoSegItem::narrowWidth() const {
+    using namespace cupertino_segmented_control_item_widget_impl;
+    const QFontMetrics fm(labelFont());
+    int word = 0;
+    for (const QString& w : _o.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max(word, fm.horizontalAdvance(w));
+    return std::min(word + 2 * kTightPadding, sizeHint().width());
 }
 
 int CupertinoSegItem::heightForWidth(int w) const {

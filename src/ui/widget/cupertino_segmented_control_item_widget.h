@@ -36,6 +36,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The narrowest width that still shows every word whole: the widest word and the tight side room.
+    int narrowWidth() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -83,8 +83,10 @@ DatePickerWidget::DatePickerWidget(DatePickerOptions o, QWidget* parent)
     // A pick is a click or Enter; arrow and Page keys only move the selection.
     connect(_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { _logic->onCalendarPicked(d); });
     connect(_calendar, &QCalendarWidget::activated, this, [this](QDate d) { _logic->onCalendarPicked(d); });
-    connect(_calendar, &QCalendarWidget::currentPageChanged, this,
-            [this](int, int) { _logic->onShownMonthChanged(_dayTap); });
+    connect(_calendar, &QCalendarWidget::currentPageChanged, this, [this](int, int) {
+        markOutOfRange();
+        _logic->onShownMonthChanged(_dayTap);
+    });
 
     _timeFace = new QWidget(this);
     auto* timeCol = new QVBoxLayout(_timeFace);
@@ -177,6 +179,15 @@ void DatePickerWidget::refresh() {
     _chips[3]->setVisible(_logic->options().enableTime);
 }
 
+void DatePickerWidget::markOutOfRange() {
+    // Qt draws a day out of the range on the plain background with the enabled text colour.
+    QTextCharFormat off;
+    off.setForeground(AppTheme::current().disabledColor);
+    const QDate first(_calendar->yearShown(), _calendar->monthShown(), 1);
+    for (QDate d = first.addDays(-7); d <= first.addMonths(1).addDays(14); d = d.addDays(1))
+        if (d < _calendar->minimumDate() || d > _calendar->maximumDate()) _calendar->setDateTextFormat(d, off);
+}
+
 void DatePickerWidget::restyle() {
     using namespace date_picker_widget_impl;
     const ThemeData& t = AppTheme::current();
@@ -208,6 +219,7 @@ void DatePickerWidget::restyle() {
     head.setForeground(t.hintColor);
     head.setBackground(t.cardColor);
     _calendar->setHeaderTextFormat(head);
+    markOutOfRange();
     if (auto* bar = _calendar->findChild<QWidget*>("qt_calendar_navigationbar")) {
         QPalette bp = bar->palette();
         bp.setColor(QPalette::Window, t.scheme.secondary);

@@ -47,5 +47,7 @@ private:
     DatePickerMode _shownMode = DatePickerMode::date;
     void refresh();
     void restyle();
+    // Days of the shown page that lie outside the allowed range are drawn in the disabled colour.
+    void markOutOfRange();
     void showFace();
 };

@@ -25,7 +25,7 @@ SlidingSegmentedControl::SlidingSegmentedControl(QList<CupertinoSegItem*> segmen
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     for (auto* s : _segments) {
@@ -78,6 +78,14 @@ QSize SlidingSegmentedControl::sizeHint() const {
         h = std::max(h, s->sizeHint().height());
     }
     return {int(_segments.size()) * w + 2 * kTrackPad, h + 2 * kSegmentPadV + 2 * kTrackPad};
+}
+
+QSize SlidingSegmentedControl::minimumSizeHint() const {
+    using namespace sliding_segmented_control_impl;
+    int each = 0;
+    for (auto* s : _segments)
+        each = std::max(each, s->narrowWidth());
+    return {int(_segments.size()) * each + 2 * kTrackPad, sizeHint().height()};
 }
 
 int SlidingSegmentedControl::heightForWidth(int w) const {

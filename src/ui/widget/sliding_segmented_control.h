@@ -22,8 +22,10 @@ public:
     QRectF thumbRect() const;
     QRect segmentRect(int index) const;
 
+    // Each segment as wide as the widest label; narrower rooms squeeze the labels (two lines, a
+    // smaller text), down to the widest word of a label in every segment.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
     // Taller when a squeezed label breaks into two lines.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

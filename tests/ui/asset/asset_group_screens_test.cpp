@@ -2,6 +2,7 @@
 
 #include "bean/user.h"
 #include "core/account_manager.h"
+#include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
 #include "generated/s.h"
 #include "logic/doors/asset_doors.h"
@@ -9,12 +10,14 @@
 #include "logic/state/home_state_provider.h"
 #include "support/screen_shots.h"
 #include "ui/asset/asset_sort_page.h"
+#include "ui/asset/debtloan/debt_loan_home_page.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/services.h"
+#include "ui/theme/metrics.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
@@ -115,6 +118,41 @@ TEST_F(AssetGroupScreens, Pictures) {
              }},
         });
     (void)ids;
+}
+
+// On the debt order page every debt stays a card of its own: round corners, no divider.
+TEST_F(AssetGroupScreens, TheDebtOrderPageKeepsEachRowsCard) {
+    for (int i = 0; i < 4; ++i) {
+        Asset a;
+        a.id = 7100 + i;
+        a.userid = uid;
+        a.name = QStringLiteral("Borrowed %1").arg(i);
+        a.type = 5;
+        a.stype = 51;
+        a.sort = i;
+        a.money = -100 * (i + 1);
+        AssetDao().insertOrReplace(a);
+    }
+    KitWindow w(390, 800);
+    auto* page = new AssetSortPage({.type = 5, .stype = 51}, false);
+    gotoPage(w.root, page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->loaded() && page->assets().size() == 4; }));
+    KitWindow::settle();
+    const double r = metrics::radius::m;
+    const auto check = [&](const char* when) {
+        const QList<DebtLoanItemWidget*> rows = page->findChildren<DebtLoanItemWidget*>();
+        ASSERT_EQ(rows.size(), 4) << when;
+        for (const DebtLoanItemWidget* row : rows) {
+            EXPECT_EQ(row->corners(), (RoundCorners{r, r, r, r})) << when << " " << row->accessibleName().toStdString();
+            EXPECT_FALSE(row->hasBottomLine()) << when;
+        }
+    };
+    check("loaded");
+    QStringList turned = page->order();
+    std::reverse(turned.begin(), turned.end());
+    page->onReorder(turned);
+    KitWindow::settle();
+    check("after a reorder");
 }
 
 TEST_F(AssetGroupScreens, PictureOfNoGroupAndDeletingTheLastGroupShowsTheHint) {

@@ -219,6 +219,69 @@ TEST_F(AssetRecordScreens, TheGuidePagerIsFinalAtOnceAndSlidesAPictureAboveIt) {
     EXPECT_EQ(pages->currentIndex(), 0);
 }
 
+// Each guide page shows its picture and texts after Next and after a dot tap, both while the slide
+// runs (its picture of the new page) and once it has ended.
+TEST_F(AssetRecordScreens, GuidePagesPaintAfterNextAndAfterADotTap) {
+    for (const bool phone : {false, true}) {
+        KitWindow w(phone ? 390 : 1200, phone ? 800 : 700);
+        auto* guide = new AssetRecordSettingPage([] {});
+        w.nav->push(guide);
+        KitWindow::settle();
+        auto* pages = guide->findChild<QStackedWidget*>(QStringLiteral("guidePages"));
+        ASSERT_TRUE(pages);
+        ASSERT_EQ(pages->count(), 3);
+        // The title of the page shown, as the window paints it: some of its pixels differ from the
+        // page's background.
+        const auto titleInk = [&](int index) {
+            auto* title = pages->widget(index)->findChild<QLabel*>(QStringLiteral("guideTitle"));
+            if (!title) return -1;
+            const QRect r(title->mapTo(w.window.get(), QPoint(0, 0)), title->size());
+            const QImage img = w.window->grab(r).toImage();
+            const QRgb bg = img.pixel(img.width() - 1, img.height() - 1);
+            int ink = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != bg) ++ink;
+            return ink;
+        };
+        const auto saved = [&](const char* name) {
+            w.window->grab().save(screenshots::dir() + QStringLiteral("/assetrecord_guide_slide_%1_%2.png")
+                                                           .arg(QString::fromLatin1(name))
+                                                           .arg(phone ? 390 : 1200));
+        };
+        kit::ScopedAnimations on(true);
+        const auto covers = [&] {
+            int n = 0;
+            for (QWidget* c : pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && c->testAttribute(Qt::WA_TransparentForMouseEvents)) ++n;
+            return n;
+        };
+        QTest::mouseClick(guide->nextButton(), Qt::LeftButton);
+        ASSERT_EQ(pages->currentIndex(), 1);
+        QTest::qWait(120);
+        saved("next_mid");
+        ASSERT_TRUE(testenv::waitUntil([&] { return covers() == 0; }));
+        KitWindow::settle();
+        saved("next_end");
+        EXPECT_GT(titleInk(1), 20) << "page 2 after Next";
+        QTest::mouseClick(guide->indicator()->dots()[2], Qt::LeftButton);
+        ASSERT_EQ(pages->currentIndex(), 2);
+        ASSERT_TRUE(testenv::waitUntil([&] { return covers() == 0; }));
+        KitWindow::settle();
+        saved("dot3_end");
+        EXPECT_GT(titleInk(2), 20) << "page 3 after its dot";
+        QTest::mouseClick(guide->indicator()->dots()[0], Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return covers() == 0; }));
+        KitWindow::settle();
+        saved("dot1_end");
+        EXPECT_GT(titleInk(0), 20) << "page 1 after its dot";
+        QTest::mouseClick(guide->indicator()->dots()[1], Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return covers() == 0; }));
+        KitWindow::settle();
+        EXPECT_GT(titleInk(1), 20) << "page 2 after its dot";
+    }
+}
+
 TEST_F(AssetRecordScreens, TheBalanceSheetPageReloadsItsMonthAndClearsTheMark) {
     seedAccounts();
     KitWindow w;
@@ -406,6 +469,15 @@ TEST_F(AssetRecordScreens, Screenshots) {
               p->presenter().inputMoney(p->presenter().line().first(), QStringLiteral("12500"));
           },
           lineReady},
+         {QStringLiteral("line_input"),
+          [bankAsset](KitWindow& w) {
+              AssetLinePage::start(w.root, bankAsset);
+              auto* p = shownIn<AssetLinePage>(w);
+              p->presenter().load();
+              p->presenter().startAdjust();
+              p->showInputMoney(p->presenter().line().first());
+          },
+          [](KitWindow& w) { return w.window->findChild<QLineEdit*>(QStringLiteral("dialogField")) != nullptr; }},
          {QStringLiteral("line_empty"),
           [empty](KitWindow& w) {
               AssetLinePage::start(w.root, empty);

@@ -16,9 +16,9 @@ using pellora::Attachment;
 using pellora::FileType;
 
 // "text|kind" per piece; plain pieces as "text|".
-QStringList described(const QString& text) {
+QStringList described(const QString& text, const std::optional<QString>& knownName = std::nullopt) {
     QStringList out;
-    for (const RichPiece& p : pieces(text)) {
+    for (const RichPiece& p : pieces(text, knownName)) {
         QString kind;
         if (p.match) {
             switch (p.match->kind) {
@@ -40,6 +40,15 @@ Attachment att(FileType t, const QString& url) { return Attachment{url + QString
 } // namespace feedback_logic_test
 
 using namespace feedback_logic_test;
+
+// The name a reply answers is one mention, blanks and all; without it the pattern stops at the blank.
+TEST(FeedbackRichText, TheNameAReplyAnswersIsMentionedWhole) {
+    const QString text = QStringLiteral("回复@Zelvo 客服:see @Ann too");
+    EXPECT_EQ(described(text, QStringLiteral("Zelvo 客服")),
+              QStringList({"回复|", "@Zelvo 客服|mention", ":see |", "@Ann|mention", " too|"}));
+    EXPECT_EQ(described(text), QStringList({"回复|", "@Zelvo|mention", " 客服:see |", "@Ann|mention", " too|"}));
+    EXPECT_EQ(described(QStringLiteral("no name here"), QStringLiteral("Zelvo 客服")), QStringList({"no name here|"}));
+}
 
 TEST(FeedbackRichText, FindsLinksMentionsTagsAndNumbersEarlierPatternsFirst) {
     struct Case {

@@ -39,7 +39,10 @@ ImportPack samplePack() {
         b.time = 1'700'000'000 + i * 3600;
         b.userid = QStringLiteral("u1");
         b.catename = QStringLiteral("Food");
-        b.remark = QStringLiteral("Lunch %1").arg(i);
+        // The last one's remark is long and runs over two lines: one elided line beside the date.
+        b.remark = i < 2 ? QStringLiteral("Lunch %1").arg(i)
+                         : QStringLiteral("Dinner with the whole team after the quarterly review,\nsplit later "
+                                          "with the receipts kept in the shared folder");
         p.billlist << b;
     }
     return p;

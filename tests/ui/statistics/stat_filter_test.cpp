@@ -5,14 +5,21 @@
 #include "support/screen_shots.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
+#include "ui/parts/date/date_filter_pick_widget.h"
 #include "ui/statistics/bill_stat_provider.h"
+#include "ui/statistics/stat_date_filter_pick_widget.h"
 #include "ui/statistics/stat_filter/bill_stat_filter_list.h"
 #include "ui/statistics/stat_filter/stat_filter_logic.h"
 #include "ui/statistics/stat_filter/stat_filter_page_mobile.h"
 #include "ui/statistics/stat_filter/stat_filter_provider.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
+#include "ui/widget/datepicker/month_switch_arrow_button.h"
 #include "ui/widget/filter/filter_date_period_button.h"
+#include "ui/widget/sheet/sheets.h"
+#include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/stat/stat_top_items_cell_widget.h"
+#include "ui/widget/tipssheet/simple_tips_sheet.h"
+#include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/time_gates.h"
 
@@ -365,6 +372,76 @@ TEST_F(StatFilterTest, TheSidePaneAppliesMembersAtOnceAndBooksAtConfirm) {
     KitWindow::settle();
     EXPECT_TRUE(pane->getBookFilter().contains(-1));
     EXPECT_EQ(pane->getBookFilter().books.size(), 1);
+}
+
+// The side pane's chips show the period the statistics show: after the month arrow and after the
+// Monthly/Annual switch of the title.
+TEST_F(StatFilterTest, TheSidePaneFollowsThePeriodBarAndTheAnnualSwitch) {
+    fill();
+    KitWindow w(1200, 700);
+    gotoPage(w.root, new BillStatPage);
+    ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w); }));
+    BillStatPage* p = page(w);
+    StatFilterTimePanel* time = p->filterPane()->timePanel();
+    const auto chosen = [&] {
+        QList<QuickChip> on;
+        for (QuickChip c : stat_filter::StatTimePanelLogic::kChips)
+            if (time->chip(c)->isSelected()) on << c;
+        return on;
+    };
+    ASSERT_TRUE(testenv::waitUntil([&] { return chosen() == QList<QuickChip>{QuickChip::thisMonth}; }));
+    QTest::mouseClick(p->periodBar()->bar()->previousArrow(), Qt::LeftButton);
+    ASSERT_EQ(statDateFilterProvider().get()->value(), DateFilter::newMonthFilter({.month = 5, .year = 2024}));
+    EXPECT_EQ(chosen(), QList<QuickChip>{QuickChip::lastMonth});
+    // The bar takes one change per moment (a guard against quick repeats).
+    Clock::setFixed(QDateTime(QDate(2024, 6, 5), QTime(9, 31)));
+    QTest::mouseClick(p->periodBar()->bar()->previousArrow(), Qt::LeftButton);
+    ASSERT_EQ(statDateFilterProvider().get()->value(), DateFilter::newMonthFilter({.month = 4, .year = 2024}));
+    EXPECT_EQ(chosen(), QList<QuickChip>{}) << "April is no quick choice";
+    auto* annual = p->findChild<SlidingSegmentedControl*>();
+    ASSERT_TRUE(annual);
+    QTest::mouseClick(annual, Qt::LeftButton, {}, annual->segmentRect(1).center());
+    ASSERT_TRUE(testenv::waitUntil([&] { return statDateFilterProvider().get()->value().isYearFilter(); }));
+    EXPECT_EQ(chosen(), QList<QuickChip>{QuickChip::thisYear});
+    // A chip of the pane still applies, and the pane keeps it.
+    time->chip(QuickChip::lastYear)->click();
+    EXPECT_EQ(statDateFilterProvider().get()->value(), DateFilter::newYearFilter(2023));
+    EXPECT_EQ(chosen(), QList<QuickChip>{QuickChip::lastYear});
+}
+
+// A click through the window right after a sheet closed reaches the chip under it.
+TEST_F(StatFilterTest, TheFirstClickAfterASheetClosesIsNotLost) {
+    fill();
+    KitWindow w(1200, 700);
+    gotoPage(w.root, new BillStatPage);
+    ASSERT_TRUE(testenv::waitUntil([&] { return loaded(w); }));
+    BillStatPage* p = page(w);
+    QWidget* lastMonth = p->filterPane()->timePanel()->chip(QuickChip::lastMonth);
+    QPoint at = lastMonth->mapTo(w.window.get(), lastMonth->rect().center());
+    const DateFilter june = DateFilter::newMonthFilter({.month = 6, .year = 2024});
+    const DateFilter may = DateFilter::newMonthFilter({.month = 5, .year = 2024});
+    // Before any sheet: the click through the window reaches the chip.
+    QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(testenv::waitUntil([&] { return statDateFilterProvider().get()->value() == may; }));
+    for (const bool byBarrier : {true, false}) {
+        const int depth = w.nav->depth();
+        openSheet(p, [] { return new SimpleTipsSheet({.title = QStringLiteral("Tips"), .text = QStringLiteral("A")}); },
+                  {.showAsDialog = true});
+        ASSERT_TRUE(testenv::waitUntil([&] { return w.nav->depth() == depth + 1; }));
+        KitWindow::settle();
+        if (byBarrier)
+            QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, QPoint(5, w.window->height() - 5));
+        else
+            w.press(Qt::Key_Escape);
+        ASSERT_TRUE(testenv::waitUntil([&] { return w.nav->depth() == depth; })) << byBarrier;
+        KitWindow::settle();
+        statDateFilterProvider().get()->set(june);
+        KitWindow::settle();
+        at = lastMonth->mapTo(w.window.get(), lastMonth->rect().center());
+        QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(testenv::waitUntil([&] { return statDateFilterProvider().get()->value() == may; }))
+            << (byBarrier ? "closed by the barrier" : "closed by Escape");
+    }
 }
 
 TEST_F(StatFilterTest, SignedOutThereIsNoMemberRow) {

@@ -145,6 +145,26 @@ TEST_F(PickerWidgets, CalendarRangeAndInitialValues) {
     EXPECT_EQ(swapped.picker->calendar()->maximumDate(), QDate(2026, 6, 3));
 }
 
+// Days before the first allowed one cannot be picked and are drawn so, on every page shown.
+TEST_F(PickerWidgets, DaysOutsideTheRangeAreDrawnDisabled) {
+    PickerRig rig({.minDate = pickAt(2026, 5, 19), .maxDate = pickAt(2026, 6, 10)});
+    const auto colourOf = [&](const QDate& day) {
+        QAbstractItemView* v = rig.view();
+        const QModelIndex at = v->indexAt(rig.cellOf(day, false));
+        return v->model()->data(at, Qt::ForegroundRole).value<QBrush>().color();
+    };
+    const QColor off = AppTheme::current().disabledColor;
+    EXPECT_EQ(colourOf(QDate(2026, 5, 10)), off);
+    EXPECT_EQ(colourOf(QDate(2026, 5, 18)), off);
+    EXPECT_NE(colourOf(QDate(2026, 5, 19)), off);
+    EXPECT_NE(colourOf(QDate(2026, 5, 28)), off);
+    rig.picker->calendar()->setCurrentPage(2026, 6);
+    KitWindow::settle();
+    EXPECT_NE(colourOf(QDate(2026, 6, 10)), off);
+    EXPECT_EQ(colourOf(QDate(2026, 6, 11)), off);
+    EXPECT_EQ(colourOf(QDate(2026, 6, 25)), off);
+}
+
 TEST_F(PickerWidgets, QuickChipsConfirmAndUseShortTextsOnSmallPhones) {
     PickerRig rig({.showQuickSelect = true, .minDate = pickAt(2026, 5, 19)}, 375, 800);
     EXPECT_TRUE(rig.picker->chip(1)->isVisible());

@@ -299,7 +299,10 @@ QWidget* AssetGroupPage::buildGroupCard(const AssetGroup& group) {
     plus->setAccessibleName(S::of().choose_asset());
     plus->setCorners(
         {kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0, kGroupAddCellHeight / 2.0});
-    plus->setBackground(AppTheme::current().canvasColor);
+    // A wash of the hint colour: the card and the canvas are nearly one colour in the dark theme.
+    QColor wash = AppTheme::current().hintColor;
+    wash.setAlphaF(AppTheme::current().isDark() ? 0.25f : 0.15f);
+    plus->setBackground(wash);
     plus->setFixedSize(std::min(cell, kGroupAddCellHeight * 2), kGroupAddCellHeight);
     plus->setOnTap([self, group] {
         if (self) self->addAssetToGroup(group);

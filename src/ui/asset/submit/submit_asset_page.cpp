@@ -75,6 +75,7 @@ SubmitAssetCommonWidget::SubmitAssetCommonWidget(Args a, QWidget* parent)
     _bar = bar;
     col->addWidget(bar);
     auto* scroll = new QScrollArea;
+    _scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,7 +159,12 @@ void SubmitAssetCommonWidget::onStart() {
     _name->field()->setFocus(Qt::OtherFocusReason);
     QPointer<SubmitAssetCommonWidget> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->_presenter->afterFirstFrame();
+        if (!self) return;
+        self->_presenter->afterFirstFrame();
+        // Once laid out: the focused field in sight, under the type rows above it.
+        if (!self->_name->field()->hasFocus()) return;
+        if (QLayout* l = self->_scroll->widget()->layout()) l->activate();
+        self->_scroll->ensureWidgetVisible(self->_name, 0, metrics::space::m);
     });
 }
 

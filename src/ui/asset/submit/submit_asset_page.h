@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QScrollArea;
 class OptionEditItem;
 class ProcessButton;
 class QVBoxLayout;
@@ -61,6 +62,7 @@ private:
     SubmitAssetPresenter* _presenter;
     std::shared_ptr<TextEditingController> _nameText, _remarkText, _balanceText;
     OptionEditItem* _name = nullptr;
+    QScrollArea* _scroll = nullptr;
     OptionEditItem* _remark = nullptr;
     OptionEditItem* _balance = nullptr;
     QVBoxLayout* _typeBox = nullptr;

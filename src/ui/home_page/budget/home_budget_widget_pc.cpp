@@ -184,7 +184,7 @@ void BudgetTodayForPC::setFigures(Money leftToday, Money average) {
 HomeBudgetWidgetPC::HomeBudgetWidgetPC(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homeBudgetWidgetPC"));
     _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, metrics::space::m, 0);
+    _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     connect(&homeBudgetRefreshProvider(), &StateNode::changed, this, &HomeBudgetWidgetPC::reload);
     connect(&homeBudgetDataProvider(), &StateNode::changed, this, [this] {

@@ -62,11 +62,11 @@ protected:
                       DateTimeExtension::formattedMonthShort(QDate(year > 0 ? year : 2000, k + 1, 1).startOfDay()),
                       textformat::body.bold(), Qt::AlignCenter);
             y += nameFm.height() + metrics::space::xs;
-            paintTextInColor(p, QRect(x, y, w, amountFm.height()), texts.value(0), kAmountFormat,
-                             rowpaint::amountColor(0), Qt::AlignCenter);
+            paintAmountText(p, QRect(x, y, w, amountFm.height()), texts.value(0), kAmountFormat,
+                            rowpaint::amountColor(0), Qt::AlignCenter);
             y += amountFm.height();
-            paintTextInColor(p, QRect(x, y, w, amountFm.height()), texts.value(1), kAmountFormat,
-                             rowpaint::amountColor(1), Qt::AlignCenter);
+            paintAmountText(p, QRect(x, y, w, amountFm.height()), texts.value(1), kAmountFormat,
+                            rowpaint::amountColor(1), Qt::AlignCenter);
         }
     }
 

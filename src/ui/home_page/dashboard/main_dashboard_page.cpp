@@ -364,7 +364,7 @@ MainDashBoardPage::MainDashBoardPage(QWidget* parent) : QWidget(parent) {
     // The chart and the table below it read the set the panel loads.
     auto* compare = new QWidget;
     auto* compareCol = new QVBoxLayout(compare);
-    compareCol->setContentsMargins(0, 0, metrics::space::m, 0);
+    compareCol->setContentsMargins(0, 0, 0, 0);
     compareCol->setSpacing(0);
     _compareChart = new BudgetCategoryCompareChart;
     compareCol->addWidget(_compareChart);

@@ -16,7 +16,8 @@ SpecialRowContent specialRowBase(const Bill& bill) {
     SpecialRowContent c;
     c.title = bill.getTitle();
     c.subtitle = date_utils::time2Date(bill.time);
-    if (bill.remark && !bill.remark->isEmpty()) c.subtitle += QLatin1Char(' ') + *bill.remark;
+    // One line beside the date: the remark's line breaks read as blanks.
+    if (bill.remark && !bill.remark->isEmpty()) c.subtitle += QLatin1Char(' ') + bill.remark->simplified();
     if (bill.hasImages()) c.thumbnailKey = bill.images->front();
     if (bill.descinfo && !bill.descinfo->isEmpty()) c.descinfo = *bill.descinfo;
     c.colourType = bill.type;

@@ -488,37 +488,47 @@ static void paintSpecialRow(QPainter& p, const QRect& rect, const SpecialRowCont
     }
     const TextStyle moneyStyle{colour, metrics::font::titleLarge, 500};
     const int width = inner.right() - x0 + 1;
-    const int moneyWidth =
-        std::max(textWidth(p, moneyStyle, c.money), c.descinfo ? textWidth(p, smallStyle(), *c.descinfo) : 0);
-    const int rightWidth = std::min(moneyWidth, width / 2);
-    const int leftWidth = width - rightWidth - metrics::space::s;
+    // The right column: the amount, the description under it, each as wide as it needs (at most
+    // half the row). A left line gives up only the room of the right lines beside it.
+    const int moneyWidth = std::min(textWidth(p, moneyStyle, c.money), width / 2);
+    const int descWidth = c.descinfo ? std::min(textWidth(p, smallStyle(), *c.descinfo), width / 2) : 0;
+    const int rightHeight = kTitleLine + (c.descinfo ? kLineGap + kSmallLine : 0);
+    const int ry = rect.center().y() - rightHeight / 2;
+    const QRect moneyRect(inner.right() - moneyWidth + 1, ry, moneyWidth, kTitleLine);
+    const QRect descRect(inner.right() - descWidth + 1, ry + kTitleLine + kLineGap, descWidth, kSmallLine);
+    const auto roomBeside = [&](int lineTop, int lineHeight) {
+        int taken = 0;
+        for (const QRect& r : {moneyRect, descRect})
+            if (r.width() > 0 && r.top() < lineTop + lineHeight && lineTop < r.bottom() + 1)
+                taken = std::max(taken, r.width());
+        return width - (taken > 0 ? taken + metrics::space::s : 0);
+    };
     const int leftHeight = kTitleLine + kLineGap + kSmallLine + (c.tags.isEmpty() ? 0 : kLineGap + kLabelLine);
     const int top = rect.center().y() - leftHeight / 2;
-    drawLine(p, QRect(x0, top, leftWidth, kTitleLine), c.title, titleStyle(), Qt::AlignLeft, c.struck);
+    drawLine(p, QRect(x0, top, roomBeside(top, kTitleLine), kTitleLine), c.title, titleStyle(), Qt::AlignLeft,
+             c.struck);
     int x = x0;
     const int y = top + kTitleLine + kLineGap;
+    const int secondWidth = roomBeside(y, kSmallLine);
     if (c.thumbnailKey) {
         paintThumbnail(p, QRect(x, y + (kSmallLine - kThumb) / 2, kThumb, kThumb), *c.thumbnailKey,
                        metrics::space::hair, env);
         x += kThumb + metrics::space::xs;
     }
     if (import && c.flagLabel) {
-        const int w = drawChip(p, QRect(x, y, leftWidth / 2, kSmallLine), *c.flagLabel, t.hintColor);
+        const int w = drawChip(p, QRect(x, y, secondWidth / 2, kSmallLine), *c.flagLabel, t.hintColor);
         if (w > 0) x += w + metrics::space::xs;
     }
-    drawLine(p, QRect(x, y, x0 + leftWidth - x, kSmallLine), c.subtitle, smallStyle(), Qt::AlignLeft);
+    drawLine(p, QRect(x, y, x0 + secondWidth - x, kSmallLine), c.subtitle, smallStyle(), Qt::AlignLeft);
     if (!c.tags.isEmpty()) {
         BillRowContent tagsOnly;
         tagsOnly.tags = c.tags;
         tagsOnly.tagColours = c.tagColours;
-        drawLabelLine(p, QRect(x0, y + kSmallLine + kLineGap, leftWidth, kLabelLine), tagsOnly);
+        const int ty = y + kSmallLine + kLineGap;
+        drawLabelLine(p, QRect(x0, ty, roomBeside(ty, kLabelLine), kLabelLine), tagsOnly);
     }
-    const int rightHeight = kTitleLine + (c.descinfo ? kLineGap + kSmallLine : 0);
-    const int ry = rect.center().y() - rightHeight / 2;
-    drawLine(p, QRect(inner.right() - rightWidth + 1, ry, rightWidth, kTitleLine), c.money, moneyStyle, Qt::AlignRight);
-    if (c.descinfo)
-        drawLine(p, QRect(inner.right() - rightWidth + 1, ry + kTitleLine + kLineGap, rightWidth, kSmallLine),
-                 *c.descinfo, smallStyle(), Qt::AlignRight);
+    drawLine(p, moneyRect, c.money, moneyStyle, Qt::AlignRight);
+    if (c.descinfo) drawLine(p, descRect, *c.descinfo, smallStyle(), Qt::AlignRight);
 }
 
 void paintImportRow(QPainter& p, const QRect& rect, const SpecialRowContent& c, bool roundBottom, const PaintEnv& env) {

@@ -176,9 +176,10 @@ void YearCardWidget::paintEvent(QPaintEvent*) {
         const int vh = QFontMetrics(fontOf(kValueFormat)).height();
         const int th = QFontMetrics(fontOf(kTileTitleFormat)).height();
         const int top = text.center().y() - (vh + th) / 2;
-        paintTextInColor(p, QRect(text.left(), top, text.width(), vh), item.value, kValueFormat, valueColour);
-        paintTextInColor(p, QRect(text.left(), top + vh, text.width(), th), item.title, kTileTitleFormat,
-                         _theme.secondaryText);
+        paintAmountText(p, QRect(text.left(), top, text.width(), vh), item.value, kValueFormat, valueColour);
+        // A tile's title is a label of ours: smaller in a narrow tile rather than cut.
+        paintLabelText(p, QRect(text.left(), top + vh, text.width(), th), item.title, kTileTitleFormat,
+                       Qt::AlignLeft | Qt::AlignVCenter, 8, _theme.secondaryText);
     }
 
     // Footer: the name and the slogan.

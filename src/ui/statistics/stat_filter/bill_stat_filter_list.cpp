@@ -148,6 +148,12 @@ StatFilterTimePanel::StatFilterTimePanel(std::shared_ptr<stat_filter::PaneDateSt
     QTimer::singleShot(0, this, [self] {
         if (self) self->_logic->start();
     });
+    if (applyInstantly) {
+        auto applied = stat_providers::statDateFilterProvider().watch(this);
+        connect(applied.get(), &StateNode::changed, this, [self, p = std::weak_ptr(applied)] {
+            if (auto v = p.lock(); v && self) self->_logic->follow(v->value());
+        });
+    }
 }
 
 StatFilterTimePanel::~StatFilterTimePanel() = default;

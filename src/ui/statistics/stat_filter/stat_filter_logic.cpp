@@ -68,6 +68,23 @@ void StatTimePanelLogic::start() {
     notify();
 }
 
+void StatTimePanelLogic::follow(const DateFilter& applied) {
+    if (!_applyInstantly) return;
+    const DateFilter& shown = _pane->value();
+    if (shown.year == applied.year && shown.month == applied.month && shown.start == applied.start &&
+        shown.end == applied.end)
+        return;
+    const bool fixed = applied.isThisMonth() || applied.isLastMonth() || applied.isLastYear() || applied.isThisYear() ||
+                       applied.isThis2Year() || applied.isAll();
+    if (fixed)
+        _custom.reset();
+    else
+        _custom = DateFilter().copy(applied);
+    _linked = false;
+    _pane->set(DateFilter().copy(applied));
+    notify();
+}
+
 QString StatTimePanelLogic::chipTitle(QuickChip chip) {
     const S& s = S::of();
     switch (chip) {

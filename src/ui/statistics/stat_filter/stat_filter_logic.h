@@ -36,6 +36,9 @@ public:
 
     // Runs once after the first frame: takes over the applied period.
     void start();
+    // The side pane follows a period applied elsewhere (the period bar, the Monthly/Annual switch):
+    // its chips show the period the statistics show.
+    void follow(const DateFilter& applied);
 
     const std::optional<DateFilter>& customFilter() const { return _custom; }
 

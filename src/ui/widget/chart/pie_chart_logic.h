@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
+#include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtGui/QRgb>
 
@@ -37,5 +38,15 @@ QRectF pieCircle(const QRectF& bounds);
 QList<std::pair<double, double>> pieAngles(const PieData& d);
 // Whether a label of that width and height fits inside its slice's ring part.
 bool pieLabelInside(const PieData& d, const QRectF& bounds, int slice, double width, double height);
+
+// Where each slice's label goes (sizes[i] is the size of slice i's text): inside its ring part when
+// it fits there, else just outside the ring beside it. Labels never cover one another: one that
+// would is moved further out, and left out (none) when no place near its slice is free. Slices with
+// no label or no span get none.
+struct PieLabelBox {
+    QRectF box;
+    bool inside = false;
+};
+QList<std::optional<PieLabelBox>> pieLabelBoxes(const PieData& d, const QRectF& bounds, const QList<QSizeF>& sizes);
 
 } // namespace chart

@@ -61,30 +61,16 @@ void PieChartView::paintEvent(QPaintEvent*) {
         p.setBrush(QColor::fromRgba(_data.slices[i].color));
         p.drawPath(path);
     }
-    for (int i = 0; i < angles.size(); ++i) {
-        const QString& label = _data.slices[i].label;
-        if (label.isEmpty() || angles[i].second <= 0) continue;
-        const double mid = qDegreesToRadians(angles[i].first + angles[i].second / 2);
-        const QSizeF size(fm.horizontalAdvance(label), fm.height());
-        const bool inside = pieLabelInside(_data, bounds, i, size.width(), size.height());
-        const double r = inside ? outer - ring / 2 : outer + 6 + size.height() / 2;
-        const QPointF at(circle.center().x() + std::sin(mid) * r, circle.center().y() - std::cos(mid) * r);
-        QRectF box(QPointF(), size);
-        if (inside) {
-            box.moveCenter(at);
-        } else {
-            box.moveCenter(at);
-            if (std::sin(mid) > 0.2) box.moveLeft(at.x());
-            if (std::sin(mid) < -0.2) box.moveRight(at.x());
-        }
-        // A label near the edge moves inside rather than being cut there.
-        if (box.right() > bounds.right()) box.moveRight(bounds.right());
-        if (box.left() < bounds.left()) box.moveLeft(bounds.left());
-        if (box.bottom() > bounds.bottom()) box.moveBottom(bounds.bottom());
-        if (box.top() < bounds.top()) box.moveTop(bounds.top());
-        box = box.intersected(bounds);
-        paintTextInColor(p, box.toAlignedRect(), label, TextFormat{TextRole::ChartLabel},
-                         inside ? AppTheme::color(ColorRole::ChartTooltipText) : AppTheme::current().bodyLarge.color,
+    QList<QSizeF> sizes;
+    for (const PieSlice& slice : _data.slices)
+        sizes << QSizeF(fm.horizontalAdvance(slice.label), fm.height());
+    const auto boxes = pieLabelBoxes(_data, bounds, sizes);
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i]) continue;
+        const QRectF box = boxes[i]->box.intersected(bounds);
+        paintTextInColor(p, box.toAlignedRect(), _data.slices[i].label, TextFormat{TextRole::ChartLabel},
+                         boxes[i]->inside ? AppTheme::color(ColorRole::ChartTooltipText)
+                                          : AppTheme::current().bodyLarge.color,
                          Qt::AlignCenter);
     }
     if (_data.centreTitle) {

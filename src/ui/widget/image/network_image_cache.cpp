@@ -37,7 +37,7 @@ QSize targetSize(QSize natural, QSize want, int maxSide, Qt::AspectRatioMode asp
     QSize s = natural;
     const int w = std::max(want.width(), 0), h = std::max(want.height(), 0);
     if (w > 0 && h > 0)
-        s = aspect == Qt::KeepAspectRatio && !natural.isEmpty() ? natural.scaled(w, h, aspect) : QSize(w, h);
+        s = aspect != Qt::IgnoreAspectRatio && !natural.isEmpty() ? natural.scaled(w, h, aspect) : QSize(w, h);
     else if (w > 0 && natural.width() > 0)
         s = QSize(w, std::max(1, qRound(double(w) * natural.height() / natural.width())));
     else if (h > 0 && natural.height() > 0)
@@ -153,7 +153,9 @@ QString NetworkImageCache::memoryKey(const ImageRequest& r) {
     return r.url + QLatin1Char('\n') + QString::number(r.pixelSize.width()) + QLatin1Char('x') +
            QString::number(r.pixelSize.height()) + QLatin1Char('\n') +
            (r.tint && r.tint->isValid() ? QString::number(r.tint->rgba(), 16) : QStringLiteral("-")) +
-           (r.aspect == Qt::KeepAspectRatio ? QStringLiteral("\nfit") : QString()) +
+           (r.aspect == Qt::KeepAspectRatio              ? QStringLiteral("\nfit")
+            : r.aspect == Qt::KeepAspectRatioByExpanding ? QStringLiteral("\nfill")
+                                                         : QString()) +
            (r.shrinkOnly ? QStringLiteral("\nshrink") : QString());
 }
 

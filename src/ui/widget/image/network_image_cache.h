@@ -30,7 +30,8 @@ struct ImageRequest {
     QSize pixelSize;
     // Painted over the picture's shape (source-in) when given.
     std::optional<QColor> tint;
-    // With both sides given: exactly that size, or (KeepAspectRatio) the largest size inside it.
+    // With both sides given: exactly that size, (KeepAspectRatio) the largest size inside it, or
+    // (KeepAspectRatioByExpanding) the smallest size covering it, which the view crops.
     Qt::AspectRatioMode aspect;
     // Never decoded larger than the picture itself (a preview at screen size).
     bool shrinkOnly = false;

@@ -17,6 +17,8 @@ public:
     void setOnTap(std::function<void()> onTap);
     bool isTappable() const { return bool(_onTap); }
     void setCorners(const RoundCorners& c);
+    const RoundCorners& corners() const { return _corners; }
+    bool hasBottomLine() const { return _bottomLine; }
     void setBackground(std::optional<QColor> c) {
         _bg = std::move(c);
         update();

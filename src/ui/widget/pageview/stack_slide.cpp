@@ -62,11 +62,15 @@ void slideStackTo(QStackedWidget* stack, int index, int durationMs) {
     const QPixmap before = moving ? stack->currentWidget()->grab() : QPixmap();
     stack->setCurrentIndex(index);
     if (!moving) return;
-    for (SlideCover* old : stack->findChildren<SlideCover*>(Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
+    QWidget* next = stack->currentWidget();
+    // SlideCover has no meta-object of its own: findChildren<SlideCover*> would take every page.
+    for (QWidget* child : stack->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* old = dynamic_cast<SlideCover*>(child)) {
+            old->hide();
+            old->deleteLater();
+        }
     }
-    auto* cover = new SlideCover(before, stack->currentWidget()->grab(), index > from, stack);
+    auto* cover = new SlideCover(before, next->grab(), index > from, stack);
     cover->show();
     cover->raise();
     auto* slide = new QVariantAnimation(cover);

@@ -15,6 +15,7 @@ void styleRows(const ReorderableListView* view) {
     const QStringList keys = view->keys();
     for (int i = 0; i < keys.size(); ++i) {
         QWidget* w = view->rowOf(keys[i]);
+        if (w && w->property(kStandsApart).toBool()) continue;
         auto* row = w ? w->findChild<ZVTapRow*>() : nullptr;
         if (!row) continue;
         const double top = i == 0 ? metrics::radius::m : 0;

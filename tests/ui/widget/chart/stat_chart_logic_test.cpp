@@ -9,6 +9,7 @@
 #include "ui/home_page/dashboard/dashboard_bar_chart_logic.h"
 #include "ui/statistics/category/single_bar_chart_logic.h"
 #include "ui/statistics/chart_wrapper_logic.h"
+#include "ui/widget/chart/pie_chart_logic.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
 #include "utils/kv.h"
@@ -468,6 +469,43 @@ TEST(StatPies, SlicesPaletteLabelsAndRing) {
     EXPECT_EQ(chart::pieSliceAt(d, box, QPointF(circle.center().x() - 5, circle.top() + 5)), 2);
     EXPECT_EQ(chart::pieSliceAt(d, box, circle.center()), -1);
     EXPECT_EQ(chart::pieSliceAt(d, box, QPointF(1, 1)), -1);
+}
+
+// Small slices side by side put their labels outside the ring; no label covers another, and each
+// one shown lies in the chart. Where the room near a slice runs out, its label is left out.
+TEST(StatPies, LabelsOfSmallAdjacentSlicesDoNotCoverOneAnother) {
+    struct Case {
+        const char* name;
+        QList<double> sizes;
+        QRectF bounds;
+    };
+    const QList<Case> cases = {
+        {"two small after a large one", {9990, 4, 6}, {0, 0, 300, 220}},
+        {"many small ones", {900, 3, 3, 3, 3, 3, 3, 3, 3}, {0, 0, 300, 220}},
+        {"a narrow phone chart", {500, 1, 2, 2, 495}, {0, 0, 180, 180}},
+    };
+    for (const Case& c : cases) {
+        chart::PieData d;
+        d.ringWidth = 30;
+        QList<QSizeF> sizes;
+        for (int i = 0; i < c.sizes.size(); ++i) {
+            d.slices << chart::PieSlice{i, c.sizes[i], 0xFF000000u, i % 2 ? "Reimb. Expenses" : "Fee 0.04%"};
+            sizes << QSizeF(i % 2 ? 90 : 60, 14);
+        }
+        const auto boxes = chart::pieLabelBoxes(d, c.bounds, sizes);
+        ASSERT_EQ(boxes.size(), c.sizes.size()) << c.name;
+        EXPECT_TRUE(boxes[0]) << c.name << ": the large slice keeps its label";
+        int shown = 0;
+        for (int i = 0; i < boxes.size(); ++i) {
+            if (!boxes[i]) continue;
+            ++shown;
+            EXPECT_TRUE(c.bounds.contains(boxes[i]->box)) << c.name << " " << i;
+            for (int j = i + 1; j < boxes.size(); ++j)
+                if (boxes[j])
+                    EXPECT_FALSE(boxes[i]->box.intersects(boxes[j]->box)) << c.name << ": " << i << " and " << j;
+        }
+        EXPECT_GE(shown, 3) << c.name;
+    }
 }
 
 // A month's day labels name the local day of each column (every other day), through a change to and

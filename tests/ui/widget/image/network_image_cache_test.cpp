@@ -14,6 +14,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtGui/QPainter>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -406,6 +407,44 @@ TEST_F(NetworkImageCacheTest, FetchAwaitsThePictureFittedInsideItsBox) {
     EXPECT_EQ(exact.size(), QSize(20, 20));
     EXPECT_TRUE(QCoro::waitFor(cache.fetch({"ftp://127.0.0.1/a.png"})).isNull());
     EXPECT_EQ(server.hits["/a.png"], 1);
+}
+
+// A 3:1 picture in thirds, red, green and blue, asked for a square tile: filled, it keeps its shape
+// and, cropped to the tile as the rows and grids paint it, shows only its middle third.
+TEST_F(NetworkImageCacheTest, APictureAskedToFillASquareKeepsItsShapeAndIsCroppedToTheMiddle) {
+    QImage thirds(60, 20, QImage::Format_RGB32);
+    thirds.fill(Qt::green);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            thirds.setPixelColor(x, y, Qt::red);
+            thirds.setPixelColor(x + 40, y, Qt::blue);
+        }
+    server.routes["/thirds.png"] = {200, "image/png", png(thirds)};
+    NetworkImageCache cache(dir.path() + "/images");
+    const QString url = server.url("/thirds.png");
+    struct Case {
+        Qt::AspectRatioMode aspect;
+        QSize box, decoded;
+    };
+    for (const Case& c :
+         {Case{Qt::KeepAspectRatioByExpanding, {30, 30}, {90, 30}},
+          Case{Qt::KeepAspectRatioByExpanding, {12, 12}, {36, 12}}, Case{Qt::KeepAspectRatio, {30, 30}, {30, 10}},
+          Case{Qt::IgnoreAspectRatio, {30, 30}, {30, 30}}}) {
+        const QImage img = QCoro::waitFor(cache.fetch({url, c.box, std::nullopt, c.aspect}));
+        EXPECT_EQ(img.size(), c.decoded) << int(c.aspect) << " in " << c.box.width();
+    }
+    const QImage filled =
+        QCoro::waitFor(cache.fetch({url, QSize(30, 30), std::nullopt, Qt::KeepAspectRatioByExpanding}));
+    QImage tile(30, 30, QImage::Format_RGB32);
+    tile.fill(Qt::black);
+    {
+        QPainter p(&tile);
+        const QSizeF s = QSizeF(filled.size()).scaled(QSizeF(tile.size()), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF((30 - s.width()) / 2, (30 - s.height()) / 2, s.width(), s.height()), filled);
+    }
+    for (const QPoint& at : {QPoint(1, 1), QPoint(15, 15), QPoint(28, 28)})
+        EXPECT_EQ(tile.pixelColor(at), QColor(Qt::green)) << at.x() << "," << at.y();
+    EXPECT_EQ(server.hits["/thirds.png"], 1) << "fill, fit and exact sizes come from one download";
 }
 
 TEST_F(NetworkImageCacheTest, ImageViewFitsThePictureOrTakesItsSize) {

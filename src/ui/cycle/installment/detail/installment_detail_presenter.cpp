@@ -30,9 +30,7 @@ StatusLine statusLineOf(const Installment& p) {
     const S& s = S::of();
     const std::optional<qint64> prepay = p.data ? p.data->prepay : std::nullopt;
     if (p.status == Installment::Completed && prepay && *prepay >= 1) {
-        return {s.installment_status_prepaid_prefix() + date_utils::time2DateTimeNoSecond(*prepay) +
-                    s.installment_status_prepaid_suffix(),
-                false, true, false};
+        return {ComposedTexts::installmentPrepaid(date_utils::time2DateTimeNoSecond(*prepay)), false, true, false};
     }
     if (p.status == Installment::Completed) return {s.installment_status_finished(), false, true, true};
     if (p.status == Installment::Error) return {s.installment_status_error(), true, false, true};
