@@ -8,7 +8,6 @@ Enter (through the X server) shows its detail, which is exposed with the dialog 
 
 usage: atspi_test.py ZELVO STANDIN SCREENSHOT_DIR
 """
-import json
 import os
 import re
 import signal
@@ -28,27 +27,7 @@ SIGNED = re.compile(r"(^|[\s,，])[-+]\d[\d,]*\.\d\d")
 
 class ScreenReaderSession(smoke.Session):
     def start_standin(self):
-        port_file = os.path.join(self.tmp, "port")
-        env = dict(os.environ, ZELVO_STANDIN_USERS=f"{DEMO}:{DEMO_PASSWORD}")
-        self.spawn([self.standin, "--db", os.path.join(self.tmp, "standin.db"), "--port-file", port_file,
-                    "--port", "0", "--demo-data", "1"],
-                   env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.tmp, "standin.log"), "w"))
-        smoke.wait("the stand-in's port", lambda: os.path.exists(port_file) and open(port_file).read().strip())
-        base = f"http://127.0.0.1:{open(port_file).read().strip()}/"
-        config = {
-            "api": {"host_cn": base, "host_cn_alt": base, "host_global": base},
-            "appcenter": {"host": base, "app_secret": "atspi"},
-            "links": {"docs_host": base.rstrip("/"), "pub_image_host": base + "img/",
-                      "sharebook_url": base + "sharebook.html"},
-            "resource_host": base + "res/",
-            "bill_image_host": base + "billimg/",
-            "upload": {"host": base},
-            "hopsa": {"urls": [base + "hopsa/zv.json"]},
-        }
-        self.config = os.path.join(self.tmp, "zelvo_config.json")
-        with open(self.config, "w") as f:
-            json.dump(config, f)
-        os.chmod(self.config, 0o600)
+        super().start_standin(DEMO, DEMO_PASSWORD, extra=("--demo-data", "1"), secret="atspi")
 
     def start_buses(self):
         """A session bus of its own and the accessibility bus on it."""

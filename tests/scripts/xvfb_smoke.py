@@ -82,18 +82,20 @@ class Session:
                     p.kill()
                     p.wait()
 
-    def start_standin(self):
+    def start_standin(self, account=None, password=None, extra=(), secret="smoke"):
+        """The stand-in on a free port with one user, and a client configuration pointing at it."""
         port_file = os.path.join(self.tmp, "port")
-        env = dict(os.environ, ZELVO_STANDIN_USERS=f"{ACCOUNT}:{PASSWORD}")
+        env = dict(os.environ, ZELVO_STANDIN_USERS=f"{account or ACCOUNT}:{password or PASSWORD}")
         self.standin_proc = self.spawn(
-            [self.standin, "--db", os.path.join(self.tmp, "standin.db"), "--port-file", port_file, "--port", "0"],
+            [self.standin, "--db", os.path.join(self.tmp, "standin.db"), "--port-file", port_file, "--port", "0",
+             *extra],
             env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.tmp, "standin.log"), "w"))
         wait("the stand-in's port", lambda: os.path.exists(port_file) and open(port_file).read().strip())
         port = open(port_file).read().strip()
         base = f"http://127.0.0.1:{port}/"
         config = {
             "api": {"host_cn": base, "host_cn_alt": base, "host_global": base},
-            "appcenter": {"host": base, "app_secret": "smoke"},
+            "appcenter": {"host": base, "app_secret": secret},
             "links": {"docs_host": base.rstrip("/"), "pub_image_host": base + "img/",
                       "sharebook_url": base + "sharebook.html"},
             "resource_host": base + "res/",

@@ -34,20 +34,37 @@ void send(QAccessibleEvent* e) {
 class ItemViewAccessible;
 
 // One row of a painted item view: a list item named from what the row shows.
-class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A list item without children of its own, drawn inside a host widget, with a press action.
+class LeafItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ItemRowAccessible(QAbstractItemView* view, const QModelIndex& index) : _view(view), _index(index) {}
+    explicit LeafItemAccessible(QWidget* host) : _host(host) {}
 
-    bool isValid() const override { return _view && _index.isValid(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _view && _view->window() ? _view->window()->windowHandle() : nullptr; }
+    QWindow* window() const override { return _host && _host->window() ? _host->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
-        return _view ? QAccessible::queryAccessibleInterface(_view.data()) : nullptr;
+        return _host ? QAccessible::queryAccessibleInterface(_host.data()) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QPointer<QWidget> _host;
+};
+
+class ItemRowAccessible : public LeafItemAccessible {
+public:
+    ItemRowAccessible(QAbstractItemView* view, const QModelIndex& index)
+        : LeafItemAccessible(view), _view(view), _index(index) {}
+
+    bool isValid() const override { return _view && _index.isValid(); }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
@@ -57,15 +74,12 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
-
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect r = _view->visualRect(_index);
         if (r.isEmpty()) return {};
         return QRect(_view->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
@@ -86,10 +100,6 @@ public:
         return s;
     }
 
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
-    }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString& name) override {
         if (!isValid()) return;
@@ -99,7 +109,6 @@ public:
         _view->scrollTo(i);
         if (name == pressAction()) QMetaObject::invokeMethod(_view.data(), "clicked", Q_ARG(QModelIndex, i));
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     QPersistentModelIndex index() const { return _index; }
 
@@ -250,30 +259,20 @@ public:
 };
 
 // One painted cell of a PaintedCells widget.
-class PaintedCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class PaintedCellAccessible : public LeafItemAccessible {
 public:
-    PaintedCellAccessible(QWidget* w, kit::PaintedCells* cells, int index) : _w(w), _cells(cells), _index(index) {}
+    PaintedCellAccessible(QWidget* w, kit::PaintedCells* cells, int index)
+        : LeafItemAccessible(w), _w(w), _cells(cells), _index(index) {}
 
     bool isValid() const override { return _w && _index < _cells->accessibleCellCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _w && _w->window() ? _w->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return _w ? QAccessible::queryAccessibleInterface(_w.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         return isValid() && t == QAccessible::Name ? _cells->accessibleCellName(_index) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect r = _cells->accessibleCellRect(_index);
         return QRect(_w->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
@@ -285,14 +284,10 @@ public:
         if (!_w->isVisible() || !_w->rect().intersects(_cells->accessibleCellRect(_index))) s.offscreen = true;
         return s;
     }
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (isValid() && name == pressAction()) _cells->pressAccessibleCell(_index);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<QWidget> _w;
