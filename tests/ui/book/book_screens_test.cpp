@@ -23,6 +23,7 @@
 #include "utils/kv.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
 
@@ -412,4 +413,27 @@ TEST_F(BookShots, MaintenanceDetailAndInvitations) {
          }},
         {"join", [](KitWindow& w) { gotoPage(w.root, new JoinBookPage); }},
     });
+}
+
+// A member named by a long e-mail address shows it whole on more lines, never cut.
+TEST(BookMemberChip, ALongAddressWrapsWithinTheChipInsteadOfBeingCut) {
+    KitWindow win(390, 800);
+    BookMember m;
+    m.id = QStringLiteral("u9");
+    m.name = QStringLiteral("demo.member@zelvo.test");
+    auto* chip = new BookMemberForChoose(m, false, {}, win.root);
+    chip->adjustSize();
+    chip->show();
+    KitWindow::settle();
+    const QLabel* label = chip->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("demo.member@zelvo.test"));
+    QString plain = label->text();
+    plain.remove(QChar(0x200b));
+    EXPECT_EQ(plain, QStringLiteral("demo.member@zelvo.test"));
+    const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10'000),
+                                                         Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+    EXPECT_LE(need.width(), label->width());
+    EXPECT_LE(need.height(), label->height()) << "every line of the name is shown";
 }

@@ -397,7 +397,10 @@ BookMemberForChoose::BookMemberForChoose(const BookMember& member, bool selected
     col->setSpacing(metrics::space::hair);
     const int avatar = avatarSize > 0 ? avatarSize : book_views_impl::kChipAvatar;
     col->addWidget(new MemberAvatar(member.avatar.value_or(QString()), avatar, selected), 0, Qt::AlignHCenter);
-    QLabel* name = themedLabel(member.name.value_or(member.id), textformat::bodySmall.bold(), false);
+    // A long name (an e-mail address) wraps after its "@" and dots instead of being cut.
+    QString shown = member.name.value_or(member.id);
+    shown.replace(QLatin1Char('@'), QStringLiteral("@\u200b")).replace(QLatin1Char('.'), QStringLiteral(".\u200b"));
+    QLabel* name = themedLabel(shown, textformat::bodySmall.bold(), true);
     name->setAlignment(Qt::AlignHCenter);
     name->setMaximumWidth(avatar + metrics::space::l);
     col->addWidget(name, 0, Qt::AlignHCenter);
