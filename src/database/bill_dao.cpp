@@ -1499,6 +1499,14 @@ void BillDao::savePullResult(const SyncResultPull& page) const {
     tx.commit();
 }
 
+qint64 BillDao::deleteRows(const QList<qint64>& ids) const {
+    if (ids.isEmpty()) return 0;
+    zdb::Statement st = DBProvider::db().database().prepare(
+        qs("DELETE FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
+    st.bind(1, bill_dao_impl::idListJson(ids));
+    return st.run();
+}
+
 QHash<qint64, zdb::Row> BillDao::rawRowsOf(const QList<qint64>& ids) const {
     QHash<qint64, zdb::Row> out;
     if (ids.isEmpty()) return out;

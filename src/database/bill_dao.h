@@ -346,6 +346,8 @@ public:
     qint64 deleteSyncedChunkOfUser(const QString& userId, int limit) const;
     // Deletes the imported bills of the pack: a plan's or a repeat task's bill of the same number stays.
     qint64 deleteImportList(const QString& userId, qint64 packId) const;
+    // Deletes the rows of these ids in one statement; throws zdb::SqlError when it fails.
+    qint64 deleteRows(const QList<qint64>& ids) const;
     static qint64 deleteWrongDeletedImportBills(zdb::Database& db, const QString& userId);
     // Deletes the reimbursement records of these bills; gives how many were deleted.
     int deleteBaoxiaoEdBills(const QString& userId, const QList<Bill>& bills) const;

@@ -155,7 +155,7 @@ public:
     // Writes the changed rows: the kept ones replace, the dropped ones are deleted.
     QList<Bill> write() {
         QList<Bill> kept;
-        QVariantList gone;
+        QList<qint64> gone;
         for (qint64 id : std::as_const(_order)) {
             if (const std::optional<Bill>& b = _now.value(id))
                 kept << *b;
@@ -163,13 +163,9 @@ public:
                 gone << id;
         }
         if (!gone.isEmpty()) {
-            // The delete goes on past a row it cannot delete (and answers false when none was
-            // stored): a row left behind fails the whole write.
-            BillDao().deleteByIds(gone);
-            QList<qint64> ids;
-            for (const QVariant& v : std::as_const(gone))
-                ids << v.toLongLong();
-            if (!BillDao().rawRowsOf(ids).isEmpty()) throw std::runtime_error("the bills could not be deleted");
+            // One statement; a row left behind (a trigger that ignores the delete) fails the write.
+            BillDao().deleteRows(gone);
+            if (!BillDao().rawRowsOf(gone).isEmpty()) throw std::runtime_error("the bills could not be deleted");
         }
         if (!kept.isEmpty()) BillDao().saveAll(kept);
         return kept;
