@@ -170,7 +170,11 @@ void BM_HomeScreenSaveSpend(benchmark::State& state) {
     bench_memory::CasePeak peak(state);
     TurnTotals totals;
     const std::optional<Category> category = CategoryDao().findById(3);
-    const std::optional<Asset> account = AssetDao().findById(std::optional<qint64>(2));
+    std::optional<Asset> account = AssetDao().findById(std::optional<qint64>(2));
+    if (!account) { // the real file has no accounts: one to pay from, so the save moves a balance
+        ledger::Write().putAsset(benchAccount(2, 1, 12, 5000, QStringLiteral("Wallet"))).push(false).commit();
+        account = AssetDao().findById(std::optional<qint64>(2));
+    }
     if (!category || !account) {
         state.SkipWithError("the real file has no category 3 or account 2");
         return;
