@@ -1501,8 +1501,8 @@ void BillDao::savePullResult(const SyncResultPull& page) const {
 
 qint64 BillDao::deleteRows(const QList<qint64>& ids) const {
     if (ids.isEmpty()) return 0;
-    zdb::Statement st = DBProvider::db().database().prepare(
-        qs("DELETE FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
+    zdb::Statement st =
+        DBProvider::db().database().prepare(qs("DELETE FROM user_bill WHERE id IN (SELECT value FROM json_each(?))"));
     st.bind(1, bill_dao_impl::idListJson(ids));
     return st.run();
 }
