@@ -14,6 +14,13 @@ QRectF pieCircle(const QRectF& bounds) {
     return c;
 }
 
+double pieRing(const PieData& d, double outer) {
+    // A ring keeps a hole of at least two fifths of the circle.
+    constexpr double kMaxShare = 0.6;
+    outer = std::max(0.0, outer);
+    return d.ringWidth ? std::clamp(*d.ringWidth, 0.0, outer * kMaxShare) : outer;
+}
+
 QList<std::pair<double, double>> pieAngles(const PieData& d) {
     double total = 0;
     for (const PieSlice& s : d.slices)
@@ -33,7 +40,7 @@ int pieSliceAt(const PieData& d, const QRectF& bounds, const QPointF& pos) {
     const QPointF v = pos - c.center();
     const double r = std::hypot(v.x(), v.y());
     const double outer = c.width() / 2;
-    const double inner = d.ringWidth ? std::max(0.0, outer - *d.ringWidth) : 0;
+    const double inner = outer - pieRing(d, outer);
     if (r > outer || r < inner) return -1;
     // Clockwise from 12 o'clock.
     double angle = qRadiansToDegrees(std::atan2(v.x(), -v.y()));
@@ -50,7 +57,7 @@ bool pieLabelInside(const PieData& d, const QRectF& bounds, int slice, double wi
     if (slice < 0 || slice >= angles.size()) return false;
     const QRectF c = pieCircle(bounds);
     const double outer = c.width() / 2;
-    const double ring = d.ringWidth ? *d.ringWidth : outer;
+    const double ring = pieRing(d, outer);
     const double middle = outer - ring / 2;
     const double arc = qDegreesToRadians(angles[slice].second) * middle;
     // Text runs across the ring at the sides: it must fit the ring's thickness and its arc.
@@ -64,7 +71,7 @@ QList<std::optional<PieLabelBox>> pieLabelBoxes(const PieData& d, const QRectF& 
     const auto angles = pieAngles(d);
     const QRectF circle = pieCircle(bounds);
     const double outer = circle.width() / 2;
-    const double ring = d.ringWidth ? std::min(*d.ringWidth, outer) : outer;
+    const double ring = pieRing(d, outer);
     QList<std::optional<PieLabelBox>> out(angles.size());
     QList<QRectF> taken;
     const auto free = [&taken](const QRectF& b) {

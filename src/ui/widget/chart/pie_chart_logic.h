@@ -34,6 +34,9 @@ struct PieData {
 int pieSliceAt(const PieData& d, const QRectF& bounds, const QPointF& pos);
 // The ring's outer circle in bounds.
 QRectF pieCircle(const QRectF& bounds);
+// The ring's thickness on a circle of that outer radius: the asked width, never so thick that a
+// small circle loses its hole (a full disc when no width is asked).
+double pieRing(const PieData& d, double outer);
 // Start angle and span (degrees, clockwise from 12 o'clock) of each slice.
 QList<std::pair<double, double>> pieAngles(const PieData& d);
 // Whether a label of that width and height fits inside its slice's ring part.

@@ -32,7 +32,7 @@ void PieChartView::paintEvent(QPaintEvent*) {
     const QRectF bounds(rect());
     const QRectF circle = pieCircle(bounds);
     const double outer = circle.width() / 2;
-    const double ring = _data.ringWidth ? std::min(*_data.ringWidth, outer) : outer;
+    const double ring = pieRing(_data, outer);
     const double inner = outer - ring;
     const auto angles = pieAngles(_data);
     const QColor border = AppTheme::current().cardColor;

@@ -469,6 +469,14 @@ TEST(StatPies, SlicesPaletteLabelsAndRing) {
     EXPECT_EQ(chart::pieSliceAt(d, box, QPointF(circle.center().x() - 5, circle.top() + 5)), 2);
     EXPECT_EQ(chart::pieSliceAt(d, box, circle.center()), -1);
     EXPECT_EQ(chart::pieSliceAt(d, box, QPointF(1, 1)), -1);
+
+    // A ring of 30 on a circle of radius 35 (a narrow card) keeps a hole; a large circle keeps the
+    // asked width; no width asked is a full disc.
+    EXPECT_DOUBLE_EQ(chart::pieRing(members, 100), 30.0);
+    EXPECT_DOUBLE_EQ(chart::pieRing(members, 35), 21.0);
+    EXPECT_DOUBLE_EQ(chart::pieRing(stat_pie::buildMemberPie({b}, 0, 0), 35), 35.0);
+    const QRectF narrow(0, 0, 110, 110);
+    EXPECT_EQ(chart::pieSliceAt(members, narrow, chart::pieCircle(narrow).center()), -1);
 }
 
 // Small slices side by side put their labels outside the ring; no label covers another, and each
