@@ -13,7 +13,6 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -49,24 +48,6 @@ class ScreenReaderSession(smoke.Session):
         return env
 
 
-def sign_in(s):
-    smoke.wait("the home window", lambda: [w for w in s.windows() if w["class"] == "HomeWindow"])
-    news = smoke.wait("the what's-new sheet", lambda: s.named("upgradeInfoDialog"))
-    x, y, _, _ = news["rect"]
-    s.click({"rect": [x + 4, y + 4, 2, 2]})
-    s.key("Escape")
-    smoke.wait("the what's-new sheet to close", lambda: not s.named("upgradeInfoDialog"))
-    login = smoke.wait("the sign-in button", lambda: s.controls(
-        lambda c: "loginTipsWidget" in c["path"] and c["class"] == "ProcessButton"))
-    s.click(login[0])
-    smoke.wait("the account field's focus", lambda: s.controls(lambda c: c["focus"] and c["class"] == "QLineEdit"))
-    s.type(DEMO)
-    s.key("Return")
-    s.type(DEMO_PASSWORD)
-    s.key("Return")
-    smoke.wait("the signed-in home", lambda: s.named("homeNewBill"))
-
-
 def descendants(pyatspi, root, pred, limit=20000):
     """Every node under root that pred takes, in tree order (a node that fails to answer is left out)."""
     found, stack, seen = [], [root], 0
@@ -88,7 +69,7 @@ def run(s):
     s.start_x()
     s.start_buses()
     s.start_program()
-    sign_in(s)
+    smoke.sign_in(s, DEMO, DEMO_PASSWORD)
 
     import pyatspi  # after the buses are named
 
@@ -159,32 +140,11 @@ def run(s):
         raise smoke.Failure("the program did not close")
 
 
-def main():
-    zelvo, standin, shots = sys.argv[1:4]
-    with tempfile.TemporaryDirectory(prefix="zelvo-atspi-") as tmp:
-        s = ScreenReaderSession(zelvo, standin, shots, tmp)
-        try:
-            run(s)
-            print("screen reader: bill rows named with their amounts, the detail a dialog")
-            return 0
-        except (smoke.Failure, subprocess.SubprocessError) as e:
-            print("FAIL:", e)
-            try:
-                _, _, rows = s.screen()
-                print("screen picture:", s.save_png(rows, "atspi_failure.png"))
-            except (OSError, smoke.Failure, ValueError):
-                pass
-            for name in ("zelvo.log", "standin.log", "atspi.log"):
-                path = os.path.join(tmp, name)
-                if os.path.exists(path):
-                    s.log.flush()
-                    with open(path, errors="replace") as f:
-                        print(f"--- {name}\n{f.read()[-4000:]}")
-            return 1
-        finally:
-            s.stop_all()
+def run_and_say(s):
+    run(s)
+    print("screen reader: bill rows named with their amounts, the detail a dialog")
 
 
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    sys.exit(main())
+    sys.exit(smoke.main(run_and_say, ScreenReaderSession, "atspi", ("zelvo.log", "standin.log", "atspi.log")))

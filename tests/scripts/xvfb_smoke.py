@@ -243,29 +243,33 @@ def open_entry(s):
     wait("the category grid", lambda: s.controls(is_parent_cell))
 
 
-def run(s):
-    s.start_standin()
-    s.start_x()
-    s.start_program()
+def sign_in(s, account, password):
+    """From a first start to the signed-in home: the what's-new sheet read and closed with Escape,
+    then the welcome card's button, the account and the password, each ended by Enter."""
     home = wait("the home window", lambda: [w for w in s.windows() if w["class"] == "HomeWindow"])[0]
-    print("home window at", home["rect"])
-    # A first start of a build tells what is new: read, then closed with Escape.
     news = wait("the what's-new sheet", lambda: s.named("upgradeInfoDialog"))
     x, y, _, _ = news["rect"]
     s.click({"rect": [x + 4, y + 4, 2, 2]})
     s.key("Escape")
     wait("the what's-new sheet to close", lambda: not s.named("upgradeInfoDialog"))
-
-    # Sign in: the welcome card's button, then the account field has the focus.
     login = wait("the sign-in button", lambda: s.controls(
         lambda c: "loginTipsWidget" in c["path"] and c["class"] == "ProcessButton"))
     s.click(login[0])
     wait("the account field's focus", lambda: s.controls(lambda c: c["focus"] and c["class"] == "QLineEdit"))
-    s.type(ACCOUNT)
+    s.type(account)
     s.key("Return")
-    s.type(PASSWORD)
+    s.type(password)
     s.key("Return")
     wait("the signed-in home", lambda: s.named("homeNewBill"))
+    return home
+
+
+def run(s):
+    s.start_standin()
+    s.start_x()
+    s.start_program()
+    home = sign_in(s, ACCOUNT, PASSWORD)
+    print("home window at", home["rect"])
 
     # The desktop action opens the entry; a sub-category, 12.5 and Enter save a bill.
     open_entry(s)
@@ -332,12 +336,14 @@ def run(s):
     print("one bill of 12.5 in category", category)
 
 
-def main():
+def main(run_fn=run, session=Session, name="smoke", logs=("zelvo.log", "standin.log", "openbox.log")):
+    """Runs run_fn in a session of its own; on a failure prints what was shown, the focus, the screen
+    picture and the tails of the logs."""
     zelvo, standin, shots = sys.argv[1:4]
-    with tempfile.TemporaryDirectory(prefix="zelvo-smoke-") as tmp:
-        s = Session(zelvo, standin, shots, tmp)
+    with tempfile.TemporaryDirectory(prefix=f"zelvo-{name}-") as tmp:
+        s = session(zelvo, standin, shots, tmp)
         try:
-            run(s)
+            run_fn(s)
             return 0
         except (Failure, subprocess.SubprocessError) as e:
             print("FAIL:", e)
@@ -348,16 +354,16 @@ def main():
                 print("focus:", focused)
             try:
                 width, height, rows = s.screen()
-                print("screen picture:", s.save_png(rows, "xvfb_smoke_failure.png"))
-            except (OSError, Failure, struct.error):
+                print("screen picture:", s.save_png(rows, f"xvfb_{name}_failure.png"))
+            except (OSError, Failure, struct.error, ValueError):
                 pass
-            for name in ("zelvo.log", "standin.log", "openbox.log"):
-                path = os.path.join(tmp, name)
+            for log in logs:
+                path = os.path.join(tmp, log)
                 if os.path.exists(path):
                     s.log.flush()
                     with open(path, errors="replace") as f:
                         tail = f.read()[-4000:]
-                    print(f"--- {name}\n{tail}")
+                    print(f"--- {log}\n{tail}")
             return 1
         finally:
             s.stop_all()

@@ -1,5 +1,6 @@
 #include "ui/startup/ui_probe.h"
 
+#include "ui/base/accessibility.h"
 #include "utils/log_categories.h"
 
 #include <QtCore/QCoreApplication>
@@ -35,6 +36,7 @@ void collect(const QWidget* w, const QString& path, Json& out) {
                       {"rect", rectOf(c)},
                       {"focus", c->hasFocus()}};
             if (const QVariant id = c->property("zvCategoryId"); id.isValid()) item["categoryId"] = id.toLongLong();
+            if (kit::accessibleSelected(c)) item["selected"] = true;
             out.push_back(std::move(item));
         }
         collect(c, here, out);

@@ -1,5 +1,6 @@
 #include "ui/widget/zv_chip.h"
 
+#include "ui/base/accessibility.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/list/row_painter.h"
@@ -13,12 +14,15 @@ ZVChip::ZVChip(const QString& text, const Look& look, QWidget* parent) : Pressab
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // A marked chip reads as selected.
+    kit::setAccessibleSelected(this, false);
     AppTheme::watch(this, [this] { update(); });
 }
 
 void ZVChip::setMarked(bool marked) {
     if (_marked == marked) return;
     _marked = marked;
+    kit::setAccessibleSelected(this, marked);
     updateGeometry();
     update();
 }

@@ -10,6 +10,7 @@
 #include "utils/tz_fixture.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -115,6 +116,15 @@ TEST_F(Drawer, ChipsShowTheirMarkedStateInTheAccent) {
     // The month chips use the small body text until a month is set.
     EXPECT_LT(drawer->startChip()->labelFont().pointSizeF(), drawer->chip(Chip::thisYear)->labelFont().pointSizeF());
     EXPECT_FALSE(drawer->startChip()->isMarked());
+    // A screen reader hears which chip is marked.
+    const auto selectedForReaders = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->state().selected;
+    };
+    EXPECT_TRUE(selectedForReaders(drawer->chip(Chip::all)));
+    EXPECT_FALSE(selectedForReaders(drawer->chip(Chip::thisYear)));
+    drawer->chip(Chip::thisYear)->setMarked(true);
+    EXPECT_TRUE(selectedForReaders(drawer->chip(Chip::thisYear)));
+    drawer->chip(Chip::thisYear)->setMarked(false);
 
     // A theme switch recolours the chips.
     themeProvider().set("dblack");
