@@ -281,6 +281,8 @@ public:
         }
         s.selectable = true;
         s.selected = _cells->accessibleCellSelected(_index);
+        if (_w->focusPolicy() & Qt::TabFocus) s.focusable = true;
+        if (_w->hasFocus() && _cells->accessibleCurrentCell() == _index) s.focused = true;
         if (!_w->isVisible() || !_w->rect().intersects(_cells->accessibleCellRect(_index))) s.offscreen = true;
         return s;
     }
@@ -421,6 +423,26 @@ void announceCurrentRow(QAbstractItemView* view, const QModelIndex& current) {
     QAccessibleEvent selection(view, QAccessible::Selection);
     selection.setChild(child);
     send(&selection);
+}
+
+std::optional<int> cellAfterKey(const QKeyEvent* e, int current, int count, Qt::LayoutDirection direction) {
+    const int forward = direction == Qt::RightToLeft ? -1 : 1;
+    switch (e->key()) {
+    case Qt::Key_Left: return current - forward;
+    case Qt::Key_Right: return current + forward;
+    case Qt::Key_Up: return current - 7;
+    case Qt::Key_Down: return current + 7;
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return count - 1;
+    default: return std::nullopt;
+    }
+}
+
+void announceCurrentCell(QWidget* w, int cell) {
+    if (!w || cell < 0 || !w->hasFocus() || !listening()) return;
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    focus.setChild(cell);
+    send(&focus);
 }
 
 void announceAlert(QWidget* w) {

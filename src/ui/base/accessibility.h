@@ -3,8 +3,10 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QAccessible>
+#include <optional>
 
 class QAbstractItemView;
+class QKeyEvent;
 class QModelIndex;
 class QWidget;
 
@@ -58,7 +60,16 @@ public:
     virtual QString accessibleCellName(int cell) const = 0;
     virtual bool accessibleCellSelected(int cell) const { return false; }
     virtual void pressAccessibleCell(int cell) { Q_UNUSED(cell); }
+    // The cell the keyboard is on, or -1.
+    virtual int accessibleCurrentCell() const { return -1; }
 };
+
+// Where an arrow, Home or End key moves the keyboard's cell in a grid of `count` cells seven wide
+// (a week a row); nothing for any other key. Left and right follow the widget's direction; the
+// move may leave the grid (before 0 or past count - 1) for the caller to page or stop.
+std::optional<int> cellAfterKey(const QKeyEvent* e, int current, int count, Qt::LayoutDirection direction);
+// Tells assistive technology that the keyboard moved to `cell` of a PaintedCells widget.
+void announceCurrentCell(QWidget* w, int cell);
 
 // The name of a row of the view as its accessible item reads it.
 QString rowSpokenText(const QAbstractItemView* view, const QModelIndex& index);

@@ -12,6 +12,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -226,4 +227,26 @@ void CalendarMonthView::wheelEvent(QWheelEvent* e) {
         _wheel = 0;
     }
     e->accept();
+}
+
+void CalendarMonthView::keyPressEvent(QKeyEvent* e) {
+    if (!_focused.isValid()) return QWidget::keyPressEvent(e);
+    const QDate first(_focused.year(), _focused.month(), 1);
+    if (e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) {
+        page(e->key() == Qt::Key_PageUp ? -1 : 1);
+        kit::announceCurrentCell(this, accessibleCurrentCell());
+        return e->accept();
+    }
+    const std::optional<int> cell = kit::cellAfterKey(e, _focused.day() - 1, first.daysInMonth(), layoutDirection());
+    if (!cell) return QWidget::keyPressEvent(e);
+    e->accept();
+    const QDate to = std::clamp(first.addDays(*cell), firstPage(), lastPage().addMonths(1).addDays(-1));
+    if (to == _focused) return;
+    const bool otherMonth = to.month() != _focused.month() || to.year() != _focused.year();
+    setFocusedDay(to);
+    if (otherMonth)
+        emit pageChanged(to);
+    else
+        emit daySelected(to);
+    kit::announceCurrentCell(this, accessibleCurrentCell());
 }

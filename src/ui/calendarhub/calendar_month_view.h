@@ -9,7 +9,8 @@
 
 // The paged month grid of the calendar view: a day-name row and the days of one month, each with
 // its spend and income or, without either, its lunar day. A horizontal drag or the wheel pages by
-// a month (within twelve years of today); a click selects a day.
+// a month (within twelve years of today); a click selects a day. By keyboard the arrows, Home
+// and End select a day (crossing into the next or last month pages), Page Up and Page Down page.
 class CalendarMonthView : public QWidget, public kit::PaintedCells {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     QString accessibleCellName(int cell) const override;
     bool accessibleCellSelected(int cell) const override;
     void pressAccessibleCell(int cell) override;
+    int accessibleCurrentCell() const override { return _focused.isValid() ? _focused.day() - 1 : -1; }
 
 signals:
     void daySelected(const QDate& day);
@@ -58,6 +60,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     double cellHeight(int w) const;

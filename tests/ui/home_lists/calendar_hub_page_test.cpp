@@ -6,10 +6,12 @@
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/parts/bill/bill_item.h"
+#include "ui/base/accessibility.h"
 #include "ui/widget/button/zv_floating_button.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 namespace calendar_hub_page_test_impl {
@@ -115,6 +117,44 @@ TEST_F(CalendarHubPageTest, ChoosingFebruaryOnThe31stSelectsTheFirst) {
     page->_jumpToToday();
     EXPECT_EQ(page->selected().date(), QDateTime::fromMSecsSinceEpoch(Clock::nowMs()).date());
     EXPECT_FALSE(page->jumpButton()->shownTarget());
+}
+
+// By keyboard the month grid moves over the days as a click selects them, reads the day it is
+// on, and pages into the month an arrow crosses into.
+TEST_F(CalendarHubPageTest, TheArrowsSelectDaysAndPageIntoTheNextMonth) {
+    BillDao().saveAll({bill(1, QDate(2024, 2, 9)), bill(2, QDate(2024, 3, 7), 0, 3)});
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    CalendarHubPage* page = open(w, 2024, 2);
+    CalendarMonthView* view = page->monthView();
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    kit::installAccessibility();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(grid);
+
+    QTest::keyClick(view, Qt::Key_Right); // the 8th to the 9th
+    ASSERT_TRUE(testenv::waitUntil([page] { return page->dayBills().size() == 1; }));
+    EXPECT_EQ(page->selected().date(), QDate(2024, 2, 9));
+    EXPECT_TRUE(grid->child(8)->state().focused);
+    EXPECT_TRUE(grid->child(8)->state().selected);
+    EXPECT_FALSE(grid->child(7)->state().focused);
+
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(page->selected().date(), QDate(2024, 2, 29));
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(page->selected().date(), QDate(2024, 2, 1));
+    QTest::keyClick(view, Qt::Key_Left); // crosses back into January
+    EXPECT_EQ(page->selected().date(), QDate(2024, 1, 31));
+    QTest::keyClick(view, Qt::Key_Down); // and forward into February again
+    EXPECT_EQ(page->selected().date(), QDate(2024, 2, 7));
+    QTest::keyClick(view, Qt::Key_PageDown); // March pages to its first, then a week on
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(page->selected().date(), QDate(2024, 3, 8));
+    QTest::keyClick(view, Qt::Key_Left);
+    ASSERT_TRUE(testenv::waitUntil([page] { return page->dayBills().size() == 1; }));
+    EXPECT_EQ(page->selected().date(), QDate(2024, 3, 7));
+    EXPECT_EQ(view->accessibleCurrentCell(), 6);
 }
 
 TEST_F(CalendarHubPageTest, SundayFirstIsStoredAndSentToTheServer) {

@@ -28,6 +28,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -483,6 +484,61 @@ TEST_F(DesktopHomeTest, DayCellsAndBillRowsAreNamedAccessibleItems) {
         if (rows->child(i)->role() == QAccessible::ListItem) names << rows->child(i)->text(QAccessible::Name);
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains("-12.50"); }))
         << names.join(" | ").toStdString();
+}
+
+// By keyboard the day cells move by the arrows and read the day they are on; Space selects and
+// clears a day as a click does, Enter opens a new bill on it as a double click does.
+TEST_F(DesktopHomeTest, TheDayCellsWorkByArrowsSpaceAndEnter) {
+    kit::installAccessibility();
+    fillMonth(std::min(today.day(), 8));
+    std::optional<home_routes::BillEntryOptions> opened;
+    home_routes::setBillEntryOpener([&](QWidget*, const home_routes::BillEntryOptions& o) { opened = o; });
+    KitWindow w(1200, 700);
+    QApplication::setActiveWindow(w.window.get());
+    auto* list = new MainBillListForPC;
+    w.nav->setRootPage(inListColumn(list));
+    home_data_loader::loadData(period);
+    KitWindow::settle();
+    CalendarDashBoardDaily* card = list->dailyCard();
+    ASSERT_TRUE(card);
+    auto* grid = card->findChild<QWidget*>(QStringLiteral("calendarCardDays"));
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->focusPolicy() & Qt::TabFocus);
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(cells);
+    const int days = QDate(today.year(), today.month(), 1).daysInMonth();
+
+    // The keyboard starts on the chosen day (today); Home goes to the 1st without choosing it.
+    EXPECT_TRUE(cells->child(today.day() - 1)->state().focused);
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_TRUE(cells->child(0)->state().focused);
+    EXPECT_EQ(card->selectedDay(), today.day());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_TRUE(cells->child(8)->state().focused);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Up); // a week up from the 2nd stops at the 1st
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_TRUE(cells->child(0)->state().focused);
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_TRUE(cells->child(days - 1)->state().focused);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_TRUE(cells->child(days - 1)->state().focused);
+
+    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(card->selectedDay(), 2);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(card->selectedDay(), -1);
+    EXPECT_FALSE(opened);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(card->selectedDay(), 2);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(*opened->billTime).date(), QDate(today.year(), today.month(), 2));
 }
 
 // Tabbing through every control of the dashboard leaves its column in place: nothing is cut at

@@ -16,6 +16,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -44,6 +45,9 @@ public:
     explicit DayGrid(CalendarDashBoardDaily* card) : QWidget(card), _card(card) {
         setObjectName(QStringLiteral("calendarCardDays"));
         setMouseTracking(true);
+        // By keyboard: the arrows, Home and End move over the days, Space selects one as a click
+        // does, Enter opens a new bill on it as a double click does.
+        setFocusPolicy(Qt::StrongFocus);
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
@@ -96,6 +100,7 @@ public:
     }
     bool accessibleCellSelected(int cell) const override { return cell + 1 == _card->_selected; }
     void pressAccessibleCell(int cell) override { _card->tapDay(cell + 1); }
+    int accessibleCurrentCell() const override { return keyDay() - 1; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -137,7 +142,39 @@ protected:
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
             }
+            if (hasFocus() && day == keyDay()) rowpaint::focusRing(p, QRectF(cell), kTileRadius);
         }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const int days = accessibleCellCount();
+        const int day = keyDay();
+        if (days <= 0 || day <= 0) return QWidget::keyPressEvent(e);
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            if (e->key() == Qt::Key_Space) {
+                _card->tapDay(day);
+                return;
+            }
+            if (_card->_selected != day) _card->tapDay(day);
+            _card->runDoubleTap(day);
+            return;
+        }
+        const std::optional<int> cell = kit::cellAfterKey(e, day - 1, days, layoutDirection());
+        if (!cell) return QWidget::keyPressEvent(e);
+        e->accept();
+        const int to = std::clamp(*cell + 1, 1, days);
+        if (to == day) return;
+        _keyDay = to;
+        update();
+        kit::announceCurrentCell(this, to - 1);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        update();
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const int d = dayAt(e->position().toPoint());
@@ -167,7 +204,17 @@ protected:
     }
 
 private:
+    // The day the keyboard is on: the one it moved to while in the month, else the chosen day,
+    // else the first.
+    int keyDay() const {
+        const int days = accessibleCellCount();
+        if (days <= 0) return 0;
+        if (_keyDay >= 1 && _keyDay <= days) return _keyDay;
+        return _card->_selected >= 1 && _card->_selected <= days ? _card->_selected : 1;
+    }
+
     CalendarDashBoardDaily* _card;
+    int _keyDay = 0;
     int _hover = 0;
     bool _doubled = false;
 };
