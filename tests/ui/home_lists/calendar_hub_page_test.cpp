@@ -3,10 +3,10 @@
 #include "core/api_configs.h"
 #include "core/goto_handler.h"
 #include "database/bill_dao.h"
+#include "ui/base/accessibility.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "ui/parts/bill/bill_item.h"
-#include "ui/base/accessibility.h"
 #include "ui/widget/button/zv_floating_button.h"
 
 #include <QtTest/QTest>
