@@ -1,7 +1,10 @@
 #include "sync_fixture.h"
 
+#include "bean/filter/book_filters.h"
+#include "bean/filter/date_filter.h"
 #include "core/network/api/sync_api.h"
 #include "core/network/parser/sync_result_pull.h"
+#include "logic/statistics/local_stat_engine.h"
 
 namespace bill_pull_test {
 
@@ -282,4 +285,27 @@ TEST_F(BillPullTest, AFailedStoreEndsTheRunWithThePagesBeforeIt) {
     toasts.clear();
     EXPECT_EQ(pull(), PullResult::success(4)); // still a first pull: everything again
     EXPECT_EQ(localLive().size(), 4u);
+}
+
+TEST_F(BillPullTest, AMembersBillsArriveWithTheMembersNameAndNameTheirMemberSegment) {
+    const std::string bob = server->addUser("bob@example.com", "secret", "Bob");
+    addServerBook(7);
+    server->store().run("INSERT INTO book_members(bookid, uid) VALUES(?,?)", {7, bob});
+    Json theirs = serverBill(402, "theirs", 7);
+    theirs["userid"] = bob;
+    server->putBillsAs(uid.toStdString(), {serverBill(401, "mine", 7)});
+    server->putBillsAs(bob, {theirs});
+    ASSERT_EQ(pull(), PullResult::success(2));
+    const std::optional<Bill> stored = BillDao().findById(402);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->userName(), QStringLiteral("Bob"));
+
+    const QDate day = QDateTime::fromSecsSinceEpoch(stored->time).date();
+    BookFilter books{Book(7, uid)};
+    DateFilter period = DateFilter::newMonthFilter({.month = day.month(), .year = day.year()});
+    const TimeRangeStatistics st = run(LocalStatHelper().stat({&books, &period}));
+    QStringList names;
+    for (const MemberStat& m : st.memberStats.value_or(QList<MemberStat>()))
+        names << (QString::fromStdString(m.userid.toStdString() == bob ? "bob" : "other") + ":" + m.userName);
+    EXPECT_TRUE(names.contains(QStringLiteral("bob:Bob"))) << names.join(", ").toStdString();
 }
