@@ -5,6 +5,7 @@
 #include "core/network/api/sync_api.h"
 #include "core/network/parser/sync_result_pull.h"
 #include "logic/statistics/local_stat_engine.h"
+#include "logic/statistics/stat_pie_logic.h"
 
 namespace bill_pull_test {
 
@@ -303,9 +304,12 @@ TEST_F(BillPullTest, AMembersBillsArriveWithTheMembersNameAndNameTheirMemberSegm
     const QDate day = QDateTime::fromSecsSinceEpoch(stored->time).date();
     BookFilter books{Book(7, uid)};
     DateFilter period = DateFilter::newMonthFilter({.month = day.month(), .year = day.year()});
-    const TimeRangeStatistics st = run(LocalStatHelper().stat({&books, &period}));
-    QStringList names;
-    for (const MemberStat& m : st.memberStats.value_or(QList<MemberStat>()))
-        names << (QString::fromStdString(m.userid.toStdString() == bob ? "bob" : "other") + ":" + m.userName);
-    EXPECT_TRUE(names.contains(QStringLiteral("bob:Bob"))) << names.join(", ").toStdString();
+    for (const bool sqlSums : {true, false}) {
+        SCOPED_TRACE(sqlSums ? "database sums" : "bill by bill");
+        const TimeRangeStatistics st = run(LocalStatHelper().stat({&books, &period}, {.sqlSums = sqlSums}));
+        QStringList bobs;
+        for (const stat_pie::MemberRow& row : stat_pie::memberRows(st, 0, QString()))
+            if (row.member.userid == QString::fromStdString(bob)) bobs << row.name;
+        EXPECT_EQ(bobs, QStringList{QStringLiteral("Bob")});
+    }
 }
