@@ -1,6 +1,7 @@
 #include "database/asset_snapshot_dao.h"
 
 #include "bean/asset.h"
+#include "utils/database/sqlite_db.h"
 
 #include <memory>
 
@@ -15,4 +16,14 @@ QList<AssetSnapshot> AssetSnapshotDao::loadByAsset(const QString& userId, const 
                  return true;
              },
          .whereEquals = false});
+}
+
+void AssetSnapshotDao::replaceForUser(const QString& userId, const QList<AssetSnapshot>& list) const {
+    zdb::Transaction tx(db());
+    deleteAll({QStringLiteral("userid")}, {userId});
+    QList<AssetSnapshot> own = list;
+    for (AssetSnapshot& s : own)
+        s.userid = userId; // the user's own list
+    saveAll(own);
+    tx.commit();
 }

@@ -12,4 +12,7 @@ public:
 
     // The user's snapshots of one asset up to the end time (seconds), each holding the asset.
     QList<AssetSnapshot> loadByAsset(const QString& userId, const Asset& asset, qint64 endTimeSec) const;
+    // Puts the list in place of the user's stored snapshots, in one transaction; other users'
+    // rows on this device stay.
+    void replaceForUser(const QString& userId, const QList<AssetSnapshot>& list) const;
 };

@@ -1,6 +1,7 @@
 #include "database/grace_period_dao.h"
 
 #include "utils/clock.h"
+#include "utils/database/sqlite_db.h"
 
 #include <algorithm>
 
@@ -67,4 +68,12 @@ int GracePeriod::calculateMaxGracePeriod(const CreditInfo& info) {
 void GracePeriod::sort(QList<GracePeriod>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const GracePeriod& a, const GracePeriod& b) { return a.currentDays > b.currentDays; });
+}
+
+void GracePeriodDisableDao::replaceForUser(const QString& userId, const QList<GracePeriodDisable>& off) const {
+    zdb::Transaction tx(db());
+    deleteAll({QStringLiteral("id NOT IN (SELECT id FROM user_asset WHERE userid IS NOT NULL AND userid<>?)")},
+              {userId}, false);
+    saveAll(off);
+    tx.commit();
 }

@@ -34,10 +34,13 @@ public:
     static void sort(QList<GracePeriod>& list);
 };
 
-// Callers read every row with listAll and replace the table with saveAll(clearAllAtFirst).
+// The rows hold card ids only; a card's owner is its row in the account table.
 class GracePeriodDisableDao : public BaseDao<GracePeriodDisable> {
 public:
     GracePeriodDisableDao() : BaseDao<GracePeriodDisable>(QStringLiteral("grace_period_disable")) {}
+    // Puts the list in place of the user's exclusions, in one transaction: the rows of cards
+    // another user of this device holds stay; those of cards nobody holds go.
+    void replaceForUser(const QString& userId, const QList<GracePeriodDisable>& off) const;
     std::optional<GracePeriodDisable> parseFromDB(const zdb::Row& row) const override {
         return GracePeriodDisable::fromJson(row);
     }

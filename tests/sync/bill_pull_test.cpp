@@ -1,7 +1,11 @@
 #include "sync_fixture.h"
 
+#include "bean/filter/book_filters.h"
+#include "bean/filter/date_filter.h"
 #include "core/network/api/sync_api.h"
 #include "core/network/parser/sync_result_pull.h"
+#include "logic/statistics/local_stat_engine.h"
+#include "logic/statistics/stat_pie_logic.h"
 
 namespace bill_pull_test {
 
@@ -282,4 +286,30 @@ TEST_F(BillPullTest, AFailedStoreEndsTheRunWithThePagesBeforeIt) {
     toasts.clear();
     EXPECT_EQ(pull(), PullResult::success(4)); // still a first pull: everything again
     EXPECT_EQ(localLive().size(), 4u);
+}
+
+TEST_F(BillPullTest, AMembersBillsArriveWithTheMembersNameAndNameTheirMemberSegment) {
+    const std::string bob = server->addUser("bob@example.com", "secret", "Bob");
+    addServerBook(7);
+    server->store().run("INSERT INTO book_members(bookid, uid) VALUES(?,?)", {7, bob});
+    Json theirs = serverBill(402, "theirs", 7);
+    theirs["userid"] = bob;
+    server->putBillsAs(uid.toStdString(), {serverBill(401, "mine", 7)});
+    server->putBillsAs(bob, {theirs});
+    ASSERT_EQ(pull(), PullResult::success(2));
+    const std::optional<Bill> stored = BillDao().findById(402);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->userName(), QStringLiteral("Bob"));
+
+    const QDate day = QDateTime::fromSecsSinceEpoch(stored->time).date();
+    BookFilter books{Book(7, uid)};
+    DateFilter period = DateFilter::newMonthFilter({.month = day.month(), .year = day.year()});
+    for (const bool sqlSums : {true, false}) {
+        SCOPED_TRACE(sqlSums ? "database sums" : "bill by bill");
+        const TimeRangeStatistics st = run(LocalStatHelper().stat({&books, &period}, {.sqlSums = sqlSums}));
+        QStringList bobs;
+        for (const stat_pie::MemberRow& row : stat_pie::memberRows(st, 0, QString()))
+            if (row.member.userid == QString::fromStdString(bob)) bobs << row.name;
+        EXPECT_EQ(bobs, QStringList{QStringLiteral("Bob")});
+    }
 }

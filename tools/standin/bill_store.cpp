@@ -56,6 +56,24 @@ Json withAccountNames(Store& s, const std::string& ownerId, const Json& bill) {
     return out;
 }
 
+// A bill of a book other than the initial one carries the display name of the user who recorded
+// it ("username"), as members of a shared book see it; a name the bill came with stays.
+Json withUserName(Store& s, const std::string& ownerId, Json bill) {
+    if (!bill.is_object() || jsonInteger(bill.value("bookid", Json(-1)), -1) == -1) return bill;
+    const Json given = bill.value("username", Json());
+    if (given.is_string() && !given.get<std::string>().empty()) return bill;
+    const Json uid = bill.value("userid", Json());
+    const std::string who = uid.is_string() && !uid.get<std::string>().empty() ? uid.get<std::string>() : ownerId;
+    try {
+        const auto row = s.queryOne("SELECT name FROM users WHERE uid=?", {who});
+        if (row && (*row)["name"].is_string() && !(*row)["name"].get<std::string>().empty())
+            bill["username"] = (*row)["name"];
+    } catch (const std::exception&) {
+        // a store without users: the bill keeps what it has
+    }
+    return bill;
+}
+
 } // namespace bill_store_impl
 
 using namespace bill_store_impl;
@@ -83,7 +101,7 @@ long long putBill(Store& s, const std::string& ownerId, const Json& bill, long l
           "VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
           {billIdOf(bill), ownerId, jsonInteger(bill.value("bookid", Json(-1)), -1),
            jsonInteger(bill.value("time", Json(0))), jsonInteger(bill.value("updatetime", Json(0))), version,
-           withAccountNames(s, ownerId, bill).dump()});
+           withUserName(s, ownerId, withAccountNames(s, ownerId, bill)).dump()});
     return version;
 }
 

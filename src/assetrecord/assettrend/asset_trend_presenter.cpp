@@ -159,8 +159,8 @@ QCoro::Task<bool> AssetTrendPresenter::refreshFromAPI() {
     const APIResult r = co_await AssetLineAPI().list(AccountManager::instance().getLoginUserId());
     if (r.isSuccess()) {
         gateStamp(gates::assetSnapshots);
-        AssetSnapshotDao().saveAll(r.dataAs<QList<AssetSnapshot>>().value_or(QList<AssetSnapshot>()),
-                                   {.clearAllAtFirst = true});
+        AssetSnapshotDao().replaceForUser(AccountManager::instance().getLoginUserId(),
+                                          r.dataAs<QList<AssetSnapshot>>().value_or(QList<AssetSnapshot>()));
         if (co_await loadFromDB()) redraw();
     }
     if (_shownSeq == _loadSeq) busy(false);

@@ -2,7 +2,9 @@
 
 #include "bean/asset_type.h"
 #include "bean/bean_env.h"
+#include "database/installment_dao.h"
 #include "utils/kv.h"
+#include "utils/log_categories.h"
 
 #include <QtCore/QSet>
 #include <algorithm>
@@ -54,6 +56,18 @@ QString AssetItem::getName() const {
 QString AssetStat::visibleTypeKey(int type) { return QStringLiteral("asset_visible_type_%1").arg(type); }
 
 Money AssetStat::cardBalance(const Asset& card) { return Money::of(card.getMoneyWithInstalment()); }
+
+Money AssetStat::shownBalance(const Asset& asset) {
+    if (asset.type != Asset::Credit) return Money::of(asset.money);
+    if (asset.installmentList) return cardBalance(asset);
+    Asset withPlans = asset;
+    try {
+        withPlans.installmentList = InstallmentDao().listByAsset(asset.userid, asset.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "card plans not read:" << e.what();
+    }
+    return cardBalance(withPlans);
+}
 
 void AssetStat::reset() {
     assets.clear();

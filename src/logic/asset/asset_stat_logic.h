@@ -81,6 +81,9 @@ public:
     static QString visibleTypeKey(int type);
     // The balance a card counts with: its plans taken off, below a cent counted as 0.
     static Money cardBalance(const Asset& card);
+    // The one figure every screen shows for an account: a card's balance as above (its plans
+    // read from the table when the row came without them), any other account's money.
+    static Money shownBalance(const Asset& asset);
 
 private:
     void reset();

@@ -8,6 +8,7 @@
 #include "core/crash/crash_catcher.h"
 #include "core/sync/data_syncer_v2.h"
 #include "logic/billlist/main_bill_list_logic.h"
+#include "logic/category/manage_presenter.h"
 #include "logic/state/home_period_logic.h"
 #include "logic/state/home_refresh_provider.h"
 #include "logic/state/home_state_provider.h"
@@ -119,6 +120,18 @@ void MainBillListNotifier::onGetData(std::shared_ptr<HomePageDataList> data) {
     // A result for a period no longer shown (a slower read that a later choice overtook) is dropped.
     if (!_started || !data || !(data->dateFilter == home_providers::homeTimeProvider().value())) return;
     data->loaded = true;
+    // Bills of a book whose categories are not stored yet (a new or imported book): its trees are
+    // asked for once; their arrival reads the list again.
+    QSet<qint64> missing;
+    if (data->billList)
+        data->billList->forEachBill([&](const Bill& b) {
+            if (b.cateid && *b.cateid > 0 && !b.category && !_categoriesAsked.contains(b.bookId))
+                missing.insert(b.bookId);
+        });
+    for (qint64 book : missing) {
+        _categoriesAsked.insert(book);
+        detach(ManagePresenter::refreshBook(book), QStringLiteral("home list: categories of a book"));
+    }
     _holder->set(std::move(data));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <memory>
 
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<const HomePageDataList> _shown;
     QMetaObject::Connection _holderConnection;
     bool _loaded = false;
+    QSet<qint64> _categoriesAsked; // books whose trees a list without their categories asked for
     bool _started = false;
     QList<std::pair<QString, EventBus::Token>> _tokens;
     QMetaObject::Connection _periodConnection;

@@ -57,9 +57,11 @@ QCoro::Task<QList<QList<Category>>> ManagePresenter::refresh(qint64 bookId, int 
         else if (c.type == 1)
             income.append(c);
     }
+    bool stored = false;
     try {
         if (!spend.isEmpty()) saveList(spend, 0, true);
         if (!income.isEmpty()) saveList(income, 1, true);
+        stored = true;
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "refreshed categories could not be stored:" << e.what();
     }
@@ -70,7 +72,19 @@ QCoro::Task<QList<QList<Category>>> ManagePresenter::refresh(qint64 bookId, int 
         gateStamp(gates::categories, manage_presenter::gateSuffix(bookId, type));
     }
     ports::shortcutsBookChanged();
+    // Bills read before the tree arrived show no category until their lists read again.
+    if (stored && !spend.isEmpty()) send(events::categoryUpdate, 0);
+    if (stored && !income.isEmpty()) send(events::categoryUpdate, 1);
     co_return QList<QList<Category>>{spend, income};
+}
+
+QCoro::Task<void> ManagePresenter::refreshBookIfDue(qint64 bookId) {
+    if (needRefresh(bookId, 0) || needRefresh(bookId, 1)) co_await refreshBook(bookId);
+}
+
+QCoro::Task<void> ManagePresenter::refreshBook(qint64 bookId) {
+    const ManagePresenter p;
+    co_await p.refresh(bookId, -1);
 }
 
 bool ManagePresenter::needRefresh(qint64 bookId, int type) {

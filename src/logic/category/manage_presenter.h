@@ -20,9 +20,14 @@ class LocalWrites;
 class ManagePresenter : public BasePresenter {
 public:
     // Asks the server for the book's tree of the type (-1: both) and replaces the local rows of
-    // each type that came back non-empty. [spend, income]; two empty lists on a failure, and when
-    // every answer crossed a local write of categories (asked again up to three times).
+    // each type that came back non-empty, sending "category.update" for each such type, so lists
+    // read before read again. [spend, income]; two empty lists on a failure, and when every answer
+    // crossed a local write of categories (asked again up to three times).
     QCoro::Task<QList<QList<Category>>> refresh(qint64 bookId, int type) const;
+    // Both trees of the book, when either stamp is missing or stale.
+    static QCoro::Task<void> refreshBookIfDue(qint64 bookId);
+    // Both trees of the book, whatever the stamps say.
+    static QCoro::Task<void> refreshBook(qint64 bookId);
     // True when the per-user stamp of the book and type is missing or older than a day.
     static bool needRefresh(qint64 bookId, int type);
     // The refresh rule of a tab: forced, a shared book (two or more members), or a stale stamp.

@@ -11,6 +11,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
@@ -85,6 +86,22 @@ ShapeBorder buildOptionBgLeft() { return {buildRoundCorner({.onlyLeft = true}), 
 ShapeBorder buildOptionBgRight() { return {buildRoundCorner({.onlyRight = true}), std::nullopt}; }
 
 BorderSide buildDivider(const QWidget*) { return {0.5, AppTheme::current().dividerColor}; }
+
+void liftBottomBar(QWidget* bar) {
+    bar->setAutoFillBackground(true);
+    auto* shadow = new QGraphicsDropShadowEffect(bar);
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, -2);
+    QColor c(Qt::black);
+    c.setAlphaF(0.05f);
+    shadow->setColor(c);
+    bar->setGraphicsEffect(shadow);
+    AppTheme::watch(bar, [bar] {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, AppTheme::current().cardColor);
+        bar->setPalette(p);
+    });
+}
 
 namespace decorations_impl {
 

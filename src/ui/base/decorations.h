@@ -67,6 +67,10 @@ ShapeBorder buildOptionBgRight();
 
 BorderSide buildDivider(const QWidget* context);
 
+// A bar at the bottom of a page, over what scrolls behind it: filled with the card colour (following
+// the theme) and casting a soft shadow upwards (black at 5 %, 2 px up, blur 4).
+void liftBottomBar(QWidget* bar);
+
 struct DivideOptions {
     bool bottomOrTop = true; // true: along the bottom edge
     bool enable = true;

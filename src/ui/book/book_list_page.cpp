@@ -259,15 +259,7 @@ void BookListPage::tapBook(const Book& book) {
     }
     if (_filter != 1) return;
     if (!BookManager::instance().switchBook(book)) return;
-    const qint64 id = book.bookid;
-    if (ManagePresenter::needRefresh(id, 0) || ManagePresenter::needRefresh(id, 1)) {
-        detach(
-            [](qint64 bookId) -> QCoro::Task<void> {
-                ManagePresenter p;
-                co_await p.refresh(bookId, -1);
-            }(id),
-            QStringLiteral("book switch categories"));
-    }
+    detach(ManagePresenter::refreshBookIfDue(book.bookid), QStringLiteral("book switch categories"));
     if (auto* nav = Navigator::of(this)) nav->closeRouteOf(this);
 }
 

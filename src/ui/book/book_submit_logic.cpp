@@ -7,7 +7,9 @@
 #include "database/book_dao.h"
 #include "generated/s.h"
 #include "logic/book/book_list_presenter.h"
+#include "logic/category/manage_presenter.h"
 #include "utils/core_ports.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
@@ -118,7 +120,11 @@ QCoro::Task<std::optional<Book>> BookSubmitLogic::save(QString name, std::option
         qCWarning(lcDb) << "book form: the saved book could not be stored:" << e.what();
     }
     send(events::bookRefreshLocal, {saved.visible});
-    if (!_edit) ports::shortcutsBookChanged();
+    if (!_edit) {
+        ports::shortcutsBookChanged();
+        // The server gave the new book its categories: stored now, its bills show them at once.
+        detach(ManagePresenter::refreshBook(saved.bookid), QStringLiteral("new book categories"));
+    }
     if (saved.bookid == BookManager::instance().getCurrentBookId()) {
         BookManager::instance().updateCurrentBook(saved);
         send(events::bookSubmit, saved);

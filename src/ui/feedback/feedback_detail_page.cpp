@@ -3,6 +3,7 @@
 #include "core/goto_handler.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/base/navigator.h"
 #include "ui/base/snack_bar.h"
 #include "ui/feedback/feedback_comment_delegate.h"
@@ -233,6 +234,7 @@ void FeedbackDetailPage::buildContent() {
             detach(_p->_submitComment(content, parent, attachments), QStringLiteral("feedback comment"));
         });
         bottom->addWidget(_input);
+        liftBottomBar(_bottom);
     } else {
         _notAllowed = new QLabel(S::of().feedback_comment_not_allowed());
         _notAllowed->setTextFormat(Qt::PlainText);

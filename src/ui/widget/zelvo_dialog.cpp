@@ -19,6 +19,19 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+namespace zelvo_dialog_impl {
+
+// A field without a sign: an edit that brings a minus keeps the old text.
+class NoSign : public TextInputFormatter {
+public:
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
+                                      const TextEditingValue& newValue) const override {
+        return newValue.text.contains(QLatin1Char('-')) ? oldValue : newValue;
+    }
+};
+
+} // namespace zelvo_dialog_impl
+
 RouteHandle::RouteHandle(Navigator* nav, int id) : _nav(nav), _id(id) {}
 
 bool RouteHandle::close() const { return _nav && _id && _nav->closeRoute(_id); }
@@ -68,9 +81,12 @@ RouteHandle openTextFieldAlertDialog(const QWidget* context, const std::optional
         field->setAccessibleName(hint && !hint->isEmpty() ? *hint : title.value_or(o.message.value_or(QString())));
         if (o.maxLength) field->setMaxLength(*o.maxLength);
         if (o.keyboardType == KeyboardType::Number) field->setInputMethodHints(Qt::ImhDigitsOnly);
-        if (o.keyboardType == KeyboardType::SignedDecimal) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        if (o.keyboardType == KeyboardType::SignedDecimal || o.keyboardType == KeyboardType::Decimal)
+            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        QList<std::shared_ptr<TextInputFormatter>> formatters = o.inputFormatters;
+        if (o.keyboardType == KeyboardType::Decimal) formatters.prepend(std::make_shared<zelvo_dialog_impl::NoSign>());
         // The formatters see each edit before the controller takes the text.
-        installInputFormatters(field, o.inputFormatters);
+        installInputFormatters(field, formatters);
         bindTextController(field, controller);
     }
     col->addWidget(field);

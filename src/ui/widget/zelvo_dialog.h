@@ -19,8 +19,9 @@ class QWidget;
 class QLineEdit;
 class Navigator;
 
-// SignedDecimal: digits, a separator and a leading minus.
-enum class KeyboardType { Text, Number, SignedDecimal, Multiline };
+// Decimal: digits and a separator, no sign (a typed minus is refused); SignedDecimal: the same
+// with a leading minus.
+enum class KeyboardType { Text, Number, Decimal, SignedDecimal, Multiline };
 
 struct TextFieldDialogOptions {
     bool barrierDismissible = false;

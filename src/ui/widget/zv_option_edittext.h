@@ -46,6 +46,8 @@ public:
     QWidget* field() const;
     InputClearButton* clearButton() const { return _clear; }
     ElidedLabel* titleLabel() const { return _title; }
+    // The second line under the title, or nullptr when the row was made without one.
+    QLabel* subTitleLabel() const { return _sub; }
     // The multi-line field's hint (shown while it is empty), or nullptr.
     QLabel* hintLabel() const { return _hint; }
     // Lines the multi-line field shows now.

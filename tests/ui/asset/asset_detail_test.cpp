@@ -12,6 +12,7 @@
 #include "ui/asset/detail/asset_helper_logic.h"
 #include "ui/asset/preview/hide_asset_list_presenter.h"
 #include "utils/app_locale.h"
+#include "utils/crash/detach.h"
 #include "utils/events.h"
 #include "utils/time_gates.h"
 
@@ -66,6 +67,13 @@ Asset detailCard(double money, std::optional<double> limit, int statedate, std::
     return a;
 }
 
+// A list refresh that says when it is done.
+QCoro::Task<void> refreshCounting(AssetListPresenter* list, int* done, bool* busy) {
+    co_await list->doRefresh(true);
+    ++*done;
+    *busy = false;
+}
+
 } // namespace asset_detail_test_impl
 
 using namespace asset_detail_test_impl;
@@ -110,7 +118,7 @@ TEST(AssetDetailHeader, ACardWithinACentOfZeroShowsNoDebtAndUnsetCells) {
     EXPECT_EQ(h.stateValue, QStringLiteral("07"));
     EXPECT_TRUE(h.limitSet && h.paySet && h.payBold);
     AssetDetailPresenter over(&view, detailCard(10, 5000, 7, QStringLiteral("25")));
-    EXPECT_EQ(over.header().label, s.asset_credit_over());
+    EXPECT_EQ(over.header().label, QStringLiteral("Surplus Repayment"));
     EXPECT_TRUE(over.header().labelSecondary);
 }
 
@@ -238,6 +246,43 @@ TEST_F(AssetDetail, HiddenAccountsAskTheServerOnlyWhenTheGateExpiredOrByAPull) {
     run(p.cancelHide(*AssetDao().findById(hidden)));
     run(p._doRefresh(false));
     EXPECT_FALSE(p.hasRows());
+}
+
+TEST_F(AssetDetail, UnhideOnASecondDeviceKeepsTheAccountThroughTheRefreshesItStarts) {
+    // Hidden on another device: this one learns it from the server.
+    const qint64 hidden = put({{"name", "Old wallet"}, {"money", 5}, {"type", 1}, {"stype", 12}, {"status", 2}});
+    HiddenTestView view;
+    HideAssetListPresenter p(&view);
+    run(p._doRefresh(true));
+    run(list.doRefresh(true));
+    ASSERT_EQ(AssetDao().findById(hidden)->status, int(Asset::Hidden));
+
+    // The asset list refreshes from the server on every local notice, as with an expired gate.
+    int refreshes = 0;
+    bool refreshing = false;
+    const auto token = listen(events::assetRefreshLocal, [&] {
+        refreshing = true;
+        detach(refreshCounting(&list, &refreshes, &refreshing), "test asset refresh");
+    });
+    run(p.cancelHide(*AssetDao().findById(hidden)));
+    QTRY_VERIFY(refreshes > 0 && !refreshing);
+    unlisten(events::assetRefreshLocal, token);
+
+    const std::optional<Asset> row = AssetDao().findById(hidden);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->status, int(Asset::Shown));
+    auto listed = [&] {
+        return std::any_of(list.stat().items.begin(), list.stat().items.end(),
+                           [&](const AssetItem& i) { return i.asset && i.asset->id == hidden; });
+    };
+    EXPECT_TRUE(listed());
+    run(p._doRefresh(true));
+    EXPECT_FALSE(p.hasRows());
+    // A later refresh of both lists keeps it shown.
+    run(list.doRefresh(true));
+    ASSERT_TRUE(AssetDao().findById(hidden));
+    EXPECT_EQ(AssetDao().findById(hidden)->status, int(Asset::Shown));
+    EXPECT_TRUE(listed());
 }
 
 TEST_F(AssetDetail, DebtListsAreLocalFirstAndAPullRewritesOnlyItsOwnRows) {

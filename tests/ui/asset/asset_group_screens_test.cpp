@@ -4,6 +4,7 @@
 #include "core/account_manager.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
+#include "database/installment_dao.h"
 #include "generated/s.h"
 #include "logic/doors/asset_doors.h"
 #include "logic/doors/home_routes.h"
@@ -16,6 +17,7 @@
 #include "ui/base/base.h"
 #include "ui/base/toast.h"
 #include "ui/home_page/home_startup_logic.h"
+#include "ui/parts/asset/asset_rows.h"
 #include "ui/services.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/empty/empty_list_hint_widget.h"
@@ -23,6 +25,7 @@
 #include "utils/time_gates.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 namespace asset_group_screens_test_impl {
@@ -292,4 +295,70 @@ TEST_F(AssetGroupScreens, AGroupMadeFromTheAssetListShowsThereWithItsMember) {
             if (item.isHeader() && item.group && item.group->name == QStringLiteral("Wallets")) return true;
         return false;
     }));
+}
+
+TEST_F(AssetGroupScreens, ACardWithUnpaidPlansShowsOneFigureInTheChooserTheSortPageAndTheList) {
+    Asset card(uid);
+    card.id = 8801;
+    card.name = QStringLiteral("Plan card");
+    card.type = Asset::Credit;
+    card.stype = 21;
+    card.money = -831.38;
+    card.creditInfo = CreditInfo();
+    AssetDao().insertOrReplace(card);
+    Installment plan = Installment::newInstance();
+    plan.id = 8802;
+    plan.userid = uid;
+    plan.assetid = card.id;
+    plan.money = 824;
+    plan.fee = 0;
+    plan.incount = 1;
+    plan.status = Installment::InProgress;
+    InstallmentDao().replaceAllOfUser(uid, {plan});
+    // -831.38 less the unpaid 824, with or without grouping.
+    const auto shows = [](QString text) { return text.remove(QLatin1Char(',')).contains(QStringLiteral("1655.38")); };
+    auto labelsOf = [](QWidget* in) {
+        QStringList texts;
+        for (QLabel* l : in->findChildren<QLabel*>())
+            texts << l->text();
+        return texts.join(QStringLiteral(" | "));
+    };
+
+    // The asset list's row.
+    FakeAssetListView view;
+    AssetListPresenter list(&view);
+    run(list.doRefresh(false));
+    bool listed = false;
+    for (const AssetItem& i : list.stat().items)
+        if (i.asset && i.asset->id == card.id) {
+            listed = true;
+            AssetRowWidget row(*i.asset, {.amountVisible = true});
+            EXPECT_TRUE(shows(row.amountText())) << row.amountText().toStdString();
+        }
+    EXPECT_TRUE(listed);
+
+    KitWindow w(390, 800);
+    // The group member chooser.
+    AssetSelectDialog::show(w.root, AssetDao().listAllAssets(uid, Asset::Shown), QStringLiteral("g"),
+                            [](const QList<qint64>&, const QList<qint64>&) {});
+    AssetSelectDialog* chooser = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (chooser = shownIn<AssetSelectDialog>(w)) != nullptr; }));
+    KitWindow::settle();
+    QWidget* row = visibleChild(chooser, QStringLiteral("selectRow"), card.name);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(shows(labelsOf(row))) << labelsOf(row).toStdString();
+    EXPECT_FALSE(labelsOf(row).contains(QStringLiteral("831.38")));
+
+    // The Sort page of credit cards.
+    auto* sort = new AssetSortPage({.type = Asset::Credit}, false);
+    gotoPage(w.root, sort);
+    ASSERT_TRUE(testenv::waitUntil([&] { return sort->loaded(); }));
+    KitWindow::settle();
+    bool sorted = false;
+    for (AssetRowWidget* r : sort->findChildren<AssetRowWidget*>())
+        if (r->asset().id == card.id) {
+            sorted = true;
+            EXPECT_TRUE(shows(r->amountText())) << r->amountText().toStdString();
+        }
+    EXPECT_TRUE(sorted);
 }

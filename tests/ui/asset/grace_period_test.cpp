@@ -7,6 +7,8 @@
 #include "ui/asset/credit/grace_period_presenter.h"
 #include "utils/events.h"
 
+#include <algorithm>
+
 namespace grace_period_test_impl {
 
 Asset gracedCard(qint64 id, const QString& uid, int statement, const QString& due) {
@@ -76,6 +78,21 @@ TEST_F(GracePeriodTest, ASaveLeavesOutExactlyTheListedCardsSwitchedOff) {
     // The unlisted card 99 loses its exclusion.
     EXPECT_EQ(off, QList<qint64>{1});
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(GracePeriodTest, ASaveLeavesTheExclusionsOfAnotherUserOfThisDevice) {
+    // User B signed in here before: B's card and its exclusion stay in the shared file.
+    AssetDao().insertOrReplace(gracedCard(50, QStringLiteral("user-b"), 5, "25"));
+    GracePeriodDisableDao().saveAll({GracePeriodDisable(50), GracePeriodDisable(2)});
+    QList<GracePeriod> list = *grace_period::load(true);
+    for (GracePeriod& g : list)
+        g.enabled = g.asset.id != 1;
+    grace_period::saveExclusions(list);
+    QList<qint64> off;
+    for (const GracePeriodDisable& g : GracePeriodDisableDao().listAll())
+        off << g.id;
+    std::sort(off.begin(), off.end());
+    EXPECT_EQ(off, (QList<qint64>{1, 50}));
 }
 
 TEST_F(GracePeriodTest, SwitchingOffStoresItAndTellsTheServer) {

@@ -35,6 +35,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -143,6 +144,35 @@ TEST_F(SubmitAssetScreens, ANewCashAccountShowsOnlyItsRows) {
     EXPECT_EQ(edit->rowValue(s.account_state_date()),
               s.account_pay_date_fix_prefix() + "05" + s.account_pay_date_fix_suffix());
     EXPECT_EQ(edit->rowValue(s.account_pay_date()), CreditInfo::getPayDateDisplay("20d"));
+}
+
+TEST_F(SubmitAssetScreens, ACardsDebtRowSaysHowToEnterADebtAndItsLimitTakesNoSignNorAThirdDecimal) {
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    auto* cash = new SubmitAssetCommonWidget({.assetType = screenCashType()});
+    gotoPage(w.root, cash);
+    KitWindow::settle();
+    EXPECT_FALSE(cash->balanceItem()->subTitleLabel()->isVisible());
+
+    auto* edit = new SubmitAssetCommonWidget({.editAsset = card()});
+    gotoPage(w.root, edit);
+    KitWindow::settle();
+    QLabel* hint = edit->balanceItem()->subTitleLabel();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("If have debt, enter a negative number"));
+
+    edit->inputLimit();
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        field = w.window->findChild<QLineEdit*>(QStringLiteral("dialogField"));
+        return field && field->isVisible();
+    }));
+    QTest::keyClicks(field, QStringLiteral("-5000.999"));
+    EXPECT_EQ(field->text(), QStringLiteral("5000.99")) << "the minus and the third decimal have no effect";
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return edit->presenter()->state().limit.has_value(); }));
+    EXPECT_DOUBLE_EQ(*edit->presenter()->state().limit, 5000.99);
+    EXPECT_FALSE(edit->presenter()->state().sharedCard);
 }
 
 TEST_F(SubmitAssetScreens, TheEditorIsWalkedByTabBothWaysAndItsControlsWorkByKeys) {

@@ -198,6 +198,31 @@ TEST_F(SubmitAsset, AnAmountAndASharedCardReplaceEachOther) {
     EXPECT_FALSE(p.state().limitSharedByOthers);
 }
 
+TEST_F(SubmitAsset, ALimitIsAnUnsignedAmountOfTwoDecimalsAtMost) {
+    FakeEditorView view;
+    SubmitAssetPresenter p(&view, editorCardType(), std::nullopt, std::nullopt);
+    p.setLimitAmount("3000");
+    struct LimitCase {
+        QString typed;
+        bool taken;
+        double limit; // the limit afterwards
+    };
+    for (const LimitCase& c : QList<LimitCase>{{"-5000.999", false, 3000},
+                                               {"-5000", false, 3000},
+                                               {"8000.555", false, 3000},
+                                               {"1e4", false, 3000},
+                                               {"8000.55", true, 8000.55},
+                                               {"12.5", true, 12.5},
+                                               {"", true, 0}}) {
+        view.toasts.clear();
+        EXPECT_EQ(p.setLimitAmount(c.typed), c.taken) << c.typed.toStdString();
+        ASSERT_TRUE(p.state().limit) << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(*p.state().limit, c.limit) << c.typed.toStdString();
+        EXPECT_EQ(view.toasts, c.taken ? QStringList() : QStringList{S::of().alert_no_money()})
+            << c.typed.toStdString();
+    }
+}
+
 TEST_F(SubmitAsset, ANewAccountIsStoredAsTheServerAnswersWithoutADifferencePage) {
     FakeEditorView view;
     int submitted = 0;

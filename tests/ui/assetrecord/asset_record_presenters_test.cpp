@@ -1,6 +1,7 @@
 #include "asset_record_standin_fixture.h"
 #include "assetrecord/assetline/list/asset_line_page_presenter.h"
 #include "assetrecord/assettrend/asset_trend_presenter.h"
+#include "database/asset_snapshot_dao.h"
 #include "database/db_provider.h"
 #include "utils/events.h"
 #include "utils/kv.h"
@@ -284,6 +285,30 @@ TEST_F(AssetTrendPresenterTest, TheServerListIsAskedOncePerGateAndAlwaysOnRefres
     EXPECT_EQ(AssetSnapshotDao().loadByAsset(uid, a, Clock::nowSeconds()).size(), 1);
     EXPECT_EQ(second->sheets()[3]->totalAsset, 700);
     EXPECT_EQ(view.busy.last(), false);
+}
+
+TEST_F(AssetTrendPresenterTest, TheServerListReplacesOnlyTheSignedInUsersSnapshots) {
+    const Asset a = putAsset(Asset::Cash, 100, at(2024, 1, 2), 100);
+    // Another user of this device corrected a month by hand; this user has a stale row.
+    AssetSnapshot theirs;
+    theirs.dataid = QStringLiteral("b-20240331");
+    theirs.userid = QStringLiteral("user-b");
+    theirs.assetid = 9001;
+    theirs.time = AssetSnapshot::getDataTimeInSec(2024, 3);
+    theirs.value = 1234.56;
+    AssetSnapshot stale = theirs;
+    stale.dataid = QStringLiteral("mine-old");
+    stale.userid = uid;
+    stale.assetid = a.id;
+    AssetSnapshotDao().saveAll({theirs, stale});
+
+    FakeTrendView view;
+    auto p = std::make_shared<AssetTrendPresenter>(nullptr, &view);
+    EXPECT_TRUE(run(p->refreshFromAPI()));
+    const std::optional<zdb::Row> kept = AssetSnapshotDao().findItemById(theirs.dataid);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value("value", 0.0), 1234.56);
+    EXPECT_FALSE(AssetSnapshotDao().findItemById(stale.dataid)) << "the server has no such row of this user";
 }
 
 TEST_F(AssetTrendPresenterTest, AClosedDebtWithoutEndShowsTheTipUntilGotIt) {

@@ -1,4 +1,5 @@
 #include "book_fixture.h"
+#include "database/category_dao.h"
 #include "generated/s.h"
 #include "ui/book/book_submit_logic.h"
 
@@ -120,4 +121,18 @@ TEST_F(BookTest, TheSavedBookTellsTheScreensWhatChanged) {
     BookSubmitLogic fresh;
     ASSERT_TRUE(run(fresh.save(QStringLiteral("New"), std::nullopt)));
     EXPECT_TRUE(testsupport::services().calls.contains("shortcuts.bookChanged"));
+}
+
+TEST_F(BookTest, ANewBooksCategoriesAreStoredAtOnce) {
+    signIn();
+    int updates = 0;
+    const auto token = listen(events::categoryUpdate, [&](int) { ++updates; });
+    BookSubmitLogic form;
+    const std::optional<Book> saved = run(form.save(QStringLiteral("Trip"), std::nullopt));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        return !CategoryDao().getListByType(uid, saved->bookid, 0).isEmpty() &&
+               !CategoryDao().getListByType(uid, saved->bookid, 1).isEmpty() && updates == 2;
+    })) << "both trees stored and announced, without switching books";
+    unlisten(events::categoryUpdate, token);
 }

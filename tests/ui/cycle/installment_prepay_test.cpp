@@ -181,3 +181,66 @@ TEST_F(InstallmentPrepayTest, SaveSendsOnceStoresThePlanAndItsBills) {
     EXPECT_EQ(BillDao().listByPackId(uid, *stored->packid).size(), 2);
     unlisten(events::installRefreshDetails, token);
 }
+
+// The interest is what the charges field holds: none typed charges none. The card takes the spend
+// of the remaining principal and the repayment; the paying account gives the repayment and charges.
+TEST_F(InstallmentPrepayTest, OnlyTheTypedChargesAreCharged) {
+    struct Case {
+        const char* amount;
+        const char* charges;
+        double fee;
+        double card; // the card's move
+        double cash; // the paying account's move
+    };
+    const Case cases[] = {
+        {"721", "", 0, 21, -721},
+        {"700", "21", 21, 0, -721},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " + " + c.charges);
+        Asset cash = account(71, "Cash", Asset::Cash);
+        cash.userid = uid;
+        cash.money = serverMoneyOf(71);
+        AssetDao().insertOrReplace(cash);
+        storeCard(std::nullopt);
+        Asset card = *AssetDao().findById(72);
+        card.money = serverMoneyOf(72);
+        AssetDao().insertOrReplace(card);
+        const double cardBefore = card.money;
+        const double cashBefore = cash.money;
+
+        // 700 and 21 of interest, none of it billed yet.
+        const QDateTime start(QDate::currentDate().addDays(2), QTime(10, 0));
+        auto bean = submit(planFrom(start, 3, 700, 21)).dataAs<InstallmentSubmitBean>();
+        ASSERT_TRUE(bean && bean->install);
+        InstallmentDao().insertOrReplace(*bean->install);
+        ASSERT_DOUBLE_EQ(bean->install->money, 700);
+        ASSERT_DOUBLE_EQ(bean->install->fee, 21);
+
+        FakePrePayView v;
+        InstallmentPrePayPresenter form(*bean->install, &v);
+        form.loadPlanAsset();
+        form.setSource(cash);
+        form.setAmounts(QString::fromLatin1(c.amount), QString::fromLatin1(c.charges));
+        form.payTime = QDateTime::currentSecsSinceEpoch();
+        form.startPreview();
+        ASSERT_EQ(v.previews, 1);
+        EXPECT_EQ(v.request["fee"], c.fee);
+        ASSERT_EQ(v.bills.size(), 2);
+        EXPECT_DOUBLE_EQ(v.bills[0].money, 700);
+        EXPECT_DOUBLE_EQ(v.bills[1].extra->transfee, c.fee);
+
+        InstallmentPrePayPreviewPresenter save(v.request);
+        ASSERT_TRUE(run(save.save()));
+        const QList<Bill> made = BillDao().listByPackId(uid, *bean->install->packid);
+        ASSERT_EQ(made.size(), 2);
+        for (const Bill& b : made) {
+            if (b.type == 0) EXPECT_DOUBLE_EQ(b.money, 700);
+            if (b.type == 3) EXPECT_DOUBLE_EQ(b.extra ? b.extra->transfee : 0, c.fee);
+        }
+        EXPECT_DOUBLE_EQ(AssetDao().findById(72)->money, cardBefore + c.card);
+        EXPECT_DOUBLE_EQ(AssetDao().findById(71)->money, cashBefore + c.cash);
+        EXPECT_DOUBLE_EQ(serverMoneyOf(72), cardBefore + c.card);
+        EXPECT_DOUBLE_EQ(serverMoneyOf(71), cashBefore + c.cash);
+    }
+}

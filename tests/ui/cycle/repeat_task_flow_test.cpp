@@ -76,6 +76,20 @@ TEST_F(CycleTest, AddingADailyTaskByKeyboardShowsItsCardAndTodaysBill) {
     RepeatTaskSubmitPage* form = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (form = shown<RepeatTaskSubmitPage>(w)) != nullptr; }));
 
+    // "How to End" says "Included" only while the task ends on a date.
+    QLabel* included = form->row(QStringLiteral("end"))->subTitleLabel();
+    ASSERT_TRUE(included);
+    EXPECT_EQ(included->text(), QStringLiteral("Included"));
+    EXPECT_FALSE(included->isVisible()) << "never ending";
+    for (const auto& [end, shownNow] :
+         {std::pair(RepeatEnd{.date = QStringLiteral("2099-01-31")}, true), std::pair(RepeatEnd{.count = 5}, false)}) {
+        form->presenter().form.end = end;
+        form->repaintRows();
+        EXPECT_EQ(included->isVisible(), shownNow) << end.count;
+    }
+    form->presenter().form.end.reset();
+    form->repaintRows();
+
     // Start: today, the picker's first day.
     ASSERT_TRUE(tabToWidget(w, form->row(QStringLiteral("start"))));
     key(w, Qt::Key_Return);

@@ -34,6 +34,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -183,6 +184,15 @@ TEST_F(FeedbackPagesTest, ACommentAndAnAnswerFromTheDetailPage) {
     ASSERT_EQ(page->presenter()->model()->rowCount(), 2);
     ASSERT_TRUE(page->input());
     EXPECT_TRUE(page->sortTitle()) << "the order title shows once comments are there";
+    // The input bar casts a soft shadow upwards over the comments.
+    auto* bar = page->findChild<QWidget*>(QStringLiteral("feedbackDetailBottom"));
+    ASSERT_TRUE(bar);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(bar->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->offset(), QPointF(0, -2));
+    EXPECT_EQ(shadow->blurRadius(), 4);
+    EXPECT_EQ(shadow->color().rgb(), QColor(Qt::black).rgb());
+    EXPECT_NEAR(shadow->color().alphaF(), 0.05, 0.005);
 
     ASSERT_TRUE(tabTo(page->input()->field()));
     QTest::keyClicks(page->input()->field(), QStringLiteral("Thanks!"));
@@ -256,6 +266,7 @@ TEST_F(FeedbackPagesTest, CommentsClosedShowTheNotice) {
     ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter()->loadedOnce() && page->notAllowed(); }));
     EXPECT_FALSE(page->input());
     EXPECT_EQ(page->notAllowed()->text(), "This feedback does not allow comments");
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("feedbackDetailBottom"))->graphicsEffect());
 }
 
 TEST_F(FeedbackPagesTest, PickedImagesShowAsTilesAndOpenTheGallery) {

@@ -1,10 +1,13 @@
 #include "bean/bill.h"
 #include "bean/billlist/home_page_data_list.h"
 #include "database/bill_dao.h"
+#include "database/category_dao.h"
 #include "database/db_provider.h"
 #include "logic/billlist/main_bill_list_logic.h"
 #include "logic/billlist/main_bill_list_notifier.h"
+#include "logic/category/manage_presenter.h"
 #include "logic/state/home_refresh_provider.h"
+#include "support/test_env.h"
 #include "ui/home_shell/home_shell_fixture.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
@@ -255,4 +258,33 @@ TEST_F(MainBillListTest, SignedOutWithNoBillsShowsOnlyTheWelcomeCard) {
     auto n = loaded();
     EXPECT_TRUE(n->isEmpty());
     EXPECT_EQ(n->headerCodes(), QList<int>{kWelcome});
+}
+
+TEST_F(MainBillListTest, BillsOfABookWhoseCategoriesAreNotStoredShowThemOnceTheyArrive) {
+    // The book's tree as the server holds it; this device has not stored it (a new or imported book).
+    const QList<QList<Category>> trees = QCoro::waitFor(ManagePresenter().refresh(book, -1));
+    ASSERT_FALSE(trees.value(0).isEmpty());
+    const Category food = trees[0].first();
+    CategoryDao().deleteAll();
+    Bill b = bill(9, at(2024, 6, 12));
+    b.cateid = food.id;
+    BillDao().saveAll({b});
+
+    int updates = 0;
+    const auto token = listen(events::categoryUpdate, [&](int) { ++updates; });
+    MainBillListNotifier n(&sink);
+    n.start();
+    QCoro::waitFor(n.refreshData());
+    const auto categoryOf9 = [&]() -> QString {
+        const std::shared_ptr<const HomePageDataList> data = n.monthData();
+        for (int i = 0; data && i < data->size(); ++i) {
+            const BillListRow& row = data->item(i);
+            if (!row.isGroup() && row.bill->id == 9 && row.bill->category) return row.bill->category->name.value_or("");
+        }
+        return {};
+    };
+    EXPECT_TRUE(testenv::waitUntil([&] { return categoryOf9() == food.name.value_or("?"); }))
+        << "the list read again once the tree was stored";
+    unlisten(events::categoryUpdate, token);
+    EXPECT_GE(updates, 1);
 }

@@ -3,6 +3,7 @@
 #include "core/api_configs.h"
 #include "core/network/api/user_api.h"
 #include "database/asset_dao.h"
+#include "database/db_provider.h"
 #include "generated/s.h"
 #include "logic/state/home_state_provider.h"
 #include "utils/crash/detach.h"
@@ -72,7 +73,7 @@ void saveExclusions(const QList<GracePeriod>& list) {
         if (!g.enabled) off.append(GracePeriodDisable(g.asset.id));
     }
     try {
-        GracePeriodDisableDao().saveAll(off, {.clearAllAtFirst = true});
+        GracePeriodDisableDao().replaceForUser(DBProvider::loginUserId(), off);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "grace period exclusions not stored:" << e.what();
         return;

@@ -3,6 +3,7 @@
 #include "core/goto_handler.h"
 #include "core/network/api/asset_group_api.h"
 #include "generated/s.h"
+#include "logic/asset/asset_stat_logic.h"
 #include "logic/doors/asset_doors.h"
 #include "responsive/responsive.h"
 #include "ui/asset/asset_sort_page.h"
@@ -552,8 +553,9 @@ void AssetSelectDialog::rebuildRows() {
         QLabel* name = themedLabel(a.name, textformat::title, false);
         name->setTextFormat(Qt::PlainText);
         texts->addWidget(name);
-        texts->addWidget(themedLabel(CurrencyHelper::getAssetMoneyFormat(a.money, a.currency),
-                                     textformat::body.in(TextColor::Hint), false));
+        texts->addWidget(
+            themedLabel(CurrencyHelper::getAssetMoneyFormat(AssetStat::shownBalance(a).value(), a.currency),
+                        textformat::body.in(TextColor::Hint), false));
         h->addLayout(texts, 1);
         auto* check = new ZVCheckBox({.value = _state.isSelected(a.id), .size = kGroupCheckSize});
         check->setPressable(false);

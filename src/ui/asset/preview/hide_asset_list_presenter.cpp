@@ -6,6 +6,7 @@
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
+#include "utils/core_ports.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
@@ -76,14 +77,22 @@ QCoro::Task<void> HideAssetListPresenter::_doRefresh(bool force) {
 }
 
 QCoro::Task<void> HideAssetListPresenter::cancelHide(Asset asset) {
-    asset.toggleVisible();
+    // The server first: a list asked for before it took the change would drop the row that a
+    // local write had already shown.
+    const APIResult r = co_await AssetAPI().visible(AccountManager::instance().getLoginUserId(), asset.id);
+    if (!r.isSuccess()) co_return; // the request layer said why; the account stays hidden
     try {
-        ledger::Write().putAsset(asset).push(false).commit();
+        // The stored row, never the list's copy, which carries the list's own marks.
+        std::optional<Asset> stored = AssetDao().findById(asset.id);
+        if (!stored) stored = asset;
+        if (stored->status == Asset::Shown) co_return;
+        stored->toggleVisible();
+        ledger::Write().putAsset(*stored).push(false).commit();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "account not shown again:" << e.what();
         co_return;
     }
-    co_await AssetAPI().visible(AccountManager::instance().getLoginUserId(), asset.id);
+    ports::shortcutsAssetChanged();
 }
 
 void HideAssetListPresenter::toggle(int index) {

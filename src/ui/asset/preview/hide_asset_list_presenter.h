@@ -33,7 +33,7 @@ public:
     int serverAsks() const { return _asks; }
 
     QCoro::Task<void> _doRefresh(bool force);
-    // Shows the asset again at once; then tells the server.
+    // Tells the server, then shows the asset again (its row and the notices) once it answered.
     QCoro::Task<void> cancelHide(Asset asset);
     void toggle(int index);
 

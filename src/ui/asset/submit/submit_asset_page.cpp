@@ -124,11 +124,13 @@ SubmitAssetCommonWidget::SubmitAssetCommonWidget(Args a, QWidget* parent)
     form->addLayout(_limitBox);
 
     _balance = new OptionEditItem({.title = s.account_money(),
+                                   .subTitle = QString(),
                                    .controller = _balanceText,
                                    .maxLength = submit_asset_page_impl::kMoneyMax,
                                    .isNumber = true,
                                    .hint = ZVMoneyFormatter::getEmptyMoneyHint()});
     _balance->setObjectName(QStringLiteral("assetBalance"));
+    _balance->subTitleLabel()->setWordWrap(true);
     form->addWidget(_balance);
 
     _restBox = new QVBoxLayout;
@@ -251,11 +253,12 @@ void SubmitAssetCommonWidget::rebuild() {
     }
     if (st.isCredit()) {
         _balance->titleLabel()->setFullText(s.account_credit_debt());
-        _balance->setToolTip(s.account_credit_debt_hint());
+        _balance->subTitleLabel()->setText(s.account_credit_debt_hint());
     } else {
         _balance->titleLabel()->setFullText(s.account_money());
-        _balance->setToolTip({});
+        _balance->subTitleLabel()->clear();
     }
+    _balance->subTitleLabel()->setVisible(st.isCredit());
 
     submit_asset_page_impl::clear(_restBox);
     if (st.isCredit() && st.editMode() && st.installmentTotal && *st.installmentTotal != 0)
@@ -394,9 +397,13 @@ void SubmitAssetCommonWidget::chooseLimit() {
 
 void SubmitAssetCommonWidget::inputLimit() {
     QPointer<SubmitAssetCommonWidget> self(this);
-    openTextFieldAlertDialog(this, std::nullopt, QString(), date_utils::formatMoney(0), [self](const QString& text) {
-        if (self) self->_presenter->setLimitAmount(text);
-    });
+    openTextFieldAlertDialog(this, std::nullopt, QString(), date_utils::formatMoney(0),
+                             [self](const QString& text) {
+                                 if (self) self->_presenter->setLimitAmount(text);
+                             },
+                             {.barrierDismissible = true,
+                              .inputFormatters = ZVMoneyFormatter::getInputFormatterForMoney(),
+                              .keyboardType = KeyboardType::Decimal});
 }
 
 void SubmitAssetCommonWidget::chooseSharedCard() {

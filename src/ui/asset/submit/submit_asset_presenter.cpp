@@ -151,10 +151,20 @@ void SubmitAssetPresenter::checkIsSharedLimitWithOthers() {
     _view->rebuild();
 }
 
-void SubmitAssetPresenter::setLimitAmount(const QString& text) {
-    _s.limit = ZVMoneyFormatter::string2Double(text);
+bool SubmitAssetPresenter::setLimitAmount(const QString& text) {
+    const QString t = text.trimmed();
+    const QString sep = ZVMoneyFormatter::decimalSeparator();
+    const qsizetype at = t.indexOf(sep);
+    const bool tooPrecise = at >= 0 && t.size() - at - sep.size() > 2;
+    const std::optional<double> v = t.isEmpty() ? std::optional<double>(0.0) : ZVMoneyFormatter::parseTypedAmount(t);
+    if (!v || t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) || tooPrecise) {
+        _view->toast(ZVMoneyFormatter::typedAmountMessage());
+        return false;
+    }
+    _s.limit = *v;
     _s.sharedCard.reset();
     _view->rebuild();
+    return true;
 }
 
 void SubmitAssetPresenter::setSharedCard(const Asset& picked) {

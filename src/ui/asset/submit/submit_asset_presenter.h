@@ -91,7 +91,9 @@ public:
 
     // The limit row's two paths: an amount clears the shared card, a shared card the amount. A
     // picked card that itself shares another card's limit points at that card.
-    void setLimitAmount(const QString& text);
+    // A limit is a plain amount of at most two decimals without a sign (empty: 0); any other
+    // text is refused with the amount message and leaves the limit as it was.
+    bool setLimitAmount(const QString& text);
     void setSharedCard(const Asset& picked);
     void setType(const AssetType& type, const std::optional<Bank>& bank);
 

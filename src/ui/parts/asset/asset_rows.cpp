@@ -97,7 +97,7 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
     col->setSpacing(metrics::space::xs);
     row->addLayout(col, 1);
 
-    const Money balance = credit ? AssetStat::cardBalance(asset) : Money::of(asset.money);
+    const Money balance = AssetStat::shownBalance(asset);
     const QString amount = CurrencyHelper::getAssetMoneyFormat(balance.value(), asset.currency);
     if (!credit) {
         col->addWidget(nameLabel(asset.name, textformat::body));

@@ -100,7 +100,8 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
         v, QStringLiteral("start"), s.repeattask_start_date(), [this] { chooseStart(); },
         s.repeattask_start_date_hint());
     addRow(v, QStringLiteral("repeat"), s.repeattask_repeat(), [this] { chooseRule(); });
-    addRow(v, QStringLiteral("end"), s.repeattask_end(), [this] { chooseEnd(); });
+    addRow(
+        v, QStringLiteral("end"), s.repeattask_end(), [this] { chooseEnd(); }, s.repeattaks_end_by_date_include());
     v->addSpacing(metrics::space::m);
     addRow(v, QStringLiteral("book"), s.repeattask_book(), [this] { chooseBook(); });
     addRow(v, QStringLiteral("type"), s.repeattask_type_and_category(), [this] { chooseType(); });
@@ -237,6 +238,8 @@ void RepeatTaskSubmitPage::repaintRows() {
     setValue(QStringLiteral("start"), f.start.value_or(QString()), !f.start || f.start->isEmpty());
     setValue(QStringLiteral("repeat"), f.rule ? repeat_task_utils::getRepeatDescription(*f.rule) : QString(), !f.rule);
     setValue(QStringLiteral("end"), repeat_task_utils::getRepeatEnd(f.end), false);
+    if (QLabel* included = _rows.value(QStringLiteral("end"))->subTitleLabel())
+        included->setVisible(f.end && f.end->byDate());
     setValue(QStringLiteral("book"), f.book ? f.book->name.value_or(QString()) : QString(), !f.book);
     QString type = formTypeTitle(f.type);
     if (f.category) type += QLatin1Char('-') + f.category->name.value_or(QString());
