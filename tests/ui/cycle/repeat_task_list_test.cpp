@@ -160,9 +160,6 @@ TEST_F(RepeatTaskListTest, CardsShowTheAmountWithFeeOrCouponAndTheRunLineByStatu
 }
 
 TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpensTheBills) {
-    // The list was fetched a moment ago: the page shows the stored tasks and asks the server only
-    // when the refresh button is pressed (the server's empty list would replace them at once).
-    gateStamp(gates::repeatTasks);
     store(task(1, 1, 100, 3));
     store(task(3, 0, 300, 1));
     store(task(4, -3, 200, 5));
@@ -198,9 +195,8 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     const int before = arrived("repeat_task/list");
     tab->refreshShownPage();
     ASSERT_TRUE(testenv::waitUntil([&] { return arrived("repeat_task/list") == before + 1; }));
-    EXPECT_TRUE(testenv::waitUntil([&] { return page->cards().isEmpty(); }))
-        << "the server's list (it has none) replaced the stored one";
     EXPECT_TRUE(testenv::waitUntil([&] { return !tab->refreshButton()->refreshing(); }));
+    EXPECT_TRUE(page->cards().isEmpty()) << "the server's list (it has none) replaced the stored one";
 
     // The switch goes back to the installments by the keyboard.
     tab->pageSwitch()->setFocus();
