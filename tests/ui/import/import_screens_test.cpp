@@ -12,11 +12,13 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,32 @@ ImportPack samplePack() {
                                           "with the receipts kept in the shared folder");
         p.billlist << b;
     }
+    return p;
+}
+
+// A file with rows left out and a remark far beyond what a bill keeps, read as the client reads it.
+ImportPack leftOutPack() {
+    ImportPack p = samplePack();
+    Json bill = {{"id", 9},
+                 {"type", 0},
+                 {"time", 1'700'090'000},
+                 {"userid", "u1"},
+                 {"money", 8},
+                 {"catename", "Food"},
+                 {"remark", std::string(5 * 1024 * 1024, 'w')}};
+    p.billlist.prepend(ImportBill::fromJson(bill));
+    p.rejected = {{3, QStringLiteral("The time is no existing date and time of the years 1970 to 9999 "
+                                     "(yyyy-MM-dd HH:mm:ss)")},
+                  {7, QStringLiteral("The amount is not a plain decimal number up to 90,000,000,000,000")}};
+    p.rejected_count = 2;
+    return p;
+}
+
+ImportPack nothingToImport() {
+    ImportPack p;
+    p.id = 4;
+    p.rejected = {{2, QStringLiteral("The bill type is unknown")}};
+    p.rejected_count = 1;
     return p;
 }
 
@@ -100,6 +128,72 @@ TEST_F(ImportScreensTest, APreviewWithoutAPackShowsOnlyTheError) {
     ImportPreviewPage full(samplePack());
     EXPECT_EQ(full.billRowCount(), 3);
     EXPECT_NE(full.confirmButton(), nullptr);
+}
+
+TEST_F(ImportScreensTest, APreviewOfNothingToImportHasConfirmOffAndSaysWhy) {
+    KitWindow win(390, 800);
+    auto* page = new ImportPreviewPage(nothingToImport());
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    ASSERT_TRUE(page->confirmButton() && page->blockedLabel());
+    EXPECT_FALSE(page->confirmButton()->isEnabled());
+    EXPECT_TRUE(page->blockedLabel()->isVisible());
+    EXPECT_EQ(page->blockedLabel()->text(),
+              QStringLiteral("No bill of this file can be imported, so there is nothing to confirm"));
+    EXPECT_TRUE(page->cancelButton()->isEnabled());
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(page->presenter().action(), -1) << "a tap on the switched-off button sends nothing";
+
+    auto* other = new ImportPreviewPage(samplePack());
+    gotoPage(win.root, other);
+    KitWindow::settle();
+    EXPECT_TRUE(other->confirmButton()->isEnabled());
+    EXPECT_FALSE(other->blockedLabel()->isVisible());
+}
+
+TEST_F(ImportScreensTest, APreviewPagesItsBillsInAndNamesACutRemark) {
+    ImportPack pack = leftOutPack();
+    for (int i = 0; i < 1000; ++i) {
+        ImportBill b = pack.billlist.last();
+        b.id = 100 + i;
+        pack.billlist << b;
+    }
+    KitWindow win(390, 800);
+    auto* page = new ImportPreviewPage(pack);
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    EXPECT_LT(page->billRowCount(), 100) << "only a first page of rows";
+    QAbstractItemModel* model = page->list()->options().model;
+    ASSERT_TRUE(model);
+    const QString spoken = model->index(0, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Remark cut to 500 characters"))) << spoken.toStdString();
+    EXPECT_LT(spoken.size(), 700);
+    QScrollBar* bar = page->list()->listView()->verticalScrollBar();
+    const int first = page->billRowCount();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return page->billRowCount() > first;
+    }));
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            return page->billRowCount() == int(pack.billlist.size());
+        },
+        20000));
+    EXPECT_FALSE(page->list()->options().hasMore && page->list()->loadingMore());
+}
+
+TEST_F(ImportScreensTest, TheSuccessSheetTellsTheRowsLeftOut) {
+    KitWindow win(390, 800);
+    auto* plain = new ImportSuccessSheet({});
+    gotoPage(win.root, plain);
+    EXPECT_EQ(plain->findChild<QWidget*>(QStringLiteral("importRowsLeftOut")), nullptr);
+    auto* sheet = new ImportSuccessSheet({}, 3);
+    gotoPage(win.root, sheet);
+    KitWindow::settle();
+    auto* row = sheet->findChild<TileTipsItemWidget*>(QStringLiteral("importRowsLeftOut"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("3 rows of the file were not imported"));
 }
 
 TEST_F(ImportScreensTest, CancelIsAQuietButtonInEitherThemeAndConfirmTheAccentOne) {
@@ -183,6 +277,18 @@ TEST_F(ImportScreensTest, Screenshots) {
           }},
          {QStringLiteral("preview"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(samplePack())); }},
          {QStringLiteral("preview_error"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(std::nullopt)); }},
+         {QStringLiteral("preview_left_out"),
+          [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(leftOutPack())); }},
+         {QStringLiteral("preview_nothing"),
+          [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(nothingToImport())); }},
+         {QStringLiteral("success_sheet_left_out"),
+          [](KitWindow& w) {
+              syncStateProvider().set(SyncState{});
+              auto* page = new ImportPreviewPage(leftOutPack());
+              gotoPage(w.root, page);
+              KitWindow::settle();
+              page->showSuccess();
+          }},
          {QStringLiteral("success_sheet"),
           [](KitWindow& w) {
               syncStateProvider().set(SyncState{});
