@@ -8,6 +8,7 @@
 #include "core/account_manager.h"
 #include "core/network/api/baoxiao_api.h"
 #include "core/network/api/import_api.h"
+#include "core/sync/data_syncer_v2.h"
 #include "database/bill_dao.h"
 #include "database/db_provider.h"
 #include "plan_schedule.h"
@@ -21,16 +22,24 @@
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/base/base.h"
+#include "ui/base/navigator.h"
 #include "ui/export/csv_exporter.h"
 #include "ui/import/import_list_page.h"
+#include "ui/import/import_page.h"
 #include "ui/import/import_presenter.h"
+#include "ui/import/import_preview_page.h"
 #include "ui/import/import_preview_presenter.h"
 #include "ui/kit_fixture.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/events.h"
 #include "utils/session.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -507,4 +516,86 @@ TEST(ImportCsvReaders, AmountsTimesRecordsAndRemarksAreReadStrictly) {
     for (int i = 0; i < 600; ++i)
         chinese += "\xE4\xB8\xAD";
     EXPECT_EQ(csv::cutRemark(chinese).size(), 1500u) << "500 characters of three bytes";
+}
+
+namespace import_standin_test {
+
+// Imports of the caller in the stand-in's store, of any state.
+int packsIn(testsupport::StandinSession& session, const std::string& owner) {
+    standin::Store& s = session.server().store();
+    std::lock_guard lock(s.mutex());
+    return int(standin::listRecords(s, "importpack", owner).size());
+}
+
+// Closes the page as the back control does and waits until it is gone.
+bool closeAndWait(QWidget* page) {
+    QPointer<QWidget> alive(page);
+    if (Navigator* nav = Navigator::of(page)) nav->closeRouteOf(page);
+    return testenv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alive.isNull();
+    });
+}
+
+} // namespace import_standin_test
+
+TEST_F(ImportStandinTest, PagesClosedWhileTheServerHoldsTheirRequestTouchNothingWhenItAnswers) {
+    using namespace import_standin_test;
+    KitWindow win;
+    // The preview, during Cancel and then during Confirm: the server holds the answer.
+    for (const bool confirm : {false, true}) {
+        const APIResult r = submit(upload(exported()));
+        ASSERT_TRUE(r.isSuccess()) << "a cancelled import's file may come again";
+        const std::optional<ImportPack> pack = r.dataAs<ImportPack>();
+        ASSERT_TRUE(pack);
+        const int asked = session->server().arrivedCount("import/confirmresult");
+        session->server().failNext(standin::Failure{.path = "import/confirmresult", .delayMs = 600});
+        int refreshed = 0;
+        const EventBus::Token token = listen(events::assetRefreshForce, [&] { ++refreshed; });
+        auto* page = new ImportPreviewPage(pack);
+        gotoPage(win.root, page);
+        KitWindow::settle();
+        QTest::mouseClick(confirm ? page->confirmButton() : page->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return session->server().arrivedCount("import/confirmresult") > asked; }));
+        ASSERT_TRUE(closeAndWait(page));
+        if (confirm) {
+            // The answer is taken after the page went: the bills are kept and the accounts told.
+            EXPECT_TRUE(testenv::waitUntil([&] { return refreshed == 1; }));
+        } else {
+            EXPECT_TRUE(testenv::waitUntil([&] { return packsIn(*session, uidText) == 0; }));
+            QTest::qWait(200); // the answer reaches the closed page's task
+        }
+        unlisten(events::assetRefreshForce, token);
+    }
+    testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 10000); // the sync the confirmation started
+
+    // The import page during the submission.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported() + "\r\nzv5,2024-05-01 00:00:00,X,,Expense,7.0,CNY,,,,,,,,,,,");
+    }
+    ImportPage::setFileDialogForTest([file](QWidget*) { return file; });
+    auto* page = new ImportPage;
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    page->row(QStringLiteral("importFileRow"))->click();
+    ImportPlatform platform;
+    platform.id = 1;
+    platform.name = QStringLiteral("Zelvo");
+    page->presenter().setPlatform(platform);
+    const int before = packsIn(*session, uidText);
+    const int submitted = session->server().arrivedCount("import/submitfile");
+    session->server().failNext(standin::Failure{.path = "import/submitfile", .delayMs = 600});
+    ASSERT_TRUE(page->startButton());
+    QTest::mouseClick(page->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        testenv::waitUntil([&] { return session->server().arrivedCount("import/submitfile") > submitted; }, 10000));
+    ASSERT_TRUE(closeAndWait(page));
+    EXPECT_TRUE(testenv::waitUntil([&] { return packsIn(*session, uidText) == before + 1; }));
+    QTest::qWait(200); // the answer reaches the closed page's task
+    EXPECT_TRUE(win.window->findChildren<ImportPreviewPage*>().isEmpty()) << "no preview opens for a closed page";
+    ImportPage::setFileDialogForTest({});
 }
