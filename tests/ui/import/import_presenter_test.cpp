@@ -6,7 +6,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -457,10 +456,11 @@ TEST_F(ImportPresenterTest, AFolderADeviceAPipeAndAnOversizedFileAreRefusedAtOnc
         ImportPresenter p(&v, f.steps());
         p.setFile(c.path);
         p.setPlatform(platform(1));
-        QElapsedTimer t;
-        t.start();
-        QCoro::waitFor(p._uploadFile());
-        EXPECT_LT(t.elapsed(), 1000) << c.name;
+        // Refused in the same turn, before the window's thread waits for anything: an open or a
+        // read that blocked would never return here.
+        QCoro::Task<void> upload = p._uploadFile();
+        EXPECT_TRUE(upload.isReady()) << c.name;
+        QCoro::waitFor(std::move(upload));
         EXPECT_EQ(v.toasts, QStringList{c.toast}) << c.name;
         EXPECT_EQ(f.tokens, 0) << c.name << ": nothing is sent";
         EXPECT_FALSE(p.busy()) << c.name;
