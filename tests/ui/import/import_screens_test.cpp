@@ -5,10 +5,12 @@
 #include "database/db_provider.h"
 #include "support/screen_shots.h"
 #include "support/test_env.h"
+#include "support/text_recorder.h"
 #include "ui/base/base.h"
 #include "ui/import/import_page.h"
 #include "ui/import/import_preview_page.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/bill/bill_item_paint.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
@@ -16,6 +18,7 @@
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
@@ -181,6 +184,52 @@ TEST_F(ImportScreensTest, APreviewPagesItsBillsInAndNamesACutRemark) {
         },
         20000));
     EXPECT_FALSE(page->list()->options().hasMore && page->list()->loadingMore());
+}
+
+// A preview row keeps every text inside itself and apart from the others, the date whole: a cut
+// remark, a remark of two lines, a long category and a large amount, on a phone and a desktop.
+TEST_F(ImportScreensTest, APreviewRowElidesItsTextsAndNothingOverlaps) {
+    ImportPack pack = leftOutPack();
+    ImportBill wide = pack.billlist.last();
+    wide.catename = QStringLiteral("Household repairs and the garden's tools for the whole summer");
+    wide.money = 98'765'432.1;
+    pack.billlist << wide;
+    QWidget context;
+    for (const int width : {358, 1100}) {
+        for (const ImportBill& bill : pack.billlist) {
+            const bill_item_logic::SpecialRowContent c = bill_item_logic::buildImportRow(bill, true);
+            const QRect rect(0, 0, width, bill_item_paint::importRowHeight(c));
+            TextRecorder device(QSize(width, rect.height()));
+            {
+                QPainter p(&device);
+                bill_item_paint::paintImportRow(p, rect, c, false, {.context = &context});
+            }
+            const QList<TextRecorder::Text> texts = device.texts();
+            const std::string name = std::to_string(width) + " " + c.title.toStdString();
+            const QString date = c.subtitle.section(QLatin1Char(' '), 0, 0);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [&](const TextRecorder::Text& t) {
+                                        return t.text.startsWith(date + QLatin1Char(' ')) || t.text == date;
+                                    }))
+                << name << ": the date is drawn whole, " << device.joined().toStdString();
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QRectF& a = texts[i].box;
+                EXPECT_GE(a.left(), rect.left() - 0.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_LE(a.right(), rect.right() + 1.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_GE(a.top(), rect.top() - 0.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_LE(a.bottom(), rect.bottom() + 1.5) << name << ": " << texts[i].text.toStdString();
+                for (qsizetype j = i + 1; j < texts.size(); ++j) {
+                    const QRectF both = a.intersected(texts[j].box);
+                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                        << name << ": " << texts[i].text.toStdString() << " | " << texts[j].text.toStdString();
+                }
+            }
+            if (bill.remarkCut) {
+                EXPECT_TRUE(device.joined().contains(QChar(0x2026))) << name << ": the cut remark is elided";
+                EXPECT_LT(device.joined().size(), 500) << name;
+            }
+        }
+    }
 }
 
 TEST_F(ImportScreensTest, TheSuccessSheetTellsTheRowsLeftOut) {
