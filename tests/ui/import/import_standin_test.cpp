@@ -331,7 +331,9 @@ TEST_F(ImportStandinTest, PlansTasksImportsAndReimbursementsTakeTheirPackIdsFrom
         uid, -1, 1'700'000'100, std::nullopt, BaoxiaoAPI::buildAmounts({{.billId = 501, .money = 50}}), {}, {}));
     ASSERT_TRUE(reimbursed.isSuccess()) << reimbursed.ec;
     qint64 reimbursementPack = -1;
-    for (const Bill& b : reimbursed.dataAs<BaoxiaoResult>()->bills)
+    const std::optional<BaoxiaoResult> reimbursement = reimbursed.dataAs<BaoxiaoResult>();
+    ASSERT_TRUE(reimbursement);
+    for (const Bill& b : reimbursement->bills)
         if (b.type == Bill::BaoxiaoRecord) reimbursementPack = b.packId;
 
     const std::set<qint64> packs{planPack, taskPack, importPack, reimbursementPack};
