@@ -166,6 +166,8 @@ QCoro::Task<void> readOnWorker(ExportPresenter::Query q, std::shared_ptr<CsvSpoo
     QThreadPool::globalInstance()->start([promise, q = std::move(q), spool, path]() mutable {
         try {
             WorkerReadConnection own(path);
+            // One pass over the whole file: mapped, every page read would stay in the program's memory.
+            WorkerReadConnection::current()->exec(QStringLiteral("PRAGMA mmap_size=0"));
             ExportPresenter::spoolBills(q, *spool);
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "export: reading the bills failed:" << e.what();
