@@ -1,7 +1,11 @@
 #include "bean/import_pack.h"
 #include "bean/json_amounts.h"
+#include "bean/remark_limit.h"
 
 #include "utils/clock.h"
+
+#include <algorithm>
+#include <limits>
 
 using namespace json_utils;
 
@@ -11,9 +15,9 @@ ImportBill ImportBill::fromJson(const Json& map) {
     ImportBill b;
     const Json& remark = get(map, "remark");
     if (remark.is_string()) {
-        b.remark = qstr(remark.get_ref<const std::string&>());
+        b.remark = remark_limit::cut(qstr(remark.get_ref<const std::string&>()), &b.remarkCut);
     } else if (!remark.is_null()) {
-        b.remark = qstr(remark.dump());
+        b.remark = remark_limit::cut(qstr(remark.dump()), &b.remarkCut);
     }
     if (auto m = string_to_map(get(map, "extra"))) b.extra = BillExtra::fromJson(*m);
     b.id = reqInt(map, "id");
@@ -100,6 +104,22 @@ std::optional<ImportPack> ImportPack::fromJson(const Json& map) {
         p.new_spend_cates = _parse_to_list(map, "new_spend_cates");
         p.new_income_cates = _parse_to_list(map, "new_income_cates");
         p.info = ImportPackInfo::fromJson(get(map, "info"));
+        // Rows the server left out; an unreadable entry is skipped, the count is never below the
+        // entries named.
+        const Json& rejected = get(map, "rejected");
+        if (rejected.is_array()) {
+            for (const Json& item : rejected) {
+                if (!item.is_object()) continue;
+                qint64 row = 0;
+                const Json& r = get(item, "row");
+                const Json& reason = get(item, "reason");
+                if (!tryInt(r, row) || row < 1 || !reason.is_string()) continue;
+                p.rejected.append(ImportRejectedRow{row, qstr(reason.get_ref<const std::string&>())});
+            }
+        }
+        const std::optional<qint64> rejectedCount = intOrNone("rejected_count");
+        p.rejected_count = int(
+            std::clamp<qint64>(rejectedCount.value_or(0), qint64(p.rejected.size()), std::numeric_limits<int>::max()));
         return p;
     } catch (const std::exception& e) {
         logRefused("import pack", e);

@@ -11,8 +11,16 @@
 class ImportBill : public Bill {
 public:
     std::optional<QString> catename;
+    // The remark was longer than a bill keeps and has been cut (never read from the answer).
+    bool remarkCut = false;
 
     static ImportBill fromJson(const Json& map); // throws BeanError when malformed
+};
+
+// A row of the file the server could not read: its row number (the header is row 1) and why.
+struct ImportRejectedRow {
+    qint64 row = 0;
+    QString reason;
 };
 
 struct ImportPackInfo {
@@ -35,6 +43,9 @@ struct ImportPack {
     QStringList new_spend_cates;
     QStringList new_income_cates;
     std::optional<ImportPackInfo> info;
+    // Rows left out of the import: the first ones named, and how many there are in all.
+    QList<ImportRejectedRow> rejected;
+    int rejected_count = 0;
 
     // None for a null map; a malformed pack is refused with a log line.
     static std::optional<ImportPack> fromJson(const Json& map);

@@ -75,6 +75,38 @@ TEST(ImportPack, ListsBillsAndTags) {
     }
 }
 
+TEST(ImportPack, RowsLeftOutAndRemarksCutToWhatABillKeeps) {
+    // U+1F600 takes two UTF-16 units: a cut never splits it.
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string long499 = std::string(499, 'a') + emoji;
+    const Json map =
+        Json{{"count", 1},
+             {"rejected_count", 2},
+             {"rejected", Json::array({Json{{"row", 3}, {"reason", "bad date"}}, Json{{"row", 0}},
+                                       Json{{"row", 5}, {"reason", 7}}, Json("x")})},
+             {"billlist",
+              Json::array(
+                  {Json{{"id", 1}, {"type", 0}, {"time", 1}, {"userid", "u"}, {"remark", std::string(5'000'000, 'r')}},
+                   Json{{"id", 2}, {"type", 0}, {"time", 1}, {"userid", "u"}, {"remark", long499}},
+                   Json{{"id", 3}, {"type", 0}, {"time", 1}, {"userid", "u"}, {"remark", std::string(500, 'b')}}})}};
+    const auto pack = ImportPack::fromJson(map);
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(pack->rejected.size(), 1) << "entries without a row number or a text reason are skipped";
+    EXPECT_EQ(pack->rejected[0].row, 3);
+    EXPECT_EQ(pack->rejected[0].reason, "bad date");
+    EXPECT_EQ(pack->rejected_count, 2);
+    ASSERT_EQ(pack->billlist.size(), 3);
+    EXPECT_EQ(pack->billlist[0].remark->size(), 500);
+    EXPECT_TRUE(pack->billlist[0].remarkCut);
+    EXPECT_EQ(*pack->billlist[1].remark, QString(499, QLatin1Char('a'))) << "the pair goes whole";
+    EXPECT_TRUE(pack->billlist[1].remarkCut);
+    EXPECT_EQ(pack->billlist[2].remark->size(), 500);
+    EXPECT_FALSE(pack->billlist[2].remarkCut);
+    EXPECT_EQ(
+        ImportPack::fromJson(Json{{"rejected", Json::array({Json{{"row", 2}, {"reason", "r"}}})}})->rejected_count, 1)
+        << "the count is never below the rows named";
+}
+
 TEST(AssetTypes, GroupsBanksAndCards) {
     QList<AssetTypeWrapper> list;
     for (const char* m :

@@ -1,4 +1,5 @@
 #include "bill_store.h"
+#include "routes_import_csv.h"
 #include "standin_records.h"
 #include "standin_routes.h"
 #include "standin_seeds.h"
@@ -15,6 +16,9 @@
 namespace standin {
 
 namespace routes_import_impl {
+
+// The rows left out that an answer names one by one; the rest are counted.
+constexpr size_t kRejectedNamed = 200;
 
 // Object keys of import files: a fixed prefix and 32 hex digits, nothing that could name a path.
 bool isImportKey(const std::string& key) {
@@ -37,57 +41,6 @@ std::string contentHash(const std::string& bytes) {
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", h);
     return std::to_string(bytes.size()) + "-" + buf;
-}
-
-// CSV rows: fields split by ",", quoted fields with doubled quotes, rows by CR LF or LF.
-std::vector<std::vector<std::string>> parseCsv(std::string text) {
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (quoted) {
-            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
-            row.push_back(field);
-            field.clear();
-        } else if (ch == '\r' || ch == '\n') {
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            row.push_back(field);
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-        } else {
-            field += ch;
-        }
-    }
-    if (!field.empty() || !row.empty()) {
-        row.push_back(field);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::optional<long long> parseTime(const std::string& text) {
-    std::tm tm{};
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
-                    &tm.tm_sec) < 3)
-        return std::nullopt;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm));
 }
 
 // The type code of a type name in any of the message tables; -1 for an unknown name.
@@ -124,18 +77,6 @@ std::string unguard(const std::string& text) {
     if (text.size() >= 2 && text[0] == '\'' && std::string("=+-@\t\r").find(text[1]) != std::string::npos)
         return text.substr(1);
     return text;
-}
-
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    try {
-        size_t used = 0;
-        const double v = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(v)) return std::nullopt;
-        return v;
-    } catch (...) {
-        return std::nullopt;
-    }
 }
 
 std::vector<std::string> splitTags(const std::string& text) {
@@ -276,25 +217,61 @@ void registerImportRoutes(StandinServer& server) {
         if (getRecord(s, "importhash", hashKey))
             return Reply::error(8888, Json{{"code", 8001}, {"msg", "This file was imported before"}}.dump());
 
-        auto rows = parseCsv(*bytes);
+        const bool chinese = wantsChinese(c);
+        import_csv::CsvResult csv = import_csv::readCsv(*bytes, chinese);
+        if (csv.refusal) return Reply::error(400, *csv.refusal);
+        const auto& rows = csv.rows;
         if (rows.empty() || rows[0].size() < 18 || rows[0][0] != "ID")
-            return Reply::error(400, "The file is not a CSV export of this program");
-        auto tree = categoryTreeFor(s, c.userId, bookId, wantsChinese(c));
+            return Reply::error(400, chinese ? "该文件不是本程序导出的 CSV 文件"
+                                             : "The file is not a CSV export of this program");
+        auto tree = categoryTreeFor(s, c.userId, bookId, chinese);
         Json bills = Json::array();
         Json newSpend = Json::array();
         Json newIncome = Json::array();
         Json newAccounts = Json::array();
+        // The rows left out: the first ones named with their reason, all of them counted.
+        Json rejected = Json::array();
+        long long rejectedCount = 0;
+        auto reject = [&](size_t index, const std::string& en, const std::string& zh) {
+            if (rejected.size() < kRejectedNamed)
+                rejected.push_back(Json{{"row", index + 1}, {"reason", chinese ? zh : en}});
+            ++rejectedCount;
+        };
         int spendCount = 0, incomeCount = 0, transferCount = 0, baoxiaoCount = 0;
         long long seq = 0;
         for (size_t i = 1; i < rows.size(); ++i) {
             std::vector<std::string> r = rows[i];
-            if (r.size() < 18) continue;
-            for (size_t k : {2, 3, 7, 8, 9, 13, 15})
+            if (r.size() == 1 && r[0].empty()) continue; // a blank line
+            if (r.size() != 18) {
+                const std::string n = std::to_string(r.size());
+                reject(i, "The row has " + n + " columns; 18 are needed", "该行有 " + n + " 列，需要 18 列");
+                continue;
+            }
+            for (size_t k : {2, 3, 6, 7, 8, 9, 13, 15})
                 r[k] = unguard(r[k]);
-            const auto time = parseTime(r[1]);
-            const auto money = number(r[5]);
+            const auto time = import_csv::strictTime(r[1]);
+            const auto money = import_csv::plainAmount(r[5]);
+            const auto fee = r[11].empty() ? std::optional<double>(0) : import_csv::plainAmount(r[11]);
+            const auto coupon = r[12].empty() ? std::optional<double>(0) : import_csv::plainAmount(r[12]);
             const int type = billType(r[4]);
-            if (!time || !money || type < 0) continue;
+            if (!time) {
+                reject(i, "The time is no existing date and time of the years 1970 to 9999 (yyyy-MM-dd HH:mm:ss)",
+                       "时间不是 1970 至 9999 年间存在的日期和时间（yyyy-MM-dd HH:mm:ss）");
+                continue;
+            }
+            if (!money) {
+                reject(i, "The amount is not a plain decimal number up to 90,000,000,000,000",
+                       "金额不是不超过 90,000,000,000,000 的普通小数");
+                continue;
+            }
+            if (!fee || !coupon) {
+                reject(i, "The fee or coupon is not a plain decimal number", "手续费或优惠不是普通小数");
+                continue;
+            }
+            if (type < 0) {
+                reject(i, "The bill type is unknown", "账单类型无法识别");
+                continue;
+            }
             if (type == 0) ++spendCount;
             if (type == 1) ++incomeCount;
             if (type == 2 || type == 3) ++transferCount;
@@ -317,8 +294,7 @@ void registerImportRoutes(StandinServer& server) {
                     newAccounts.push_back(name);
             }
             Json extra = Json::object();
-            const double fee = number(r[11]).value_or(0) - number(r[12]).value_or(0);
-            if (fee != 0) extra["transfee"] = fee;
+            if (const double net = *fee - *coupon; net != 0) extra["transfee"] = net;
             if (const int flag = billFlag(r[14])) extra["flag"] = flag;
             if (!r[6].empty())
                 extra["curr"] =
@@ -357,11 +333,14 @@ void registerImportRoutes(StandinServer& server) {
                          {"new_spend_cates", newSpend},
                          {"new_income_cates", newIncome},
                          {"info", Json{{"name", fileName}}},
+                         {"rejected", rejected},
+                         {"rejected_count", rejectedCount},
                          {"state", "pending"},
                          {"assetid", assetId},
                          {"billids", Json::array()}};
         putRecord(s, "importpack", pack);
-        putRecord(s, "importhash", Record{hashKey, c.userId, -1, 0, Json{{"pack", pack.id}}});
+        // A file of which nothing can be imported may come again once mended.
+        if (!bills.empty()) putRecord(s, "importhash", Record{hashKey, c.userId, -1, 0, Json{{"pack", pack.id}}});
         return Reply::ok(Json{{"pack", packOut(pack)}});
     });
 
@@ -370,6 +349,8 @@ void registerImportRoutes(StandinServer& server) {
         if (!pack || pack->body.value("state", std::string()) != "pending")
             return Reply::error(30404, "Import not found");
         Json made = Json::array();
+        if (c.integer("v", 0) == 1 && pack->body.value("billlist", Json::array()).empty())
+            return Reply::error(400, "The import holds no bill");
         if (c.integer("v", 0) != 1) {
             deleteRecord(s, "importpack", pack->id);
             dropImportHash(s, c.userId, pack->id);
@@ -437,7 +418,9 @@ void registerImportRoutes(StandinServer& server) {
                          {"userid", c.userId},
                          {"bookid", pack->bookId},
                          {"type", type},
-                         {"remark", b["remark"]},
+                         {"remark", b["remark"].is_string()
+                                        ? Json(import_csv::cutRemark(b["remark"].get<std::string>()))
+                                        : b["remark"]},
                          {"money", b["money"]},
                          {"status", 1},
                          {"cateid", cateid},

@@ -20,6 +20,7 @@
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace csv_exporter_impl {
 
@@ -90,6 +91,145 @@ QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
 }
 
 QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const { return buildFile(bills, _progress); }
+
+QByteArray CsvExporter::rowOf(const Bill& bill) const {
+    const QVariantList row = parseData(bill);
+    QString text;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (i) text += QLatin1Char(',');
+        const QVariant& v = row[i];
+        text += quoteField(v.typeId() == QMetaType::Double ? formatNumber(v.toDouble()) : v.toString());
+    }
+    return text.toUtf8();
+}
+
+QCoro::Task<bool> CsvExporter::startExport(std::shared_ptr<CsvSpool> spool) {
+    using namespace csv_exporter_impl;
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    QFutureWatcher<QString> watcher;
+    if (_progress) {
+        const std::function<void(double)> fn = _progress;
+        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher,
+                         [fn](int v) { fn(double(v) / kShareSteps); });
+    }
+    watcher.setFuture(future);
+    promise->setProgressRange(0, kShareSteps);
+    promise->start();
+    QThreadPool::globalInstance()->start([path = file(), promise, spool]() mutable {
+        QString error;
+        try {
+            spool->writeTo(path, [&promise](double share) { promise->setProgressValue(int(share * kShareSteps)); });
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty()) error = QStringLiteral("export failed");
+        }
+        spool.reset();
+        promise->addResult(error);
+        promise->finish();
+    });
+    const QString error = co_await future;
+    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    co_return true;
+}
+
+namespace csv_exporter_impl {
+
+// Rows are handed to the temporary file and to the chosen file in pieces of about this size.
+constexpr qsizetype kChunk = 1 << 20;
+
+} // namespace csv_exporter_impl
+
+CsvSpool::CsvSpool(CsvContext context, bool sortDesc) : _rows(QString(), std::move(context)), _desc(sortDesc) {}
+
+CsvSpool::~CsvSpool() { clear(); }
+
+void CsvSpool::clear() {
+    for (Run& r : _runs)
+        if (r.file) std::fclose(r.file);
+    _runs.clear();
+    _buffer.clear();
+    _count = 0;
+}
+
+bool CsvSpool::before(const Key& a, const Key& b) const {
+    const auto ka = std::tie(a.time, a.packId, a.id);
+    const auto kb = std::tie(b.time, b.packId, b.id);
+    return _desc ? kb < ka : ka < kb;
+}
+
+void CsvSpool::flush() {
+    if (_buffer.isEmpty() || _runs.empty()) return;
+    if (std::fwrite(_buffer.constData(), 1, size_t(_buffer.size()), _runs.back().file) != size_t(_buffer.size()))
+        throw std::runtime_error("cannot write the export's temporary file");
+    _buffer.clear();
+}
+
+void CsvSpool::add(const Bill& bill) {
+    const QByteArray row = _rows.rowOf(bill);
+    const Key key{bill.time, bill.packId, bill.id, qint32(row.size())};
+    // A row that does not follow the last one in the bill order begins a new run (a new book).
+    if (_runs.empty() || before(key, _runs.back().keys.back())) {
+        flush();
+        std::FILE* f = std::tmpfile();
+        if (!f) throw std::runtime_error("cannot make the export's temporary file");
+        _runs.push_back(Run{f, {}});
+    }
+    _runs.back().keys.push_back(key);
+    _buffer += row;
+    ++_count;
+    if (_buffer.size() >= csv_exporter_impl::kChunk) flush();
+}
+
+void CsvSpool::writeTo(const QString& path, const std::function<void(double)>& progress) {
+    using namespace csv_exporter_impl;
+    flush();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " + out.errorString().toStdString());
+    QByteArray chunk("\xEF\xBB\xBF");
+    {
+        const QStringList title = CsvExporter::getCsvTitle();
+        QString text;
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (i) text += QLatin1Char(',');
+            text += CsvExporter::quoteField(title[i]);
+        }
+        chunk += text.toUtf8();
+    }
+    auto write = [&] {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            throw std::runtime_error("cannot write " + path.toStdString() + ": " + out.errorString().toStdString());
+        }
+        chunk.clear();
+    };
+    std::vector<size_t> next(_runs.size(), 0);
+    for (const Run& r : _runs)
+        if (std::fseek(r.file, 0, SEEK_SET) != 0) throw std::runtime_error("cannot read the export's temporary file");
+    const qint64 step = std::max<qint64>(1, _count / kShareSteps);
+    QByteArray row;
+    for (qint64 done = 0; done < _count; ++done) {
+        // The run whose next row comes first; runs are few (one per book).
+        size_t pick = _runs.size();
+        for (size_t r = 0; r < _runs.size(); ++r) {
+            if (next[r] >= _runs[r].keys.size()) continue;
+            if (pick == _runs.size() || before(_runs[r].keys[next[r]], _runs[pick].keys[next[pick]])) pick = r;
+        }
+        const Key& key = _runs[pick].keys[next[pick]++];
+        row.resize(key.length);
+        if (key.length > 0 && std::fread(row.data(), 1, size_t(key.length), _runs[pick].file) != size_t(key.length))
+            throw std::runtime_error("cannot read the export's temporary file");
+        chunk += "\r\n";
+        chunk += row;
+        if (chunk.size() >= kChunk) write();
+        if (progress && (done + 1) % step == 0) progress(double(done + 1) / double(_count));
+    }
+    write();
+    if (!out.commit())
+        throw std::runtime_error("cannot save " + path.toStdString() + ": " + out.errorString().toStdString());
+    if (progress) progress(1.0);
+}
 
 QByteArray CsvExporter::buildFile(const QList<Bill>& bills, const std::function<void(double)>& progress) const {
     QString text;

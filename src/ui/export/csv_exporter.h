@@ -6,10 +6,12 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 // Writes the bills of an export into a file.
 template <typename T>
@@ -43,6 +45,8 @@ struct CsvContext {
     static CsvContext current();
 };
 
+class CsvSpool;
+
 class CsvExporter : public BaseExporter {
 public:
     CsvExporter(QString file, CsvContext context) : BaseExporter(std::move(file)), _ctx(std::move(context)) {}
@@ -51,6 +55,10 @@ public:
     // Builds and writes the file on a worker thread, which also frees the bills; a failed write
     // ends the task with std::runtime_error.
     QCoro::Task<bool> startExport(QList<Bill> bills) override;
+    // The spooled rows written to the file on a worker, with the share done as setProgress gives.
+    QCoro::Task<bool> startExport(std::shared_ptr<CsvSpool> spool);
+    // One bill's row as written, without the line break before it.
+    QByteArray rowOf(const Bill& bill) const;
     // The whole file's bytes: the byte-order mark, the header and one row per bill.
     QByteArray buildFile(const QList<Bill>& bills) const;
     QByteArray buildFile(const QList<Bill>& bills, const std::function<void(double)>& progress) const;
@@ -82,6 +90,45 @@ public:
 private:
     CsvContext _ctx;
     std::function<void(double)> _progress;
+};
+
+// An export written while its bills are read: each bill's row goes to a temporary file as it
+// comes, and only its place in the bill order stays in memory. Rows arrive in ordered runs (one
+// per book); writeTo merges the runs into the chosen file. Used by one thread at a time.
+class CsvSpool {
+public:
+    explicit CsvSpool(CsvContext context, bool sortDesc = true);
+    ~CsvSpool();
+    CsvSpool(const CsvSpool&) = delete;
+    CsvSpool& operator=(const CsvSpool&) = delete;
+
+    // Throws std::runtime_error when the temporary file cannot be written.
+    void add(const Bill& bill);
+    qint64 count() const { return _count; }
+    // Drops every row.
+    void clear();
+    // The byte-order mark, the header and every row in the bill order, through a temporary file
+    // that replaces path only once all of it is written; progress gets the share written (0..1).
+    // Throws std::runtime_error on any failure, leaving an existing file as it was.
+    void writeTo(const QString& path, const std::function<void(double)>& progress);
+
+private:
+    struct Key {
+        qint64 time, packId, id;
+        qint32 length;
+    };
+    struct Run {
+        std::FILE* file = nullptr;
+        std::vector<Key> keys;
+    };
+    void flush();
+    bool before(const Key& a, const Key& b) const;
+
+    CsvExporter _rows;
+    bool _desc;
+    std::vector<Run> _runs;
+    QByteArray _buffer; // rows of the last run not yet in its file
+    qint64 _count = 0;
 };
 
 class ExportFactory {

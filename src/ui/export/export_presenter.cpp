@@ -128,6 +128,16 @@ ExportPresenter::Query ExportPresenter::query() const {
     return q;
 }
 
+void ExportPresenter::spoolBills(const Query& q, CsvSpool& spool) {
+    BillDao::TimeOptions o;
+    o.loadParentCategory = true;
+    o.sortByTimeDesc = q.sortDesc;
+    const std::optional<QList<int>> types = q.types;
+    const QSet<qint64> assetIds = q.assetIds;
+    o.dbFilter = [types, assetIds](Bill& b) { return passes(b, types, assetIds); };
+    BillDao().forEachByTime(q.userId, q.bookIds, q.start, q.end, o, [&spool](const Bill& b) { spool.add(b); });
+}
+
 QList<Bill> ExportPresenter::readBills(const Query& q) {
     BillDao::TimeOptions o;
     o.loadParentCategory = true;
@@ -140,8 +150,9 @@ QList<Bill> ExportPresenter::readBills(const Query& q) {
 
 namespace export_presenter_impl {
 
-// The read on a worker over a read-only connection of its own; the bills land in `out`.
-QCoro::Task<void> readOnWorker(ExportPresenter::Query q, std::shared_ptr<QList<Bill>> out) {
+// The read on a worker over a read-only connection of its own: each bill's row goes to the spool
+// as it is read, so no bill list is held. A failed read leaves the spool empty.
+QCoro::Task<void> readOnWorker(ExportPresenter::Query q, std::shared_ptr<CsvSpool> spool) {
     QString path;
     try {
         path = DBProvider::db().database().path();
@@ -152,22 +163,25 @@ QCoro::Task<void> readOnWorker(ExportPresenter::Query q, std::shared_ptr<QList<B
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, q = std::move(q), out, path] {
+    QThreadPool::globalInstance()->start([promise, q = std::move(q), spool, path]() mutable {
         try {
             WorkerReadConnection own(path);
-            *out = ExportPresenter::readBills(q);
+            // One pass over the whole file: mapped, every page read would stay in the program's memory.
+            WorkerReadConnection::current()->exec(QStringLiteral("PRAGMA mmap_size=0"));
+            ExportPresenter::spoolBills(q, *spool);
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "export: reading the bills failed:" << e.what();
-            *out = QList<Bill>();
+            spool->clear(); // nothing half read is written
         }
+        spool.reset();
         promise->finish();
     });
     co_await future;
 }
 
-// Bills nobody writes are freed on a worker too.
-void dropOnWorker(std::shared_ptr<QList<Bill>> bills) {
-    QThreadPool::globalInstance()->start([bills = std::move(bills)]() mutable { bills.reset(); });
+// A spool nobody writes is dropped on a worker too.
+void dropOnWorker(std::shared_ptr<CsvSpool> spool) {
+    QThreadPool::globalInstance()->start([spool = std::move(spool)]() mutable { spool.reset(); });
 }
 
 } // namespace export_presenter_impl
@@ -183,14 +197,16 @@ QCoro::Task<void> ExportPresenter::_startExport() {
     _exporting = true;
     _view->rebuild();
     const std::weak_ptr<int> alive = _alive;
-    auto bills = std::make_shared<QList<Bill>>();
-    co_await readOnWorker(query(), bills);
+    const Query q = query();
+    auto spool = std::make_shared<CsvSpool>(CsvContext::current(), q.sortDesc);
+    co_await readOnWorker(q, spool);
     if (alive.expired()) {
-        dropOnWorker(std::move(bills));
+        dropOnWorker(std::move(spool));
         co_return;
     }
-    const int count = int(bills->size());
+    const int count = int(spool->count());
     if (count == 0) {
+        dropOnWorker(std::move(spool));
         _view->toast(s.common_no_data());
         _onExportFinished(0);
         co_return;
@@ -199,7 +215,7 @@ QCoro::Task<void> ExportPresenter::_startExport() {
     try {
         const std::optional<QString> path = co_await _view->askSaveFile(_getSaveFileName());
         if (alive.expired()) {
-            dropOnWorker(std::move(bills));
+            dropOnWorker(std::move(spool));
             co_return;
         }
         if (path && !path->isEmpty()) {
@@ -209,15 +225,15 @@ QCoro::Task<void> ExportPresenter::_startExport() {
                 csv->setProgress([view, alive](double share) {
                     if (!alive.expired()) view->progress(share);
                 });
+                std::shared_ptr<CsvSpool> rows = std::move(spool);
+                if (co_await csv->startExport(std::move(rows))) written = *path;
             }
-            QList<Bill> list = std::move(*bills);
-            if (co_await exporter->startExport(std::move(list))) written = *path;
         }
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "export failed:" << e.what();
         written.reset();
     }
-    dropOnWorker(std::move(bills));
+    if (spool) dropOnWorker(std::move(spool));
     if (alive.expired()) co_return;
     if (written && QFileInfo::exists(*written)) {
         _exportedFile = *written;

@@ -13,6 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 // What the export presenter needs of its page.
+class CsvSpool;
+
 class IExportView {
 public:
     virtual ~IExportView() = default;
@@ -77,6 +79,8 @@ public:
     Query query() const;
     // The bills the choices select, in the export's order, through the calling thread's connection.
     static QList<Bill> readBills(const Query& q);
+    // The bills of the query, each handed to the spool as it is read.
+    static void spoolBills(const Query& q, CsvSpool& spool);
     QList<Bill> readBills() const { return readBills(query()); }
     // Keeps a bill of the chosen types that touches one of the chosen accounts.
     static bool passes(const Bill& bill, const std::optional<QList<int>>& types, const QSet<qint64>& assetIds);

@@ -2,6 +2,7 @@
 
 #include "core/server_host_config.h"
 #include "core/sync/sync_state.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
@@ -35,25 +36,38 @@
 
 namespace import_preview_page_impl {
 
-// The parsed bills of a pack; each row gives what the import row paints.
+// The parsed bills of a pack, a page of rows at a time; each row gives what the import row paints.
 class ImportBillListModel : public QAbstractListModel {
 public:
+    static constexpr int kPage = 50;
+
     ImportBillListModel(QList<ImportBill> bills, QObject* parent)
-        : QAbstractListModel(parent), _bills(std::move(bills)) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_bills.size()); }
+        : QAbstractListModel(parent), _bills(std::move(bills)), _shown(int(std::min<qsizetype>(kPage, _bills.size()))) {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : _shown; }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= _bills.size()) return {};
+        if (!index.isValid() || index.row() >= _shown) return {};
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
             const bill_item_logic::SpecialRowContent& c = contentOf(index.row());
-            return c.title + QLatin1Char(' ') + c.money;
+            return ComposedTexts::spokenParts({c.title, c.money, c.subtitle, c.noteLabel.value_or(QString())});
         }
         return {};
+    }
+    int billCount() const { return int(_bills.size()); }
+    bool hasMore() const { return _shown < _bills.size(); }
+    // Appends the next page of rows.
+    void loadPage() {
+        if (!hasMore()) return;
+        const int to = int(std::min<qsizetype>(_shown + kPage, _bills.size()));
+        beginInsertRows({}, _shown, to - 1);
+        _shown = to;
+        endInsertRows();
     }
     // Made at a row's first measure and kept: the view asks again at every paint.
     const bill_item_logic::SpecialRowContent& contentOf(int row) const {
         static const bill_item_logic::SpecialRowContent none;
-        if (row < 0 || row >= _bills.size()) return none;
-        if (_contents.size() != _bills.size()) _contents.resize(_bills.size());
+        if (row < 0 || row >= _shown) return none;
+        if (_contents.size() < _shown) _contents.resize(_shown);
         std::optional<bill_item_logic::SpecialRowContent>& c = _contents[row];
         if (!c) c = bill_item_logic::buildImportRow(_bills.at(row), true);
         return *c;
@@ -61,6 +75,7 @@ public:
 
 private:
     QList<ImportBill> _bills;
+    int _shown = 0;
     mutable QList<std::optional<bill_item_logic::SpecialRowContent>> _contents;
 };
 
@@ -68,7 +83,7 @@ private:
 
 using namespace import_preview_page_impl;
 
-ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, QWidget* parent)
+ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, int leftOut, QWidget* parent)
     : BasePage(parent), _onConfirm(std::move(onConfirm)) {
     setObjectName(QStringLiteral("importSuccessSheet"));
     auto* v = new QVBoxLayout(this);
@@ -86,6 +101,13 @@ ImportSuccessSheet::ImportSuccessSheet(std::function<void()> onConfirm, QWidget*
     v->addWidget(syncRow);
     v->addWidget(new TileTipsItemWidget({QStringLiteral("在 已导入管理 页面，可以管理所有的导入记录"), std::nullopt,
                                          ServerHostConfig::getResUrl(QStringLiteral("ic_import_mana.svg"))}));
+    if (leftOut > 0) {
+        auto* left =
+            new TileTipsItemWidget({S::of().import_success_rows_left_out(QString::number(leftOut)), std::nullopt,
+                                    ServerHostConfig::getResUrl(QStringLiteral("ic_import_repeat_alert2.svg"))});
+        left->setObjectName(QStringLiteral("importRowsLeftOut"));
+        v->addWidget(left);
+    }
     QPointer<ImportSuccessSheet> self(this);
     QPushButton* ok = buildSimpleSheetConfirmButtonWidget(S::of().common_i_see(), [self] {
         if (!self) return;
@@ -138,6 +160,12 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
         return row;
     };
     o.model = _model;
+    o.hasMore = _model->hasMore();
+    o.onLoadMore = [self]() -> QCoro::Task<void> {
+        if (!self || !self->_model) co_return;
+        self->_model->loadPage();
+        if (self->_list) self->_list->setHasMore(self->_model->hasMore());
+    };
     o.delegate = new BillSpecialRowDelegate(
         BillSpecialRowWidget::Kind::Import,
         [model = _model](const QModelIndex& index) { return model->contentOf(index.row()); }, this);
@@ -148,9 +176,16 @@ ImportPreviewPage::ImportPreviewPage(std::optional<ImportPack> pack, QWidget* pa
 
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("importPreviewBar"));
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::m);
+    barColumn->setSpacing(metrics::space::s);
+    _blocked = themedLabel(QString(), textformat::caption.in(TextColor::Error), true);
+    _blocked->setObjectName(QStringLiteral("importConfirmBlocked"));
+    barColumn->addWidget(_blocked);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(metrics::space::m);
+    barColumn->addLayout(h);
     _cancel = new ProcessButton(s.import_preview_btn_cancel(),
                                 [this] { detach(_p->confirmResult(false), QStringLiteral("import cancel")); },
                                 {.plain = true});
@@ -170,6 +205,11 @@ int ImportPreviewPage::billRowCount() const { return _model ? _model->rowCount()
 
 QWidget* ImportPreviewPage::buildHeaderRow(const ImportHeaderItem& item) {
     if (item.group) return bill_item::buildCommonGroup(this, item.title, item.value);
+    if (item.note) {
+        auto* row = new OptionItem(item.title, nullptr, {.subTitle = *item.note});
+        row->setPressable(false);
+        return row;
+    }
     if (!item.names.isEmpty()) {
         QLabel* value = nullptr;
         QWidget* trailing = page_parts::valueWithArrow(value, textformat::body.in(TextColor::Subtitle));
@@ -192,6 +232,12 @@ QWidget* ImportPreviewPage::buildHeaderRow(const ImportHeaderItem& item) {
 void ImportPreviewPage::rebuild() {
     if (_cancel) _cancel->setLoading(_p->action() == 0);
     if (_confirm) _confirm->setLoading(_p->action() == 1);
+    const std::optional<QString> blocked = _p->confirmBlocked();
+    if (_confirm) _confirm->setEnabled(!blocked);
+    if (_blocked) {
+        _blocked->setText(blocked.value_or(QString()));
+        _blocked->setVisible(blocked.has_value());
+    }
 }
 
 void ImportPreviewPage::showWarning(const QString& message) {
@@ -203,10 +249,13 @@ void ImportPreviewPage::showWarning(const QString& message) {
 
 void ImportPreviewPage::showSuccess() {
     QPointer<ImportPreviewPage> self(this);
-    openSheet(this, [self]() -> QWidget* {
-        return new ImportSuccessSheet([self] {
-            if (self) self->closePage();
-        });
+    const int leftOut = _p->pack() ? _p->pack()->rejected_count : 0;
+    openSheet(this, [self, leftOut]() -> QWidget* {
+        return new ImportSuccessSheet(
+            [self] {
+                if (self) self->closePage();
+            },
+            leftOut);
     });
 }
 

@@ -19,7 +19,8 @@ class QVBoxLayout;
 class ImportSuccessSheet : public BasePage {
     Q_OBJECT
 public:
-    explicit ImportSuccessSheet(std::function<void()> onConfirm, QWidget* parent = nullptr);
+    // leftOut: the rows of the file that were not imported, told in a row of their own.
+    explicit ImportSuccessSheet(std::function<void()> onConfirm, int leftOut = 0, QWidget* parent = nullptr);
 
 private:
     void refresh();
@@ -39,6 +40,8 @@ public:
     ImportPreviewPresenter& presenter() { return *_p; }
     ProcessButton* confirmButton() const { return _confirm; }
     ProcessButton* cancelButton() const { return _cancel; }
+    // Why Confirm is off; hidden while it may be pressed.
+    QLabel* blockedLabel() const { return _blocked; }
     int billRowCount() const;
     RefreshListView* list() const { return _list; }
 
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<ImportPreviewPresenter> _p;
     ProcessButton* _confirm = nullptr;
     ProcessButton* _cancel = nullptr;
+    QLabel* _blocked = nullptr;
     QWidget* buildHeaderRow(const ImportHeaderItem& item);
 
     QList<QWidget*> _headerRows;

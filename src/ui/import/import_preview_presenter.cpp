@@ -54,6 +54,14 @@ QList<ImportHeaderItem> ImportPreviewPresenter::headerItems() const {
     add(s.import_preview_bill_baoxiao(), p.baoxiao_count);
     add(s.import_preview_bill_income(), p.income_count);
     add(s.import_preview_bill_transfer(), p.transfer_count);
+    if (p.rejected_count > 0) {
+        out << ImportHeaderItem{.title = s.import_preview_rejected(),
+                                .value = s.import_preview_rejected_hint(QString::number(p.rejected_count)),
+                                .group = true};
+        for (const ImportRejectedRow& row : p.rejected.mid(0, kRejectedShown))
+            out << ImportHeaderItem{.title = s.import_preview_rejected_row(QString::number(row.row)),
+                                    .note = row.reason};
+    }
     if (!p.billlist.isEmpty())
         out << ImportHeaderItem{
             .title = s.bill_list_title(), .value = billCountHint(p.count, int(p.billlist.size())), .group = true};
@@ -68,8 +76,13 @@ std::optional<QString> ImportPreviewPresenter::_checkImportPack() const {
     return std::nullopt;
 }
 
+std::optional<QString> ImportPreviewPresenter::confirmBlocked() const {
+    if (!_pack || (_pack->count <= 0 && _pack->billlist.isEmpty())) return S::of().import_preview_no_bills();
+    return std::nullopt;
+}
+
 QCoro::Task<void> ImportPreviewPresenter::_beforeConfirm() {
-    if (_action != -1) co_return;
+    if (_action != -1 || confirmBlocked()) co_return;
     if (!_warned) {
         _warned = true;
         if (const std::optional<QString> message = _checkImportPack()) {
@@ -81,7 +94,7 @@ QCoro::Task<void> ImportPreviewPresenter::_beforeConfirm() {
 }
 
 QCoro::Task<void> ImportPreviewPresenter::confirmResult(bool confirm) {
-    if (_action != -1 || !_pack) co_return;
+    if (_action != -1 || !_pack || (confirm && confirmBlocked())) co_return;
     _action = confirm ? 1 : 0;
     _view->rebuild();
     const std::weak_ptr<int> alive = _alive;

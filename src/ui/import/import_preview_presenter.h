@@ -29,6 +29,7 @@ struct ImportHeaderItem {
     std::optional<QString> value;
     QStringList names; // a row with names opens their list
     bool group = false;
+    std::optional<QString> note; // a text under the title (why a row was left out)
 };
 
 // The preview's rows, the too-many check and the answer sent to the server.
@@ -52,6 +53,10 @@ public:
     // "Found" count "bills in total", and "，Only" n " txns" when fewer were sent.
     static QString billCountHint(int count, int shown);
     std::optional<QString> _checkImportPack() const;
+    // Why Confirm is off: the pack holds no bill that could be imported. None when it may be sent.
+    std::optional<QString> confirmBlocked() const;
+    // The rows of the file left out, each named at most this many times in the list.
+    static constexpr int kRejectedShown = 50;
 
     QCoro::Task<void> _beforeConfirm();
     QCoro::Task<void> confirmResult(bool confirm);

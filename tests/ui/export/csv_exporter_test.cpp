@@ -12,11 +12,13 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace csv_exporter_test {
 
@@ -334,4 +336,66 @@ TEST(CsvExporter, PythonsCsvReaderReadsEveryFieldBack) {
         for (int c = 0; c < 18; ++c)
             EXPECT_EQ(QString::fromStdString(rows[i + 1][c].get<std::string>()), expected[c]) << i << "," << c;
     }
+}
+
+TEST(CsvSpool, RowsOfSeveralBooksComeOutInTheBillOrderAsTheWholeFileWouldBe) {
+    QTemporaryDir dir;
+    // Two books read one after the other, each newest first; the file merges them by time.
+    QList<Bill> bookA, bookB;
+    for (int i = 0; i < 5; ++i) {
+        Bill a = bill(10 + i, 0, 1.5 + i);
+        a.time = 1'704'445'387 - i * 7200;
+        a.remark = i == 2 ? QStringLiteral("中文,\"quoted\"\nline") : QStringLiteral("a%1").arg(i);
+        bookA << a;
+        Bill b = bill(20 + i, 1, 3 + i);
+        b.time = 1'704'445'387 - i * 7200 - 3600;
+        bookB << b;
+    }
+    Bill sameTime = bill(5, 0, 9); // the same time as the first of A: the id decides
+    sameTime.time = bookA.first().time;
+    bookB.prepend(sameTime);
+    QList<Bill> all = bookA + bookB;
+    std::stable_sort(all.begin(), all.end(), [](const Bill& x, const Bill& y) {
+        return std::tie(y.time, y.packId, y.id) < std::tie(x.time, x.packId, x.id);
+    });
+    for (const bool desc : {true, false}) {
+        CsvSpool spool(englishContext(), desc);
+        QList<Bill> a = bookA, b = bookB, expected = all;
+        if (!desc) {
+            std::reverse(a.begin(), a.end());
+            std::reverse(b.begin(), b.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+        for (const Bill& x : a + b)
+            spool.add(x);
+        EXPECT_EQ(spool.count(), all.size());
+        const QString path = dir.filePath(QStringLiteral("spool%1.csv").arg(desc));
+        QList<double> shares;
+        spool.writeTo(path, [&](double s) { shares << s; });
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), CsvExporter(QString(), englishContext()).buildFile(expected)) << desc;
+        ASSERT_FALSE(shares.isEmpty());
+        EXPECT_EQ(shares.last(), 1.0);
+    }
+}
+
+TEST(CsvSpool, AFailedWriteLeavesTheChosenFileAndNoCutFile) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    CsvSpool spool(englishContext());
+    spool.add(bill(1, 0, 2));
+    // A folder of that name stands where the file goes, and a path below a file cannot be made.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.csv")));
+    EXPECT_ANY_THROW(spool.writeTo(dir.filePath(QStringLiteral("taken.csv")), {}));
+    EXPECT_ANY_THROW(spool.writeTo(kept + QStringLiteral("/below.csv"), {}));
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("kept.csv")});
 }

@@ -6,7 +6,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -49,7 +48,7 @@ APIResult ok(QVariant data) { return APIResult(std::move(data), 200); }
 struct Fakes {
     APIResult token = ok(QStringLiteral("tok"));
     bool uploadOk = true;
-    // 0 pack, 1 refused, 2 repeated (the nested 8001)
+    // 0 pack, 1 refused, 2 repeated (the nested 8001), 3 a success whose pack cannot be read
     int answer = 0;
     QList<Sent> sent;
     int tokens = 0, uploads = 0;
@@ -76,6 +75,7 @@ struct Fakes {
                 co_return APIResult(QVariant(), 8888);
             }
             if (answer == 1) co_return APIResult(QVariant(), 400);
+            if (answer == 3) co_return ok(QStringLiteral("no pack"));
             ImportPack p;
             p.id = 5;
             co_return ok(QVariant::fromValue(p));
@@ -186,6 +186,11 @@ TEST_F(ImportPresenterTest, FailuresKeepTheChoicesAndClearBusy) {
         {"failed upload", [](Fakes& f) { f.uploadOk = false; }, {failed}, true, 0},
         {"refused submission", [](Fakes& f) { f.answer = 1; }, {QStringLiteral("上传成功，正在处理中...")}, true, 0},
         {"imported before", [](Fakes& f) { f.answer = 2; }, {QStringLiteral("上传成功，正在处理中...")}, false, 1},
+        {"unreadable pack",
+         [](Fakes& f) { f.answer = 3; },
+         {QStringLiteral("上传成功，正在处理中..."), failed},
+         true,
+         0},
     };
     for (const Case& c : cases) {
         FakeImportView v;
@@ -218,6 +223,7 @@ struct FakePreviewView : IImportPreviewView {
 ImportPack packWith(int accounts, int spendCates, int incomeCates) {
     ImportPack p;
     p.id = 7;
+    p.count = 1; // a bill to import
     for (int i = 0; i < accounts; ++i)
         p.new_accounts << QStringLiteral("a%1").arg(i);
     for (int i = 0; i < spendCates; ++i)
@@ -326,6 +332,35 @@ TEST_F(ImportPreviewTest, SummaryRowsAndTheBillCountHint) {
     EXPECT_TRUE(ImportPreviewPresenter(&view, std::nullopt, steps()).headerItems().isEmpty());
 }
 
+TEST_F(ImportPreviewTest, APackWithoutABillToImportNamesItsRowsLeftOutAndCannotBeConfirmed) {
+    ImportPack empty = packWith(0, 0, 0);
+    empty.count = 0;
+    empty.rejected = {{2, QStringLiteral("The time is no existing date")}, {3, QStringLiteral("The amount is bad")}};
+    empty.rejected_count = 60;
+    ImportPreviewPresenter p(&view, empty, steps());
+    ASSERT_TRUE(p.confirmBlocked());
+    EXPECT_EQ(*p.confirmBlocked(),
+              QStringLiteral("No bill of this file can be imported, so there is nothing to confirm"));
+    QStringList rows;
+    for (const ImportHeaderItem& item : p.headerItems())
+        rows << item.title + QLatin1Char('=') + item.value.value_or(item.note.value_or(QString()));
+    EXPECT_EQ(
+        rows,
+        (QStringList{QStringLiteral("Summary="), QStringLiteral("Rows Left Out=60 rows of the file cannot be imported"),
+                     QStringLiteral("Row 2=The time is no existing date"), QStringLiteral("Row 3=The amount is bad")}));
+    QCoro::waitFor(p._beforeConfirm());
+    QCoro::waitFor(p.confirmResult(true));
+    EXPECT_TRUE(calls.isEmpty()) << "nothing to confirm is never sent";
+    EXPECT_EQ(view.successes, 0);
+    QCoro::waitFor(p.confirmResult(false));
+    EXPECT_EQ(calls.value(0), QStringLiteral("7:0")) << "Cancel still drops it on the server";
+
+    ImportPack some = packWith(0, 0, 0);
+    some.rejected_count = 1;
+    EXPECT_FALSE(ImportPreviewPresenter(&view, some, steps()).confirmBlocked())
+        << "a bill to import with rows left out";
+}
+
 namespace import_presenter_test {
 
 // An answer that comes a little later, after the test has closed the page.
@@ -421,10 +456,11 @@ TEST_F(ImportPresenterTest, AFolderADeviceAPipeAndAnOversizedFileAreRefusedAtOnc
         ImportPresenter p(&v, f.steps());
         p.setFile(c.path);
         p.setPlatform(platform(1));
-        QElapsedTimer t;
-        t.start();
-        QCoro::waitFor(p._uploadFile());
-        EXPECT_LT(t.elapsed(), 1000) << c.name;
+        // Refused in the same turn, before the window's thread waits for anything: an open or a
+        // read that blocked would never return here.
+        QCoro::Task<void> upload = p._uploadFile();
+        EXPECT_TRUE(upload.isReady()) << c.name;
+        QCoro::waitFor(std::move(upload));
         EXPECT_EQ(v.toasts, QStringList{c.toast}) << c.name;
         EXPECT_EQ(f.tokens, 0) << c.name << ": nothing is sent";
         EXPECT_FALSE(p.busy()) << c.name;

@@ -146,7 +146,7 @@ protected:
         Bill pay = bill(9002, Bill::Income, 3000, 1'700'100'000);
         pay.cateid = 503;
         pay.assetid = cash;
-        pay.remark = QStringLiteral("June");
+        pay.remark = QStringLiteral("六月工资, \"奖金\"\r\n另计");
         bills << pay;
         Bill move = bill(9003, Bill::Transfer, 100, 1'700'200'000);
         move.fromid = bank;

@@ -5,18 +5,23 @@
 #include "database/db_provider.h"
 #include "support/screen_shots.h"
 #include "support/test_env.h"
+#include "support/text_recorder.h"
 #include "ui/base/base.h"
 #include "ui/import/import_page.h"
 #include "ui/import/import_preview_page.h"
 #include "ui/kit_fixture.h"
+#include "ui/parts/bill/bill_item_paint.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/sheet_parts.h"
+#include "ui/widget/tipssheet/tips_list_sheet.h"
 #include "ui/widget/zv_option_item.h"
 #include "ui/widget/zv_process_button.h"
 #include "utils/session.h"
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -45,6 +50,32 @@ ImportPack samplePack() {
                                           "with the receipts kept in the shared folder");
         p.billlist << b;
     }
+    return p;
+}
+
+// A file with rows left out and a remark far beyond what a bill keeps, read as the client reads it.
+ImportPack leftOutPack() {
+    ImportPack p = samplePack();
+    Json bill = {{"id", 9},
+                 {"type", 0},
+                 {"time", 1'700'090'000},
+                 {"userid", "u1"},
+                 {"money", 8},
+                 {"catename", "Food"},
+                 {"remark", std::string(5 * 1024 * 1024, 'w')}};
+    p.billlist.prepend(ImportBill::fromJson(bill));
+    p.rejected = {{3, QStringLiteral("The time is no existing date and time of the years 1970 to 9999 "
+                                     "(yyyy-MM-dd HH:mm:ss)")},
+                  {7, QStringLiteral("The amount is not a plain decimal number up to 90,000,000,000,000")}};
+    p.rejected_count = 2;
+    return p;
+}
+
+ImportPack nothingToImport() {
+    ImportPack p;
+    p.id = 4;
+    p.rejected = {{2, QStringLiteral("The bill type is unknown")}};
+    p.rejected_count = 1;
     return p;
 }
 
@@ -100,6 +131,118 @@ TEST_F(ImportScreensTest, APreviewWithoutAPackShowsOnlyTheError) {
     ImportPreviewPage full(samplePack());
     EXPECT_EQ(full.billRowCount(), 3);
     EXPECT_NE(full.confirmButton(), nullptr);
+}
+
+TEST_F(ImportScreensTest, APreviewOfNothingToImportHasConfirmOffAndSaysWhy) {
+    KitWindow win(390, 800);
+    auto* page = new ImportPreviewPage(nothingToImport());
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    ASSERT_TRUE(page->confirmButton() && page->blockedLabel());
+    EXPECT_FALSE(page->confirmButton()->isEnabled());
+    EXPECT_TRUE(page->blockedLabel()->isVisible());
+    EXPECT_EQ(page->blockedLabel()->text(),
+              QStringLiteral("No bill of this file can be imported, so there is nothing to confirm"));
+    EXPECT_TRUE(page->cancelButton()->isEnabled());
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(page->presenter().action(), -1) << "a tap on the switched-off button sends nothing";
+
+    auto* other = new ImportPreviewPage(samplePack());
+    gotoPage(win.root, other);
+    KitWindow::settle();
+    EXPECT_TRUE(other->confirmButton()->isEnabled());
+    EXPECT_FALSE(other->blockedLabel()->isVisible());
+}
+
+TEST_F(ImportScreensTest, APreviewPagesItsBillsInAndNamesACutRemark) {
+    ImportPack pack = leftOutPack();
+    for (int i = 0; i < 1000; ++i) {
+        ImportBill b = pack.billlist.last();
+        b.id = 100 + i;
+        pack.billlist << b;
+    }
+    KitWindow win(390, 800);
+    auto* page = new ImportPreviewPage(pack);
+    gotoPage(win.root, page);
+    KitWindow::settle();
+    EXPECT_LT(page->billRowCount(), 100) << "only a first page of rows";
+    QAbstractItemModel* model = page->list()->options().model;
+    ASSERT_TRUE(model);
+    const QString spoken = model->index(0, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Remark cut to 500 characters"))) << spoken.toStdString();
+    EXPECT_LT(spoken.size(), 700);
+    QScrollBar* bar = page->list()->listView()->verticalScrollBar();
+    const int first = page->billRowCount();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return page->billRowCount() > first;
+    }));
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            return page->billRowCount() == int(pack.billlist.size());
+        },
+        20000));
+    EXPECT_FALSE(page->list()->options().hasMore && page->list()->loadingMore());
+}
+
+// A preview row keeps every text inside itself and apart from the others, the date whole: a cut
+// remark, a remark of two lines, a long category and a large amount, on a phone and a desktop.
+TEST_F(ImportScreensTest, APreviewRowElidesItsTextsAndNothingOverlaps) {
+    ImportPack pack = leftOutPack();
+    ImportBill wide = pack.billlist.last();
+    wide.catename = QStringLiteral("Household repairs and the garden's tools for the whole summer");
+    wide.money = 98'765'432.1;
+    pack.billlist << wide;
+    QWidget context;
+    for (const int width : {358, 1100}) {
+        for (const ImportBill& bill : pack.billlist) {
+            const bill_item_logic::SpecialRowContent c = bill_item_logic::buildImportRow(bill, true);
+            const QRect rect(0, 0, width, bill_item_paint::importRowHeight(c));
+            TextRecorder device(QSize(width, rect.height()));
+            {
+                QPainter p(&device);
+                bill_item_paint::paintImportRow(p, rect, c, false, {.context = &context});
+            }
+            const QList<TextRecorder::Text> texts = device.texts();
+            const std::string name = std::to_string(width) + " " + c.title.toStdString();
+            const QString date = c.subtitle.section(QLatin1Char(' '), 0, 0);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [&](const TextRecorder::Text& t) {
+                                        return t.text.startsWith(date + QLatin1Char(' ')) || t.text == date;
+                                    }))
+                << name << ": the date is drawn whole, " << device.joined().toStdString();
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QRectF& a = texts[i].box;
+                EXPECT_GE(a.left(), rect.left() - 0.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_LE(a.right(), rect.right() + 1.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_GE(a.top(), rect.top() - 0.5) << name << ": " << texts[i].text.toStdString();
+                EXPECT_LE(a.bottom(), rect.bottom() + 1.5) << name << ": " << texts[i].text.toStdString();
+                for (qsizetype j = i + 1; j < texts.size(); ++j) {
+                    const QRectF both = a.intersected(texts[j].box);
+                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                        << name << ": " << texts[i].text.toStdString() << " | " << texts[j].text.toStdString();
+                }
+            }
+            if (bill.remarkCut) {
+                EXPECT_TRUE(device.joined().contains(QChar(0x2026))) << name << ": the cut remark is elided";
+                EXPECT_LT(device.joined().size(), 500) << name;
+            }
+        }
+    }
+}
+
+TEST_F(ImportScreensTest, TheSuccessSheetTellsTheRowsLeftOut) {
+    KitWindow win(390, 800);
+    auto* plain = new ImportSuccessSheet({});
+    gotoPage(win.root, plain);
+    EXPECT_EQ(plain->findChild<QWidget*>(QStringLiteral("importRowsLeftOut")), nullptr);
+    auto* sheet = new ImportSuccessSheet({}, 3);
+    gotoPage(win.root, sheet);
+    KitWindow::settle();
+    auto* row = sheet->findChild<TileTipsItemWidget*>(QStringLiteral("importRowsLeftOut"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("3 rows of the file were not imported"));
 }
 
 TEST_F(ImportScreensTest, CancelIsAQuietButtonInEitherThemeAndConfirmTheAccentOne) {
@@ -183,6 +326,18 @@ TEST_F(ImportScreensTest, Screenshots) {
           }},
          {QStringLiteral("preview"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(samplePack())); }},
          {QStringLiteral("preview_error"), [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(std::nullopt)); }},
+         {QStringLiteral("preview_left_out"),
+          [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(leftOutPack())); }},
+         {QStringLiteral("preview_nothing"),
+          [](KitWindow& w) { gotoPage(w.root, new ImportPreviewPage(nothingToImport())); }},
+         {QStringLiteral("success_sheet_left_out"),
+          [](KitWindow& w) {
+              syncStateProvider().set(SyncState{});
+              auto* page = new ImportPreviewPage(leftOutPack());
+              gotoPage(w.root, page);
+              KitWindow::settle();
+              page->showSuccess();
+          }},
          {QStringLiteral("success_sheet"),
           [](KitWindow& w) {
               syncStateProvider().set(SyncState{});

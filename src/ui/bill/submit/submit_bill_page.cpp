@@ -1,6 +1,7 @@
 #include "ui/bill/submit/submit_bill_page.h"
 #include "ui/base/accessibility.h"
 
+#include "bean/remark_limit.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "generated/composed_texts.h"
@@ -46,7 +47,7 @@
 
 namespace submit_bill_page_impl {
 
-constexpr int kRemarkMaxLength = 500;
+constexpr int kRemarkMaxLength = remark_limit::kMaxLength;
 // Room kept beside a chip that opens, so its done mark is in view too.
 constexpr int kChipOpenExtra = metrics::space::xl + metrics::space::xs;
 // The keypad never grows wider than this, so its cells keep a sensible height on wide windows.

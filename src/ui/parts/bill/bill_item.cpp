@@ -392,7 +392,7 @@ BillSpecialRowDelegate::BillSpecialRowDelegate(BillSpecialRowWidget::Kind kind, 
 QString BillSpecialRowDelegate::spokenText(const QModelIndex& index) const {
     if (!_contentOf) return {};
     const bill_item_logic::SpecialRowContent c = _contentOf(index);
-    return ComposedTexts::spokenParts({c.title, c.money, c.subtitle});
+    return ComposedTexts::spokenParts({c.title, c.money, c.subtitle, c.noteLabel.value_or(QString())});
 }
 
 QSize BillSpecialRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

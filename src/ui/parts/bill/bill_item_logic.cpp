@@ -149,6 +149,7 @@ SpecialRowContent buildImportRow(const ImportBill& bill, bool showTags) {
     if (bill.needCategory() && bill.catename && !bill.catename->isEmpty()) c.title += QLatin1Char('-') + *bill.catename;
     c.struck = bill.hasBaoxiaoedCompat();
     c.flagLabel = flagLabel(bill);
+    if (bill.remarkCut) c.noteLabel = S::of().import_preview_remark_cut();
     if (showTags && bill.tagList()) appendTags(bill, c.tags, c.tagColours);
     c.money = date_utils::formatMoney(bill.money);
     return c;

@@ -136,6 +136,8 @@ struct SpecialRowContent {
     QString subtitle; // the date, then a space and the remark
     std::optional<QString> thumbnailKey;
     std::optional<QString> flagLabel;
+    // A warning about the row's content (an imported remark that was cut), as a chip.
+    std::optional<QString> noteLabel;
     QList<QString> tags;
     QList<QString> tagColours;
     QString money;

@@ -519,6 +519,11 @@ static void paintSpecialRow(QPainter& p, const QRect& rect, const SpecialRowCont
         const int w = drawChip(p, QRect(x, y, secondWidth / 2, kSmallLine), *c.flagLabel, t.hintColor);
         if (w > 0) x += w + metrics::space::xs;
     }
+    if (import && c.noteLabel) {
+        const int w =
+            drawChip(p, QRect(x, y, std::max(0, x0 + secondWidth - x) / 2, kSmallLine), *c.noteLabel, t.scheme.error);
+        if (w > 0) x += w + metrics::space::xs;
+    }
     drawLine(p, QRect(x, y, x0 + secondWidth - x, kSmallLine), c.subtitle, smallStyle(), Qt::AlignLeft);
     if (!c.tags.isEmpty()) {
         BillRowContent tagsOnly;
