@@ -3,18 +3,25 @@
 
 #include "database/installment_dao.h"
 #include "database/repeat_task_dao.h"
+#include "ui/base/accessibility.h"
 #include "ui/base/base.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
+#include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_page.h"
 #include "ui/cycle/repeattask_tab_page.h"
+#include "ui/theme/metrics.h"
+#include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/status_badge_widget.h"
 #include "utils/clock.h"
 #include "utils/time_gates.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <algorithm>
 
@@ -61,14 +68,28 @@ QString rowLine(QWidget* card, const QStringList& actions) {
     return texts.join(QStringLiteral(" | ")) + QStringLiteral(" || ") + actions.join(QLatin1Char(','));
 }
 
+// A painted card as a line: its texts in reading order, then its actions.
+QString paintedLine(const QList<installment_card::Text>& texts, const QStringList& actions) {
+    QList<installment_card::Text> parts = texts;
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    QStringList out;
+    for (const auto& p : parts)
+        if (!p.text.isEmpty()) out << p.text;
+    return out.join(QStringLiteral(" | ")) + QStringLiteral(" || ") + actions.join(QLatin1Char(','));
+}
+
 QStringList installmentRows(InstallmentListPage* page) {
     QStringList rows;
-    for (InstallmentItemWidget* c : page->cards())
-        rows << rowLine(c, c->noteRow() ? QStringList{"open", "note"} : QStringList{"open"});
+    for (int r = 0; r < page->model()->rowCount(); ++r) {
+        const installment_card::Layout l = installment_card::layoutOf(*page->model()->at(r), 350, Clock::nowMs());
+        rows << paintedLine(l.texts, l.note.isEmpty() ? QStringList{"open"} : QStringList{"open", "note"});
+    }
     return rows;
 }
 
-int installmentRowCount(InstallmentListPage* page) { return int(page->cards().size()); }
+int installmentRowCount(InstallmentListPage* page) { return page->cardCount(); }
 
 QStringList repeatTaskRows(RepeatTaskListPage* page) {
     QStringList rows;
@@ -205,4 +226,66 @@ TEST_F(CycleListRows, TheRepeatTaskListShowsTheRowsOfTheFixture) {
     ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && repeatTaskRowCount(page) == 6; }));
     KitWindow::settle();
     compareWithFixture(repeatTaskRows(page), "repeat_task_rows.txt");
+}
+
+// The item row `row` of a painted list, in its view's model.
+QModelIndex viewIndexOf(RefreshListView* list, int row) {
+    QAbstractItemView* v = list->listView();
+    return v->indexAt(list->rowRect(list->options().headerCount + row).center());
+}
+
+TEST_F(CycleListRows, AnInstallmentCardOpensByKeyboardAndClickItsNoteByTheMenuKeyOrAClick) {
+    using namespace cycle_keys;
+    storePlans();
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    auto* tab = new RepeatTaskTabPage(0);
+    gotoPage(w.root, tab);
+    InstallmentListPage* page = tab->installmentPage();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && installmentRowCount(page) == 5; }));
+    QAbstractItemView* view = page->list()->listView();
+
+    // Every row reads as its card shows it.
+    for (int r = 0; r < page->model()->rowCount(); ++r) {
+        const QString spoken = kit::rowSpokenText(view, viewIndexOf(page->list(), r));
+        EXPECT_TRUE(spoken.startsWith(installment_texts::titleOf(*page->model()->at(r)))) << spoken.toStdString();
+        EXPECT_TRUE(spoken.contains(installment_texts::progressText(*page->model()->at(r)))) << spoken.toStdString();
+    }
+
+    // Enter, Space and a click each open the current card's plan.
+    const QString title = installment_texts::titleOf(*page->model()->at(3));
+    for (int k : {int(Qt::Key_Return), int(Qt::Key_Space), -1}) {
+        ASSERT_TRUE(arrowTo(view, title));
+        if (k < 0)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+        else
+            QTest::keyClick(view, Qt::Key(k));
+        InstallmentDetailPage* detail = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (detail = shown<InstallmentDetailPage>(w)) != nullptr; })) << k;
+        EXPECT_EQ(detail->plan().id, page->model()->at(3)->id) << k;
+        w.nav->pop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return !shown<InstallmentDetailPage>(w); }));
+    }
+
+    // The plan of row 1 is not counted in the card's debt: the menu key opens its note.
+    view->setCurrentIndex(viewIndexOf(page->list(), 1));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(view, &menuKey);
+    ASSERT_TRUE(testenv::waitUntil([&] { return shown<ZVDialogReact>(w) != nullptr; }));
+    EXPECT_FALSE(shown<InstallmentDetailPage>(w));
+    w.nav->popToRoot();
+    gotoPage(w.root, tab = new RepeatTaskTabPage(0));
+    page = tab->installmentPage();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && installmentRowCount(page) == 5; }));
+    view = page->list()->listView();
+    KitWindow::settle();
+
+    // A click on the note row opens the note, not the plan; a row without a note opens nothing.
+    const QRect card = view->visualRect(viewIndexOf(page->list(), 2))
+                           .marginsRemoved(QMargins(metrics::space::l, 0, metrics::space::l, metrics::space::m));
+    const installment_card::Layout l = installment_card::layoutOf(*page->model()->at(2), card.width(), Clock::nowMs());
+    ASSERT_FALSE(l.note.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.topLeft() + l.note.center());
+    ASSERT_TRUE(testenv::waitUntil([&] { return shown<ZVDialogReact>(w) != nullptr; }));
+    EXPECT_FALSE(shown<InstallmentDetailPage>(w));
 }
