@@ -15,14 +15,12 @@
 #include "ui/theme/metrics.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
-#include "ui/widget/status_badge_widget.h"
 #include "utils/clock.h"
 #include "utils/time_gates.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <algorithm>
 
 // The rows of the cycle lists against a fixture taken from the cards as they were shown by widget
@@ -42,30 +40,6 @@ void compareWithFixture(const QStringList& rows, const char* name) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     const QStringList stored = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(rows, stored);
-}
-
-// One card as a line: its texts top to bottom, left to right, then its actions.
-QString rowLine(QWidget* card, const QStringList& actions) {
-    QList<std::pair<QPoint, QString>> parts;
-    for (QWidget* w : card->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(card)) continue;
-        QString text;
-        if (auto* l = qobject_cast<QLabel*>(w))
-            text = l->text();
-        else if (auto* b = qobject_cast<StatusBadgeWidget*>(w))
-            text = b->shownText().trimmed();
-        else if (w->objectName() == QLatin1String("repeatTaskAmount"))
-            text = w->accessibleName();
-        if (text.isEmpty()) continue;
-        parts.append({w->mapTo(card, QPoint(0, 0)), text});
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
-        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
-    });
-    QStringList texts;
-    for (const auto& p : parts)
-        texts << p.second;
-    return texts.join(QStringLiteral(" | ")) + QStringLiteral(" || ") + actions.join(QLatin1Char(','));
 }
 
 // A painted card as a line: its texts in reading order, then its actions.
@@ -93,12 +67,25 @@ int installmentRowCount(InstallmentListPage* page) { return page->cardCount(); }
 
 QStringList repeatTaskRows(RepeatTaskListPage* page) {
     QStringList rows;
-    for (RepeatTaskItemWidget* c : page->cards())
-        rows << rowLine(c, {"open", "bills"});
+    for (int r = 0; r < page->model()->rowCount(); ++r) {
+        const repeat_task_card::Layout l = repeat_task_card::layoutOf(*page->model()->at(r), 350);
+        // The amount's two parts (both in colours of their own) read as one, as its widget did.
+        QList<installment_card::Text> texts;
+        bool lastColoured = false;
+        for (const repeat_task_card::Text& t : l.texts) {
+            if (lastColoured && t.color && texts.last().rect.top() == t.rect.top()) {
+                texts.last().text += t.text;
+                continue;
+            }
+            texts.append({t.rect, t.text, t.format});
+            lastColoured = t.color.has_value();
+        }
+        rows << paintedLine(texts, {"open", "bills"});
+    }
     return rows;
 }
 
-int repeatTaskRowCount(RepeatTaskListPage* page) { return int(page->cards().size()); }
+int repeatTaskRowCount(RepeatTaskListPage* page) { return page->cardCount(); }
 
 } // namespace cycle_list_rows_test
 
