@@ -6,6 +6,7 @@
 #include "bean/home_records.h"
 #include "bench_app.h"
 #include "bench_data_folder.h"
+#include "bench_memory.h"
 #include "bench_real_bills.h"
 #include "database/asset_dao.h"
 #include "database/asset_group_dao.h"
@@ -18,8 +19,10 @@
 #include "utils/session.h"
 #include "utils/time_gates.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace asset_group_bench {
 
@@ -87,6 +90,7 @@ void open() {
 // laid out and painted.
 static void BM_AssetGroupManagerToPaintedGroups(benchmark::State& state) {
     asset_group_bench::open();
+    bench_memory::CasePeak peak(state);
     int cards = 0;
     for (auto _ : state) {
         AssetGroupPage page;
@@ -95,22 +99,32 @@ static void BM_AssetGroupManagerToPaintedGroups(benchmark::State& state) {
         bench_data_folder::spinUntil([&page] { return page.groupCards().size() == asset_group_bench::kGroups; });
         benchmark::DoNotOptimize(page.grab());
         cards = int(page.groupCards().size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["groups"] = cards;
 }
 
-// A fresh card list: the fixed start delay, the stored 500 cards read, the chips and the first
-// painted rows. The delay is reported as its own counter.
+// A fresh card list from the end of its fixed start delay: the stored 500 cards read, the chips
+// and the first painted rows. The delay itself is not timed; it is reported as its own counter.
 static void BM_CardListToFirstPaintedRows(benchmark::State& state) {
     asset_group_bench::open();
+    bench_memory::CasePeak peak(state);
     int rows = 0;
     for (auto _ : state) {
-        CardManage page;
-        page.resize(int(state.range(0)), int(state.range(1)));
-        page.show();
-        bench_data_folder::spinUntil([&page] { return page.model() && page.model()->rowCount() > 0; });
-        benchmark::DoNotOptimize(page.grab());
-        rows = page.model()->rowCount();
+        state.PauseTiming();
+        auto page = std::make_unique<CardManage>();
+        page->resize(int(state.range(0)), int(state.range(1)));
+        page->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page->startList(); // what the delay's end runs
+        bench_data_folder::spinUntil([&page] { return page->model() && page->model()->rowCount() > 0; });
+        benchmark::DoNotOptimize(page->grab());
+        rows = page->model()->rowCount();
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
     }
     state.counters["cards"] = rows;
     state.counters["start_delay_ms"] = CardManage::kPresenterDelayMs;

@@ -16,6 +16,7 @@
 #include "bench_bill_files.h"
 #include "bench_memory.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -111,7 +112,8 @@ struct ListWindow {
     }
 };
 
-// The local refresh: the accounts and groups read, the model built, the rows made and painted.
+// The local refresh: the accounts and groups read, the model built, the rows made and painted,
+// with the deletions the loop would run delivered each round.
 void BM_AssetListRefreshLocal(benchmark::State& state) {
     benchApp();
     useAccounts(int(state.range(0)));
@@ -121,6 +123,7 @@ void BM_AssetListRefreshLocal(benchmark::State& state) {
         win.page->presenter()->refreshLocal();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(win.w.grab());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["rows"] = double(win.page->accountRows().size());
 }

@@ -6,6 +6,7 @@
 #include "bean/user.h"
 #include "bench_app.h"
 #include "bench_data_folder.h"
+#include "bench_memory.h"
 #include "bench_real_bills.h"
 #include "core/account_manager.h"
 #include "database/bill_dao.h"
@@ -21,7 +22,9 @@
 #include "utils/session.h"
 #include "utils/time_gates.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -86,11 +89,12 @@ void open() {
 
 } // namespace installment_bench
 
-// The list page's local read of 200 plans, their cards built, laid out and painted (the event the
-// list reloads on). The page itself waits 250 ms after it opens before its first read; that
-// pause is not part of the case.
+// The list page's local read of 200 plans, their cards laid out and painted (the event the list
+// reloads on), with the deletions the loop would run delivered each round. The page itself waits
+// 250 ms after it opens before its first read; that pause is not part of the case.
 static void BM_InstallmentListLocalToPaintedCards(benchmark::State& state) {
     installment_bench::open();
+    bench_memory::CasePeak peak(state);
     QWidget w;
     auto* l = new QVBoxLayout(&w);
     l->setContentsMargins(0, 0, 0, 0);
@@ -98,17 +102,19 @@ static void BM_InstallmentListLocalToPaintedCards(benchmark::State& state) {
     l->addWidget(page);
     w.resize(int(state.range(0)), int(state.range(1)));
     w.show();
-    bench_data_folder::spinUntil([page] { return page->cards().size() == installment_bench::kPlans; });
+    bench_data_folder::spinUntil([page] { return page->cardCount() == installment_bench::kPlans; });
     for (auto _ : state) {
         send(events::installRefreshLoc);
         benchmark::DoNotOptimize(w.grab());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["cards"] = double(page->cards().size());
+    state.counters["cards"] = double(page->cardCount());
 }
 
 // A fresh detail page of the plan with 36 bills, shown with its bill rows painted.
 static void BM_InstallmentDetailToPaintedRows(benchmark::State& state) {
     installment_bench::open();
+    bench_memory::CasePeak peak(state);
     const Installment plan = installment_bench::planOf(0);
     int rows = 0;
     for (auto _ : state) {
@@ -117,6 +123,7 @@ static void BM_InstallmentDetailToPaintedRows(benchmark::State& state) {
         page.show();
         benchmark::DoNotOptimize(page.grab());
         rows = page.billCount();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["bills"] = rows;
 }

@@ -6,6 +6,7 @@
 #include "bean/user.h"
 #include "bench_app.h"
 #include "bench_data_folder.h"
+#include "bench_memory.h"
 #include "bench_real_bills.h"
 #include "bench_requests.h"
 #include "core/account_manager.h"
@@ -29,6 +30,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -187,6 +189,7 @@ void fillForm(RepeatTaskSubmitPresenter::Form& f) {
 // of the case.
 static void BM_RepeatTaskListLocalToPaintedCards(benchmark::State& state) {
     repeat_task_bench::open();
+    bench_memory::CasePeak peak(state);
     QWidget w;
     auto* l = new QVBoxLayout(&w);
     l->setContentsMargins(0, 0, 0, 0);
@@ -194,18 +197,20 @@ static void BM_RepeatTaskListLocalToPaintedCards(benchmark::State& state) {
     l->addWidget(page);
     w.resize(int(state.range(0)), int(state.range(1)));
     w.show();
-    while (page->cards().size() != repeat_task_bench::kTasks)
+    while (page->cardCount() != repeat_task_bench::kTasks)
         QCoreApplication::processEvents();
     for (auto _ : state) {
         page->presenter()->sort(0, false);
         benchmark::DoNotOptimize(w.grab());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["cards"] = double(page->cards().size());
+    state.counters["cards"] = double(page->cardCount());
 }
 
 // A fresh page of the task with 1,000 bills, shown with its rows painted.
 static void BM_RepeatTaskDetailToPaintedRows(benchmark::State& state) {
     repeat_task_bench::open();
+    bench_memory::CasePeak peak(state);
     const RepeatTask task = repeat_task_bench::taskOf(0);
     int rows = 0;
     for (auto _ : state) {
@@ -214,6 +219,7 @@ static void BM_RepeatTaskDetailToPaintedRows(benchmark::State& state) {
         page.show();
         benchmark::DoNotOptimize(page.grab());
         rows = page.billsView()->billCount();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["bills"] = rows;
 }

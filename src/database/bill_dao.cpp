@@ -912,7 +912,9 @@ QString packKindWhere(BillPackKind kind) {
 } // namespace bill_dao_pack_impl
 
 QList<Bill> BillDao::listByPackId(const QString& userId, qint64 packId, const PackOptions& options) const {
-    QStringList wheres{qs("userid=?"), qs("packid=?"), qs("status!=?")};
+    // A pack holds few bills: they are found through the pack index. Without the "+" the planner
+    // takes the user's time index for its order and walks every bill of the user.
+    QStringList wheres{qs("+userid=?"), qs("packid=?"), qs("status!=?")};
     QVariantList args{userId, packId, 0};
     if (options.assetId) {
         wheres << qs("assetid=?");

@@ -194,6 +194,29 @@ TEST_F(DbTest, ListReadsRunOneStatementOverTheBillRows) {
     db().setTrace({});
 }
 
+// The bills of a plan, a task or an import are found through the pack index, whatever their
+// kind, not by walking every bill of the user in time order.
+TEST_F(DbTest, PackListsReadThroughThePackIndex) {
+    BillDao dao;
+    dao.saveAll({billOfU1(1)});
+    QStringList statements;
+    db().setTrace([&](const QString& sql) {
+        if (sql.contains("FROM \"user_bill\"")) statements << sql;
+    });
+    for (BillPackKind kind :
+         {BillPackKind::Any, BillPackKind::Installment, BillPackKind::Repeat, BillPackKind::Import}) {
+        statements.clear();
+        dao.listByPackId("u1", 1001, {.kind = kind});
+        ASSERT_FALSE(statements.isEmpty()) << int(kind);
+        QStringList plan;
+        for (const QString& sql : statements)
+            for (const auto& row : db().query("EXPLAIN QUERY PLAN " + sql))
+                plan << QString::fromStdString(row["detail"].get<std::string>());
+        EXPECT_TRUE(plan.filter("idx_bill_pack (packid=?)").size() == 1) << plan.join("\n").toStdString();
+    }
+    db().setTrace({});
+}
+
 // The reimbursement lists find their few spends through the type index, not by walking the book.
 TEST_F(DbTest, ReimbursementListsReadThroughTheTypeIndex) {
     BillDao dao;

@@ -1,9 +1,5 @@
 #include "bean/asset.h"
-#include "bean/installment.h"
-#include "bean/repeat_task.h"
 #include "bean/saving_plan.h"
-#include "ui/cycle/installment/list/installment_item_widget.h"
-#include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 #include "ui/kit_fixture.h"
 #include "ui/parts/asset/asset_grid_widget.h"
 #include "ui/parts/asset/asset_rows.h"
@@ -24,19 +20,13 @@ struct Card {
 
 using namespace card_keys_test_impl;
 
-// Plan and account cards are reached by Tab and open by Enter and by Space, once a key.
+// Plan and account cards of widget rows are reached by Tab and open by Enter and by Space, once a key.
 TEST(CardKeys, PlanAndAccountCardsOpenByEnterAndBySpace) {
-    Installment plan;
-    plan.name = QStringLiteral("Laptop");
-    RepeatTask task;
-    task.data = RepeatTaskData{.remark = QStringLiteral("Rent")};
     SavingPlan saving;
     saving.name = QStringLiteral("Trip");
     Asset account;
     account.name = QStringLiteral("Cash");
     const Card cards[] = {
-        {"installment", [&](auto tap) { return new InstallmentItemWidget(plan, tap); }},
-        {"repeat task", [&](auto tap) { return new RepeatTaskItemWidget(task, tap, [] {}); }},
         {"saving plan list", [&](auto tap) { return new SavingPlanItemWidget(saving, tap, false); }},
         {"saving plan grid", [&](auto tap) { return new SavingPlanItemWidget(saving, tap, true); }},
         {"account row", [&](auto tap) { return new AssetRowWidget(account, {.onTap = tap}); }},

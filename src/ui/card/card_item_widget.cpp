@@ -33,6 +33,13 @@ QString infoLine(const Card& card) {
         .join(QLatin1Char(' '));
 }
 
+QString spokenText(const Card& card) {
+    QStringList parts;
+    if (!card.bank.value_or(QString()).isEmpty()) parts << *card.bank;
+    parts << infoLine(card).simplified() << card.cardno.value_or(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
 QStringList thumbUrls(const Card& card) {
     QStringList out;
     for (const QString& key : card.images.value_or(QStringList()))
@@ -158,8 +165,8 @@ void CardListModel::setCards(const QList<Card>& cards) {
 QVariant CardListModel::data(const QModelIndex& index, int role) const {
     const Card* c = at(index.row());
     if (!c) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return c->bank.value_or(QString()) + QLatin1Char(' ') + c->cardno.value_or(QString());
+    if (role == Qt::DisplayRole) return c->bank.value_or(QString()) + QLatin1Char(' ') + c->cardno.value_or(QString());
+    if (role == Qt::AccessibleTextRole) return card_item_paint::spokenText(*c);
     return {};
 }
 

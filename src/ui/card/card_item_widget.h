@@ -28,6 +28,8 @@ struct Layout {
 Layout layoutOf(const Card& card, int width, bool handle);
 // The type name, holder and remark joined by single spaces.
 QString infoLine(const Card& card);
+// What the card reads as: the bank when set, the info line and the number, comma-separated.
+QString spokenText(const Card& card);
 // The small-size addresses of the card's pictures.
 QStringList thumbUrls(const Card& card);
 // Paints the card into rect; the thumbnails come from the image cache, and repaint (when given)

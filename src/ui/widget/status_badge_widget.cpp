@@ -21,27 +21,34 @@ StatusBadgeWidget::StatusBadgeWidget(Options o, QWidget* parent) : QWidget(paren
     });
 }
 
-QFont StatusBadgeWidget::badgeFont() const {
+QFont StatusBadgeWidget::badgeFont() {
     return TextStyle{Qt::white, status_badge_widget_impl::kFont, std::nullopt}.font();
 }
 
-QSize StatusBadgeWidget::sizeHint() const {
+QSize StatusBadgeWidget::sizeFor(const QString& text) {
     const QFontMetrics fm(badgeFont());
-    return {fm.horizontalAdvance(shownText()) + 2 * status_badge_widget_impl::kPadX,
+    return {fm.horizontalAdvance(QLatin1Char(' ') + text + QLatin1Char(' ')) + 2 * status_badge_widget_impl::kPadX,
             fm.height() + 2 * status_badge_widget_impl::kPadY};
 }
 
-void StatusBadgeWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+QSize StatusBadgeWidget::sizeHint() const { return sizeFor(_o.text); }
+
+void StatusBadgeWidget::paintBadge(QPainter& p, const QRectF& r, const QString& text, const QColor& color) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
     const double radius = std::min(status_badge_widget_impl::kRadius, r.height() / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(_o.color);
+    p.setBrush(color);
     p.drawRoundedRect(r, radius, radius);
     p.setFont(badgeFont());
     p.setPen(Qt::white);
     p.drawText(r.adjusted(status_badge_widget_impl::kPadX, status_badge_widget_impl::kPadY,
                           -status_badge_widget_impl::kPadX, -status_badge_widget_impl::kPadY),
-               Qt::AlignCenter, shownText());
+               Qt::AlignCenter, QLatin1Char(' ') + text + QLatin1Char(' '));
+    p.restore();
+}
+
+void StatusBadgeWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintBadge(p, QRectF(rect()), _o.text, _o.color);
 }

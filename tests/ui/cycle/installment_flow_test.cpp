@@ -181,7 +181,7 @@ TEST_F(InstallmentFlowTest, AddingAPlanFromTheMenuByKeyboardStoresItAndItsBills)
     key(w, Qt::Key_Space);
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown<InstallmentSubmitPage>(w); }));
 
-    ASSERT_TRUE(testenv::waitUntil([&] { return tab->installmentPage()->cards().size() == 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return tab->installmentPage()->cardCount() == 1; }));
     const auto stored = InstallmentDao().listOfUser(uid, QStringLiteral("id"), true);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().name, QStringLiteral("Laptop"));

@@ -13,7 +13,6 @@
 #include "ui/cycle/cycle_screens.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
-#include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
 #include "ui/cycle/installment/prepay/installment_pre_pay_submit_page.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
@@ -24,7 +23,6 @@
 #include "utils/time_gates.h"
 
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -37,7 +35,7 @@ T* shownIn(KitWindow& w) {
 
 bool listShown(KitWindow& w, int cards) {
     auto* page = shownIn<InstallmentListPage>(w);
-    return page && page->presenter() && page->cards().size() == cards;
+    return page && page->presenter() && page->cardCount() == cards;
 }
 
 } // namespace installment_screens_test
@@ -155,7 +153,7 @@ TEST_F(InstallmentScreens, AnEmptyListShowsTheNotesAndAdd) {
           }}});
 }
 
-TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlansAndTheNoteRowIsReachedByTab) {
+TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlans) {
     storePlans();
     KitWindow w(390, 800);
     auto* tab = new RepeatTaskTabPage(0);
@@ -163,18 +161,6 @@ TEST_F(InstallmentScreens, TheSortButtonShowsFromFourPlansAndTheNoteRowIsReached
     ASSERT_TRUE(testenv::waitUntil([&] { return listShown(w, 4); }));
     InstallmentListPage* page = tab->installmentPage();
     EXPECT_TRUE(page->sortButton()->isVisibleTo(page));
-
-    InstallmentItemWidget* noted = nullptr;
-    for (InstallmentItemWidget* c : page->cards()) {
-        if (c->noteRow()) noted = c;
-    }
-    ASSERT_TRUE(noted);
-    // The focus moves only in the active window, which a loaded machine may give late.
-    QApplication::setActiveWindow(w.window.get());
-    noted->setFocus();
-    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == noted; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), noted->noteRow());
 
     // Three plans: no sort button.
     InstallmentDao().remove(999);

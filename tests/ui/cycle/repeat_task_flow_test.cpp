@@ -23,12 +23,14 @@
 #include "ui/parts/category/choose_category_sheet.h"
 #include "ui/services.h"
 #include "ui/widget/date_picker_widget.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "ui/widget/zv_option_item.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -175,17 +177,20 @@ TEST_F(CycleTest, AddingADailyTaskByKeyboardShowsItsCardAndTodaysBill) {
     ASSERT_TRUE(testenv::waitUntil([&] { return !shown<RepeatTaskSubmitPage>(w); }));
 
     // The card: tomorrow is its next run.
-    ASSERT_TRUE(testenv::waitUntil([&] { return list->cards().size() == 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->cardCount() == 1; }));
     const QString tomorrow = date_utils::format2Date(today.addDays(1).startOfDay());
-    const QStringList texts = list->cards().first()->texts();
-    EXPECT_TRUE(texts.filter(tomorrow).size() == 1) << texts.join('|').toStdString();
+    const QString texts = list->model()->index(0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(texts.contains(tomorrow)) << texts.toStdString();
     const RepeatTask task = RepeatTaskDao().listAll().first();
     EXPECT_DOUBLE_EQ(task.data->money.value_or(0), 12);
     EXPECT_EQ(task.data->fromid, 73);
 
     // Today's bill: on the task's page (its menu button) and in the bills stored here.
-    ASSERT_TRUE(tabToWidget(w, list->cards().first()->menuButton()));
-    key(w, Qt::Key_Space);
+    ASSERT_TRUE(tabToWidget(w, list->list()->listView()));
+    list->list()->listView()->setCurrentIndex(
+        list->list()->listView()->indexAt(list->list()->rowRect(list->list()->options().headerCount).center()));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(list->list()->listView(), &menuKey);
     RepeatTaskDetailPage* detail = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (detail = shown<RepeatTaskDetailPage>(w)) != nullptr; }));
     ASSERT_EQ(detail->billsView()->billCount(), 1);

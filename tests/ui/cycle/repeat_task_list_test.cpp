@@ -13,13 +13,16 @@
 #include "ui/kit_fixture.h"
 #include "ui/parts/bill/bill_item.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sliding_segmented_control.h"
 #include "utils/clock.h"
 #include "utils/events.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <qcoro/qcorotask.h>
@@ -163,25 +166,28 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     store(task(1, 1, 100, 3));
     store(task(3, 0, 300, 1));
     store(task(4, -3, 200, 5));
+    gateStamp(gates::repeatTasks); // the stored tasks stay until the refresh button asks
     KitWindow w(390, 800);
     auto* tab = new RepeatTaskTabPage(1);
     gotoPage(w.root, tab);
     RepeatTaskListPage* page = tab->repeatTaskPage();
-    ASSERT_TRUE(testenv::waitUntil([&] { return page->cards().size() == 3; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->cardCount() == 3; }));
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(tab->pageSwitch()->selected(), 1);
     EXPECT_FALSE(page->sortButton()->isVisibleTo(page));
     store(task(2, -1, 400, 9));
     send(events::repeatTaskRefreshLoc);
-    ASSERT_TRUE(testenv::waitUntil([&] { return page->cards().size() == 4; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->cardCount() == 4; }));
     EXPECT_TRUE(page->sortButton()->isVisibleTo(page));
 
-    // The menu button of a card opens the task's bills, by the keyboard.
-    QWidget* menu = page->cards().first()->menuButton();
-    menu->setFocus();
-    QTest::keyClick(menu, Qt::Key_Space);
+    // The menu key on a card opens the task's bills.
+    QAbstractItemView* view = page->list()->listView();
+    view->setFocus();
+    view->setCurrentIndex(view->indexAt(page->list()->rowRect(page->list()->options().headerCount).center()));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(view, &menuKey);
     ASSERT_TRUE(testenv::waitUntil([&] { return w.window->findChild<RepeatTaskDetailPage*>() != nullptr; }));
-    EXPECT_EQ(w.window->findChild<RepeatTaskDetailPage*>()->task().id, page->cards().first()->task().id);
+    EXPECT_EQ(w.window->findChild<RepeatTaskDetailPage*>()->task().id, page->model()->at(0)->id);
     w.nav->pop();
     KitWindow::settle();
 
@@ -196,7 +202,7 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     tab->refreshShownPage();
     ASSERT_TRUE(testenv::waitUntil([&] { return arrived("repeat_task/list") == before + 1; }));
     EXPECT_TRUE(testenv::waitUntil([&] { return !tab->refreshButton()->refreshing(); }));
-    EXPECT_TRUE(page->cards().isEmpty()) << "the server's list (it has none) replaced the stored one";
+    EXPECT_EQ(page->cardCount(), 0) << "the server's list (it has none) replaced the stored one";
 
     // The switch goes back to the installments by the keyboard.
     tab->pageSwitch()->setFocus();

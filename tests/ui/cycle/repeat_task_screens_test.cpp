@@ -26,7 +26,7 @@ T* taskShownIn(KitWindow& w) {
 
 bool tasksShown(KitWindow& w, int cards) {
     auto* page = taskShownIn<RepeatTaskListPage>(w);
-    return page && page->presenter() && page->cards().size() == cards;
+    return page && page->presenter() && page->cardCount() == cards;
 }
 
 } // namespace repeat_task_screens_test

@@ -61,10 +61,14 @@ void CardManage::onStart() {
     setFocus(Qt::OtherFocusReason);
     QPointer<CardManage> self(this);
     QTimer::singleShot(kPresenterDelayMs, this, [self] {
-        if (!self) return;
-        self->_p = std::make_unique<CardManagePresenterImpl>(self.data());
-        self->refreshAuto();
+        if (self) self->startList();
     });
+}
+
+void CardManage::startList() {
+    if (_p) return;
+    _p = std::make_unique<CardManagePresenterImpl>(this);
+    refreshAuto();
 }
 
 void CardManage::refreshAuto() {

@@ -36,6 +36,9 @@ public:
     QWidget* emptyView() const { return _empty; }
     CardListModel* model() const { return _model; }
 
+    // What the end of the start delay runs: the presenter and the first list (once).
+    void startList();
+
     void onAdd();
     void showOptionDialog();
     void showRowOptions(int row);

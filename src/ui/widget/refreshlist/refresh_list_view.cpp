@@ -257,6 +257,8 @@ public:
     // A press held still on a row for the platform's press-and-hold time; the click that
     // ends it is swallowed.
     std::function<bool(const QModelIndex&)> longPressed; // true: taken
+    // The menu key on the current row, or a right click on a row; true: taken.
+    std::function<bool(const QModelIndex&)> menuAsked;
     bool swallowClick = false;
 
     ListView() {
@@ -501,6 +503,15 @@ protected:
         QAbstractItemView::keyPressEvent(e);
     }
 
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        const QModelIndex i = e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+        if (i.isValid() && menuAsked && menuAsked(i)) {
+            e->accept();
+            return;
+        }
+        QAbstractItemView::contextMenuEvent(e);
+    }
+
     void mouseMoveEvent(QMouseEvent* e) override {
         if (_holdTimer.isActive() &&
             (e->position().toPoint() - _holdAt).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
@@ -650,6 +661,12 @@ RefreshListView::RefreshListView(Options o, QWidget* parent) : QWidget(parent), 
         const QModelIndex s = _rows->toSource(i);
         if (!s.isValid() || !_o.onItemLongPress) return false;
         _o.onItemLongPress(s.row());
+        return true;
+    };
+    _list->menuAsked = [this](const QModelIndex& i) {
+        const QModelIndex s = _rows->toSource(i);
+        if (!s.isValid() || !_o.onItemMenu) return false;
+        _o.onItemMenu(s.row());
         return true;
     };
     connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {

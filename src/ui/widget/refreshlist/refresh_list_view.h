@@ -50,6 +50,8 @@ public:
         bool separatorLine = false;                       // with a divider line drawn in the gap
         std::function<void(int itemRow)> onItemClick;     // a click on an item row
         std::function<void(int itemRow)> onItemLongPress; // a press held on an item row
+        // The menu key (the current row) or a right click on an item row: the row's second action.
+        std::function<void(int itemRow)> onItemMenu;
     };
 
     // Loading starts when the list is scrolled to this distance from its end or closer.

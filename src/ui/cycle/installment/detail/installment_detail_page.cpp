@@ -190,6 +190,8 @@ QWidget* InstallmentDetailPage::buildHeader(int index) {
 
 int InstallmentDetailPage::billCount() const { return _view->billCount(); }
 
+const Installment& InstallmentDetailPage::plan() const { return _p->plan(); }
+
 void InstallmentDetailPage::openOptions() {
     const S& s = S::of();
     QPointer<InstallmentDetailPage> self(this);

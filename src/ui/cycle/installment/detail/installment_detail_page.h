@@ -18,6 +18,7 @@ public:
 
     // The bills shown as painted rows.
     int billCount() const;
+    const Installment& plan() const;
     PackBillsView* billsView() const { return _view; }
     void refresh();
     void openOptions();

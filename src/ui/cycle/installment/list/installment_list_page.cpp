@@ -2,23 +2,24 @@
 
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/base/clear_layout.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
+#include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/submit/installment_submit_page.h"
 #include "ui/cycle/sliding_bottom_bar.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sortmenu/sort_menu.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/crash/detach.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,12 @@ namespace installment_list_page_impl {
 
 constexpr int kSortButtonFrom = 4; // plans
 constexpr int kPresenterDelayMs = 250;
+
+QWidget* emptyHeader() {
+    auto* w = new QWidget;
+    w->setFixedHeight(0);
+    return w;
+}
 
 } // namespace installment_list_page_impl
 
@@ -39,30 +46,32 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("installmentListScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    _column = new QVBoxLayout(body);
-    _column->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
-    _column->setSpacing(metrics::space::m);
-    _cardColumn = new QVBoxLayout;
-    _cardColumn->setSpacing(metrics::space::m);
-    _column->addLayout(_cardColumn);
-    _notes = new QWidget;
-    _notes->setObjectName(QStringLiteral("installmentNotes"));
-    auto* notes = new QVBoxLayout(_notes);
-    notes->setContentsMargins(metrics::space::xs, metrics::space::s, metrics::space::xs, 0);
-    notes->setSpacing(metrics::space::xs);
-    for (const QString& t :
-         {s.installment_tips1(), s.installment_tips2(), s.installment_tips3(), s.installment_tips4()})
-        notes->addWidget(themedLabel(t, textformat::caption));
-    _column->addWidget(_notes);
-    _column->addStretch(1);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    QPointer<InstallmentListPage> self(this);
+    _model = new InstallmentListModel(this);
+    _delegate = new InstallmentItemDelegate(
+        [self](int row) {
+            if (self) self->openNote(row);
+        },
+        this);
+    // An empty header row: the gap after it is the list's top margin, as between the cards.
+    _list = new RefreshListView({.headerBuilder = [](const QWidget*, int) { return emptyHeader(); },
+                                 .headerCount = 1,
+                                 .model = _model,
+                                 .delegate = _delegate,
+                                 .emptyView = [this] { return buildNotes(); },
+                                 .noMoreView = [this] { return buildNotes(); },
+                                 .padding = QMargins(metrics::space::l, 0, metrics::space::l, metrics::space::l),
+                                 .separatorHeight = metrics::space::m,
+                                 .onItemClick =
+                                     [self](int row) {
+                                         if (self) self->openPlan(row);
+                                     },
+                                 .onItemMenu =
+                                     [self](int row) {
+                                         if (self) self->openNote(row);
+                                     }});
+    _list->setObjectName(QStringLiteral("installmentList"));
+    page->addWidget(_list, 1);
 
     _bar = new QWidget;
     _bar->setObjectName(QStringLiteral("installmentListBar"));
@@ -81,7 +90,20 @@ InstallmentListPage::InstallmentListPage(std::function<void()> onDelivered, QWid
     bar->addWidget(_add, 1);
     page->addWidget(_bar);
 
-    _slide = new SlidingBottomBar(_bar, scroll);
+    _slide = new SlidingBottomBar(_bar, _list->listView());
+}
+
+QWidget* InstallmentListPage::buildNotes() const {
+    const S& s = S::of();
+    auto* notes = new QWidget;
+    notes->setObjectName(QStringLiteral("installmentNotes"));
+    auto* col = new QVBoxLayout(notes);
+    col->setContentsMargins(metrics::space::xs, metrics::space::s, metrics::space::xs, 0);
+    col->setSpacing(metrics::space::xs);
+    for (const QString& t :
+         {s.installment_tips1(), s.installment_tips2(), s.installment_tips3(), s.installment_tips4()})
+        col->addWidget(themedLabel(t, textformat::caption));
+    return notes;
 }
 
 InstallmentListPage::~InstallmentListPage() = default;
@@ -133,22 +155,22 @@ void InstallmentListPage::openSortMenu() {
 
 void InstallmentListPage::onGetList(const std::optional<QList<Installment>>& list) {
     if (list) {
-        _plans = *list;
+        _model->setPlans(*list);
         rebuild();
     }
     if (_onDelivered) _onDelivered();
 }
 
-void InstallmentListPage::rebuild() {
-    kit::clearLayout(_cardColumn);
-    _cards.clear();
-    for (const Installment& plan : _plans) {
-        QPointer<InstallmentListPage> self(this);
-        auto* card = new InstallmentItemWidget(plan, [self, plan] {
-            if (self) gotoPage(self, new InstallmentDetailPage(plan));
-        });
-        _cardColumn->addWidget(card);
-        _cards.append(card);
-    }
-    _sort->setVisible(_plans.size() >= kSortButtonFrom);
+void InstallmentListPage::rebuild() { _sort->setVisible(_model->rowCount() >= kSortButtonFrom); }
+
+int InstallmentListPage::cardCount() const { return _model->rowCount(); }
+
+void InstallmentListPage::openPlan(int row) {
+    if (const Installment* plan = _model->at(row)) gotoPage(this, new InstallmentDetailPage(*plan));
+}
+
+void InstallmentListPage::openNote(int row) {
+    const Installment* plan = _model->at(row);
+    if (plan && installment_texts::noteOf(*plan) != installment_texts::Note::None)
+        installment_card::showNoteDialog(this);
 }

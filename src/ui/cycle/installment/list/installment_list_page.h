@@ -6,15 +6,16 @@
 #include <functional>
 #include <memory>
 
+class InstallmentItemDelegate;
+class InstallmentListModel;
+class RefreshListView;
 class SlidingBottomBar;
-class QScrollArea;
-class QVBoxLayout;
 class ZVButtonCommon;
-class InstallmentItemWidget;
 
-// The user's installment plans as cards, the notes under them, and a bar with the sort choice
-// (more than three plans) and "+ Add". onDelivered runs after every load, so that the
-// container's refresh button can stop.
+// The user's installment plans as painted cards, the notes under them, and a bar with the sort
+// choice (more than three plans) and "+ Add". onDelivered runs after every load, so that the
+// container's refresh button can stop. A card opens by a click, Enter or Space; its note row by a
+// click on it or by the menu key on the card.
 class InstallmentListPage : public BasePage, public InstallmentListView {
     Q_OBJECT
 public:
@@ -27,7 +28,11 @@ public:
     void openSortMenu();
 
     InstallmentListPresenterImpl* presenter() const { return _p.get(); }
-    QList<InstallmentItemWidget*> cards() const { return _cards; }
+    InstallmentListModel* model() const { return _model; }
+    RefreshListView* list() const { return _list; }
+    int cardCount() const;
+    void openPlan(int row);
+    void openNote(int row);
     QWidget* sortButton() const;
     QWidget* addButton() const;
     // Slides the bottom bar out of view (down) or back.
@@ -41,14 +46,13 @@ protected:
 
 private:
     void rebuild();
+    QWidget* buildNotes() const;
 
     std::function<void()> _onDelivered;
     std::unique_ptr<InstallmentListPresenterImpl> _p;
-    QList<Installment> _plans;
-    QVBoxLayout* _column = nullptr;
-    QVBoxLayout* _cardColumn = nullptr;
-    QList<InstallmentItemWidget*> _cards;
-    QWidget* _notes = nullptr;
+    InstallmentListModel* _model = nullptr;
+    InstallmentItemDelegate* _delegate = nullptr;
+    RefreshListView* _list = nullptr;
     QWidget* _bar = nullptr;
     SlidingBottomBar* _slide = nullptr;
     ZVButtonCommon* _sort = nullptr;

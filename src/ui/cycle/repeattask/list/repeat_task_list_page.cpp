@@ -2,7 +2,6 @@
 
 #include "generated/s.h"
 #include "ui/base/base.h"
-#include "ui/base/clear_layout.h"
 #include "ui/cycle/repeattask/detail/repeattask_detail_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 #include "ui/cycle/repeattask/submit/repeattask_submit_page.h"
@@ -10,6 +9,7 @@
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
 #include "ui/widget/button/zv_button_common.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/sortmenu/sort_menu.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/crash/detach.h"
@@ -17,8 +17,8 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +26,12 @@ namespace repeat_task_list_page_impl {
 
 constexpr int kTaskSortButtonFrom = 4; // tasks
 constexpr int kTaskPresenterDelayMs = 250;
+
+QWidget* taskEmptyHeader() {
+    auto* w = new QWidget;
+    w->setFixedHeight(0);
+    return w;
+}
 
 } // namespace repeat_task_list_page_impl
 
@@ -38,29 +44,33 @@ RepeatTaskListPage::RepeatTaskListPage(Options o, QWidget* parent) : BasePage(pa
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("repeatTaskListScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
-    column->setSpacing(metrics::space::m);
-    _cardColumn = new QVBoxLayout;
-    _cardColumn->setSpacing(metrics::space::m);
-    column->addLayout(_cardColumn);
-    auto* notes = new QWidget;
-    notes->setObjectName(QStringLiteral("repeatTaskNotes"));
-    auto* notesColumn = new QVBoxLayout(notes);
-    notesColumn->setContentsMargins(metrics::space::xs, metrics::space::s, metrics::space::xs, 0);
-    notesColumn->setSpacing(metrics::space::xs);
-    for (const QString& t : {s.repeattask_tips_1(), s.repeattask_tips_2(), s.repeattask_tips_3()})
-        notesColumn->addWidget(themedLabel(t, textformat::caption));
-    column->addWidget(notes);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    page->addWidget(scroll, 1);
+    QPointer<RepeatTaskListPage> self(this);
+    _model = new RepeatTaskListModel(this);
+    _delegate = new RepeatTaskItemDelegate(
+        [self](int row) {
+            if (self) self->openBills(row);
+        },
+        this);
+    // An empty header row: the gap after it is the list's top margin, as between the cards.
+    _list = new RefreshListView({.headerBuilder = [](const QWidget*, int) { return taskEmptyHeader(); },
+                                 .headerCount = 1,
+                                 .model = _model,
+                                 .delegate = _delegate,
+                                 .emptyView = [this] { return buildNotes(); },
+                                 .noMoreView = [this] { return buildNotes(); },
+                                 .padding = QMargins(metrics::space::l, 0, metrics::space::l, metrics::space::l),
+                                 .separatorHeight = metrics::space::m,
+                                 .onItemClick =
+                                     [self](int row) {
+                                         if (self) self->openTask(row);
+                                     },
+                                 .onItemMenu =
+                                     [self](int row) {
+                                         if (self) self->openBills(row);
+                                     }});
+    _list->setObjectName(QStringLiteral("repeatTaskList"));
+    _delegate->setView(_list->listView()->viewport());
+    page->addWidget(_list, 1);
 
     _bar = new QWidget;
     _bar->setObjectName(QStringLiteral("repeatTaskListBar"));
@@ -78,7 +88,19 @@ RepeatTaskListPage::RepeatTaskListPage(Options o, QWidget* parent) : BasePage(pa
     _add->setObjectName(QStringLiteral("repeatTaskAdd"));
     bar->addWidget(_add, 1);
     page->addWidget(_bar);
-    _slide = new SlidingBottomBar(_bar, scroll);
+    _slide = new SlidingBottomBar(_bar, _list->listView());
+}
+
+QWidget* RepeatTaskListPage::buildNotes() const {
+    const S& s = S::of();
+    auto* notes = new QWidget;
+    notes->setObjectName(QStringLiteral("repeatTaskNotes"));
+    auto* col = new QVBoxLayout(notes);
+    col->setContentsMargins(metrics::space::xs, metrics::space::s, metrics::space::xs, 0);
+    col->setSpacing(metrics::space::xs);
+    for (const QString& t : {s.repeattask_tips_1(), s.repeattask_tips_2(), s.repeattask_tips_3()})
+        col->addWidget(themedLabel(t, textformat::caption));
+    return notes;
 }
 
 RepeatTaskListPage::~RepeatTaskListPage() = default;
@@ -146,20 +168,16 @@ void RepeatTaskListPage::onGetList(const std::optional<QList<RepeatTask>>& list)
 }
 
 void RepeatTaskListPage::rebuild() {
-    kit::clearLayout(_cardColumn);
-    _cards.clear();
-    for (const RepeatTask& task : _tasks) {
-        QPointer<RepeatTaskListPage> self(this);
-        auto* card = new RepeatTaskItemWidget(
-            task,
-            [self, task] {
-                if (self) self->openForm(task);
-            },
-            [self, task] {
-                if (self) gotoPage(self, new RepeatTaskDetailPage(task));
-            });
-        _cardColumn->addWidget(card);
-        _cards.append(card);
-    }
+    _model->setTasks(_tasks);
     _sort->setVisible(_tasks.size() >= kTaskSortButtonFrom);
+}
+
+int RepeatTaskListPage::cardCount() const { return _model->rowCount(); }
+
+void RepeatTaskListPage::openTask(int row) {
+    if (const RepeatTask* task = _model->at(row)) openForm(*task);
+}
+
+void RepeatTaskListPage::openBills(int row) {
+    if (const RepeatTask* task = _model->at(row)) gotoPage(this, new RepeatTaskDetailPage(*task));
 }
