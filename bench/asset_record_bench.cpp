@@ -7,6 +7,9 @@
 #include "assetrecord/assettrend/asset_trend_page.h"
 #include "bean/asset.h"
 #include "database/asset_dao.h"
+#include "database/asset_group_dao.h"
+#include "database/asset_snapshot_dao.h"
+#include "database/installment_dao.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "utils/clock.h"
@@ -26,10 +29,16 @@ namespace asset_record_bench {
 
 using namespace bench_bill_files;
 
+// The user's accounts are these ten alone, whatever an earlier case of the run left behind: no
+// other accounts, groups, plans or stored month values.
 void useAccounts() {
     use(Shape::Real);
     signInBenchUser();
     Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    AssetDao().deleteAll({QStringLiteral("userid")}, {kUser});
+    AssetGroupDao().saveGroups(kUser, {});
+    InstallmentDao().replaceAllOfUser(kUser, {});
+    AssetSnapshotDao().deleteAll();
     QList<Asset> assets;
     for (int i = 1; i <= 10; ++i)
         assets << benchAccount(i, Asset::Cash, 12, 1000.0 * i, QStringLiteral("Account %1").arg(i));
@@ -37,6 +46,9 @@ void useAccounts() {
     // The server's list is not asked: its gate was stamped just now.
     gateStamp(gates::assetSnapshots);
 }
+
+// What the round let go of by deleteLater() goes, as the running loop does it, untimed.
+void deliverDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 struct Window {
     QWidget w;
@@ -71,6 +83,9 @@ void BM_AssetTrendPageOpen(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(win.w.grab());
         cards = int(page->monthCards().size());
+        state.PauseTiming();
+        deliverDeletions();
+        state.ResumeTiming();
     }
     state.counters["cards"] = cards;
     // The longest the event loop stood still for.
@@ -84,6 +99,7 @@ void BM_AssetTrendLoad(benchmark::State& state) {
     DateFilter from, to;
     from.setMonthFilter(2025, 1);
     to.setMonthFilter(2025, 12);
+    bench_memory::CasePeak peak(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(AssetTrendDataLoader().load(from, to));
 }
@@ -94,6 +110,7 @@ void BM_AssetLinePageOpen(benchmark::State& state) {
     useAccounts();
     const Asset a = *AssetDao().findById(1);
     int rows = 0;
+    bench_memory::CasePeak peak(state);
     for (auto _ : state) {
         Window win;
         auto* page = new AssetLinePage(a);
@@ -102,6 +119,9 @@ void BM_AssetLinePageOpen(benchmark::State& state) {
             QCoreApplication::processEvents();
         benchmark::DoNotOptimize(win.w.grab());
         rows = int(page->rows().size());
+        state.PauseTiming();
+        deliverDeletions();
+        state.ResumeTiming();
     }
     state.counters["rows"] = rows;
 }

@@ -4,6 +4,8 @@
 // "real" (random times over five years, ids not in time order, 20 flat categories, 10 accounts,
 // remarks "n<id>") and "realbx" (the real file with a tenth of the spends reimbursable, a third of
 // those reimbursed, some refunded), opened with use(shape), and the Peak counters of a case.
+// "real1m" is the real file ten times over: 1,000,000 bills, each of the 100,000 repeated with
+// ids and remarks of its own at the same times (so a year holds ten times the bills).
 #include "bean/asset.h"
 #include "bean/category.h"
 #include "bean/user.h"
@@ -37,7 +39,9 @@ namespace bench_bill_files {
 inline constexpr int kBills = 100'000;
 inline const QString kUser = QStringLiteral("u1");
 
-enum class Shape { Even, Real, RealBx };
+enum class Shape { Even, Real, RealBx, Real1M };
+
+inline int billsOf(Shape shape) { return shape == Shape::Real1M ? 10 * kBills : kBills; }
 
 inline qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
@@ -162,6 +166,25 @@ inline void fillReal(bool reimbursable = false) {
     BillDao().saveAll(bills);
 }
 
+// The real file's bills nine times more, copied by the database itself (no million bills in memory).
+inline void fillReal1M() {
+    fillReal();
+    zdb::Database& db = DBProvider::db().database();
+    QStringList cols, values;
+    for (const zdb::Row& r : db.query(QStringLiteral("PRAGMA table_info(user_bill)"))) {
+        const QString name = QString::fromStdString(r.at("name").get<std::string>());
+        cols << name;
+        values << (name == QLatin1String("id")       ? QStringLiteral("id+?1")
+                   : name == QLatin1String("remark") ? QStringLiteral("'n'||(id+?1)")
+                                                     : name);
+    }
+    for (int k = 1; k < 10; ++k)
+        db.execute(QStringLiteral("INSERT INTO user_bill (%1) SELECT %2 FROM user_bill WHERE id<=%3")
+                       .arg(cols.join(','), values.join(','))
+                       .arg(kBills),
+                   {qint64(k) * kBills});
+}
+
 inline QTemporaryDir& tempDir() {
     static QTemporaryDir dir;
     return dir;
@@ -195,19 +218,25 @@ inline void use(Shape shape) {
     });
     const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
     const QString root = kept.isEmpty() ? tempDir().path() : kept;
-    const QString dir = root + (shape == Shape::Even   ? QStringLiteral("/even")
-                                : shape == Shape::Real ? QStringLiteral("/real")
-                                                       : QStringLiteral("/realbx"));
+    const QString dir = root + (shape == Shape::Even     ? QStringLiteral("/even")
+                                : shape == Shape::Real   ? QStringLiteral("/real")
+                                : shape == Shape::RealBx ? QStringLiteral("/realbx")
+                                                         : QStringLiteral("/real1m"));
     QDir().mkpath(dir);
     Session::setUserIdForTest(kUser);
     DBProvider::db().close();
     AppPaths::overrideDataDir(dir);
     open = int(shape);
     traceStatements();
-    if (!DBProvider::db().database().query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {kBills}).isEmpty())
+    if (!DBProvider::db()
+             .database()
+             .query(QStringLiteral("SELECT id FROM user_bill WHERE id=?"), {billsOf(shape)})
+             .isEmpty())
         return;
     if (shape == Shape::Even)
         fillEven();
+    else if (shape == Shape::Real1M)
+        fillReal1M();
     else
         fillReal(shape == Shape::RealBx);
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));

@@ -37,7 +37,10 @@
 #include <QtWidgets/QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -98,17 +101,48 @@ void open() {
     gateStamp(gates::repeatTasks);
 }
 
+// A gzip stream of the text at the fastest level; empty when zlib fails.
+std::string gzipFast(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::string out(deflateBound(&z, uLong(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return done ? out : std::string();
+}
+
 // A loopback server that answers every call with the body set last, as fast as it can: what
 // the save takes is then the client's own work (request, reading the answer, storing, closing).
+// As the stand-in, it answers plain unless the request takes gzip, then gzipped at the fastest
+// level (packed when the body is set, outside the case), never in the library's own choice.
 class CannedServer {
 public:
     CannedServer() {
         _http.set_keep_alive_max_count(1);
         _http.Post(R"(/(.*))",
-                   [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+                   [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                        reader([](const char*, size_t) { return true; });
-                       std::lock_guard lock(_mutex);
-                       res.set_content(_body, "application/json");
+                       std::string accepts = req.get_header_value("Accept-Encoding");
+                       for (char& c : accepts)
+                           c = char(std::tolower(static_cast<unsigned char>(c)));
+                       const bool gzip = accepts.find("gzip") != std::string::npos;
+                       {
+                           std::lock_guard lock(_mutex);
+                           res.set_content(_body, "application/json");
+                           if (gzip && !_packed.empty()) {
+                               res.body = _packed;
+                               res.set_header("Content-Encoding", "gzip");
+                           }
+                       }
+                       // The library compresses whatever the request accepts: it accepts nothing more.
+                       const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+                       ++_answers;
+                       if (gzip) ++_gzipped;
                    });
         _port = _http.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _http.listen_after_bind(); });
@@ -120,16 +154,21 @@ public:
         _thread.join();
     }
     void setBody(std::string body) {
+        std::string packed = body.size() >= 1024 ? gzipFast(body) : std::string();
         std::lock_guard lock(_mutex);
         _body = std::move(body);
+        _packed = std::move(packed);
     }
+    int answers() const { return _answers; }
+    int gzipped() const { return _gzipped; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
 
 private:
     httplib::Server _http;
     std::thread _thread;
     std::mutex _mutex;
-    std::string _body;
+    std::string _body, _packed;
+    std::atomic<int> _answers = 0, _gzipped = 0;
     int _port = 0;
 };
 
@@ -262,6 +301,8 @@ static void BM_RepeatTaskSaveStores1000BillsAndCloses(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["bills"] = stored;
+    state.counters["answers"] = server.answers();
+    state.counters["gzipped"] = server.gzipped();
 }
 
 BENCHMARK(BM_RepeatTaskListLocalToPaintedCards)->Args({1200, 700})->Args({390, 800})->Unit(benchmark::kMillisecond);

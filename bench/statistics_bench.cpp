@@ -266,6 +266,18 @@ void BM_StatYearWithPrevious(benchmark::State& state) {
 void BM_StatAllTime(benchmark::State& state) { statCase(state, {DateFilter::newAllFilter()}, true); }
 void BM_StatYearEveryBill(benchmark::State& state) { statCase(state, {DateFilter::newYearFilter(2023)}, false); }
 
+// The statistics year 2023 on the real file (range(0) 0) and on its million-bill form (1), summed
+// by the database where exact (range(1) 1) or bill by bill (0): ten times the bills of the year
+// should take about ten times as long.
+void BM_StatYearAtScale(benchmark::State& state) {
+    use(state.range(0) ? Shape::Real1M : Shape::Real);
+    Peak peak(state);
+    qint64 bills = 0;
+    for (auto _ : state)
+        bills = statOf(DateFilter::newYearFilter(2023), state.range(1) != 0).billCount;
+    state.counters["bills"] = double(bills);
+}
+
 void BM_ProcessStatMonth(benchmark::State& state) {
     use(shapeOf(state));
     const QList<Bill> bills = BillDao().listByTime(kUser, {-1}, utc(2023, 6, 1), utc(2023, 6, 30, 23, 59, 59));
@@ -342,6 +354,7 @@ BENCHMARK(BM_BillListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_StatMonthWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearAtScale)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearEveryBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessStatMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "bean/filter/date_filter.h"
 #include "utils/clock.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 
 #include <cmath>
 
@@ -51,8 +52,7 @@ Json AssetSnapshot::toJson() const {
 }
 
 QString AssetSnapshot::newDataId(const Asset& asset, qint64 timeInSec) {
-    return QString::number(asset.id) +
-           QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("yyyyMMdd"));
+    return QString::number(asset.id) + local_time::dateOf(timeInSec).toString(QStringLiteral("yyyyMMdd"));
 }
 
 qint64 AssetSnapshot::getDataTimeInSec(int year, int month) {

@@ -25,6 +25,10 @@
 #include <tuple>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace bill_dao_impl {
 
 constexpr int kBatch = 50;
@@ -524,6 +528,22 @@ struct NewestFirstKeys {
     }
 };
 
+// A list of many bills is a fresh mapping from the system each time it is built: its memory is
+// asked for in large pages, so that filling it faults a few hundred times instead of once per
+// 4 KiB (on a virtual machine each fault costs tens of microseconds).
+void preferLargePages(const void* data, qsizetype bytes) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kLarge = 2 * 1024 * 1024;
+    if (bytes < qsizetype(4 * kLarge)) return;
+    const quintptr from = (quintptr(data) + kLarge - 1) & ~(kLarge - 1);
+    const quintptr to = (quintptr(data) + quintptr(bytes)) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // The bills of a statement, each row read straight into its place (parse: rows the fast reader
 // gives up on; keys: filled for a read that sorts its bills itself).
 QList<Bill> readBills(zdb::Database& db, const QString& sql, const QVariantList& args, qsizetype expected,
@@ -533,9 +553,15 @@ QList<Bill> readBills(zdb::Database& db, const QString& sql, const QVariantList&
     st.bindAll(args);
     QList<Bill> bills;
     bills.reserve(expected);
+    preferLargePages(bills.constData(), bills.capacity() * qsizetype(sizeof(Bill)));
     BillRowReader reader(st.handle());
     if (keys) keys->columnsOf(st.handle());
     while (st.step()) {
+        if (bills.size() == bills.capacity()) {
+            // Grown here rather than by the list, so that the new block is advised before it is filled.
+            bills.reserve(std::max<qsizetype>(64, 2 * bills.capacity()));
+            preferLargePages(bills.constData(), bills.capacity() * qsizetype(sizeof(Bill)));
+        }
         Bill& b = bills.emplaceBack();
         if (!reader.read(b)) {
             if (std::optional<Bill> parsed = parse(st.row())) {

@@ -7,6 +7,7 @@
 #include "utils/database/sqlite_db.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
+#include "utils/local_time.h"
 #include "utils/log_categories.h"
 #include "utils/money_display_config.h"
 
@@ -280,7 +281,7 @@ public:
     qint64 operator()(qint64 time) {
         if (_grain == BillPeriodGrain::None) return 0;
         if (time >= _from && time <= _to) return _key;
-        const QDate d = date_utils::fromSeconds(time).date();
+        const QDate d = local_time::dateOf(time);
         QDate first = d;
         QDate next = d.addDays(1);
         if (_grain == BillPeriodGrain::Month) {

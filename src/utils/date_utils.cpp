@@ -8,7 +8,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QMutex>
-#include <QtCore/QTimeZone>
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -22,7 +21,14 @@ namespace date_utils {
 
 namespace date_utils_impl {
 
-QDate localDate(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(timeInSec).date(); }
+QDate localDate(qint64 timeInSec) { return local_time::dateOf(timeInSec); }
+
+// The local wall-clock time of a time in seconds.
+QTime localTime(qint64 timeInSec) {
+    constexpr qint64 kDay = 86'400;
+    const qint64 local = timeInSec + local_time::offsetOf(timeInSec);
+    return QTime::fromMSecsSinceStartOfDay(int(((local % kDay) + kDay) % kDay * 1000));
+}
 
 QString g_formatLocale;
 
@@ -32,7 +38,7 @@ using namespace date_utils_impl;
 
 QDateTime fromSeconds(qint64 timeInSec) { return QDateTime::fromSecsSinceEpoch(timeInSec); }
 
-qint64 startOfDate(const QDate& date) { return date.startOfDay().toSecsSinceEpoch(); }
+qint64 startOfDate(const QDate& date) { return local_time::startOfDay(date); }
 
 LocalDates::LocalDates() { local_time::refreshZone(); }
 
@@ -53,40 +59,15 @@ QDate LocalDates::of(qint64 timeInSec) {
 QList<qint64> startsOfDays(const QDate& first, const QDate& last) {
     QList<qint64> out;
     if (!first.isValid() || !last.isValid() || last < first) return out;
-    constexpr qint64 kDay = 86'400;
-    constexpr qint64 kEpochDay = 2'440'588; // the Julian day of 1970-01-01
-    // Two days either side of a midnight cover any offset a zone can have.
-    constexpr qint64 kNear = 2 * kDay;
-    const qint64 firstMidnight = (first.toJulianDay() - kEpochDay) * kDay;
-    const qint64 lastMidnight = (last.toJulianDay() - kEpochDay) * kDay;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime from = QDateTime::fromSecsSinceEpoch(firstMidnight - kNear, Qt::UTC);
-    const QTimeZone::OffsetDataList changes =
-        zone.transitions(from, QDateTime::fromSecsSinceEpoch(lastMidnight + kNear, Qt::UTC));
-    int offset = zone.offsetFromUtc(from);
-    qsizetype next = 0;
     out.reserve(first.daysTo(last) + 1);
-    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1)) {
-        const qint64 midnight = (d.toJulianDay() - kEpochDay) * kDay;
-        for (; next < changes.size() && changes[next].atUtc.toSecsSinceEpoch() <= midnight - kNear; ++next)
-            offset = changes[next].offsetFromUtc;
-        const bool nearChange = next < changes.size() && changes[next].atUtc.toSecsSinceEpoch() <= midnight + kNear;
-        // One offset for two days around this midnight: the local midnight is that far from UTC's.
-        out.append(nearChange ? startOfDate(d) : midnight - offset);
-    }
-    // The zone database and the C library must agree on the ends; where they do not, ask the
-    // library for every day.
-    if (out.first() != startOfDate(first) || out.last() != startOfDate(last)) {
-        qsizetype i = 0;
-        for (QDate d = first; i < out.size(); d = d.addDays(1), ++i)
-            out[i] = startOfDate(d);
-    }
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1))
+        out.append(local_time::startOfDay(d));
     return out;
 }
 
 qint64 endOfDate(const QDate& date) {
     // One second before the next day's start: 23:59:59, also where a midnight is skipped.
-    return date.addDays(1).startOfDay().toSecsSinceEpoch() - 1;
+    return local_time::endOfDay(date);
 }
 
 qint64 startOfMonth(int year, int month) { return startOfDate(QDate(year, month, 1)); }
@@ -147,7 +128,8 @@ QString format2Date(const QDateTime& date, const QString& separation) {
 }
 
 QString time2Date(qint64 timeInSec, const QString& separation) {
-    return format2Date(fromSeconds(timeInSec), separation);
+    const QDate d = localDate(timeInSec);
+    return fourDigits(d.year()) + separation + twoDigits(d.month()) + separation + twoDigits(d.day());
 }
 
 QString format2Time(const QDateTime& date) {
@@ -156,13 +138,14 @@ QString format2Time(const QDateTime& date) {
 }
 
 QString time2DateTime(qint64 timeInSec) {
-    const QDateTime dt = fromSeconds(timeInSec);
-    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt) + QLatin1Char(':') + twoDigits(dt.time().second());
+    const QTime t = localTime(timeInSec);
+    return time2Date(timeInSec) + QLatin1Char(' ') + twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) +
+           QLatin1Char(':') + twoDigits(t.second());
 }
 
 QString time2DateTimeNoSecond(qint64 timeInSec) {
-    const QDateTime dt = fromSeconds(timeInSec);
-    return format2Date(dt) + QLatin1Char(' ') + format2Time(dt);
+    const QTime t = localTime(timeInSec);
+    return time2Date(timeInSec) + QLatin1Char(' ') + twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute());
 }
 
 QString date2Short(const QDateTime& date) {
@@ -170,7 +153,10 @@ QString date2Short(const QDateTime& date) {
     return twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day());
 }
 
-QString time2ShortDate(qint64 timeInSec) { return date2Short(fromSeconds(timeInSec)); }
+QString time2ShortDate(qint64 timeInSec) {
+    const QDate d = localDate(timeInSec);
+    return twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day());
+}
 
 QStringList getWeeks() {
     static const QStringList names = [] {

@@ -7,6 +7,7 @@
 
 // Calendar helpers for bill times (whole seconds since the epoch) in the device's local time
 // zone. Day arithmetic is done on calendar dates, so it holds across daylight-saving changes.
+// Conversions of seconds go through local_time (the zone looked up once, not at every time).
 namespace date_utils {
 
 qint64 getStartOfDay(qint64 timeInSec); // local 00:00:00 of the day holding the time
@@ -22,8 +23,7 @@ QDateTime getEndOfWeek(const QDateTime& date); // six calendar days later
 // Local start and end (inclusive, 23:59:59) of a calendar date, in seconds.
 qint64 startOfDate(const QDate& date);
 qint64 endOfDate(const QDate& date);
-// startOfDate of each day from first to last (none when last is before first), the time zone asked
-// only for the days near a change of its offset.
+// startOfDate of each day from first to last (none when last is before first).
 QList<qint64> startsOfDays(const QDate& first, const QDate& last);
 // First and last second of a month.
 qint64 startOfMonth(int year, int month);

@@ -190,7 +190,7 @@ TEST(DateUtils, StartsOfDaysMatchEachDaysOwnStart) {
         ASSERT_EQ(starts.size(), r.first.daysTo(r.last) + 1);
         QDate d = r.first;
         for (qint64 s : starts) {
-            ASSERT_EQ(s, startOfDate(d)) << d.toString(Qt::ISODate).toStdString();
+            ASSERT_EQ(s, d.startOfDay().toSecsSinceEpoch()) << d.toString(Qt::ISODate).toStdString();
             d = d.addDays(1);
         }
     }

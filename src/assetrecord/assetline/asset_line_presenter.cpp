@@ -23,7 +23,7 @@
 namespace asset_line_presenter_impl {
 
 std::pair<int, int> localMonth(qint64 timeInSec) {
-    const QDate d = QDateTime::fromSecsSinceEpoch(timeInSec).date();
+    const QDate d = local_time::dateOf(timeInSec);
     return {d.year(), d.month()};
 }
 

@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/kv.h"
+#include "utils/local_time.h"
 #include "utils/log_categories.h"
 #include "utils/time_gates.h"
 
@@ -24,7 +25,7 @@ namespace asset_trend_presenter_impl {
 constexpr auto kTipsKey = "asset_trend_tipsv4_";
 
 DateFilter monthOf(qint64 timeInSec) {
-    const QDate d = QDateTime::fromSecsSinceEpoch(timeInSec).date();
+    const QDate d = local_time::dateOf(timeInSec);
     DateFilter f;
     f.setMonthFilter(d.year(), d.month());
     return f;

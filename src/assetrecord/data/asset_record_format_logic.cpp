@@ -4,6 +4,7 @@
 #include "generated/s.h"
 #include "utils/currency_helper.h"
 #include "utils/decimal.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
@@ -21,17 +22,11 @@ QString changePercent(double ratio) {
     return QString::fromStdString(Decimal::toFixed(std::fabs(ratio) * 100, 1)) + QLatin1Char('%');
 }
 
-QString monthDash(qint64 timeInSec) {
-    return QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("yyyy-MM"));
-}
+QString monthDash(qint64 timeInSec) { return local_time::dateOf(timeInSec).toString(QStringLiteral("yyyy-MM")); }
 
-QString monthSlash(qint64 timeInSec) {
-    return QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("yyyy/MM"));
-}
+QString monthSlash(qint64 timeInSec) { return local_time::dateOf(timeInSec).toString(QStringLiteral("yyyy/MM")); }
 
-QString monthNumber(qint64 timeInSec) {
-    return QDateTime::fromSecsSinceEpoch(timeInSec).date().toString(QStringLiteral("MM"));
-}
+QString monthNumber(qint64 timeInSec) { return local_time::dateOf(timeInSec).toString(QStringLiteral("MM")); }
 
 QString counts(const BalanceSheet& sheet, bool visible) {
     const S& s = S::of();

@@ -577,7 +577,7 @@ RangeBillListCredit::RangeBillListCredit(std::shared_ptr<const Asset> a, BillLis
 
 std::pair<int, int> RangeBillListCredit::getStartCreditMonth(qint64 t, int statedate, bool statein) {
     if (t == 0) return {-1, -1};
-    const QDate d = QDateTime::fromSecsSinceEpoch(t).date();
+    const QDate d = local_time::dateOf(t);
     return credit_cycle::cycleOf(d.year(), d.month(), d.day(), statedate, statein);
 }
 

@@ -497,9 +497,16 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const FilterBase*> 
     BillDao dao;
     if (!options.sqlSums || options.keepBills) {
         QList<Bill> bills;
-        for (bookIndex = 0; bookIndex < bookIds.size(); ++bookIndex)
-            bills += dao.listByTime(userId, {bookIds[bookIndex]}, first, last,
-                                    {.dbFilter = rowFilter, .memberIds = memberIds});
+        for (bookIndex = 0; bookIndex < bookIds.size(); ++bookIndex) {
+            QList<Bill> ofBook = dao.listByTime(userId, {bookIds[bookIndex]}, first, last,
+                                                {.dbFilter = rowFilter, .memberIds = memberIds});
+            // The first book's list is taken as it is: appending would build a second array of
+            // every bill.
+            if (bills.isEmpty())
+                bills = std::move(ofBook);
+            else
+                bills += std::move(ofBook);
+        }
         TimeRangeStatistics out = co_await processStat(std::move(bills), f.books, target, *f.period);
         out.currencies = currencyList();
         co_return out;

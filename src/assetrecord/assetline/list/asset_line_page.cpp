@@ -34,6 +34,7 @@
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
@@ -409,7 +410,7 @@ void AssetLinePage::showRules() {
 }
 
 void AssetLinePage::showMonthBills(const SnapshotPtr& e) {
-    const QDate d = QDateTime::fromSecsSinceEpoch(e->time).date();
+    const QDate d = local_time::dateOf(e->time);
     DateFilter month;
     month.setMonthFilter(d.year(), d.month());
     const bool creation = _p->isCreationMonth(*e);

@@ -18,6 +18,7 @@
 #include "ui/widget/status_badge_widget.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/currency_helper.h"
+#include "utils/local_time.h"
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QDateTime>
@@ -31,7 +32,7 @@ namespace balance_sheet_detail_page_impl {
 using namespace asset_record_format;
 
 DateFilter monthOf(qint64 timeInSec) {
-    const QDate d = QDateTime::fromSecsSinceEpoch(timeInSec).date();
+    const QDate d = local_time::dateOf(timeInSec);
     DateFilter f;
     f.setMonthFilter(d.year(), d.month());
     return f;
@@ -89,7 +90,7 @@ void BalanceSheetDetailPage::_loadBalanceSheetFromDB(std::optional<qint64> asset
     from.setMonthFilter(_dateFilter.year, 1);
     to.setMonthFilter(_dateFilter.year, 12);
     for (const SheetPtr& s : AssetTrendDataLoader().load(from, to)) {
-        const QDate d = QDateTime::fromSecsSinceEpoch(s->timeInSec).date();
+        const QDate d = local_time::dateOf(s->timeInSec);
         if (d.year() == _dateFilter.year && d.month() == _dateFilter.month) {
             _sheet = s;
             break;

@@ -20,6 +20,7 @@
 #include "utils/clock.h"
 #include "utils/crash/detach.h"
 #include "utils/date_utils.h"
+#include "utils/local_time.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -186,7 +187,7 @@ BalanceSheetWidgetContent::BalanceSheetWidgetContent(std::shared_ptr<BalanceShee
     top->addWidget(themedLabel(s.balance_sheet_balance(), textformat::bodySmall, false));
     top->addStretch(1);
     const QDate now = Clock::now().date();
-    const QDate month = QDateTime::fromSecsSinceEpoch(sheet->timeInSec).date();
+    const QDate month = local_time::dateOf(sheet->timeInSec);
     if (now.year() == month.year() && now.month() == month.month()) {
         _realtime = new BalanceSheetRealTimeLabel;
         top->addWidget(_realtime, 0, Qt::AlignTop);
