@@ -12,6 +12,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace labs_tools {
 
@@ -43,6 +44,9 @@ ResetCheck checkReset() {
 QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
     gateStamp(gates::resetSync);
     const QString uid = AccountManager::instance().getLoginUserId();
+    // The pull times go first, saved to disk: a reset cut short after any chunk leaves a full
+    // pull due, which brings every deleted bill back.
+    if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
     qint64 total = 0;
     for (;;) {
         // Synced rows only, no account moves: the pull that follows brings them and the server's
@@ -53,7 +57,8 @@ QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
         if (n < kResetChunk) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
-    dataSyncerV2().reset();
+    // Again: a pull that ran between two chunks may have stored times for bills deleted after it.
+    if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
     if (startSync)
         startSync();
     else
