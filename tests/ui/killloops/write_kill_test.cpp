@@ -208,7 +208,6 @@ ZELVO_CHILD_TASK("kill.write") {
     auto user = std::make_shared<User>();
     user->id = uid;
     AccountManager::instance().onPreLogin(user, token);
-    dataSyncerV2().resetForTest();
 
     const int at = qEnvironmentVariableIntValue("ZELVO_KILL_AT");
     const int ms = qEnvironmentVariableIntValue("ZELVO_KILL_MS");
@@ -279,7 +278,11 @@ protected:
     void repair() {
         KV::closeForTest();
         DBProvider::db().close();
+        // The start gate only: the pull times stay as the file has them.
+        const QString timesKey = QString::fromLatin1(DataSyncPullImpl::kTimesKey);
+        const std::optional<QString> times = KV::getUserString(timesKey);
         dataSyncerV2().resetForTest();
+        if (times) KV::saveUserString(timesKey, *times);
         run(dataSyncerV2().startSync());
         testenv::waitUntil([] { return !dataSyncerV2().syncing(); }, 20000);
         NoListView view;
@@ -453,6 +456,7 @@ protected:
         }
         std::printf("[ kills ] %s: %d kills in %d runs, %d statements at most\n", qPrintable(write), kills, attempts,
                     statements);
+        std::fflush(stdout);
         return kills;
     }
 
