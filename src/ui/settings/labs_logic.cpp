@@ -44,11 +44,12 @@ ResetCheck checkReset() {
 QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
     gateStamp(gates::resetSync);
     const QString uid = AccountManager::instance().getLoginUserId();
-    // The pull times go first, saved to disk: a reset cut short after any chunk leaves a full
-    // pull due, which brings every deleted bill back.
-    if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
     qint64 total = 0;
     for (;;) {
+        // The pull times go before each chunk, saved to disk, and a pull still running saves none:
+        // a reset cut short after any chunk leaves a full pull due, which brings every deleted
+        // bill back, even when a pull ran between two chunks.
+        if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
         // Synced rows only, no account moves: the pull that follows brings them and the server's
         // accounts back.
         qint64 n = 0;
@@ -57,8 +58,6 @@ QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
         if (n < kResetChunk) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
-    // Again: a pull that ran between two chunks may have stored times for bills deleted after it.
-    if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
     if (startSync)
         startSync();
     else

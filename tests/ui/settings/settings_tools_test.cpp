@@ -18,6 +18,7 @@
 #include "utils/time_gates.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -146,12 +147,16 @@ TEST_F(SettingsToolsTest, ResetDeletesOnlyWhatThePullBringsBackAndIsGated) {
           << bill(5, QStringLiteral("other"), 1, 9) << bill(6, QStringLiteral("other"), 1, 5);
     BillDao().saveAll(bills);
     ASSERT_EQ(labs_tools::checkReset(), labs_tools::ResetCheck::Ask);
-    // The pull times are gone from the file before the first chunk is deleted.
-    KV::saveUserString(QString::fromLatin1(DataSyncPullImpl::kTimesKey), QStringLiteral(R"({"-1":1760000000})"));
+    // The pull times are gone from the file before each chunk is deleted, also when a pull stored
+    // them again between two chunks.
+    const QString timesKey = QString::fromLatin1(DataSyncPullImpl::kTimesKey);
+    const QString times = QStringLiteral(R"({"-1":1760000000})");
+    KV::saveUserString(timesKey, times);
     QList<bool> timesStoredAtCommits;
     ledger::setBeforeCommit([&] {
         KV::closeForTest();
-        timesStoredAtCommits << KV::getUserString(QString::fromLatin1(DataSyncPullImpl::kTimesKey)).has_value();
+        timesStoredAtCommits << KV::getUserString(timesKey).has_value();
+        if (timesStoredAtCommits.size() == 1) QTimer::singleShot(0, [&] { KV::saveUserString(timesKey, times); });
     });
     int syncs = 0;
     const qint64 gone = run(labs_tools::confirmReset([&] { ++syncs; }));
