@@ -2,7 +2,8 @@
 // file is sound, and once the next start has pulled, no bill is lost or doubled and every balance
 // is the ledger's sum of its bills.
 //
-// ZELVO_KILL_LOOPS sets the kills per write (3 unless set; the campaign runs 100 or more).
+// ZELVO_KILL_LOOPS sets the kills per write (3 unless set; the campaign runs 100 or more),
+// ZELVO_KILL_ONLY the writes.
 #include "bean/api_results.h"
 #include "bean/book.h"
 #include "bean/category.h"
@@ -60,6 +61,12 @@ constexpr qint64 kBank = 73;
 int killsPerWrite() {
     const int n = qEnvironmentVariableIntValue("ZELVO_KILL_LOOPS");
     return n > 0 ? n : 3;
+}
+
+// ZELVO_KILL_ONLY names the writes to run, by commas; all when unset.
+bool chosen(const QString& write) {
+    const QString only = qEnvironmentVariable("ZELVO_KILL_ONLY");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(write);
 }
 
 struct NoListView : IAssetListView {
@@ -382,8 +389,13 @@ protected:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), testenv::childArguments("kill.write"));
         Run r;
+        if (!child.waitForStarted(30000)) {
+            ADD_FAILURE() << "the child did not start: " << qPrintable(child.errorString());
+            return r;
+        }
         if (!child.waitForFinished(120000)) {
-            ADD_FAILURE() << "the child did not end";
+            ADD_FAILURE() << "the child did not end: " << qPrintable(write) << " at " << at << " ms " << ms
+                          << " commit " << commit;
             child.kill();
             child.waitForFinished();
             return r;
@@ -469,6 +481,7 @@ protected:
 TEST_F(WriteKillTest, EveryWriteKilledAtRandomLosesAndDoublesNoBillAndKeepsTheBalances) {
     for (const char* write :
          {"deposit", "installment", "repeat-task", "import-confirm", "import-delete", "balance-difference"}) {
+        if (!chosen(QString::fromLatin1(write))) continue;
         SCOPED_TRACE(write);
         EXPECT_GE(campaign(QString::fromLatin1(write)), std::min(killsPerWrite(), 1));
         if (HasFatalFailure()) return;
@@ -476,6 +489,7 @@ TEST_F(WriteKillTest, EveryWriteKilledAtRandomLosesAndDoublesNoBillAndKeepsTheBa
 }
 
 TEST_F(WriteKillTest, ASyncResetKilledAnywhereIsRepairedByTheNextPull) {
+    if (!chosen(QStringLiteral("sync-reset"))) GTEST_SKIP();
     // More synced bills than three chunks of the reset.
     std::vector<Json> bills;
     for (int i = 0; i < 2 * labs_tools::kResetChunk + 300; ++i)
