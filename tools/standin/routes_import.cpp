@@ -1,3 +1,4 @@
+#include "asset_balances.h"
 #include "bill_store.h"
 #include "routes_import_csv.h"
 #include "standin_records.h"
@@ -436,6 +437,8 @@ void registerImportRoutes(StandinServer& server) {
                          {"platform", 0}};
             if (!extra.empty()) bill["extra"] = extra;
             putBill(s, c.userId, bill);
+            // The imported bills move their accounts as any bill does.
+            applyBill(s, c.userId, bill, +1);
             ids.push_back(bill["id"]);
         }
         pack->body["state"] = "done";
@@ -458,8 +461,11 @@ void registerImportRoutes(StandinServer& server) {
     server.addRoute("import/deletepack", true, [](Call& c, Store& s) {
         auto pack = ownRecord(s, "importpack", c.str("did"), c.userId);
         if (!pack) return Reply::error(30404, "Import not found");
-        for (const Json& id : pack->body.value("billids", Json::array()))
+        for (const Json& id : pack->body.value("billids", Json::array())) {
+            const std::optional<StoredBill> b = findBill(s, jsonText(id));
+            if (b && !b->deleted) applyBill(s, b->ownerId, b->bill, -1);
             deleteBill(s, jsonText(id));
+        }
         deleteRecord(s, "importpack", pack->id);
         // The file may be imported again.
         dropImportHash(s, c.userId, pack->id);

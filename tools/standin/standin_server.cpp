@@ -183,6 +183,45 @@ struct RouteEntry {
     Route fn;
 };
 
+// The header naming one user action of the client; a repeated id gets the first answer again.
+constexpr const char* kOperationHeader = "x-zelvo-operation";
+
+// Runs the route once per (user, operation id): the first successful answer is kept with the
+// route's changes in one transaction of the store, and a repeat gets it back without running the
+// route. A refused call keeps nothing, so the same id may be tried again.
+Reply runOnce(const RouteEntry& entry, Call& call, Store& s, const std::string& path) {
+    const auto it = call.headers.find(kOperationHeader);
+    const std::string op = it == call.headers.end() ? std::string() : it->second;
+    if (op.empty() || call.userId.empty()) return entry.fn(call, s);
+    if (op.size() > 64) return Reply::error(400, "the operation id is too long");
+    s.exec("CREATE TABLE IF NOT EXISTS operation_answers (userid TEXT NOT NULL, opid TEXT NOT NULL, "
+           "path TEXT NOT NULL, em TEXT, data TEXT NOT NULL, PRIMARY KEY (userid, opid))");
+    if (auto row =
+            s.queryOne("SELECT path, em, data FROM operation_answers WHERE userid=? AND opid=?", {call.userId, op})) {
+        if ((*row)["path"].get<std::string>() != path)
+            return Reply::error(400, "the operation id was used by another call");
+        Reply r = Reply::ok();
+        if ((*row)["em"].is_string()) r.em = (*row)["em"].get<std::string>();
+        r.dataText = (*row)["data"].get<std::string>();
+        return r;
+    }
+    s.exec("SAVEPOINT operation_once");
+    Reply r;
+    try {
+        r = entry.fn(call, s);
+        if (r.ec == 200)
+            s.run("INSERT INTO operation_answers (userid, opid, path, em, data) VALUES (?, ?, ?, ?, ?)",
+                  {call.userId, op, path, r.em,
+                   r.dataText.empty() ? r.data.dump(-1, ' ', false, Json::error_handler_t::replace) : r.dataText});
+    } catch (...) {
+        s.exec("ROLLBACK TO operation_once");
+        s.exec("RELEASE operation_once");
+        throw;
+    }
+    s.exec("RELEASE operation_once");
+    return r;
+}
+
 } // namespace standin_server_impl
 
 using namespace standin_server_impl;
@@ -743,7 +782,7 @@ void StandinServer::Impl::handle(const httplib::Request& req, httplib::Response&
     } else {
         try {
             if (!call.userId.empty() && beforeSignedInCall) beforeSignedInCall(*store, call.userId);
-            reply = entry.fn(call, *store);
+            reply = runOnce(entry, call, *store, rec.path);
         } catch (const std::exception& e) {
             reply = Reply::error(500, std::string("stand-in error: ") + e.what());
         }

@@ -91,6 +91,13 @@ public:
     CommonRequest& dataId(const ParamValue& v) { return param("did", v); }
     CommonRequest& value(const ParamValue& v) { return param("v", v); }
     CommonRequest& pageIndex(const ParamValue& v) { return param("page", v); }
+    // The id of one user action (kOperationHeader): the server answers a repeat of it with its
+    // first result. An empty id sends nothing.
+    CommonRequest& operation(const QString& id) {
+        if (!id.isEmpty()) header(QString::fromLatin1(kOperationHeader), id);
+        return *this;
+    }
+    static constexpr const char* kOperationHeader = "X-Zelvo-Operation";
 
     template <class P>
     CommonRequest& withParser(std::shared_ptr<P> p) {

@@ -149,12 +149,12 @@ void DataSyncerV2::interrupt() {
     }
 }
 
-void DataSyncerV2::reset() {
+bool DataSyncerV2::reset() {
     interrupt();
     bumpSyncResetCount();
     _lastStart.remove(accountManager().getLoginUserId());
-    KV::removeUser(TagsSyncPullImpl::kTimeKey);
-    _pull.reset();
+    const bool tags = KV::removeUser(TagsSyncPullImpl::kTimeKey);
+    return _pull.reset() && tags;
 }
 
 void DataSyncerV2::deleteBook(qint64 bookId) { _pull.deleteBook(bookId); }

@@ -34,7 +34,9 @@ public:
     bool syncing() const { return _syncing; }
 
     void interrupt() override;
-    void reset();
+    // Stops any run and forgets the user's start and pull times; false when the forgotten times
+    // could not be saved.
+    bool reset();
     void deleteBook(qint64 bookId) override;
 
     // Becomes the program's synchroniser (sign-out interrupts it, a deleted book is forgotten).

@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 #include <QtCore/QSet>
+#include <QtCore/QUuid>
 #include <algorithm>
 
 namespace baoxiao_presenter_impl {
@@ -100,6 +101,23 @@ QList<Bill> BxPresenterImpl::refresh(BXFilterType type, qint64 bookId, const std
                                  UserApiConfigs::isTagEnabled());
 }
 
+QString BxPresenterImpl::operationKey(const char* action, const QList<Bill>& bills) {
+    QList<qint64> ids;
+    for (const Bill& b : bills)
+        ids << b.id;
+    std::sort(ids.begin(), ids.end());
+    QString key = QString::fromLatin1(action);
+    for (qint64 id : ids)
+        key += QLatin1Char(':') + QString::number(id);
+    return key;
+}
+
+QString BxPresenterImpl::operationFor(const QString& key) {
+    QString& id = _operations[key];
+    if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::Id128);
+    return id;
+}
+
 QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, BaoxiaoFinishInput in) {
     QList<Bill> bills = selected.values();
     std::stable_sort(bills.begin(), bills.end(), &Bill::_sortByTimAsc);
@@ -111,8 +129,12 @@ QCoro::Task<bool> BxPresenterImpl::doBaoxiao(QHash<qint64, Bill> selected, Baoxi
     const QString uid = BeanEnv::loginUserId();
     std::optional<QStringList> images;
     if (!in.imageKeys.isEmpty()) images = in.imageKeys;
-    const APIResult r = co_await BaoxiaoAPI().baoxiao(uid, in.account ? in.account->id : -1, in.time, images,
-                                                      BaoxiaoAPI::buildAmounts(parts), in.remark.trimmed(), in.tagIds);
+    const QString operation = operationKey("finish", bills);
+    const QString operationId = operationFor(operation);
+    const APIResult r =
+        co_await BaoxiaoAPI().baoxiao(uid, in.account ? in.account->id : -1, in.time, images,
+                                      BaoxiaoAPI::buildAmounts(parts), in.remark.trimmed(), in.tagIds, operationId);
+    if (r.isSuccess()) _operations.remove(operation);
     if (!r.isSuccess() || store_seam::dropsAnswer()) co_return false;
     const std::optional<BaoxiaoResult> result = r.dataAs<BaoxiaoResult>();
     const bool withBills = r.json && r.json->contains("bills") && (*r.json)["bills"].is_array();
@@ -191,8 +213,11 @@ QCoro::Task<bool> BxPresenterImpl::cancelBaoXiao(QHash<qint64, Bill> selected) {
     QList<qint64> ids;
     for (const Bill& b : bills)
         ids << b.id;
-    const APIResult r = co_await BaoxiaoAPI().cancelBaoXiao(BeanEnv::loginUserId(), ids);
+    const QString operation = operationKey("cancel", bills);
+    const QString operationId = operationFor(operation);
+    const APIResult r = co_await BaoxiaoAPI().cancelBaoXiao(BeanEnv::loginUserId(), ids, operationId);
     if (!r.isSuccess()) co_return false;
+    _operations.remove(operation);
     if (!processUnBaoxiaoAssets(bills)) co_return false;
     co_return true;
 }

@@ -52,7 +52,9 @@ public:
     virtual QCoro::Task<bool> cancelBaoXiao(QHash<qint64, Bill> selected) = 0;
 };
 
-// The reimbursement manager's list, reimbursement and cancellation; no state of its own.
+// The reimbursement manager's list, reimbursement and cancellation. Its one state is the operation
+// id of each action on a set of bills: the same while the action's answers are lost, new after a
+// success.
 class BxPresenterImpl : public IBxPresenter {
 public:
     // Reimbursable bills of the book for the filter and keyword, newest first.
@@ -75,4 +77,9 @@ public:
     static bool isUpgraded();
     static constexpr const char* kUpgradeKey = "bx_upgrade_v5";
     static constexpr const char* kLastInAssetKey = "bx_last_in_asset";
+
+private:
+    static QString operationKey(const char* action, const QList<Bill>& bills);
+    QString operationFor(const QString& key);
+    QHash<QString, QString> _operations; // action and bill ids -> operation id
 };

@@ -14,7 +14,9 @@
 ImportPreviewPresenter::Steps ImportPreviewPresenter::Steps::real() {
     Steps s;
     s.confirm = [](const QString& uid, qint64 packId, bool confirm) {
-        return ImportAPI().confirmResult(uid, packId, confirm);
+        // One pack is confirmed or dropped once: its id names the action, the same on every try.
+        const QString operationId = QStringLiteral("import-%1-%2").arg(packId).arg(confirm ? 1 : 0);
+        return ImportAPI().confirmResult(uid, packId, confirm, operationId);
     };
     s.saveCategories = [](const QList<Category>& cates) { CategoryDao().saveAll(cates); };
     s.afterConfirm = [] {

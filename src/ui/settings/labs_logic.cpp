@@ -12,6 +12,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace labs_tools {
 
@@ -45,6 +46,10 @@ QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
     const QString uid = AccountManager::instance().getLoginUserId();
     qint64 total = 0;
     for (;;) {
+        // The pull times go before each chunk, saved to disk, and a pull still running saves none:
+        // a reset cut short after any chunk leaves a full pull due, which brings every deleted
+        // bill back, even when a pull ran between two chunks.
+        if (!dataSyncerV2().reset()) throw std::runtime_error("sync reset: the pull times could not be forgotten");
         // Synced rows only, no account moves: the pull that follows brings them and the server's
         // accounts back.
         qint64 n = 0;
@@ -53,7 +58,6 @@ QCoro::Task<qint64> confirmReset(std::function<void()> startSync) {
         if (n < kResetChunk) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
-    dataSyncerV2().reset();
     if (startSync)
         startSync();
     else

@@ -29,8 +29,9 @@ ResetCheck checkReset();
 
 inline constexpr int kResetChunk = 1000;
 // The confirmed reset: stamps "reset_sync_time", deletes the user's synced bills in chunks (the
-// loop runs between them), then forgets the sync times and starts a full sync without waiting.
-// A failed deletion stops there and is reported by the caller. Gives the number deleted.
+// loop runs between them), each chunk after the sync times are forgotten, and starts a full sync
+// without waiting. A failed deletion, or times that could not be saved, stops there and is
+// reported by the caller. Gives the number deleted.
 QCoro::Task<qint64> confirmReset(std::function<void()> startSync = {});
 
 } // namespace labs_tools

@@ -3,8 +3,10 @@
 #include "bean/billlist/abs_range_bill_list.h"
 #include "bean/book.h"
 #include "bean/user_log.h"
+#include "core/bills/ledger.h"
 #include "core/network/http_client.h"
 #include "core/server_host_config.h"
+#include "core/sync/pull/data_sync_pull_impl.h"
 #include "database/book_dao.h"
 #include "database/user_log_dao.h"
 #include "generated/s.h"
@@ -16,6 +18,7 @@
 #include "utils/time_gates.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -144,8 +147,21 @@ TEST_F(SettingsToolsTest, ResetDeletesOnlyWhatThePullBringsBackAndIsGated) {
           << bill(5, QStringLiteral("other"), 1, 9) << bill(6, QStringLiteral("other"), 1, 5);
     BillDao().saveAll(bills);
     ASSERT_EQ(labs_tools::checkReset(), labs_tools::ResetCheck::Ask);
+    // The pull times are gone from the file before each chunk is deleted, also when a pull stored
+    // them again between two chunks.
+    const QString timesKey = QString::fromLatin1(DataSyncPullImpl::kTimesKey);
+    const QString times = QStringLiteral(R"({"-1":1760000000})");
+    KV::saveUserString(timesKey, times);
+    QList<bool> timesStoredAtCommits;
+    ledger::setBeforeCommit([&] {
+        KV::closeForTest();
+        timesStoredAtCommits << KV::getUserString(timesKey).has_value();
+        if (timesStoredAtCommits.size() == 1) QTimer::singleShot(0, [&] { KV::saveUserString(timesKey, times); });
+    });
     int syncs = 0;
     const qint64 gone = run(labs_tools::confirmReset([&] { ++syncs; }));
+    ledger::setBeforeCommit({});
+    EXPECT_EQ(timesStoredAtCommits, (QList<bool>{false, false}));
     EXPECT_EQ(syncs, 1);
     // The user's synced bills of book -1 and every synced bill of the user's book 5 go.
     EXPECT_EQ(gone, labs_tools::kResetChunk + 10 + 2);

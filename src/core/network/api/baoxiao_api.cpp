@@ -28,21 +28,23 @@ ParamValue listOrNull(const std::optional<QStringList>& list) {
 
 QCoro::Task<APIResult> BaoxiaoAPI::baoxiao(const QString& uid, qint64 accountId, qint64 time,
                                            const std::optional<QStringList>& images, const Json& amounts,
-                                           const QString& remark, const std::optional<QStringList>& tags) {
+                                           const QString& remark, const std::optional<QStringList>& tags,
+                                           const QString& operationId) {
     using baoxiao_api_impl::listOrNull;
     CommonRequest r("baoxiao", "baoxiao");
     r.userId(uid).value(amounts);
     if (!remark.isEmpty()) r.param("remark", remark);
     r.param("tags", listOrNull(tags)).param("images", listOrNull(images));
     if (accountId > 0) r.dataId(accountId);
-    r.param("bxtime", time);
+    r.param("bxtime", time).operation(operationId);
     return r.withParser(std::make_shared<BaoxiaoResultParser>()).post();
 }
 
-QCoro::Task<APIResult> BaoxiaoAPI::cancelBaoXiao(const QString& uid, const QList<qint64>& billIds) {
+QCoro::Task<APIResult> BaoxiaoAPI::cancelBaoXiao(const QString& uid, const QList<qint64>& billIds,
+                                                 const QString& operationId) {
     const QString text = ParamValue(billIds).text();
     CommonRequest r("baoxiao", "cancelbaoxiao");
-    r.userId(uid).value(text);
+    r.userId(uid).value(text).operation(operationId);
     return r.withParser(std::make_shared<IntListParser>()).post();
 }
 

@@ -29,7 +29,9 @@ public:
     // accountId is sent only when above 0; images and tags go as JSON null when none or empty.
     QCoro::Task<APIResult> baoxiao(const QString& uid, qint64 accountId, qint64 time,
                                    const std::optional<QStringList>& images, const Json& amounts, const QString& remark,
-                                   const std::optional<QStringList>& tags);                 // BaoxiaoResult
-    QCoro::Task<APIResult> cancelBaoXiao(const QString& uid, const QList<qint64>& billIds); // QList<qint64>
-    QCoro::Task<APIResult> upgradeV2(const QString& uid);                                   // qint64: 1 when converted
+                                   const std::optional<QStringList>& tags,
+                                   const QString& operationId = {}); // BaoxiaoResult
+    QCoro::Task<APIResult> cancelBaoXiao(const QString& uid, const QList<qint64>& billIds,
+                                         const QString& operationId = {}); // QList<qint64>
+    QCoro::Task<APIResult> upgradeV2(const QString& uid);                  // qint64: 1 when converted
 };

@@ -18,9 +18,10 @@ QCoro::Task<APIResult> ImportAPI::submit(const QString& uid, qint64 bookId, cons
     return r.withParser(std::make_shared<ImportPackParser>()).post({.timeOutInSec = kTimeOutInSec});
 }
 
-QCoro::Task<APIResult> ImportAPI::confirmResult(const QString& uid, qint64 packId, bool confirm) {
+QCoro::Task<APIResult> ImportAPI::confirmResult(const QString& uid, qint64 packId, bool confirm,
+                                                const QString& operationId) {
     CommonRequest r("import", "confirmresult");
-    r.userId(uid).value(confirm).dataId(packId);
+    r.userId(uid).value(confirm).dataId(packId).operation(operationId);
     return r.withParser(std::make_shared<ImportResultParser>()).post({.timeOutInSec = kTimeOutInSec});
 }
 

@@ -15,7 +15,8 @@ public:
     // bookId -1 when none is chosen; accountId is sent only when above 0.
     QCoro::Task<APIResult> submit(const QString& uid, qint64 bookId, const QString& fileKey, const QString& fileName,
                                   qint64 platformId, qint64 accountId, OnRequestError onError = {}); // ImportPack
-    QCoro::Task<APIResult> confirmResult(const QString& uid, qint64 packId, bool confirm);           // ImportResult
-    QCoro::Task<APIResult> packs(const QString& uid); // QList<ImportPack>
+    QCoro::Task<APIResult> confirmResult(const QString& uid, qint64 packId, bool confirm,
+                                         const QString& operationId = {}); // ImportResult
+    QCoro::Task<APIResult> packs(const QString& uid);                      // QList<ImportPack>
     QCoro::Task<APIResult> deletePack(const QString& uid, qint64 packId);
 };

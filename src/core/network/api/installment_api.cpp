@@ -65,9 +65,9 @@ QCoro::Task<APIResult> InstallmentAPI::list(const QString& uid, const SortFilter
     return r.withParser(std::make_shared<installment_api_impl::InstallmentListParser>()).post();
 }
 
-QCoro::Task<APIResult> InstallmentAPI::submit(const QString& uid, const Installment& plan) {
+QCoro::Task<APIResult> InstallmentAPI::submit(const QString& uid, const Installment& plan, const QString& operationId) {
     CommonRequest r("installment", "submit");
-    r.userId(uid).value(plan.toJson());
+    r.userId(uid).value(plan.toJson()).operation(operationId);
     return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(false)).post();
 }
 
@@ -77,9 +77,9 @@ QCoro::Task<APIResult> InstallmentAPI::config(const QString& uid, qint64 planId,
     return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(false)).post();
 }
 
-QCoro::Task<APIResult> InstallmentAPI::prepayment(const QString& uid, const Json& values) {
+QCoro::Task<APIResult> InstallmentAPI::prepayment(const QString& uid, const Json& values, const QString& operationId) {
     CommonRequest r("installment", "prepay");
-    r.userId(uid).value(values);
+    r.userId(uid).value(values).operation(operationId);
     return r.withParser(std::make_shared<installment_api_impl::InstallmentSubmitParser>(false)).post();
 }
 

@@ -38,9 +38,11 @@ public:
     // "v" of config: the two counting flags as 1 or 0.
     static Json buildConfigValues(bool inCount, bool feeInCount);
 
-    QCoro::Task<APIResult> list(const QString& uid, const SortFilter& sort);    // QList<Installment>
-    QCoro::Task<APIResult> submit(const QString& uid, const Installment& plan); // InstallmentSubmitBean
+    QCoro::Task<APIResult> list(const QString& uid, const SortFilter& sort); // QList<Installment>
+    QCoro::Task<APIResult> submit(const QString& uid, const Installment& plan,
+                                  const QString& operationId = {}); // InstallmentSubmitBean
     QCoro::Task<APIResult> config(const QString& uid, qint64 planId, const Json& settings);
-    QCoro::Task<APIResult> prepayment(const QString& uid, const Json& values); // InstallmentSubmitBean
+    QCoro::Task<APIResult> prepayment(const QString& uid, const Json& values,
+                                      const QString& operationId = {}); // InstallmentSubmitBean
     QCoro::Task<APIResult> deletePlan(const QString& uid, qint64 planId);
 };

@@ -38,9 +38,9 @@ QCoro::Task<APIResult> RepeatTaskAPI::list(const QString& uid, const SortFilter&
     return r.withParser(std::make_shared<repeat_task_api_impl::RepeatTaskListParser>()).post();
 }
 
-QCoro::Task<APIResult> RepeatTaskAPI::submit(const QString& uid, const RepeatTask& task) {
+QCoro::Task<APIResult> RepeatTaskAPI::submit(const QString& uid, const RepeatTask& task, const QString& operationId) {
     CommonRequest r("repeat_task", "submit");
-    r.userId(uid).value(task.toJson());
+    r.userId(uid).value(task.toJson()).operation(operationId);
     return r.withParser(std::make_shared<repeat_task_api_impl::RepeatTaskSubmitParser>(false)).post();
 }
 

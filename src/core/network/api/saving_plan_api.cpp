@@ -60,14 +60,16 @@ QCoro::Task<APIResult> SavingPlanAPI::reorder(const QString& uid, const QStringL
 }
 
 QCoro::Task<APIResult> SavingPlanAPI::deposit(const QString& uid, const QString& planId, const QString& remark,
-                                              qint64 time, const Json& billInfo, double amount) {
+                                              qint64 time, const Json& billInfo, double amount,
+                                              const QString& operationId) {
     CommonRequest r("saving", "deposit");
     r.userId(uid)
         .dataId(planId)
         .param("amount", amount)
         .param("remark", saving_plan_api_impl::nonEmpty(remark))
         .param("billInfo", billInfo)
-        .param("time", time);
+        .param("time", time)
+        .operation(operationId);
     return r.withParser(std::make_shared<SavingPlanDepositParser>()).post();
 }
 

@@ -34,6 +34,7 @@ public:
     QCoro::Task<APIResult> deletePlan(const QString& uid, const QString& planId, bool deleteBills);
     QCoro::Task<APIResult> reorder(const QString& uid, const QStringList& planIds);
     QCoro::Task<APIResult> deposit(const QString& uid, const QString& planId, const QString& remark, qint64 time,
-                                   const Json& billInfo, double amount); // SavingPlanDepositResult
+                                   const Json& billInfo, double amount,
+                                   const QString& operationId = {}); // SavingPlanDepositResult
     QCoro::Task<APIResult> cancelDeposit(const QString& uid, const std::optional<QString>& depositId);
 };

@@ -156,7 +156,7 @@ void DataSyncPullImpl::deleteBook(qint64 bookId) {
     KV::saveUserString(kTimesKey, QString::fromStdString(stored.dump()));
 }
 
-void DataSyncPullImpl::reset() {
+bool DataSyncPullImpl::reset() {
     _lastSyncTimeInSec = -1;
-    KV::removeUser(kTimesKey);
+    return KV::removeUser(kTimesKey);
 }

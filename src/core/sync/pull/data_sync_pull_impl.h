@@ -25,7 +25,8 @@ public:
 
     qint64 getLastSyncTimeInSec();
     void deleteBook(qint64 bookId);
-    void reset();
+    // Forgets the pull times; false when that could not be saved.
+    bool reset();
 
     void setPause(Pause pause) { _pause = std::move(pause); }
     // 100 ms plus 0 to 149 ms.

@@ -16,6 +16,7 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 namespace saving_plan_deposit_presenter_impl {
@@ -155,10 +156,12 @@ QCoro::Task<bool> SavingPlanDepositPresenter::doSave() {
     _saving = true;
     emit changed();
     const QString planid = _plan.planid;
+    if (_operationId.isEmpty()) _operationId = QUuid::createUuid().toString(QUuid::Id128);
     const APIResult r = co_await SavingPlanAPI().deposit(Session::userId(), planid, remark.trimmed(),
-                                                         time.toSecsSinceEpoch(), billMap(), amount());
+                                                         time.toSecsSinceEpoch(), billMap(), amount(), _operationId);
     if (self) {
         self->_saving = false;
+        if (r.ec == 200) self->_operationId.clear();
         emit self->changed();
     }
     if (r.ec != 200) co_return false;

@@ -82,4 +82,6 @@ private:
     SavingPlan _plan;
     bool _billTimeOn = false;
     bool _saving = false;
+    // One deposit the user makes: kept when its answer was lost, new after a success.
+    QString _operationId;
 };

@@ -19,6 +19,7 @@
 #include "utils/zv_money_formatter.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 namespace installment_pre_pay_impl {
@@ -181,13 +182,13 @@ QList<Bill> InstallmentPrePayPresenter::buildPreviewBills() const {
 }
 
 InstallmentPrePayPreviewPresenter::InstallmentPrePayPreviewPresenter(nlohmann::ordered_json request, QObject* parent)
-    : QObject(parent), _request(std::move(request)) {}
+    : QObject(parent), _request(std::move(request)), _operationId(QUuid::createUuid().toString(QUuid::Id128)) {}
 
 QCoro::Task<bool> InstallmentPrePayPreviewPresenter::save() {
     if (_busy) co_return false;
     _busy = true;
     QPointer<InstallmentPrePayPreviewPresenter> self(this);
-    const APIResult r = co_await InstallmentAPI().prepayment(Session::userId(), _request);
+    const APIResult r = co_await InstallmentAPI().prepayment(Session::userId(), _request, _operationId);
     if (self) _busy = false;
     if (!r.isSuccess()) co_return false;
     const auto bean = r.dataAs<InstallmentSubmitBean>();

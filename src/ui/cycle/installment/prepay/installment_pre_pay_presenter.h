@@ -87,4 +87,6 @@ public:
 private:
     nlohmann::ordered_json _request;
     bool _busy = false;
+    // The one repayment this preview sends, the same when it is tried again.
+    QString _operationId;
 };

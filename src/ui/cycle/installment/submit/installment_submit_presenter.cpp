@@ -18,6 +18,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 namespace installment_submit_presenter_impl {
@@ -208,13 +209,15 @@ QCoro::Task<bool> InstallmentSubmitPresenter::doSave() {
     _plan.data->setIsFeeInCount(inDebt && feeInDebt);
     _saving = true;
     _view->stateChanged();
-    const APIResult r = co_await InstallmentAPI().submit(uid, _plan);
+    if (_operationId.isEmpty()) _operationId = QUuid::createUuid().toString(QUuid::Id128);
+    const APIResult r = co_await InstallmentAPI().submit(uid, _plan, _operationId);
     if (!self) co_return r.isSuccess();
     if (!r.isSuccess()) {
         _saving = false;
         _view->stateChanged();
         co_return false;
     }
+    _operationId.clear();
     const auto bean = r.dataAs<InstallmentSubmitBean>();
     if (bean && bean->install) {
         try {

@@ -105,6 +105,8 @@ private:
     bool _saveHidden = true;
     bool _saveScheduled = false;
     bool _saving = false;
+    // One save of the wizard: kept when its answer was lost, new after a success.
+    QString _operationId;
     std::optional<QDateTime> _startDate;
     int _executedCount = 0;
 };

@@ -22,6 +22,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtCore/QUuid>
 #include <cmath>
 #include <qcoro/qcorotask.h>
 
@@ -243,11 +244,13 @@ QCoro::Task<bool> RepeatTaskSubmitPresenter::submit(RepeatTask task) {
     QPointer<RepeatTaskSubmitPresenter> self(this);
     _saving = true;
     emit changed();
-    const APIResult r = co_await RepeatTaskAPI().submit(Session::userId(), task);
+    if (_operationId.isEmpty()) _operationId = QUuid::createUuid().toString(QUuid::Id128);
+    const APIResult r = co_await RepeatTaskAPI().submit(Session::userId(), task, _operationId);
     if (!self) co_return r.isSuccess();
     _saving = false;
     emit changed();
     if (!r.isSuccess()) co_return false;
+    _operationId.clear();
     storeTaskAnswer(r.dataAs<RepeatTaskSubmitBean>().value_or(RepeatTaskSubmitBean{}));
     send(events::repeatTaskRefreshLoc);
     co_return true;

@@ -86,5 +86,7 @@ signals:
 private:
     std::optional<RepeatTask> _task;
     bool _saving = false;
+    // One save of the form: kept when its answer was lost, new after a success.
+    QString _operationId;
     bool _toggling = false;
 };
