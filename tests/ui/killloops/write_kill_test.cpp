@@ -174,6 +174,7 @@ void runWrite(const QString& write, qint64 arg) {
         NoPreview view;
         ImportPack pack;
         pack.id = arg;
+        pack.count = 2; // the two bills of the file newImport makes
         ImportPreviewPresenter p(&view, pack);
         await(p.confirmResult(true));
     } else if (write == "import-delete") {
