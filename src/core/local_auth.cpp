@@ -14,7 +14,6 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
 #include <algorithm>
@@ -66,11 +65,12 @@ bool isPinType(int type) {
 }
 
 // The lock's seal: {"user", "type", "pin"} encrypted and authenticated with the settings store's
-// key, under the per-user key; the list of users that have one under a system key. A seal
-// that does not open, names another user, or is missing for a user the list names is a changed
+// key, under the per-user key. The store marks, beside its key, each user whose lock it sealed;
+// a seal that does not open, names another user, or is missing for a marked user is a changed
 // lock: it stays locked with no PIN that matches.
 const char* const kSealKey = "securityLock";
-const char* const kSealedUsersKey = "securityLockUsers";
+
+QString sealMark(const QString& user) { return QStringLiteral("lock sealed:") + user; }
 
 enum class Read { Absent, Changed, Ok };
 
@@ -91,32 +91,11 @@ Read readSealed(const QString& key, nlohmann::ordered_json& out) {
 
 QString userId() { return Session::userId(); }
 
-Read readUsers(QSet<QString>& users) {
-    nlohmann::ordered_json j;
-    const Read r = readSealed(QString::fromLatin1(kSealedUsersKey), j);
-    if (r != Read::Ok) return r;
-    if (!j.is_array()) return Read::Changed;
-    for (const auto& u : j) {
-        if (!u.is_string()) return Read::Changed;
-        users.insert(QString::fromStdString(u.get<std::string>()));
-    }
-    return Read::Ok;
-}
-
 void writeSeal(int type, const QString& pin) {
     const nlohmann::ordered_json seal{{"user", userId().toStdString()}, {"type", type}, {"pin", pin.toStdString()}};
     KV::_setString(KV::_getUserKey(QString::fromLatin1(kSealKey)), QString::fromStdString(seal.dump()),
                    /*encrypt=*/true);
-    QSet<QString> users;
-    if (readUsers(users) == Read::Changed) users.clear();
-    if (users.contains(userId()) && KV::containsKey(QString::fromLatin1(kSealedUsersKey))) return;
-    users.insert(userId());
-    QStringList sorted(users.begin(), users.end());
-    sorted.sort();
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const QString& u : sorted)
-        list.push_back(u.toStdString());
-    KV::saveSysString(QString::fromLatin1(kSealedUsersKey), QString::fromStdString(list.dump()), {.encrypt = true});
+    Encrypt::addMark(sealMark(userId()));
 }
 
 void removeEarlierKeys() {
@@ -149,7 +128,8 @@ QString earlierPinRecord() {
     return LocalAuthKit::makeSecurityRecord(plain);
 }
 
-// Once per user: the lock of an earlier release's keys becomes the user's seal and the keys go.
+// Once per user, before the store marks the user: the lock of an earlier release's keys becomes
+// the user's seal and the keys go.
 int migrateEarlierLock(QString& pin) {
     int type = int(KV::getUserInt(LocalAuthKit::kTypeKey, {.def = LocalAuthKit::Security_Protect_NONE})
                        .value_or(LocalAuthKit::Security_Protect_NONE));
@@ -177,14 +157,11 @@ int LocalAuthKit::init() {
         seal.value("pin", nlohmann::ordered_json()).is_string()) {
         type = seal["type"].get<int>();
         pin = QString::fromStdString(seal["pin"].get<std::string>());
+    } else if (r == Read::Absent && !Encrypt::hasMark(sealMark(userId()))) {
+        type = migrateEarlierLock(pin);
     } else if (r == Read::Absent) {
-        QSet<QString> users;
-        const Read list = readUsers(users);
-        if (list == Read::Absent || (list == Read::Ok && !users.contains(userId()))) {
-            type = migrateEarlierLock(pin);
-        } else {
-            qCWarning(lcCore) << "lock seal removed; the lock stays and offers sign-out";
-        }
+        qCWarning(lcCore) << "lock seal removed; the lock stays and offers sign-out";
+        removeEarlierKeys();
     } else {
         qCWarning(lcCore) << "lock seal changed; the lock stays and offers sign-out";
     }

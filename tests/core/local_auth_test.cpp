@@ -170,6 +170,16 @@ TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
     EXPECT_EQ(LocalAuthKit::init(), 2);
     EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2222"));
     EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1357"));
+    // Nor once the seal is removed: the store marks the migration beside its key.
+    editSettings([](Json& j) {
+        j.erase("u1_securityLock");
+        j["u1_securityProtect"] = 2;
+        j["u1_securityPinCode"] = "2222";
+    });
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2222"));
+    EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
+    EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
 }
 
 // settings.json edited by hand to clear or replace the lock: the next start still locks, and a
@@ -206,10 +216,17 @@ TEST_F(LocalAuthTest, ALockEditedInTheSettingsFileStillLocksAtTheNextStart) {
          false},
         {"the seal replaced by readable text", [](Json& j) { j["u1_securityLock"] = R"({"type":-1})"; }, false},
         {"another user's seal of no lock", [&](Json& j) { j["u1_securityLock"] = u2Seal; }, false},
-        {"the list of sealed users removed, the seal changed",
+        {"the seal removed, the earlier release's readable PIN put back",
          [](Json& j) {
-             j.erase("securityLockUsers");
-             j["u1_securityLock"] = "v2:AAAA";
+             j.erase("u1_securityLock");
+             j["u1_securityProtect"] = 2;
+             j["u1_securityPinCode"] = "1234";
+         },
+         false},
+        {"every key of the lock removed",
+         [](Json& j) {
+             for (auto it = j.begin(); it != j.end();)
+                 it = QString::fromStdString(it.key()).contains("security") ? j.erase(it) : std::next(it);
          },
          false},
     };
