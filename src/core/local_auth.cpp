@@ -172,6 +172,15 @@ int LocalAuthKit::init() {
     return type;
 }
 
+void LocalAuthKit::signedIn() {
+    nlohmann::ordered_json seal;
+    if (readSealed(KV::_getUserKey(QString::fromLatin1(kSealKey)), seal) == Read::Ok && seal.is_object() &&
+        seal.value("user", std::string("\x01")) == userId().toStdString())
+        return;
+    writeSeal(Security_Protect_NONE, QString());
+    removeEarlierKeys();
+}
+
 int LocalAuthKit::securityType() { return typeInMemory(); }
 
 bool LocalAuthKit::isNotSet() { return typeInMemory() == Security_Protect_NONE; }

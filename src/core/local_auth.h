@@ -28,9 +28,12 @@ public:
     static inline const char* const kPinKey = "securityPinCode";
     static inline const char* const kBioKey = "isBioAuthOpen";
 
-    // Reads the lock of whoever is signed in now. A user the sealed list does not name yet gets
-    // the lock of the earlier release's keys (a PIN kept in readable form becomes its record).
+    // Reads the lock of whoever is signed in now. A user the store has not marked yet gets the
+    // lock of the earlier release's keys once (a PIN kept in readable form becomes its record).
     static int init();
+    // A user who has just signed in: a seal lost or no longer readable (the settings file or its
+    // key gone) becomes no lock, as signing out would have left it.
+    static void signedIn();
     static int securityType();
     static bool isNotSet();
     // Whether more than Security_Auth_Interval ms have passed since lastTime; always for -1.

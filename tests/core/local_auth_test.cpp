@@ -247,6 +247,32 @@ TEST_F(LocalAuthTest, ALockEditedInTheSettingsFileStillLocksAtTheNextStart) {
     EXPECT_EQ(LocalAuthKit::init(), -1);
 }
 
+// A sign-in proves the user: a seal lost with the settings file, or copied from another user,
+// becomes no lock then; the user's own readable seal is kept.
+TEST_F(LocalAuthTest, ASignInAfterTheSealWasLostStartsWithoutALock) {
+    Session::setUserIdForTest("u2");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(-1));
+    Session::setUserIdForTest("u1");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+    const Json u2Seal = Json(KV::getSysString("u2_securityLock")->toStdString());
+
+    LocalAuthKit::signedIn();
+    editSettings([](Json&) {});
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("2580"));
+
+    for (const std::function<void(Json&)>& edit : std::initializer_list<std::function<void(Json&)>>{
+             [](Json& j) { j = Json::object(); }, [&](Json& j) { j["u1_securityLock"] = u2Seal; }}) {
+        ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+        editSettings(edit);
+        EXPECT_EQ(LocalAuthKit::init(), 2);
+        EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
+        LocalAuthKit::signedIn();
+        editSettings([](Json&) {});
+        EXPECT_EQ(LocalAuthKit::init(), -1);
+    }
+}
+
 TEST_F(LocalAuthTest, ALostKeyFileNeverTurnsTheStoredRecordIntoThePin) {
     Session::setUserIdForTest("u1");
     for (const char* form : {"current", "earlier release"}) {
