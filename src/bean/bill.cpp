@@ -1,4 +1,5 @@
 #include "bean/bill.h"
+#include "bean/bill_time.h"
 #include "bean/json_amounts.h"
 
 #include "bean/bean_env.h"
@@ -112,8 +113,7 @@ std::optional<Bill> Bill::fromJsonOrThrow(const Json& map) {
             break;
         case BillKey::Time:
             b.time = toInt(v, "time");
-            // 1970-01-01 to 9999-12-31 23:59:59 UTC: a bill outside it is no date a user entered.
-            if (b.time < 0 || b.time > 253'402'300'799) throw BeanError("\"time\" is outside the years 1970 to 9999");
+            if (!bill_time::sane(b.time)) throw BeanError("\"time\" is outside the years 1970 to 9999");
             seen |= 16;
             break;
         case BillKey::Money:

@@ -143,6 +143,7 @@ QCoro::Task<void> AccountManager::afterLogin() {
         qCWarning(lcCore) << "sign-in: the bills recorded signed out could not be taken over:" << e.what();
     }
     BookManager::instance().init();
+    LocalAuthKit::signedIn();
     notifyLogin();
     // The feedback client keeps its own copy; hold the record for the call.
     const std::shared_ptr<User> user = _user;

@@ -3,17 +3,23 @@
 #include "generated/s.h"
 #include "utils/clock.h"
 #include "utils/encrypt.h"
+#include "utils/json_input.h"
 #include "utils/kv.h"
 #include "utils/log_categories.h"
+#include "utils/session.h"
 #include "utils/ui_hooks.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringList>
+#include <QtCore/QThreadPool>
 #include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace local_auth_impl {
@@ -40,9 +46,10 @@ QByteArray digest(const QString& digits, const QByteArray& salt, int iterations)
     return out;
 }
 
-bool& pinUnreadable() {
-    static bool unreadable = false;
-    return unreadable;
+// The lock as init() or the last save left it for the user of the moment.
+QString& pinInMemory() {
+    static QString pin;
+    return pin;
 }
 
 // The digits of a PIN as an earlier release kept them; cipher text is never this short.
@@ -53,21 +60,125 @@ bool isClearPin(const QString& text) {
 
 bool isRecord(const QString& text) { return text.startsWith(QLatin1String(kRecordScheme) + QLatin1Char('$')); }
 
-QString userPinKey() { return KV::_getUserKey(QString::fromLatin1(LocalAuthKit::kPinKey)); }
+bool isPinType(int type) {
+    return type == LocalAuthKit::Security_Protect_PIN || type == LocalAuthKit::Security_Protect_PIN_BIO;
+}
 
-void storeRecord(const QString& record) { KV::_setString(userPinKey(), record, /*encrypt=*/true); }
+// The lock's seal: {"user", "type", "pin"} encrypted and authenticated with the settings store's
+// key, under the per-user key. The store marks, beside its key, each user whose lock it sealed;
+// a seal that does not open, names another user, or is missing for a marked user is a changed
+// lock: it stays locked with no PIN that matches.
+const char* const kSealKey = "securityLock";
+
+QString sealMark(const QString& user) { return QStringLiteral("lock sealed:") + user; }
+
+enum class Read { Absent, Changed, Ok };
+
+Read readSealed(const QString& key, nlohmann::ordered_json& out) {
+    const std::optional<QString> stored = KV::_getString(key);
+    if (!stored || stored->isEmpty()) return Read::Absent;
+    // Only this release's authenticated form: the counter form of earlier ones is not authenticated.
+    if (!Encrypt::isCurrentForm(*stored)) return Read::Changed;
+    try {
+        const QString plain = KV::_getString(key, /*decrypt=*/true).value_or(QString());
+        out = json_input::parse(plain.toUtf8(), "lock seal");
+        return out.is_discarded() ? Read::Changed : Read::Ok;
+    } catch (const EncryptError& e) {
+        qCWarning(lcCore) << "lock seal does not open (settings key lost or value changed):" << e.what();
+        return Read::Changed;
+    }
+}
+
+QString userId() { return Session::userId(); }
+
+void writeSeal(int type, const QString& pin) {
+    const nlohmann::ordered_json seal{{"user", userId().toStdString()}, {"type", type}, {"pin", pin.toStdString()}};
+    KV::_setString(KV::_getUserKey(QString::fromLatin1(kSealKey)), QString::fromStdString(seal.dump()),
+                   /*encrypt=*/true);
+    Encrypt::addMark(sealMark(userId()));
+}
+
+void removeEarlierKeys() {
+    KV::removeUser(LocalAuthKit::kTypeKey);
+    KV::removeUser(LocalAuthKit::kPinKey);
+    KV::removeUser(LocalAuthKit::kBioKey);
+}
+
+// The PIN of an earlier release's keys as a record: "" when none is stored or it cannot be read.
+QString earlierPinRecord() {
+    const QString key = KV::_getUserKey(QString::fromLatin1(LocalAuthKit::kPinKey));
+    const std::optional<QString> stored = KV::_getString(key);
+    if (!stored || stored->isEmpty()) return QString();
+    QString plain;
+    try {
+        plain = KV::_getString(key, /*decrypt=*/true).value_or(QString());
+    } catch (const EncryptError& e) {
+        if (!isClearPin(*stored)) {
+            // Never take cipher text for a PIN: without the key nothing can unlock but signing out.
+            qCWarning(lcCore) << "lock PIN of an earlier release does not decrypt:" << e.what();
+            return QString();
+        }
+        plain = *stored; // a PIN kept readable by an earlier release
+    }
+    if (isRecord(plain)) return plain;
+    if (!isClearPin(plain)) {
+        qCWarning(lcCore) << "lock PIN of an earlier release holds neither a digest nor a PIN";
+        return QString();
+    }
+    return LocalAuthKit::makeSecurityRecord(plain);
+}
+
+// Once per user, before the store marks the user: the lock of an earlier release's keys becomes
+// the user's seal and the keys go.
+int migrateEarlierLock(QString& pin) {
+    int type = int(KV::getUserInt(LocalAuthKit::kTypeKey, {.def = LocalAuthKit::Security_Protect_NONE})
+                       .value_or(LocalAuthKit::Security_Protect_NONE));
+    if (type == LocalAuthKit::Security_Protect_NONE && KV::getUserBool(LocalAuthKit::kBioKey))
+        type = LocalAuthKit::Security_Protect_BIO;
+    if (type != LocalAuthKit::Security_Protect_BIO && !isPinType(type)) type = LocalAuthKit::Security_Protect_NONE;
+    pin = isPinType(type) ? earlierPinRecord() : QString();
+    writeSeal(type, pin);
+    removeEarlierKeys();
+    if (type != LocalAuthKit::Security_Protect_NONE) qCInfo(lcCore) << "lock of an earlier release sealed";
+    return type;
+}
 
 } // namespace local_auth_impl
 
 using namespace local_auth_impl;
 
 int LocalAuthKit::init() {
-    int type = int(KV::getUserInt(kTypeKey, {.def = Security_Protect_NONE}).value_or(Security_Protect_NONE));
-    if (type == Security_Protect_NONE && KV::getUserBool(kBioKey)) type = Security_Protect_BIO;
+    nlohmann::ordered_json seal;
+    const Read r = readSealed(KV::_getUserKey(QString::fromLatin1(kSealKey)), seal);
+    int type = Security_Protect_PIN;
+    QString pin;
+    if (r == Read::Ok && seal.is_object() && seal.value("user", std::string("\x01")) == userId().toStdString() &&
+        seal.value("type", nlohmann::ordered_json()).is_number_integer() &&
+        seal.value("pin", nlohmann::ordered_json()).is_string()) {
+        type = seal["type"].get<int>();
+        pin = QString::fromStdString(seal["pin"].get<std::string>());
+    } else if (r == Read::Absent && !Encrypt::hasMark(sealMark(userId()))) {
+        type = migrateEarlierLock(pin);
+    } else if (r == Read::Absent) {
+        qCWarning(lcCore) << "lock seal removed; the lock stays and offers sign-out";
+        removeEarlierKeys();
+    } else {
+        qCWarning(lcCore) << "lock seal changed; the lock stays and offers sign-out";
+    }
+    if (type != Security_Protect_NONE && type != Security_Protect_BIO && !isPinType(type)) type = Security_Protect_PIN;
     typeInMemory() = type;
-    getSecurityCode(); // upgrades a PIN of an earlier release
-    if (lockOffersSignOutOnly()) qCWarning(lcCore) << "lock is on but its PIN cannot be read; the lock offers sign-out";
+    pinInMemory() = isPinType(type) ? pin : QString();
+    if (lockOffersSignOutOnly()) qCWarning(lcCore) << "lock is on but no PIN can open it; the lock offers sign-out";
     return type;
+}
+
+void LocalAuthKit::signedIn() {
+    nlohmann::ordered_json seal;
+    if (readSealed(KV::_getUserKey(QString::fromLatin1(kSealKey)), seal) == Read::Ok && seal.is_object() &&
+        seal.value("user", std::string("\x01")) == userId().toStdString())
+        return;
+    writeSeal(Security_Protect_NONE, QString());
+    removeEarlierKeys();
 }
 
 int LocalAuthKit::securityType() { return typeInMemory(); }
@@ -84,28 +195,27 @@ bool LocalAuthKit::isPinCode(const QString& code) {
 }
 
 bool LocalAuthKit::saveSecurityType(int type, const std::optional<QString>& code) {
-    if (code && (type == Security_Protect_PIN || type == Security_Protect_PIN_BIO) && !isPinCode(*code)) {
+    if (code && isPinType(type) && !isPinCode(*code)) {
         qCWarning(lcCore) << "lock PIN refused: not four digits";
         return false;
     }
+    QString pin = pinInMemory();
     switch (type) {
     case Security_Protect_PIN:
     case Security_Protect_PIN_BIO:
-        KV::saveUserInt(kTypeKey, type);
-        if (code) storeRecord(makeSecurityRecord(*code));
+        if (code) pin = makeSecurityRecord(*code);
         break;
     case Security_Protect_BIO:
         if (!isSecurityBioSupported()) return false;
-        KV::saveUserInt(kTypeKey, type);
+        pin.clear();
         break;
-    case Security_Protect_NONE:
-        KV::saveUserInt(kTypeKey, type);
-        KV::removeUser(kPinKey);
-        KV::removeUser(kBioKey);
-        break;
+    case Security_Protect_NONE: pin.clear(); break;
     default: return false;
     }
+    writeSeal(type, pin);
+    removeEarlierKeys();
     typeInMemory() = type;
+    pinInMemory() = pin;
     return true;
 }
 
@@ -133,41 +243,24 @@ bool LocalAuthKit::matchesSecurityCode(const QString& record, const QString& dig
            CRYPTO_memcmp(actual.constData(), expected.constData(), expected.size()) == 0;
 }
 
-QString LocalAuthKit::getSecurityCode() {
-    const QString key = userPinKey();
-    pinUnreadable() = false;
-    const std::optional<QString> stored = KV::_getString(key);
-    if (!stored || stored->isEmpty()) return QString();
-    QString plain;
-    try {
-        plain = KV::_getString(key, /*decrypt=*/true).value_or(QString());
-    } catch (const EncryptError& e) {
-        if (!isClearPin(*stored)) {
-            // Never take cipher text for a PIN: without the key nothing can unlock but signing out.
-            pinUnreadable() = true;
-            qCWarning(lcCore) << "lock PIN record does not decrypt (settings key lost or value changed):" << e.what();
-            return QString();
-        }
-        plain = *stored; // a PIN kept readable by an earlier release
-    }
-    if (isRecord(plain)) return plain;
-    if (!isClearPin(plain)) {
-        pinUnreadable() = true;
-        qCWarning(lcCore) << "lock PIN record holds neither a digest nor a PIN";
-        return QString();
-    }
-    // A PIN of an earlier release (readable or merely encrypted): keep its record instead.
-    const QString record = makeSecurityRecord(plain);
-    storeRecord(record);
-    qCInfo(lcCore) << "lock PIN of an earlier release replaced by its digest";
-    return record;
+QCoro::Task<bool> LocalAuthKit::matchesSecurityCodeOnWorker(QString record, QString digits) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, record = std::move(record), digits = std::move(digits)] {
+        promise->addResult(matchesSecurityCode(record, digits));
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
-bool LocalAuthKit::lockOffersSignOutOnly() {
-    const int type = typeInMemory();
-    if (type != Security_Protect_PIN && type != Security_Protect_PIN_BIO) return false;
-    getSecurityCode();
-    return pinUnreadable();
+QString LocalAuthKit::getSecurityCode() { return isRecord(pinInMemory()) ? pinInMemory() : QString(); }
+
+bool LocalAuthKit::lockOffersSignOutOnly() { return isPinType(typeInMemory()) && getSecurityCode().isEmpty(); }
+
+void LocalAuthKit::storeTypeForTest(int type) {
+    writeSeal(type, pinInMemory());
+    typeInMemory() = type;
 }
 
 QCoro::Task<int> LocalAuthKit::showBioAuth(Qt::Alignment gravity) {
@@ -177,5 +270,5 @@ QCoro::Task<int> LocalAuthKit::showBioAuth(Qt::Alignment gravity) {
 
 void LocalAuthKit::resetForTest() {
     typeInMemory() = Security_Protect_NONE;
-    pinUnreadable() = false;
+    pinInMemory().clear();
 }

@@ -78,6 +78,15 @@ std::optional<Asset> AssetDao::findById(std::optional<qint64> id) const {
     return asset;
 }
 
+std::optional<Asset> AssetDao::findByUserAndId(std::optional<qint64> id, const QString& userId) const {
+    if (!id || *id < 1) return std::nullopt;
+    const QList<Asset> list = listAll({QStringLiteral("id"), QStringLiteral("userid")}, {*id, userId}, {.limit = 1});
+    if (list.isEmpty()) return std::nullopt;
+    Asset asset = list.first();
+    attachInstallments(asset, asset.userid);
+    return asset;
+}
+
 void AssetDao::reOrder(QList<Asset> list) const {
     // Only the position: the page's copies may hold balances older than the stored ones.
     zdb::Transaction tx(db());

@@ -33,6 +33,8 @@ public:
     QList<Asset> listBySType(const QString& userId, int stype) const;
     // None without a query for a null id or one below 1.
     std::optional<Asset> findById(std::optional<qint64> id) const;
+    // The same, only when the row is the user's own account.
+    std::optional<Asset> findByUserAndId(std::optional<qint64> id, const QString& userId) const;
     // Each listed asset's stored sort becomes its position; nothing else of the rows changes.
     void reOrder(QList<Asset> list) const;
     // Replaces the user's stored assets of one status by the server's list, keeping each stored

@@ -94,6 +94,15 @@ QList<Category> CategoryDao::getSubListOfParent(qint64 parentId) const {
                               {.whereEquals = false, .orderText = QStringLiteral("sort,id")}));
 }
 
+std::optional<Category> CategoryDao::findOfUser(qint64 id, const QString& userId) const {
+    const QList<Category> list =
+        listAll({QStringLiteral("id=?"), QStringLiteral("(userid=? OR (bookid!=-1 AND bookid IN (SELECT bookid FROM "
+                                                        "user_book2 WHERE userid=? OR memberid=?)))")},
+                {id, userId, userId, userId}, {.limit = 1, .whereEquals = false});
+    if (list.isEmpty()) return std::nullopt;
+    return list.first();
+}
+
 std::optional<Category> CategoryDao::findDefaultCategory(const QString& userId, qint64 bookId, int type) const {
     const QList<Category> list =
         bookId == -1 ? listAll({QStringLiteral("bookid"), QStringLiteral("userid"), QStringLiteral("editable"),

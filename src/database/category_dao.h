@@ -22,6 +22,9 @@ public:
     // Every sub-category of one parent, whoever's row it is (rows of a shared book carry the
     // owner's id), by sort then id.
     QList<Category> getSubListOfParent(qint64 parentId) const;
+    // The category of this id when it is the user's own row or one of a shared book the user is a
+    // member of; none otherwise.
+    std::optional<Category> findOfUser(qint64 id, const QString& userId) const;
     std::optional<Category> findDefaultCategory(const QString& userId, qint64 bookId, int type) const;
     // Stores a whole tree; with deleteFirst the book's categories of that type are replaced in the
     // same transaction.

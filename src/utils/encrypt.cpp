@@ -8,6 +8,7 @@
 #include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -24,10 +25,13 @@ struct KeyPair {
     // Made by a release that writes only the SIV form: a counter-form value cannot be under this
     // key, and decrypting one would give noise that passes the padding check now and then.
     bool sivOnly = false;
+    // Steps done once for this store, kept beside its key (see Encrypt::addMark).
+    QStringList marks;
 };
 
 // The key file's mark of a key made by this release.
 const char* const kSivOnlyField = "siv_only";
+const char* const kMarksField = "marks";
 
 QByteArray randomBytes(int n) {
     QByteArray out(n, Qt::Uninitialized);
@@ -61,6 +65,10 @@ bool readKeyFile(const QString& path, KeyPair& out) {
     out.key = *key;
     out.iv = *iv;
     out.sivOnly = doc.contains(kSivOnlyField) && doc[kSivOnlyField].is_boolean() && doc[kSivOnlyField].get<bool>();
+    out.marks.clear();
+    if (doc.contains(kMarksField) && doc[kMarksField].is_array())
+        for (const auto& m : doc[kMarksField])
+            if (m.is_string()) out.marks.append(QString::fromStdString(m.get<std::string>()));
     return true;
 }
 
@@ -69,6 +77,11 @@ bool writeKeyFile(const QString& path, const KeyPair& pair) {
     doc["key"] = pair.key.toBase64().toStdString();
     doc["iv"] = pair.iv.toBase64().toStdString();
     if (pair.sivOnly) doc[kSivOnlyField] = true;
+    if (!pair.marks.isEmpty()) {
+        doc[kMarksField] = nlohmann::json::array();
+        for (const QString& m : pair.marks)
+            doc[kMarksField].push_back(m.toStdString());
+    }
     const std::string text = doc.dump();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -95,6 +108,7 @@ const KeyPair& keyPair() {
         pair.key = randomBytes(kKeyBytes);
         pair.iv = randomBytes(kBlock);
         pair.sivOnly = true;
+        pair.marks.clear();
         if (!writeKeyFile(path, pair)) qCCritical(lcCore) << "cannot save the settings key file";
     }
     pair.generation = AppPaths::generation();
@@ -250,6 +264,18 @@ QString Encrypt::aesDecrypt(const QString& stored) {
     // Written under a key that is gone (the key file was lost and made again).
     if (p.sivOnly) throw EncryptError("value is older than the settings key");
     return QString::fromUtf8(decryptBytes(*cipher, p.key, p.iv));
+}
+
+bool Encrypt::hasMark(const QString& name) { return keyPair().marks.contains(name); }
+
+bool Encrypt::addMark(const QString& name) {
+    keyPair();
+    KeyPair& p = cachedPair();
+    if (p.marks.contains(name)) return true;
+    p.marks.append(name);
+    if (writeKeyFile(Encrypt::keyFilePath(), p)) return true;
+    qCCritical(lcCore) << "cannot save the settings key file with a new mark";
+    return false;
 }
 
 void Encrypt::reloadKeyForTest() { cachedPair().generation = -1; }

@@ -36,6 +36,12 @@ public:
 
     static QString keyFilePath();
 
+    // Marks of steps done once for this store (a migration, a lock sealed for a user), kept in
+    // the key file, so that an edit of the settings file cannot undo them. Kept in memory when
+    // the key file cannot be written (addMark then gives false).
+    static bool hasMark(const QString& name);
+    static bool addMark(const QString& name);
+
     // The SIV form under aesEncrypt/aesDecrypt, with an explicit 32-byte key.
     static QByteArray sealBytes(const QByteArray& plain, const QByteArray& key);
     static QByteArray openBytes(const QByteArray& sealed, const QByteArray& key); // throws

@@ -143,7 +143,8 @@ TEST_F(AccountManagerTest, SignOutRunsItsStepsInOrder) {
     bool checkedAtInterrupt = false;
     ports.onInterrupt = [&] {
         checkedAtInterrupt = true;
-        EXPECT_EQ(KV::getSysInt("u1_securityProtect"), -1);
+        EXPECT_EQ(LocalAuthKit::securityType(), -1);
+        EXPECT_TRUE(KV::containsKey("u1_securityLock"));
         EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
         EXPECT_FALSE(KV::containsKey("u1_isBioAuthOpen"));
         EXPECT_FALSE(KV::containsKey("u_actok2_u1"));

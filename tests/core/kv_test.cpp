@@ -380,3 +380,27 @@ TEST_F(KVTest, TheKeyIsMadeOnceAndKeptInAPrivateFile) {
     EXPECT_NE(Encrypt::aesEncrypt("hello"), stored);
     EXPECT_THROW(Encrypt::aesDecrypt(stored), EncryptError);
 }
+
+// Marks live in the key file: kept across a restart and a settings file removed, written without
+// changing the key, and gone with a key made anew.
+TEST_F(KVTest, TheStoresMarksLiveBesideItsKey) {
+    const QString stored = Encrypt::aesEncrypt("hello");
+    EXPECT_FALSE(Encrypt::hasMark("step"));
+    ASSERT_TRUE(Encrypt::addMark("step"));
+    ASSERT_TRUE(Encrypt::addMark("step"));
+    ASSERT_TRUE(Encrypt::addMark("other"));
+    const auto doc = nlohmann::json::parse(fileBytes(Encrypt::keyFilePath()).toStdString());
+    EXPECT_EQ(doc["marks"], nlohmann::json::parse(R"(["step","other"])"));
+
+    KV::closeForTest();
+    QFile::remove(KV::filePath());
+    Encrypt::reloadKeyForTest();
+    EXPECT_TRUE(Encrypt::hasMark("step"));
+    EXPECT_TRUE(Encrypt::hasMark("other"));
+    EXPECT_FALSE(Encrypt::hasMark("ste"));
+    EXPECT_EQ(Encrypt::aesDecrypt(stored), "hello");
+
+    QFile::remove(Encrypt::keyFilePath());
+    Encrypt::reloadKeyForTest();
+    EXPECT_FALSE(Encrypt::hasMark("step"));
+}

@@ -5,18 +5,38 @@
 #include "utils/kv.h"
 
 #include <QtCore/QFile>
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace local_auth_test_impl {
 
 class LocalAuthTest : public CoreStateTest {
 protected:
+    using Json = nlohmann::ordered_json;
     void TearDown() override {
         Clock::reset();
         CoreStateTest::TearDown();
     }
-    // The PIN record as it lies in the store, decrypted.
-    static QString storedRecord(const QString& key) { return Encrypt::aesDecrypt(*KV::getSysString(key)); }
+    // The seal of a user's lock as it lies in the store, opened.
+    static Json seal(const QString& user) {
+        return Json::parse(Encrypt::aesDecrypt(*KV::getSysString(user + "_securityLock")).toStdString());
+    }
+    // settings.json edited by hand while the program is closed: the next read is a new start.
+    static void editSettings(const std::function<void(Json&)>& edit) {
+        const QString path = KV::filePath();
+        KV::closeForTest();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Json j = Json::parse(f.readAll().toStdString());
+        f.close();
+        edit(j);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(j.dump()));
+        f.close();
+        LocalAuthKit::resetForTest();
+    }
 };
 
 } // namespace local_auth_test_impl
@@ -38,18 +58,23 @@ TEST_F(LocalAuthTest, TypeIsReadPerUserWithTheLegacyBiometricFlag) {
     } cases[] = {
         {std::nullopt, false, -1}, {std::nullopt, true, 1}, {-1, true, 1}, {2, true, 2}, {3, false, 3},
     };
-    Session::setUserIdForTest("u1");
+    // Each user's keys of an earlier release are read once, into that user's seal.
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored.value_or(0) << " " << c.bioFlag);
-        KV::removeUser("securityProtect");
-        KV::removeUser("isBioAuthOpen");
+        const QString user = QString("u%1").arg(++n);
+        Session::setUserIdForTest(user);
         if (c.stored) KV::saveUserInt("securityProtect", *c.stored);
         if (c.bioFlag) KV::saveUserBool("isBioAuthOpen", true);
         EXPECT_EQ(LocalAuthKit::init(), c.expected);
         EXPECT_EQ(LocalAuthKit::isNotSet(), c.expected == -1);
+        EXPECT_FALSE(KV::containsKey(user + "_securityProtect"));
+        EXPECT_FALSE(KV::containsKey(user + "_isBioAuthOpen"));
+        EXPECT_EQ(seal(user)["type"], c.expected);
+        EXPECT_EQ(seal(user)["user"], user.toStdString());
     }
     // Another user has a lock of their own.
-    Session::setUserIdForTest("u2");
+    Session::setUserIdForTest("u9");
     EXPECT_EQ(LocalAuthKit::init(), -1);
 }
 
@@ -57,12 +82,13 @@ TEST_F(LocalAuthTest, SavingTypesAndThePinRecord) {
     Session::setUserIdForTest("u1");
     ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
     EXPECT_EQ(LocalAuthKit::securityType(), 2);
-    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
+    EXPECT_EQ(seal("u1")["type"], 2);
 
-    // The stored value is an encrypted record of salt and digest, never the digits.
-    const QString raw = *KV::getSysString("u1_securityPinCode");
+    // The stored value is an encrypted seal of the type and a record of salt and digest, never
+    // the digits.
+    const QString raw = *KV::getSysString("u1_securityLock");
     EXPECT_FALSE(raw.contains("2580"));
-    const QString record = storedRecord("u1_securityPinCode");
+    const QString record = QString::fromStdString(seal("u1")["pin"].get<std::string>());
     EXPECT_TRUE(record.startsWith("pbkdf2-sha256$"));
     EXPECT_FALSE(record.contains("2580"));
     EXPECT_EQ(LocalAuthKit::getSecurityCode(), record);
@@ -79,7 +105,7 @@ TEST_F(LocalAuthTest, SavingTypesAndThePinRecord) {
     EXPECT_FALSE(LocalAuthKit::saveSecurityType(1));
     EXPECT_FALSE(LocalAuthKit::saveSecurityType(7));
     EXPECT_EQ(LocalAuthKit::securityType(), 2);
-    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
+    EXPECT_EQ(seal("u1")["type"], 2);
 
     // Type 3 without a code keeps the PIN.
     ASSERT_TRUE(LocalAuthKit::saveSecurityType(3));
@@ -88,10 +114,11 @@ TEST_F(LocalAuthTest, SavingTypesAndThePinRecord) {
     KV::saveUserBool("isBioAuthOpen", true);
     ASSERT_TRUE(LocalAuthKit::saveSecurityType(-1));
     EXPECT_TRUE(LocalAuthKit::isNotSet());
-    EXPECT_EQ(KV::getSysInt("u1_securityProtect"), -1);
-    EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
+    EXPECT_EQ(seal("u1")["type"], -1);
+    EXPECT_EQ(seal("u1")["pin"], "");
     EXPECT_FALSE(KV::containsKey("u1_isBioAuthOpen"));
     EXPECT_EQ(LocalAuthKit::getSecurityCode(), "");
+    EXPECT_EQ(LocalAuthKit::init(), -1);
 }
 
 TEST_F(LocalAuthTest, ACodeThatIsNotFourDigitsIsRefusedAndChangesNothing) {
@@ -104,7 +131,6 @@ TEST_F(LocalAuthTest, ACodeThatIsNotFourDigitsIsRefusedAndChangesNothing) {
         for (int type : {2, 3}) {
             EXPECT_FALSE(LocalAuthKit::saveSecurityType(type, bad));
             EXPECT_EQ(LocalAuthKit::securityType(), 2);
-            EXPECT_EQ(KV::getSysInt("u1_securityProtect"), 2);
             EXPECT_EQ(LocalAuthKit::getSecurityCode(), record);
         }
     }
@@ -122,17 +148,128 @@ TEST_F(LocalAuthTest, PinOfAnEarlierReleaseIsReplacedByItsRecordAtStart) {
         {"encrypted", Encrypt::aesEncrypt("1357")},
         {"encrypted by an earlier release", Encrypt::legacyEncryptForTest("1357")},
     };
-    Session::setUserIdForTest("u1");
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString user = QString("u%1").arg(++n);
+        Session::setUserIdForTest(user);
         KV::saveUserInt("securityProtect", 2);
-        KV::_setString("u1_securityPinCode", c.stored);
+        KV::_setString(user + "_securityPinCode", c.stored);
         EXPECT_EQ(LocalAuthKit::init(), 2);
-        const QString record = storedRecord("u1_securityPinCode");
+        const QString record = QString::fromStdString(seal(user)["pin"].get<std::string>());
         EXPECT_TRUE(record.startsWith("pbkdf2-sha256$"));
         EXPECT_FALSE(record.contains("1357"));
+        EXPECT_FALSE(KV::containsKey(user + "_securityPinCode"));
         EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1357"));
         EXPECT_FALSE(LocalAuthKit::checkSecurityCode("7531"));
+    }
+    // Taken once: a readable PIN put there again is no key to the lock.
+    Session::setUserIdForTest("u1");
+    KV::_setString("u1_securityPinCode", "2222");
+    KV::saveUserInt("securityProtect", 2);
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2222"));
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("1357"));
+    // Nor once the seal is removed: the store marks the migration beside its key.
+    editSettings([](Json& j) {
+        j.erase("u1_securityLock");
+        j["u1_securityProtect"] = 2;
+        j["u1_securityPinCode"] = "2222";
+    });
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2222"));
+    EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
+    EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
+}
+
+// settings.json edited by hand to clear or replace the lock: the next start still locks, and a
+// seal that no longer opens, names another user or is gone leaves only the way out.
+TEST_F(LocalAuthTest, ALockEditedInTheSettingsFileStillLocksAtTheNextStart) {
+    Session::setUserIdForTest("u2");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(-1));
+    Session::setUserIdForTest("u1");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+    const Json u1Seal = Json(KV::getSysString("u1_securityLock")->toStdString());
+    const Json u2Seal = Json(KV::getSysString("u2_securityLock")->toStdString());
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> edit;
+        bool pinOpens;
+    };
+    const QList<Case> cases = {
+        {"the type of an earlier release set to none", [](Json& j) { j["u1_securityProtect"] = -1; }, true},
+        {"the type set to 0", [](Json& j) { j["u1_securityProtect"] = 0; }, true},
+        {"the PIN replaced by readable digits", [](Json& j) { j["u1_securityPinCode"] = "1234"; }, true},
+        {"the seal removed", [](Json& j) { j.erase("u1_securityLock"); }, false},
+        {"the seal removed, the type set to none",
+         [](Json& j) {
+             j.erase("u1_securityLock");
+             j["u1_securityProtect"] = -1;
+         },
+         false},
+        {"the seal changed",
+         [](Json& j) {
+             std::string v = j["u1_securityLock"].get<std::string>();
+             v[v.size() - 3] = v[v.size() - 3] == 'A' ? 'B' : 'A';
+             j["u1_securityLock"] = v;
+         },
+         false},
+        {"the seal replaced by readable text", [](Json& j) { j["u1_securityLock"] = R"({"type":-1})"; }, false},
+        {"another user's seal of no lock", [&](Json& j) { j["u1_securityLock"] = u2Seal; }, false},
+        {"the seal removed, the earlier release's readable PIN put back",
+         [](Json& j) {
+             j.erase("u1_securityLock");
+             j["u1_securityProtect"] = 2;
+             j["u1_securityPinCode"] = "1234";
+         },
+         false},
+        {"every key of the lock removed",
+         [](Json& j) {
+             for (auto it = j.begin(); it != j.end();)
+                 it = QString::fromStdString(it.key()).contains("security") ? j.erase(it) : std::next(it);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editSettings([&](Json& j) { j["u1_securityLock"] = u1Seal; });
+        EXPECT_EQ(LocalAuthKit::init(), 2);
+        editSettings(c.edit);
+        EXPECT_EQ(LocalAuthKit::init(), 2) << "still locked";
+        EXPECT_FALSE(LocalAuthKit::isNotSet());
+        EXPECT_FALSE(LocalAuthKit::checkSecurityCode("1234"));
+        EXPECT_EQ(LocalAuthKit::checkSecurityCode("2580"), c.pinOpens);
+        EXPECT_EQ(LocalAuthKit::lockOffersSignOutOnly(), !c.pinOpens);
+    }
+    // Signing out is the way out: it seals "no lock" anew.
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(LocalAuthKit::Security_Protect_NONE));
+    editSettings([](Json&) {});
+    EXPECT_EQ(LocalAuthKit::init(), -1);
+}
+
+// A sign-in proves the user: a seal lost with the settings file, or copied from another user,
+// becomes no lock then; the user's own readable seal is kept.
+TEST_F(LocalAuthTest, ASignInAfterTheSealWasLostStartsWithoutALock) {
+    Session::setUserIdForTest("u2");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(-1));
+    Session::setUserIdForTest("u1");
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+    const Json u2Seal = Json(KV::getSysString("u2_securityLock")->toStdString());
+
+    LocalAuthKit::signedIn();
+    editSettings([](Json&) {});
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_TRUE(LocalAuthKit::checkSecurityCode("2580"));
+
+    for (const std::function<void(Json&)>& edit : std::initializer_list<std::function<void(Json&)>>{
+             [](Json& j) { j = Json::object(); }, [&](Json& j) { j["u1_securityLock"] = u2Seal; }}) {
+        ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2580")));
+        editSettings(edit);
+        EXPECT_EQ(LocalAuthKit::init(), 2);
+        EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
+        LocalAuthKit::signedIn();
+        editSettings([](Json&) {});
+        EXPECT_EQ(LocalAuthKit::init(), -1);
     }
 }
 
@@ -154,13 +291,20 @@ TEST_F(LocalAuthTest, ALostKeyFileNeverTurnsTheStoredRecordIntoThePin) {
         EXPECT_FALSE(LocalAuthKit::checkSecurityCode("2468"));
         EXPECT_FALSE(LocalAuthKit::checkSecurityCode(stored));
         EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
-        EXPECT_EQ(KV::getSysString("u1_securityPinCode"), stored); // kept as it was, not rewritten
     }
+    // A seal under the lost key opens no more either.
+    ASSERT_TRUE(LocalAuthKit::saveSecurityType(2, QString("2468")));
+    QFile::remove(Encrypt::keyFilePath());
+    Encrypt::reloadKeyForTest();
+    KV::closeForTest();
+    EXPECT_EQ(LocalAuthKit::init(), 2);
+    EXPECT_TRUE(LocalAuthKit::lockOffersSignOutOnly());
     // The lock's way out is signing out, which clears the lock.
     LocalAuthKit::saveSecurityType(LocalAuthKit::Security_Protect_NONE);
     EXPECT_EQ(LocalAuthKit::securityType(), -1);
     EXPECT_FALSE(LocalAuthKit::lockOffersSignOutOnly());
     EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
+    EXPECT_EQ(LocalAuthKit::init(), -1);
 }
 
 TEST_F(LocalAuthTest, DamagedRecordsMatchNothing) {

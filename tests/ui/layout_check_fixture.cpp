@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
@@ -540,6 +541,13 @@ std::string describe(const QList<Fault>& faults) {
 // Qt maps a quality of 85 to zlib level 1.
 constexpr int kPngQuality = 85;
 
+// Written whole under its name (a temporary file renamed): a run of the same program beside this
+// one, writing and reading the same pictures, never reads half of one.
+void saveWhole(const QImage& img, const QString& path) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && img.save(&f, "PNG", kPngQuality)) f.commit();
+}
+
 QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
     // What the last events left queued runs first (widgets added to a shown layout are shown by a
     // queued call, layouts apply on a posted request), as it would before the next frame.
@@ -549,7 +557,7 @@ QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
     QImage img = window->grab().toImage();
     // Light compression: the pictures are many and only looked at, and zlib's default level
     // costs several times as much CPU.
-    img.save(pngPath, "PNG", kPngQuality);
+    saveWhole(img, pngPath);
     if (!faults.isEmpty()) {
         QPainter p(&img);
         p.setPen(QPen(Qt::red, 2));
@@ -558,7 +566,7 @@ QList<Fault> checkAndSave(QWidget* window, const QString& pngPath) {
         p.end();
         QString name = pngPath;
         name.replace(QStringLiteral(".png"), QStringLiteral("_faults.png"));
-        img.save(name, "PNG", kPngQuality);
+        saveWhole(img, name);
     }
     return faults;
 }

@@ -94,6 +94,8 @@ private:
     AuthPanelCode* _w;
 };
 
+bool AuthPanelCode::checking() const { return _logic && _logic->checking(); }
+
 AuthPanelCode::AuthPanelCode(bool biometrics, std::function<void(bool)> callback, QWidget* parent)
     : QWidget(parent), _biometrics(biometrics), _callback(std::move(callback)), _view(std::make_unique<View>(this)) {
     using auth_panel_code_impl::RoundKey;

@@ -23,6 +23,8 @@ public:
     AuthCodeMarks* marks() const { return _marks; }
     QAbstractButton* key(const QString& name) const; // "0".."9", "delete", "left"
     QLabel* failedLink() const { return _failed; }
+    // Four digits are being checked (off the window's thread).
+    bool checking() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

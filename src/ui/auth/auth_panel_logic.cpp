@@ -3,6 +3,7 @@
 #include "core/account_manager.h"
 #include "core/local_auth.h"
 #include "generated/s.h"
+#include "utils/crash/detach.h"
 #include "utils/log_categories.h"
 #include "utils/ui_hooks.h"
 
@@ -27,14 +28,25 @@ AuthPanelCodeLogic::AuthPanelCodeLogic(IAuthPanelCodeView* view, QString record,
     : _view(view), _record(std::move(record)), _callback(std::move(callback)) {}
 
 void AuthPanelCodeLogic::onTapNumber(int digit) {
-    if (_finished || digit < 0 || digit > 9) return;
+    if (_finished || _checking || digit < 0 || digit > 9) return;
     if (_entered.size() >= kDigits) return;
     _entered.append(QChar(u'0' + digit));
-    if (_entered.size() < kDigits) {
-        render();
-        return;
-    }
-    if (LocalAuthKit::matchesSecurityCode(_record, _entered)) {
+    render();
+    if (_entered.size() < kDigits) return;
+    _checking = true;
+    detach(check(_alive, this, _record, _entered), QStringLiteral("lock PIN check"));
+}
+
+QCoro::Task<void> AuthPanelCodeLogic::check(std::weak_ptr<int> alive, AuthPanelCodeLogic* self, QString record,
+                                            QString digits) {
+    const bool match = co_await LocalAuthKit::matchesSecurityCodeOnWorker(std::move(record), std::move(digits));
+    if (alive.expired()) co_return;
+    self->checked(match);
+}
+
+void AuthPanelCodeLogic::checked(bool match) {
+    _checking = false;
+    if (match) {
         // Further keys are ignored until the page goes; the marks stay filled.
         _finished = true;
         if (_callback) _callback(true);
@@ -47,7 +59,7 @@ void AuthPanelCodeLogic::onTapNumber(int digit) {
 }
 
 void AuthPanelCodeLogic::onDelete() {
-    if (_finished || _entered.isEmpty()) return;
+    if (_finished || _checking || _entered.isEmpty()) return;
     _entered.chop(1);
     render();
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/Qt>
 #include <functional>
+#include <memory>
 
 namespace QCoro {
 template <typename T>
@@ -33,8 +34,9 @@ public:
     virtual void showEntry(int filled, bool error) = 0;
 };
 
-// Digit entry of the lock: four digits are checked against the stored record; a wrong entry is
-// cleared and the error stays until the panel is built anew; after a match nothing more is taken.
+// Digit entry of the lock: four digits are checked against the stored record on a worker thread
+// (keys are ignored meanwhile); a wrong entry is cleared and the error stays until the panel is
+// built anew; after a match nothing more is taken. No limit on tries and no waiting between them.
 class AuthPanelCodeLogic {
 public:
     static constexpr int kDigits = 4;
@@ -50,8 +52,12 @@ public:
     int filled() const { return int(_entered.size()); }
     bool error() const { return _error; }
     bool finished() const { return _finished; }
+    // Four digits are being checked.
+    bool checking() const { return _checking; }
 
 private:
+    static QCoro::Task<void> check(std::weak_ptr<int> alive, AuthPanelCodeLogic* self, QString record, QString digits);
+    void checked(bool match);
     void render();
 
     IAuthPanelCodeView* _view;
@@ -60,6 +66,8 @@ private:
     QString _entered;
     bool _error = false;
     bool _finished = false;
+    bool _checking = false;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 // The biometric check of both panels: the check, the failure toast at the panel's place, then

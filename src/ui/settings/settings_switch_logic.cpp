@@ -1,5 +1,6 @@
 #include "ui/settings/settings_switch_logic.h"
 
+#include "bean/book.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
 #include "core/book_manager.h"

@@ -62,6 +62,20 @@ QString readStdin() {
     return QString::fromUtf8(in.read(DesktopHost::kMaxMessageBytes + 1));
 }
 
+// Prints a printed call's reply; a refused automatic recording also goes to the standard error.
+// The exit code: 1 for a refusal, else 0.
+int printReply(const nlohmann::ordered_json& reply) {
+    std::printf("%s\n", reply.dump().c_str());
+    std::fflush(stdout);
+    const auto result = reply.is_object() ? reply.find("result") : reply.end();
+    if (result == reply.end() || !result->is_boolean() || result->get<bool>()) return 0;
+    const auto message = reply.find("message");
+    const std::string text = message != reply.end() && message->is_string() ? message->get<std::string>() : "";
+    std::fprintf(stderr, "not recorded: %s\n", text.c_str());
+    std::fflush(stderr);
+    return 1;
+}
+
 NativeCallsLogic& nativeCalls() {
     static NativeCallsLogic logic;
     return logic;
@@ -142,13 +156,9 @@ std::optional<int> forwardToRunningInstance(const QStringList& arguments) {
     const QString method = request->isBare() ? QString::fromLatin1(LaunchRequest::kRaiseMethod) : request->method;
     const auto answer = DesktopHost::send(dataDir, method, request->argument);
     if (!answer) return std::nullopt;
-    if (request->printReply) {
-        const auto it = answer->find("reply");
-        const std::string text = it != answer->end() ? it->dump() : answer->dump();
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    if (!request->printReply) return 0;
+    const auto it = answer->find("reply");
+    return app_startup_impl::printReply(it != answer->end() ? *it : *answer);
 }
 
 RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
@@ -209,7 +219,7 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
         detach(
             [](QString method, nlohmann::ordered_json arg, bool print) -> QCoro::Task<void> {
                 const MethodResult r = co_await NativeMethodChannel::instance().dispatch(method, arg);
-                if (print) std::printf("%s\n", r.reply.dump().c_str());
+                if (print) app_startup_impl::printReply(r.reply);
             }(request->method, request->argument, request->printReply),
             QStringLiteral("launch call"));
     }

@@ -12,8 +12,9 @@ class RootView;
 namespace app_startup {
 
 // A launch while another instance serves this data folder hands that instance its call and
-// ends: gives the exit code then (0, or 2 for arguments it does not understand). None: this
-// launch becomes the instance.
+// ends: gives the exit code then (0; 1 for an automatic recording the instance refused, whose
+// message goes to the standard error; 2 for arguments it does not understand). None: this launch
+// becomes the instance.
 std::optional<int> forwardToRunningInstance(const QStringList& arguments);
 
 // Whether the data folder takes a new file (it does not when read-only or on a full disk): the

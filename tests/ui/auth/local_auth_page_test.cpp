@@ -52,7 +52,7 @@ protected:
     }
     void build(int type, int w = 1200, int h = 700) {
         ASSERT_TRUE(LocalAuthKit::saveSecurityType(type, QString("2580")) || type == 1);
-        if (type == 1) KV::saveUserInt(LocalAuthKit::kTypeKey, 1);
+        if (type == 1) LocalAuthKit::storeTypeForTest(1);
         LocalAuthKit::init();
         state = new RootStateLogic({.isQuickOpen = [] { return false; }});
         view = std::make_unique<RootView>(state);
@@ -82,6 +82,11 @@ protected:
     void tap(const QString& keys) {
         for (QChar c : keys)
             QTest::mouseClick(panel()->key(QString(c)), Qt::LeftButton);
+        waitChecked();
+    }
+    // The check of four digits runs on a worker thread.
+    void waitChecked() {
+        testenv::waitUntil([this] { return !panel() || !panel()->checking(); });
         settle();
     }
     void saveShot(const QString& name) {
@@ -120,7 +125,7 @@ TEST_F(LockPageTest, APinUnlocksOnceAndAWrongOneKeepsTheSamePage) {
     for (auto k : {Qt::Key_2, Qt::Key_5, Qt::Key_8})
         QTest::keyClick(QApplication::focusWidget(), k);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
-    settle();
+    waitChecked();
     EXPECT_FALSE(view->isLocked());
     EXPECT_EQ(state->lastInactiveMs(), Clock::nowMs());
 }
@@ -194,7 +199,7 @@ TEST_F(LockPageTest, TheErrorSheetSignsOutAndRemovesTheLock) {
     EXPECT_TRUE(LocalAuthKit::isNotSet());
     EXPECT_FALSE(view->isLocked());
     Session::setUserIdForTest("u1");
-    EXPECT_EQ(KV::getUserInt(LocalAuthKit::kTypeKey).value_or(0), -1);
+    EXPECT_EQ(LocalAuthKit::init(), -1);
 }
 
 TEST_F(LockPageTest, TypeOneOffersOnlyTheWayOutThroughTheSheet) {

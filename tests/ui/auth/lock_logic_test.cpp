@@ -26,7 +26,13 @@ struct FakeSetView : ILocalAuthCodeSetView {
     }
 };
 
-class LockLogicTest : public CoreStateTest {};
+class LockLogicTest : public CoreStateTest {
+protected:
+    // Four digits are checked on a worker thread.
+    static void waitChecked(const AuthPanelCodeLogic& logic) {
+        testenv::waitUntil([&] { return !logic.checking(); });
+    }
+};
 
 } // namespace lock_logic_test_impl
 
@@ -67,6 +73,11 @@ TEST_F(LockLogicTest, DigitsDeleteAndAWrongEntryKeepTheErrorUntilTheRightOne) {
 
     for (int d : {2, 5, 8, 1})
         logic.onTapNumber(d);
+    EXPECT_TRUE(logic.checking()) << "the digest is not made on this thread";
+    logic.onTapNumber(3); // taken by nobody while the check runs
+    logic.onDelete();
+    EXPECT_EQ(logic.filled(), 4);
+    waitChecked(logic);
     EXPECT_EQ(logic.filled(), 0) << "a wrong fourth digit clears the marks";
     EXPECT_TRUE(logic.error());
     EXPECT_TRUE(outcomes.isEmpty());
@@ -77,6 +88,7 @@ TEST_F(LockLogicTest, DigitsDeleteAndAWrongEntryKeepTheErrorUntilTheRightOne) {
 
     for (int d : {2, 5, 8, 0})
         logic.onTapNumber(d);
+    waitChecked(logic);
     EXPECT_EQ(outcomes, QList<bool>{true});
     // Further keys are ignored until the page goes.
     for (int d : {1, 2, 3, 4, 2, 5, 8, 0})
@@ -101,6 +113,7 @@ TEST_F(LockLogicTest, HardwareKeysEnterDigitsAndDeleteOthersAreIgnored) {
     EXPECT_EQ(logic.filled(), 0);
     for (const char* d : {"1", "3", "5", "7"})
         logic.onKeyPressed(Qt::Key_0 + (d[0] - '0'), d);
+    waitChecked(logic);
     EXPECT_EQ(outcomes, QList<bool>{true});
 }
 
@@ -110,6 +123,7 @@ TEST_F(LockLogicTest, WithoutARecordNoEntryMatches) {
     AuthPanelCodeLogic logic(&view, QString(), [&](bool ok) { outcomes << ok; });
     for (int d : {0, 0, 0, 0})
         logic.onTapNumber(d);
+    waitChecked(logic);
     EXPECT_TRUE(outcomes.isEmpty());
     EXPECT_TRUE(logic.error());
 }
@@ -151,7 +165,7 @@ TEST_F(LockLogicTest, PinSetUpAsksTwiceAndStoresOnlyARecord) {
     EXPECT_FALSE(bytes.contains("1234"));
 
     // With the biometric lock on the PIN lock keeps the biometric check (type 3).
-    KV::saveUserInt(LocalAuthKit::kTypeKey, 1);
+    LocalAuthKit::storeTypeForTest(1);
     LocalAuthKit::init();
     ASSERT_TRUE(LocalAuthCodeSetLogic::storeChosenPin("9876"));
     EXPECT_EQ(LocalAuthKit::securityType(), 3);
@@ -166,6 +180,6 @@ TEST_F(LockLogicTest, TheWayOutResetsTheLockAndSignsOut) {
     EXPECT_TRUE(LocalAuthKit::isNotSet());
     EXPECT_EQ(AccountManager::instance().getLoginUserId(), "");
     Session::setUserIdForTest("u1");
-    EXPECT_EQ(KV::getUserInt(LocalAuthKit::kTypeKey).value_or(0), -1);
+    EXPECT_EQ(LocalAuthKit::init(), -1);
     EXPECT_FALSE(KV::containsKey("u1_securityPinCode"));
 }

@@ -6,12 +6,14 @@
 #include "core/sync/data_syncer_v2.h"
 #include "core/upload/file_upload_processor.h"
 #include "database/auto_bill_log_dao.h"
+#include "database/book_dao.h"
 #include "database/category_dao.h"
 #include "standin_records.h"
 #include "standin_server.h"
 #include "standin_store.h"
 #include "support/standin_session.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
+#include "ui/startup/app_startup.h"
 #include "ui/startup/native_calls_logic.h"
 #include "utils/app_paths.h"
 #include "utils/crash/detach.h"
@@ -23,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <thread>
 
 namespace auto_record_test_impl {
@@ -44,12 +47,19 @@ protected:
         putAsset(6, "Savings", 50, Asset::Cash);
         Category food = category(3, 0);
         food.name = "Food";
+        food.userid = "u1";
         CategoryDao().insertOrReplace(food);
         Category sub = category(8, 0);
         sub.name = "Lunch";
+        sub.userid = "u1";
         sub.level = 2;
         sub.parentId = 3;
         CategoryDao().insertOrReplace(sub);
+        // The built-in book's category of nobody signed in.
+        Category snacks = category(13, 0);
+        snacks.name = "Snacks";
+        snacks.userid = "";
+        CategoryDao().insertOrReplace(snacks);
         _push = ShortcutsHandler::startPush();
         ShortcutsHandler::startPush() = [this] { ++pushes; };
         NativeMethodChannel::instance().resetForTest();
@@ -114,8 +124,80 @@ TEST_F(AutoRecordTest, EveryRefusalAnswersItsMessageAndWritesNothing) {
 
     // Signed out, every non-empty user id is refused; an empty one is no test.
     signOut();
-    EXPECT_EQ(record({{"userId", "u1"}, {"cateLevel1Id", 3}}).message, QString("Wrong userId."));
-    EXPECT_TRUE(record({{"userId", ""}, {"cateLevel1Id", 3}}).result);
+    EXPECT_EQ(record({{"userId", "u1"}, {"cateLevel1Id", 13}}).message, QString("Wrong userId."));
+    EXPECT_TRUE(record({{"userId", ""}, {"cateLevel1Id", 13}}).result);
+}
+
+// Another user's rows left in the file, and ids, amounts and times no user has: each refused by
+// its message, nothing written. Rows of a shared book the user is a member of are taken.
+TEST_F(AutoRecordTest, APayloadTakesOnlyTheSignedInUsersRowsAndSaneValues) {
+    Asset other("u2");
+    other.id = 9;
+    other.name = "Theirs";
+    other.money = 777;
+    other.icon = QStringLiteral("asset_cash.png");
+    AssetDao().insertOrReplace(other);
+    Book theirs(70, "u2");
+    theirs.name = "Their book";
+    Book shared(71, "u2");
+    shared.name = "Shared";
+    shared.memberId = "u1";
+    Book own(72, "u1");
+    own.name = "Trips";
+    for (const Book& b : {theirs, shared, own})
+        BookDao().insertOrReplace(b);
+    auto put = [](qint64 id, const char* user, qint64 bookId) {
+        Category c = category(id, 0, bookId);
+        c.userid = QString::fromLatin1(user);
+        CategoryDao().insertOrReplace(c);
+    };
+    put(40, "u2", 70);
+    put(41, "u2", 71);
+    put(42, "u1", 72);
+    put(43, "u2", -1);
+
+    struct Case {
+        Json payload;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {{{"amount", 12.5}, {"cateLevel1Id", 3}, {"assetId", 9}}, "Wrong asset:9"},
+        {{{"billType", 2}, {"amount", 1}, {"fromAssetId", 9}, {"toAssetId", 5}}, "Wrong from asset:9"},
+        {{{"billType", 3}, {"amount", 1}, {"fromAssetId", 5}, {"toAssetId", 9}}, "Wrong to asset:9"},
+        {{{"amount", 1}, {"cateLevel1Id", 999999}}, "Wrong category Id."},
+        {{{"amount", 1}, {"cateLevel1Id", 3}, {"cateLevel2Id", "424242"}}, "Wrong category Id."},
+        {{{"amount", 1}, {"cateLevel1Id", 40}, {"bookId", 71}}, "Wrong category Id."},
+        {{{"amount", 1}, {"cateLevel1Id", 43}}, "Wrong category Id."},
+        {{{"amount", 1}, {"cateLevel1Id", 3}, {"bookId", 424242}}, "Wrong book:424242"},
+        {{{"amount", 1}, {"cateLevel1Id", 3}, {"bookId", 70}}, "Wrong book:70"},
+        {{{"amount", 1}, {"cateLevel1Id", 3}, {"time", 9223372036854775807LL}}, "Wrong bill time:9223372036854775807"},
+        {{{"amount", 1}, {"cateLevel1Id", 3}, {"time", 253402300800LL}}, "Wrong bill time:253402300800"},
+        {{{"amount", 1e23}, {"cateLevel1Id", 3}, {"assetId", 5}}, "Wrong bill amount:1e+23"},
+        {{{"amount", 1e308}, {"cateLevel1Id", 3}}, "Wrong bill amount:1e+308"},
+        {{{"billType", -5}, {"cateLevel1Id", 3}}, "Wrong bill type:-5"},
+        {{{"billType", 4294967296LL}, {"cateLevel1Id", 3}}, "Wrong bill type:4294967296"},
+    };
+    for (const Case& c : cases) {
+        const AutoResult r = record(c.payload);
+        EXPECT_FALSE(r.result) << c.payload.dump();
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.payload.dump();
+    }
+    EXPECT_EQ(billCount(), 0);
+    EXPECT_TRUE(logs().isEmpty());
+    EXPECT_DOUBLE_EQ(balance(9), 777);
+    EXPECT_DOUBLE_EQ(balance(5), 500);
+    EXPECT_FALSE(ShortcutsHandler::checkAsset(9));
+    EXPECT_FALSE(ShortcutsHandler::checkCategory(40, 43));
+
+    // The shared book's category and the user's own book; the last second of 9999.
+    ASSERT_TRUE(record({{"amount", 2}, {"cateLevel1Id", 41}, {"bookId", 71}}).result);
+    ASSERT_TRUE(record({{"amount", 3}, {"cateLevel1Id", 42}, {"bookId", 72}, {"time", 253402300799LL}}).result);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0].cateid, 41);
+    EXPECT_EQ(added[0].bookId, 71);
+    EXPECT_EQ(added[1].bookId, 72);
+    EXPECT_EQ(added[1].time, 253402300799LL);
+    EXPECT_EQ(ShortcutsHandler::checkCategory(41, -1)->id, 41);
 }
 
 TEST_F(AutoRecordTest, KeysAreReadByTheirStrictJsonType) {
@@ -211,7 +293,7 @@ TEST_F(AutoRecordTest, TimesCategoriesAndAZeroAmount) {
     }
     // Zero saves a spend and moves no account.
     assetEvents.clear();
-    ASSERT_TRUE(record({{"amount", 0}, {"cateLevel1Id", 7}, {"assetId", 5}}).result);
+    ASSERT_TRUE(record({{"amount", 0}, {"cateLevel1Id", 3}, {"assetId", 5}}).result);
     EXPECT_DOUBLE_EQ(balance(5), 500);
     EXPECT_TRUE(assetEvents.isEmpty());
     EXPECT_EQ(refreshLocal, 0);
@@ -272,10 +354,10 @@ TEST_F(AutoRecordTest, SignedOutTheScreenshotStaysWithItsBillAcrossARestart) {
         f.write("not a picture");
     }
     signOut();
-    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 2}, {"imagePath", png.toStdString()}}).result);
-    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 3}, {"imagePath", notImage.toStdString()}}).result);
+    ASSERT_TRUE(record({{"cateLevel1Id", 13}, {"amount", 2}, {"imagePath", png.toStdString()}}).result);
+    ASSERT_TRUE(record({{"cateLevel1Id", 13}, {"amount", 3}, {"imagePath", notImage.toStdString()}}).result);
     ASSERT_TRUE(
-        record({{"cateLevel1Id", 3}, {"amount", 4}, {"imagePath", dir.filePath("gone.png").toStdString()}}).result);
+        record({{"cateLevel1Id", 13}, {"amount", 4}, {"imagePath", dir.filePath("gone.png").toStdString()}}).result);
     ASSERT_EQ(added.size(), 3);
     ASSERT_TRUE(added[0].images && added[0].images->size() == 1);
     const QString key = added[0].images->first();
@@ -334,6 +416,9 @@ TEST_F(AutoRecordSocketTest, APayloadThroughTheInstanceSocketIsSavedAndPushed) {
     cash.money = 100;
     cash.icon = QStringLiteral("asset_cash.png");
     AssetDao().insertOrReplace(cash);
+    Category tea = category(33, 0);
+    tea.userid = user->id;
+    CategoryDao().insertOrReplace(tea);
     ShortcutsHandler::startPush() = [] { detach(dataSyncerV2().startPush(), QStringLiteral("test push")); };
 
     ShortcutsHandler::install();
@@ -344,7 +429,7 @@ TEST_F(AutoRecordSocketTest, APayloadThroughTheInstanceSocketIsSavedAndPushed) {
     ASSERT_TRUE(host.listen(dataDir));
     NativeMethodChannel::instance().setHost(&host);
 
-    const Json payload{{"amount", 12.5}, {"cateLevel1Id", 3}, {"assetId", 41}, {"remark", "Tea"}};
+    const Json payload{{"amount", 12.5}, {"cateLevel1Id", 33}, {"assetId", 41}, {"remark", "Tea"}};
     // DesktopHost::send waits synchronously, so it runs on a thread of its own.
     std::optional<Json> reply;
     std::thread sender(
@@ -369,7 +454,7 @@ TEST_F(AutoRecordSocketTest, AScreenshotRecordedSignedOutGoesUpWithTheNextSignIn
     QTemporaryDir dir;
     signOut();
     queue.restore();
-    ASSERT_TRUE(record({{"cateLevel1Id", 3}, {"amount", 6}, {"imagePath", screenshot(dir).toStdString()}}).result);
+    ASSERT_TRUE(record({{"cateLevel1Id", 13}, {"amount", 6}, {"imagePath", screenshot(dir).toStdString()}}).result);
     ASSERT_EQ(added.size(), 1);
     ASSERT_TRUE(added[0].images);
     const std::string key = added[0].images->first().toStdString();
@@ -388,4 +473,50 @@ TEST_F(AutoRecordSocketTest, AScreenshotRecordedSignedOutGoesUpWithTheNextSignIn
     ASSERT_TRUE(testenv::waitUntil(uploaded, 8000)) << "uploaded under the key the bill holds";
     ASSERT_TRUE(testenv::waitUntil([&] { return queue.pendingCopy(added[0].images->first()).isEmpty(); }, 3000));
     queue.resetForTest();
+}
+
+// `zelvo --auto-record` beside a running instance: a refused payload ends the launch with 1 and
+// its message; a saved one with 0.
+TEST_F(AutoRecordSocketTest, TheLaunchOfARefusedPayloadExitsNonZeroAndPrintsTheRefusal) {
+    ShortcutsHandler::install();
+    NativeCallsLogic calls;
+    NativeMethodChannel::instance().init([&calls](const QString& m, const Json& a) { return calls.handle(m, a); });
+    DesktopHost host;
+    ASSERT_TRUE(host.listen(AppPaths::dataDir()));
+    NativeMethodChannel::instance().setHost(&host);
+
+    struct Launch {
+        int code = -1;
+        std::string out;
+        std::string err;
+    };
+    // The launch waits for its answer synchronously, so it runs on a thread of its own while this
+    // one serves the socket.
+    auto launch = [](const QString& payload) {
+        Launch l;
+        std::atomic<bool> done{false};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::thread t([&] {
+            l.code = app_startup::forwardToRunningInstance({"zelvo", "--auto-record", payload}).value_or(-1);
+            done = true;
+        });
+        testenv::waitUntil([&] { return done.load(); }, 8000);
+        t.join();
+        l.err = testing::internal::GetCapturedStderr();
+        l.out = testing::internal::GetCapturedStdout();
+        return l;
+    };
+    const Launch refused = launch(R"({"billType":-5,"cateLevel1Id":3})");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("Wrong bill type:-5"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.out.find(R"("result":false)"), std::string::npos) << refused.out;
+    EXPECT_EQ(billCount(), 0);
+
+    const Launch saved = launch(R"({"amount":2,"cateLevel1Id":3})");
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    EXPECT_NE(saved.out.find(R"("result":true)"), std::string::npos) << saved.out;
+    EXPECT_EQ(billCount(), 1);
+    NativeMethodChannel::instance().resetForTest();
+    RootHooks::resetForTest();
 }

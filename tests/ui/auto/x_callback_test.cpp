@@ -2,7 +2,11 @@
 
 #include "bean/auto_bill_log.h"
 #include "database/auto_bill_log_dao.h"
+#include "database/book_dao.h"
+#include "database/category_dao.h"
+#include "generated/s.h"
 #include "ui/auto/xcallback/x_callback_handler_logic.h"
+#include "utils/app_locale.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +35,11 @@ protected:
             opened.afterSaves << std::move(after);
         };
         XCallbackHandler::openers().autoRecordPage = [this](QObject*) { ++opened.pages; };
+        for (qint64 id : {3, 8}) {
+            Category c = category(id, 0);
+            c.userid = "u1";
+            CategoryDao().insertOrReplace(c);
+        }
     }
     void TearDown() override {
         XCallbackHandler::openers() = _saved;
@@ -154,4 +163,72 @@ TEST_F(XCallbackTest, EverySaveOfTheOpenedEntryWritesALogRowWithTheSameMap) {
     EXPECT_EQ(p["amount"], "3");
     QList<qint64> ids{rows[0].billid, rows[1].billid};
     EXPECT_TRUE(ids.contains(first.id) && ids.contains(second.id));
+}
+
+// Ids of rows the user does not have, amounts the money reader refuses and times beyond the year
+// 9999 open nothing; a refusal names the value as it came.
+TEST_F(XCallbackTest, OnlyTheUsersRowsAndSaneAmountsAndTimesOpenTheEntry) {
+    Asset other("u2");
+    other.id = 9;
+    other.name = "Theirs";
+    other.money = 777;
+    other.icon = QStringLiteral("asset_cash.png");
+    AssetDao().insertOrReplace(other);
+    Category theirs = category(40, 0);
+    theirs.userid = "u2";
+    CategoryDao().insertOrReplace(theirs);
+    struct Case {
+        const char* query;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"amount=1&assetId=9&cateLevel1Id=3", "Wrong asset:9"},
+        {"amount=1&type=2&fromAssetId=9&toAssetId=1", "Wrong from asset:9"},
+        {"amount=1&type=3&fromAssetId=1&toAssetId=9", "Wrong to asset:9"},
+        {"amount=1&cateLevel1Id=999999", "Wrong category Id."},
+        {"amount=1&cateLevel1Id=40", "Wrong category Id."},
+        {"amount=nan", "Wrong bill amount:nan"},
+        {"amount=inf", "Wrong bill amount:inf"},
+        {"amount=1e308", "Wrong bill amount:1e308"},
+        {"amount=12,5", "Wrong bill amount:12,5"},
+        {"amount=99999999999999999999999", "Wrong bill amount:1e+23"},
+        {"amount=1000000000000000", "Wrong bill amount:1000000000000000.0"},
+        {"amount=-50", "Wrong bill amount:-50.0"},
+        {"amount=1&time=9223372036854775807", "Wrong bill time:9223372036854775807"},
+        {"amount=1&type=-5", "Wrong bill type:-5"},
+        {"amount=1&type=4294967296", "Wrong bill type:4294967296"},
+    };
+    for (const Case& c : cases) {
+        const QUrl url(QStringLiteral("zelvo://x-callback-url/auto/addbill?") + QString::fromLatin1(c.query));
+        const AutoResult r = XCallbackHandler::gotoAddPage(nullptr, url);
+        EXPECT_FALSE(r.result) << c.query;
+        EXPECT_EQ(r.message, QString::fromLatin1(c.message)) << c.query;
+    }
+    EXPECT_TRUE(opened.bills.isEmpty());
+    EXPECT_EQ(billCount(), 0);
+
+    ASSERT_TRUE(go("zelvo://x-callback-url/auto/addbill?amount=90000000000000&time=253402300799"));
+    EXPECT_DOUBLE_EQ(only().money, 9e13);
+    EXPECT_EQ(only().time, 253402300799LL);
+}
+
+// A category of another of the user's books: the entry opens without one and its save asks for
+// one in the screen's language.
+TEST_F(XCallbackTest, ACategoryOfAnotherBookOpensTheEntryWithoutOneAndItsSaveAsksInEnglish) {
+    S::load(l10n::AppLocale::fromName(QStringLiteral("en_US")));
+    Book trips(72, "u1");
+    trips.name = "Trips";
+    BookDao().insertOrReplace(trips);
+    Category c = category(42, 0, 72);
+    c.userid = "u1";
+    CategoryDao().insertOrReplace(c);
+
+    ASSERT_TRUE(go("zelvo://x-callback-url/auto/addbill?amount=4&cateLevel1Id=42"));
+    const Bill b = only();
+    EXPECT_EQ(b.cateid, -1);
+    open({.editBill = b, .fromAuto = true});
+    EXPECT_FALSE(p().onSave(false));
+    ASSERT_FALSE(toasts().isEmpty());
+    EXPECT_EQ(toasts().last(), "Please select a category");
+    EXPECT_EQ(billCount(), 0);
 }

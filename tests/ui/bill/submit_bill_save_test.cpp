@@ -135,7 +135,7 @@ TEST_F(EntryTest, RefusedSavesChangeNothingAndSayWhy) {
     // No category; no accounts; the same account twice.
     type("5");
     EXPECT_FALSE(p().onSave(false));
-    EXPECT_EQ(toasts().last(), "请选择一个分类");
+    EXPECT_EQ(toasts().last(), S::of().error_no_category());
     open({.initType = 2});
     type("5");
     EXPECT_FALSE(p().onSave(false));

@@ -66,6 +66,19 @@ protected:
         return t;
     }
     void store(const RepeatTask& t) { RepeatTaskDao().insertOrReplace(t); }
+    // Stored here and on the server, as a task the user made holds in both.
+    void storeBoth(const RepeatTask& t) {
+        store(t);
+        auto& s = standin.server().store();
+        std::lock_guard lock(s.mutex());
+        standin::putRecord(s, "repeattask",
+                           {std::to_string(*t.id), uid.toStdString(), -1, 0, standin::Json::parse(t.toJson().dump())});
+    }
+    void dropOnServer(qint64 id) {
+        auto& s = standin.server().store();
+        std::lock_guard lock(s.mutex());
+        standin::deleteRecord(s, "repeattask", std::to_string(id));
+    }
     void storeFour() {
         store(task(1, 1, 100, 3));
         store(task(2, -1, 400, 9));
@@ -163,10 +176,11 @@ TEST_F(RepeatTaskListTest, CardsShowTheAmountWithFeeOrCouponAndTheRunLineByStatu
 }
 
 TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpensTheBills) {
-    store(task(1, 1, 100, 3));
-    store(task(3, 0, 300, 1));
-    store(task(4, -3, 200, 5));
-    gateStamp(gates::repeatTasks); // the stored tasks stay until the refresh button asks
+    // On the server too: the page of a fresh data folder also asks it, and its answer may land
+    // at any point of what follows.
+    storeBoth(task(1, 1, 100, 3));
+    storeBoth(task(3, 0, 300, 1));
+    storeBoth(task(4, -3, 200, 5));
     KitWindow w(390, 800);
     auto* tab = new RepeatTaskTabPage(1);
     gotoPage(w.root, tab);
@@ -175,7 +189,7 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(tab->pageSwitch()->selected(), 1);
     EXPECT_FALSE(page->sortButton()->isVisibleTo(page));
-    store(task(2, -1, 400, 9));
+    storeBoth(task(2, -1, 400, 9));
     send(events::repeatTaskRefreshLoc);
     ASSERT_TRUE(testenv::waitUntil([&] { return page->cardCount() == 4; }));
     EXPECT_TRUE(page->sortButton()->isVisibleTo(page));
@@ -197,12 +211,17 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     page->slideBar(true);
     EXPECT_TRUE(page->bottomBar()->isVisible());
 
-    // The refresh button asks the server and stops when the list came.
+    // The refresh button asks the server and stops when the list came: the task deleted on
+    // another device leaves.
+    dropOnServer(3);
     const int before = arrived("repeat_task/list");
     tab->refreshShownPage();
     ASSERT_TRUE(testenv::waitUntil([&] { return arrived("repeat_task/list") == before + 1; }));
     EXPECT_TRUE(testenv::waitUntil([&] { return !tab->refreshButton()->refreshing(); }));
-    EXPECT_EQ(page->cardCount(), 0) << "the server's list (it has none) replaced the stored one";
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->cardCount() == 3; }))
+        << "the server's list replaced the stored one";
+    for (int i = 0; i < page->cardCount(); ++i)
+        EXPECT_NE(page->model()->at(i)->id, 3);
 
     // The switch goes back to the installments by the keyboard.
     tab->pageSwitch()->setFocus();

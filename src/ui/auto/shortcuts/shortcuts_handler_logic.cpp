@@ -2,6 +2,7 @@
 
 #include "bean/auto_bill_log.h"
 #include "bean/bill_extra.h"
+#include "bean/bill_time.h"
 #include "bean/json_amounts.h"
 #include "core/account_manager.h"
 #include "core/api_configs.h"
@@ -110,7 +111,22 @@ QString autoPlainNumber(double v) {
     return QString::fromStdString(s);
 }
 
-bool autoReadableAmount(double v) { return std::isfinite(v) && std::fabs(v) <= json_utils::kMaxAmount; }
+// The amount through the checked money reader: non-finite, beyond the amounts kept to the cent or
+// below 0 is refused with its plain form.
+double autoCheckedAmount(double raw) {
+    double amount = raw;
+    try {
+        amount = Decimal::forceDigital(json_utils::checkedAmount(raw, "amount"));
+        if (amount >= 0) return amount;
+    } catch (const BeanError&) {}
+    throw autoRefused(QStringLiteral("Wrong bill amount:") + autoPlainNumber(amount));
+}
+
+// The category of a payload id when it is the signed-in user's (own, or of a shared book).
+std::optional<Category> autoUserCategory(qint64 id, const QString& uid) {
+    if (id < 1) return std::nullopt;
+    return CategoryDao().findOfUser(id, uid);
+}
 
 // The screenshot when the path names a readable image file; none (logged) otherwise.
 std::optional<QString> autoImageFile(const std::optional<QString>& path) {
@@ -278,17 +294,15 @@ AutoResult ShortcutsHandler::handleShortcuts(const QString& text) {
         const Json payload = json_input::parse(text.toUtf8(), "automatic-recording payload");
         if (payload.is_discarded()) return {false, QStringLiteral("The payload is not readable JSON")};
         if (!payload.is_object()) return {false, QStringLiteral("The payload is not a JSON object")};
-        const int billType = int(std::clamp<qint64>(payloadInt(payload, "billType", 0), -1, 1000));
+        const qint64 billType = payloadInt(payload, "billType", 0);
         const QString uid = AccountManager::instance().getLoginUserId();
         const std::optional<QString> userId = payloadText(payload, "userId");
         if (userId && !userId->isEmpty() && *userId != uid) return {false, QStringLiteral("Wrong userId.")};
 
-        const double rawAmount = payloadNumber(payload, "amount", 0);
-        const double amount = std::isfinite(rawAmount) ? Decimal::forceDigital(rawAmount) : rawAmount;
-        if (amount < 0 || !autoReadableAmount(amount))
-            return {false, QStringLiteral("Wrong bill amount:") + autoPlainNumber(amount)};
+        const double amount = autoCheckedAmount(payloadNumber(payload, "amount", 0));
         qint64 time = payloadInt(payload, "time", 0);
         if (time < kMinTime) time = Clock::nowSeconds();
+        if (!bill_time::sane(time)) return {false, QStringLiteral("Wrong bill time:%1").arg(time)};
         std::optional<QString> remark = payloadText(payload, "remark");
         if (remark) remark = remark->trimmed();
         if (remark && remark->isEmpty()) remark.reset();
@@ -302,35 +316,38 @@ AutoResult ShortcutsHandler::handleShortcuts(const QString& text) {
         const qint64 toId = payloadInt(payload, "toAssetId", -1);
         const std::optional<QString> imagePath = payloadText(payload, "imagePath");
 
-        Bill bill = Bill::newInstance(uid, billType, remark, time, amount);
-        bill.bookId = bookId;
-        bill.status = Bill::Changed;
-        if (const std::optional<Book> book = BookDao().findByUserAndId(bookId, uid)) bill.setBookName(book->name);
-        bill.platform = Bill::FromAutoRecord;
-        bill.setFlag((flagCount == 1 ? BillExtra::NotCount : 0) | (flagBudget == 1 ? BillExtra::NotBudget : 0));
+        // The built-in book, or one the user owns or is a member of.
+        const std::optional<Book> book = BookDao().findByUserAndId(bookId, uid);
+        if (bookId != -1 && !book) return {false, QStringLiteral("Wrong book:%1").arg(bookId)};
 
         const bool transfer = billType == 2 || billType == 3;
         const bool spendOrIncome = billType == 0 || billType == 1 || billType == 5;
+        if (!transfer && !spendOrIncome) return {false, QStringLiteral("Wrong bill type:%1").arg(billType)};
+        Bill bill = Bill::newInstance(uid, int(billType), remark, time, amount);
+        bill.bookId = bookId;
+        bill.status = Bill::Changed;
+        if (book) bill.setBookName(book->name);
+        bill.platform = Bill::FromAutoRecord;
+        bill.setFlag((flagCount == 1 ? BillExtra::NotCount : 0) | (flagBudget == 1 ? BillExtra::NotBudget : 0));
+
         if (transfer) {
             const QString ids = QStringLiteral("fromId=%1, toId=%2").arg(fromId).arg(toId);
             if (fromId < 1 || toId < 1) return {false, QStringLiteral("Wrong asset, ") + ids};
             if (fromId == toId) return {false, QStringLiteral("Transfer asset can not be same, ") + ids};
         } else if (spendOrIncome) {
             const qint64 cateId = level2Id >= 1 ? level2Id : level1Id;
-            if (cateId < 1) return {false, QStringLiteral("Wrong category Id.")};
+            if (!autoUserCategory(cateId, uid)) return {false, QStringLiteral("Wrong category Id.")};
             bill.cateid = cateId;
-        } else {
-            return {false, QStringLiteral("Wrong bill type:%1").arg(billType)};
         }
 
         if (transfer) {
-            std::optional<Asset> source = AssetDao().findById(fromId);
+            std::optional<Asset> source = AssetDao().findByUserAndId(fromId, uid);
             if (!source) return {false, QStringLiteral("Wrong from asset:%1").arg(fromId)};
-            std::optional<Asset> target = AssetDao().findById(toId);
+            std::optional<Asset> target = AssetDao().findByUserAndId(toId, uid);
             if (!target) return {false, QStringLiteral("Wrong to asset:%1").arg(toId)};
             bill.setTransfer(*source, *target);
         } else if (assetId > 0) {
-            std::optional<Asset> account = AssetDao().findById(assetId);
+            std::optional<Asset> account = AssetDao().findByUserAndId(assetId, uid);
             if (!account) return {false, QStringLiteral("Wrong asset:%1").arg(assetId)};
             bill.setAsset(&*account);
         }
@@ -355,19 +372,29 @@ AutoResult ShortcutsHandler::handleShortcuts(const QString& text) {
     }
 }
 
+std::optional<QString> ShortcutsHandler::refuseAmount(double raw, double& amount) {
+    try {
+        amount = autoCheckedAmount(raw);
+        return std::nullopt;
+    } catch (const AutoRefused& e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
 std::optional<Category> ShortcutsHandler::checkCategory(qint64 level1Id, qint64 level2Id) {
     try {
-        if (level2Id > 0)
-            if (std::optional<Category> c = CategoryDao().findById(level2Id)) return c;
-        if (level1Id < 1) return std::nullopt;
-        return CategoryDao().findById(level1Id);
+        const QString uid = AccountManager::instance().getLoginUserId();
+        if (std::optional<Category> c = autoUserCategory(level2Id, uid)) return c;
+        return autoUserCategory(level1Id, uid);
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "automatic recording: category not read:" << e.what();
         return std::nullopt;
     }
 }
 
-std::optional<Asset> ShortcutsHandler::checkAsset(qint64 id) { return AssetDao().findById(id); }
+std::optional<Asset> ShortcutsHandler::checkAsset(qint64 id) {
+    return AssetDao().findByUserAndId(id, AccountManager::instance().getLoginUserId());
+}
 
 void ShortcutsHandler::addLog(const Bill& bill, const Json& params) {
     AutoBillLog log;

@@ -71,9 +71,13 @@ public:
     // transaction before the answer.
     static AutoResult handleShortcuts(const QString& payload);
 
-    // The sub-category when it exists, else the first-level one, else none.
+    // The signed-in user's sub-category when there is one, else the first-level one, else none.
     static std::optional<Category> checkCategory(qint64 level1Id, qint64 level2Id);
+    // The signed-in user's own account of this id, or none.
     static std::optional<Asset> checkAsset(qint64 id);
+    // The amount brought to the cent; a non-finite amount, one beyond the amounts kept to the cent
+    // or one below 0 gives the refusal "Wrong bill amount:" with its plain form instead.
+    static std::optional<QString> refuseAmount(double raw, double& amount);
     // One log row for a recorded bill.
     static void addLog(const Bill& bill, const Json& params);
 

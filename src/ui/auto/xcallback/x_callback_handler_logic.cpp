@@ -1,9 +1,12 @@
 #include "ui/auto/xcallback/x_callback_handler_logic.h"
 
 #include "bean/bill_extra.h"
+#include "bean/bill_time.h"
 #include "bean/book.h"
+#include "bean/category.h"
 #include "core/account_manager.h"
 #include "core/book_manager.h"
+#include "database/category_dao.h"
 #include "ui/auto/shortcuts/shortcuts_handler_logic.h"
 #include "utils/app_config.h"
 #include "utils/clock.h"
@@ -15,8 +18,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrlQuery>
-
-#include <algorithm>
 
 namespace x_callback_handler_logic_impl {
 
@@ -127,16 +128,37 @@ XCallbackHandler::AddBill XCallbackHandler::billOf(const QUrl& url) {
         out.result = {false, QStringLiteral("No amount")};
         return out;
     }
-    const double amount = Decimal::forceDigital(ZVMoneyFormatter::string2Double(*amountText));
+    // An empty amount is 0; any other text must read as an amount.
+    double amount = 0;
+    if (!amountText->isEmpty()) {
+        const std::optional<double> read = ZVMoneyFormatter::tryParse(*amountText);
+        if (!read) {
+            out.result = {false, QStringLiteral("Wrong bill amount:") + amountText->left(40)};
+            return out;
+        }
+        if (std::optional<QString> refused = ShortcutsHandler::refuseAmount(*read, amount)) {
+            out.result = {false, *refused};
+            return out;
+        }
+    }
     bool ok = false;
     qint64 time = item(q, QStringLiteral("time")).value_or(QString()).toLongLong(&ok);
     if (!ok) time = 0;
     if (time < ShortcutsHandler::kMinTime) time = Clock::nowSeconds();
+    if (!bill_time::sane(time)) {
+        out.result = {false, QStringLiteral("Wrong bill time:%1").arg(time)};
+        return out;
+    }
     const qint64 level1 = lenientInt(q, QStringLiteral("cateLevel1Id"), -1);
     const qint64 level2 = lenientInt(q, QStringLiteral("cateLevel2Id"), -1);
-    const int type = int(std::clamp<qint64>(lenientInt(q, QStringLiteral("type"), 0), -1, 1000));
+    const qint64 type = lenientInt(q, QStringLiteral("type"), 0);
+    if (type != 0 && type != 1 && type != 2 && type != 3 && type != 5) {
+        out.result = {false, QStringLiteral("Wrong bill type:%1").arg(type)};
+        return out;
+    }
 
-    Bill bill = Bill::newInstance(AccountManager::instance().getLoginUserId(), type, remark, time, amount);
+    const QString uid = AccountManager::instance().getLoginUserId();
+    Bill bill = Bill::newInstance(uid, int(type), remark, time, amount);
     const Book& book = BookManager::instance().currentBook();
     bill.bookId = book.bookid;
     bill.setBookName(book.name);
@@ -150,15 +172,35 @@ XCallbackHandler::AddBill XCallbackHandler::billOf(const QUrl& url) {
                           QStringLiteral("Transfer asset can not be same, fromId=%1, toId=%2").arg(from).arg(to)};
             return out;
         }
+        // Only the user's own accounts; the entry asks for a missing one.
+        if (from > 0 && !ShortcutsHandler::checkAsset(from)) {
+            out.result = {false, QStringLiteral("Wrong from asset:%1").arg(from)};
+            return out;
+        }
+        if (to > 0 && !ShortcutsHandler::checkAsset(to)) {
+            out.result = {false, QStringLiteral("Wrong to asset:%1").arg(to)};
+            return out;
+        }
         bill.fromid = from;
         bill.targetid = to;
-    } else if (type == 0 || type == 1 || type == 5) {
-        const qint64 asset = lenientInt(q, QStringLiteral("assetId"), -1);
-        if (asset > 0) bill.assetid = asset;
-        bill.cateid = level2 >= 1 ? level2 : level1 >= 1 ? level1 : -1;
     } else {
-        out.result = {false, QStringLiteral("Wrong bill type:%1").arg(type)};
-        return out;
+        const qint64 asset = lenientInt(q, QStringLiteral("assetId"), -1);
+        if (asset > 0 && !ShortcutsHandler::checkAsset(asset)) {
+            out.result = {false, QStringLiteral("Wrong asset:%1").arg(asset)};
+            return out;
+        }
+        if (asset > 0) bill.assetid = asset;
+        const qint64 cateId = level2 >= 1 ? level2 : level1 >= 1 ? level1 : -1;
+        bill.cateid = -1;
+        if (cateId >= 1) {
+            const std::optional<Category> category = CategoryDao().findOfUser(cateId, uid);
+            if (!category) {
+                out.result = {false, QStringLiteral("Wrong category Id.")};
+                return out;
+            }
+            // A category of another of the user's books: the entry opens without one.
+            if (category->bookId.value_or(-1) == book.bookid) bill.cateid = cateId;
+        }
     }
     out.bill = std::move(bill);
     out.result = {true, QStringLiteral("Success")};
@@ -167,7 +209,10 @@ XCallbackHandler::AddBill XCallbackHandler::billOf(const QUrl& url) {
 
 AutoResult XCallbackHandler::gotoAddPage(QObject* context, const QUrl& url) {
     AddBill a = billOf(url);
-    if (!a.bill) return a.result;
+    if (!a.bill) {
+        qCWarning(lcUi).noquote() << "x-callback refused:" << a.result.message.value_or(QString());
+        return a.result;
+    }
     if (!openers().addBill) return {false, QStringLiteral("The bill entry is not available")};
     openers().addBill(context, *a.bill,
                       [params = a.params](const Bill& saved) { ShortcutsHandler::addLog(saved, params); });

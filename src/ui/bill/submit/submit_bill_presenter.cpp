@@ -539,7 +539,7 @@ bool SubmitBillPresenter::_onSaveSpendOrIncome(int type, bool another) {
     const int cateType = type == 1 ? 1 : 0;
     const std::optional<Category> category = categoryNotifier(cateType)->get(getCurrentBook().bookid, cateType);
     if (!category) {
-        functions::toastError(QStringLiteral("请选择一个分类"));
+        functions::toastError(S::of().error_no_category());
         return false;
     }
     if (!_checkCurrency()) return false;

@@ -267,7 +267,8 @@ void NetworkImageCache::load(const ImageRequest& req, const QObject* receiver,
         (*it)->waiters.append(std::move(w));
         return;
     }
-    if (QFileInfo::exists(diskFile(r.url))) {
+    // A read of this picture under way is joined even when it already removed a damaged file.
+    if (_diskReads.contains(memoryKey(r)) || QFileInfo::exists(diskFile(r.url))) {
         startDiskRead(std::move(w));
         return;
     }
