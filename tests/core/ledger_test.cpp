@@ -104,6 +104,8 @@ protected:
         DBProvider::db().close();
         testsupport::services().user = "u1";
         ledger::setPushStarter([this] { ++pushes; });
+        // One data folder serves the whole program: each test starts without the bills of the last.
+        DBProvider::db().database().execute("DELETE FROM user_bill");
         AssetDao().saveAll({account(kCash, 100), account(kCard, -20, 22), account(kSaving, 1000),
                             account(kDollars, 50, 12, QStringLiteral("USD")), account(kDebt, -500, Asset::Debt),
                             account(kLoan, 300, Asset::Loan)});
