@@ -21,6 +21,7 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -133,6 +134,11 @@ void BM_Export(benchmark::State& state) {
         largestStep += step;
         bytes = double(QFileInfo(view.path).size());
         rows = p.exportedCount();
+    }
+    // ZELVO_BENCH_EXPORT_COPY=<file> keeps the last export there, to compare builds.
+    if (const QString copy = qEnvironmentVariable("ZELVO_BENCH_EXPORT_COPY"); !copy.isEmpty()) {
+        QFile::remove(copy);
+        QFile::copy(view.path, copy);
     }
     const double n = double(state.iterations());
     state.counters["longest_turn_ms"] = longestTurn / n;

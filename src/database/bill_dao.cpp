@@ -16,6 +16,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -360,9 +361,10 @@ public:
             auto it = _categories.constFind(cid);
             if (it != _categories.constEnd()) {
                 bill.category = it.value();
-            } else if (const auto row = _categoryDao.findItemById(cid)) {
+            } else {
+                // A category that is not found is kept too, as none, so it is asked only once.
                 std::shared_ptr<const Category> c;
-                if (!row->empty() && row->contains("id")) {
+                if (const auto row = _categoryDao.findItemById(cid); row && !row->empty() && row->contains("id")) {
                     if (auto parsedCategory = Category::fromJson(*row))
                         c = std::make_shared<const Category>(std::move(*parsedCategory));
                 }
@@ -375,10 +377,14 @@ public:
             auto it = _categories.constFind(parentId);
             if (it != _categories.constEnd()) {
                 bill.editSide().parentCategory = it.value();
-            } else if (auto parent = _categoryDao.findById(parentId)) {
-                auto p = std::make_shared<const Category>(std::move(*parent));
-                _categories.insert(parentId, p);
-                bill.editSide().parentCategory = p;
+            } else if (!_missingParents.contains(parentId)) {
+                if (auto parent = _categoryDao.findById(parentId)) {
+                    auto p = std::make_shared<const Category>(std::move(*parent));
+                    _categories.insert(parentId, p);
+                    bill.editSide().parentCategory = p;
+                } else {
+                    _missingParents.insert(parentId); // not asked again in this read
+                }
             }
         }
         if (bill.extra && bill.extra->tagIDs && !bill.extra->tagIDs->isEmpty()) {
@@ -396,6 +402,7 @@ public:
 
 private:
     QHash<qint64, std::shared_ptr<const Category>> _categories;
+    QSet<qint64> _missingParents;
     QHash<QString, std::optional<Tag>> _tags;
     CategoryDao _categoryDao;
     TagDao _tagDao;
@@ -671,7 +678,7 @@ void BillDao::_forEachBill(const QStringList& wheres, const QVariantList& whereA
     // The linked refund and reimbursement bills first, so that each row is complete when handed
     // on. Only rows whose extra can name one are read, and only their extra.
     QList<qint64> toFetch;
-    {
+    if (options.loadLinkedBills) {
         QStringList linkWheres = wheres;
         linkWheres << qs("extra IS NOT NULL")
                    << qs("(instr(extra,'rfds')>0 OR instr(extra,'refundid')>0 OR instr(extra,'bxs')>0)");
@@ -823,7 +830,11 @@ void BillDao::forEachByTime(const QString& userId, const QList<qint64>& bookIds,
             raw.orderText = options.order;
         else
             raw.orderCols = billOrderCols(!options.sortByTimeDesc);
-        _forEachBill(wheres, args, raw, true, {.filter = filter, .loadParentCategory = options.loadParentCategory}, fn);
+        _forEachBill(wheres, args, raw, true,
+                     {.filter = filter,
+                      .loadParentCategory = options.loadParentCategory,
+                      .loadLinkedBills = options.loadLinkedBills},
+                     fn);
     }
 }
 

@@ -182,6 +182,7 @@ public:
         bool loadSubBaoxiaoBills = true;
         // The filter looks at the row alone: drop rows before their categories and links load.
         bool filterFirst = false;
+        bool loadLinkedBills = true; // the refund and reimbursement bills of each bill
     };
     // Rows to bills with their categories, tags and linked refund and reimbursement bills.
     QList<Bill> _listFromDB(const QList<zdb::Row>& rows, bool withCategory, const AssembleOptions& options) const;
@@ -214,6 +215,8 @@ public:
         std::optional<QStringList> memberIds; // only bills recorded by these user ids
         bool skipPlain = false;               // leave out the bills plainSumsByPeriod sums
         std::optional<qint64> billId;         // only the bill with this id
+        // forEachByTime: false leaves out the linked refund and reimbursement bills (and their read).
+        bool loadLinkedBills = true;
     };
     // The bills of the books in [start, end] (seconds, both inclusive), except local deletions.
     QList<Bill> listByTime(const QString& userId, const QList<qint64>& bookIds, qint64 start, qint64 end,
@@ -360,7 +363,7 @@ public:
     int changeAssetName(const QString& userId, qint64 assetId, const QString& oldName, const QString& newName) const;
 
     // Streams the rows of a SELECT of every column through the assembly of _listFromDB (sub-bills
-    // always loaded); fn sees each bill that passes the filter.
+    // loaded unless loadLinkedBills is false); fn sees each bill that passes the filter.
     void _forEachBill(const QStringList& wheres, const QVariantList& whereArgs, const RawOptions& raw,
                       bool withCategory, const AssembleOptions& options, const BillVisitor& fn) const;
 

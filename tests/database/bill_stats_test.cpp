@@ -441,6 +441,16 @@ TEST_F(BillStatsTest, StreamedBillsAreTheListedBillsWithTheirLinks) {
         dao.forEachByTime("u1", {-1}, 0, 4'000'000'000, options, [&](const Bill& b) { streamed << summary(b); });
         EXPECT_EQ(streamed, listed);
     }
+    // Without the linked bills: the same bills, each with neither list.
+    QStringList listed, streamed;
+    for (Bill b : dao.listByTime("u1", {-1}, 0, 4'000'000'000, {.loadParentCategory = true})) {
+        b.editSide().refundBills.reset();
+        b.editSide().baoxiaoBills.reset();
+        listed << summary(b);
+    }
+    dao.forEachByTime("u1", {-1}, 0, 4'000'000'000, {.loadParentCategory = true, .loadLinkedBills = false},
+                      [&](const Bill& b) { streamed << summary(b); });
+    EXPECT_EQ(streamed, listed);
 }
 
 TEST_F(BillStatsTest, AVisitorThatThrowsEndsTheReadAndLeavesNoStatementRunning) {

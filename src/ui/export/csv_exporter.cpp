@@ -9,14 +9,17 @@
 #include "core/api_configs.h"
 #include "generated/s.h"
 #include "utils/core_ports.h"
+#include "utils/local_time.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThreadPool>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 #include <string>
@@ -29,6 +32,146 @@ constexpr int kShareSteps = 1000;
 
 QString categoryName(const std::shared_ptr<const Category>& c) {
     return c && c->name && !c->name->isEmpty() ? *c->name : QString();
+}
+
+bool startsFormula(QStringView text) {
+    if (text.isEmpty()) return false;
+    const char16_t c = text.front().unicode();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// One field as quoteField writes it (after guardFormula when guarded), in UTF-8.
+void appendField(QByteArray& out, const QString& text, bool guard = false) {
+    bool ascii = true;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            ascii = false;
+        } else if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            out += CsvExporter::quoteField(guard ? CsvExporter::guardFormula(text) : text).toUtf8();
+            return;
+        }
+    }
+    if (guard && startsFormula(text)) out += '\'';
+    if (!ascii) {
+        out += text.toUtf8();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    std::transform(text.cbegin(), text.cend(), out.data() + at, [](QChar ch) { return char(ch.unicode()); });
+}
+
+void appendAscii(QByteArray& out, const char* text, qsizetype length) { out.append(text, length); }
+
+// "zv" and the id.
+void appendBillId(QByteArray& out, qint64 id) {
+    char buf[24] = {'z', 'v'};
+    const auto r = std::to_chars(buf + 2, buf + sizeof buf, id);
+    appendAscii(out, buf, r.ptr - buf);
+}
+
+// The text of formatNumber in buf (at least 32 bytes); its length.
+qsizetype numberText(double value, char* buf) {
+    auto copy = [buf](const char* text) {
+        const size_t n = std::strlen(text);
+        std::memcpy(buf, text, n);
+        return qsizetype(n);
+    };
+    if (std::isnan(value)) return copy("NaN");
+    if (std::isinf(value)) return copy(value > 0 ? "Infinity" : "-Infinity");
+    if (value == 0) return copy(std::signbit(value) ? "-0.0" : "0.0");
+    // The shortest digits that read back as the value, with their decimal exponent.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* e = std::find(p, static_cast<const char*>(r.ptr), 'e');
+    char digits[24];
+    int n = 0;
+    for (const char* q = p; q < e; ++q)
+        if (*q != '.') digits[n++] = *q;
+    const char* expAt = e + 1;
+    if (*expAt == '+') ++expAt;
+    int exp = 0;
+    std::from_chars(expAt, r.ptr, exp);
+    char* o = buf;
+    if (negative) *o++ = '-';
+    const double mag = std::fabs(value);
+    if (mag >= 1e-6 && mag < 1e21) {
+        if (exp < 0) {
+            *o++ = '0';
+            *o++ = '.';
+            o = std::fill_n(o, -exp - 1, '0');
+            o = std::copy_n(digits, n, o);
+        } else if (exp >= n - 1) {
+            o = std::copy_n(digits, n, o);
+            o = std::fill_n(o, exp - (n - 1), '0');
+            *o++ = '.';
+            *o++ = '0';
+        } else {
+            o = std::copy_n(digits, exp + 1, o);
+            *o++ = '.';
+            o = std::copy_n(digits + exp + 1, n - exp - 1, o);
+        }
+    } else {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            o = std::copy_n(digits + 1, n - 1, o);
+        }
+        *o++ = 'e';
+        *o++ = exp < 0 ? '-' : '+';
+        o = std::to_chars(o, buf + 40, exp < 0 ? -exp : exp).ptr;
+    }
+    return o - buf;
+}
+
+void appendNumber(QByteArray& out, double value) {
+    char buf[48];
+    appendAscii(out, buf, numberText(value, buf));
+}
+
+constexpr qint64 kDay = 86'400;
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// "yyyy-MM-dd HH:mm:ss" of the local time in buf (19 bytes), the zone's offset taken from
+// local_time; false before 1970 and for years of more than four digits, left to QDateTime.
+bool localStamp(qint64 seconds, char* buf) {
+    if (seconds < 0) return false;
+    const qint64 local = seconds + local_time::offsetOf(seconds);
+    const qint64 days = floorDiv(local, kDay);
+    const qint64 inDay = local - days * kDay;
+    // The civil date of a day count from 1970-01-01 (proleptic Gregorian).
+    const qint64 z = days + 719'468;
+    const qint64 era = (z >= 0 ? z : z - 146'096) / 146'097;
+    const qint64 doe = z - era * 146'097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const qint64 day = doy - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1000 || year > 9999) return false;
+    auto two = [](char* at, qint64 v) {
+        at[0] = char('0' + v / 10);
+        at[1] = char('0' + v % 10);
+    };
+    two(buf, year / 100);
+    two(buf + 2, year % 100);
+    buf[4] = '-';
+    two(buf + 5, month);
+    buf[7] = '-';
+    two(buf + 8, day);
+    buf[10] = ' ';
+    two(buf + 11, inDay / 3600);
+    buf[13] = ':';
+    two(buf + 14, inDay / 60 % 60);
+    buf[16] = ':';
+    two(buf + 17, inDay % 60);
+    return true;
 }
 
 } // namespace csv_exporter_impl
@@ -93,14 +236,70 @@ QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
 QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const { return buildFile(bills, _progress); }
 
 QByteArray CsvExporter::rowOf(const Bill& bill) const {
-    const QVariantList row = parseData(bill);
-    QString text;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        if (i) text += QLatin1Char(',');
-        const QVariant& v = row[i];
-        text += quoteField(v.typeId() == QMetaType::Double ? formatNumber(v.toDouble()) : v.toString());
+    QByteArray row;
+    appendRow(bill, row);
+    return row;
+}
+
+void CsvExporter::appendRow(const Bill& bill, QByteArray& out) const {
+    // The columns of parseData, each written as it is made.
+    using namespace csv_exporter_impl;
+    const S& s = S::of();
+    appendBillId(out, bill.id);
+    out += ',';
+    char stamp[19];
+    if (localStamp(bill.time, stamp))
+        appendAscii(out, stamp, sizeof stamp);
+    else
+        appendField(out, formatTime(bill.time));
+    out += ',';
+    if (bill.parentCategory()) {
+        appendField(out, categoryName(bill.parentCategory()), true);
+        out += ',';
+        const QString sub = categoryName(bill.category);
+        appendField(out, sub.isEmpty() ? s.bill_type_other() : sub, true);
+    } else {
+        const QString cate = categoryName(bill.category);
+        appendField(out, cate.isEmpty() ? s.bill_type_other() : cate, true);
+        out += ',';
     }
-    return text.toUtf8();
+    out += ',';
+    appendField(out, typeName(bill.type));
+    out += ',';
+    appendNumber(out, bill.money);
+    out += ',';
+    const CurrencyExtra* c = bill.getCurrencyExtra();
+    appendField(out, c && c->srcSymbol && !c->srcSymbol->isEmpty() ? *c->srcSymbol : _ctx.baseCurrency, true);
+    out += ',';
+    if (bill.fromact) appendField(out, *bill.fromact, true);
+    out += ',';
+    if (bill.targetact) appendField(out, *bill.targetact, true);
+    out += ',';
+    if (bill.remark) appendField(out, *bill.remark, true);
+    out += ',';
+    const bool reimbursed = bill.type == Bill::Baoxiao && bill.extra &&
+                            (bill.extra->baoxiaoed == 1 || (bill.extra->bxs && !bill.extra->bxs->isEmpty()));
+    if (reimbursed) out += "\xE6\x98\xAF"; // 是
+    out += ',';
+    const double fee = bill.extra ? bill.extra->transfee : 0.0;
+    if (fee > 0) appendNumber(out, fee);
+    out += ',';
+    if (fee < 0) appendNumber(out, -fee);
+    out += ',';
+    appendField(out, parseUserName(bill), true);
+    out += ',';
+    if (bill.extra) appendField(out, parseBillFlag(bill.extra, _ctx.chinese));
+    out += ',';
+    if (bill.tagList()) appendField(out, parseTags(bill.tagList()), true);
+    out += ',';
+    if (bill.images && !bill.images->isEmpty()) appendField(out, parseRealImageUrls(bill.images));
+    out += ',';
+    if (bill.extra) {
+        if (bill.extra->bxsid > 0)
+            appendBillId(out, bill.extra->bxsid);
+        else if (bill.extra->refundsid > 0)
+            appendBillId(out, bill.extra->refundsid);
+    }
 }
 
 QCoro::Task<bool> CsvExporter::startExport(std::shared_ptr<CsvSpool> spool) {
@@ -166,8 +365,7 @@ void CsvSpool::flush() {
 }
 
 void CsvSpool::add(const Bill& bill) {
-    const QByteArray row = _rows.rowOf(bill);
-    const Key key{bill.time, bill.packId, bill.id, qint32(row.size())};
+    Key key{bill.time, bill.packId, bill.id, 0};
     // A row that does not follow the last one in the bill order begins a new run (a new book).
     if (_runs.empty() || before(key, _runs.back().keys.back())) {
         flush();
@@ -175,8 +373,10 @@ void CsvSpool::add(const Bill& bill) {
         if (!f) throw std::runtime_error("cannot make the export's temporary file");
         _runs.push_back(Run{f, {}});
     }
+    const qsizetype at = _buffer.size();
+    _rows.appendRow(bill, _buffer);
+    key.length = qint32(_buffer.size() - at);
     _runs.back().keys.push_back(key);
-    _buffer += row;
     ++_count;
     if (_buffer.size() >= csv_exporter_impl::kChunk) flush();
 }
@@ -360,37 +560,8 @@ QString CsvExporter::typeName(int type) {
 }
 
 QString CsvExporter::formatNumber(double value) {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == 0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
-    // The shortest digits that read back as the value, with their decimal exponent.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string sci(buf, r.ptr);
-    const size_t e = sci.find('e');
-    const bool negative = sci.front() == '-';
-    std::string digits;
-    for (size_t i = negative ? 1 : 0; i < e; ++i)
-        if (sci[i] != '.') digits += sci[i];
-    const int exp = std::stoi(sci.substr(e + 1));
-    const double mag = std::fabs(value);
-    std::string out = negative ? "-" : "";
-    if (mag >= 1e-6 && mag < 1e21) {
-        const int n = int(digits.size());
-        if (exp < 0) {
-            out += "0." + std::string(size_t(-exp - 1), '0') + digits;
-        } else if (exp >= n - 1) {
-            out += digits + std::string(size_t(exp - (n - 1)), '0') + ".0";
-        } else {
-            out += digits.substr(0, size_t(exp + 1)) + "." + digits.substr(size_t(exp + 1));
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += exp < 0 ? "e-" : "e+";
-        out += std::to_string(std::abs(exp));
-    }
-    return QString::fromStdString(out);
+    char buf[48];
+    return QString::fromLatin1(buf, csv_exporter_impl::numberText(value, buf));
 }
 
 QString CsvExporter::quoteField(const QString& text) {
@@ -414,6 +585,8 @@ QString CsvExporter::guardFormula(const QString& text) {
 }
 
 QString CsvExporter::formatTime(qint64 seconds) {
+    char stamp[19];
+    if (csv_exporter_impl::localStamp(seconds, stamp)) return QString::fromLatin1(stamp, sizeof stamp);
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

@@ -59,6 +59,8 @@ public:
     QCoro::Task<bool> startExport(std::shared_ptr<CsvSpool> spool);
     // One bill's row as written, without the line break before it.
     QByteArray rowOf(const Bill& bill) const;
+    // The same row appended to out.
+    void appendRow(const Bill& bill, QByteArray& out) const;
     // The whole file's bytes: the byte-order mark, the header and one row per bill.
     QByteArray buildFile(const QList<Bill>& bills) const;
     QByteArray buildFile(const QList<Bill>& bills, const std::function<void(double)>& progress) const;

@@ -132,6 +132,7 @@ void ExportPresenter::spoolBills(const Query& q, CsvSpool& spool) {
     BillDao::TimeOptions o;
     o.loadParentCategory = true;
     o.sortByTimeDesc = q.sortDesc;
+    o.loadLinkedBills = false; // a row names its linked bills by id, from the bill's own extra
     const std::optional<QList<int>> types = q.types;
     const QSet<qint64> assetIds = q.assetIds;
     o.dbFilter = [types, assetIds](Bill& b) { return passes(b, types, assetIds); };

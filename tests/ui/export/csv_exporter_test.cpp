@@ -7,6 +7,7 @@
 #include "ui/export/csv_exporter.h"
 #include "utils/app_config.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -245,9 +246,35 @@ TEST(CsvExporter, ColumnsFollowTheBillsValues) {
         const QStringList row = fields(e, b);
         ASSERT_EQ(row.size(), 18) << c.name;
         EXPECT_EQ(row[c.column], c.expected) << c.name;
+        QStringList quoted;
+        for (const QString& f : row)
+            quoted << CsvExporter::quoteField(f);
+        EXPECT_EQ(e.rowOf(b), quoted.join(QLatin1Char(',')).toUtf8()) << c.name << ": the row as written";
     }
     Bill negative = bill(7, 0, -5);
     EXPECT_EQ(fields(e, negative)[5], QStringLiteral("-5.0")) << "amounts keep their sign and no apostrophe";
+}
+
+// The time column is the local clock as QDateTime gives it, in zones with and without daylight
+// saving, at the changes, at half-hour offsets, far ahead and before 1970.
+TEST(CsvExporter, TimesAreTheLocalClockInEveryZone) {
+    const char* zones[] = {"UTC",           "Asia/Shanghai",       "America/New_York",
+                           "Europe/Berlin", "Australia/Lord_Howe", "America/Sao_Paulo",
+                           "Asia/Kolkata"};
+    QList<qint64> times = {
+        0, 1, 86'399, 2'147'483'647, 2'147'483'648, 4'102'444'800, 253'402'300'799, -1, -86'400 * 400, 1'704'445'387};
+    for (const QDate& from : {QDate(2024, 3, 9), QDate(2024, 10, 26), QDate(2018, 11, 3), QDate(1991, 4, 13)}) {
+        const qint64 first = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        for (qint64 t = first; t < first + 3 * 86'400; t += 900)
+            times << t << t - 1;
+    }
+    for (const char* zone : zones) {
+        testenv::ScopedTz tz(zone);
+        for (qint64 t : times)
+            ASSERT_EQ(CsvExporter::formatTime(t),
+                      QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                << zone << " " << t;
+    }
 }
 
 TEST(CsvExporter, FlagTextsFollowTheLanguage) {
