@@ -4,6 +4,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_schema.h"
+#include "utils/database/row_visit.h"
 #include "utils/database/sqlite_db.h"
 #include "utils/date_utils.h"
 #include "utils/decimal.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace bill_stats_dao_impl {
 
@@ -73,6 +75,38 @@ struct PlainSums {
         if (repayment || repaymentCount) s.creditHuanKuan += double(repayment) / 100.0;
         s.creditHuanKuanCount += repaymentCount;
     }
+};
+
+// The database's sums of plain bills per type and category id (-2: none): a table for the types
+// 0 to 3 and the usual small ids, a hash for the others.
+class PlainRowSums {
+public:
+    struct Sum {
+        qint64 all = 0, positive = 0;
+        int n = 0, positiveCount = 0;
+    };
+    Sum& at(int type, qint64 cateid) {
+        if (type >= 0 && type < kTypes && cateid >= -2 && cateid < kIds - 2) {
+            if (_table.empty()) _table.resize(size_t(kTypes * kIds));
+            return _table[size_t(type * kIds + cateid + 2)];
+        }
+        return _other[{type, cateid}];
+    }
+    // Each key with at least one bill.
+    template <class F>
+    void forEach(F&& f) const {
+        for (size_t i = 0; i < _table.size(); ++i) {
+            if (_table[i].n) f(GroupKey{int(i / kIds), qint64(i % kIds) - 2}, _table[i]);
+        }
+        for (auto it = _other.constBegin(); it != _other.constEnd(); ++it)
+            f(it.key(), *it);
+    }
+
+private:
+    static constexpr int kTypes = 4;
+    static constexpr qint64 kIds = 1026;
+    std::vector<Sum> _table;
+    QHash<GroupKey, Sum> _other;
 };
 
 } // namespace bill_stats_dao_impl
@@ -195,37 +229,27 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
 
         if (!o.sqlSums || !plainPasses) continue;
         const QString where = TableAccess::generateWhereAndSQL(wheres + QStringList{plain}, false).value_or(QString());
-        // Read from the covering index and added up here: a GROUP BY would sort every row first.
-        zdb::Statement st = db().prepare(QStringLiteral("SELECT type, cateid, money FROM \"user_bill\" WHERE") + where);
-        st.bindAll(args);
-        sqlite3_stmt* h = st.handle();
-        struct Sum {
-            qint64 all = 0, positive = 0;
-            int n = 0, positiveCount = 0;
-        };
-        QHash<GroupKey, Sum> sums;
-        GroupKey lastKey{-1, -3};
-        Sum* last = nullptr;
-        while (st.step()) {
-            const GroupKey key{sqlite3_column_int(h, 0),
-                               sqlite3_column_type(h, 1) == SQLITE_NULL ? -2 : sqlite3_column_int64(h, 1)};
-            if (!last || key != lastKey) {
-                last = &sums[key];
-                lastKey = key;
-            }
-            const qint64 cents = std::llround(sqlite3_column_double(h, 2) * 100.0);
-            last->all += cents;
-            ++last->n;
+        // Read from the covering index and added up here as the scan runs: a GROUP BY would sort
+        // every row first.
+        zdb::Statement st = db().prepare(
+            QStringLiteral("SELECT zv_visit(?, type, ifnull(cateid,-2), money) FROM \"user_bill\" WHERE") + where);
+        for (int i = 0; i < args.size(); ++i)
+            st.bind(i + 2, args.at(i));
+        PlainRowSums sums;
+        zdb::visitRows(st, 1, [&sums](sqlite3_value** v) {
+            const qint64 cents = std::llround(sqlite3_value_double(v[2]) * 100.0);
+            PlainRowSums::Sum& sum = sums.at(sqlite3_value_int(v[0]), sqlite3_value_int64(v[1]));
+            sum.all += cents;
+            ++sum.n;
             if (cents > 0) {
-                last->positive += cents;
-                ++last->positiveCount;
+                sum.positive += cents;
+                ++sum.positiveCount;
             }
-        }
-        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
-            const int type = it.key().first;
+        });
+        sums.forEach([&](const GroupKey& key, const PlainRowSums::Sum& sum) {
+            const int type = key.first;
             std::optional<qint64> cateid;
-            if (it.key().second != -2) cateid = it.key().second;
-            const Sum& sum = *it;
+            if (key.second != -2) cateid = key.second;
 
             BillCategorySum& g = group(type, cateid);
             if (!g.category && cateid) {
@@ -244,8 +268,8 @@ BillStats BillDao::statByTime(const QString& userId, const QList<qint64>& bookId
             g.bills += sum.n;
             out.bills += sum.n;
             plainTotal.add(type, sum.all, sum.positive, sum.positiveCount);
-            plainGroups[it.key()].add(type, sum.all, sum.positive, sum.positiveCount);
-        }
+            plainGroups[key].add(type, sum.all, sum.positive, sum.positiveCount);
+        });
     }
     plainTotal.addTo(out.total);
     for (auto it = plainGroups.constBegin(); it != plainGroups.constEnd(); ++it) {

@@ -306,6 +306,31 @@ TEST_F(BillStatsTest, DatabaseSumsGiveTheSameSetsAsEveryBillOneByOne) {
     }
 }
 
+// Category ids on both sides of the small ids the database sums keep in a table, stored or not.
+TEST_F(BillStatsTest, DatabaseSumsOfLargeAndNegativeCategoryIdsAreThoseOfEachBill) {
+    CategoryDao().saveAll({cate(1023), cate(1024), cate(7'000'000'000)});
+    const qint64 ids[] = {-3, 0, 1, 1023, 1024, 1025, 7'000'000'000, -9'000'000'000};
+    QList<Bill> bills;
+    for (int i = 0; i < 64; ++i) {
+        Bill b;
+        b.id = 100 + i;
+        b.userid = "u1";
+        b.bookId = -1;
+        b.time = 1'700'000'000 + i;
+        b.status = 1;
+        b.type = i % 4;
+        b.money = double((i * 37) % 500 - 100) / 100.0;
+        if (i % 9 != 0) b.cateid = ids[i % std::size(ids)];
+        bills << b;
+    }
+    dao.saveAll(bills);
+    ASSERT_EQ(count("SELECT count(*) FROM user_bill WHERE " + BillDao::plainBillCondition()), 64);
+    const BillStats sql = dao.statByTime("u1", {-1}, 0, 4'000'000'000);
+    const BillStats each = dao.statByTime("u1", {-1}, 0, 4'000'000'000, {.sqlSums = false});
+    EXPECT_EQ(sql.bills, 64);
+    EXPECT_EQ(describe(sql), describe(each));
+}
+
 TEST_F(BillStatsTest, StatisticsFromDatabaseSumsEqualTheWalkOverTheListedBills) {
     for (const char* tz : {"Europe/Berlin", "Asia/Shanghai"}) {
         testenv::ScopedTz zone(tz);

@@ -1,5 +1,6 @@
 #include "utils/database/sqlite_db.h"
 
+#include "utils/database/row_visit.h"
 #include "utils/database/text_match.h"
 #include "utils/log_categories.h"
 
@@ -213,6 +214,7 @@ void Database::open(const QString& path, const OpenOptions& options) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     registerTextFunctions(db);
+    registerRowVisit(db);
     _db = db;
     _path = path;
 }
