@@ -2,6 +2,7 @@
 #include "bean/asset.h"
 #include "bean/bill.h"
 #include "bean/currency_extra.h"
+#include "core/asset/asset_store.h"
 #include "core/bills/ledger.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -493,5 +494,28 @@ TEST_F(LedgerTest, AnEraseThatLeavesARowBehindUndoesTheWholeWrite) {
     DBProvider::db().database().execute("DROP TRIGGER refuse");
     ledger::Write().erase({30, 31}).commit();
     EXPECT_EQ(billRows(), 0);
+    EXPECT_DOUBLE_EQ(balance(kCash), 100);
+}
+
+// A server list asked for before a write here moved an account is older than the stored figures:
+// they stay over it (and the caller keeps its refresh gate open); a list asked for after the last
+// write replaces them.
+TEST_F(LedgerTest, AnAccountListAskedForBeforeAWriteHereKeepsTheWrittenFigures) {
+    const Asset serverDebt = account(kDebt, -500, Asset::Debt);
+    quint64 askedAt = asset_store::localMoves();
+    ledger::Write().moveAsset(kDebt, Money::of(250)).commit();
+    EXPECT_TRUE(asset_store::storeServerDebts("u1", {serverDebt}, Asset::Debt, 0, askedAt));
+    EXPECT_DOUBLE_EQ(balance(kDebt), -250);
+    askedAt = asset_store::localMoves();
+    EXPECT_FALSE(asset_store::storeServerDebts("u1", {serverDebt}, Asset::Debt, 0, askedAt));
+    EXPECT_DOUBLE_EQ(balance(kDebt), -500);
+
+    const Asset serverCash = account(kCash, 100);
+    askedAt = asset_store::localMoves();
+    ledger::Write().moveAsset(kCash, Money::of(-30)).commit();
+    EXPECT_TRUE(asset_store::storeServerAssets("u1", {serverCash}, 0, askedAt));
+    EXPECT_DOUBLE_EQ(balance(kCash), 70);
+    askedAt = asset_store::localMoves();
+    EXPECT_FALSE(asset_store::storeServerAssets("u1", {serverCash}, 0, askedAt));
     EXPECT_DOUBLE_EQ(balance(kCash), 100);
 }

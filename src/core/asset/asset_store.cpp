@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include <atomic>
+
 namespace asset_store {
 
 QCoro::Task<bool> pushBeforeList(QString uid) {
@@ -17,17 +19,30 @@ QCoro::Task<bool> pushBeforeList(QString uid) {
     co_return BillDao().getUnSyncCount(uid) == 0;
 }
 
-bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status) {
-    const bool keep = BillDao().getUnSyncCount(uid) > 0;
+namespace {
+std::atomic<quint64> gMoves{0};
+
+bool keepStored(const QString& uid, std::optional<quint64> askedAt) {
+    return (askedAt && *askedAt != gMoves.load()) || BillDao().getUnSyncCount(uid) > 0;
+}
+} // namespace
+
+quint64 localMoves() { return gMoves.load(); }
+void noteLocalMoves() { ++gMoves; }
+
+bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status, std::optional<quint64> askedAt) {
+    const bool keep = keepStored(uid, askedAt);
     AssetDao().savePreviewList(uid, list, status, {.keepLocalBalances = keep});
     return keep;
 }
 
-void storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status) {
+bool storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status,
+                      std::optional<quint64> askedAt) {
     const AssetDao dao;
     QList<Asset> rows = list;
-    // Bills not yet pushed moved the stored balances: those stay over the server's.
-    const bool keep = BillDao().getUnSyncCount(uid) > 0;
+    // Bills not yet pushed, or writes made here while the list came, moved the stored balances:
+    // those stay over the server's.
+    const bool keep = keepStored(uid, askedAt);
     zdb::Transaction tx(DBProvider::db().database());
     if (keep) {
         for (Asset& a : rows) {
@@ -41,6 +56,7 @@ void storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, i
                   {uid, int(Asset::DebtLoan), stype, status});
     dao.saveAll(rows);
     tx.commit();
+    return keep;
 }
 
 void storeOrder(const QList<Asset>& list) { AssetDao().reOrder(list); }

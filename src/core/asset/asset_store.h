@@ -4,6 +4,9 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+#include <optional>
 
 namespace QCoro {
 template <typename T>
@@ -17,12 +20,19 @@ namespace asset_store {
 
 // Pushes the user's waiting bills, when there are any; true when none waits afterwards.
 QCoro::Task<bool> pushBeforeList(QString uid);
-// Stores the list of one status; true when local balances were kept because bills still wait
-// (a refresh gate must then stay open).
-bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status);
+// Counts the writes that moved account figures on this device. A list asked for at one count
+// and answered at another may be older than the stored figures: they are kept over it.
+quint64 localMoves();
+void noteLocalMoves();
+// Stores the list of one status; true when local balances were kept because bills still wait or
+// accounts moved here since the list was asked for (askedAt, a localMoves() count): a refresh gate
+// must then stay open.
+bool storeServerAssets(const QString& uid, const QList<Asset>& list, int status,
+                       std::optional<quint64> askedAt = std::nullopt);
 // Stores the server's debts (sub type 51) or loans (52) of one status in place of the stored
-// ones, in one transaction, keeping the stored figures while bills wait.
-void storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status);
+// ones, in one transaction, keeping the stored figures as storeServerAssets does; true when kept.
+bool storeServerDebts(const QString& uid, const QList<Asset>& list, int stype, int status,
+                      std::optional<quint64> askedAt = std::nullopt);
 // Stores the accounts' order as the server took it: their positions only, no figure.
 void storeOrder(const QList<Asset>& list);
 

@@ -3,6 +3,7 @@
 #include "bean/bean_env.h"
 #include "bean/currency_extra.h"
 #include "bean/json_amounts.h"
+#include "core/asset/asset_store.h"
 #include "core/sync/data_syncer_v2.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -513,6 +514,7 @@ Result Write::commit() {
         tx.commit();
     }
 
+    if (!result.assets.isEmpty()) asset_store::noteLocalMoves();
     for (const std::function<void()>& f : _after)
         f();
     for (const Asset& a : std::as_const(result.assets))

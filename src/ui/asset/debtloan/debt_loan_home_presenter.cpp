@@ -25,10 +25,6 @@ QList<Asset> DebtLoanHomePresenterImpl::_loadFromDB() const {
     return AssetDao().listDebtLoan(AccountManager::instance().getLoginUserId(), _stype == Asset::Debt, _status == 1);
 }
 
-void DebtLoanHomePresenterImpl::_saveList(const QList<Asset>& list) const {
-    asset_store::storeServerDebts(AccountManager::instance().getLoginUserId(), list, _stype, _status);
-}
-
 QCoro::Task<void> DebtLoanHomePresenterImpl::loadList(bool byUser) {
     QPointer<DebtLoanHomePresenterImpl> self(this);
     if (!byUser) {
@@ -42,13 +38,14 @@ QCoro::Task<void> DebtLoanHomePresenterImpl::loadList(bool byUser) {
         if (!local.isEmpty() && !gateOpen(gates::debtLoans, _getRefreshTimeKey())) co_return;
     }
     qCInfo(lcNet) << "debt list from the server: sub type" << _stype << "status" << _status;
+    const quint64 askedAt = asset_store::localMoves();
     const APIResult r = co_await AssetAPI().listLoan(AccountManager::instance().getLoginUserId(), _stype, _status);
     if (!self || !r.isSuccess()) co_return;
     const QList<Asset> list = r.data.value<QList<Asset>>();
     QList<Asset> shown = list;
     try {
-        _saveList(list);
-        gateStamp(gates::debtLoans, _getRefreshTimeKey());
+        if (!asset_store::storeServerDebts(AccountManager::instance().getLoginUserId(), list, _stype, _status, askedAt))
+            gateStamp(gates::debtLoans, _getRefreshTimeKey());
         shown = _loadFromDB();
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "debts not stored:" << e.what();

@@ -43,7 +43,6 @@ public:
 
 private:
     QList<Asset> _loadFromDB() const;
-    void _saveList(const QList<Asset>& list) const;
     QString _getRefreshTimeKey() const;
 
     DebtLoanHomeView* _view;

@@ -52,8 +52,10 @@ QCoro::Task<void> AssetListPresenter::doRefresh(bool force) {
     co_await asset_store::pushBeforeList(uid);
     if (!self) co_return;
     APIResult r;
+    quint64 askedAt = 0;
     try {
         AssetAPI api;
+        askedAt = asset_store::localMoves();
         r = co_await api.list(uid, 0);
     } catch (const std::exception& e) {
         qCWarning(lcNet) << "account list failed:" << e.what();
@@ -66,7 +68,7 @@ QCoro::Task<void> AssetListPresenter::doRefresh(bool force) {
     const QList<AssetGroup> groups = parts.value(1).value<QList<AssetGroup>>();
     QList<Asset> assets = shown;
     try {
-        asset_store::storeServerAssets(uid, shown, 0);
+        asset_store::storeServerAssets(uid, shown, 0, askedAt);
         AssetGroupDao().saveGroups(uid, groups);
         _groups = groups;
         // The stored rows, so that balances kept over the list's are the ones shown.
