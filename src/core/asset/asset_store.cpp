@@ -19,13 +19,16 @@ QCoro::Task<bool> pushBeforeList(QString uid) {
     co_return BillDao().getUnSyncCount(uid) == 0;
 }
 
-namespace {
+namespace asset_store_impl {
 std::atomic<quint64> gMoves{0};
 
 bool keepStored(const QString& uid, std::optional<quint64> askedAt) {
     return (askedAt && *askedAt != gMoves.load()) || BillDao().getUnSyncCount(uid) > 0;
 }
-} // namespace
+} // namespace asset_store_impl
+
+using asset_store_impl::gMoves;
+using asset_store_impl::keepStored;
 
 quint64 localMoves() { return gMoves.load(); }
 void noteLocalMoves() { ++gMoves; }
