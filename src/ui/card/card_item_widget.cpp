@@ -1,6 +1,7 @@
 #include "ui/card/card_item_widget.h"
 
 #include "bean/bill.h"
+#include "generated/composed_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
 #include "ui/theme/text_format.h"
@@ -34,10 +35,8 @@ QString infoLine(const Card& card) {
 }
 
 QString spokenText(const Card& card) {
-    QStringList parts;
-    if (!card.bank.value_or(QString()).isEmpty()) parts << *card.bank;
-    parts << infoLine(card).simplified() << card.cardno.value_or(QString());
-    return parts.join(QStringLiteral(", "));
+    return ComposedTexts::spokenParts(
+        {card.bank.value_or(QString()), infoLine(card).simplified(), card.cardno.value_or(QString())});
 }
 
 QStringList thumbUrls(const Card& card) {

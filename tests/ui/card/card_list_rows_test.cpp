@@ -11,6 +11,7 @@
 #include "ui/card/submit/card_submit_page.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
+#include "utils/app_locale.h"
 #include "utils/kv.h"
 #include "utils/time_gates.h"
 
@@ -210,4 +211,22 @@ TEST_F(CardListRows, TheActionsOfACardRunFromTheKeyboard) {
     for (int r = 0; r < page->model()->rowCount(); ++r)
         EXPECT_NE(page->model()->index(r).data(Qt::DisplayRole).toString(), gone);
     EXPECT_EQ(CardDao().listAll().size(), std::size(kCards) - 1);
+}
+
+// A card reads its bank, info line and number as one sentence of the shown language.
+TEST(CardSpeech, TheCardsPartsAreJoinedByTheCommaOfTheLanguage) {
+    Card c;
+    c.bank = QStringLiteral("招商银行");
+    c.cardno = QStringLiteral("6222 0000 1234");
+    c.type = 0;
+    const QString info = card_item_paint::infoLine(c).simplified();
+    S::load(l10n::AppLocale::fromName(QStringLiteral("zh_CN")));
+    const QString zh = card_item_paint::spokenText(c);
+    S::load(l10n::AppLocale::fromName(QStringLiteral("en_US")));
+    const QString en = card_item_paint::spokenText(c);
+    EXPECT_EQ(en, QStringLiteral("招商银行, ") + card_item_paint::infoLine(c).simplified() +
+                      QStringLiteral(", 6222 0000 1234"));
+    EXPECT_TRUE(zh.startsWith(QStringLiteral("招商银行，"))) << zh.toStdString();
+    EXPECT_FALSE(zh.contains(QStringLiteral(", "))) << zh.toStdString();
+    EXPECT_FALSE(info.isEmpty());
 }

@@ -9,8 +9,11 @@
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/list/installment_item_widget.h"
 #include "ui/cycle/installment/list/installment_list_page.h"
+#include "ui/cycle/repeattask/detail/repeattask_detail_page.h"
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_page.h"
+#include "ui/cycle/repeattask/submit/repeattask_submit_page.h"
+#include "ui/cycle/repeattask/submit/repeattask_submit_presenter.h"
 #include "ui/cycle/repeattask_tab_page.h"
 #include "ui/theme/metrics.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
@@ -275,4 +278,41 @@ TEST_F(CycleListRows, AnInstallmentCardOpensByKeyboardAndClickItsNoteByTheMenuKe
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card.topLeft() + l.note.center());
     ASSERT_TRUE(testenv::waitUntil([&] { return shown<ZVDialogReact>(w) != nullptr; }));
     EXPECT_FALSE(shown<InstallmentDetailPage>(w));
+}
+
+// Enter, Space and a click open the current task's form with that task; the menu key its bills.
+TEST_F(CycleListRows, ARepeatTaskCardOpensItsFormByEnterSpaceAndClickAndItsBillsByTheMenuKey) {
+    using namespace cycle_keys;
+    storeTasks();
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    auto* tab = new RepeatTaskTabPage(1);
+    gotoPage(w.root, tab);
+    RepeatTaskListPage* page = tab->repeatTaskPage();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && repeatTaskRowCount(page) == 6; }));
+    KitWindow::settle();
+    QAbstractItemView* view = page->list()->listView();
+    const RepeatTask& chosen = *page->model()->at(2);
+    const QString title = page->model()->index(2, 0).data(Qt::DisplayRole).toString();
+    for (int k : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space), -1}) {
+        ASSERT_TRUE(arrowTo(view, title)) << k;
+        if (k < 0)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+        else
+            QTest::keyClick(view, Qt::Key(k));
+        RepeatTaskSubmitPage* form = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (form = shown<RepeatTaskSubmitPage>(w)) != nullptr; })) << k;
+        ASSERT_TRUE(form->presenter().task().has_value()) << k;
+        EXPECT_EQ(form->presenter().task()->id, chosen.id) << k;
+        w.nav->pop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return !shown<RepeatTaskSubmitPage>(w); }));
+    }
+
+    ASSERT_TRUE(arrowTo(view, title));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(view, &menuKey);
+    RepeatTaskDetailPage* bills = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (bills = shown<RepeatTaskDetailPage>(w)) != nullptr; }));
+    EXPECT_EQ(bills->task().id, chosen.id);
+    EXPECT_FALSE(shown<RepeatTaskSubmitPage>(w));
 }

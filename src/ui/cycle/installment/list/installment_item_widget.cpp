@@ -1,5 +1,6 @@
 #include "ui/cycle/installment/list/installment_item_widget.h"
 
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/cycle/installment/detail/installment_detail_presenter.h"
 #include "ui/cycle/installment/installment_utils_logic.h"
@@ -163,10 +164,9 @@ void paint(QPainter& p, const QRect& rect, const Layout& l, const Look& look) {
 
 QString spokenText(const Layout& l) {
     QStringList parts;
-    for (const Text& x : l.texts) {
-        if (!x.text.isEmpty()) parts << x.text;
-    }
-    return parts.join(QStringLiteral(", "));
+    for (const Text& x : l.texts)
+        parts << x.text;
+    return ComposedTexts::spokenParts(parts);
 }
 
 void showNoteDialog(QWidget* context) {

@@ -1,5 +1,6 @@
 #include "ui/cycle/repeattask/list/repeat_task_item_widget.h"
 
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "ui/cycle/repeattask/list/repeat_task_list_presenter.h"
 #include "ui/icons/icon_set.h"
@@ -201,11 +202,10 @@ void paint(QPainter& p, const QRect& rect, const RepeatTask& task, const Layout&
 
 QString spokenText(const Layout& l) {
     QStringList parts;
-    for (const Text& x : l.texts) {
-        if (!x.text.isEmpty()) parts << x.text;
-    }
+    for (const Text& x : l.texts)
+        parts << x.text;
     parts << S::of().repeattask_bill_record2();
-    return parts.join(QStringLiteral(", "));
+    return ComposedTexts::spokenParts(parts);
 }
 
 } // namespace repeat_task_card
