@@ -98,6 +98,31 @@ TEST_F(LockLogicTest, DigitsDeleteAndAWrongEntryKeepTheErrorUntilTheRightOne) {
     EXPECT_TRUE(logic.finished());
 }
 
+// Wrong PINs have no limit and no waiting time: after many wrong tries the next entry is checked at
+// once and the right one opens.
+TEST_F(LockLogicTest, ManyWrongTriesNeitherLockOutNorDelayTheNextEntry) {
+    const QString record = LocalAuthKit::makeSecurityRecord("2580");
+    FakeCodeView view;
+    QList<bool> outcomes;
+    AuthPanelCodeLogic logic(&view, record, [&](bool ok) { outcomes << ok; });
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        for (int d : {1, 1, 1, attempt % 10})
+            logic.onTapNumber(d);
+        EXPECT_TRUE(logic.checking()) << attempt << ": the fourth digit starts its check at once";
+        waitChecked(logic);
+        ASSERT_EQ(logic.filled(), 0) << attempt;
+        EXPECT_TRUE(logic.error()) << attempt;
+        logic.onTapNumber(9);
+        EXPECT_EQ(logic.filled(), 1) << attempt << ": the next digit is taken right after a wrong try";
+        logic.onDelete();
+    }
+    EXPECT_TRUE(outcomes.isEmpty());
+    for (int d : {2, 5, 8, 0})
+        logic.onTapNumber(d);
+    waitChecked(logic);
+    EXPECT_EQ(outcomes, QList<bool>{true});
+}
+
 TEST_F(LockLogicTest, HardwareKeysEnterDigitsAndDeleteOthersAreIgnored) {
     FakeCodeView view;
     QList<bool> outcomes;
