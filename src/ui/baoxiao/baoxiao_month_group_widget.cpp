@@ -126,6 +126,26 @@ void BaoxiaoListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     _bills->paint(p, option, index);
 }
 
+QString BaoxiaoListDelegate::spokenText(const QModelIndex& index) const {
+    const BillListRow* r = rowAt(_logic, index.row());
+    if (!r) return {};
+    if (r->isGroup()) {
+        const AbsBillGroup& g = *r->group;
+        const BaoxiaoMonthGroupWidget::Content c = BaoxiaoMonthGroupWidget::contentOf(
+            g, _logic->model().list().isGroupCollapsed(g), _logic->isGroupChecked(g), _logic->filterType());
+        return ComposedTexts::spokenParts({c.title, c.subtitle, c.label, c.amount});
+    }
+    return _bills->spokenText(index);
+}
+
+std::optional<bool> BaoxiaoListDelegate::rowChecked(const QModelIndex& index) const {
+    const BillListRow* r = rowAt(_logic, index.row());
+    if (!r) return std::nullopt;
+    if (r->isGroup()) return _logic->isGroupChecked(*r->group);
+    if (!r->bill) return std::nullopt;
+    return _logic->selection().contains(r->bill->id);
+}
+
 void BaoxiaoListDelegate::onClick(const QWidget* context, int row, const QRect& rowRect, const QPoint& pos) {
     const BillListRow* r = rowAt(_logic, row);
     if (!r) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/bill_dao.h"
+#include "ui/base/accessibility.h"
 
 #include <QtCore/QRect>
 #include <QtWidgets/QStyledItemDelegate>
@@ -36,13 +37,17 @@ void paint(QPainter& p, const QRect& row, const Content& c, bool focused);
 
 // The rows of the manager's month list: painted month headers and the shared bill rows with
 // their check boxes. Taps go through onClick with where they landed.
-class BaoxiaoListDelegate : public QStyledItemDelegate {
+class BaoxiaoListDelegate : public QStyledItemDelegate, public kit::RowSpeech {
     Q_OBJECT
 public:
     BaoxiaoListDelegate(BaoxiaoManageLogic* logic, QObject* parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A month reads its title, count line, label and total; a bill as the bill lists read it. Both
+    // tell whether their check box is ticked.
+    QString spokenText(const QModelIndex& index) const override;
+    std::optional<bool> rowChecked(const QModelIndex& index) const override;
 
     // A tap at pos (in the row's rect): a check box toggles, a header collapses or expands, a
     // bill opens its detail.

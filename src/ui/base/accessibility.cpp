@@ -95,6 +95,12 @@ public:
         const bool selected = current || (_view->selectionModel() && _view->selectionModel()->isSelected(_index));
         s.selected = selected;
         s.focused = current && _view->hasFocus();
+        if (const auto* speech = dynamic_cast<const kit::RowSpeech*>(_view->itemDelegateForIndex(_index))) {
+            if (const std::optional<bool> ticked = speech->rowChecked(_index)) {
+                s.checkable = true;
+                s.checked = *ticked;
+            }
+        }
         const QRect r = _view->visualRect(_index);
         if (r.isEmpty() || !_view->viewport()->rect().intersects(r)) s.offscreen = true;
         return s;

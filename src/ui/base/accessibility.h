@@ -47,6 +47,11 @@ class RowSpeech {
 public:
     virtual ~RowSpeech() = default;
     virtual QString spokenText(const QModelIndex& index) const = 0;
+    // A row with a check box of its own: whether it is ticked; nullopt for a row without one.
+    virtual std::optional<bool> rowChecked(const QModelIndex& index) const {
+        Q_UNUSED(index);
+        return std::nullopt;
+    }
 };
 
 // A widget that paints a grid of cells (the days of a calendar) tells assistive technology about

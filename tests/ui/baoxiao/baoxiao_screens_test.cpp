@@ -13,6 +13,7 @@
 #include "ui/baoxiao/baoxiao_finish_sheet.h"
 #include "ui/baoxiao/baoxiao_manage_page.h"
 #include "ui/baoxiao/baoxiao_upgrade_widget.h"
+#include "ui/base/accessibility.h"
 #include "ui/base/base.h"
 #include "ui/kit_fixture.h"
 #include "ui/layout_check_fixture.h"
@@ -24,7 +25,9 @@
 #include "utils/kv.h"
 
 #include <QtCore/QDateTime>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -334,4 +337,47 @@ TEST_F(BaoxiaoScreens, Screenshots) {
             KitWindow::settle();
         });
     }
+}
+
+// A screen reader reads each month with its total and each bill with its amount, and hears
+// whether their check boxes are ticked.
+TEST_F(BaoxiaoScreens, MonthsAndBillsReadWithTheirAmountsAndTheirCheckBoxes) {
+    kit::installAccessibility();
+    KitWindow w(1200, 700);
+    BxManagePage* page = openWithMonths(w);
+    ASSERT_TRUE(page);
+    BaoxiaoManageLogic& logic = page->logic();
+    if (logic.model().list().isGroupCollapsed(*group(page, 1))) logic.toggleCollapse(2);
+    KitWindow::settle();
+    auto* list = page->findChild<RefreshListView*>();
+    ASSERT_TRUE(list);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list->listView());
+    ASSERT_TRUE(rows);
+    auto item = [&](const QString& part) -> QAccessibleInterface* {
+        for (int i = 0; i < rows->childCount(); ++i) {
+            QAccessibleInterface* r = rows->child(i);
+            if (r->role() == QAccessible::ListItem && r->text(QAccessible::Name).contains(part)) return r;
+        }
+        return nullptr;
+    };
+    QStringList names;
+    for (int i = 0; i < rows->childCount(); ++i)
+        names << rows->child(i)->text(QAccessible::Name);
+    QAccessibleInterface* nov = item(QStringLiteral("75.50"));
+    QAccessibleInterface* bill = item(QStringLiteral("45.50"));
+    ASSERT_TRUE(nov) << names.join(" | ").toStdString();
+    ASSERT_TRUE(bill) << names.join(" | ").toStdString();
+    EXPECT_TRUE(nov->text(QAccessible::Name).startsWith(group(page, 1)->getTitle())) << names.join(" | ").toStdString();
+    EXPECT_TRUE(nov->state().checkable);
+    EXPECT_FALSE(nov->state().checked);
+    EXPECT_TRUE(bill->state().checkable);
+    EXPECT_FALSE(bill->state().checked);
+
+    logic.toggleGroupSelect(*group(page, 1), true);
+    KitWindow::settle();
+    EXPECT_TRUE(item(QStringLiteral("75.50"))->state().checked);
+    EXPECT_TRUE(item(QStringLiteral("45.50"))->state().checked);
+    logic.tapBill(*stored(8002));
+    EXPECT_FALSE(item(QStringLiteral("45.50"))->state().checked);
+    EXPECT_FALSE(item(QStringLiteral("75.50"))->state().checked) << "a month with a bill unticked is unticked";
 }

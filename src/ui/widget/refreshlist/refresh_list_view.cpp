@@ -232,6 +232,12 @@ public:
         const QString a = source.data(Qt::AccessibleTextRole).toString();
         return a.isEmpty() ? source.data(Qt::DisplayRole).toString() : a;
     }
+    std::optional<bool> rowChecked(const QModelIndex& index) const override {
+        const QModelIndex source = _rows->toSource(index);
+        const auto* speech = dynamic_cast<const kit::RowSpeech*>(inner);
+        if (!source.isValid() || !speech) return std::nullopt;
+        return speech->rowChecked(source);
+    }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override {
