@@ -1,6 +1,9 @@
 #include "sync_fixture.h"
 
+#include "core/asset/asset_store.h"
+#include "core/bills/ledger.h"
 #include "core/network/parser/sync_result_parser.h"
+#include "database/asset_dao.h"
 #include "utils/core_ports.h"
 
 namespace bill_push_test {
@@ -169,4 +172,25 @@ TEST(SyncResultParserTest, ReadsNestedAndFlatForms) {
     for (const Json& bad : {Json{{"new_ids", 5}}, Json{{"del_ids", {"x"}}}, Json{{"has_failed", "yes"}}}) {
         EXPECT_THROW(p.parse(&bad), ParseError) << bad.dump();
     }
+}
+
+// An account list the server answered before it took a push is older than the figures here, even
+// once no bill waits: it is kept over them, and a list asked for after the push stands.
+TEST_F(BillPushTest, AnAccountListAskedBeforeAPushTheServerTookKeepsTheStoredFigures) {
+    Asset cash(uid);
+    cash.id = 901;
+    cash.name = QStringLiteral("Cash");
+    cash.money = 70;
+    cash.stype = 12;
+    ledger::Write().putAsset(cash).push(false).commit();
+    saveWaiting(1);
+    const quint64 askedAt = asset_store::localMoves();
+    ASSERT_EQ(push(), 1);
+    EXPECT_EQ(localStatusCount(2), 0);
+    Asset before = cash;
+    before.money = 100;
+    EXPECT_TRUE(asset_store::storeServerAssets(uid, {before}, 0, askedAt));
+    EXPECT_DOUBLE_EQ(AssetDao().findById(901)->money, 70);
+    EXPECT_FALSE(asset_store::storeServerAssets(uid, {before}, 0, asset_store::localMoves()));
+    EXPECT_DOUBLE_EQ(AssetDao().findById(901)->money, 100);
 }

@@ -20,8 +20,9 @@ namespace asset_store {
 
 // Pushes the user's waiting bills, when there are any; true when none waits afterwards.
 QCoro::Task<bool> pushBeforeList(QString uid);
-// Counts the writes that moved account figures on this device. A list asked for at one count
-// and answered at another may be older than the stored figures: they are kept over it.
+// Counts the writes that moved account figures on this device, and the pushes the server took
+// (which move its figures). A list asked for at one count and answered at another may be older
+// than the stored figures: they are kept over it.
 quint64 localMoves();
 void noteLocalMoves();
 // Stores the list of one status; true when local balances were kept because bills still wait or

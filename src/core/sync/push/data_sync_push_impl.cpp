@@ -1,5 +1,6 @@
 #include "core/sync/push/data_sync_push_impl.h"
 
+#include "core/asset/asset_store.h"
 #include "core/network/api/bill_api.h"
 #include "core/network/parser/sync_result_parser.h"
 #include "database/bill_dao.h"
@@ -92,6 +93,9 @@ QCoro::Task<bool> DataSyncPushImpl::_doSync(const SyncSet<Bill>& batch, const QS
             (answer.del_ids && !answer.del_ids->isEmpty()))
             _lastChangedMore = true;
         _lastMarked += dao.saveSyncResultV1(all->bill, &sent);
+        // The server has moved its accounts by these bills: a list it answered before them is older
+        // than the figures here, though no bill waits any more.
+        asset_store::noteLocalMoves();
         co_return !all->bill->has_failed.value_or(false);
     } catch (const std::exception& e) {
         // Only the console hears of it; the failure log takes load errors alone.
