@@ -7,6 +7,7 @@
 #include "database/bill_dao.h"
 #include "database/category_dao.h"
 #include "database/db_provider.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "logic/state/home_data_loader_logic.h"
 #include "ui/base/accessibility.h"
@@ -23,6 +24,7 @@
 #include "ui/parts/bill/batch/bill_batch_provider.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 #include "utils/database/sqlite_db.h"
+#include "utils/date_utils.h"
 #include "utils/events.h"
 #include "utils/time_gates.h"
 
@@ -484,6 +486,26 @@ TEST_F(DesktopHomeTest, DayCellsAndBillRowsAreNamedAccessibleItems) {
         if (rows->child(i)->role() == QAccessible::ListItem) names << rows->child(i)->text(QAccessible::Name);
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains("-12.50"); }))
         << names.join(" | ").toStdString();
+
+    // The year card's month cells read their month, expense and income.
+    home_providers::homeTimeProvider().set(DateFilter::newYearFilter(today.year()));
+    home_data_loader::loadData(DateFilter::newYearFilter(today.year()));
+    KitWindow::settle();
+    auto* year = qobject_cast<CalendarDashBoardMonth*>(list->periodCard());
+    ASSERT_TRUE(year);
+    QAccessibleInterface* months =
+        QAccessible::queryAccessibleInterface(year->findChild<QWidget*>("calendarCardMonths"));
+    ASSERT_TRUE(months);
+    EXPECT_EQ(months->role(), QAccessible::List);
+    ASSERT_EQ(months->childCount(), 12);
+    const QString spent = year->cellTexts(today.month()).value(0);
+    EXPECT_NE(spent, QStringLiteral("0.0"));
+    const QString name = months->child(today.month() - 1)->text(QAccessible::Name);
+    EXPECT_EQ(months->child(today.month() - 1)->role(), QAccessible::ListItem);
+    EXPECT_TRUE(name.startsWith(DateTimeExtension::formattedMonth(QDate(today.year(), today.month(), 1).startOfDay())))
+        << name.toStdString();
+    EXPECT_TRUE(name.contains(ComposedTexts::statLine(S::of().spend(), spent))) << name.toStdString();
+    EXPECT_TRUE(name.contains(S::of().income())) << name.toStdString();
 }
 
 // By keyboard the day cells move by the arrows and read the day they are on; Space selects and

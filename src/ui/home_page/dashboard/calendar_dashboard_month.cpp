@@ -1,7 +1,10 @@
 #include "ui/home_page/dashboard/calendar_dashboard_month.h"
 
 #include "bean/billlist/home_page_data_list.h"
+#include "generated/composed_texts.h"
+#include "generated/s.h"
 #include "logic/state/home_state_provider.h"
+#include "ui/base/accessibility.h"
 #include "ui/home_page/calendar/dashboard_calendar_header_view.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -19,7 +22,8 @@ constexpr int kSpacing = 8;
 constexpr double kAspect = 0.9;
 constexpr TextFormat kAmountFormat{TextRole::Caption, TextColor::Main};
 
-class MonthGrid : public QWidget {
+// The twelve month cells; a screen reader reads each as its month, expense and income.
+class MonthGrid : public QWidget, public kit::PaintedCells {
 public:
     explicit MonthGrid(CalendarDashBoardMonth* card) : QWidget(card), _card(card) {
         setObjectName(QStringLiteral("calendarCardMonths"));
@@ -35,21 +39,35 @@ public:
 
     static double cellWidth(int w) { return (w - (kColumns - 1) * kSpacing) / double(kColumns); }
     static double cellHeight(int w) { return cellWidth(w) / kAspect; }
+    QRectF cellRect(int k) const {
+        const double cw = cellWidth(width());
+        const double ch = cellHeight(width());
+        return {(k % kColumns) * (cw + kSpacing), (k / kColumns) * (ch + kSpacing), cw, ch};
+    }
+
+    int accessibleCellCount() const override { return 12; }
+    QRect accessibleCellRect(int cell) const override { return cellRect(cell).toAlignedRect(); }
+    QString accessibleCellName(int cell) const override {
+        const S& s = S::of();
+        const int year = home_providers::homeTimeProvider().value().year;
+        const QStringList texts = _card->cellTexts(cell + 1);
+        return ComposedTexts::spokenParts(
+            {DateTimeExtension::formattedMonth(QDate(year > 0 ? year : 2000, cell + 1, 1).startOfDay()),
+             ComposedTexts::statLine(s.spend(), texts.value(0)), ComposedTexts::statLine(s.income(), texts.value(1))});
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const ThemeData& t = AppTheme::current();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double cw = cellWidth(width());
-        const double ch = cellHeight(width());
         QColor tint = t.hintColor;
         tint.setAlphaF(0.08);
         const int year = home_providers::homeTimeProvider().value().year;
         const QFontMetrics nameFm(fontOf(textformat::body.bold()));
         const QFontMetrics amountFm(fontOf(kAmountFormat));
         for (int k = 0; k < 12; ++k) {
-            const QRectF cell((k % kColumns) * (cw + kSpacing), (k / kColumns) * (ch + kSpacing), cw, ch);
+            const QRectF cell = cellRect(k);
             p.setPen(Qt::NoPen);
             p.setBrush(tint);
             p.drawRoundedRect(cell, metrics::radius::s, metrics::radius::s);
