@@ -48,5 +48,6 @@ int main(int argc, char* argv[]) {
         detach([]() -> QCoro::Task<void> { co_await CrashCatcher::instance().sendPendingReports(); }(),
                QStringLiteral("crash files"));
     });
-    return app.exec();
+    const int code = app.exec();
+    return code != 0 ? code : app_startup::launchCallExitCode();
 }

@@ -62,6 +62,8 @@ QString readStdin() {
     return QString::fromUtf8(in.read(DesktopHost::kMaxMessageBytes + 1));
 }
 
+bool gLaunchCallRefused = false;
+
 // Prints a printed call's reply; a refused automatic recording also goes to the standard error.
 // The exit code: 1 for a refusal, else 0.
 int printReply(const nlohmann::ordered_json& reply) {
@@ -219,13 +221,15 @@ RootView* buildRoot(HomeWindow* window, const QStringList& arguments) {
         detach(
             [](QString method, nlohmann::ordered_json arg, bool print) -> QCoro::Task<void> {
                 const MethodResult r = co_await NativeMethodChannel::instance().dispatch(method, arg);
-                if (print) app_startup_impl::printReply(r.reply);
+                if (print && app_startup_impl::printReply(r.reply) != 0) app_startup_impl::gLaunchCallRefused = true;
             }(request->method, request->argument, request->printReply),
             QStringLiteral("launch call"));
     }
     state->start();
     return root;
 }
+
+int launchCallExitCode() { return app_startup_impl::gLaunchCallRefused ? 1 : 0; }
 
 void armStartupProbe(HomeWindow* window) {
     const QString probe = qEnvironmentVariable("ZELVO_STARTUP_PROBE");

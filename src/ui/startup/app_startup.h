@@ -36,6 +36,9 @@ void _init();
 // The root view with its state in the window; the single-instance socket and the native
 // channel; then this launch's own call.
 RootView* buildRoot(HomeWindow* window, const QStringList& arguments);
+// The exit code this launch's own call asks for when the program ends: 1 when it was a printed
+// automatic recording that was refused, else 0.
+int launchCallExitCode();
 
 // With ZELVO_STARTUP_PROBE=1: prints the milliseconds from process start to the first frame
 // and quits. With ZELVO_STARTUP_PROBE=home: the first frame, then (signed in) the first paint
