@@ -87,10 +87,11 @@ QCoro::Task<void> AssetGroupPresenter::_updateAssetFromAPI() {
     const QString uid = Session::userId();
     co_await asset_store::pushBeforeList(uid);
     if (!self) co_return;
+    const quint64 askedAt = asset_store::localMoves();
     const APIResult r = co_await AssetAPI().list(uid, Asset::Shown);
     if (!self || !r.isSuccess() || uid != Session::userId()) co_return;
     try {
-        asset_store::storeServerAssets(uid, r.data.toList().value(0).value<QList<Asset>>(), Asset::Shown);
+        asset_store::storeServerAssets(uid, r.data.toList().value(0).value<QList<Asset>>(), Asset::Shown, askedAt);
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "asset groups: accounts not stored:" << e.what();
     }

@@ -53,6 +53,7 @@ QCoro::Task<void> HideAssetListPresenter::_doRefresh(bool force) {
     }
     if (force || !hasRows() || gateOpen(gates::assets, kGateSuffix)) {
         ++_asks;
+        const quint64 askedAt = asset_store::localMoves();
         const APIResult r = co_await AssetAPI().list(uid, Asset::Hidden);
         if (!self) co_return;
         if (r.isSuccess() && _view->isPageShown()) {
@@ -65,8 +66,8 @@ QCoro::Task<void> HideAssetListPresenter::_doRefresh(bool force) {
             QList<Asset> all = hidden;
             try {
                 all += AssetDao().listAllAssets(uid, Asset::Shown);
-                asset_store::storeServerAssets(uid, parts.value(0).value<QList<Asset>>(), Asset::Hidden);
-                gateStamp(gates::assets, kGateSuffix);
+                if (!asset_store::storeServerAssets(uid, parts.value(0).value<QList<Asset>>(), Asset::Hidden, askedAt))
+                    gateStamp(gates::assets, kGateSuffix);
             } catch (const std::exception& e) {
                 qCWarning(lcDb) << "hidden accounts not stored:" << e.what();
             }

@@ -44,6 +44,7 @@ QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(Q
     // Stored as the asset list stores it: waiting bills go first, and while any still waits the
     // local balances stay (and the gate stays open).
     co_await asset_store::pushBeforeList(uid);
+    const quint64 askedAt = asset_store::localMoves();
     APIResult r;
     try {
         AssetAPI api;
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<QList<Asset>>> ChooseAssetSheetLogic::loadFromServer(Q
     if (!r.isSuccess()) co_return std::nullopt;
     QList<Asset> shown = r.data.toList().value(0).value<QList<Asset>>();
     try {
-        if (!asset_store::storeServerAssets(uid, shown, 0)) gateStamp(gates::assets);
+        if (!asset_store::storeServerAssets(uid, shown, 0, askedAt)) gateStamp(gates::assets);
         AssetDao dao;
         shown = dao.listAllAssets(uid, 0);
         for (const Asset& a : dao.listAllAssets(uid, Asset::Hidden))
