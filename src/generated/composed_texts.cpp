@@ -80,7 +80,14 @@ QString repayWithinDays(const QString& days) {
     return S::of().asset_pay_day_x_prefix() + days + S::of().asset_pay_day_x_suffix();
 }
 
-QString assetSortTitle(const QString& name) { return name + S::of().asset_sort_title_prefix(); }
+QString assetSortTitle(const QString& name) {
+    // The Chinese title follows the name with nothing between; a word of a spaced script after a
+    // name takes a blank.
+    const QString sort = S::of().asset_sort_title_prefix();
+    const bool spaced = !name.isEmpty() && !name.back().isSpace() && !sort.isEmpty() && sort.front().isLetter() &&
+                        sort.front().script() != QChar::Script_Han;
+    return spaced ? name + composed_texts_impl::kBlank + sort : name + sort;
+}
 
 QString assetSummaryCount(const QString& assets, const QString& liabilities) {
     return assets + S::of().asset_summary_count_1() + QLatin1String(" | ") + liabilities +

@@ -4,6 +4,7 @@
 #include "core/asset/asset_store.h"
 #include "core/network/api/asset_api.h"
 #include "database/asset_dao.h"
+#include "generated/composed_texts.h"
 #include "generated/s.h"
 #include "utils/events.h"
 #include "utils/log_categories.h"
@@ -36,7 +37,7 @@ QList<Asset> loadFromDB(const AssetSortArgs& args, const QString& userId) {
 
 QString title(const AssetSortArgs& args) {
     const QString name = args.groupName.isEmpty() ? AssetType::getTypeName(args.type) : args.groupName;
-    return name + S::of().asset_sort_title_prefix();
+    return ComposedTexts::assetSortTitle(name);
 }
 
 QCoro::Task<bool> saveOrders(AssetSortArgs args, QList<Asset> list) {
