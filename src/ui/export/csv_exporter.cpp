@@ -199,8 +199,7 @@ CsvContext CsvContext::current() {
     return c;
 }
 
-QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
-    // Rows and the write run on a worker; the share reaches the progress callback on this thread.
+QCoro::Task<bool> CsvExporter::runOnWorker(std::function<void(const std::function<void(double)>& share)> work) {
     using namespace csv_exporter_impl;
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
@@ -213,24 +212,32 @@ QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
     watcher.setFuture(future);
     promise->setProgressRange(0, kShareSteps);
     promise->start();
-    QThreadPool::globalInstance()->start([this, promise, bills = std::move(bills)]() mutable {
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
         QString error;
         try {
-            const QByteArray bytes =
-                buildFile(bills, [&promise](double share) { promise->setProgressValue(int(share * kShareSteps)); });
-            bills = QList<Bill>(); // freed here, not on the window's thread
-            save2File(bytes);
+            work([&promise](double share) { promise->setProgressValue(int(share * kShareSteps)); });
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
             if (error.isEmpty()) error = QStringLiteral("export failed");
         }
-        bills = QList<Bill>();
+        work = nullptr; // its bills or spool are freed here, not on the window's thread
         promise->addResult(error);
         promise->finish();
     });
     const QString error = co_await future;
     if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
     co_return true;
+}
+
+QCoro::Task<bool> CsvExporter::startExport(QList<Bill> bills) {
+    // Rows and the write run on a worker.
+    std::function<void(const std::function<void(double)>&)> work =
+        [this, bills = std::move(bills)](const std::function<void(double)>& share) mutable {
+            const QByteArray bytes = buildFile(bills, share);
+            bills = QList<Bill>();
+            save2File(bytes);
+        };
+    co_return co_await runOnWorker(std::move(work));
 }
 
 QByteArray CsvExporter::buildFile(const QList<Bill>& bills) const { return buildFile(bills, _progress); }
@@ -303,33 +310,11 @@ void CsvExporter::appendRow(const Bill& bill, QByteArray& out) const {
 }
 
 QCoro::Task<bool> CsvExporter::startExport(std::shared_ptr<CsvSpool> spool) {
-    using namespace csv_exporter_impl;
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
-    QFutureWatcher<QString> watcher;
-    if (_progress) {
-        const std::function<void(double)> fn = _progress;
-        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher,
-                         [fn](int v) { fn(double(v) / kShareSteps); });
-    }
-    watcher.setFuture(future);
-    promise->setProgressRange(0, kShareSteps);
-    promise->start();
-    QThreadPool::globalInstance()->start([path = file(), promise, spool]() mutable {
-        QString error;
-        try {
-            spool->writeTo(path, [&promise](double share) { promise->setProgressValue(int(share * kShareSteps)); });
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-            if (error.isEmpty()) error = QStringLiteral("export failed");
-        }
-        spool.reset();
-        promise->addResult(error);
-        promise->finish();
-    });
-    const QString error = co_await future;
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-    co_return true;
+    std::function<void(const std::function<void(double)>&)> work =
+        [path = file(), spool = std::move(spool)](const std::function<void(double)>& share) {
+            spool->writeTo(path, share);
+        };
+    co_return co_await runOnWorker(std::move(work));
 }
 
 namespace csv_exporter_impl {

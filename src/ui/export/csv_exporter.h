@@ -90,6 +90,10 @@ public:
     static QString formatTime(qint64 seconds);
 
 private:
+    // Runs work on a worker, handing it a setter of its share done (0..1) that reaches the progress
+    // callback on this thread; what work holds is freed on the worker. Throws work's error here.
+    QCoro::Task<bool> runOnWorker(std::function<void(const std::function<void(double)>& share)> work);
+
     CsvContext _ctx;
     std::function<void(double)> _progress;
 };
