@@ -210,6 +210,38 @@ TEST_F(AssetTrendPresenterTest, AprilShowsTheLiveMonthOnTopOfTheStoredMonthsAndL
     EXPECT_NE(p->sheets().first(), live);
 }
 
+// The months a trend covers: all time and a range without an end stop at this month, though
+// their filters reach far ahead for bills dated in the future; a year ends at its December.
+TEST_F(AssetTrendPresenterTest, OpenPeriodsEndAtThisMonthAndAYearAtItsDecember) {
+    Clock::setFixed(QDateTime(QDate(2024, 4, 16), QTime(10, 0)));
+    FakeTrendView view;
+    auto p = std::make_shared<AssetTrendPresenter>(nullptr, &view);
+    DateFilter startOnly;
+    startOnly.setTimeRangeFilter(QDateTime(QDate(2022, 7, 5), QTime(0, 0)), std::nullopt);
+    DateFilter range;
+    range.setTimeRangeFilter(QDateTime(QDate(2023, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 2, 10), QTime(0, 0)));
+    const struct {
+        const char* name;
+        DateFilter filter;
+        std::pair<int, int> to;
+    } cases[] = {
+        {"all time", DateFilter::newAllFilter(), {2024, 4}},
+        {"from a day on", startOnly, {2024, 4}},
+        {"a year", DateFilter::newYearFilter(2025), {2025, 12}},
+        {"a range", range, {2025, 2}},
+    };
+    for (const auto& c : cases) {
+        p->setDateFilter(c.filter);
+        const auto [from, to] = p->ensureDateRange();
+        EXPECT_EQ(std::make_pair(to.year, to.month), c.to) << c.name;
+        EXPECT_LE(std::make_pair(from.year, from.month), c.to) << c.name;
+    }
+    p->setDateFilter(startOnly);
+    EXPECT_EQ(std::make_pair(p->ensureDateRange().first.year, p->ensureDateRange().first.month),
+              std::make_pair(2022, 7));
+    Clock::reset();
+}
+
 TEST_F(AssetTrendPresenterTest, OfTwoLoadsStartedBackToBackOnlyTheNewerIsShown) {
     putAsset(Asset::Cash, 1000, at(2023, 10, 2), 1000);
     TrendShots view;

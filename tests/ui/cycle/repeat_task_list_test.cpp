@@ -212,11 +212,11 @@ TEST_F(RepeatTaskListTest, TheRecurringPageShowsCardsTheSortButtonFromFourAndOpe
     EXPECT_TRUE(page->bottomBar()->isVisible());
 
     // The refresh button asks the server and stops when the list came: the task deleted on
-    // another device leaves.
+    // another device leaves. The page's own first ask may still be on its way and land too.
     dropOnServer(3);
     const int before = arrived("repeat_task/list");
     tab->refreshShownPage();
-    ASSERT_TRUE(testenv::waitUntil([&] { return arrived("repeat_task/list") == before + 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return arrived("repeat_task/list") > before; }));
     EXPECT_TRUE(testenv::waitUntil([&] { return !tab->refreshButton()->refreshing(); }));
     ASSERT_TRUE(testenv::waitUntil([&] { return page->cardCount() == 3; }))
         << "the server's list replaced the stored one";
