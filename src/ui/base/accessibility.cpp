@@ -11,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
 #include <utility>
@@ -358,6 +359,32 @@ QAccessibleInterface* factory(const QString& className, QObject* o) {
     return nullptr;
 }
 
+// A scroll area that takes Tab focus (Qt's default) and has no name of its own is named as the
+// page it lies in when it is first shown, so a screen reader never lands on a nameless stop.
+class ScrollAreaNamer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show) return false;
+        auto* area = qobject_cast<QScrollArea*>(o);
+        if (!area || !(area->focusPolicy() & Qt::TabFocus) || !area->accessibleName().isEmpty()) return false;
+        const QString name = pageNameOf(area);
+        if (!name.isEmpty()) area->setAccessibleName(name);
+        return false;
+    }
+
+    // The title of the nearest page around w that has an app bar, else of its window.
+    static QString pageNameOf(const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (p->findChild<QWidget*>(QStringLiteral("appBar"))) {
+                const QString name = kit::dialogName(p);
+                if (!name.isEmpty()) return name;
+            }
+        }
+        return w->window() ? w->window()->windowTitle() : QString();
+    }
+};
+
 // An interface made before the widget had its role (a text set in a constructor tells Qt's
 // accessibility, which makes and keeps one) gives way to the kit's.
 void takeOver(QWidget* w) {
@@ -375,6 +402,7 @@ namespace kit {
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(&factory);
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new ScrollAreaNamer(app));
         return true;
     }();
     Q_UNUSED(installed);

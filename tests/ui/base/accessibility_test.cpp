@@ -1,6 +1,7 @@
 #include "ui/base/accessibility.h"
 #include "ui/base/toast.h"
 #include "ui/kit_fixture.h"
+#include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/button/pressable_widget.h"
 #include "ui/widget/refreshlist/refresh_list_view.h"
 
@@ -11,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 #include <vector>
@@ -229,4 +231,26 @@ TEST_F(AccessibilityTest, ASelectableWidgetReadsItsRoleAndSelectedState) {
     ASSERT_TRUE(i->actionInterface());
     i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(pressed, 1);
+}
+
+// A scroll area that takes Tab focus reads as the page it lies in, unless it has a name of its own;
+// one that takes no focus is left alone.
+TEST_F(AccessibilityTest, AScrollAreaThatTakesFocusReadsAsItsPage) {
+    KitWindow w(390, 800);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new ZVAppBar({.title = QStringLiteral("Accounts")}));
+    auto* plain = new QScrollArea;
+    auto* named = new QScrollArea;
+    named->setAccessibleName(QStringLiteral("Cards"));
+    auto* quiet = new QScrollArea;
+    quiet->setFocusPolicy(Qt::NoFocus);
+    for (QScrollArea* a : {plain, named, quiet})
+        column->addWidget(a);
+    w.nav->setRootPage(page);
+    KitWindow::settle();
+    EXPECT_TRUE(plain->focusPolicy() & Qt::TabFocus) << "Qt's scroll areas take Tab focus";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->text(QAccessible::Name), QStringLiteral("Accounts"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(named)->text(QAccessible::Name), QStringLiteral("Cards"));
+    EXPECT_TRUE(quiet->accessibleName().isEmpty());
 }
