@@ -19,6 +19,7 @@
 #include "ui/widget/appbar/zv_app_bar.h"
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
 #include "ui/widget/list/swipe_action_row.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
@@ -208,6 +209,43 @@ QList<QWidget*> AssetListPage::accountRows() const {
     QList<QWidget*> out;
     for (QWidget* w : _rows) {
         if (w->property("assetId").isValid()) out << w;
+    }
+    return out;
+}
+
+QList<AssetListRow> AssetListPage::shownRows() const {
+    QList<AssetListRow> out;
+    for (QWidget* w : _rows) {
+        AssetListRow r;
+        if (auto* h = qobject_cast<AssetGroupHeaderWidget*>(w)) {
+            r = {.kind = AssetListRow::Kind::Header,
+                 .name = h->accessibleName(),
+                 .amount = h->amountText(),
+                 .open = h->expanded()};
+        } else if (auto* swipe = qobject_cast<SwipeActionRow*>(w)) {
+            auto* row = qobject_cast<AssetRowWidget*>(swipe->content());
+            if (!row) continue;
+            r = {.kind = AssetListRow::Kind::Account,
+                 .name = row->asset().name,
+                 .amount = row->amountText(),
+                 .assetId = row->asset().id};
+            for (QAbstractButton* b : swipe->actionButtons())
+                r.actions << b->text();
+        } else if (w->objectName() == QLatin1String("creditGracePeriodEntry")) {
+            auto* name = w->findChild<ElidedLabel*>();
+            auto* days = w->findChild<QLabel*>(QStringLiteral("graceDays"));
+            r = {.kind = AssetListRow::Kind::Grace,
+                 .name = name ? name->fullText() : QString(),
+                 .amount = days ? days->text() : QString()};
+        } else if (w->objectName() == QLatin1String("assetInstallment")) {
+            auto* amount = w->findChild<QLabel*>(QStringLiteral("assetAmount"));
+            r = {.kind = AssetListRow::Kind::Installment,
+                 .name = w->accessibleName(),
+                 .amount = amount ? amount->text() : QString()};
+        } else {
+            continue;
+        }
+        out << r;
     }
     return out;
 }

@@ -13,6 +13,18 @@ class QScrollArea;
 class QVBoxLayout;
 class ZVAppBar;
 
+// One row of the list as it shows: a group header, an account, or the grace-period or installment
+// line under an open credit header.
+struct AssetListRow {
+    enum class Kind { Header, Account, Grace, Installment };
+    Kind kind = Kind::Account;
+    QString name;                  // the group's, the account's, the best card's or the installment title
+    QString amount;                // as shown: "******" while amounts are hidden, the days of a grace line
+    bool open = false;             // a header whose rows show
+    std::optional<qint64> assetId; // an account's
+    QStringList actions;           // an account's swipe actions in order
+};
+
 struct AssetListPageOptions {
     bool inPager = false; // the phone's tab page: the frame owns the bar
 };
@@ -33,6 +45,8 @@ public:
     QWidget* guide() const { return _guide; }
     // The account rows shown now, in order.
     QList<QWidget*> accountRows() const;
+    // The rows below the header cards, in order.
+    QList<AssetListRow> shownRows() const;
 
     void showList() override;
     void setRefreshing(bool refreshing) override;
