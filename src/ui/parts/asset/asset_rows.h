@@ -63,7 +63,6 @@ public:
     AssetGroupHeaderWidget(const AssetStat& stat, const AssetItem& item, bool amountVisible,
                            std::function<void()> onTap, QWidget* parent = nullptr);
     QString amountText() const;
-    bool expanded() const { return _expanded; }
 
 private:
     QLabel* _amount = nullptr;
