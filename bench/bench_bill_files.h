@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -39,9 +40,13 @@ namespace bench_bill_files {
 inline constexpr int kBills = 100'000;
 inline const QString kUser = QStringLiteral("u1");
 
-enum class Shape { Even, Real, RealBx, Real1M };
+// RealByTime and Real1MByTime are the real-use files with ids that follow the bills' times, as ids
+// handed out when the bills are written do.
+enum class Shape { Even, Real, RealBx, Real1M, RealByTime, Real1MByTime };
 
-inline int billsOf(Shape shape) { return shape == Shape::Real1M ? 10 * kBills : kBills; }
+inline int billsOf(Shape shape) {
+    return shape == Shape::Real1M || shape == Shape::Real1MByTime ? 10 * kBills : kBills;
+}
 
 inline qint64 utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC).toSecsSinceEpoch();
@@ -142,7 +147,7 @@ inline void fillEven() {
     BillDao().saveAll(bills);
 }
 
-inline void fillReal(bool reimbursable = false) {
+inline void fillReal(bool reimbursable = false, bool idsByTime = false) {
     QList<Category> cats;
     for (int i = 1; i <= 20; ++i) {
         Category c(QStringLiteral("cat%1").arg(i), 0);
@@ -155,6 +160,11 @@ inline void fillReal(bool reimbursable = false) {
     }
     CategoryDao().saveAll(cats);
     QList<Bill> bills = bench_real_bills::make(kUser, kBills);
+    if (idsByTime) {
+        std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.time < b.time; });
+        for (qsizetype i = 0; i < bills.size(); ++i)
+            bills[i].id = i + 1;
+    }
     if (reimbursable) {
         QRandomGenerator pick(11);
         QList<Bill> linked;
@@ -162,13 +172,13 @@ inline void fillReal(bool reimbursable = false) {
             if (pick.bounded(10) == 0) addReimbursable(b, linked);
         bills << linked;
     }
-    // Times are random, so id order says nothing about time order.
+    // Times are random: unless renumbered, id order says nothing about time order.
     BillDao().saveAll(bills);
 }
 
 // The real file's bills nine times more, copied by the database itself (no million bills in memory).
-inline void fillReal1M() {
-    fillReal();
+inline void fillReal1M(bool idsByTime = false) {
+    fillReal(false, idsByTime);
     zdb::Database& db = DBProvider::db().database();
     QStringList cols, values;
     for (const zdb::Row& r : db.query(QStringLiteral("PRAGMA table_info(user_bill)"))) {
@@ -218,10 +228,12 @@ inline void use(Shape shape) {
     });
     const QString kept = qEnvironmentVariable("ZELVO_BENCH_DIR");
     const QString root = kept.isEmpty() ? tempDir().path() : kept;
-    const QString dir = root + (shape == Shape::Even     ? QStringLiteral("/even")
-                                : shape == Shape::Real   ? QStringLiteral("/real")
-                                : shape == Shape::RealBx ? QStringLiteral("/realbx")
-                                                         : QStringLiteral("/real1m"));
+    const QString dir = root + (shape == Shape::Even         ? QStringLiteral("/even")
+                                : shape == Shape::Real       ? QStringLiteral("/real")
+                                : shape == Shape::RealBx     ? QStringLiteral("/realbx")
+                                : shape == Shape::Real1M     ? QStringLiteral("/real1m")
+                                : shape == Shape::RealByTime ? QStringLiteral("/realt")
+                                                             : QStringLiteral("/real1mt"));
     QDir().mkpath(dir);
     Session::setUserIdForTest(kUser);
     DBProvider::db().close();
@@ -235,10 +247,10 @@ inline void use(Shape shape) {
         return;
     if (shape == Shape::Even)
         fillEven();
-    else if (shape == Shape::Real1M)
-        fillReal1M();
+    else if (shape == Shape::Real1M || shape == Shape::Real1MByTime)
+        fillReal1M(shape == Shape::Real1MByTime);
     else
-        fillReal(shape == Shape::RealBx);
+        fillReal(shape == Shape::RealBx, shape == Shape::RealByTime);
     DBProvider::db().database().exec(QStringLiteral("ANALYZE"));
     // Reopened, so that the cases start with the page cache of a process that only opened the
     // file; the freed memory of the fill goes back before each case (CasePeak).

@@ -267,10 +267,12 @@ void BM_StatAllTime(benchmark::State& state) { statCase(state, {DateFilter::newA
 void BM_StatYearEveryBill(benchmark::State& state) { statCase(state, {DateFilter::newYearFilter(2023)}, false); }
 
 // The statistics year 2023 on the real file (range(0) 0) and on its million-bill form (1), summed
-// by the database where exact (range(1) 1) or bill by bill (0): ten times the bills of the year
-// should take about ten times as long.
+// by the database where exact (range(1) 1) or bill by bill (0), with ids in random order
+// (range(2) 0) or following the bills' times (1): ten times the bills of the year should take
+// about ten times as long.
 void BM_StatYearAtScale(benchmark::State& state) {
-    use(state.range(0) ? Shape::Real1M : Shape::Real);
+    const bool byTime = state.range(2) != 0;
+    use(state.range(0) ? (byTime ? Shape::Real1MByTime : Shape::Real1M) : (byTime ? Shape::RealByTime : Shape::Real));
     Peak peak(state);
     qint64 bills = 0;
     for (auto _ : state)
@@ -354,7 +356,7 @@ BENCHMARK(BM_BillListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_StatMonthWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearWithPrevious)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatYearAtScale)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatYearAtScale)->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatYearEveryBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessStatMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
+#include "ui/widget/elided_label.h"
 #include "ui/widget/sheet/sheets.h"
 #include "ui/widget/zv_option_edittext.h"
 #include "ui/widget/zv_process_button.h"
@@ -143,6 +144,27 @@ TEST_F(SubmitAssetScreens, ANewCashAccountShowsOnlyItsRows) {
     EXPECT_EQ(edit->rowValue(s.account_state_date()),
               s.account_pay_date_fix_prefix() + "05" + s.account_pay_date_fix_suffix());
     EXPECT_EQ(edit->rowValue(s.account_pay_date()), CreditInfo::getPayDateDisplay("20d"));
+}
+
+// On the phone a long value is shortened; the row's title stays whole.
+TEST_F(SubmitAssetScreens, OnThePhoneACardsRowsKeepTheirTitlesWhole) {
+    const S& s = S::of();
+    KitWindow w(390, 800);
+    QApplication::setActiveWindow(w.window.get());
+    auto* edit = new SubmitAssetCommonWidget({.editAsset = card()});
+    gotoPage(w.root, edit);
+    ASSERT_TRUE(testenv::waitUntil([&] { return edit->rowTitled(s.account_pay_date()) != nullptr; }));
+    KitWindow::settle();
+    for (const QString& title : {s.account_pay_date(), s.account_state_date(), s.credit_limit_share()}) {
+        QWidget* row = edit->rowTitled(title);
+        ASSERT_TRUE(row) << title.toStdString();
+        auto* t = row->findChild<ElidedLabel*>(QStringLiteral("optionTitle"));
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(t->isElided()) << title.toStdString() << " reads " << t->text().toStdString();
+        // A value of its own, where the row has one, is shortened to the page.
+        if (auto* v = row->findChild<ElidedLabel*>(QStringLiteral("rowValue")))
+            EXPECT_LE(v->mapTo(edit, QPoint(v->width(), 0)).x(), edit->width()) << "the value stays on the page";
+    }
 }
 
 TEST_F(SubmitAssetScreens, ACardsDebtRowSaysHowToEnterADebtAndItsLimitTakesNoSignNorAThirdDecimal) {

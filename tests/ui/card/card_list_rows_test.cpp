@@ -3,6 +3,7 @@
 #include "generated/s.h"
 #include "standin_records.h"
 #include "standin_store.h"
+#include "support/row_fixture.h"
 #include "support/standin_fixture.h"
 #include "ui/base/accessibility.h"
 #include "ui/base/base.h"
@@ -27,21 +28,6 @@
 namespace card_list_rows_test {
 
 using namespace cycle_keys;
-
-QString fixturePath(const char* name) { return QStringLiteral(ZELVO_TEST_DATA_DIR "/lists/") + QLatin1String(name); }
-
-// Writes the rows where ZELVO_RECORD_ROWS is set, else compares them with the stored ones.
-void compareWithFixture(const QStringList& rows, const char* name) {
-    QFile f(fixturePath(name));
-    if (qEnvironmentVariableIsSet("ZELVO_RECORD_ROWS")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((rows.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    const QStringList stored = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(rows, stored);
-}
 
 struct Stored {
     qint64 id;
@@ -163,7 +149,7 @@ TEST_F(CardListRows, TheWalletShowsTheRowsOfTheFixtureAndEachOpensItsActionsByKe
         w.nav->pop();
         ASSERT_TRUE(testenv::waitUntil([&] { return shownOptions(w).isEmpty(); })) << r;
     }
-    compareWithFixture(rows, "card_rows.txt");
+    testsupport::compareWithRowFixture(rows, "card_rows.txt");
 }
 
 // Space opens the options as Enter does; "Edit" opens the editor with the card, "Copy Card Number"

@@ -3,6 +3,7 @@
 
 #include "database/installment_dao.h"
 #include "database/repeat_task_dao.h"
+#include "support/row_fixture.h"
 #include "ui/base/accessibility.h"
 #include "ui/base/base.h"
 #include "ui/cycle/installment/detail/installment_detail_page.h"
@@ -29,21 +30,6 @@
 // The rows of the cycle lists against a fixture taken from the cards as they were shown by widget
 // rows: the same texts in reading order, the same rows in the same order, the same actions.
 namespace cycle_list_rows_test {
-
-QString fixturePath(const char* name) { return QStringLiteral(ZELVO_TEST_DATA_DIR "/lists/") + QLatin1String(name); }
-
-// Writes the rows where ZELVO_RECORD_ROWS is set, else compares them with the stored ones.
-void compareWithFixture(const QStringList& rows, const char* name) {
-    QFile f(fixturePath(name));
-    if (qEnvironmentVariableIsSet("ZELVO_RECORD_ROWS")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((rows.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    const QStringList stored = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(rows, stored);
-}
 
 // A painted card as a line: its texts in reading order, then its actions.
 QString paintedLine(const QList<installment_card::Text>& texts, const QStringList& actions) {
@@ -204,7 +190,7 @@ TEST_F(CycleListRows, TheInstallmentListShowsTheRowsOfTheFixture) {
     InstallmentListPage* page = tab->installmentPage();
     ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && installmentRowCount(page) == 5; }));
     KitWindow::settle();
-    compareWithFixture(installmentRows(page), "installment_rows.txt");
+    testsupport::compareWithRowFixture(installmentRows(page), "installment_rows.txt");
 }
 
 TEST_F(CycleListRows, TheRepeatTaskListShowsTheRowsOfTheFixture) {
@@ -215,7 +201,7 @@ TEST_F(CycleListRows, TheRepeatTaskListShowsTheRowsOfTheFixture) {
     RepeatTaskListPage* page = tab->repeatTaskPage();
     ASSERT_TRUE(testenv::waitUntil([&] { return page->presenter() && repeatTaskRowCount(page) == 6; }));
     KitWindow::settle();
-    compareWithFixture(repeatTaskRows(page), "repeat_task_rows.txt");
+    testsupport::compareWithRowFixture(repeatTaskRows(page), "repeat_task_rows.txt");
 }
 
 // The item row `row` of a painted list, in its view's model.

@@ -189,6 +189,9 @@ QWidget* SubmitAssetCommonWidget::valueRow(const QString& title, const QString& 
         l->addWidget(new IconView({.glyph = QStringLiteral("chevron_right"), .size = metrics::size::icon}));
     }
     auto* row = new OptionItem(title, trailing, {.onTap = std::move(onTap), .subTitle = subTitle});
+    // On a narrow window the value is shortened, never the title that says what the row is.
+    if (auto* t = row->findChild<ElidedLabel*>(QStringLiteral("optionTitle")))
+        t->setSizePolicy(QSizePolicy::Minimum, t->sizePolicy().verticalPolicy());
     row->setProperty("rowTitle", title);
     row->setAccessibleName(title + QStringLiteral(": ") + value);
     return row;
