@@ -4,6 +4,7 @@
 
 #include "database/installment_dao.h"
 #include "logic/state/home_state_provider.h"
+#include "support/row_fixture.h"
 #include "support/screen_shots.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/base/base.h"
@@ -15,7 +16,6 @@
 #include "ui/widget/list/item_swipe_controller.h"
 #include "utils/kv.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
 #include <QtGui/QContextMenuEvent>
@@ -26,19 +26,6 @@
 #include <QtWidgets/QScrollBar>
 
 namespace asset_list_rows_test {
-
-// Writes the rows where ZELVO_RECORD_ROWS is set, else compares them with the stored ones.
-void compareWithFixture(const QStringList& rows, const char* name) {
-    QFile f(QStringLiteral(ZELVO_TEST_DATA_DIR "/lists/") + QLatin1String(name));
-    if (qEnvironmentVariableIsSet("ZELVO_RECORD_ROWS")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((rows.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    const QStringList stored = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(rows, stored);
-}
 
 QString kindName(AssetListRow::Kind k) {
     switch (k) {
@@ -195,7 +182,7 @@ TEST_F(AssetListRows, TheListShowsTheRowsOfTheFixture) {
         for (int i = 0; i < items.size(); ++i)
             if (items[i].isHeader() && items[i].getName() == c.shut) page->presenter()->toggle(i);
         KitWindow::settle();
-        compareWithFixture(rowLines(page), c.fixture);
+        testsupport::compareWithRowFixture(rowLines(page), c.fixture);
     }
 }
 
