@@ -125,7 +125,10 @@ void BM_AssetListRefreshLocal(benchmark::State& state) {
         benchmark::DoNotOptimize(win.w.grab());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["rows"] = double(win.page->accountRows().size());
+    int accounts = 0;
+    for (const AssetListRow& r : win.page->shownRows())
+        accounts += r.kind == AssetListRow::Kind::Account;
+    state.counters["rows"] = double(accounts);
 }
 
 BENCHMARK(BM_AssetListRefreshLocal)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);

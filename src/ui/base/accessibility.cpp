@@ -101,6 +101,11 @@ public:
                 s.checkable = true;
                 s.checked = *ticked;
             }
+            if (const std::optional<bool> open = speech->rowExpanded(_index)) {
+                s.expandable = true;
+                s.expanded = *open;
+                s.collapsed = !*open;
+            }
         }
         const QRect r = _view->visualRect(_index);
         if (r.isEmpty() || !_view->viewport()->rect().intersects(r)) s.offscreen = true;

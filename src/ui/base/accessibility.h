@@ -52,6 +52,11 @@ public:
         Q_UNUSED(index);
         return std::nullopt;
     }
+    // A row that opens or closes the rows under it: whether they show; nullopt for any other row.
+    virtual std::optional<bool> rowExpanded(const QModelIndex& index) const {
+        Q_UNUSED(index);
+        return std::nullopt;
+    }
 };
 
 // A widget that paints a grid of cells (the days of a calendar) tells assistive technology about

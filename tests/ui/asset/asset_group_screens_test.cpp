@@ -213,7 +213,7 @@ TEST_F(AssetGroupScreens, AGroupMadeFromTheAssetListShowsThereWithItsMember) {
     installScreenParts();
     auto* list = new AssetListPage;
     gotoPage(w.root, list);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !list->accountRows().isEmpty() && screenshots::waitForQuiet(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !accountRowsOf(list).isEmpty() && screenshots::waitForQuiet(); }));
     ASSERT_TRUE(assetDoors().assetGroups) << "the group action is wired";
     list->showMoreDialog();
     QWidget* entry = nullptr;
@@ -332,8 +332,8 @@ TEST_F(AssetGroupScreens, ACardWithUnpaidPlansShowsOneFigureInTheChooserTheSortP
     for (const AssetItem& i : list.stat().items)
         if (i.asset && i.asset->id == card.id) {
             listed = true;
-            AssetRowWidget row(*i.asset, {.amountVisible = true});
-            EXPECT_TRUE(shows(row.amountText())) << row.amountText().toStdString();
+            const QString amount = AssetListItem::account(*i.asset, true).amount;
+            EXPECT_TRUE(shows(amount)) << amount.toStdString();
         }
     EXPECT_TRUE(listed);
 

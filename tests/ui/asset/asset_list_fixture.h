@@ -16,10 +16,13 @@
 #include "support/test_env.h"
 #include "support/test_services.h"
 #include "ui/asset/assettype/choose_asset_type_sheet.h"
+#include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/preview/asset_list_presenter.h"
+#include "ui/asset/preview/asset_list_rows.h"
 #include "utils/clock.h"
 #include "utils/session.h"
 
+#include <QtWidgets/QAbstractItemView>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +32,40 @@ inline QWidget* clickableTypeCell(const ChooseAssetTypeSheetWidget* types, const
     if (!types || types->loading()) return nullptr;
     QWidget* cell = types->typeCell(name);
     return cell && cell->isVisible() && !cell->rect().isEmpty() ? cell : nullptr;
+}
+
+// The account rows the asset list shows, in order.
+inline QList<AssetListRow> accountRowsOf(const AssetListPage* page) {
+    QList<AssetListRow> out;
+    for (const AssetListRow& r : page->shownRows())
+        if (r.kind == AssetListRow::Kind::Account) out << r;
+    return out;
+}
+
+// The list's index of the row of the account of that name; invalid while it is not shown.
+inline QModelIndex accountIndex(const AssetListPage* page, const QString& name) {
+    const QList<AssetListItem>& items = page->model()->items();
+    for (int r = 0; r < items.size(); ++r)
+        if (items[r].kind == AssetListItem::Kind::Account && items[r].name == name) return page->rowIndex(r);
+    return {};
+}
+
+// The row of the account of that name as the list shows it; null while it is not shown.
+inline const AssetListItem* accountItem(const AssetListPage* page, const QString& name) {
+    const QModelIndex i = accountIndex(page, name);
+    return i.isValid() ? page->model()->at(i.data(AssetListModel::RowRole).toInt()) : nullptr;
+}
+
+// An account row of a shown asset list under root that passes the test; null while there is none.
+inline const AssetListItem* listedAccount(QWidget* root, const std::function<bool(const AssetListItem&)>& pass) {
+    QList<AssetListPage*> pages = root->findChildren<AssetListPage*>();
+    if (auto* self = qobject_cast<AssetListPage*>(root)) pages << self;
+    for (const AssetListPage* page : std::as_const(pages)) {
+        if (!page->isVisible()) continue;
+        for (const AssetListItem& it : page->model()->items())
+            if (it.kind == AssetListItem::Kind::Account && pass(it)) return &it;
+    }
+    return nullptr;
 }
 
 // An asset page without widgets: it counts redraws and answers confirmations as told.

@@ -11,9 +11,7 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
-#include "ui/parts/asset/asset_rows.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
-#include "ui/widget/list/swipe_action_row.h"
 #include "utils/currency_helper.h"
 #include "utils/kv.h"
 #include "utils/zv_money_formatter.h"
@@ -30,15 +28,10 @@ AssetListPage* shownPage(KitWindow& w) { return w.window->findChild<AssetListPag
 
 bool rowsShown(KitWindow& w) {
     AssetListPage* p = shownPage(w);
-    return p && !p->accountRows().isEmpty();
+    return p && !accountRowsOf(p).isEmpty();
 }
 
-AssetRowWidget* rowNamed(QWidget* root, const QString& name) {
-    for (AssetRowWidget* r : root->findChildren<AssetRowWidget*>()) {
-        if (r->asset().name == name && r->isVisible()) return r;
-    }
-    return nullptr;
-}
+const AssetListItem* rowNamed(const AssetListPage* page, const QString& name) { return accountItem(page, name); }
 
 QString netAssets(double value) { return CurrencyHelper::getBaseCurrencySign() + date_utils::formatMoney(value); }
 
@@ -126,7 +119,7 @@ TEST_F(AssetScreens, HiddenAmountsAndSignedOutShowNoFigures) {
     gotoPage(w.root, page);
     ASSERT_TRUE(testenv::waitUntil([&] { return rowNamed(page, "Cash") != nullptr; }));
     EXPECT_EQ(page->topHeader()->netText(), "******");
-    EXPECT_EQ(rowNamed(page, "Cash")->amountText(), "******");
+    EXPECT_EQ(rowNamed(page, "Cash")->amount, "******");
     home_providers::assetAmountVisibleProvider().set(true);
     KitWindow::settle();
     EXPECT_NE(page->topHeader()->netText(), "******");
@@ -139,7 +132,7 @@ TEST_F(AssetScreens, HiddenAmountsAndSignedOutShowNoFigures) {
     EXPECT_FALSE(page->debtLoanEntry());
     EXPECT_FALSE(page->appBar()->findChild<QWidget*>("assetRefresh"));
     EXPECT_FALSE(page->appBar()->findChild<QWidget*>("assetMore"));
-    EXPECT_TRUE(page->accountRows().isEmpty());
+    EXPECT_TRUE(accountRowsOf(page).isEmpty());
 }
 
 TEST_F(AssetScreens, ShowingOrHidingAmountsPlacesTheRebuiltRowsAtOnce) {
@@ -153,12 +146,15 @@ TEST_F(AssetScreens, ShowingOrHidingAmountsPlacesTheRebuiltRowsAtOnce) {
         // No event is handled in between: the rows must already stand one under the other at
         // their full height.
         int bottom = -1;
-        for (QWidget* row : page->accountRows()) {
-            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << visible;
-            EXPECT_GT(row->y(), bottom) << visible;
-            bottom = row->geometry().bottom();
+        int accounts = 0;
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            const QRect box = page->listView()->visualRect(page->rowIndex(r));
+            EXPECT_GE(box.height(), AssetListDelegate::heightOf(*page->model()->at(r))) << visible;
+            EXPECT_GT(box.top(), bottom) << visible;
+            bottom = box.bottom();
+            accounts += page->model()->at(r)->kind == AssetListItem::Kind::Account;
         }
-        EXPECT_GE(page->accountRows().size(), 4);
+        EXPECT_GE(accounts, 4);
     }
 }
 
@@ -190,10 +186,15 @@ TEST_F(AssetScreens, FromTheMenuToHidingCashByKeyboardOnly) {
     ASSERT_TRUE(testenv::waitUntil([&] { return session->server().arrivedCount("asset/list") >= 1; }));
     ASSERT_TRUE(screenshots::waitForQuiet());
     ASSERT_TRUE(testenv::waitUntil([&] { return rowNamed(page, "Cash") != nullptr; }));
-    AssetRowWidget* cash = rowNamed(page, "Cash");
-    for (int i = 0; i < 40 && QApplication::focusWidget() != cash; ++i)
+    // Tab reaches the list; the arrows go on to Cash.
+    QAbstractItemView* view = page->listView();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != view; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), cash);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    const QModelIndex cash = accountIndex(page, "Cash");
+    for (int i = 0; i < 40 && view->currentIndex() != cash; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(view->currentIndex(), cash);
     bool menuSeen = false;
     QTimer::singleShot(100, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -207,10 +208,10 @@ TEST_F(AssetScreens, FromTheMenuToHidingCashByKeyboardOnly) {
             QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    // The menu key as the platform hands it on: a keyboard request for the focused row's menu.
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cash->rect().center(),
-                              cash->mapToGlobal(cash->rect().center()));
-    QApplication::sendEvent(cash, &menuKey);
+    // The menu key as the platform hands it on: a keyboard request for the focused list's menu.
+    const QPoint at = view->visualRect(cash).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view, &menuKey);
     EXPECT_TRUE(menuSeen);
     ZVDialogReact* dialog = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (dialog = w.window->findChild<ZVDialogReact*>()) != nullptr; }));

@@ -24,7 +24,6 @@
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_startup_logic.h"
 #include "ui/home_page/tabbar/home_page_for_mobile.h"
-#include "ui/parts/asset/asset_rows.h"
 #include "ui/parts/asset/choose_asset_sheet_widget.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/sheet/sheets.h"
@@ -284,13 +283,9 @@ TEST_F(SubmitAssetScreens, FromAddAssetToANewRowByKeyboardOnly) {
     QTest::keyClicks(QApplication::focusWidget(), "100");
     ASSERT_TRUE(tabTo(editor->saveButton(), editor));
     QTest::keyClick(editor->saveButton(), Qt::Key_Return);
-    AssetRowWidget* row = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
-            if (r->asset().name == "Wallet") row = r;
-        return row != nullptr;
-    }));
-    EXPECT_EQ(row->amountText(), CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
+    const AssetListItem* row = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (row = accountItem(list, "Wallet")) != nullptr; }));
+    EXPECT_EQ(row->amount, CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
     auto* left = w.window->findChild<SubmitAssetCommonWidget*>();
     EXPECT_TRUE(!left || !left->isVisible()) << "the editor closed";
 }
@@ -416,23 +411,23 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
         editor->nameItem()->lineEdit()->setText(f.name);
         editor->balanceItem()->lineEdit()->setText("100");
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        AssetRowWidget* row = nullptr;
+        const AssetListItem* row = nullptr;
         const bool listed = testenv::waitUntil([&] {
-            row = nullptr;
-            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
-                if (r->asset().name == f.name && r->isVisible()) row = r;
-            return row != nullptr;
+            return (row = listedAccount(list, [&](const AssetListItem& r) { return r.name == f.name; })) != nullptr;
         });
         if (!listed) {
             QStringList rows;
-            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
-                rows << r->asset().name + (r->isVisible() ? "+" : "-");
+            listedAccount(list, [&](const AssetListItem& r) {
+                rows << r.name;
+                return false;
+            });
             ADD_FAILURE() << "stored " << AssetDao().listAllAssets(uid, -1).size() << " rows "
                           << rows.join(",").toStdString() << " editor " << editor->isVisible();
             return;
         }
-        EXPECT_EQ(row->amountText(), CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
-        const qint64 id = row->asset().id;
+        EXPECT_EQ(row->amount, CurrencyHelper::getAssetMoneyFormat(100, std::nullopt));
+        const qint64 id = row->asset->id;
+        const Asset asset = *row->asset;
 
         // Edited to 80 with "Generate": a spend of 20 booked by the server, both balances at 80.
         ASSERT_TRUE(testenv::waitUntil([&] {
@@ -440,7 +435,7 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
             return !left || !left->isVisible();
         }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        assetDoors().edit(list, row->asset());
+        assetDoors().edit(list, asset);
         ASSERT_TRUE(testenv::waitUntil([&] {
             editor = w.window->findChild<SubmitAssetCommonWidget*>();
             return editor && editor->isVisible() && editor->presenter()->state().editMode();
@@ -464,11 +459,9 @@ TEST_F(SubmitAssetScreens, AnAccountMadeFromEitherAddActionThenEditedWithADiffer
             << (w.window->findChild<AssetDiffPage*>() ? w.window->findChild<AssetDiffPage*>()->isVisible() : false)
             << " requests " << session->server().arrivedCount("asset/submit");
         ASSERT_TRUE(testenv::waitUntil([&] {
-            for (AssetRowWidget* r : list->findChildren<AssetRowWidget*>())
-                if (r->asset().id == id && r->isVisible() &&
-                    r->amountText() == CurrencyHelper::getAssetMoneyFormat(80, std::nullopt))
-                    return true;
-            return false;
+            return listedAccount(list, [&](const AssetListItem& r) {
+                return r.asset->id == id && r.amount == CurrencyHelper::getAssetMoneyFormat(80, std::nullopt);
+            });
         }));
         EXPECT_DOUBLE_EQ(localMoney(id), 80);
         EXPECT_DOUBLE_EQ(serverMoney(id), 80);

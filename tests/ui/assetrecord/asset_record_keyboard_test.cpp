@@ -74,7 +74,7 @@ TEST_F(AssetRecordKeyboard, FromTheAnalysisCardToACorrectedMonth) {
     KitWindow w(1200, 700);
     auto* list = new AssetListPage;
     gotoPage(w.root, list);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !list->accountRows().isEmpty() && screenshots::waitForQuiet(100); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !list->shownRows().isEmpty() && screenshots::waitForQuiet(100); }));
     QApplication::setActiveWindow(w.window.get());
     // From the bar's eye button.
     list->window()->findChild<QWidget*>("amountEye")->setFocus(Qt::TabFocusReason);

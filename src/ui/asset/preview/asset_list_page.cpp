@@ -8,9 +8,8 @@
 #include "responsive/responsive.h"
 #include "ui/asset/credit/grace_period_presenter.h"
 #include "ui/asset/credit/grace_period_widgets.h"
+#include "ui/asset/preview/asset_list_rows.h"
 #include "ui/asset/preview/asset_top_header_widget.h"
-#include "ui/base/clear_layout.h"
-#include "ui/parts/asset/asset_rows.h"
 #include "ui/parts/currency/currency_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/metrics.h"
@@ -20,8 +19,9 @@
 #include "ui/widget/dialog/platform_utils.h"
 #include "ui/widget/dialog/zv_dialog_react.h"
 #include "ui/widget/lifecycle/page_lifecycle_listener.h"
-#include "ui/widget/list/swipe_action_row.h"
+#include "ui/widget/list/item_swipe_controller.h"
 #include "ui/widget/refreshbutton/zv_refresh_appbar_button.h"
+#include "ui/widget/refreshlist/refresh_list_view.h"
 #include "ui/widget/text/themed_label.h"
 #include "utils/crash/detach.h"
 #include "utils/currency_helper.h"
@@ -30,9 +30,9 @@
 
 #include <QCoroTask>
 #include <QtCore/QTimer>
-#include <QtWidgets/QHBoxLayout>
+#include <QtGui/QCursor>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace asset_list_page_impl {
@@ -57,23 +57,30 @@ AssetListPage::AssetListPage(Options o, QWidget* parent)
         _bar = app_theme::buildAppBar(S::of().asset_title(), {.centerTitle = true, .tapScrollToTop = true});
         col->addWidget(_bar);
     }
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(ZVAppBar::kPrimaryScrollName);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("assetListBody"));
-    // Taller than the window, the list scrolls; its rows never squeeze below their height.
-    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    _body = new QVBoxLayout(body);
-    // Rebuilt rows get their places at once: the body grows to hold them as the layout runs.
-    _body->setSizeConstraint(QLayout::SetMinimumSize);
-    _body->setContentsMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l);
-    _body->setSpacing(0);
-    _scroll->setWidget(body);
-    col->addWidget(_scroll, 1);
+    _model = new AssetListModel(this);
+    _delegate = new AssetListDelegate(this);
+    _list = new RefreshListView({});
+    QAbstractItemView* view = _list->listView();
+    view->setObjectName(ZVAppBar::kPrimaryScrollName);
+    view->setAccessibleName(S::of().asset_title());
+    const int side = metrics::space::l;
+    _swipe = new ItemSwipeController(
+        view,
+        {.actions =
+             [this](const QModelIndex& i) {
+                 const QVariant row = i.data(AssetListModel::RowRole);
+                 const AssetListItem* it = row.isValid() ? _model->at(row.toInt()) : nullptr;
+                 return it && it->asset ? actionsFor(*it->asset) : QList<SwipeAction>();
+             },
+         .widthRatio =
+             [this](const QModelIndex& i) {
+                 const AssetListItem* it = _model->at(i.data(AssetListModel::RowRole).toInt());
+                 return Responsive::getAssetItemSlideRatio(this, it && it->asset && it->asset->status != Asset::Shown);
+             },
+         .rowRect = [view, side](const QModelIndex& i) { return view->visualRect(i).adjusted(side, 0, -side, 0); },
+         .keyRole = AssetListModel::KeyRole});
+    _delegate->setView(view, _swipe);
+    col->addWidget(_list, 1);
 
     QPointer<AssetListPage> self(this);
     _lifecycle = new PageLifecycleListener(
@@ -204,24 +211,46 @@ void AssetListPage::rebuildBar() {
     _bar->setActions(actions);
 }
 
-QList<QWidget*> AssetListPage::accountRows() const {
-    QList<QWidget*> out;
-    for (QWidget* w : _rows) {
-        if (w->property("assetId").isValid()) out << w;
+QWidget* AssetListPage::guide() const { return _model->rowCount() == 0 ? _guide.data() : nullptr; }
+
+QAbstractItemView* AssetListPage::listView() const { return _list->listView(); }
+
+QModelIndex AssetListPage::rowIndex(int row) const {
+    const QAbstractItemModel* m = listView()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QModelIndex i = m->index(r, 0);
+        if (const QVariant v = i.data(AssetListModel::RowRole); v.isValid() && v.toInt() == row) return i;
+    }
+    return {};
+}
+
+QList<AssetListRow> AssetListPage::shownRows() const {
+    QList<AssetListRow> out;
+    for (const AssetListItem& it : _model->items()) {
+        AssetListRow r{.name = it.name, .amount = it.amount, .open = it.open};
+        switch (it.kind) {
+        case AssetListItem::Kind::Header: r.kind = AssetListRow::Kind::Header; break;
+        case AssetListItem::Kind::Grace: r.kind = AssetListRow::Kind::Grace; break;
+        case AssetListItem::Kind::Installment:
+            r.kind = AssetListRow::Kind::Installment;
+            r.name = S::of().installment_list_title();
+            break;
+        case AssetListItem::Kind::Account:
+            r.kind = AssetListRow::Kind::Account;
+            r.assetId = it.asset->id;
+            for (const SwipeAction& a : const_cast<AssetListPage*>(this)->actionsFor(*it.asset))
+                r.actions << a.text;
+            break;
+        }
+        out << r;
     }
     return out;
 }
 
-QWidget* AssetListPage::buildAccountRow(const Asset& asset) {
+QList<SwipeAction> AssetListPage::actionsFor(const Asset& asset) {
     const S& s = S::of();
     const AssetDoors& doors = assetDoors();
     QPointer<AssetListPage> self(this);
-    std::function<void()> onTap;
-    if (doors.details)
-        onTap = [self, asset] {
-            if (self && assetDoors().details) assetDoors().details(self, asset);
-        };
-    auto* row = new AssetRowWidget(asset, {.amountVisible = amountVisible(), .onTap = onTap});
     QList<SwipeAction> actions;
     if (doors.edit)
         actions << SwipeAction{s.common_edit(), SwipeAction::Tone::Edit, [self, asset] {
@@ -250,33 +279,48 @@ QWidget* AssetListPage::buildAccountRow(const Asset& asset) {
                                    }
                                    assetDoors().sort(self, args);
                                }};
-    auto* swipe =
-        new SwipeActionRow(row, actions, Responsive::getAssetItemSlideRatio(this, asset.status != Asset::Shown));
-    swipe->setProperty("assetId", asset.id);
-    swipe->setObjectName(QStringLiteral("assetSwipeRow"));
-    return swipe;
+    return actions;
+}
+
+// A click, Enter or Space on a row: an account opens its details, a header opens or closes its
+// group, the grace and installment lines open their pages.
+void AssetListPage::openRow(int row) {
+    const AssetListItem* it = _model->at(row);
+    if (!it) return;
+    QPointer<AssetListPage> self(this);
+    switch (it->kind) {
+    case AssetListItem::Kind::Header: _presenter->toggle(it->item); break;
+    case AssetListItem::Kind::Account:
+        if (assetDoors().details) assetDoors().details(self, *it->asset);
+        break;
+    case AssetListItem::Kind::Grace: GracePeriodListPage::open(this); break;
+    case AssetListItem::Kind::Installment:
+        if (assetDoors().installments) assetDoors().installments(self);
+        break;
+    }
+}
+
+// The menu key or a right click on an account: its swipe actions as a menu, at the pointer or
+// at the row.
+void AssetListPage::openRowMenu(int row) {
+    const QModelIndex i = rowIndex(row);
+    if (!i.isValid()) return;
+    QAbstractItemView* view = listView();
+    const QRect box = view->visualRect(i);
+    const QPoint pointer = view->viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint at = box.contains(pointer) ? QCursor::pos() : view->viewport()->mapToGlobal(box.center());
+    _swipe->openMenu(i, at);
 }
 
 void AssetListPage::rebuildRows() {
-    _rows.clear();
-    kit::clearLayout(_body);
-    _header = nullptr;
-    _debtLoan = nullptr;
-    _guide = nullptr;
-
     const S& s = S::of();
     const AssetStat& stat = _presenter->stat();
     const bool visible = amountVisible();
     QPointer<AssetListPage> self(this);
-    auto add = [this](QWidget* w, int gapAfter) {
-        _rows << w;
-        _body->addWidget(w);
-        // Shown now: the layout places only shown rows, so one left for the deferred show would
-        // keep no place until the next pass.
-        w->show();
-        if (gapAfter > 0) _body->addSpacing(gapAfter);
-    };
+    QAbstractItemView* view = listView();
+    const QVariant currentKey = view->currentIndex().data(AssetListModel::KeyRole);
 
+    QList<QWidget*> cards;
     _header =
         new AssetTopHeaderWidget(stat, {.amountVisible = visible,
                                         .onTotalAssets =
@@ -290,8 +334,8 @@ void AssetListPage::rebuildRows() {
                                             [self] {
                                                 if (self) self->showTotalDebtDialog();
                                             }});
-    add(_header, metrics::space::m);
-
+    cards << _header;
+    _debtLoan = nullptr;
     if (_presenter->signedIn() && home_providers::openDebtLoanEntryProvider().get()->value()) {
         std::function<void(int)> open;
         if (assetDoors().debtLoanHome)
@@ -300,71 +344,114 @@ void AssetListPage::rebuildRows() {
                     assetDoors().debtLoanHome(self, stype);
             };
         _debtLoan = new DebtLoanEntryWidget(stat, visible, open);
-        add(_debtLoan, metrics::space::m);
+        cards << _debtLoan;
     }
     if (_presenter->signedIn() && assetDoors().analysisCard &&
         home_providers::balanceSheetSwitchProvider().get()->value())
-        add(assetDoors().analysisCard(stat), metrics::space::m);
+        cards << assetDoors().analysisCard(stat);
 
     const double r = metrics::radius::m;
-    bool anyRow = false;
+    QList<AssetListItem> rows;
     for (int i = 0; i < stat.items.size(); ++i) {
         const AssetItem& item = stat.items[i];
         if (item.isHeader()) {
             if (item.type && *item.type == Asset::DebtLoan) continue;
-            if (anyRow) _body->addSpacing(metrics::space::m);
-            auto* header = new AssetGroupHeaderWidget(stat, item, visible, [self, i] {
-                if (self) self->_presenter->toggle(i);
-            });
+            AssetListItem h;
+            h.kind = AssetListItem::Kind::Header;
+            h.item = i;
+            h.name = item.getName();
+            if (!stat.needConvertCurrency() && item.currencySet) {
+                const CurrencyPriceMap* prices = stat.priceMap ? &*stat.priceMap : nullptr;
+                h.amount = CurrencyHelper::getCommonCurrencySign() +
+                           date_utils::formatMoney(Money::of(item.currencySet->getMoneyInBase(prices)).value());
+            }
+            if (!visible) h.amount = QStringLiteral("******");
+            h.amountVisible = visible;
+            h.open = item.visible;
+            h.gapAbove = !rows.isEmpty();
             // Rounded all round while collapsed, at the top while its rows follow.
-            header->setCorners(item.visible ? RoundCorners{r, r, 0, 0} : RoundCorners{r, r, r, r});
-            add(header, 0);
-            anyRow = true;
+            h.corners = item.visible ? RoundCorners{r, r, 0, 0} : RoundCorners{r, r, r, r};
+            rows << h;
             if (!item.showCreditInfo || !item.visible) continue;
             const std::optional<QList<GracePeriod>> periods =
                 grace_period::load(_presenter->signedIn() && _graceSwitch->value());
             if (periods && !periods->isEmpty()) {
-                auto* grace = new CreditGracePeriodEntry(*periods, [self] {
-                    if (self) GracePeriodListPage::open(self);
-                });
-                grace->setBottomLine(true);
-                add(grace, 0);
+                AssetListItem g{.kind = AssetListItem::Kind::Grace, .bottomLine = true};
+                const std::optional<GracePeriod> best = grace_period::todaysBest(*periods);
+                g.name = best ? best->asset.name : QString();
+                g.amount = grace_period::entryDays(*periods);
+                rows << g;
             }
             if (stat.totalInstallment > Money()) {
-                std::function<void()> onTap;
-                if (assetDoors().installments)
-                    onTap = [self] {
-                        if (self && assetDoors().installments) assetDoors().installments(self);
-                    };
-                auto* plans = new AssetInstallmentWidget(stat.totalInstallment, visible, onTap);
-                plans->setBottomLine(true);
-                add(plans, 0);
+                AssetListItem plans{.kind = AssetListItem::Kind::Installment,
+                                    .amount = visible ? date_utils::formatMoney(stat.totalInstallment.value())
+                                                      : QStringLiteral("******"),
+                                    .amountVisible = visible,
+                                    .bottomLine = true};
+                rows << plans;
             }
             continue;
         }
         if (!item.visible || item.asset->type == Asset::DebtLoan) continue;
-        QWidget* row = buildAccountRow(*item.asset);
-        if (auto* swipe = qobject_cast<SwipeActionRow*>(row)) {
-            if (auto* tap = qobject_cast<ZVTapRow*>(swipe->content())) {
-                tap->setCorners(item.asset->isLastInGroup ? RoundCorners{0, 0, r, r} : RoundCorners{});
-                tap->setBottomLine(!item.asset->isLastInGroup);
+        AssetListItem a = AssetListItem::account(*item.asset, visible);
+        a.corners = item.asset->isLastInGroup ? RoundCorners{0, 0, r, r} : RoundCorners{};
+        a.bottomLine = !item.asset->isLastInGroup;
+        rows << a;
+    }
+    _model->setItems(std::move(rows));
+
+    const int gap = metrics::space::m;
+    _list->setOptions({.headerBuilder = [cards, gap](const QWidget*, int i) -> QWidget* {
+                           // Each card with the gap under it.
+                           auto* box = new QWidget;
+                           auto* l = new QVBoxLayout(box);
+                           l->setContentsMargins(0, 0, 0, gap);
+                           l->addWidget(cards.value(i));
+                           return box;
+                       },
+                       .headerCount = int(cards.size()),
+                       .model = _model,
+                       .delegate = _delegate,
+                       .emptyView =
+                           [this, s] {
+                               auto* box = new QWidget;
+                               auto* l = new QVBoxLayout(box);
+                               l->setContentsMargins(0, metrics::space::xl, 0, 0);
+                               auto* guide = themedLabel(s.asset_close_guide(), textformat::bodySmall, true);
+                               guide->setObjectName(QStringLiteral("assetCloseGuide"));
+                               guide->setAlignment(Qt::AlignCenter);
+                               l->addWidget(guide);
+                               _guide = guide;
+                               return box;
+                           },
+                       .padding = QMargins(metrics::space::l, metrics::space::m, metrics::space::l, metrics::space::l),
+                       .onItemClick =
+                           [self](int row) {
+                               if (self) self->openRow(row);
+                           },
+                       .onItemMenu =
+                           [self](int row) {
+                               if (self) self->openRowMenu(row);
+                           }});
+    // The keyboard stays on the row it was on (a header it opened or closed).
+    if (currentKey.isValid()) {
+        const QAbstractItemModel* m = view->model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            const QModelIndex i = m->index(row, 0);
+            if (i.data(AssetListModel::KeyRole) == currentKey) {
+                view->setCurrentIndex(i);
+                break;
             }
         }
-        add(row, 0);
-        anyRow = true;
     }
-
-    if (!anyRow) {
-        _body->addSpacing(metrics::space::xl);
-        auto* guide = themedLabel(s.asset_close_guide(), textformat::bodySmall, true);
-        guide->setObjectName(QStringLiteral("assetCloseGuide"));
-        guide->setAlignment(Qt::AlignCenter);
-        _guide = guide;
-        add(guide, 0);
+    // The cards' controls come before the rows in Tab order.
+    QWidget* last = nullptr;
+    for (QWidget* c : std::as_const(cards)) {
+        if (c->focusPolicy() & Qt::TabFocus) last = c;
+        for (QWidget* w : c->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) last = w;
     }
-    _body->addStretch(1);
-    // Placed now rather than at the next layout pass, so no row is ever drawn squeezed.
-    _body->activate();
+    if (last) QWidget::setTabOrder(last, view);
 }
 
 void AssetListPage::confirmHide(const Asset&, std::function<void()> confirmed) {

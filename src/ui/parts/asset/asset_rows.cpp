@@ -204,6 +204,8 @@ AssetGroupHeaderWidget::AssetGroupHeaderWidget(const AssetStat& stat, const Asse
     row->addWidget(arrow);
 }
 
+QString AssetGroupHeaderWidget::amountText() const { return _amount ? _amount->text() : QString(); }
+
 // ---- AssetInstallmentWidget
 
 AssetInstallmentWidget::AssetInstallmentWidget(Money installment, bool amountVisible, std::function<void()> onTap,

@@ -44,23 +44,29 @@ QString AssetIconWidget::glyphOf(const Asset& asset) {
 }
 
 void AssetIconWidget::paintEvent(QPaintEvent*) {
-    const ThemeData& t = AppTheme::current();
     QPainter p(this);
+    paintIcon(p, QRectF(rect()), _asset);
+}
+
+void AssetIconWidget::paintIcon(QPainter& p, const QRectF& box, const std::optional<Asset>& asset) {
+    const ThemeData& t = AppTheme::current();
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (!_asset) {
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    if (!asset) {
         QColor faint = t.hintColor;
         faint.setAlphaF(0.3);
         p.setPen(QPen(faint, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r);
+        p.restore();
         return;
     }
     // The account's own picture by its name in the icon table, else the glyph of its type.
-    QString glyph = glyphOf(*_asset);
+    QString glyph = glyphOf(*asset);
     QColor tint = t.scheme.secondary;
-    if (_asset->icon && !_asset->icon->isEmpty()) {
-        if (const std::optional<IconSet::Asset> entry = IconSet::asset(*_asset->icon);
+    if (asset->icon && !asset->icon->isEmpty()) {
+        if (const std::optional<IconSet::Asset> entry = IconSet::asset(*asset->icon);
             entry && !entry->glyph.isEmpty()) {
             glyph = entry->glyph;
             if (const QColor c = IconSet::roleColor(entry->role); c.isValid()) tint = c;
@@ -71,8 +77,9 @@ void AssetIconWidget::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawEllipse(r);
-    const double g = _size * 0.6;
-    IconSet::paint(p, QRectF(width() / 2.0 - g / 2, height() / 2.0 - g / 2, g, g), glyph, tint);
+    const double g = box.width() * 0.6;
+    IconSet::paint(p, QRectF(box.center().x() - g / 2, box.center().y() - g / 2, g, g), glyph, tint);
+    p.restore();
 }
 
 namespace choose_asset_sheet_widget {

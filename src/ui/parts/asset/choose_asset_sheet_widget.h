@@ -3,8 +3,11 @@
 #include "ui/parts/asset/choose_asset_sheet_logic.h"
 #include "ui/widget/sheet/listsheet/zelvo_list_sheet.h"
 
+#include <QtCore/QRectF>
 #include <QtCore/QSet>
 #include <functional>
+
+class QPainter;
 
 class ArrowFocusGroup;
 class AssetGridWidget;
@@ -17,6 +20,8 @@ class AssetIconWidget : public QWidget {
 public:
     explicit AssetIconWidget(const std::optional<Asset>& asset, int size = 28, QWidget* parent = nullptr);
     static QString glyphOf(const Asset& asset);
+    // Paints the icon of the account (or of none) filling the square box.
+    static void paintIcon(QPainter& p, const QRectF& box, const std::optional<Asset>& asset);
     QSize sizeHint() const override { return {_size, _size}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -23,11 +23,6 @@ namespace swipe_action_row {
 constexpr int kSlideMs = 180;
 constexpr int kDragStart = 6; // pixels before a press becomes a drag
 
-QColor toneColor(SwipeAction::Tone tone) {
-    if (tone == SwipeAction::Tone::Destructive) return AppTheme::current().scheme.error;
-    return QColor::fromRgba(0xFFFF9138);
-}
-
 // The coloured action button behind the row.
 class ActionButton : public PressableWidget {
 public:
@@ -42,7 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), toneColor(_tone));
+        p.fillRect(rect(), swipeActionColor(_tone));
         paintText(p, rect().adjusted(metrics::space::xs, 0, -metrics::space::xs, 0), text(),
                   textformat::body.in(TextColor::OnAccent), Qt::AlignCenter);
     }
@@ -52,6 +47,24 @@ private:
 };
 
 } // namespace swipe_action_row
+
+QColor swipeActionColor(SwipeAction::Tone tone) {
+    if (tone == SwipeAction::Tone::Destructive) return AppTheme::current().scheme.error;
+    return QColor::fromRgba(0xFFFF9138);
+}
+
+void execSwipeActionMenu(const QList<SwipeAction>& actions, const QPoint& globalPos,
+                         const std::function<void()>& beforeRun) {
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("swipeActionMenu"));
+    // Each entry holds its own action: a row rebuilt while the menu is open still gets the choice.
+    for (const SwipeAction& a : actions)
+        menu.addAction(a.text, &menu, [beforeRun, onTap = a.onTap] {
+            if (beforeRun) beforeRun();
+            if (onTap) onTap();
+        });
+    menu.exec(globalPos);
+}
 
 SwipeActionRow::SwipeActionRow(QWidget* content, QList<SwipeAction> actions, double widthRatio, QWidget* parent)
     : QWidget(parent), _content(content), _actions(std::move(actions)), _ratio(widthRatio) {
@@ -204,18 +217,10 @@ void SwipeActionRow::wheelEvent(QWheelEvent* e) {
 
 void SwipeActionRow::contextMenuEvent(QContextMenuEvent* e) {
     if (!isEnabled() || _actions.isEmpty()) return;
-    // Not a child of the row: a list may rebuild its rows while the menu is open, and a row
-    // deleted then must not take the menu on this stack with it.
-    QMenu menu;
-    menu.setObjectName(QStringLiteral("swipeActionMenu"));
     QPointer<SwipeActionRow> self(this);
-    // Each entry holds its own action: a row rebuilt while the menu is open still gets the choice.
-    for (const SwipeAction& a : std::as_const(_actions))
-        menu.addAction(a.text, &menu, [self, onTap = a.onTap] {
-            if (self) self->close(false);
-            if (onTap) onTap();
-        });
-    menu.exec(e->globalPos());
+    execSwipeActionMenu(_actions, e->globalPos(), [self] {
+        if (self) self->close(false);
+    });
 }
 
 void SwipeActionRow::resizeEvent(QResizeEvent* e) {

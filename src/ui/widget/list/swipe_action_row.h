@@ -2,6 +2,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -15,6 +16,13 @@ struct SwipeAction {
     Tone tone = Tone::Edit;
     std::function<void()> onTap;
 };
+
+// The colour of an action's button.
+QColor swipeActionColor(SwipeAction::Tone tone);
+// The actions as a context menu at globalPos (a menu that no row owns: a list may rebuild its rows
+// while it is open). Before the chosen action runs, beforeRun (a row closing).
+void execSwipeActionMenu(const QList<SwipeAction>& actions, const QPoint& globalPos,
+                         const std::function<void()>& beforeRun = {});
 
 // A row whose actions show when it is dragged to the left (mouse, touch or a touchpad's
 // sideways scroll). The actions take the given share of the row's width; a tap on one closes

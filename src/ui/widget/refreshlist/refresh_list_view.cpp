@@ -238,6 +238,12 @@ public:
         if (!source.isValid() || !speech) return std::nullopt;
         return speech->rowChecked(source);
     }
+    std::optional<bool> rowExpanded(const QModelIndex& index) const override {
+        const QModelIndex source = _rows->toSource(index);
+        const auto* speech = dynamic_cast<const kit::RowSpeech*>(inner);
+        if (!source.isValid() || !speech) return std::nullopt;
+        return speech->rowExpanded(source);
+    }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override {
