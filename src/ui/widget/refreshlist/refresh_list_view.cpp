@@ -193,7 +193,8 @@ public:
         if (_rows->isItem(index.row()) && inner) {
             QStyleOptionViewItem o(option);
             o.rect = inside;
-            o.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+            // The current row of a focused list keeps its focus state, so the row paints its ring.
+            o.state &= ~QStyle::State_Selected;
             inner->paint(p, o, _rows->toSource(index));
         }
         if (line && separator > 0 && index.row() != lastRow()) {

@@ -10,12 +10,14 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QtCore/QSet>
 #include <QtCore/QStringListModel>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
@@ -528,4 +530,43 @@ TEST(RefreshListView, EnterReturnAndSpaceOpenTheCurrentItemOnce) {
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(clicks.last(), 2);
+}
+
+// A row delegate that notes which rows it was asked to paint as focused.
+struct FocusNotingDelegate : PlainRowDelegate {
+    mutable QSet<int> focused;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (option.state & QStyle::State_HasFocus) focused.insert(index.row());
+        PlainRowDelegate::paint(p, option, index);
+    }
+};
+
+TEST(RefreshListView, OnlyTheCurrentRowOfAFocusedListIsPaintedFocused) {
+    ListWindow w;
+    Feed feed(5);
+    feed.hasMore = false;
+    FocusNotingDelegate rows;
+    RefreshListView::Options o = feed.options(1);
+    o.delegate = &rows;
+    auto* list = new RefreshListView(o);
+    w.window.layout()->addWidget(list);
+    w.show();
+    QAbstractItemView* view = list->listView();
+    QApplication::setActiveWindow(&w.window);
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(3, 0));
+    rows.focused.clear();
+    view->viewport()->repaint();
+    ASSERT_EQ(rows.focused.size(), 1);
+    const int first = *rows.focused.begin();
+    view->setCurrentIndex(view->model()->index(4, 0));
+    rows.focused.clear();
+    view->viewport()->repaint();
+    EXPECT_EQ(rows.focused, QSet<int>{first + 1}) << "the ring follows the current row";
+
+    view->clearFocus();
+    KitWindow::settle();
+    rows.focused.clear();
+    view->viewport()->repaint();
+    EXPECT_TRUE(rows.focused.isEmpty()) << "no ring once the list has lost the focus";
 }
