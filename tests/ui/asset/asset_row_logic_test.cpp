@@ -2,9 +2,15 @@
 #include "bean/asset.h"
 #include "generated/s.h"
 #include "ui/parts/asset/asset_row_logic.h"
+#include "ui/parts/asset/asset_rows.h"
+#include "ui/widget/list/row_painter.h"
 #include "utils/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+#include <utility>
 
 namespace asset_row_logic_test_impl {
 
@@ -103,4 +109,23 @@ TEST(AssetRowLogic, RepaidOnlyInThisMonthOfThisYear) {
     EXPECT_EQ(asset_row::payDateText(card, Money::of(-300), {2026, 6, 20}).text, S::of().asset_credit_has_pay());
     card.lastPayTime = QDateTime(QDate(2025, 6, 12), QTime(9, 0)).toSecsSinceEpoch();
     EXPECT_NE(asset_row::payDateText(card, Money::of(-300), {2026, 6, 20}).text, S::of().asset_credit_has_pay());
+}
+
+// The row widget of the sort page, the hidden list and the choosers says a near due date in the
+// spend colour, and a later one in the caption's.
+TEST(AssetRowLogic, TheRowWidgetSaysANearDueDateInTheSpendColour) {
+    RowClock clock({2026, 6, 22});
+    for (const auto& [day, spend] : {std::pair{"25", true}, std::pair{"10", false}}) {
+        Asset card = creditCard(-10, 1000);
+        card.creditInfo->paydate2 = QString::fromLatin1(day);
+        card.creditInfo->statedate = 5;
+        AssetRowWidget row(card, {.amountVisible = true});
+        row.resize(390, row.sizeHint().height());
+        row.show();
+        QCoreApplication::processEvents();
+        auto* pay = row.findChild<QLabel*>(QStringLiteral("assetPayDate"));
+        ASSERT_TRUE(pay) << day;
+        const QColor shown = pay->palette().color(QPalette::Active, pay->foregroundRole());
+        EXPECT_EQ(shown == rowpaint::amountColor(Bill::Spend), spend) << day << " " << shown.name().toStdString();
+    }
 }

@@ -129,9 +129,13 @@ AssetRowWidget::AssetRowWidget(const Asset& asset, AssetRowOptions o, QWidget* p
         if (pay.tone == asset_row::PayTone::Spend) {
             // A due date close by is said in the spend colour of the user's colour switch.
             QLabel* label = _pay;
+            // Every text role the caption set: inside a pressable row a label paints in ButtonText.
             AppTheme::watch(label, [label] {
                 QPalette pal = label->palette();
-                pal.setColor(QPalette::WindowText, rowpaint::amountColor(Bill::Spend));
+                const QColor spend = rowpaint::amountColor(Bill::Spend);
+                for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                        pal.setColor(g, r, spend);
                 label->setPalette(pal);
             });
         }
