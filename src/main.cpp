@@ -9,6 +9,7 @@
 #include "ui/startup/root_view.h"
 #include "ui/startup/ui_probe.h"
 #include "ui/startup/zelvo_application.h"
+#include "ui/widget/image/network_image_cache.h"
 #include "utils/app_paths.h"
 #include "utils/crash/detach.h"
 #include "utils/malloc_tuning.h"
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     languageProvider().value();
 
     HomeWindow window;
+    // Covers and avatars the home asks for are fetched once it has painted.
+    NetworkImageCache::instance().holdDownloadsUntilFirstFrame(&window);
     // The lock page the root view lays over everything while the program is locked.
     RootView::setLockPageFactory(&LocalAuthPage::makeLockPage);
     // Pages stack in the root view's navigator; the home page comes later, a blank page stands in.

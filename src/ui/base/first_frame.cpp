@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -85,6 +86,20 @@ private:
 void onFirstFrame(QWidget* window, std::function<void()> fn) {
     if (!window || !fn) return;
     first_frame_impl::Watcher::of(window)->add(std::move(fn));
+}
+
+void afterFirstFrameWork(QWidget* window, std::function<void()> fn, int latestMs) {
+    if (!window || !fn) return;
+    auto once = [pending = std::make_shared<std::function<void()>>(std::move(fn))] {
+        if (*pending) std::exchange(*pending, {})();
+    };
+    QPointer<QWidget> w(window);
+    onFirstFrame(window, [w, once, latestMs] {
+        if (!w) return;
+        // Asked for while the first frame's callbacks run, so it waits for the next paint.
+        onFirstFrame(w, once);
+        QTimer::singleShot(latestMs, w, once);
+    });
 }
 
 long long processAgeMs() {

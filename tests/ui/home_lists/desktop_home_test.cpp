@@ -45,6 +45,21 @@ namespace desktop_home_test_impl {
 
 qint64 deskNoon(const QDate& d) { return d.startOfDay().addSecs(12 * 3600).toSecsSinceEpoch(); }
 
+// Counts the paints of one window's widgets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : _window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == _window) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* _window;
+};
+
 // The list in the desktop home's place: 3 parts of the width beside 5 empty ones.
 QWidget* inListColumn(QWidget* list) {
     auto* row = new QWidget;
@@ -369,6 +384,27 @@ TEST_F(DesktopHomeWindowTest, ASavedBillIsInsertedIntoTheListAndTheTotalsFromIts
     KitWindow::settle();
     EXPECT_EQ(shown(), data);
     EXPECT_EQ(resets.size(), 0);
+}
+
+// The start reads the period at the first frame; its sync begins only once what was read is
+// painted, so setting up the sync's network is in neither frame.
+TEST_F(DesktopHomeWindowTest, TheStartSyncsOnlyAfterThePaintOfTheBillsItRead) {
+    fillMonth(1);
+    KitWindow w(1200, 700);
+    PaintCounter paints(w.window.get());
+    int readAt = -1, syncAt = -1;
+    const auto data = home_providers::homeDataProvider().get();
+    QObject::connect(data.get(), &home_providers::HomeData::changed, data.get(), [&] {
+        if (readAt < 0 && data->value() && data->value()->loaded) readAt = paints.count;
+    });
+    QObject::connect(&syncStateProvider(), &StateNode::changed, &syncStateProvider(), [&] {
+        if (syncAt < 0 && syncStateProvider().value().syncing) syncAt = paints.count;
+    });
+    ASSERT_TRUE(open(w));
+    ASSERT_GE(readAt, 0);
+    ASSERT_GE(syncAt, 0) << "the start's sync ran";
+    EXPECT_GT(syncAt, readAt);
+    EXPECT_FALSE(shown()->isEmpty());
 }
 
 TEST_F(DesktopHomeWindowTest, ASyncRunThatMovedNothingLeavesTheHomeUntouched) {

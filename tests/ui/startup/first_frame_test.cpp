@@ -69,6 +69,37 @@ TEST(FirstFrame, ACallbackAskedForWhileOthersRunWaitsForTheNextPaint) {
     EXPECT_EQ(ran.last(), "later");
 }
 
+// The sync and the pictures of the start wait until the home's first read is on screen; when no
+// paint follows the first frame's callbacks they start anyway.
+TEST(FirstFrame, WorkAfterTheFirstFrameWaitsForThePaintOfWhatItsCallbacksDid) {
+    for (const bool repaints : {true, false}) {
+        SCOPED_TRACE(repaints ? "a paint follows" : "no paint follows");
+        auto window = coveredWindow();
+        QStringList ran;
+        first_frame::afterFirstFrameWork(
+            window.get(), [&] { ran << "sync"; }, 300);
+        first_frame::onFirstFrame(window.get(), [&] {
+            ran << "home read";
+            if (repaints) paintAgain(window.get());
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000)) << ran.join(", ").toStdString();
+        EXPECT_EQ(ran, (QStringList{"home read", "sync"}));
+        paintAgain(window.get());
+        QTest::qWait(400);
+        EXPECT_EQ(ran.size(), 2) << "it runs once";
+    }
+    // Never once the window is gone.
+    auto window = coveredWindow();
+    bool ran = false;
+    first_frame::afterFirstFrameWork(
+        window.get(), [&] { ran = true; }, 0);
+    first_frame::onFirstFrame(window.get(), [&] { window.reset(); });
+    window->show();
+    QTest::qWait(100);
+    EXPECT_FALSE(ran);
+}
+
 TEST(FirstFrame, ACallbackThatClosesTheWindowEndsTheRestAndAnotherWindowKeepsItsOwn) {
     auto closing = coveredWindow();
     auto other = coveredWindow();

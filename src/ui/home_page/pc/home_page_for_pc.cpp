@@ -262,8 +262,15 @@ std::optional<BaseState::Handlers> HomePageForPC::initEventBus() {
 
 void HomePageForPC::onStart() {
     QPointer<HomePageForPC> self(this);
+    // The period's bills at the first frame; the sync once they are painted, so that setting up
+    // its network is no part of that frame. The start's refresh counts when its sync is asked for.
     first_frame::onFirstFrame(window(), [self] {
-        if (self) detach(self->_autoRefresh(), QStringLiteral("home refresh"));
+        if (self) home_data_loader::loadData(home_providers::homeTimeProvider().value());
+    });
+    first_frame::afterFirstFrameWork(window(), [self] {
+        if (!self) return;
+        ++self->_refreshes;
+        detach(home_data_loader::syncWhenDue(false), QStringLiteral("home refresh"));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widget/image/network_image_cache.h"
 
+#include "ui/base/first_frame.h"
 #include "ui/icons/icon_set.h"
 #include "ui/theme/app_theme.h"
 #include "utils/app_paths.h"
@@ -299,9 +300,31 @@ QCoro::Task<QImage> NetworkImageCache::fetch(ImageRequest r) {
     co_return co_await future;
 }
 
+void NetworkImageCache::holdDownloadsUntilFirstFrame(QWidget* window) {
+    if (!window) return;
+    _holdDownloads = true;
+    // From the event loop: after the other work of that paint, and never while the program ends.
+    auto release = [self = QPointer<NetworkImageCache>(this)] {
+        if (self) QTimer::singleShot(0, self, &NetworkImageCache::releaseHeldDownloads);
+    };
+    first_frame::afterFirstFrameWork(window, release);
+    connect(window, &QObject::destroyed, this, release);
+}
+
+void NetworkImageCache::releaseHeldDownloads() {
+    if (!_holdDownloads) return;
+    _holdDownloads = false;
+    for (const QString& url : std::exchange(_heldDownloads, {}))
+        startDownload(url);
+}
+
 void NetworkImageCache::startDownload(const QString& url) {
     const std::shared_ptr<Download> d = _downloads.value(url);
     if (!d) return;
+    if (_holdDownloads) {
+        if (!_heldDownloads.contains(url)) _heldDownloads.append(url);
+        return;
+    }
     ++_stats.downloads;
     d->nam = networkSlot().manager ? networkSlot().manager() : nullptr;
     if (!d->nam) {

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <functional>
@@ -18,6 +19,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QWidget;
 
 // One picture as a view wants it.
 struct ImageRequest {
@@ -85,6 +87,11 @@ public:
     // The same, awaited.
     QCoro::Task<QImage> fetch(ImageRequest r);
 
+    // Downloads asked for before the window's first paint wait until what its first-frame work
+    // read is painted too (or the window goes unpainted): setting up the network and TLS for the
+    // first one is no part of those frames.
+    void holdDownloadsUntilFirstFrame(QWidget* window);
+
     struct Stats {
         int memoryHits = 0;
         int diskHits = 0;
@@ -151,6 +158,7 @@ private:
     void trimDisk();
     void startDownload(const QString& url);
     void finishDownload(const QString& url);
+    void releaseHeldDownloads();
 
     // Managers of finished downloads, released from the event loop. The queued call holds only the
     // cache, so a call dropped unrun at exit never destroys a manager while Qt clears its queue.
@@ -162,6 +170,8 @@ private:
     QHash<QString, std::shared_ptr<Download>> _downloads;
     QHash<QString, QList<Waiter>> _diskReads; // by memory key
     QHash<QString, QString> _errors;
+    bool _holdDownloads = false;
+    QStringList _heldDownloads;
     std::optional<qint64> _diskBytes;
     QString _diskBytesDir;
     Stats _stats;

@@ -1,5 +1,6 @@
 #include "core/network/http_client.h"
 #include "ui/base/decorations.h"
+#include "ui/base/first_frame.h"
 #include "ui/kit_fixture.h"
 #include "ui/widget/image/cached_network_image.h"
 #include "ui/widget/image/circle_image.h"
@@ -317,6 +318,43 @@ TEST_F(NetworkImageCacheTest, ADownloadOutlivesTheDropOfTheSharedClient) {
     }
     const Loaded again = load(cache, {server.url("/a.png"), QSize(40, 20)});
     EXPECT_EQ(again.image.size(), QSize(40, 20));
+}
+
+TEST_F(NetworkImageCacheTest, DownloadsAskedForBeforeAWindowsFirstFrameStartAfterIt) {
+    // The window paints, or goes unpainted.
+    for (const bool paints : {true, false}) {
+        SCOPED_TRACE(paints ? "painted" : "gone unpainted");
+        NetworkImageCache cache(dir.path() + (paints ? "/painted" : "/gone"));
+        auto window = std::make_unique<QWidget>();
+        window->resize(200, 100);
+        cache.holdDownloadsUntilFirstFrame(window.get());
+        int startedAtFrame = -1;
+        first_frame::onFirstFrame(window.get(), [&] { startedAtFrame = cache.stats().downloads; });
+        bool answered = false;
+        QImage got;
+        cache.load({server.url("/a.png"), QSize(4, 2)}, nullptr, [&](const QImage& img) {
+            answered = true;
+            got = img;
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cache.stats().downloads, 0);
+        EXPECT_EQ(cache.pendingLoads(), 1);
+        if (paints) {
+            window->show();
+            ASSERT_TRUE(testenv::waitUntil([&] { return startedAtFrame != -1; }));
+            // Held through the first frame's callbacks, until what they asked for is painted.
+            EXPECT_EQ(startedAtFrame, 0);
+            window->update();
+        } else {
+            window.reset();
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return answered; }, 10000));
+        EXPECT_EQ(got.size(), QSize(4, 2));
+        EXPECT_EQ(server.hits["/a.png"], paints ? 1 : 2);
+        // Held once: a later download starts at once.
+        cache.load({server.url("/icon.svg"), QSize(10, 10)}, nullptr, [](const QImage&) {});
+        EXPECT_EQ(cache.stats().downloads, 2);
+    }
 }
 
 TEST_F(NetworkImageCacheTest, DownloadsGoThroughTheNetworkItIsGivenAndNoneWithoutOne) {
