@@ -118,6 +118,27 @@ protected:
         std::lock_guard lock(store().mutex());
         return standin::seedTrialAccounts(store(), suid(), Clock::nowSeconds());
     }
+    // The seeded accounts and a family group holding a second card and savings that do not count.
+    standin::TrialAccounts seedWithFamilyGroup() {
+        const standin::TrialAccounts ids = seed();
+        std::lock_guard lock(store().mutex());
+        standin::Record g;
+        g.id = "g-family";
+        g.owner = suid();
+        g.body = {{"name", "Family"}};
+        standin::putRecord(store(), "assetgroup", g);
+        standin::putAsset(store(), suid(),
+                          {{"name", "Family card"},
+                           {"type", 2},
+                           {"stype", 21},
+                           {"money", -1200},
+                           {"groupid", "g-family"},
+                           {"credit", {{"limit", 1000}, {"statedate", 1}, {"paydate2", "20"}}}});
+        standin::putAsset(
+            store(), suid(),
+            {{"name", "Savings"}, {"type", 4}, {"money", 3000.5}, {"incount", 0}, {"groupid", "g-family"}});
+        return ids;
+    }
 
     template <typename T>
     static T run(QCoro::Task<T> task) {

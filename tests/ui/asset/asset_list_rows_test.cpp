@@ -100,30 +100,9 @@ protected:
         AssetListTest::TearDown();
     }
 
-    // The trial accounts (cash, bank, a credit card with dates, a debt), a family group with a
-    // second card and savings that do not count, and an installment plan on the
-    // first card.
-    void seedAll() {
-        card = seed().card;
-        {
-            std::lock_guard lock(store().mutex());
-            standin::Record g;
-            g.id = "g-family";
-            g.owner = suid();
-            g.body = {{"name", "Family"}};
-            standin::putRecord(store(), "assetgroup", g);
-            standin::putAsset(store(), suid(),
-                              {{"name", "Family card"},
-                               {"type", 2},
-                               {"stype", 21},
-                               {"money", -1200},
-                               {"groupid", "g-family"},
-                               {"credit", {{"limit", 1000}, {"statedate", 1}, {"paydate2", "20"}}}});
-            standin::putAsset(
-                store(), suid(),
-                {{"name", "Savings"}, {"type", 4}, {"money", 3000.5}, {"incount", 0}, {"groupid", "g-family"}});
-        }
-    }
+    // The trial accounts (cash, bank, a credit card with dates, a debt) and the family group; the
+    // installment plan on the first card comes with the page.
+    void seedAll() { card = seedWithFamilyGroup().card; }
 
     // The page once the server's list has come, with a plan on the first card read from the
     // local table (the server's list carries none), and every row drawn.

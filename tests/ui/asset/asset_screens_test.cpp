@@ -49,28 +49,6 @@ protected:
         home_providers::resetForTest();
         AssetListTest::TearDown();
     }
-    // The seeded accounts, a family group holding a second card, and a hidden card sharing the
-    // first card's limit.
-    standin::TrialAccounts seedWithGroup() {
-        const standin::TrialAccounts ids = seed();
-        std::lock_guard lock(store().mutex());
-        standin::Record g;
-        g.id = "g-family";
-        g.owner = suid();
-        g.body = {{"name", "Family"}};
-        standin::putRecord(store(), "assetgroup", g);
-        standin::putAsset(store(), suid(),
-                          {{"name", "Family card"},
-                           {"type", 2},
-                           {"stype", 21},
-                           {"money", -1200},
-                           {"groupid", "g-family"},
-                           {"credit", {{"limit", 1000}, {"statedate", 1}, {"paydate2", "20"}}}});
-        standin::putAsset(
-            store(), suid(),
-            {{"name", "Savings"}, {"type", 4}, {"money", 3000.5}, {"incount", 0}, {"groupid", "g-family"}});
-        return ids;
-    }
     double seededNet(const standin::TrialAccounts& ids) {
         return (Money::of(serverMoney(ids.cash)) + Money::of(serverMoney(ids.bank)) + Money::of(serverMoney(ids.card)) +
                 Money::of(serverMoney(ids.debt)))
@@ -79,7 +57,7 @@ protected:
 };
 
 TEST_F(AssetScreens, Pictures) {
-    seedWithGroup();
+    seedWithFamilyGroup();
     screenshots::shootAll("asset", {
                                        {"list", [](KitWindow& w) { gotoPage(w.root, new AssetListPage); }, rowsShown},
                                        {"list_hidden_amounts",
@@ -136,7 +114,7 @@ TEST_F(AssetScreens, HiddenAmountsAndSignedOutShowNoFigures) {
 }
 
 TEST_F(AssetScreens, ShowingOrHidingAmountsPlacesTheRebuiltRowsAtOnce) {
-    seedWithGroup();
+    seedWithFamilyGroup();
     KitWindow w(390, 800);
     auto* page = new AssetListPage;
     gotoPage(w.root, page);
