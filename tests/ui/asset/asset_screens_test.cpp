@@ -19,6 +19,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -58,10 +59,24 @@ protected:
 
 TEST_F(AssetScreens, Pictures) {
     seedWithFamilyGroup();
+    // The signed-out picture signs out; the next form's pictures of the list sign in again.
+    auto signedIn = [this] {
+        if (AccountManager::instance().isLogin()) return;
+        auto user = std::make_shared<User>();
+        user->id = uid;
+        AccountManager::instance().onPreLogin(user, QString::fromStdString(session->signInOnThisDevice(suid())));
+        Session::setUserIdForTest(uid);
+    };
     screenshots::shootAll("asset", {
-                                       {"list", [](KitWindow& w) { gotoPage(w.root, new AssetListPage); }, rowsShown},
+                                       {"list",
+                                        [signedIn](KitWindow& w) {
+                                            signedIn();
+                                            gotoPage(w.root, new AssetListPage);
+                                        },
+                                        rowsShown},
                                        {"list_hidden_amounts",
-                                        [](KitWindow& w) {
+                                        [signedIn](KitWindow& w) {
+                                            signedIn();
                                             home_providers::assetAmountVisibleProvider().set(false);
                                             gotoPage(w.root, new AssetListPage);
                                         },
@@ -73,18 +88,9 @@ TEST_F(AssetScreens, Pictures) {
                                             Session::setUserIdForTest({});
                                             gotoPage(w.root, new AssetListPage);
                                         },
-                                        [this](KitWindow& w) {
+                                        [](KitWindow& w) {
                                             AssetListPage* p = shownPage(w);
-                                            const bool ready = p && p->guide();
-                                            if (ready) {
-                                                // Signed in again for the next picture.
-                                                auto user = std::make_shared<User>();
-                                                user->id = uid;
-                                                AccountManager::instance().onPreLogin(
-                                                    user, QString::fromStdString(session->signInOnThisDevice(suid())));
-                                                Session::setUserIdForTest(uid);
-                                            }
-                                            return ready;
+                                            return p && p->guide() && !AccountManager::instance().isLogin();
                                         }},
                                    });
 }
@@ -106,6 +112,9 @@ TEST_F(AssetScreens, HiddenAmountsAndSignedOutShowNoFigures) {
     Session::setUserIdForTest({});
     send(events::accountChange, false);
     ASSERT_TRUE(testenv::waitUntil([&] { return page->guide() != nullptr; }));
+    auto* guide = qobject_cast<QLabel*>(page->guide());
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->text(), "If you don't want to use the Assets feature, you can disable it in the settings.");
     EXPECT_EQ(page->topHeader()->netText(), netAssets(0));
     EXPECT_FALSE(page->debtLoanEntry());
     EXPECT_FALSE(page->appBar()->findChild<QWidget*>("assetRefresh"));
